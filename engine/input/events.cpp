@@ -1,0 +1,5 @@
+#include "engine/input/events.h"
+
+void initialise_events(void)
+{
+}

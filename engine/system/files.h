@@ -1,0 +1,52 @@
+#pragma once
+// Files, memory-mapped files and directory search. Every path the game gives is in
+// Windows form and goes through the path resolver of the platform layer.
+
+#include <cstdint>
+#include <cstdio>
+
+enum { MAX_FILE_MAPS = 1024 };
+
+void initialise_file_maps(void);
+void *map_file(const char *path);
+int unmap_file(void *view);
+void *load_mapped_file(const char *path);
+int unload_mapped_file(void *view);
+void reset_file_load_count(void);
+int get_file_load_count(void);
+// Size of a view handed out by map_file or load_mapped_file (0 for an empty file).
+std::int64_t get_mapped_file_size(const void *view);
+
+int check_file_exists(const char *path);
+std::int64_t get_file_size(const char *path);
+
+FILE *safe_fopen(const char *path, const char *mode);
+int safe_fclose(FILE *file);
+void safe_fread(void *buffer, std::size_t size, std::size_t count, FILE *file);
+
+int check_file_extension(const char *name, const char *extension);
+
+// The C library's open through the resolver; null on failure (no fatal error).
+FILE *open_file(const char *path, const char *mode);
+// 1 deleted, 0 not there or refused.
+int delete_file(const char *path);
+// 1 renamed (replacing a file of the new name), 0 failed.
+int rename_file(const char *old_path, const char *new_path);
+
+struct directory_search;
+
+enum directory_search_file_type
+{
+	DIRECTORY_SEARCH_TYPE_NONE,
+	DIRECTORY_SEARCH_TYPE_DIRECTORY,
+	DIRECTORY_SEARCH_TYPE_FILE,
+	NUM_DIRECTORY_SEARCH_TYPES
+};
+
+directory_search *start_directory_search(const char *pattern);
+int continue_directory_search(directory_search *search);
+const char *get_directory_search_pattern(directory_search *search);
+const char *get_directory_search_filename(directory_search *search);
+std::int64_t get_directory_search_write_time(directory_search *search);
+int get_directory_search_file_type(directory_search *search);
+void stop_directory_search(directory_search *search);

@@ -1,0 +1,355 @@
+// The application shell: process entry, registries, window requests and the exit.
+
+#include "engine/system/shell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/platform/platform.h"
+#include "engine/system/fatal.h"
+#include "engine/system/files.h"
+#include "engine/system/timing.h"
+#include "engine/input/events.h"
+
+std::atomic<int> exiting{0};
+std::atomic<int> application_active{1};
+
+const char *application_title = "Falxon Drask v1.1C";
+const char *application_date = "Mar 17 1999";
+
+const char *window_message_names[NUM_WINDOW_MESSAGES + 1] = {
+	"WM_NONE", "WM_USER", "WM_SETCURSOR", "WM_ACTIVATE", "WM_ACTIVATEAPP", "WM_PAINT", "WM_MOVE",
+	"WM_SYSCOMMAND", "WM_CLOSE", "WM_TIMER", "MM_MCINOTIFY", "NUM_WINDOW_MESSAGES",
+};
+
+namespace {
+
+struct window_message_entry {
+	int message;
+	window_message_function handler;
+};
+struct window_request_entry {
+	int request_id;
+	window_request_function handler;
+};
+struct exit_function_entry {
+	int done;
+	exit_function handler;
+};
+
+window_message_entry window_message_table[MAX_SHELL_REGISTRY_ENTRIES];
+int number_of_window_messages;
+window_request_entry window_request_table[MAX_SHELL_REGISTRY_ENTRIES];
+int number_of_window_requests;
+activate_function activate_functions[MAX_SHELL_REGISTRY_ENTRIES];
+int number_of_activate_functions;
+activate_function activate_application_functions[MAX_SHELL_REGISTRY_ENTRIES];
+int number_of_activate_application_functions;
+exit_function_entry exit_function_table[MAX_SHELL_REGISTRY_ENTRIES];
+int number_of_exit_functions;
+
+int next_window_request_id = 1;
+
+int (*call_request_function)(int) = nullptr;
+int call_request_result = 0;
+
+application_main_function application_main = nullptr;
+std::string program_directory_override;
+std::string application_command_line;
+
+void reset_shell_tables(void)
+{
+	number_of_window_messages = 0;
+	number_of_window_requests = 0;
+	number_of_activate_functions = 0;
+	number_of_activate_application_functions = 0;
+	number_of_exit_functions = 0;
+	next_window_request_id = 1;
+}
+
+std::int64_t process_window_request(int, std::int64_t wparam, std::int64_t lparam)
+{
+	for (int i = 0; i < number_of_window_requests; i++)
+		if (window_request_table[i].request_id == (int)wparam)
+			return window_request_table[i].handler((int)lparam);
+	return 0;
+}
+
+std::int64_t process_set_cursor(int, std::int64_t, std::int64_t)
+{
+	return 1;  // the system cursor stays hidden; the game draws its own
+}
+
+std::int64_t process_activate(int, std::int64_t wparam, std::int64_t)
+{
+	int active = (wparam & 0xffff) != 0;
+	for (int i = 0; i < number_of_activate_functions; i++)
+		activate_functions[i](active);
+	application_active = active;
+	return 0;
+}
+
+std::int64_t process_activate_application(int, std::int64_t wparam, std::int64_t)
+{
+	int active = (wparam & 0xffff) != 0;
+	for (int i = 0; i < number_of_activate_application_functions; i++)
+		activate_application_functions[i](active);
+	if (active)
+		application_active = 1;
+	return 0;
+}
+
+std::int64_t process_paint(int, std::int64_t, std::int64_t)
+{
+	return 1;
+}
+
+std::int64_t process_nothing(int, std::int64_t, std::int64_t)
+{
+	return 0;
+}
+
+int process_call_request(int argument)
+{
+	call_request_result = call_request_function(argument);
+	return call_request_result;
+}
+
+int process_exit_request(int)
+{
+	run_exit_functions();
+	show_fatal_error_box();
+	platform_post_quit(get_fatal_error_pending() ? 1 : 0);
+	return 0;
+}
+
+void run_application_thread(void *)
+{
+	static char slots[MAX_APPLICATION_ARGUMENTS][MAX_APPLICATION_ARGUMENT_LENGTH];
+	static char *argv[MAX_APPLICATION_ARGUMENTS];
+	int argc = split_command_line(application_command_line.c_str(), slots, argv);
+	set_fpu_rounding_chop();
+	if (application_main)
+		application_main(argc, argv);
+	// the game's main function ends the program itself; returning is the same
+	exit_application();
+}
+
+}  // namespace
+
+void set_application_main_function(application_main_function function)
+{
+	application_main = function;
+}
+
+void set_program_directory_override(const char *folder)
+{
+	program_directory_override = folder ? folder : "";
+}
+
+void set_program_directory(void)
+{
+	if (!program_directory_override.empty())
+	{
+		platform_set_current_folder(program_directory_override.c_str());
+		return;
+	}
+	char folder[1024];
+	if (platform_get_executable_folder(folder, sizeof(folder)))
+		platform_set_current_folder(folder);
+}
+
+int create_main_window(int)
+{
+	char caption[256];
+	std::snprintf(caption, sizeof(caption), "%s %s", application_title, application_date);
+	return platform_initialise_window(caption, main_window_procedure) ? 1 : 0;
+}
+
+std::int64_t main_window_procedure(int message, std::int64_t wparam, std::int64_t lparam)
+{
+	if (!exiting)
+	{
+		for (int i = 0; i < number_of_window_messages; i++)
+			if (window_message_table[i].message == message)
+				return window_message_table[i].handler(message, wparam, lparam);
+	}
+	return 0;
+}
+
+int register_window_message_function(int message, window_message_function handler)
+{
+	for (int i = 0; i < number_of_window_messages; i++)
+		if (window_message_table[i].message == message)
+			return 0;
+	if (number_of_window_messages >= MAX_SHELL_REGISTRY_ENTRIES)
+		report_fatal_error("Too many window message functions");
+	window_message_table[number_of_window_messages++] = {message, handler};
+	return 1;
+}
+
+int register_window_request_function(int request_id, window_request_function handler)
+{
+	for (int i = 0; i < number_of_window_requests; i++)
+		if (window_request_table[i].request_id == request_id)
+			return 0;
+	if (number_of_window_requests >= MAX_SHELL_REGISTRY_ENTRIES)
+		report_fatal_error("Too many window request functions");
+	window_request_table[number_of_window_requests++] = {request_id, handler};
+	return 1;
+}
+
+static int add_activate_function(activate_function *list, int *count, activate_function handler)
+{
+	for (int i = 0; i < *count; i++)
+		if (list[i] == handler)
+			return 0;
+	if (*count >= MAX_SHELL_REGISTRY_ENTRIES)
+		report_fatal_error("Too many activate functions");
+	list[(*count)++] = handler;
+	return 1;
+}
+
+int register_activate_function(activate_function handler)
+{
+	return add_activate_function(activate_functions, &number_of_activate_functions, handler);
+}
+
+int register_activate_application_function(activate_function handler)
+{
+	return add_activate_function(activate_application_functions, &number_of_activate_application_functions, handler);
+}
+
+void register_exit_function(exit_function handler)
+{
+	for (int i = 0; i < number_of_exit_functions; i++)
+		if (exit_function_table[i].handler == handler)
+			return;
+	if (number_of_exit_functions >= MAX_SHELL_REGISTRY_ENTRIES)
+		report_fatal_error("Too many exit functions");
+	exit_function_table[number_of_exit_functions++] = {0, handler};
+}
+
+int get_new_window_request_id(void)
+{
+	return next_window_request_id++;
+}
+
+int call_function_on_window_thread(int (*function)(int), int argument)
+{
+	platform_park_if_exiting();
+	if (platform_is_window_thread())
+	{
+		call_request_result = function(argument);
+		return call_request_result;
+	}
+	call_request_function = function;
+	platform_send_window_request(WM_USER, CALL_REQUEST_ID, argument);
+	return call_request_result;
+}
+
+void exit_application(void)
+{
+	if (platform_is_window_thread())
+	{
+		process_exit_request(0);
+		int code = get_fatal_error_pending() ? 1 : 0;
+		platform_shutdown_window();
+		platform_end_process(code);
+	}
+	platform_send_window_request(WM_USER, EXIT_REQUEST_ID, 0);
+	platform_park_forever();
+}
+
+void run_exit_functions(void)
+{
+	exiting = 1;
+	platform_set_exiting(true);
+	for (int i = number_of_exit_functions - 1; i >= 0; i--)
+	{
+		if (!exit_function_table[i].done)
+		{
+			exit_function_table[i].done = 1;
+			exit_function_table[i].handler();
+		}
+	}
+}
+
+int split_command_line(const char *command_line, char slots[MAX_APPLICATION_ARGUMENTS][MAX_APPLICATION_ARGUMENT_LENGTH], char *argv[MAX_APPLICATION_ARGUMENTS])
+{
+	int argc = 0;
+	std::strcpy(slots[0], "APPLICATION");
+	argv[argc++] = slots[0];
+	const char *p = command_line ? command_line : "";
+	while (*p && argc < MAX_APPLICATION_ARGUMENTS)
+	{
+		int length = 0;
+		while (*p && *p != ' ')
+		{
+			if (length < MAX_APPLICATION_ARGUMENT_LENGTH - 1)
+				slots[argc][length++] = *p;
+			p++;
+		}
+		slots[argc][length] = 0;
+		argv[argc] = slots[argc];
+		argc++;
+		if (*p == ' ')
+			p++;
+	}
+	return argc;
+}
+
+void build_command_line(int argc, char **argv, char *buffer, int size)
+{
+	std::string line;
+	for (int i = 1; i < argc; i++)
+	{
+		if (i > 1)
+			line += ' ';
+		line += argv[i];
+	}
+	std::snprintf(buffer, size, "%s", line.c_str());
+}
+
+int WinMain(const char *command_line, int show_command)
+{
+	reset_shell_tables();
+	exiting = 0;
+	set_program_directory();
+	delete_file("debug.log");
+	clear_fatal_error_pending();
+	application_active = 1;
+
+	if (!create_main_window(show_command))
+	{
+		show_fatal_error_box();
+		return 0;
+	}
+
+	reset_shell_tables();
+	register_window_message_function(WM_USER, process_window_request);
+	register_window_message_function(WM_SETCURSOR, process_set_cursor);
+	register_window_message_function(WM_ACTIVATE, process_activate);
+	register_window_message_function(WM_ACTIVATEAPP, process_activate_application);
+	register_window_message_function(WM_PAINT, process_paint);
+	register_window_message_function(WM_MOVE, process_nothing);
+	register_window_message_function(WM_SYSCOMMAND, process_nothing);  // the screen saver stays off
+	register_window_message_function(WM_CLOSE, process_nothing);       // the window cannot be closed
+
+	register_window_request_function(get_new_window_request_id(), process_call_request);
+	register_window_request_function(get_new_window_request_id(), process_exit_request);
+
+	set_fpu_rounding_chop();
+
+	initialise_events();
+	initialise_timers();
+	initialise_file_maps();
+
+	application_command_line = command_line ? command_line : "";
+	platform_start_application_thread(run_application_thread, nullptr);
+
+	int code = platform_run_message_loop();
+	platform_shutdown_window();
+	return code;
+}

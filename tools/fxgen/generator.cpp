@@ -1,0 +1,61 @@
+#include "tools/fxgen/generator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+static std::vector<generator_entry> &generator_table(void)
+{
+	static std::vector<generator_entry> table;
+	return table;
+}
+
+int register_generator(const char *name, int order, generator_function function)
+{
+	generator_table().push_back({name, order, function});
+	return (int)generator_table().size();
+}
+
+const std::vector<generator_entry> &get_generators(void)
+{
+	std::vector<generator_entry> &table = generator_table();
+	std::stable_sort(table.begin(), table.end(), [](const generator_entry &a, const generator_entry &b) { return a.order < b.order; });
+	return table;
+}
+
+void make_folders(const std::string &path)
+{
+	std::filesystem::create_directories(path);
+}
+
+void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
+	std::filesystem::path p(path);
+	if (p.has_parent_path())
+		std::filesystem::create_directories(p.parent_path());
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+	if (!f)
+	{
+		std::fprintf(stderr, "fxgen: cannot write %s\n", path.c_str());
+		std::exit(1);
+	}
+}
+
+void write_file_text(const std::string &path, const std::string &text)
+{
+	write_file_bytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void put_u8(std::vector<std::uint8_t> &out, std::uint32_t v) { out.push_back((std::uint8_t)v); }
+void put_u16(std::vector<std::uint8_t> &out, std::uint32_t v) { out.push_back((std::uint8_t)v); out.push_back((std::uint8_t)(v >> 8)); }
+void put_u32(std::vector<std::uint8_t> &out, std::uint32_t v) { put_u16(out, v & 0xffff); put_u16(out, v >> 16); }
+void put_f32(std::vector<std::uint8_t> &out, float v) { std::uint32_t u; std::memcpy(&u, &v, 4); put_u32(out, u); }
+void put_bytes(std::vector<std::uint8_t> &out, const void *data, std::size_t size)
+{
+	const std::uint8_t *p = static_cast<const std::uint8_t *>(data);
+	out.insert(out.end(), p, p + size);
+}
