@@ -126,7 +126,7 @@ void handle_key(const SDL_KeyboardEvent &key)
 		window_input_function(down ? PLATFORM_WINDOW_KEY_DOWN : PLATFORM_WINDOW_KEY_UP, virtual_key, 0);
 	}
 	int scan_code = platform_get_scan_code(key.keysym.scancode);
-	if (scan_code == 0 || !keyboard_device.created)
+	if (scan_code == 0 || !keyboard_device.created || !keyboard_device.acquired)
 		return;
 	key_bytes[scan_code].store(down ? PLATFORM_KEY_DOWN : 0, std::memory_order_relaxed);
 	add_item(keyboard_device, scan_code, down ? PLATFORM_KEY_DOWN : 0);
