@@ -79,12 +79,11 @@ void push(int kind, event_set_function setup, const char *name)
 			pop_event_set(nullptr);
 		return;
 	}
-	event_set_node *node = make_event_set(kind, setup, name);
 	if (kind == EVENT_SET_REPLACING)
 		clear_event_table();
 	if (setup)
 		setup();
-	link_on_top(node);
+	link_on_top(make_event_set(kind, setup, name));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/input/events.h"
+#include "engine/input/keyboard.h"
 #include "engine/input/mouse.h"
 #include "tests/input/event_log.h"
 #include "tests/support/test_support.h"
@@ -113,6 +114,25 @@ TEST_F(EventTest, BothThreadsCanAddWhileOneRemoves)
 	EXPECT_LE(seen, 4000);
 	EXPECT_GE(seen, 2000);
 	EXPECT_EQ(get_number_of_pending_events(), 0);
+}
+
+TEST_F(EventTest, WaitingForAKeyTakesEverythingUpToItsPress)
+{
+	queue_mouse_move_event(1, 1);
+	queue_key_event(30, KEY_STATE_UP);
+	queue_key_event(31, KEY_STATE_DOWN);
+	queue_key_event(32, KEY_STATE_DOWN);
+	EXPECT_EQ(wait_for_any_key_press(), 31);
+	EXPECT_EQ(get_number_of_pending_events(), 1);
+
+	queue_key_event(4, KEY_STATE_DOWN);
+	queue_key_event(5, KEY_STATE_UP);
+	queue_key_event(5, KEY_STATE_DOWN);
+	queue_key_event(6, KEY_STATE_DOWN);
+	wait_for_key_press(5);
+	input_event event;
+	ASSERT_EQ(get_next_event(&event), 1);
+	EXPECT_EQ(event.key, 6);
 }
 
 // ---- keys: firing rules and modifiers ----
