@@ -6,6 +6,7 @@
 
 #include "engine/input/devices.h"
 #include "engine/input/events.h"
+#include "engine/platform/platform.h"
 #include "engine/system/shell.h"
 
 joystick_device_info joystick_devices[MAX_JOYSTICK_DEVICES];
@@ -88,6 +89,7 @@ void release_joysticks(void)
 
 int poll_joystick(int index)
 {
+	platform_park_if_exiting();
 	if (index < 0 || index >= number_of_joystick_devices)
 		return PLATFORM_INPUT_NO_DEVICE;
 	joystick_device_info &info = joystick_devices[index];
@@ -114,6 +116,7 @@ int poll_joystick(int index)
 
 int set_joystick_force(int index, int x, int y)
 {
+	platform_park_if_exiting();
 	if (index < 0 || index >= number_of_joystick_devices)
 		return 0;
 	return platform_set_joystick_force(joystick_devices[index].device, x, y) == PLATFORM_INPUT_OK ? 1 : 0;
