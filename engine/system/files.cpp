@@ -19,6 +19,7 @@
 
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
+#include "engine/system/memory.h"
 #include "engine/system/shell.h"
 
 namespace {
@@ -382,7 +383,7 @@ directory_search *start_directory_search(const char *pattern)
 		return nullptr;
 	}
 
-	directory_search *search = new directory_search;
+	directory_search *search = new (allocate_memory_block(sizeof(directory_search))) directory_search;
 	std::strcpy(search->pattern, pattern);
 	search->current = 0;
 	while (dirent *d = readdir(dir))
@@ -411,7 +412,7 @@ directory_search *start_directory_search(const char *pattern)
 	closedir(dir);
 	if (search->entries.empty())
 	{
-		delete search;
+		stop_directory_search(search);
 		return nullptr;
 	}
 	std::sort(search->entries.begin(), search->entries.end(), compare_entries);
@@ -448,5 +449,6 @@ int get_directory_search_file_type(directory_search *search)
 
 void stop_directory_search(directory_search *search)
 {
-	delete search;
+	search->~directory_search();
+	free_memory_block(search);
 }
