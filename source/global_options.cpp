@@ -147,7 +147,8 @@ bool text_terminated(const char *text)
 }
 
 // The file is the player's to edit or break: a value that the readers would index a
-// table with, or that a later switch would find fatal, returns to its default.
+// table with, or that a later switch would find fatal, returns to its default. Values
+// that are only compared (control devices, music, serial choices) are left as read.
 void validate_global_options(void)
 {
 	global_options_data &o = global_options;
@@ -156,26 +157,8 @@ void validate_global_options(void)
 		o.gunship_type = 0;
 	if (!in_range(o.hud_colour_index, 0, 4))
 		o.hud_colour_index = 0;
-	if (o.cyclic_input != 1 && o.cyclic_input != 2)
-		o.cyclic_input = 1;
-	if (o.collective_input != 1 && o.collective_input != 5)
-		o.collective_input = 1;
-	if (o.pedal_input != 1 && o.pedal_input != 4)
-		o.pedal_input = 1;
 	if (o.joystick_device_index < -1)
 		o.joystick_device_index = -1;
-	if (o.cd_music != 1 && o.cd_music != 2)
-		o.cd_music = 2;
-	if (!in_range(o.serial_port, 1, 4))
-		o.serial_port = 1;
-	if (!in_range(o.serial_speed, 1, 4))
-		o.serial_speed = 1;
-	if (!in_range(o.serial_stop_bits, 1, 3))
-		o.serial_stop_bits = 1;
-	if (!in_range(o.serial_parity, 1, 4))
-		o.serial_parity = 1;
-	if (!in_range(o.serial_flow_control, 1, 5))
-		o.serial_flow_control = 1;
 	if (!in_range(o.cpg_assist_type, CPG_ASSIST_TYPE_NONE, NUM_CPG_ASSIST_TYPES - 1))
 		o.cpg_assist_type = CPG_ASSIST_TYPE_REAL;
 	if (!text_terminated(o.connection_text_1))
@@ -192,8 +175,6 @@ void validate_global_options(void)
 	for (int &value : o.session_weather)
 		if (!in_range(value, 1, 4))
 			value = 1;
-	if (!in_range(o.multiplayer_game_type, 1, 2))
-		o.multiplayer_game_type = 1;
 
 	// The stored modes stand or fall together: without a sound count the card is
 	// probed again rather than given an empty or half-read list.

@@ -3,7 +3,6 @@
 
 #include "source/options.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -253,7 +252,6 @@ bool is_blank(char c)
 bool read_int_value(const char *text, int *value)
 {
 	char *end;
-	errno = 0;
 	long long result = std::strtoll(text, &end, 10);
 	if (end == text)
 		return false;
