@@ -106,12 +106,14 @@ void limit_int(int &value, int low, int high)
 
 // Side effects, run after each use of their row.
 //
-// Options that other modules will read directly once they are in (no setter needed):
-// debug_input (input devices), full_screen (display device), no_sound (game sound),
-// 3dce (3D scene), entity_update_frame_rate, dump_session, run_mode, the graphics
-// conversion flags, the comms sizes and timers, the dynamics values, cist, npr, goto,
-// psr, pitod, cbar, agp. cgs is the one that feeds another module's state: the
-// DirectPlay transport's send flags take direct_play_guaranteed_send.
+// Where the other options go once their modules are in (they read the globals):
+//   debug_input          the game's main: input mode 2 instead of 1 for the input devices
+//   full_screen          the game's main: allow_secondary_driver, screen mode 2 or 1
+//   no_sound             the game sound is not started
+//   cgs                  the DirectPlay transport's send flags take direct_play_guaranteed_send
+//   new_graphics, clean_graphics, no_convert_graphics, run_mode: the first start-up phase
+//   eufr, 3dce, dump_session, the comms sizes and timers, the dynamics values, cist, npr,
+//   goto, psr, pitod, cbar, agp: read where they matter; hw, tp, cdrom are stored only.
 
 void debug_log_timing_info_effect(bool)
 {
