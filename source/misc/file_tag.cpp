@@ -181,8 +181,6 @@ void skip_rest_of_line(FILE *file)
 	while (c != '\n' && c != EOF);
 }
 
-// Collects characters up to one that is_ender accepts (consumed) or the end of the
-// file; keeps at most size - 1 of them and tells how many there were.
 // An ender CR takes its LF with it, so CR LF files read as LF ones do.
 void finish_ender(FILE *file, int c)
 {
@@ -193,6 +191,8 @@ void finish_ender(FILE *file, int c)
 		std::ungetc(d, file);
 }
 
+// Collects characters up to one that is_ender accepts (consumed) or the end of the
+// file; keeps at most size - 1 of them and tells how many there were.
 int read_until(FILE *file, char *buffer, int size, bool (*is_ender)(int c))
 {
 	int count = 0;
