@@ -5,9 +5,8 @@
 
 #include <climits>
 #include <cstring>
-#include <string>
-
 #include "engine/system/fatal.h"
+#include "engine/system/memory.h"
 
 const char *file_tag_names[NUM_FILE_TAGS + 1] =
 {
@@ -147,12 +146,18 @@ namespace {
 
 struct file_tag_variable
 {
-	std::string name;
+	char *name;
 	int *variable;
 	file_tag_variable *next;
 };
 
 file_tag_variable *file_tag_variables = nullptr;
+
+void free_file_tag_variable(file_tag_variable *node)
+{
+	free_memory(node->name);
+	free_memory(node);
+}
 
 // A carriage return is a blank: files edited elsewhere end their lines with CR LF.
 bool is_blank(int c)
@@ -485,7 +490,13 @@ void register_file_tag_variable(const char *name, int *variable)
 	ASSERT(name);
 	if (get_file_tag_variable(name))
 		return;
-	file_tag_variables = new file_tag_variable{name, variable, file_tag_variables};
+	file_tag_variable *node = static_cast<file_tag_variable *>(allocate_memory(sizeof(file_tag_variable)));
+	int size = static_cast<int>(std::strlen(name)) + 1;
+	node->name = static_cast<char *>(allocate_memory(size));
+	std::memcpy(node->name, name, size);
+	node->variable = variable;
+	node->next = file_tag_variables;
+	file_tag_variables = node;
 }
 
 void unregister_file_tag_variable(const char *name)
@@ -493,11 +504,11 @@ void unregister_file_tag_variable(const char *name)
 	if (!name)
 		return;
 	for (file_tag_variable **link = &file_tag_variables; *link; link = &(*link)->next)
-		if (same_text((*link)->name.c_str(), name))
+		if (same_text((*link)->name, name))
 		{
 			file_tag_variable *node = *link;
 			*link = node->next;
-			delete node;
+			free_file_tag_variable(node);
 			return;
 		}
 }
@@ -507,7 +518,7 @@ int *get_file_tag_variable(const char *name)
 	if (!name)
 		return nullptr;
 	for (file_tag_variable *node = file_tag_variables; node; node = node->next)
-		if (same_text(node->name.c_str(), name))
+		if (same_text(node->name, name))
 			return node->variable;
 	return nullptr;
 }
@@ -535,6 +546,6 @@ void clear_file_tag_variables(void)
 	{
 		file_tag_variable *node = file_tag_variables;
 		file_tag_variables = node->next;
-		delete node;
+		free_file_tag_variable(node);
 	}
 }

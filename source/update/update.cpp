@@ -2,6 +2,7 @@
 
 #include "source/update/update.h"
 
+#include "engine/system/memory.h"
 #include "engine/system/timing.h"
 
 namespace {
@@ -23,7 +24,7 @@ void remove_node(update_function_node **link)
 		return;
 	}
 	*link = node->next;
-	delete node;
+	free_memory_block(node);
 }
 
 void free_dead_nodes(void)
@@ -37,7 +38,7 @@ void free_dead_nodes(void)
 		else
 		{
 			*link = node->next;
-			delete node;
+			free_memory_block(node);
 		}
 	}
 	dead_nodes_pending = false;
@@ -82,7 +83,8 @@ int register_update_function(update_function function, float period, float first
 			break;
 		}
 
-	update_function_node *node = new update_function_node{function, period, first_countdown, update_function_list};
+	update_function_node *node = static_cast<update_function_node *>(allocate_memory_block(sizeof(update_function_node)));
+	*node = update_function_node{function, period, first_countdown, update_function_list};
 	update_function_list = node;
 	return !listed;
 }
