@@ -8,6 +8,7 @@
 
 #include "engine/input/devices.h"
 #include "engine/input/events.h"
+#include "engine/graphics/pointer.h"
 #include "engine/platform/input.h"
 #include "engine/system/shell.h"
 
@@ -18,9 +19,6 @@ namespace {
 std::atomic<int> mouse_x{0};
 std::atomic<int> mouse_y{0};
 std::atomic<int> mouse_pointer_on{0};
-
-void (*pointer_display_on)(void) = nullptr;
-void (*pointer_display_off)(void) = nullptr;
 
 void update_mouse_position(int dx, int dy)
 {
@@ -107,15 +105,13 @@ void handle_window_mouse_move(int x, int y)
 void set_mouse_pointer_on(void)
 {
 	mouse_pointer_on = 1;
-	if (pointer_display_on)
-		pointer_display_on();
+	set_mouse_pointer_display_on();
 }
 
 void set_mouse_pointer_off(void)
 {
 	mouse_pointer_on = 0;
-	if (pointer_display_off)
-		pointer_display_off();
+	set_mouse_pointer_display_off();
 }
 
 int get_mouse_pointer_on(void)
@@ -141,10 +137,4 @@ void set_mouse_x(int x)
 void set_mouse_y(int y)
 {
 	mouse_y = y;
-}
-
-void register_mouse_pointer_display_functions(void (*display_on)(void), void (*display_off)(void))
-{
-	pointer_display_on = display_on;
-	pointer_display_off = display_off;
 }

@@ -19,6 +19,7 @@ void read_mouse_buffer(void);
 // Window thread, window-message input.
 void handle_window_mouse_move(int x, int y);
 
+// The software pointer is shown and hidden with the mouse.
 void set_mouse_pointer_on(void);
 void set_mouse_pointer_off(void);
 int get_mouse_pointer_on(void);
@@ -27,7 +28,3 @@ int get_mouse_x(void);
 int get_mouse_y(void);
 void set_mouse_x(int x);
 void set_mouse_y(int y);
-
-// The software pointer's display (drawn by the graphics side) follows
-// set_mouse_pointer_on and set_mouse_pointer_off.
-void register_mouse_pointer_display_functions(void (*display_on)(void), void (*display_off)(void));

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/graphics/pointer.h"
 #include "engine/input/events.h"
 #include "engine/input/keyboard.h"
 #include "engine/input/mouse.h"
@@ -429,9 +430,11 @@ TEST_F(EventTest, MouseMovesGoToTheirDirectionRows)
 
 TEST_F(EventTest, MouseEventsAreDroppedWhileThePointerIsOff)
 {
+	EXPECT_EQ(get_mouse_pointer_display(), 1);
 	set_event(MOUSE_LEFT_BUTTON, 0, DOWN, log_event<1>);
 	set_event(MOUSE_MOVE, 0, 0, log_event<2>);
 	set_mouse_pointer_off();
+	EXPECT_EQ(get_mouse_pointer_display(), 0);   // the software pointer goes with it
 	queue_mouse_button_event(MOUSE_LEFT_BUTTON, DOWN);
 	queue_mouse_move_event(3, 3);
 	process_events();
