@@ -112,7 +112,9 @@ TEST(convert_graphics_formats, every_converter_output_draws_back_as_its_source)
 			continue;
 		}
 		if (c.kind != RLE)
+		{
 			ASSERT_EQ(file.size(), 4u + W * H * (c.kind == RGB ? 2 : 3));
+		}
 
 		// drawn at an offset into a larger screen; holes keep the screen's pixel
 		screen_buffer screen(W + 4, H + 3, 0xdead);
