@@ -1,0 +1,247 @@
+// The two start-up phases and the shut-down.
+
+#include <cstdio>
+
+#include "engine/graphics/pointer.h"
+#include "engine/graphics/screens.h"
+#include "engine/input/events.h"
+#include "engine/input/joystick.h"
+#include "engine/input/key_chars.h"
+#include "engine/maths/maths.h"
+#include "engine/system/fatal.h"
+#include "engine/system/files.h"
+#include "engine/system/memory.h"
+#include "engine/system/timing.h"
+#include "source/game.h"
+#include "source/global_options.h"
+#include "source/misc/file_tag.h"
+#include "source/misc/graphics_files.h"
+#include "source/options.h"
+#include "source/pending_modules.h"
+#include "source/update/update.h"
+
+const char *const game_version_letter = "C";
+
+#define GAME_TEXT(ID, ENGLISH, SPANISH) \
+	{ID, {{1, ENGLISH, 0, 0, 0, 0}, {2, ENGLISH, 0, 0, 0, 0}, {3, ENGLISH, 0, 0, 0, 0}, {4, ENGLISH, 0, 0, 0, 0}, {5, SPANISH, 0, 0, 0, 0}}}
+
+static const language_list_entry game_initialisation_texts[NUM_GAME_INITIALISATION_TEXTS] =
+{
+	GAME_TEXT(0, "Version %d.%d %s", "Versi\xf3n %d.%d %s"),
+	GAME_TEXT(1, "First Time Graphics Conversion", "Primera conversi\xf3n de gr\xe1" "ficos"),
+	GAME_TEXT(2, "Graphics", "Gr\xe1" "ficos"),
+	GAME_TEXT(3, "Maths", "Matem\xe1ticas"),
+	GAME_TEXT(4, "CD Rom", "CD Rom"),
+	GAME_TEXT(5, "Joystick", "Joystick"),
+	GAME_TEXT(6, "Update", "Actualizaci\xf3n"),
+	GAME_TEXT(7, "Comms System", "Sistema de comunicaciones"),
+	GAME_TEXT(8, "3D System", "Sistema 3D"),
+	GAME_TEXT(9, "Tag System", "Sistema de etiquetas"),
+	GAME_TEXT(10, "UI Manager", "Gestor de interfaz"),
+	GAME_TEXT(11, "System Manager", "Gestor del sistema"),
+	GAME_TEXT(12, "AI System", "Sistema de IA"),
+	GAME_TEXT(13, "Players", "Jugadores"),
+	GAME_TEXT(14, "Sound System", "Sistema de sonido"),
+	GAME_TEXT(15, "Finished Initialisation", "Inicializaci\xf3n terminada"),
+};
+
+#undef GAME_TEXT
+
+const language_list game_initialisation_text_list = {game_initialisation_texts, NUM_GAME_INITIALISATION_TEXTS};
+
+// ---- first phase ----
+
+void check_game_graphics_format(void)
+{
+	std::uint32_t red, green, blue, alpha;
+	get_active_screen_colour_masks(&red, &green, &blue, &alpha);
+	if (red != global_options.red_mask || green != global_options.green_mask
+		|| blue != global_options.blue_mask || alpha != global_options.alpha_mask)
+	{
+		global_options.red_mask = red;
+		global_options.green_mask = green;
+		global_options.blue_mask = blue;
+		global_options.alpha_mask = alpha;
+		global_options.pixel_format_changed = 1;
+	}
+
+	if (command_line_clean_graphics || (global_options.pixel_format_changed && !command_line_no_convert_graphics))
+		delete_converted_graphics();
+
+	if (!global_options.graphics_converted || command_line_new_graphics)
+		while (!convert_next_graphics_file(0))
+			;
+}
+
+void push_start_up_event_set(void)
+{
+	initialise_event_sets();
+	if (command_line_run_mode == 1)
+		push_event_set(pending::set_aitool_events, "aitool events");
+	else
+		push_event_set(pending::set_ui_events, "ui events");
+}
+
+static void initialise_game_mouse_pointer(void)
+{
+	const int index = get_graphics_file_index(GRAPHICS_FOLDER_UI_COMMON, "POINTER", "RGB");
+	const void *graphic = index < 0 ? nullptr : get_graphics_file_data(index);
+	if (!graphic)
+		report_fatal_error("Mouse pointer graphic not loaded");
+	// the pointer is drawn as a 10 x 20 block: anything else would be read past its end
+	if (get_converted_graphic_width(graphic) != MOUSE_POINTER_WIDTH || get_converted_graphic_height(graphic) != MOUSE_POINTER_HEIGHT)
+		report_fatal_error("Mouse pointer graphic is %d x %d, not %d x %d",
+			get_converted_graphic_width(graphic), get_converted_graphic_height(graphic), MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT);
+	initialise_mouse_pointer(static_cast<const std::uint8_t *>(graphic));
+}
+
+void initialise_game(void)
+{
+	set_game_status(GAME_STATUS_UNINITIALISED);
+	pending::set_comms_model(pending::COMMS_MODEL_SERVER);
+
+	reset_allocation_count();
+	reset_file_load_count();
+	initialise_memory_blocks();
+	create_memory_block_pools(memory_block_table, NUM_MEMORY_BLOCK_TABLE_ROWS);
+
+	check_game_graphics_format();
+	load_graphics_group(0);
+	global_options.pixel_format_changed = 0;
+
+	push_start_up_event_set();
+
+	initialise_key_character_table();
+	pending::initialise_ui_manager(UI_OBJECT_POOL_SIZE);
+
+	pending::initialise_ui_fonts();
+	pending::reset_ui_object_count();
+
+	pending::create_title_screen();
+	pending::create_loading_screen();
+	initialise_game_mouse_pointer();
+}
+
+// ---- second phase ----
+
+static ui_object *initialisation_status_line;
+
+static void show_initialisation_text(const char *text)
+{
+	pending::set_ui_object_text(initialisation_status_line, text);
+	pending::process_ui_frame();
+}
+
+static void show_initialisation_step(int button_id)
+{
+	show_initialisation_text(get_language_item_text(game_initialisation_text_list, button_id));
+}
+
+static void convert_remaining_graphics(void)
+{
+	const int total = count_missing_converted_graphics(1);
+	if (total <= 0)
+		return;
+	const char *text = get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
+	char line[128];
+	int converted = 0;
+	while (!convert_next_graphics_file(1))
+	{
+		converted++;
+		std::snprintf(line, sizeof(line), "%s %.0f%%", text, (double)converted / total * 100.0);
+		pending::set_ui_object_text(initialisation_status_line, line);
+		pending::set_ui_object_redraw(pending::loading_screen_list_box, 1);
+		pending::process_ui_frame();
+	}
+	show_initialisation_text(text);
+}
+
+void initialise_game_systems(void)
+{
+	ui_object *list_box = pending::loading_screen_list_box;
+	char version[64];
+	std::snprintf(version, sizeof(version), get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_VERSION),
+		GAME_VERSION_MAJOR, GAME_VERSION_MINOR, game_version_letter);
+	pending::add_ui_list_box_item("", list_box, 0, 0);
+	pending::add_ui_list_box_item(version, list_box, 0, 0);
+	pending::add_ui_list_box_item("", list_box, 0, 0);
+	initialisation_status_line = pending::add_ui_list_box_item("", list_box, 0, 0);
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
+	if (!global_options.graphics_converted || command_line_new_graphics)
+		convert_remaining_graphics();
+	save_global_options_data();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_GRAPHICS);
+	load_graphics_group(1);
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_MATHS);
+	initialise_maths();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_CD_ROM);
+	pending::open_cd_audio();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_JOYSTICK);
+	initialise_joysticks();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_UPDATE);
+	initialise_update_functions();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
+	pending::initialise_direct_play();
+	pending::register_direct_play_lobby_application("FALXON DRASK", "fxdrask.exe");
+	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
+	pending::initialise_comms_data_exchange();
+	pending::initialise_comms();
+	pending::reset_comms_counters();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_3D_SYSTEM);
+	pending::initialise_3d_system();
+	pending::initialise_terrain_type_classes();
+	set_fpu_rounding_chop();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_TAG_SYSTEM);
+	clear_file_tag_variables();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_UI_MANAGER);
+	pending::create_front_end_screens();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
+	pending::initialise_entity_system(ENTITY_ARRAY_SIZE);
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
+	pending::initialise_ai_system();
+	pending::read_user_defined_keys();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
+	pending::load_pilot_records();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_SOUND_SYSTEM);
+	pending::initialise_game_sound();
+
+	show_initialisation_step(GAME_INITIALISATION_TEXT_FINISHED);
+}
+
+// ---- shut-down ----
+
+void deinitialise_game(void)
+{
+	deinitialise_update_functions();
+	save_global_options_data();
+	pending::save_pilot_records();
+	pending::leave_current_session();
+	clear_file_tag_variables();
+	pending::deinitialise_ai_system();
+	pending::deinitialise_comms_data_exchange();
+	pending::deinitialise_comms();
+	pending::deinitialise_3d_system();
+	pending::deinitialise_game_sound();
+	deinitialise_event_sets();
+	pending::deinitialise_ui_manager();
+	pending::deinitialise_ui_fonts();
+	pending::check_ui_object_count();
+	pending::close_cd_audio();
+	unload_graphics();
+	pending::deinitialise_entity_system();
+	deinitialise_memory_blocks();
+}
