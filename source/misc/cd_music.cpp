@@ -15,15 +15,15 @@ const char *cd_music_situation_names[NUM_CD_MUSIC_SITUATIONS + 1] = {
 namespace {
 
 int global_cd_music = CD_MUSIC_OPTION_ON;
-int cd_music_situation = CD_MUSIC_SITUATION_NONE;
+int current_cd_music_situation = CD_MUSIC_SITUATION_NONE;
 
 // A gunship's track plays once; asked again after it has ended, it plays again.
 void set_gunship_music(int situation, int track)
 {
-	if (cd_music_situation != situation || !get_cd_audio_playing())
+	if (current_cd_music_situation != situation || !get_cd_audio_playing())
 	{
 		play_cd_audio_track(track);
-		cd_music_situation = situation;
+		current_cd_music_situation = situation;
 	}
 }
 
@@ -49,10 +49,10 @@ void set_cd_music(int situation)
 	switch (situation)
 	{
 		case CD_MUSIC_SITUATION_MENUS:
-			if (cd_music_situation != CD_MUSIC_SITUATION_MENUS)
+			if (current_cd_music_situation != CD_MUSIC_SITUATION_MENUS)
 			{
 				play_cd_audio_track_looped(2);
-				cd_music_situation = CD_MUSIC_SITUATION_MENUS;
+				current_cd_music_situation = CD_MUSIC_SITUATION_MENUS;
 			}
 			break;
 		case CD_MUSIC_SITUATION_WESTERN_GUNSHIP:
@@ -68,13 +68,13 @@ void set_cd_music(int situation)
 
 void stop_cd_music(void)
 {
-	if (cd_music_situation == CD_MUSIC_SITUATION_NONE)
+	if (current_cd_music_situation == CD_MUSIC_SITUATION_NONE)
 		return;
 	stop_cd_audio();
-	cd_music_situation = CD_MUSIC_SITUATION_NONE;
+	current_cd_music_situation = CD_MUSIC_SITUATION_NONE;
 }
 
 int get_cd_music_situation(void)
 {
-	return cd_music_situation;
+	return current_cd_music_situation;
 }
