@@ -3,6 +3,8 @@
 
 #include "engine/sound/sound_samples.h"
 
+const char *sound_samples_folder = "..\\common\\sounds";
+
 const sound_sample_table_row sound_sample_table[NUM_SOUND_SAMPLE_TABLE_ROWS] = {
 	{1, "fxrotore.pcm", 22050, 200, 2000.0f},
 	{2, "fxrotupe.pcm", 22050, 200, 2000.0f},

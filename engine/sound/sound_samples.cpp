@@ -13,7 +13,6 @@
 
 sound_sample_information sound_sample_info[NUM_SOUND_SAMPLE_INFORMATION];
 int no_sound = 0;
-const char *sound_samples_folder = "..\\common\\sounds";
 
 namespace {
 
