@@ -3,6 +3,7 @@
 #include "source/misc/cd_music.h"
 
 #include "engine/sound/cd_audio.h"
+#include "source/global_options.h"
 
 const char *cd_music_situation_names[NUM_CD_MUSIC_SITUATIONS + 1] = {
 	"CD_MUSIC_SITUATION_NONE",
@@ -14,7 +15,6 @@ const char *cd_music_situation_names[NUM_CD_MUSIC_SITUATIONS + 1] = {
 
 namespace {
 
-int global_cd_music = CD_MUSIC_OPTION_ON;
 int current_cd_music_situation = CD_MUSIC_SITUATION_NONE;
 
 // A gunship's track plays once; asked again after it has ended, it plays again.
@@ -29,19 +29,9 @@ void set_gunship_music(int situation, int track)
 
 }  // namespace
 
-int get_global_cd_music(void)
-{
-	return global_cd_music;
-}
-
-void set_global_cd_music(int value)
-{
-	global_cd_music = value;
-}
-
 void set_cd_music(int situation)
 {
-	if (global_cd_music != CD_MUSIC_OPTION_ON)
+	if (global_options.cd_music != CD_MUSIC_OPTION_ON)
 	{
 		stop_cd_music();
 		return;

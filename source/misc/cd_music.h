@@ -12,14 +12,12 @@ enum cd_music_situation
 
 extern const char *cd_music_situation_names[NUM_CD_MUSIC_SITUATIONS + 1];
 
-// The CD music option of the global options: 2 on, 1 off.
+// The CD music option of the global options record: 2 on, 1 off.
 enum
 {
 	CD_MUSIC_OPTION_OFF = 1,
 	CD_MUSIC_OPTION_ON = 2,
 };
-int get_global_cd_music(void);
-void set_global_cd_music(int value);
 
 void set_cd_music(int situation);
 void stop_cd_music(void);
