@@ -51,7 +51,7 @@ inline std::vector<std::uint8_t> make_wave_file(int rate, int frames, int value)
 	std::vector<std::uint8_t> w;
 	auto u32 = [&w](std::uint32_t v) { for (int i = 0; i < 4; i++) w.push_back((std::uint8_t)(v >> (8 * i))); };
 	auto u16 = [&w](std::uint32_t v) { w.push_back((std::uint8_t)v); w.push_back((std::uint8_t)(v >> 8)); };
-	auto text = [&w](const char *t) { w.insert(w.end(), t, t + 4); };
+	auto text = [&w](const char *t) { for (int i = 0; i < 4; i++) w.push_back((std::uint8_t)t[i]); };
 	text("RIFF");
 	u32(36 + (std::uint32_t)frames * 2);
 	text("WAVE");
