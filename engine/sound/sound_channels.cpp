@@ -96,7 +96,10 @@ bool sequence_continues(sound_channel *channel)
 int initialise_sound_channels(void)
 {
 	if (!initialise_sound_system())
+	{
+		sound_enabled = 0;
 		return 0;
+	}
 	all_sound_paused = 0;
 	sound_enabled = 1;
 	for (sound_channel &channel : sound_channels)

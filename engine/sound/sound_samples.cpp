@@ -130,7 +130,10 @@ void initialise_game_sound(void)
 {
 	build_sample_table();
 	if (no_sound)
+	{
+		game_sound_enabled = 0;
 		return;
+	}
 	game_sound_enabled = initialise_sound_channels();
 	if (game_sound_enabled)
 		load_sound_samples();

@@ -44,6 +44,7 @@ int start_up_main(int, char **)
 	EXPECT_EQ(get_game_sound_enabled(), no_sound ? 0 : 1);
 	EXPECT_EQ(get_cd_audio_open(), no_sound ? 0 : 1);
 	stop_cd_music();
+	deinitialise_game_sound();
 	exit_application();
 }
 
