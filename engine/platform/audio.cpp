@@ -99,6 +99,55 @@ inline void read_frame(const std::uint8_t *data, std::int64_t frame, int channel
 	}
 }
 
+// One frame's samples of a known format.
+template <int CHANNELS, int BITS>
+inline void read_frame_of(const std::uint8_t *data, std::int64_t frame, float *left, float *right)
+{
+	if constexpr (BITS == 8)
+	{
+		const std::uint8_t *p = data + frame * CHANNELS;
+		*left = (float)(((int)p[0] - 128) * 256);
+		*right = CHANNELS == 2 ? (float)(((int)p[1] - 128) * 256) : *left;
+	}
+	else
+	{
+		const std::uint8_t *p = data + frame * CHANNELS * 2;
+		*left = (float)(std::int16_t)(p[0] | (p[1] << 8));
+		*right = CHANNELS == 2 ? (float)(std::int16_t)(p[2] | (p[3] << 8)) : *left;
+	}
+}
+
+// The common case, without end checks: count frames all before the last sample frame,
+// so that every frame interpolates towards the one after it.
+template <int CHANNELS, int BITS>
+void mix_run(const std::uint8_t *data, std::uint64_t *position, std::uint64_t step, float gain_left, float gain_right, float *accumulator, int count)
+{
+	std::uint64_t p = *position;
+	for (int f = 0; f < count; f++)
+	{
+		std::int64_t index = (std::int64_t)(p >> 32);
+		float t = (float)(p & 0xffffffffu) * (1.0f / 4294967296.0f);
+		float l0, r0, l1, r1;
+		read_frame_of<CHANNELS, BITS>(data, index, &l0, &r0);
+		read_frame_of<CHANNELS, BITS>(data, index + 1, &l1, &r1);
+		accumulator[f * 2] += (l0 + (l1 - l0) * t) * gain_left;
+		accumulator[f * 2 + 1] += (r0 + (r1 - r0) * t) * gain_right;
+		p += step;
+	}
+	*position = p;
+}
+
+void mix_run_of_format(const platform_audio_buffer *b, const std::uint8_t *data, std::uint64_t *position, std::uint64_t step, float *accumulator, int count)
+{
+	switch (b->channels * 100 + b->bits)
+	{
+		case 108: mix_run<1, 8>(data, position, step, b->gain_left, b->gain_right, accumulator, count); break;
+		case 208: mix_run<2, 8>(data, position, step, b->gain_left, b->gain_right, accumulator, count); break;
+		case 116: mix_run<1, 16>(data, position, step, b->gain_left, b->gain_right, accumulator, count); break;
+		default: mix_run<2, 16>(data, position, step, b->gain_left, b->gain_right, accumulator, count); break;
+	}
+}
+
 // Adds one buffer into the accumulator; true when it ended by itself.
 bool mix_voice(platform_audio_buffer *b, float *accumulator, int frames)
 {
@@ -107,8 +156,10 @@ bool mix_voice(platform_audio_buffer *b, float *accumulator, int frames)
 	const std::uint8_t *data = b->memory->bytes.data();
 	const std::uint64_t step = ((std::uint64_t)b->frequency << 32) / PLATFORM_AUDIO_OUTPUT_RATE;
 	const std::uint64_t end = (std::uint64_t)b->frame_count << 32;
+	const std::uint64_t last = (std::uint64_t)(b->frame_count - 1) << 32;
 	const bool silent = b->gain_left == 0.0f && b->gain_right == 0.0f;
-	for (int f = 0; f < frames; f++)
+	int f = 0;
+	while (f < frames)
 	{
 		if (b->position >= end)
 		{
@@ -120,12 +171,21 @@ bool mix_voice(platform_audio_buffer *b, float *accumulator, int frames)
 			}
 			b->position %= end;
 		}
+		if (b->position < last)
+		{
+			int count = (int)std::min<std::uint64_t>((std::uint64_t)(frames - f), (last - b->position + step - 1) / step);
+			if (silent)
+				b->position += step * (std::uint64_t)count;
+			else
+				mix_run_of_format(b, data, &b->position, step, accumulator + f * 2, count);
+			f += count;
+			continue;
+		}
+		// the last sample frame leads back to the first when looping, else holds
 		if (!silent)
 		{
 			std::int64_t index = (std::int64_t)(b->position >> 32);
-			std::int64_t next = index + 1;
-			if (next >= b->frame_count)
-				next = b->looping ? 0 : index;
+			std::int64_t next = b->looping ? 0 : index;
 			float t = (float)(b->position & 0xffffffffu) * (1.0f / 4294967296.0f);
 			float l0, r0, l1, r1;
 			read_frame(data, index, b->channels, b->bits, &l0, &r0);
@@ -134,6 +194,7 @@ bool mix_voice(platform_audio_buffer *b, float *accumulator, int frames)
 			accumulator[f * 2 + 1] += (r0 + (r1 - r0) * t) * b->gain_right;
 		}
 		b->position += step;
+		f++;
 	}
 	if (!b->looping && b->position >= end)
 	{
