@@ -102,6 +102,8 @@ platform_audio_buffer *load_track(int track)
 	return buffer;
 }
 
+int close_cd_audio_command(int);
+
 // The play command, on the window thread: the track from its start to its end.
 int play_cd_audio_command(int track)
 {
@@ -121,7 +123,7 @@ int play_cd_audio_command(int track)
 		buffer = load_track(track);
 		if (!buffer)
 		{
-			close_cd_audio();
+			close_cd_audio_command(0);
 			return 0;
 		}
 		std::lock_guard<std::mutex> g(cd_audio_lock);
@@ -147,6 +149,19 @@ void play_track(int track, int looped)
 void close_cd_audio_exit_function(void)
 {
 	close_cd_audio();
+}
+
+// On the window thread, where the track's samples are replaced.
+int close_cd_audio_command(int)
+{
+	if (!cd_audio_open)
+		return 0;
+	++play_number;
+	release_track_buffer();
+	platform_close_audio();
+	cd_audio_open = 0;
+	playing_flag = 0;
+	return 1;
 }
 
 }  // namespace
@@ -175,11 +190,7 @@ void close_cd_audio(void)
 {
 	if (!cd_audio_open)
 		return;
-	++play_number;
-	release_track_buffer();
-	platform_close_audio();
-	cd_audio_open = 0;
-	playing_flag = 0;
+	call_function_on_window_thread(close_cd_audio_command, 0);
 }
 
 void play_cd_audio_track_looped(int track)

@@ -310,6 +310,16 @@ TEST_F(bank_fixture, PackThatCannotBeWrittenIsRefusedNotRetried)
 	EXPECT_FATAL(initialise_game_sound(), "Error opening file for writing: ..\\common\\sounds\\sound.dat");
 }
 
+TEST_F(bank_fixture, PackStillUnreadableAfterOneRebuildIsRefused)
+{
+	// writes vanish and nothing can be read back: rebuilt once, then refused
+	write_all_samples();
+	std::filesystem::create_symlink("/dev/null", sounds("sound.dat"));
+	platform_clear_path_cache();
+	EXPECT_FATAL(initialise_game_sound(), "Unable to read the sound pack in ..\\common\\sounds after rebuilding it");
+	EXPECT_EQ(read_header(read_bytes(sounds("sound.hdr"))).size(), (std::size_t)NUM_SOUND_SAMPLE_TABLE_ROWS);
+}
+
 TEST_F(bank_fixture, MissingSampleWhileRebuildingIsFatal)
 {
 	write_all_samples();
