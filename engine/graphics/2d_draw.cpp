@@ -468,7 +468,7 @@ void rasterise_triangle(float fx1, float fy1, float fx2, float fy2, float fx3, f
 	if (v[1].y < v[0].y) std::swap(v[0], v[1]);
 	// is the middle vertex left of the long edge?
 	float sorted_cross = (v[1].fx - v[0].fx) * (v[2].fy - v[0].fy) - (v[2].fx - v[0].fx) * (v[1].fy - v[0].fy);
-	bool middle_is_left = sorted_cross > 0;
+	bool middle_is_left = sorted_cross < 0;
 
 	triangle_edge top_to_bottom, top_to_middle, middle_to_bottom;
 	top_to_bottom.set_up(v[0].x, v[0].y, v[2].x, v[2].y);
