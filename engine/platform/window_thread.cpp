@@ -144,6 +144,11 @@ SDL_Window *platform_get_sdl_window(void)
 	return main_window;
 }
 
+const char *platform_get_window_caption(void)
+{
+	return main_window ? SDL_GetWindowTitle(main_window) : "";
+}
+
 void platform_mark_window_thread(void)
 {
 	window_thread_id = std::this_thread::get_id();
