@@ -77,7 +77,7 @@ struct paletted_image
 	int height;
 	int bottom_up;
 	int page_touch_sum;
-	std::uint8_t *file_data;           // the file as read
+	void *file_mapping;                // the mapped file
 	const std::uint8_t *pixels;        // first pixel row as stored
 	std::uint32_t *palette;            // 256 words: the screen pixel in both halves
 };

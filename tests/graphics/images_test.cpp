@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "engine/graphics/2d_draw.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -54,7 +55,16 @@ std::uint16_t image_pixel(int index)
 	return convert_colour_to_pixel(make_colour((index + 1) * 8, 0, 0, 255));
 }
 
-paletted_image *load_test_image(const temporary_folder &folder, bool top_down)
+// The game names files relative to its folder: work inside the temporary one.
+struct inside_folder
+{
+	temporary_folder folder;
+	current_folder_guard keep;
+	inside_folder() { EXPECT_EQ(chdir(folder.path.c_str()), 0); }
+	std::string file(const std::string &name) const { return folder.file(name); }
+};
+
+paletted_image *load_test_image(const inside_folder &folder, bool top_down)
 {
 	std::vector<std::uint8_t> pixels(16);
 	for (int y = 0; y < 4; y++)
@@ -64,12 +74,12 @@ paletted_image *load_test_image(const temporary_folder &folder, bool top_down)
 			pixels[stored_row * 4 + x] = (std::uint8_t)(y * 4 + x + 1);
 		}
 	write_bytes(folder.file("image.tga"), make_tga(4, 4, top_down, pixels));
-	return load_paletted_tga_image(folder.file("image.tga").c_str());
+	return load_paletted_tga_image("image.tga");
 }
 
 TEST_F(PalettedImageTest, LoadsAndRejects)
 {
-	temporary_folder folder;
+	inside_folder folder;
 	paletted_image *image = load_test_image(folder, true);
 	ASSERT_NE(image, nullptr);
 	EXPECT_EQ(get_paletted_image_width(image), 4);
@@ -85,14 +95,14 @@ TEST_F(PalettedImageTest, LoadsAndRejects)
 	for (const auto &bytes : {not_8_bit, cut_short})
 	{
 		write_bytes(folder.file("bad.tga"), bytes);
-		EXPECT_EQ(load_paletted_tga_image(folder.file("bad.tga").c_str()), nullptr);
+		EXPECT_EQ(load_paletted_tga_image("bad.tga"), nullptr);
 	}
-	EXPECT_EQ(load_paletted_tga_image(folder.file("missing.tga").c_str()), nullptr);
+	EXPECT_EQ(load_paletted_tga_image("missing.tga"), nullptr);
 }
 
 TEST_F(PalettedImageTest, ZoomMagnifiesAndMinifies)
 {
-	temporary_folder folder;
+	inside_folder folder;
 	for (bool top_down : {true, false})
 	{
 		paletted_image *image = load_test_image(folder, top_down);
@@ -118,7 +128,7 @@ TEST_F(PalettedImageTest, ZoomMagnifiesAndMinifies)
 
 TEST_F(PalettedImageTest, BlitStaysOnTheScreenAndInsideTheImage)
 {
-	temporary_folder folder;
+	inside_folder folder;
 	paletted_image *image = load_test_image(folder, true);
 	ASSERT_NE(image, nullptr);
 	// off every edge of the screen
@@ -132,6 +142,18 @@ TEST_F(PalettedImageTest, BlitStaysOnTheScreenAndInsideTheImage)
 	blit_paletted_image_scaled(image, 2, 0, 0, 0, 9, 0, 1);
 	EXPECT_EQ(count_set(), 2);
 	destroy_paletted_image(image);
+}
+
+TEST(ApplicationPalette, ComesFromATgaColourMap)
+{
+	inside_folder folder;
+	write_bytes(folder.file("palette.tga"), make_tga(1, 1, true, {0}));
+	initialise_application_palette("palette.tga");
+	EXPECT_EQ(application_palette[3].red, 24);
+	EXPECT_EQ(application_palette[3].green, 0);
+	EXPECT_EQ(application_palette[255].red, (std::uint8_t)(255 * 8));
+	EXPECT_FATAL(initialise_application_palette("missing.tga"), "Error during initialise_application_palette missing.tga");
+	reset_application_palette();
 }
 
 // ---- ILBM ----
