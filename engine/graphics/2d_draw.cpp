@@ -151,20 +151,35 @@ void draw_bresenham_line(int x1, int y1, int x2, int y2, std::uint16_t pixel, in
 		&& on_screen(x1, y1) && on_screen(x2, y2);
 	int error = (major + 1) / 2;
 	int x = x1, y = y1;
+	if (unchecked)
+	{
+		// both ends on the screen: every pixel between is too
+		int pitch = active_screen->pitch / 2;
+		std::uint16_t *p = screen_row(y1) + x1;
+		int major_step = x_major ? sx : sy * pitch;
+		int minor_step = x_major ? sy * pitch : sx;
+		for (int i = 0; i < count; i++)
+		{
+			*p = pixel;
+			error -= minor;
+			if (error < 1)
+			{
+				p += minor_step;
+				error += major;
+			}
+			p += major_step;
+		}
+		return;
+	}
 	for (int i = 0; i < count; i++)
 	{
-		if (unchecked)
-			screen_row(y)[x] = pixel;
-		else
+		plot(x, y, pixel);
+		if (extra != LINE_EXTRA_NONE)
 		{
-			plot(x, y, pixel);
-			if (extra != LINE_EXTRA_NONE)
-			{
-				if (in_clip_rectangle(x + ex, y + ey))
-					plot(x + ex, y + ey, pixel);
-				if (extra == LINE_EXTRA_BOTH_SIDES && in_clip_rectangle(x - ex, y - ey))
-					plot(x - ex, y - ey, pixel);
-			}
+			if (in_clip_rectangle(x + ex, y + ey))
+				plot(x + ex, y + ey, pixel);
+			if (extra == LINE_EXTRA_BOTH_SIDES && in_clip_rectangle(x - ex, y - ey))
+				plot(x - ex, y - ey, pixel);
 		}
 		error -= minor;
 		if (error < 1)
@@ -505,7 +520,7 @@ void write_screen_span(int y, int x_left, int x_right, void *p)
 	x_left = std::max(x_left, c.x_min);
 	x_right = std::min(x_right, c.x_max + 1);
 	if (x_left < x_right)
-		std::fill_n(screen_row(y) + x_left, x_right - x_left, c.pixel);
+		platform_fill_pixels(screen_row(y) + x_left, x_right - x_left, c.pixel);
 }
 
 struct mask_span_context
