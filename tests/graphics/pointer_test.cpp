@@ -2,6 +2,7 @@
 // under it put back.
 
 #include "engine/graphics/pointer.h"
+#include "engine/input/mouse.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -74,6 +75,21 @@ struct PointerTest : graphics_fixture
 	}
 };
 
+// The mouse at (x, y), then the UI's frame or the pointer's update.
+int flip_with_pointer_at(int x, int y)
+{
+	set_mouse_x(x);
+	set_mouse_y(y);
+	return flip_screen_with_mouse_pointer();
+}
+
+void move_pointer_to(int x, int y)
+{
+	set_mouse_x(x);
+	set_mouse_y(y);
+	update_mouse_pointer();
+}
+
 int pointer_opaque_pixels(int columns, int rows)
 {
 	int n = 0;
@@ -86,18 +102,18 @@ int pointer_opaque_pixels(int columns, int rows)
 TEST_F(PointerTest, FlipShowsThePointerAndLeavesNoGhostBehind)
 {
 	draw_frame(0x1111);
-	flip_screen_with_mouse_pointer(100, 100);
+	flip_with_pointer_at(100, 100);
 	expect_pointer_at(ddraw.primary_surface, 100, 100, 0x1111);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), pointer_opaque_pixels(10, 20));
 
 	draw_frame(0x2222);
-	flip_screen_with_mouse_pointer(100, 100);
+	flip_with_pointer_at(100, 100);
 	expect_pointer_at(ddraw.primary_surface, 100, 100, 0x2222);
 	// the buffer that came back holds the first frame without its pointer
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0x1111), 0);
 
 	// a UI frame that redraws nothing flips the same buffers again: still no ghost
-	flip_screen_with_mouse_pointer(100, 100);
+	flip_with_pointer_at(100, 100);
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0x2222), 0);
 	expect_pointer_at(ddraw.primary_surface, 100, 100, 0x1111);
 }
@@ -105,18 +121,18 @@ TEST_F(PointerTest, FlipShowsThePointerAndLeavesNoGhostBehind)
 TEST_F(PointerTest, MovingOnTheFrontBufferLeavesNoTrail)
 {
 	draw_frame(0x1111);
-	flip_screen_with_mouse_pointer(100, 100);
-	update_mouse_pointer(200, 150);
+	flip_with_pointer_at(100, 100);
+	move_pointer_to(200, 150);
 	expect_pointer_at(ddraw.primary_surface, 200, 150, 0x1111);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), pointer_opaque_pixels(10, 20));
-	update_mouse_pointer(205, 152);
-	update_mouse_pointer(205, 152);
+	move_pointer_to(205, 152);
+	move_pointer_to(205, 152);
 	expect_pointer_at(ddraw.primary_surface, 205, 152, 0x1111);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), pointer_opaque_pixels(10, 20));
 
 	// then a UI frame: the buffer that comes back loses the pointer drawn on it
 	draw_frame(0x2222);
-	flip_screen_with_mouse_pointer(300, 300);
+	flip_with_pointer_at(300, 300);
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0x1111), 0);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x2222), pointer_opaque_pixels(10, 20));
 }
@@ -124,11 +140,11 @@ TEST_F(PointerTest, MovingOnTheFrontBufferLeavesNoTrail)
 TEST_F(PointerTest, PointerAtTheEdgesIsCut)
 {
 	draw_frame(0x1111);
-	flip_screen_with_mouse_pointer(0, 0);
-	update_mouse_pointer(635, 470);
+	flip_with_pointer_at(0, 0);
+	move_pointer_to(635, 470);
 	expect_pointer_at(ddraw.primary_surface, 635, 470, 0x1111);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), pointer_opaque_pixels(5, 10));
-	update_mouse_pointer(10, 10);
+	move_pointer_to(10, 10);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), pointer_opaque_pixels(10, 20));
 	expect_pointer_at(ddraw.primary_surface, 10, 10, 0x1111);
 }
@@ -138,8 +154,8 @@ TEST_F(PointerTest, HiddenPointerLeavesTheScreenAlone)
 	set_mouse_pointer_display_off();
 	EXPECT_EQ(get_mouse_pointer_display(), 0);
 	draw_frame(0x1111);
-	flip_screen_with_mouse_pointer(100, 100);
-	update_mouse_pointer(50, 50);
+	flip_with_pointer_at(100, 100);
+	move_pointer_to(50, 50);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x1111), 0);
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0), 0);
 }
@@ -147,10 +163,10 @@ TEST_F(PointerTest, HiddenPointerLeavesTheScreenAlone)
 TEST_F(PointerTest, HidingThePointerTakesItOutOfTheReturningBuffer)
 {
 	draw_frame(0x1111);
-	flip_screen_with_mouse_pointer(100, 100);
+	flip_with_pointer_at(100, 100);
 	set_mouse_pointer_display_off();
 	draw_frame(0x2222);
-	flip_screen_with_mouse_pointer(100, 100);
+	flip_with_pointer_at(100, 100);
 	EXPECT_EQ(count_not(ddraw.primary_surface, 0x2222), 0);
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0x1111), 0);
 }
