@@ -59,6 +59,19 @@ const char *sound_error_strings[NUM_SOUND_RESULTS] = {
 
 int sound_system_initialised = 0;
 
+struct sound_listener
+{
+	vec3d position;
+	vec3d velocity;
+	vec3d front;
+	vec3d top;
+	float doppler_factor;
+	float rolloff_factor;
+};
+
+const sound_listener default_sound_listener = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 1.0f, 1.0f};
+sound_listener listener = default_sound_listener;
+
 void sound_system_exit_function(void)
 {
 	deinitialise_sound_system();
@@ -79,6 +92,7 @@ int initialise_sound_system(void)
 		return 0;
 	register_exit_function(sound_system_exit_function);
 	register_activate_application_function(sound_system_activate_application);
+	listener = default_sound_listener;
 	sound_system_initialised = 1;
 	set_fpu_rounding_chop();
 	return 1;
@@ -205,4 +219,131 @@ const char *get_sound_error_string(int result)
 	if (result > SOUND_RESULT_OK && result < NUM_SOUND_RESULTS)
 		return sound_error_strings[result];
 	return sound_error_strings[SOUND_RESULT_OK];
+}
+
+int set_sound_listener_position(const vec3d *position)
+{
+	if (!sound_system_initialised || !position)
+		return 0;
+	listener.position = *position;
+	return 1;
+}
+
+int get_sound_listener_position(vec3d *position)
+{
+	if (!sound_system_initialised || !position)
+		return 0;
+	*position = listener.position;
+	return 1;
+}
+
+int set_sound_listener_velocity(const vec3d *velocity)
+{
+	if (!sound_system_initialised || !velocity)
+		return 0;
+	listener.velocity = *velocity;
+	return 1;
+}
+
+int get_sound_listener_velocity(vec3d *velocity)
+{
+	if (!sound_system_initialised || !velocity)
+		return 0;
+	*velocity = listener.velocity;
+	return 1;
+}
+
+int set_sound_listener_orientation(const vec3d *front, const vec3d *top)
+{
+	if (!sound_system_initialised || !front || !top)
+		return 0;
+	listener.front = *front;
+	listener.top = *top;
+	return 1;
+}
+
+int get_sound_listener_orientation(vec3d *front, vec3d *top)
+{
+	if (!sound_system_initialised || !front || !top)
+		return 0;
+	*front = listener.front;
+	*top = listener.top;
+	return 1;
+}
+
+int set_sound_listener_doppler_factor(float factor)
+{
+	if (!sound_system_initialised)
+		return 0;
+	listener.doppler_factor = factor;
+	return 1;
+}
+
+int get_sound_listener_doppler_factor(float *factor)
+{
+	if (!sound_system_initialised || !factor)
+		return 0;
+	*factor = listener.doppler_factor;
+	return 1;
+}
+
+int set_sound_listener_rolloff_factor(float factor)
+{
+	if (!sound_system_initialised)
+		return 0;
+	listener.rolloff_factor = factor;
+	return 1;
+}
+
+int get_sound_listener_rolloff_factor(float *factor)
+{
+	if (!sound_system_initialised || !factor)
+		return 0;
+	*factor = listener.rolloff_factor;
+	return 1;
+}
+
+int commit_sound_listener_settings(void)
+{
+	return sound_system_initialised;
+}
+
+int set_sound_buffer_3d_position(sound_buffer *, const vec3d *)
+{
+	return 0;
+}
+
+int get_sound_buffer_3d_position(sound_buffer *, vec3d *)
+{
+	return 0;
+}
+
+int set_sound_buffer_3d_velocity(sound_buffer *, const vec3d *)
+{
+	return 0;
+}
+
+int get_sound_buffer_3d_velocity(sound_buffer *, vec3d *)
+{
+	return 0;
+}
+
+int set_sound_buffer_3d_minimum_distance(sound_buffer *, float)
+{
+	return 0;
+}
+
+int get_sound_buffer_3d_minimum_distance(sound_buffer *, float *)
+{
+	return 0;
+}
+
+int set_sound_buffer_3d_maximum_distance(sound_buffer *, float)
+{
+	return 0;
+}
+
+int get_sound_buffer_3d_maximum_distance(sound_buffer *, float *)
+{
+	return 0;
 }

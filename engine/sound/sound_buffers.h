@@ -2,6 +2,7 @@
 // The sound device and its buffers: what the sound channels and the sample bank play
 // through. Buffers are our mixer's (engine/platform/audio.h).
 
+#include "engine/maths/maths.h"
 #include "engine/platform/audio.h"
 
 using sound_buffer = platform_audio_buffer;
@@ -75,5 +76,29 @@ void *lock_sound_buffer(sound_buffer *buffer, int offset, int size);
 int unlock_sound_buffer(sound_buffer *buffer, void *pointer, int size);
 
 int sound_buffer_has_3d_control(sound_buffer *buffer);
+
+// The 3D listener: kept while the sound system runs (the mixer places sounds by the
+// pan and volume the game gives). Each returns 1, or 0 without the sound system.
+int set_sound_listener_position(const vec3d *position);
+int get_sound_listener_position(vec3d *position);
+int set_sound_listener_velocity(const vec3d *velocity);
+int get_sound_listener_velocity(vec3d *velocity);
+int set_sound_listener_orientation(const vec3d *front, const vec3d *top);
+int get_sound_listener_orientation(vec3d *front, vec3d *top);
+int set_sound_listener_doppler_factor(float factor);
+int get_sound_listener_doppler_factor(float *factor);
+int set_sound_listener_rolloff_factor(float factor);
+int get_sound_listener_rolloff_factor(float *factor);
+int commit_sound_listener_settings(void);
+
+// 3D buffers: the mixer's buffers have no 3D control, so these answer 0.
+int set_sound_buffer_3d_position(sound_buffer *buffer, const vec3d *position);
+int get_sound_buffer_3d_position(sound_buffer *buffer, vec3d *position);
+int set_sound_buffer_3d_velocity(sound_buffer *buffer, const vec3d *velocity);
+int get_sound_buffer_3d_velocity(sound_buffer *buffer, vec3d *velocity);
+int set_sound_buffer_3d_minimum_distance(sound_buffer *buffer, float distance);
+int get_sound_buffer_3d_minimum_distance(sound_buffer *buffer, float *distance);
+int set_sound_buffer_3d_maximum_distance(sound_buffer *buffer, float distance);
+int get_sound_buffer_3d_maximum_distance(sound_buffer *buffer, float *distance);
 
 const char *get_sound_error_string(int result);

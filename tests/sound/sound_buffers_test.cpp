@@ -309,6 +309,36 @@ TEST(SoundBuffers, OpensTheRealDeviceThroughSdl)
 	EXPECT_EQ(get_sound_system_initialised(), 0);
 }
 
+TEST(SoundBuffers, ListenerKeepsItsSettingsWhileTheSoundSystemRuns)
+{
+	vec3d position = {1.0f, 2.0f, 3.0f}, seen = {};
+	EXPECT_EQ(set_sound_listener_position(&position), 0);
+	{
+		mixer_without_device mixer;
+		EXPECT_EQ(set_sound_listener_position(&position), 1);
+		EXPECT_EQ(get_sound_listener_position(&seen), 1);
+		EXPECT_EQ(seen.z, 3.0f);
+		vec3d front = {}, top = {};
+		EXPECT_EQ(get_sound_listener_orientation(&front, &top), 1);
+		EXPECT_EQ(front.z, 1.0f);
+		EXPECT_EQ(top.y, 1.0f);
+		EXPECT_EQ(set_sound_listener_rolloff_factor(2.0f), 1);
+		float factor = 0.0f;
+		EXPECT_EQ(get_sound_listener_rolloff_factor(&factor), 1);
+		EXPECT_EQ(factor, 2.0f);
+		EXPECT_EQ(commit_sound_listener_settings(), 1);
+
+		// the mixer's buffers have no 3D control
+		sound_buffer *buffer = create_sound_buffer(SOUND_SAMPLE_TYPE_8BIT_MONO, 22050, 10);
+		EXPECT_EQ(sound_buffer_has_3d_control(buffer), 0);
+		EXPECT_EQ(set_sound_buffer_3d_position(buffer, &position), 0);
+		EXPECT_EQ(set_sound_buffer_3d_minimum_distance(buffer, 10.0f), 0);
+		release_sound_buffer(buffer);
+	}
+	EXPECT_EQ(get_sound_listener_position(&seen), 0);
+	EXPECT_EQ(commit_sound_listener_settings(), 0);
+}
+
 TEST(SoundBuffers, ErrorStringsNameTheResult)
 {
 	EXPECT_STREQ(get_sound_error_string(SOUND_RESULT_BUFFER_LOST), "DSERR_BUFFERLOST");
