@@ -216,7 +216,7 @@ std::vector<std::uint8_t> wave_file(track &t)
 // The menus: a calm minor progression that loops without a seam.
 track menu_track(std::uint32_t seed)
 {
-	const float beat = 60.0f / 92.0f;
+	const float beat = 60.0f / 100.0f;
 	const int bars = 8;
 	track t{std::vector<float>(frame_at(beat * 4.0f * bars), 0.0f), true, seed};
 	const int roots[] = {57, 53, 48, 55};   // A F C G
@@ -252,7 +252,7 @@ track menu_track(std::uint32_t seed)
 // The western gunship: a bright major drive that ends on its home chord.
 track western_track(std::uint32_t seed)
 {
-	const float beat = 60.0f / 124.0f;
+	const float beat = 60.0f / 132.0f;
 	const int bars = 10;
 	track t{std::vector<float>(frame_at(beat * 4.0f * bars + 2.0f), 0.0f), false, seed};
 	const int roots[] = {50, 47, 43, 45, 50, 47, 43, 45, 43, 45};   // D Bm G A ... G A

@@ -587,11 +587,11 @@ voice voice_for(const char *name)
 	std::string n = name;
 	bool cis = n.find("\\cis\\") != std::string::npos;
 	if (n.find("\\system\\") != std::string::npos)
-		return {cis ? "en+f2" : "en-us+f3", cis ? 40 : 55, 210, false};
+		return {cis ? "en+f2" : "en-us+f3", cis ? 40 : 55, 225, false};
 	if (n.find("\\wingmen\\") != std::string::npos)
 		return {cis ? "en+m3" : "en-us+m2", cis ? 30 : 45, 235, true};
 	if (n.find("\\cpg\\") != std::string::npos)
-		return {cis ? "en+m4" : "en-us+m1", cis ? 35 : 50, 220, false};
+		return {cis ? "en+m4" : "en-us+m1", cis ? 35 : 50, 230, false};
 	return {cis ? "en+m1" : "en-us", cis ? 25 : 40, 235, true};
 }
 
