@@ -142,6 +142,7 @@ int convert_net_result(int result)
 		case NET_ERROR_TIMEOUT: return DPERR_TIMEOUT;
 		case NET_ERROR_SEND_TOO_BIG: return DPERR_SENDTOOBIG;
 		case NET_ERROR_UNSUPPORTED: return DPERR_UNSUPPORTED;
+		case NET_ERROR_BUSY: return DPERR_BUSY;
 		default: return DPERR_GENERIC;
 	}
 }

@@ -542,8 +542,8 @@ int net_send(net_endpoint *e, std::uint32_t from, std::uint32_t to, const void *
 		net_player *sender = net_session_find_player(e->table, from);
 		if (!sender || sender->owner != NET_OWNER_HOST)
 			return NET_ERROR_INVALID_PLAYER;
-		if (filter && !filter(from, to, data, size))
-			return NET_OK;
+		if (int verdict = filter ? filter(from, to, data, size) : NET_FILTER_DELIVER)
+			return verdict == NET_FILTER_BUSY ? NET_ERROR_BUSY : NET_OK;
 		std::vector<net_delivery> out;
 		int result = net_session_route(e->table, from, to, bytes, size, guaranteed, out);
 		deliver(e, out);
@@ -552,8 +552,8 @@ int net_send(net_endpoint *e, std::uint32_t from, std::uint32_t to, const void *
 	}
 	if (e->state != MEMBER_JOINED)
 		return NET_ERROR_CONNECTION_LOST;
-	if (filter && !filter(from, to, data, size))
-		return NET_OK;
+	if (int verdict = filter ? filter(from, to, data, size) : NET_FILTER_DELIVER)
+		return verdict == NET_FILTER_BUSY ? NET_ERROR_BUSY : NET_OK;
 	std::vector<std::uint8_t> message;
 	net_write_data(message, from, to, bytes, size);
 	send_bytes(e->server, message, guaranteed);
@@ -686,7 +686,10 @@ int net_find_sessions(net_session_finder *finder, const char *host, std::uint16_
 						break;
 				}
 				if (it == finder->cache.end())
-					it = finder->cache.insert(finder->cache.end(), {});
+				{
+					finder->cache.emplace_back();
+					it = finder->cache.end() - 1;
+				}
 				it->found = {session, ip, sender.port};
 				it->host_ip = sender.host;
 				it->seen = std::chrono::steady_clock::now();

@@ -80,7 +80,14 @@ int net_find_sessions(net_session_finder *finder, const char *host, std::uint16_
 
 // ---- tests ----
 
-// Called for every player message an endpoint sends (before the host relays it);
-// returning false loses it, as a bad link would.
-using net_loss_filter = bool (*)(std::uint32_t from, std::uint32_t to, const void *data, std::size_t size);
+// Called for every player message an endpoint sends (before the host relays it): it
+// goes out, is lost as on a bad link, or the send reports the link busy.
+enum net_filter_verdicts
+{
+	NET_FILTER_DELIVER,
+	NET_FILTER_LOSE,
+	NET_FILTER_BUSY,
+	NUM_NET_FILTER_VERDICTS
+};
+using net_loss_filter = int (*)(std::uint32_t from, std::uint32_t to, const void *data, std::size_t size);
 void net_set_loss_filter(net_loss_filter filter);

@@ -23,6 +23,7 @@ const char *net_result_names[NUM_NET_RESULTS + 1] =
 	"NET_ERROR_TIMEOUT",
 	"NET_ERROR_SEND_TOO_BIG",
 	"NET_ERROR_UNSUPPORTED",
+	"NET_ERROR_BUSY",
 	"NUM_NET_RESULTS",
 };
 
