@@ -622,10 +622,12 @@ int get_next_comms_message(int kind, comms_connection *c, int *sender_id, unsign
 	comms_packet_node *first = find_comms_packet(kind, c->connection_id, wanted, 1);
 	if (!first)
 	{
+		// the other fragments of the message itself show that its first was lost too:
+		// without them a lost first fragment of the newest message would never be asked for
 		comms_packet_node *later = nullptr;
 		for (comms_packet_node *node = cc->lists[list].first; node; node = node->next)
 		{
-			if (node->header.player_id == c->connection_id && node->header.packet_number > wanted &&
+			if (node->header.player_id == c->connection_id && node->header.packet_number >= wanted &&
 				(!later || node->header.packet_number < later->header.packet_number))
 				later = node;
 		}
