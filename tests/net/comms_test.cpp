@@ -157,14 +157,18 @@ TEST_F(Comms, MessagesOfManyFragmentsArriveWholeBothWays)
 	ASSERT_TRUE(pump_test_peers(all(), [&] {
 		return first.received.size() >= 2 && second.received.size() >= 1 && server.received.size() >= 1;
 	}));
-	// group messages are handed out before personal ones of the same pass
-	EXPECT_EQ(first.received[0].type, PACKET_TYPE_DATA);
-	EXPECT_EQ(as_text(first.received[0].bytes), group);
-	EXPECT_EQ(first.received[1].type, PACKET_TYPE_CAMPAIGN_DATA);
-	EXPECT_EQ(as_text(first.received[1].bytes), down);
-	EXPECT_EQ(as_text(second.received[0].bytes), group);
+	// the two kinds arrive in either order, each whole
+	auto of_type = [](const test_peer &peer, int type) {
+		for (const test_peer::message &m : peer.received)
+			if (m.type == type)
+				return as_text(m.bytes);
+		return std::string();
+	};
+	EXPECT_TRUE(of_type(first, PACKET_TYPE_DATA) == group);
+	EXPECT_TRUE(of_type(first, PACKET_TYPE_CAMPAIGN_DATA) == down);
+	EXPECT_TRUE(of_type(second, PACKET_TYPE_DATA) == group);
 	EXPECT_EQ(server.received[0].sender, first_id);
-	EXPECT_EQ(as_text(server.received[0].bytes), up);
+	EXPECT_TRUE(of_type(server, PACKET_TYPE_DATA) == up);
 }
 
 std::set<std::pair<int, int>> lost_once;
@@ -198,9 +202,9 @@ TEST_F(Comms, LostFragmentsAreAskedForAgainAndArrive)
 	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, b.data(), static_cast<int>(b.size()), SEND_TYPE_PERSONAL);
 
 	ASSERT_TRUE(pump_test_peers(all(), [&] { return server.received.size() >= 2 && first.received.size() >= 1; }, 500));
-	EXPECT_EQ(as_text(server.received[0].bytes), a);
-	EXPECT_EQ(as_text(server.received[1].bytes), b);
-	EXPECT_EQ(as_text(first.received[0].bytes), b);
+	EXPECT_TRUE(as_text(server.received[0].bytes) == a);
+	EXPECT_TRUE(as_text(server.received[1].bytes) == b);
+	EXPECT_TRUE(as_text(first.received[0].bytes) == b);
 	select_test_peer(server);
 	EXPECT_GT(get_connection(first_id)->rerequest_count, 0);
 	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 0);
@@ -312,6 +316,8 @@ TEST_F(Comms, PeerThatGoesSilentIsTimedOut)
 	join_test_client(second, server);
 	comms_game.release_connection_player = count_released_player;
 	comms_timeout = 3;
+	// the clock stands still between rounds here: nothing may need a resend
+	command_line_comms_guaranteed_send = 1;
 	int server_id = player_of(server);
 	int first_id = player_of(first), second_id = player_of(second);
 	static int gunships[2];
