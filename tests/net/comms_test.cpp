@@ -278,17 +278,17 @@ TEST_F(Comms, FragmentsThatDisagreeOnTheirCountNeverCompleteAMessage)
 {
 	int server_id = player_of(server);
 	int id = player_of(first);
-	// fragment 1 says two fragments, the other says three: counted by number alone
-	// they would look complete with fragment 2 missing
+	// fragment 1 says two fragments, the others three: counted by number alone the
+	// message would look complete with a fragment of another message in it
 	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 2, 1, "one "));
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 3, 2, "bad"));
 	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 3, 3, "three"));
-	pump_test_peers({&server}, [&] {
+	ASSERT_TRUE(pump_test_peers({&server}, [&] {
 		select_test_peer(server);
-		return get_comms_packet_list_count(COMMS_LIST_PERSONAL_RECEIVE) == 0 && get_connection(id) != nullptr;
-	}, 0);
+		return get_comms_packet_list_count(COMMS_LIST_GROUP_RECEIVE) == 2;
+	}, 0));
 	EXPECT_TRUE(server.received.empty());
 
-	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 2, 1, "one "));
 	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 2, 2, "two"));
 	ASSERT_TRUE(pump_test_peers({&server}, [&] { return !server.received.empty(); }, 0));
 	EXPECT_EQ(as_text(server.received[0].bytes), "one two");
@@ -397,6 +397,34 @@ TEST_F(Comms, ClientThatLostTheServerLeavesOnce)
 	}, 0));
 	send_comms_data(server_id, PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
 	EXPECT_EQ(lost_server_reports, 1);
+}
+
+TEST_F(Comms, DeferredGroupPacketsAreNotAskedForUntilTheirTimeComes)
+{
+	int server_id = player_of(server);
+	int first_id = player_of(first);
+	select_test_peer(first);
+	comms_connection *c = get_connection(server_id);
+	int wanted = c->expected_group_packet_number;
+	// a later group packet is held while the one before it is missing
+	send_raw(server, first_id, make_packet(PACKET_TYPE_DATA, server_id, wanted + 1, 1, 1, "later"));
+	ASSERT_TRUE(pump_test_peers({&first}, [&] {
+		select_test_peer(first);
+		return get_comms_packet_list_count(COMMS_LIST_GROUP_RECEIVE) == 1;
+	}, 0));
+	select_test_peer(first);
+	defer_group_packet_timers();
+	int sender, length;
+	unsigned char *data;
+	// stamped a second ahead: not an age of almost 50 days
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 0);
+	advance_test_clock(static_cast<std::uint32_t>(comms_packet_timer * 1000) + 500);
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 0);
+	advance_test_clock(1000);
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 1);
 }
 
 TEST_F(Comms, UnknownConnectionCannotBeUnregistered)
