@@ -92,7 +92,7 @@ const char *direct_play_service_provider_names[NUM_DIRECT_PLAY_SERVICE_PROVIDERS
 	"NUM_DIRECT_PLAY_SERVICE_PROVIDERS",
 };
 
-int command_line_comms_guaranteed_send = 0;
+int direct_play_send_flags = 0;
 std::string direct_play_host_address;
 int direct_play_session_port = DIRECT_PLAY_DEFAULT_PORT;
 int direct_play_search_wait = 100;
@@ -774,7 +774,7 @@ int send_direct_play_message(std::uint32_t to, const void *data, int size)
 		return DPERR_NOCONNECTION;
 	if (size < 0)
 		return DPERR_INVALIDPARAMS;
-	bool guaranteed = command_line_comms_guaranteed_send != 0;
+	bool guaranteed = (direct_play_send_flags & DIRECT_PLAY_SEND_GUARANTEED) != 0;
 	return convert_net_result(net_send(dp->endpoint, dp->state.player_id, to, data, static_cast<std::size_t>(size), guaranteed));
 }
 

@@ -190,7 +190,8 @@ struct direct_play_state_record
 };
 
 // ---- settings ----
-extern int command_line_comms_guaranteed_send;
+// 0, or DIRECT_PLAY_SEND_GUARANTEED when the guaranteed-send option is given.
+extern int direct_play_send_flags;
 // Where a session host listens: an address of this machine ("" for all) and a port
 // (0 for any free one). A search asks DIRECT_PLAY_DEFAULT_PORT unless the address names one.
 extern std::string direct_play_host_address;

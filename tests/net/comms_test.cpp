@@ -68,7 +68,7 @@ struct Comms : ::testing::Test
 	void TearDown() override
 	{
 		net_set_loss_filter(nullptr);
-		command_line_comms_guaranteed_send = 0;
+		direct_play_send_flags = 0;
 		comms_timeout = 120;
 		comms_game = {};
 		destroy_test_peer(second);
@@ -84,9 +84,9 @@ struct Comms : ::testing::Test
 	void send_raw(test_peer &from, int to, const std::vector<unsigned char> &bytes)
 	{
 		select_test_peer(from);
-		command_line_comms_guaranteed_send = 1;
+		direct_play_send_flags = DIRECT_PLAY_SEND_GUARANTEED;
 		ASSERT_EQ(send_direct_play_message(static_cast<std::uint32_t>(to), bytes.data(), static_cast<int>(bytes.size())), DP_OK);
-		command_line_comms_guaranteed_send = 0;
+		direct_play_send_flags = 0;
 	}
 	std::vector<test_peer *> all(void)
 	{
@@ -317,7 +317,7 @@ TEST_F(Comms, PeerThatGoesSilentIsTimedOut)
 	comms_game.release_connection_player = count_released_player;
 	comms_timeout = 3;
 	// the clock stands still between rounds here: nothing may need a resend
-	command_line_comms_guaranteed_send = 1;
+	direct_play_send_flags = DIRECT_PLAY_SEND_GUARANTEED;
 	int server_id = player_of(server);
 	int first_id = player_of(first), second_id = player_of(second);
 	static int gunships[2];

@@ -118,7 +118,7 @@ TEST_F(Transport, MessagesReachPlayersAndTheGroupButNeverTheirSender)
 
 	for (int guaranteed : {0, 1})
 	{
-		command_line_comms_guaranteed_send = guaranteed;
+		direct_play_send_flags = guaranteed ? DIRECT_PLAY_SEND_GUARANTEED : 0;
 		SCOPED_TRACE(guaranteed);
 
 		// the group holds the clients' players; every player includes the server's
@@ -141,7 +141,7 @@ TEST_F(Transport, MessagesReachPlayersAndTheGroupButNeverTheirSender)
 		EXPECT_EQ(sender, server_player);
 		EXPECT_STREQ(buffer, "to one");
 	}
-	command_line_comms_guaranteed_send = 0;
+	direct_play_send_flags = 0;
 
 	// nothing came back to the first client, nor went to the second
 	select_test_peer(first);
@@ -157,12 +157,12 @@ TEST_F(Transport, MessageLargerThanTheBufferIsDroppedNotLeftQueued)
 {
 	join_test_client(first, server);
 	std::uint32_t first_player = player_of(first);
-	command_line_comms_guaranteed_send = 1;
+	direct_play_send_flags = DIRECT_PLAY_SEND_GUARANTEED;
 	select_test_peer(server);
 	std::string big(600, 'b');
 	ASSERT_EQ(send_direct_play_message(first_player, big.data(), static_cast<int>(big.size())), DP_OK);
 	ASSERT_EQ(send_direct_play_message(first_player, "small", 6), DP_OK);
-	command_line_comms_guaranteed_send = 0;
+	direct_play_send_flags = 0;
 
 	select_test_peer(first);
 	ASSERT_TRUE(wait_until([] { return receive_direct_play_message(nullptr, 0) != 0; }));
