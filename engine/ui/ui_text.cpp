@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/graphics/2d_draw.h"
+#include "engine/graphics/pointer.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
 #include "engine/input/key_chars.h"
@@ -499,14 +500,14 @@ void ui_number_drag_function(ui_object *object, int notification)
 {
 	if (notification == UI_NOTIFY_PRESS)
 	{
-		set_mouse_pointer_off();
+		set_mouse_pointer_display_off();
 		set_event(MOUSE_MOVE, MODIFIER_NONE, KEY_STATE_EITHER, number_drag_handler);
 	}
 	else
 	{
 		set_mouse_x((int)get_ui_object_x(object));
 		set_mouse_y((int)get_ui_object_y(object));
-		set_mouse_pointer_on();
+		set_mouse_pointer_display_on();
 		set_event(MOUSE_MOVE, MODIFIER_NONE, KEY_STATE_EITHER, nullptr);
 	}
 }

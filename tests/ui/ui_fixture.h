@@ -70,6 +70,7 @@ struct ui_fixture : ::testing::Test
 		initialise_event_sets();
 		set_mouse_x(0);
 		set_mouse_y(0);
+		set_mouse_pointer_on();
 		initialise_ui_fonts();
 		font_sheet = make_test_font_sheet(10, 20, 0xffff);
 		highlighted_font_sheet = make_test_font_sheet(10, 20, 0xf800);
