@@ -310,8 +310,12 @@ ui_object *find_ui_object_slider(ui_object *object)
 void ui_vslider_drag_function(ui_object *, int notification)
 {
 	event_handler handler = notification == UI_NOTIFY_PRESS ? vslider_drag_handler : nullptr;
-	set_event(MOUSE_MOVE_UP, MODIFIER_NONE, KEY_STATE_EITHER, handler);
-	set_event(MOUSE_MOVE_DOWN, MODIFIER_NONE, KEY_STATE_EITHER, handler);
+	// moves arrive in the column of the held button, which a drag always holds
+	for (int column : {MODIFIER_NONE, MODIFIER_MOUSE_LEFT_BUTTON})
+	{
+		set_event(MOUSE_MOVE_UP, column, KEY_STATE_EITHER, handler);
+		set_event(MOUSE_MOVE_DOWN, column, KEY_STATE_EITHER, handler);
+	}
 }
 
 float get_ui_slider_scroll_speed(void)

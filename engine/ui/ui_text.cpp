@@ -501,7 +501,9 @@ void ui_number_drag_function(ui_object *object, int notification)
 	if (notification == UI_NOTIFY_PRESS)
 	{
 		set_mouse_pointer_display_off();
+		// moves arrive in the column of the held button, which a drag always holds
 		set_event(MOUSE_MOVE, MODIFIER_NONE, KEY_STATE_EITHER, number_drag_handler);
+		set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, number_drag_handler);
 	}
 	else
 	{
@@ -509,6 +511,7 @@ void ui_number_drag_function(ui_object *object, int notification)
 		set_mouse_y((int)get_ui_object_y(object));
 		set_mouse_pointer_display_on();
 		set_event(MOUSE_MOVE, MODIFIER_NONE, KEY_STATE_EITHER, nullptr);
+		set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, nullptr);
 	}
 }
 
