@@ -3,6 +3,7 @@
 #include "engine/ui/ui_font.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/screens.h"
@@ -233,7 +234,7 @@ float get_ui_font_string_width(const char *text)
 
 void draw_ui_font_string_centred(const char *text, const ui_font_box &box)
 {
-	float x = box.x1 + (float)(int)((box.x2 - box.x1 - get_ui_font_string_width(text)) / 2.0f);
-	float y = box.y1 + (float)(int)((box.y2 - box.y1 - get_ui_font_height()) / 2.0f);
+	float x = box.x1 + std::floor((box.x2 - box.x1 - get_ui_font_string_width(text)) / 2.0f);
+	float y = box.y1 + std::floor((box.y2 - box.y1 - get_ui_font_height()) / 2.0f);
 	draw_ui_font_string(text, x, y);
 }

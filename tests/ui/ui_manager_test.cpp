@@ -339,3 +339,13 @@ TEST_F(ui_manager_test, screenshots_take_the_first_free_number_and_stop_at_a_hun
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ui_manager_start_test, the_manager_needs_the_memory_blocks)
+{
+	deinitialise_memory_blocks();
+	EXPECT_FATAL(initialise_ui_manager(10), "Initialising UI system, Memory Blocks not installed");
+}
+
+}  // namespace
