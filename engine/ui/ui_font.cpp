@@ -147,6 +147,16 @@ ui_font *create_ui_font(const void *sheet, int font_index)
 	return font;
 }
 
+ui_font *create_ui_font_from_file_data(const void *data, std::int64_t size, int font_index)
+{
+	if (!data || size < 4)
+		report_fatal_error("UI font %d: its sheet has no header", font_index);
+	std::int64_t needed = 4 + (std::int64_t)get_ui_graphic_width(data) * get_ui_graphic_height(data) * 3;
+	if (size < needed)
+		report_fatal_error("UI font %d: its sheet has %lld bytes of the %lld its header needs", font_index, (long long)size, (long long)needed);
+	return create_ui_font(data, font_index);
+}
+
 void set_ui_font(int font_index)
 {
 	current_font = (font_table && font_index >= 0 && font_index < font_table_size) ? font_table[font_index] : nullptr;

@@ -41,6 +41,9 @@ void deinitialise_ui_fonts(void);
 // sheet: an rgb_alpha graphic (uint16 width, uint16 height, pixels, alpha bytes) that
 // stays owned by its loader. The new font becomes the current one.
 ui_font *create_ui_font(const void *sheet, int font_index);
+// The same for a sheet read from a file of size bytes: fatal when the file is shorter
+// than the sheet its header describes.
+ui_font *create_ui_font_from_file_data(const void *data, std::int64_t size, int font_index);
 
 void set_ui_font(int font_index);
 int get_ui_font(void);

@@ -198,6 +198,9 @@ TEST_F(ui_draw_test, the_font_table_grows_to_twice_the_index)
 	EXPECT_EQ(draw_ui_font_string("A", 0, 0), 0.0f);
 	const std::uint8_t tiny[4 + 3 * 25 * 4] = {25, 0, 4, 0};
 	EXPECT_FATAL(create_ui_font(tiny, 2), "too small");
+	EXPECT_FATAL(create_ui_font_from_file_data(font_sheet.data(), (std::int64_t)font_sheet.size() - 1, 3), "its header needs");
+	EXPECT_FATAL(create_ui_font_from_file_data(font_sheet.data(), 3, 3), "no header");
+	EXPECT_NE(create_ui_font_from_file_data(font_sheet.data(), (std::int64_t)font_sheet.size(), 3), nullptr);
 }
 
 // ---- objects on the screen ----
