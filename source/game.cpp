@@ -13,6 +13,9 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
+#include "engine/sound/sound_samples.h"
+#include "engine/ui/ui_manager.h"
+#include "source/misc/cd_music.h"
 #include "source/pending_modules.h"
 
 const char *game_status_names[NUM_GAME_STATUS_TYPES + 1] =
@@ -137,6 +140,7 @@ int game_application_main(int argc, char **argv)
 
 	parse_environment_variable_options("FALXON_DRASK");
 	parse_command_line_options(argc, argv);
+	no_sound = command_line_no_sound;
 
 	graphics_source_drive = 'Z';
 
@@ -162,9 +166,9 @@ void run_game(void)
 {
 	initialise_game();
 	set_mouse_pointer_on();
-	pending::run_ui_manager();
+	run_ui_manager();
 	set_mouse_pointer_off();
-	pending::stop_cd_music();
+	stop_cd_music();
 	deinitialise_game();
 }
 

@@ -17,7 +17,17 @@
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
+#include "engine/dplay/dplay.h"
+#include "engine/sound/cd_audio.h"
+#include "engine/sound/sound_samples.h"
+#include "engine/ui/ui_font.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_types.h"
+#include "source/comms/comms.h"
+#include "source/misc/ui_events.h"
 #include "source/pending_modules.h"
+#include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
 
 const char *const game_version_letter = "C";
@@ -79,7 +89,21 @@ void push_start_up_event_set(void)
 	if (command_line_run_mode == 1)
 		push_event_set(pending::set_aitool_events, "aitool events");
 	else
-		push_event_set(pending::set_ui_events, "ui events");
+		push_event_set(set_ui_events, "ui events");
+}
+
+// Font n is cut from the n-th font sheet; a sheet the installation lacks leaves its
+// font out, and text in it is not drawn.
+static void create_game_ui_fonts(void)
+{
+	initialise_ui_fonts();
+	for (int font = 0; font < NUM_UI_FONT_GRAPHICS_FILES; font++)
+	{
+		const void *sheet = get_graphics_file_data(FIRST_UI_FONT_GRAPHICS_FILE + font);
+		if (sheet)
+			create_ui_font_from_file_data(sheet, get_mapped_file_size(sheet), font);
+	}
+	set_ui_font(0);
 }
 
 static void initialise_game_mouse_pointer(void)
@@ -89,7 +113,8 @@ static void initialise_game_mouse_pointer(void)
 	if (!graphic)
 		report_fatal_error("Mouse pointer graphic not loaded");
 	// the pointer is drawn as a 10 x 20 block: anything else would be read past its end
-	if (get_converted_graphic_width(graphic) != MOUSE_POINTER_WIDTH || get_converted_graphic_height(graphic) != MOUSE_POINTER_HEIGHT)
+	if (get_mapped_file_size(graphic) < MOUSE_POINTER_IMAGE_SIZE
+		|| get_converted_graphic_width(graphic) != MOUSE_POINTER_WIDTH || get_converted_graphic_height(graphic) != MOUSE_POINTER_HEIGHT)
 		report_fatal_error("Mouse pointer graphic is %d x %d, not %d x %d",
 			get_converted_graphic_width(graphic), get_converted_graphic_height(graphic), MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT);
 	initialise_mouse_pointer(static_cast<const std::uint8_t *>(graphic));
@@ -98,7 +123,7 @@ static void initialise_game_mouse_pointer(void)
 void initialise_game(void)
 {
 	set_game_status(GAME_STATUS_UNINITIALISED);
-	pending::set_comms_model(pending::COMMS_MODEL_SERVER);
+	set_comms_model(COMMS_MODEL_SERVER);
 
 	reset_allocation_count();
 	reset_file_load_count();
@@ -112,13 +137,13 @@ void initialise_game(void)
 	push_start_up_event_set();
 
 	initialise_key_character_table();
-	pending::initialise_ui_manager(UI_OBJECT_POOL_SIZE);
+	initialise_ui_manager(UI_OBJECT_POOL_SIZE);
 
-	pending::initialise_ui_fonts();
-	pending::reset_ui_object_count();
+	create_game_ui_fonts();
+	reset_ui_object_count();
 
-	pending::create_title_screen();
-	pending::create_loading_screen();
+	create_title_screen();
+	create_loading_screen();
 	initialise_game_mouse_pointer();
 }
 
@@ -128,8 +153,8 @@ static ui_object *initialisation_status_line;
 
 static void show_initialisation_text(const char *text)
 {
-	pending::set_ui_object_text(initialisation_status_line, text);
-	pending::process_ui_frame();
+	set_ui_object_text(initialisation_status_line, text);
+	process_ui_frame();
 }
 
 static void show_initialisation_step(int button_id)
@@ -149,23 +174,23 @@ static void convert_remaining_graphics(void)
 	{
 		converted++;
 		std::snprintf(line, sizeof(line), "%s %.0f%%", text, (double)converted / total * 100.0);
-		pending::set_ui_object_text(initialisation_status_line, line);
-		pending::set_ui_object_redraw(pending::loading_screen_list_box, 1);
-		pending::process_ui_frame();
+		set_ui_object_text(initialisation_status_line, line);
+		set_ui_object_redraw(loading_screen_list_box, 1);
+		process_ui_frame();
 	}
 	show_initialisation_text(text);
 }
 
 void initialise_game_systems(void)
 {
-	ui_object *list_box = pending::loading_screen_list_box;
+	ui_object *list_box = loading_screen_list_box;
 	char version[64];
 	std::snprintf(version, sizeof(version), get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_VERSION),
 		GAME_VERSION_MAJOR, GAME_VERSION_MINOR, game_version_letter);
-	pending::add_ui_list_box_item("", list_box, 0, 0);
-	pending::add_ui_list_box_item(version, list_box, 0, 0);
-	pending::add_ui_list_box_item("", list_box, 0, 0);
-	initialisation_status_line = pending::add_ui_list_box_item("", list_box, 0, 0);
+	add_ui_list_box_item("", list_box, 0, 0);
+	add_ui_list_box_item(version, list_box, 0, 0);
+	add_ui_list_box_item("", list_box, 0, 0);
+	initialisation_status_line = add_ui_list_box_item("", list_box, 0, 0);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
 	if (!global_options.graphics_converted || command_line_new_graphics)
@@ -179,7 +204,7 @@ void initialise_game_systems(void)
 	initialise_maths();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_CD_ROM);
-	pending::open_cd_audio();
+	open_cd_audio();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_JOYSTICK);
 	initialise_joysticks();
@@ -188,11 +213,11 @@ void initialise_game_systems(void)
 	initialise_update_functions();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
-	pending::initialise_direct_play();
-	pending::register_direct_play_lobby_application("FALXON DRASK", "fxdrask.exe");
+	initialise_direct_play();
+	register_direct_play_lobby_application("FALXON DRASK", "fxdrask.exe");
 	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
 	pending::initialise_comms_data_exchange();
-	pending::initialise_comms();
+	initialise_comms();
 	pending::reset_comms_counters();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_3D_SYSTEM);
@@ -204,7 +229,7 @@ void initialise_game_systems(void)
 	clear_file_tag_variables();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_UI_MANAGER);
-	pending::create_front_end_screens();
+	create_front_end_screens();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	pending::initialise_entity_system(ENTITY_ARRAY_SIZE);
@@ -217,7 +242,7 @@ void initialise_game_systems(void)
 	pending::load_pilot_records();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SOUND_SYSTEM);
-	pending::initialise_game_sound();
+	initialise_game_sound();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_FINISHED);
 }
@@ -233,14 +258,14 @@ void deinitialise_game(void)
 	clear_file_tag_variables();
 	pending::deinitialise_ai_system();
 	pending::deinitialise_comms_data_exchange();
-	pending::deinitialise_comms();
+	deinitialise_comms();
 	pending::deinitialise_3d_system();
-	pending::deinitialise_game_sound();
+	deinitialise_game_sound();
 	deinitialise_event_sets();
-	pending::deinitialise_ui_manager();
-	pending::deinitialise_ui_fonts();
-	pending::check_ui_object_count();
-	pending::close_cd_audio();
+	deinitialise_ui_manager();
+	deinitialise_ui_fonts();
+	check_ui_object_count();
+	close_cd_audio();
 	unload_graphics();
 	pending::deinitialise_entity_system();
 	deinitialise_memory_blocks();

@@ -1,0 +1,93 @@
+// What every front-end screen shares: its picture, its creation and the arrow buttons.
+
+#include "source/ui_menu/front_end.h"
+
+#include "engine/system/fatal.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_types.h"
+#include "source/misc/graphics_files.h"
+
+const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1] =
+{
+	"FRONT_END_BACK_BUTTON",
+	"FRONT_END_FORWARD_BUTTON",
+	"NUM_FRONT_END_BUTTON_TYPES",
+};
+
+void *get_front_end_graphic(int folder, const char *name)
+{
+	const int index = get_graphics_file_index(folder, name, nullptr);
+	if (index < 0)
+		report_fatal_error("No menu graphic %s in %s", name, graphics_folder_type_names[folder]);
+	return get_graphics_file_data(index);
+}
+
+ui_object *create_front_end_screen(void *picture, void (*screen_function)(ui_object *, int *))
+{
+	ui_screen_function function = screen_function;
+	return create_ui_object(UI_TYPE_SCREEN,
+		UI_ATTR_POSITION, 0, 0,
+		UI_ATTR_SIZE, FRONT_END_SCREEN_WIDTH, FRONT_END_SCREEN_HEIGHT,
+		UI_ATTR_GRAPHIC, picture,
+		UI_ATTR_FUNCTION, function,
+		UI_ATTR_END);
+}
+
+static const char *const front_end_button_pictures[NUM_FRONT_END_BUTTON_TYPES][2] =
+{
+	{"PLAN_BU", "PLAN_BS"},
+	{"PLAN_FU", "PLAN_FS"},
+};
+
+static void set_front_end_button_picture(ui_object *button, int button_type, int pressed)
+{
+	if (button_type < 0 || button_type >= NUM_FRONT_END_BUTTON_TYPES)
+		report_fatal_error("Invalid front end button type = %d", button_type);
+	set_ui_object_graphic(button, get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, front_end_button_pictures[button_type][pressed]));
+}
+
+void notify_front_end_button(ui_object *button, int event, int button_type, front_end_button_action action)
+{
+	ui_object *owner = get_ui_object_parent(button);
+	if (event == UI_NOTIFY_PRESS)
+	{
+		set_front_end_button_picture(button, button_type, 1);
+		if (owner)
+			set_ui_object_redraw(owner, 1);
+	}
+	else if (event == UI_NOTIFY_RELEASE)
+	{
+		set_front_end_button_picture(button, button_type, 0);
+		if (action)
+			action(button);
+	}
+	else
+	{
+		set_front_end_button_picture(button, button_type, 0);
+		if (owner)
+			set_ui_object_redraw(owner, 1);
+	}
+	set_ui_object_graphic_type(button, UI_GRAPHIC_RGB_ALPHA);
+}
+
+ui_object *create_front_end_button(ui_object *parent, int button_type, int x, int y, int width, int height, void (*function)(ui_object *, int))
+{
+	ui_function notify = function;
+	ui_object *button = create_ui_object(UI_TYPE_BUTTON,
+		UI_ATTR_PARENT, parent,
+		UI_ATTR_POSITION, x, y,
+		UI_ATTR_SIZE, width, height,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS_OR_RELEASE,
+		UI_ATTR_FUNCTION, notify,
+		UI_ATTR_END);
+	set_front_end_button_picture(button, button_type, 0);
+	set_ui_object_graphic_type(button, UI_GRAPHIC_RGB_ALPHA);
+	return button;
+}
+
+void create_front_end_screens(void)
+{
+	// the other screens of this list arrive with their menus
+	create_main_menu_screen();
+	create_exit_screen();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The front end's screens: the title, the loading screen that runs the second
+// start-up phase, the main menu and the exit screen, and what they share.
+
+struct ui_object;
+
+extern ui_object *title_screen;
+extern ui_object *loading_screen;
+extern ui_object *loading_screen_list_box;
+extern ui_object *main_menu_screen;
+extern ui_object *exit_screen;
+
+// The first start-up phase builds these two; the title becomes the first screen.
+void create_title_screen(void);
+void create_loading_screen(void);
+
+// Every other screen, once, from the second start-up phase.
+void create_front_end_screens(void);
+void create_main_menu_screen(void);
+void create_exit_screen(void);
+
+enum
+{
+	TITLE_SCREEN_WAIT_MILLISECONDS = 4000,
+	FRONT_END_SCREEN_WIDTH = 640,
+	FRONT_END_SCREEN_HEIGHT = 480,
+};
+
+// The loaded picture of a menu graphic of a folder (the Falxon folder for menus that
+// do not choose); fatal when the program has no such graphic.
+void *get_front_end_graphic(int folder, const char *name);
+
+// A full-screen screen with its picture and screen function.
+ui_object *create_front_end_screen(void *picture, void (*screen_function)(ui_object *, int *));
+
+// The arrow buttons: "PLAN_BU"/"PLAN_BS" (back) or "PLAN_FU"/"PLAN_FS" (forward).
+enum front_end_button_types
+{
+	FRONT_END_BACK_BUTTON,
+	FRONT_END_FORWARD_BUTTON,
+	NUM_FRONT_END_BUTTON_TYPES
+};
+
+extern const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1];
+
+using front_end_button_action = void (*)(ui_object *button);
+
+// A button's event: the pressed picture on a press, the action on a click, the plain
+// picture back on anything else.
+void notify_front_end_button(ui_object *button, int event, int button_type, front_end_button_action action);
+
+ui_object *create_front_end_button(ui_object *parent, int button_type, int x, int y, int width, int height, void (*function)(ui_object *, int));
+

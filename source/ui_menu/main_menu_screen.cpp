@@ -1,0 +1,118 @@
+// The main menu: four picture buttons into the game's menus and a way out.
+
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_types.h"
+#include "source/global/language.h"
+#include "source/global_options.h"
+#include "source/misc/graphics_files.h"
+#include "source/pending_modules.h"
+#include "source/ui_menu/front_end.h"
+
+ui_object *main_menu_screen;
+
+enum main_menu_buttons
+{
+	MAIN_MENU_BUTTON_PLAY,
+	MAIN_MENU_BUTTON_MULTIPLAYER,
+	MAIN_MENU_BUTTON_OPTIONS,
+	MAIN_MENU_BUTTON_COMBAT,
+	NUM_MAIN_MENU_BUTTONS
+};
+
+#define MAIN_MENU_TEXT(ID, X, Y, W, H) \
+	{ID, {{1, "", X, Y, W, H}, {2, "", X, Y, W, H}, {3, "", X, Y, W, H}, {4, "", X, Y, W, H}, {5, "", X, Y, W, H}}}
+
+static const language_list_entry main_menu_texts[NUM_MAIN_MENU_BUTTONS] =
+{
+	MAIN_MENU_TEXT(0, 118, 328, 170, 38),
+	MAIN_MENU_TEXT(1, 349, 369, 258, 38),
+	MAIN_MENU_TEXT(2, 354, 327, 202, 39),
+	MAIN_MENU_TEXT(3, 42, 367, 244, 36),
+};
+
+#undef MAIN_MENU_TEXT
+
+static const language_list main_menu_text_list = {main_menu_texts, NUM_MAIN_MENU_BUTTONS};
+
+static const char *const main_menu_button_pictures[NUM_MAIN_MENU_BUTTONS] =
+{
+	"MAINPLAY",
+	"MAINMULT",
+	"MAINOPTI",
+	"MAINCOMB",
+};
+
+// The pilots, connection, options and game type screens arrive with their menus;
+// until then these buttons lead nowhere. They act on every event, so that the
+// screen changes as soon as the button is pressed.
+static void main_menu_play_function(ui_object *, int)
+{
+}
+
+static void main_menu_multiplayer_function(ui_object *, int)
+{
+}
+
+static void main_menu_options_function(ui_object *, int)
+{
+}
+
+static void main_menu_combat_function(ui_object *, int)
+{
+}
+
+static const ui_function main_menu_button_functions[NUM_MAIN_MENU_BUTTONS] =
+{
+	main_menu_play_function,
+	main_menu_multiplayer_function,
+	main_menu_options_function,
+	main_menu_combat_function,
+};
+
+static void go_to_exit_screen(ui_object *)
+{
+	push_ui_screen(exit_screen);
+}
+
+static void main_menu_back_function(ui_object *button, int event)
+{
+	notify_front_end_button(button, event, FRONT_END_BACK_BUTTON, go_to_exit_screen);
+}
+
+// Kept for a quit button the menu does not show.
+void main_menu_quit_function(ui_object *, int event)
+{
+	if (event == UI_NOTIFY_RELEASE)
+		set_ui_quit_flag(1);
+}
+
+static void main_menu_screen_function(ui_object *screen_object, int *)
+{
+	pending::leave_current_session();
+	set_ui_update_function(nullptr);
+	const int folder = global_options.player_side == 2 ? GRAPHICS_FOLDER_UI_DRASK : GRAPHICS_FOLDER_UI_FALXON;
+	set_ui_object_graphic(screen_object, get_front_end_graphic(folder, "MAIN"));
+	set_ui_object_redraw(screen_object, 1);
+}
+
+void create_main_menu_screen(void)
+{
+	main_menu_screen = create_front_end_screen(get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, "MAIN"), main_menu_screen_function);
+
+	for (int id = 0; id < NUM_MAIN_MENU_BUTTONS; id++)
+	{
+		const language_list &texts = main_menu_text_list;
+		create_ui_object(UI_TYPE_BUTTON,
+			UI_ATTR_PARENT, main_menu_screen,
+			UI_ATTR_POSITION, get_language_item_x(texts, id), get_language_item_y(texts, id),
+			UI_ATTR_SIZE, get_language_item_width(texts, id), get_language_item_height(texts, id),
+			UI_ATTR_TEXT, get_language_item_text(texts, id),
+			UI_ATTR_GRAPHIC, get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, main_menu_button_pictures[id]),
+			UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS_OR_RELEASE,
+			UI_ATTR_FUNCTION, main_menu_button_functions[id],
+			UI_ATTR_END);
+	}
+
+	create_front_end_button(main_menu_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, main_menu_back_function);
+}
