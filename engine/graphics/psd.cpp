@@ -285,7 +285,7 @@ std::vector<unsigned char> make_psd_image(int width, int height, int channels, i
 	std::vector<unsigned char> out;
 	out.insert(out.end(), {'8', 'B', 'P', 'S'});
 	put_be(out, 1, 2);
-	put_be(out, 0, 6);
+	out.insert(out.end(), 6, 0);   // reserved
 	put_be(out, (std::uint32_t)channels, 2);
 	put_be(out, (std::uint32_t)height, 4);
 	put_be(out, (std::uint32_t)width, 4);
