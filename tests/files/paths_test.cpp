@@ -10,6 +10,7 @@
 
 #include "engine/platform/paths.h"
 #include "engine/system/files.h"
+#include "engine/system/shell.h"
 #include "tests/files/installation_fixture.h"
 
 namespace {
@@ -113,6 +114,19 @@ TEST_F(paths_fixture, DefaultRootIsTheParentOfTheCurrentFolder)
 	ASSERT_EQ(chdir(root.file("fxdrask/saves").c_str()), 0);
 	EXPECT_EQ(resolve("..\\..\\common"), "common");
 	EXPECT_EQ(resolve("..\\..\\..\\x"), "REFUSED");
+}
+
+TEST_F(paths_fixture, TheShellSetsTheRootToTheProgramFoldersParent)
+{
+	make_folder("fxdrask/saves");
+	ASSERT_EQ(chdir(root.file("fxdrask/saves").c_str()), 0);
+	platform_set_installation_root(nullptr);
+	set_program_directory_override(game.c_str());
+	set_program_directory();
+	set_program_directory_override(nullptr);
+	EXPECT_EQ(std::filesystem::current_path().string(), std::filesystem::canonical(game).string());
+	EXPECT_EQ(platform_get_installation_root(), real_root);
+	EXPECT_EQ(resolve("..\\..\\x"), "REFUSED");
 }
 
 TEST_F(paths_fixture, CacheFollowsTheGamesOwnChanges)
