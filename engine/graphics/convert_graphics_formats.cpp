@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/graphics/image_memory.h"
+#include "engine/system/memory.h"
 #include "engine/graphics/psd.h"
-#include "engine/graphics/screen_pixels.h"
+#include "engine/graphics/2d_draw.h"
+#include "engine/graphics/colour.h"
+#include "engine/graphics/screens.h"
 #include "engine/graphics/tga.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -261,13 +263,18 @@ source_image read_psd_source(const char *path)
 	return image;
 }
 
-std::vector<std::uint16_t> convert_source_pixels(const source_image &image)
+// Each pixel as convert_colour_to_pixel makes it: alpha as the format wants it (the
+// source's for rgb_alpha, opaque for rle, none for rgb).
+enum source_alpha_use { ALPHA_NONE, ALPHA_SOURCE, ALPHA_OPAQUE };
+
+std::vector<std::uint16_t> convert_source_pixels(const source_image &image, source_alpha_use use)
 {
 	std::vector<std::uint16_t> pixels((std::size_t)image.width * image.height);
 	const std::uint8_t *p = image.bytes.data();
 	for (std::uint16_t &pixel : pixels)
 	{
-		pixel = convert_rgb_to_screen_pixel(p[0], p[1], p[2]);
+		int alpha = use == ALPHA_OPAQUE ? 0xff : use == ALPHA_SOURCE && image.channels == 4 ? p[3] : 0;
+		pixel = convert_colour_to_pixel(make_colour(p[0], p[1], p[2], alpha));
 		p += image.channels;
 	}
 	return pixels;
@@ -276,7 +283,10 @@ std::vector<std::uint16_t> convert_source_pixels(const source_image &image)
 std::vector<std::uint16_t> dither_source_pixels(const source_image &image)
 {
 	std::vector<std::uint16_t> pixels((std::size_t)image.width * image.height);
-	dither_bytes_to_screen_pixels(image.width, image.height, image.bytes.data(), image.channels, pixels.data());
+	if (image.channels == 4)
+		dither_rgba_to_screen_pixels(image.width, image.height, image.bytes.data(), pixels.data());
+	else
+		dither_rgb_to_screen_pixels(image.width, image.height, image.bytes.data(), pixels.data());
 	return pixels;
 }
 
@@ -306,7 +316,7 @@ void convert_tga_to_rgb(const char *source, const char *destination)
 	converted_file out(destination, "convert_tga_to_rgb");
 	source_image image = read_tga_source(source);
 	check_channels(image, source, true, "%s must have either 24 or 32 bits/pixel for convert_tga_to_rgb");
-	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image).data()));
+	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_NONE).data()));
 }
 
 void convert_tga_to_rgb_alpha(const char *source, const char *destination)
@@ -314,7 +324,7 @@ void convert_tga_to_rgb_alpha(const char *source, const char *destination)
 	converted_file out(destination, "convert_tga_to_rgb_alpha");
 	source_image image = read_tga_source(source);
 	check_channels(image, source, false, "%s must have 32 bits/pixel for convert_tga_to_rgb_alpha");
-	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image).data(), source_alpha(image), 4));
+	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_SOURCE).data(), source_alpha(image), 4));
 }
 
 void convert_tga_to_rle(const char *source, const char *destination)
@@ -322,7 +332,7 @@ void convert_tga_to_rle(const char *source, const char *destination)
 	source_image image = read_tga_source(source);
 	check_channels(image, source, false, "%s must have 32 bits/pixel for convert_tga_to_rle");
 	converted_file out(destination, "convert_tga_to_rle");
-	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image).data(), source_alpha(image), 4));
+	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_OPAQUE).data(), source_alpha(image), 4));
 }
 
 void convert_psd_to_alpha_mask(const char *source, const char *destination)
@@ -338,7 +348,7 @@ void convert_psd_to_rgb(const char *source, const char *destination)
 	source_image image = read_psd_source(source);
 	check_channels(image, source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb");
 	converted_file out(destination, "convert_psd_to_rgb");
-	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image).data()));
+	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_NONE).data()));
 }
 
 void convert_psd_to_rgb_alpha(const char *source, const char *destination)
@@ -346,7 +356,7 @@ void convert_psd_to_rgb_alpha(const char *source, const char *destination)
 	source_image image = read_psd_source(source);
 	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha");
 	converted_file out(destination, "convert_psd_to_rgb_alpha");
-	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image).data(), source_alpha(image), 4));
+	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_SOURCE).data(), source_alpha(image), 4));
 }
 
 void convert_psd_to_rle(const char *source, const char *destination)
@@ -354,7 +364,7 @@ void convert_psd_to_rle(const char *source, const char *destination)
 	source_image image = read_psd_source(source);
 	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rle");
 	converted_file out(destination, "convert_psd_to_rle");
-	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image).data(), source_alpha(image), 4));
+	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_OPAQUE).data(), source_alpha(image), 4));
 }
 
 void convert_and_dither_psd_to_rgb(const char *source, const char *destination)
@@ -477,8 +487,8 @@ void draw_rgb_graphic_centred_masked_into(const graphic_destination &screen, con
 	}
 }
 
-template <typename KEEP>
-static void draw_region_by_mask(const graphic_destination &screen, const void *graphic, const void *alpha_mask, const graphic_region &region, KEEP keep)
+template <typename KEEP, typename CONVERT>
+static void draw_region_by_mask(const graphic_destination &screen, const void *graphic, const void *alpha_mask, const graphic_region &region, KEEP keep, CONVERT convert)
 {
 	int width = get_converted_graphic_width(graphic);
 	int mask_width = get_converted_graphic_width(alpha_mask);
@@ -491,16 +501,74 @@ static void draw_region_by_mask(const graphic_destination &screen, const void *g
 		std::uint16_t *out = destination_row(screen, region.destination_y + row) + region.destination_x;
 		for (int i = 0; i < region.width; i++)
 			if (keep(m[i]))
-				out[i] = in[i];
+				out[i] = convert(in[i]);
 	}
 }
 
 void draw_rgb_graphic_region_by_mask_value_into(const graphic_destination &screen, const void *graphic, const void *alpha_mask, const graphic_region &region)
 {
-	draw_region_by_mask(screen, graphic, alpha_mask, region, [&](std::uint8_t m) { return m == region.value; });
+	draw_region_by_mask(screen, graphic, alpha_mask, region, [&](std::uint8_t m) { return m == region.value; }, [](std::uint16_t p) { return p; });
 }
 
 void draw_rgb_graphic_region_by_alpha_mask_into(const graphic_destination &screen, const void *graphic, const void *alpha_mask, const graphic_region &region)
 {
-	draw_region_by_mask(screen, graphic, alpha_mask, region, [](std::uint8_t m) { return m != 0; });
+	draw_region_by_mask(screen, graphic, alpha_mask, region, [](std::uint8_t m) { return m != 0; }, [](std::uint16_t p) { return p; });
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// The same into the locked active screen
+////////////////////////////////////////////////////////////////////////////////
+
+static graphic_destination get_active_screen_destination(void)
+{
+	screen *s = get_active_screen();
+	ASSERT(s && s->locked);
+	return {s->data, s->pitch, s->width, s->height};
+}
+
+void draw_rle_graphic(const void *graphic, int x, int y)
+{
+	draw_rle_graphic_into(get_active_screen_destination(), graphic, x, y);
+}
+
+void draw_rgb_graphic(const void *graphic, int x, int y)
+{
+	draw_rgb_graphic_into(get_active_screen_destination(), graphic, x, y);
+}
+
+void draw_rgb_graphic_clipped(const void *graphic, int x, int y)
+{
+	draw_rgb_graphic_clipped_into(get_active_screen_destination(), graphic, x, y);
+}
+
+void draw_rgb_graphic_centred(const void *graphic, int x, int y)
+{
+	draw_rgb_graphic_centred_into(get_active_screen_destination(), graphic, x, y);
+}
+
+void draw_rgb_graphic_centred_masked(const void *graphic, const std::uint8_t *mask, int skip_value, int x, int y)
+{
+	draw_rgb_graphic_centred_masked_into(get_active_screen_destination(), graphic, mask, skip_value, x, y);
+}
+
+void draw_rgb_graphic_region_by_mask_value(const void *graphic, const void *alpha_mask, const graphic_region &region)
+{
+	draw_rgb_graphic_region_by_mask_value_into(get_active_screen_destination(), graphic, alpha_mask, region);
+}
+
+void draw_rgb_graphic_region_by_alpha_mask(const void *graphic, const void *alpha_mask, const graphic_region &region)
+{
+	draw_rgb_graphic_region_by_alpha_mask_into(get_active_screen_destination(), graphic, alpha_mask, region);
+}
+
+void draw_converted_rgb_graphic_region_by_alpha_mask(const void *graphic, const void *alpha_mask, const graphic_region &region, screen *source_screen)
+{
+	set_conversion_screen_masks(source_screen);
+	draw_region_by_mask(get_active_screen_destination(), graphic, alpha_mask, region, [](std::uint8_t m) { return m != 0; },
+		[](std::uint16_t pixel)
+		{
+			colour c = convert_conversion_pixel_to_colour(pixel);
+			c.alpha = 0xff;
+			return convert_colour_to_pixel(c);
+		});
 }

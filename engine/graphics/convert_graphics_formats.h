@@ -88,6 +88,19 @@ struct graphic_destination
 	int width, height;
 };
 
+// Into the locked active screen, as the game draws them.
+struct screen;
+void draw_rle_graphic(const void *graphic, int x, int y);
+void draw_rgb_graphic(const void *graphic, int x, int y);
+void draw_rgb_graphic_clipped(const void *graphic, int x, int y);
+void draw_rgb_graphic_centred(const void *graphic, int x, int y);
+void draw_rgb_graphic_centred_masked(const void *graphic, const std::uint8_t *mask, int skip_value, int x, int y);
+void draw_rgb_graphic_region_by_mask_value(const void *graphic, const void *alpha_mask, const graphic_region &region);
+void draw_rgb_graphic_region_by_alpha_mask(const void *graphic, const void *alpha_mask, const graphic_region &region);
+// Each copied pixel goes from the source screen's pixel format to the active one's.
+void draw_converted_rgb_graphic_region_by_alpha_mask(const void *graphic, const void *alpha_mask, const graphic_region &region, screen *source_screen);
+
+// The same into any 16-bit destination.
 void draw_rle_graphic_into(const graphic_destination &screen, const void *graphic, int x, int y);
 void draw_rgb_graphic_into(const graphic_destination &screen, const void *graphic, int x, int y);
 void draw_rgb_graphic_clipped_into(const graphic_destination &screen, const void *graphic, int x, int y);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/image_memory.h"
+#include "engine/system/memory.h"
+#include "engine/graphics/colour.h"
 #include "engine/graphics/packbits.h"
+#include "engine/graphics/screens.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 
@@ -276,14 +278,14 @@ void put_be(std::vector<unsigned char> &out, std::uint32_t value, int bytes)
 		out.push_back((unsigned char)(value >> (8 * i)));
 }
 
-// Writes a merged image of PackBits rows; row(channel, y, out) gives each row's bytes.
+// A merged image of PackBits rows; row(channel, y, out) gives each row's bytes.
 template <typename ROW>
-void write_psd_image(const char *path, int width, int height, int channels, int mode, ROW row)
+std::vector<unsigned char> make_psd_image(int width, int height, int channels, int mode, ROW row)
 {
 	std::vector<unsigned char> out;
 	out.insert(out.end(), {'8', 'B', 'P', 'S'});
 	put_be(out, 1, 2);
-	put_be(out, 0, 6);
+	out.insert(out.end(), 6, 0);   // reserved
 	put_be(out, (std::uint32_t)channels, 2);
 	put_be(out, (std::uint32_t)height, 4);
 	put_be(out, (std::uint32_t)width, 4);
@@ -308,7 +310,11 @@ void write_psd_image(const char *path, int width, int height, int channels, int 
 			out[at] = (unsigned char)(n >> 8);
 			out[at + 1] = (unsigned char)n;
 		}
+	return out;
+}
 
+void write_psd_file(const char *path, const std::vector<unsigned char> &out)
+{
 	// a new file renamed over the old, so a failed write never loses what was there
 	std::string temporary = std::string(path) + ".new";
 	FILE *file = safe_fopen(temporary.c_str(), "wb");
@@ -324,19 +330,48 @@ void write_psd_image(const char *path, int width, int height, int channels, int 
 
 void save_psd_greyscale_file(const char *path, int width, int height, int pitch, const unsigned char *data)
 {
-	write_psd_image(path, width, height, 1, PSD_MODE_GREYSCALE, [&](int, int y, unsigned char *line)
+	write_psd_file(path, make_psd_image(width, height, 1, PSD_MODE_GREYSCALE, [&](int, int y, unsigned char *line)
 	{
 		std::memcpy(line, data + (std::size_t)y * pitch, (std::size_t)width);
-	});
+	}));
 }
 
-void save_psd_channels_file(const char *path, int width, int height, int channels, const unsigned char *data)
+std::vector<unsigned char> make_psd_channels_file(int width, int height, int channels, const unsigned char *data)
 {
 	int mode = channels >= 3 ? PSD_MODE_RGB : PSD_MODE_GREYSCALE;
-	write_psd_image(path, width, height, channels, mode, [&](int c, int y, unsigned char *line)
+	return make_psd_image(width, height, channels, mode, [&](int c, int y, unsigned char *line)
 	{
 		const unsigned char *p = data + (std::size_t)y * width * channels + c;
 		for (int x = 0; x < width; x++)
 			line[x] = p[(std::size_t)x * channels];
 	});
+}
+
+void save_psd_channels_file(const char *path, int width, int height, int channels, const unsigned char *data)
+{
+	write_psd_file(path, make_psd_channels_file(width, height, channels, data));
+}
+
+void save_psd_rgb_file(const char *path, int width, int height, int pitch, const std::uint16_t *pixels)
+{
+	write_psd_file(path, make_psd_image(width, height, 3, PSD_MODE_RGB, [&](int c, int y, unsigned char *line)
+	{
+		const std::uint16_t *row = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(pixels) + (std::ptrdiff_t)y * pitch);
+		for (int x = 0; x < width; x++)
+		{
+			std::uint32_t value = get_colour_value(convert_pixel_to_colour(row[x]));
+			line[x] = (unsigned char)(value >> (8 * c));
+		}
+	}));
+}
+
+void save_main_screen_as_psd(const char *path)
+{
+	screen *s = main_screen;
+	int locked_here = !s->locked && lock_screen(s);
+	if (!s->locked)
+		return;
+	save_psd_rgb_file(path, s->width, s->height, s->pitch, s->data);
+	if (locked_here)
+		unlock_screen(s);
 }

@@ -3,6 +3,7 @@
 // to 16 layers kept from the last file read.
 
 #include <cstdint>
+#include <vector>
 
 enum
 {
@@ -38,9 +39,16 @@ unsigned char *load_psd_file(const char *path, int *width, int *height, int *cha
 
 void reset_psd_layers(void);
 
+// 16-bit pixels of the active screen's format as an RGB file; each row starts pitch
+// bytes after the last.
+void save_psd_rgb_file(const char *path, int width, int height, int pitch, const std::uint16_t *pixels);
+void save_main_screen_as_psd(const char *path);
+
 // One greyscale channel; each row starts pitch bytes after the last.
 void save_psd_greyscale_file(const char *path, int width, int height, int pitch, const unsigned char *data);
 
 // Interleaved 8-bit channels (1 greyscale, 3 RGB, 4 RGB with an extra alpha channel),
 // top row first: what the installation generator and the tests write.
 void save_psd_channels_file(const char *path, int width, int height, int channels, const unsigned char *data);
+// The same file's bytes.
+std::vector<unsigned char> make_psd_channels_file(int width, int height, int channels, const unsigned char *data);

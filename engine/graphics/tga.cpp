@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/graphics/image_memory.h"
+#include "engine/graphics/2d_draw.h"
+#include "engine/graphics/colour.h"
+#include "engine/graphics/screens.h"
+#include "engine/system/memory.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 
@@ -186,4 +189,75 @@ int save_tga_greyscale_file(const char *path, int width, int height, const unsig
 		ok = std::fwrite(data + (std::size_t)y * width, 1, (std::size_t)width, file) == (std::size_t)width;
 	ok = (std::fclose(file) == 0) && ok;
 	return ok ? 1 : 0;
+}
+
+void save_active_screen_as_tga(const char *path)
+{
+	screen *s = get_active_screen();
+	int width = get_screen_width(s), height = get_screen_height(s);
+	FILE *file = safe_fopen(path, "wb");
+	unsigned char header[TGA_HEADER_SIZE];
+	write_tga_header(header, 0, 2, 0, width, height, 24, 0);
+	std::fwrite(header, 1, sizeof(header), file);
+	std::vector<unsigned char> row((std::size_t)width * 3);
+	for (int y = height - 1; y >= 0; y--)
+	{
+		for (int x = 0; x < width; x++)
+		{
+			std::uint8_t red, green, blue, alpha;
+			get_pixel_colour(x, y, &red, &green, &blue, &alpha);
+			row[(std::size_t)x * 3] = blue;
+			row[(std::size_t)x * 3 + 1] = green;
+			row[(std::size_t)x * 3 + 2] = red;
+		}
+		std::fwrite(row.data(), 1, row.size(), file);
+	}
+	safe_fclose(file);
+}
+
+static int write_tga_file(const char *path, int width, int height, const std::vector<unsigned char> &pixels)
+{
+	FILE *file = open_file(path, "wb");
+	if (!file)
+		return 0;
+	unsigned char header[TGA_HEADER_SIZE];
+	write_tga_header(header, 0, 2, 0, width, height, 24, 0x20);
+	bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header)
+		&& std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+	ok = (std::fclose(file) == 0) && ok;
+	return ok ? 1 : 0;
+}
+
+void save_main_screen_as_tga(const char *path, const char *thumbnail_path)
+{
+	screen *s = main_screen;
+	int locked_here = !s->locked && lock_screen(s);
+	if (!s->locked)
+		return;
+	int width = s->width, height = s->height;
+	std::vector<unsigned char> pixels((std::size_t)width * height * 3);
+	for (int y = 0; y < height; y++)
+	{
+		const std::uint16_t *row = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(s->data) + (std::ptrdiff_t)y * s->pitch);
+		unsigned char *out = &pixels[(std::size_t)y * width * 3];
+		for (int x = 0; x < width; x++, out += 3)
+		{
+			colour c = convert_pixel_to_colour(row[x]);
+			out[0] = c.blue;
+			out[1] = c.green;
+			out[2] = c.red;
+		}
+	}
+	if (locked_here)
+		unlock_screen(s);
+
+	write_tga_file(path, width, height, pixels);
+	if (width == 640 && height == 480)
+	{
+		std::vector<unsigned char> thumbnail(160 * 120 * 3);
+		for (int y = 0; y < 120; y++)
+			for (int x = 0; x < 160; x++)
+				std::memcpy(&thumbnail[((std::size_t)y * 160 + x) * 3], &pixels[((std::size_t)y * 4 * width + x * 4) * 3], 3);
+		write_tga_file(thumbnail_path, 160, 120, thumbnail);
+	}
 }

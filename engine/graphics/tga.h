@@ -28,5 +28,13 @@ int save_tga_rgb_file(const char *path, int width, int height, const unsigned ch
 // data: width x height grey bytes, top row first. 1 written.
 int save_tga_greyscale_file(const char *path, int width, int height, const unsigned char *data);
 
+// The active screen (locked) as a 24-bit TGA, bottom row first; the file must open.
+void save_active_screen_as_tga(const char *path);
+
+// The main screen as a 24-bit TGA stored top row first and, when the screen is
+// 640 x 480, a 160 x 120 thumbnail of every 4th pixel of every 4th row. Files that do
+// not open are not written.
+void save_main_screen_as_tga(const char *path, const char *thumbnail_path);
+
 // Writes the 18-byte header field by field.
 void write_tga_header(unsigned char out[TGA_HEADER_SIZE], int colour_map_type, int image_type, int colour_map_length, int width, int height, int depth, int descriptor);

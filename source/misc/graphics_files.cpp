@@ -7,6 +7,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
+#include "source/global_options.h"
 
 const char *const graphics_folder_type_names[NUM_GRAPHICS_FOLDER_TYPES + 1] =
 {
@@ -502,9 +503,6 @@ graphics_file graphics_files[NUM_GRAPHICS_FILES] =
 
 char graphics_source_drive = 'Z';
 
-static int own_graphics_converted_field;
-int *graphics_converted_field = &own_graphics_converted_field;
-
 // The language folder of language 1 (English), the only one the program uses.
 static const char *const language_folder = "";
 
@@ -593,7 +591,7 @@ int convert_next_graphics_file(int group)
 		return 0;
 	}
 	if (group == 1)
-		*graphics_converted_field = 1;
+		global_options.graphics_converted = 1;
 	return 1;
 }
 
@@ -608,7 +606,7 @@ void delete_converted_graphics(void)
 		if (check_file_exists(path) && !delete_file(path))
 			report_fatal_error("Failed to delete %s", path);
 	}
-	*graphics_converted_field = 0;
+	global_options.graphics_converted = 0;
 }
 
 void load_graphics_group(int group)

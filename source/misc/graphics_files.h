@@ -67,13 +67,11 @@ extern graphics_file graphics_files[NUM_GRAPHICS_FILES];
 // The drive letter of the artwork's source folders ('Z').
 extern char graphics_source_drive;
 
-// The options record's graphics-converted field: set when group 1 is complete,
-// cleared when the converted graphics are deleted. Until the options record points it
-// at its field it points at a field of its own.
-extern int *graphics_converted_field;
-
 int count_missing_converted_graphics(int group);
+// 1 when nothing of the group was left (group 1 then sets the options record's
+// graphics-converted field), 0 after converting one file.
 int convert_next_graphics_file(int group);
+// Also clears the graphics-converted field.
 void delete_converted_graphics(void);
 void load_graphics_group(int group);
 void unload_graphics(void);

@@ -5,7 +5,7 @@
 
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/psd.h"
-#include "engine/graphics/screen_pixels.h"
+#include "engine/graphics/colour.h"
 #include "tests/images/image_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -72,7 +72,7 @@ int channel_distance(std::uint16_t pixel, const std::uint8_t *rgb)
 
 TEST(convert_graphics_formats, every_converter_output_draws_back_as_its_source)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes rgba = source_rgba();
 	std::string psd = folder.file("source.psd");
 	std::string tga = folder.file("source.tga");
@@ -139,7 +139,7 @@ TEST(convert_graphics_formats, every_converter_output_draws_back_as_its_source)
 				}
 				else
 				{
-					EXPECT_EQ(screen.at(x, y), convert_rgb_to_screen_pixel(p[0], p[1], p[2])) << x << "," << y;
+					EXPECT_EQ(screen.at(x, y), convert_colour_to_pixel(make_colour(p[0], p[1], p[2], 0))) << x << "," << y;
 				}
 			}
 		if (c.kind == RGA)
@@ -153,7 +153,7 @@ TEST(convert_graphics_formats, every_converter_output_draws_back_as_its_source)
 
 TEST(convert_graphics_formats, three_channel_sources_make_rgb)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes rgba = source_rgba();
 	std::string psd = folder.file("rgb.psd"), tga = folder.file("rgb.tga"), out = folder.file("out.rgb");
 	save_psd_channels_file(psd.c_str(), W, H, 3, drop_alpha(rgba).data());
@@ -167,20 +167,20 @@ TEST(convert_graphics_formats, three_channel_sources_make_rgb)
 		bytes file = read_bytes(out);
 		const std::uint16_t *pixels = get_rgb_graphic_pixels(file.data());
 		for (int i = 0; i < W * H; i++)
-			EXPECT_EQ(pixels[i], convert_rgb_to_screen_pixel(rgba[(std::size_t)i * 4], rgba[(std::size_t)i * 4 + 1], rgba[(std::size_t)i * 4 + 2]));
+			EXPECT_EQ(pixels[i], convert_colour_to_pixel(make_colour(rgba[(std::size_t)i * 4], rgba[(std::size_t)i * 4 + 1], rgba[(std::size_t)i * 4 + 2], 0)));
 	}
 }
 
 TEST(convert_graphics_formats, a_tga_stored_top_down_is_not_turned_over)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	// 1 x 2, top row red then blue, stored top first (descriptor 0x20)
 	std::string tga = folder.file("top.tga"), out = folder.file("out.rgb");
 	write_bytes(tga, make_tga(0, 2, 0, 24, 1, 2, 24, 0x20, {}, {0, 0, 255, 255, 0, 0}));
 	convert_tga_to_rgb(tga.c_str(), out.c_str());
 	bytes file = read_bytes(out);
-	EXPECT_EQ(get_rgb_graphic_pixels(file.data())[0], convert_rgb_to_screen_pixel(255, 0, 0));
-	EXPECT_EQ(get_rgb_graphic_pixels(file.data())[1], convert_rgb_to_screen_pixel(0, 0, 255));
+	EXPECT_EQ(get_rgb_graphic_pixels(file.data())[0], convert_colour_to_pixel(make_colour(255, 0, 0, 0)));
+	EXPECT_EQ(get_rgb_graphic_pixels(file.data())[1], convert_colour_to_pixel(make_colour(0, 0, 255, 0)));
 }
 
 TEST(convert_graphics_formats, rle_rows_spans_and_gaps)
@@ -229,7 +229,7 @@ TEST(convert_graphics_formats, rle_of_narrow_alternating_images_fits_the_worst_c
 
 TEST(convert_graphics_formats, sources_of_the_wrong_kind_are_fatal)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes rgba = source_rgba();
 	std::string psd3 = folder.file("rgb.psd"), grey = folder.file("grey.psd"), tga24 = folder.file("rgb.tga"), out = folder.file("out");
 	save_psd_channels_file(psd3.c_str(), W, H, 3, drop_alpha(rgba).data());
@@ -262,7 +262,7 @@ TEST(convert_graphics_formats, sources_of_the_wrong_kind_are_fatal)
 
 TEST(convert_graphics_formats, a_destination_that_does_not_open_is_fatal)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes rgba = source_rgba();
 	std::string psd = folder.file("a.psd");
 	save_psd_channels_file(psd.c_str(), W, H, 4, rgba.data());

@@ -1,6 +1,10 @@
 #include "tests/images/image_fixtures.h"
 
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
+
+#include "engine/platform/paths.h"
 #include <iterator>
 
 void write_bytes(const std::string &path, const bytes &data)
@@ -75,4 +79,17 @@ bytes make_tga(int colour_map_type, int image_type, int colour_map_length, int e
 	out.insert(out.end(), colour_map.begin(), colour_map.end());
 	out.insert(out.end(), pixels.begin(), pixels.end());
 	return out;
+}
+
+image_test_folder::image_test_folder()
+{
+	std::filesystem::create_directories(root.file("fxdrask"));
+	if (chdir(root.file("fxdrask").c_str()) != 0)
+		throw std::runtime_error("no program folder");
+	platform_set_installation_root(root.path.c_str());
+}
+
+image_test_folder::~image_test_folder()
+{
+	platform_set_installation_root(nullptr);
 }

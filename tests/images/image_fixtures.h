@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 using bytes = std::vector<std::uint8_t>;
+
+// An installation in a temporary folder whose program folder is the current folder:
+// files are named relative to it, as the game names them.
+struct image_test_folder
+{
+	temporary_folder root;
+	current_folder_guard keep_folder;
+	image_test_folder();
+	~image_test_folder();
+	std::string file(const std::string &name) const { return name; }
+};
 
 void write_bytes(const std::string &path, const bytes &data);
 bytes read_bytes(const std::string &path);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/graphics/image_memory.h"
+#include "engine/system/memory.h"
 #include "engine/graphics/psd.h"
 #include "tests/images/image_fixtures.h"
 #include "tests/support/test_support.h"
@@ -17,7 +17,7 @@ static bytes load(const std::string &path, int *w, int *h, int *channels)
 
 TEST(psd, written_files_read_back_for_one_three_and_four_channels)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	for (int channels : {1, 3, 4})
 	{
 		SCOPED_TRACE(channels);
@@ -45,7 +45,7 @@ TEST(psd, written_files_read_back_for_one_three_and_four_channels)
 
 TEST(psd, greyscale_writer_follows_the_pitch)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes data = {1, 2, 3, 99, 4, 5, 6, 99};   // 3 x 2 with a pitch of 4
 	std::string path = folder.file("grey.psd");
 	save_psd_greyscale_file(path.c_str(), 3, 2, 4, data.data());
@@ -75,7 +75,7 @@ static psd_fixture layered_fixture(void)
 
 TEST(psd, layers_are_read_into_the_layer_table)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	std::string path = folder.file("layers.psd");
 	for (int sign : {1, -1})
 	{
@@ -108,7 +108,7 @@ TEST(psd, layers_past_sixteen_are_read_over_and_dropped)
 		f.layers.push_back(layer);
 	}
 	f.image = bytes(18, 7);
-	temporary_folder folder;
+	image_test_folder folder;
 	std::string path = folder.file("many.psd");
 	write_bytes(path, make_psd(f));
 	int w, h, c;
@@ -127,7 +127,7 @@ TEST(psd, packed_merged_image_with_a_minus_128_header)
 	f.columns = 4;
 	f.compression = 1;
 	f.image = {0, 5, 0x80, 0xfd, 9};   // one row count, then a skipped header and a run
-	temporary_folder folder;
+	image_test_folder folder;
 	std::string path = folder.file("packed.psd");
 	write_bytes(path, make_psd(f));
 	int w, h, c;
@@ -170,7 +170,7 @@ TEST(psd, malformed_files_are_rejected)
 		f.image = {0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0xfb, 1, 0xfe, 1};
 	});
 
-	temporary_folder folder;
+	image_test_folder folder;
 	std::string path = folder.file("bad.psd");
 	for (const case_type &c : cases)
 	{
@@ -192,7 +192,7 @@ TEST(psd, malformed_files_are_rejected)
 
 TEST(psd, a_missing_file_is_fatal)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	int w, h, c;
 	EXPECT_FATAL(load_psd_file(folder.file("none.psd").c_str(), &w, &h, &c), "Error opening file for reading");
 	unsigned char pixel = 0;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/graphics/image_memory.h"
+#include "engine/system/memory.h"
 #include "engine/graphics/tga.h"
 #include "engine/system/files.h"
 #include "tests/images/image_fixtures.h"
@@ -8,7 +8,7 @@
 
 TEST(tga, rgb_file_round_trips_bottom_up)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes pixels;
 	for (int i = 0; i < 4 * 3 * 3; i++)
 		pixels.push_back((std::uint8_t)(i * 7));
@@ -35,7 +35,7 @@ TEST(tga, rgb_file_round_trips_bottom_up)
 
 TEST(tga, greyscale_file_has_a_grey_ramp_and_stores_the_last_row_first)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	bytes grey = {1, 2, 3, 4, 5, 6};   // 3 x 2, top row first
 	std::string path = folder.file("grey.tga");
 	ASSERT_EQ(save_tga_greyscale_file(path.c_str(), 3, 2, grey.data()), 1);
@@ -58,7 +58,7 @@ TEST(tga, greyscale_file_has_a_grey_ramp_and_stores_the_last_row_first)
 
 TEST(tga, descriptor_sets_the_bottom_up_flag_and_the_colour_map_is_blue_green_red)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	std::string path = folder.file("mapped.tga");
 	write_bytes(path, make_tga(1, 1, 2, 24, 2, 1, 8, 0x20, {10, 20, 30, 40, 50, 60}, {1, 0}));
 	int w, h, bits;
@@ -72,7 +72,7 @@ TEST(tga, descriptor_sets_the_bottom_up_flag_and_the_colour_map_is_blue_green_re
 
 TEST(tga, a_missing_file_is_fatal_to_load_and_null_to_map)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	int w, h, bits;
 	void *mapping;
 	EXPECT_FATAL(load_tga_file(folder.file("none.tga").c_str(), &w, &h, &bits), "Error opening file for reading");
@@ -97,7 +97,7 @@ TEST(tga, malformed_files_are_rejected_by_both_readers)
 		{"colour map cut short", make_tga(1, 1, 256, 24, 1, 1, 8, 0, bytes(100, 0), {})},
 		{"mapped pixels cut short", make_tga(1, 1, 2, 24, 3, 3, 8, 0, bytes(6, 0), bytes(8, 0))},
 	};
-	temporary_folder folder;
+	image_test_folder folder;
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.what);
@@ -112,7 +112,7 @@ TEST(tga, malformed_files_are_rejected_by_both_readers)
 
 TEST(tga, writers_report_a_file_that_does_not_open)
 {
-	temporary_folder folder;
+	image_test_folder folder;
 	unsigned char pixel[3] = {};
 	EXPECT_EQ(save_tga_rgb_file(folder.file("no/such/folder.tga").c_str(), 1, 1, pixel), 0);
 	EXPECT_EQ(save_tga_greyscale_file(folder.file("no/such/folder.tga").c_str(), 1, 1, pixel), 0);

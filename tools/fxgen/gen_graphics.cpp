@@ -341,7 +341,8 @@ static void generate_graphics(const generator_context &context)
 		bool three = row.converter == CONVERT_PSD_TO_RGB || row.converter == CONVERT_AND_DITHER_PSD_TO_RGB;
 		int channels = three ? 3 : 4;
 		std::vector<std::uint8_t> pixels = art.pixels(channels);
-		save_psd_channels_file(path.c_str(), width, height, channels, pixels.data());
+		// the generator writes plain files: the game's file functions resolve game paths
+		write_file_bytes(path, make_psd_channels_file(width, height, channels, pixels.data()));
 	}
 }
 FXGEN_REGISTER("graphics", 20, generate_graphics);
