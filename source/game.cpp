@@ -132,7 +132,6 @@ int game_application_main(int argc, char **argv)
 {
 	set_global_options_defaults();
 	load_global_options_data();
-	graphics_converted_field = &global_options.graphics_converted;
 
 	set_debug_windows_mode(1);
 	set_debug_watch_thread_mode(1);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/platform/input_script.h"
 #include "engine/platform/platform_internal.h"
 #include "engine/system/shell.h"
 
@@ -210,6 +211,7 @@ bool platform_initialise_window(const char *caption, platform_message_dispatch d
 	}
 	SDL_DisableScreenSaver();
 	SDL_ShowCursor(SDL_DISABLE);
+	platform_start_input_script();
 	return true;
 }
 

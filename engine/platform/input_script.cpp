@@ -1,0 +1,181 @@
+// The input script player: a platform thread that only injects input and reads the
+// presented frames; it never calls the game.
+
+#include "engine/platform/input_script.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/display.h"
+#include "engine/platform/input.h"
+#include "engine/platform/platform.h"
+
+namespace {
+
+enum { SCRIPT_POLL_MILLISECONDS = 20 };
+
+struct script_log
+{
+	FILE *file = nullptr;
+
+	void write(const std::string &line)
+	{
+		if (!file)
+			return;
+		std::fprintf(file, "%s\n", line.c_str());
+		std::fflush(file);
+	}
+};
+
+// The picture of a converted rgb graphic file; empty when the file is not (yet) whole.
+bool read_rgb_graphic(const std::string &path, int *width, int *height, std::vector<std::uint16_t> *pixels)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file)
+		return false;
+	std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	if (bytes.size() < 4)
+		return false;
+	*width = bytes[0] | bytes[1] << 8;
+	*height = bytes[2] | bytes[3] << 8;
+	const std::size_t count = (std::size_t)*width * (std::size_t)*height;
+	if (bytes.size() < 4 + count * 2)
+		return false;
+	pixels->resize(count);
+	for (std::size_t i = 0; i < count; i++)
+		(*pixels)[i] = (std::uint16_t)(bytes[4 + i * 2] | bytes[5 + i * 2] << 8);
+	return true;
+}
+
+bool frame_shows_graphic(int x, int y, const std::string &path)
+{
+	int width = 0, height = 0, frame_width = 0, frame_height = 0;
+	std::vector<std::uint16_t> picture, frame;
+	if (!read_rgb_graphic(path, &width, &height, &picture))
+		return false;
+	if (!platform_read_presented_frame(&frame, &frame_width, &frame_height))
+		return false;
+	if (x < 0 || y < 0 || x + width > frame_width || y + height > frame_height)
+		return false;
+	for (int row = 0; row < height; row++)
+		for (int column = 0; column < width; column++)
+		{
+			const std::uint16_t p = picture[(std::size_t)row * width + column];
+			if (p != 0 && frame[(std::size_t)(y + row) * frame_width + x + column] != p)
+				return false;
+		}
+	return true;
+}
+
+template <typename Condition>
+bool wait_for(Condition condition, int timeout_seconds)
+{
+	const std::uint32_t start = platform_get_milliseconds();
+	while (!condition())
+	{
+		if (platform_is_exiting() || platform_get_milliseconds() - start >= (std::uint32_t)timeout_seconds * 1000u)
+			return false;
+		platform_sleep_milliseconds(SCRIPT_POLL_MILLISECONDS);
+	}
+	return true;
+}
+
+bool play_command(const std::string &line, int timeout_seconds)
+{
+	std::istringstream words(line);
+	std::string command;
+	words >> command;
+	if (command == "frames")
+	{
+		std::uint32_t count;
+		if (!(words >> count))
+			return false;
+		return wait_for([&] { return platform_get_presented_frame_count() >= count; }, timeout_seconds);
+	}
+	if (command == "graphic")
+	{
+		int x, y;
+		std::string path;
+		if (!(words >> x >> y >> path))
+			return false;
+		return wait_for([&] { return frame_shows_graphic(x, y, path); }, timeout_seconds);
+	}
+	if (command == "key" || command == "button")
+	{
+		int code, down;
+		if (!(words >> code >> down) || code < 0 || code > 255)
+			return false;
+		if (command == "key")
+			platform_inject_key(code, down != 0);
+		else
+			platform_inject_mouse_button(code, down != 0);
+		return true;
+	}
+	if (command == "move")
+	{
+		int dx, dy;
+		if (!(words >> dx >> dy))
+			return false;
+		platform_inject_mouse_motion(dx, dy);
+		return true;
+	}
+	if (command == "settle")
+	{
+		platform_wait_for_injected_input();
+		return true;
+	}
+	return false;
+}
+
+}  // namespace
+
+bool platform_play_input_script(const char *script_path, const char *log_path, int timeout_seconds)
+{
+	script_log log;
+	if (log_path && *log_path)
+		log.file = std::fopen(log_path, "w");
+	std::ifstream script(script_path);
+	bool ok = static_cast<bool>(script);
+	if (!ok)
+		log.write(std::string("cannot read ") + script_path);
+	std::string line;
+	while (ok && std::getline(script, line))
+	{
+		const std::size_t comment = line.find('#');
+		if (comment != std::string::npos)
+			line.erase(comment);
+		if (line.find_first_not_of(" \t\r") == std::string::npos)
+			continue;
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		ok = play_command(line, timeout_seconds);
+		log.write((ok ? "played: " : "failed: ") + line);
+	}
+	if (ok)
+		log.write("done");
+	if (log.file)
+		std::fclose(log.file);
+	return ok;
+}
+
+void platform_start_input_script(void)
+{
+	const char *script = std::getenv("FXDRASK_INPUT_SCRIPT");
+	if (!script || !*script)
+		return;
+	const char *log = std::getenv("FXDRASK_INPUT_LOG");
+	const char *timeout = std::getenv("FXDRASK_INPUT_SCRIPT_TIMEOUT");
+	int seconds = timeout ? std::atoi(timeout) : 0;
+	if (seconds <= 0)
+		seconds = 60;
+	std::thread([path = std::string(script), log_path = std::string(log ? log : ""), seconds] {
+		platform_play_input_script(path.c_str(), log_path.c_str(), seconds);
+	}).detach();
+}
