@@ -57,6 +57,7 @@ void create_exit_screen(void)
 		UI_ATTR_POSITION, get_language_item_x(texts, EXIT_SCREEN_TEXT_EXIT), get_language_item_y(texts, EXIT_SCREEN_TEXT_EXIT),
 		UI_ATTR_TEXT, get_language_item_text(texts, EXIT_SCREEN_TEXT_EXIT),
 		UI_ATTR_FONT, 10,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,   // a label: clicks go to what lies below
 		UI_ATTR_END);
 
 	create_front_end_button(exit_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 30, exit_screen_left_function);

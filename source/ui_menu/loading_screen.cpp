@@ -64,6 +64,7 @@ void create_loading_screen(void)
 		UI_ATTR_SIZE, get_language_item_width(texts, id), get_language_item_height(texts, id),
 		UI_ATTR_TEXT, get_language_item_text(texts, id),
 		UI_ATTR_FONT, 0,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,   // a label: clicks go to what lies below
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_END);
 

@@ -1,22 +1,109 @@
-// The real program, started headless on a generated installation.
+// The real program, started headless on a generated installation and driven from the
+// title through the main menu and out through the exit screen by injected input.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
 namespace {
 
-TEST(Executable, StartsAndEndsHeadless)
+// Any key leaves the title; the main menu is on once the pointer shows at the top left;
+// the back button (10, 450) leads to the exit screen, whose left button there ends the
+// program. A move of more than 4 counts twice.
+const char *const menu_script =
+	"frames 2\n"
+	"key 57 1\n"
+	"key 57 0\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"move 30 230\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n";
+
+std::vector<unsigned char> read_bytes(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::int32_t read_int32(const std::vector<unsigned char> &bytes, std::size_t offset)
+{
+	return (std::int32_t)(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | (std::uint32_t)bytes[offset + 3] << 24);
+}
+
+struct installation
 {
 	temporary_folder folder;
+	std::string program_folder = folder.path + "/fxdrask";
+
+	installation()
+	{
+		std::string out;
+		// the generator runs from the program folder, as the program does
+		EXPECT_EQ(run_command("mkdir -p " + program_folder + " && cd " + program_folder + " && timeout 300 " + FXGEN_EXECUTABLE + " ..", &out), 0) << out;
+		EXPECT_EQ(run_command(std::string("cp ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
+		write_text_file(program_folder + "/menu.script", menu_script);
+	}
+
+	// The run's exit status; its output in *out.
+	int run_through_menus(std::string *out)
+	{
+		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=menu.script FXDRASK_INPUT_LOG=input.log"
+			" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ./fxdrask", out);
+	}
+};
+
+TEST(Executable, RunsFromTheTitleToTheMainMenuAndOutThroughTheExitScreen)
+{
+	installation install;
 	std::string out;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + folder.path, &out), 0) << out;
-	ASSERT_EQ(run_command("cp " + std::string(FXDRASK_EXECUTABLE) + " " + folder.path + "/fxdrask/fxdrask"), 0);
-	int code = run_command("cd " + folder.path + "/fxdrask && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 ./fxdrask", &out);
+	const int code = install.run_through_menus(&out);
+
+	// the script was played to its end: title left, main menu shown, exit screen used
+	EXPECT_EQ(read_text_file(install.program_folder + "/input.log").find("failed"), std::string::npos)
+		<< read_text_file(install.program_folder + "/input.log");
+	EXPECT_NE(read_text_file(install.program_folder + "/input.log").find("done"), std::string::npos);
+
+	// ended through the exit request after the exit functions, with no fatal error
 	EXPECT_EQ(code, 0) << out;
 	EXPECT_EQ(out.find("DEBUG FATAL"), std::string::npos) << out;
+	if (file_exists_on_disk(install.program_folder + "/DEBUG.LOG"))
+	{
+		EXPECT_EQ(read_text_file(install.program_folder + "/DEBUG.LOG").find("FATAL"), std::string::npos);
+	}
+
+	const std::vector<unsigned char> options = read_bytes(install.program_folder + "/game.cfg");
+	ASSERT_EQ(options.size(), 1892u);
+	EXPECT_EQ(read_int32(options, 0), 257);
+	EXPECT_EQ(read_int32(options, 0x20), 1) << "graphics converted";
+
+	// the first start converted the menu graphics and logged them
+	EXPECT_TRUE(file_exists_on_disk(install.program_folder + "/GRAPHICS/UI/FALXON/MAIN.RGB"));
+	EXPECT_NE(read_text_file(install.folder.path + "/install.log").find("MAIN.RGB"), std::string::npos);
+}
+
+TEST(Executable, SecondStartConvertsNothing)
+{
+	installation install;
+	std::string out;
+	ASSERT_EQ(install.run_through_menus(&out), 0) << out;
+	const std::string log_after_first = read_text_file(install.folder.path + "/install.log");
+	ASSERT_EQ(run_command("touch -d '2001-01-01' " + install.program_folder + "/GRAPHICS/UI/FALXON/MAIN.RGB"), 0);
+
+	EXPECT_EQ(install.run_through_menus(&out), 0) << out;
+	EXPECT_EQ(read_text_file(install.folder.path + "/install.log"), log_after_first);
+	std::string stamp;
+	run_command("date -r " + install.program_folder + "/GRAPHICS/UI/FALXON/MAIN.RGB +%Y", &stamp);
+	EXPECT_EQ(stamp.substr(0, 4), "2001") << "a converted graphic was made again";
 }
 
 }  // namespace
