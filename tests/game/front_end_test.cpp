@@ -1,0 +1,222 @@
+// The road from the title to the main menu and out: the title's wait, the arrow
+// buttons, the main menu's picture by side and the exit screen's two ways.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/system/timing.h"
+#include "source/global_options.h"
+#include "source/misc/graphics_files.h"
+#include "source/ui_menu/front_end.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+// Distinct stand-ins for loaded menu graphics, so that the picture an object shows
+// can be told apart; a 1 x 1 rgb_alpha graphic each.
+struct fake_graphic
+{
+	int index;
+	std::vector<std::uint8_t> bytes = {1, 0, 1, 0, 0, 0, 0};
+};
+
+struct front_end_fixture : ui_fixture
+{
+	std::vector<fake_graphic> graphics;
+
+	void SetUp() override
+	{
+		ui_fixture::SetUp();
+		const struct { int folder; const char *name; } pictures[] =
+		{
+			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
+			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
+			{GRAPHICS_FOLDER_UI_FALXON, "MAIN"}, {GRAPHICS_FOLDER_UI_DRASK, "MAIN"},
+		};
+		graphics.reserve(sizeof(pictures) / sizeof(pictures[0]));
+		for (const auto &p : pictures)
+		{
+			int index = get_graphics_file_index(p.folder, p.name, nullptr);
+			ASSERT_GE(index, 0) << p.name;
+			graphics.push_back({index});
+		}
+		for (fake_graphic &g : graphics)
+			graphics_files[g.index].data = g.bytes.data();
+		set_ui_quit_flag(0);
+	}
+
+	void TearDown() override
+	{
+		for (const fake_graphic &g : graphics)
+			graphics_files[g.index].data = nullptr;
+		set_ui_quit_flag(0);
+		set_timing_clock_override(nullptr);
+		ui_fixture::TearDown();
+	}
+
+	void *picture(int folder, const char *name)
+	{
+		return get_graphics_file_data(get_graphics_file_index(folder, name, nullptr));
+	}
+};
+
+// ---- the title ----
+
+int clock_reads;
+std::uint32_t stepping_clock(void)
+{
+	// 100 ms a read: the wait runs out after some 40 reads, at once in real time
+	return (std::uint32_t)(clock_reads++ * 100);
+}
+
+TEST_F(front_end_fixture, TitleWaitsForAKeyOrAMouseReleaseOrFourSeconds)
+{
+	struct event_case
+	{
+		int type, state;
+		bool ends_wait;
+	} cases[] =
+	{
+		{INPUT_EVENT_KEY, KEY_STATE_DOWN, true},
+		{INPUT_EVENT_KEY, KEY_STATE_UP, true},
+		{INPUT_EVENT_MOUSE_BUTTON, KEY_STATE_UP, true},
+		{INPUT_EVENT_MOUSE_BUTTON, KEY_STATE_DOWN, false},
+		{INPUT_EVENT_MOUSE_MOVE, 0, false},
+		{INPUT_EVENT_NONE, 0, false},   // nothing happens
+	};
+	create_title_screen();
+	EXPECT_EQ(get_ui_initial_screen(), title_screen);
+	loading_screen = make_screen();
+	set_timing_clock_override(stepping_clock);
+	for (const event_case &c : cases)
+	{
+		initialise_events();
+		if (c.type == INPUT_EVENT_KEY)
+			queue_key_event(57, c.state);
+		else if (c.type == INPUT_EVENT_MOUSE_BUTTON)
+			queue_mouse_button_event(MOUSE_LEFT_BUTTON, c.state);
+		else if (c.type == INPUT_EVENT_MOUSE_MOVE)
+			queue_mouse_move_event(5, 5);
+		// what comes after the event that ends the wait stays for the menus
+		queue_key_event(30, KEY_STATE_DOWN);
+
+		clock_reads = 0;
+		push_ui_screen(title_screen);
+		EXPECT_EQ(get_ui_top_screen(), loading_screen) << c.type << " " << c.state;
+		EXPECT_EQ(get_mouse_pointer_on(), 0);
+		if (c.ends_wait)
+		{
+			EXPECT_LT(clock_reads, 5) << c.type << " " << c.state;
+			EXPECT_EQ(get_number_of_pending_events(), 1);
+		}
+		else
+		{
+			// the key queued behind ends it instead; a wait with no key at all runs out
+			EXPECT_LT(clock_reads, 5) << c.type << " " << c.state;
+			EXPECT_EQ(get_number_of_pending_events(), 0);
+		}
+		pop_ui_screen();
+		pop_ui_screen();
+	}
+
+	initialise_events();
+	clock_reads = 0;
+	push_ui_screen(title_screen);
+	EXPECT_EQ(get_ui_top_screen(), loading_screen);
+	EXPECT_GE((clock_reads - 1) * 100, TITLE_SCREEN_WAIT_MILLISECONDS);
+}
+
+// ---- the arrow buttons ----
+
+int actions_run;
+void count_action(ui_object *) { actions_run++; }
+void back_button_function(ui_object *button, int event)
+{
+	notify_front_end_button(button, event, FRONT_END_BACK_BUTTON, count_action);
+}
+
+TEST_F(front_end_fixture, ArrowButtonShowsPressedPictureAndActsOnAClickOnly)
+{
+	ui_object *owner = make_screen();
+	ui_object *button = create_front_end_button(owner, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, back_button_function);
+	EXPECT_EQ(get_ui_object_graphic(button), picture(GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"));
+
+	struct { int event; const char *picture; int actions; } cases[] =
+	{
+		{UI_NOTIFY_PRESS, "PLAN_BS", 0},
+		{UI_NOTIFY_RELEASE, "PLAN_BU", 1},
+		{UI_NOTIFY_PRESS, "PLAN_BS", 0},
+		{UI_NOTIFY_CANCEL, "PLAN_BU", 0},
+	};
+	actions_run = 0;
+	for (const auto &c : cases)
+	{
+		set_ui_object_redraw(owner, 0);
+		set_ui_object_graphic_type(button, UI_GRAPHIC_NONE);
+		const int actions_before = actions_run;
+		back_button_function(button, c.event);
+		EXPECT_EQ(get_ui_object_graphic(button), picture(GRAPHICS_FOLDER_UI_FALXON, c.picture)) << c.event;
+		EXPECT_EQ(actions_run - actions_before, c.actions) << c.event;
+		EXPECT_NE(get_ui_object_redraw(owner), 0) << c.event;
+		EXPECT_EQ(get_ui_object_graphic_type(button), UI_GRAPHIC_RGB_ALPHA) << c.event;
+	}
+
+	// through the mouse: pressed and dragged off acts not, a click acts once
+	actions_run = 0;
+	push_ui_screen(owner);
+	press(60, 460);
+	release(300, 200);
+	EXPECT_EQ(actions_run, 0);
+	press(60, 460);
+	release(60, 460);
+	EXPECT_EQ(actions_run, 1);
+}
+
+// ---- the main menu and the exit screen ----
+
+TEST_F(front_end_fixture, MainMenuPictureFollowsThePlayersSideEachTimeItIsEntered)
+{
+	create_main_menu_screen();
+	create_exit_screen();
+	struct { int side; int folder; } cases[] = {{2, GRAPHICS_FOLDER_UI_DRASK}, {1, GRAPHICS_FOLDER_UI_FALXON}, {2, GRAPHICS_FOLDER_UI_DRASK}};
+	for (const auto &c : cases)
+	{
+		global_options.player_side = c.side;
+		push_ui_screen(main_menu_screen);
+		EXPECT_EQ(get_ui_object_graphic(main_menu_screen), picture(c.folder, "MAIN")) << c.side;
+		push_ui_screen(exit_screen);
+	}
+	set_global_options_defaults();
+}
+
+TEST_F(front_end_fixture, BackButtonLeadsToTheExitScreenWhichQuitsOrReturns)
+{
+	create_main_menu_screen();
+	create_exit_screen();
+	push_ui_screen(main_menu_screen);
+
+	// the back button and the exit screen's left button share a place
+	press(60, 460);
+	release(60, 460);
+	ASSERT_EQ(get_ui_top_screen(), exit_screen);
+	EXPECT_EQ(get_ui_quit_flag(), 0);
+
+	// its right button goes back to the main menu without quitting
+	press(560, 460);
+	release(560, 460);
+	EXPECT_EQ(get_ui_top_screen(), main_menu_screen);
+	EXPECT_EQ(get_ui_quit_flag(), 0);
+
+	// and its left button, label included, ends the UI loop
+	press(60, 460);
+	release(60, 460);
+	ASSERT_EQ(get_ui_top_screen(), exit_screen);
+	press(80, 460);
+	release(80, 460);
+	EXPECT_EQ(get_ui_quit_flag(), 1);
+	EXPECT_EQ(get_ui_top_screen(), exit_screen);
+}
+
+}  // namespace
