@@ -1,0 +1,103 @@
+// The second start-up phase as the loading screen shows it: the version line, every
+// step's progress text in order and the first-time conversion's percentages.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/display.h"
+#include "engine/graphics/psd.h"
+#include "engine/graphics/screens.h"
+#include "engine/input/events.h"
+#include "engine/sound/sound_samples.h"
+#include "engine/system/files.h"
+#include "engine/system/memory.h"
+#include "engine/ui/ui_font.h"
+#include "engine/ui/ui_manager.h"
+#include "engine/ui/ui_object.h"
+#include "source/game.h"
+#include "source/global_options.h"
+#include "source/ui_menu/front_end.h"
+#include "tests/support/shell_runner.h"
+
+namespace {
+
+std::vector<std::string> status_texts;
+std::vector<std::string> list_lines;
+int options_saved, converted_flag, converted_files;
+
+std::string text_of(ui_object *object)
+{
+	const char *text = get_ui_object_text(object);
+	return text ? text : "";
+}
+
+// Each UI frame of the phase: the list's last line is its status line.
+void record_status_line(void)
+{
+	ui_object *line = get_ui_object_child(loading_screen_list_box);
+	while (line && get_ui_object_next(line))
+		line = get_ui_object_next(line);
+	status_texts.push_back(line ? text_of(line) : "<none>");
+}
+
+void run_second_phase(void)
+{
+	initialise_memory_blocks();
+	create_memory_block_pools(memory_block_table, NUM_MEMORY_BLOCK_TABLE_ROWS);
+	if (!initialise_graphics_system(nullptr) || !set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED))
+		return;
+	set_active_screen(main_screen);
+	initialise_event_sets();
+	initialise_ui_fonts();
+	initialise_ui_manager(UI_OBJECT_POOL_SIZE);
+	no_sound = 1;
+	set_global_options_defaults();
+
+	// artwork of two menu pictures of the second group, not yet converted
+	std::filesystem::create_directories("GRAPHICS/UI/FALXON");
+	const std::vector<unsigned char> pixels(8 * 8 * 3, 0x80);
+	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\MAIN.PSD", 8, 8, 3, pixels.data());
+	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\EXIT.PSD", 8, 8, 3, pixels.data());
+
+	create_loading_screen();
+	set_ui_update_function(record_status_line);
+	initialise_game_systems();
+
+	for (ui_object *line = get_ui_object_child(loading_screen_list_box); line; line = get_ui_object_next(line))
+		list_lines.push_back(text_of(line));
+	options_saved = check_file_exists("game.cfg");
+	converted_flag = global_options.graphics_converted;
+	converted_files = check_file_exists("GRAPHICS\\UI\\FALXON\\MAIN.RGB") + check_file_exists("GRAPHICS\\UI\\FALXON\\EXIT.RGB");
+}
+
+TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
+{
+	ASSERT_EQ(run_in_shell(run_second_phase), 0);
+
+	const std::vector<std::string> expected_list = {"", "Version 1.1 C", "", "Finished Initialisation"};
+	EXPECT_EQ(list_lines, expected_list);
+
+	const std::vector<std::string> expected_status =
+	{
+		"First Time Graphics Conversion",
+		"First Time Graphics Conversion 50%",
+		"First Time Graphics Conversion 100%",
+		"First Time Graphics Conversion",
+		"Graphics", "Maths", "CD Rom", "Joystick", "Update",
+		"Comms System", "Comms System",
+		"3D System", "Tag System", "UI Manager", "System Manager", "AI System", "Players", "Sound System",
+		"Finished Initialisation",
+	};
+	EXPECT_EQ(status_texts, expected_status);
+
+	EXPECT_EQ(converted_files, 2);
+	EXPECT_EQ(converted_flag, 1);
+	EXPECT_EQ(options_saved, 1);
+	EXPECT_NE(main_menu_screen, nullptr);
+	EXPECT_NE(exit_screen, nullptr);
+}
+
+}  // namespace
