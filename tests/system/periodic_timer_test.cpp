@@ -8,7 +8,7 @@
 #include "engine/platform/platform.h"
 #include "engine/system/shell.h"
 #include "engine/system/timing.h"
-#include "tests/support/test_support.h"
+#include "tests/support/shell_runner.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void keep_window_thread_busy(void *)
 	platform_sleep_milliseconds(50);
 }
 
-int periodic_timer_application_main(int, char **)
+void periodic_timer_in_shell(void)
 {
 	EXPECT_NE(start_periodic_timer(1, 1, count_tick), 0);
 	for (int i = 0; i < 10000 && periodic_ticks < 5; i++)
@@ -47,18 +47,12 @@ int periodic_timer_application_main(int, char **)
 	platform_sleep_milliseconds(20);
 	call_function_on_window_thread(nothing_on_window_thread, 0);
 	ticks_at_end_of_check = periodic_ticks;
-	exit_application();
 }
 
 TEST(PeriodicTimer, TicksUntilStoppedAndNotAfter)
 {
-	temporary_folder folder;
-	current_folder_guard keep_folder;
 	periodic_ticks = 0;
-	set_program_directory_override(folder.path.c_str());
-	set_application_main_function(periodic_timer_application_main);
-	EXPECT_EQ(WinMain("", 1), 0);
-	set_program_directory_override(nullptr);
+	EXPECT_EQ(run_in_shell(periodic_timer_in_shell), 0);
 	EXPECT_GT(ticks_at_start_of_check, 0);
 	EXPECT_EQ(ticks_at_end_of_check, ticks_at_start_of_check);
 }
