@@ -252,3 +252,26 @@ TEST_F(ui_draw_test, a_clear_area_shows_its_parents_graphic_and_draws_only_when_
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ui_draw_test, a_scrolled_list_draws_its_items_moved_and_cut_at_its_box)
+{
+	ui_object *screen_object = make_screen();
+	ui_object *list = create_ui_object(UI_TYPE_LIST_BOX, UI_ATTR_PARENT, screen_object, UI_ATTR_POSITION, 50, 50,
+		UI_ATTR_SIZE, 200, 60, UI_ATTR_END);
+	for (int i = 0; i < 4; i++)
+		add_ui_list_box_item("AAAA", list, i, 0);   // at y 0, 19, 38, 57 (20 high)
+	set_ui_object_virtual_y(list, -19);
+	push_ui_screen(screen_object);
+	draw_ui_screen_tree();
+	EXPECT_NE(pixel(55, 40), WHITE);   // the first item, scrolled above the box
+	EXPECT_EQ(pixel(55, 50), WHITE);   // the second, now at the top
+	EXPECT_EQ(pixel(55, 88), WHITE);   // the fourth, at 50 + 57 - 19
+	EXPECT_NE(pixel(55, 111), WHITE);  // cut at the box's bottom
+
+	// the mouse finds the item where it is drawn
+	EXPECT_EQ(get_ui_object_under_mouse(list, 60, 52), get_ui_object_next(get_ui_object_child(list)));
+}
+
+}  // namespace
