@@ -48,8 +48,7 @@ struct installation
 	installation()
 	{
 		std::string out;
-		// the generator runs from the program folder, as the program does
-		EXPECT_EQ(run_command("mkdir -p " + program_folder + " && cd " + program_folder + " && timeout 300 " + FXGEN_EXECUTABLE + " ..", &out), 0) << out;
+		EXPECT_EQ(run_command("timeout 300 " + std::string(FXGEN_EXECUTABLE) + " " + folder.path, &out), 0) << out;
 		EXPECT_EQ(run_command(std::string("cp ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
 		write_text_file(program_folder + "/menu.script", menu_script);
 	}
