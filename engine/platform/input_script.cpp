@@ -151,10 +151,10 @@ bool platform_play_input_script(const char *script_path, const char *log_path, i
 		const std::size_t comment = line.find('#');
 		if (comment != std::string::npos)
 			line.erase(comment);
-		if (line.find_first_not_of(" \t\r") == std::string::npos)
+		const std::size_t end = line.find_last_not_of(" \t\r");
+		if (end == std::string::npos)
 			continue;
-		if (!line.empty() && line.back() == '\r')
-			line.pop_back();
+		line.erase(end + 1);
 		ok = play_command(line, timeout_seconds);
 		log.write((ok ? "played: " : "failed: ") + line);
 	}

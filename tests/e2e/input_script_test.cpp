@@ -1,0 +1,36 @@
+// The input script player's own rules: comments and blank lines, malformed commands
+// and waits that give up stop the script, and the log says so.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/platform/input_script.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
+{
+	temporary_folder folder;
+	struct { const char *script; bool ok; const char *log; } cases[] =
+	{
+		{"# nothing but a comment\n\n   \n", true, "done\n"},
+		{"frames 0\r\n", true, "played: frames 0\ndone\n"},
+		{"key x 1\nframes 0\n", false, "failed: key x 1\n"},
+		{"key 300 1\n", false, "failed: key 300 1\n"},
+		{"jump 1 2\n", false, "failed: jump 1 2\n"},
+		// no frame is ever presented here: the wait gives up at once with no time left
+		{"frames 5   # title\nframes 0\n", false, "failed: frames 5\n"},
+		{"graphic 0 0 missing.rgb\n", false, "failed: graphic 0 0 missing.rgb\n"},
+	};
+	for (const auto &c : cases)
+	{
+		write_text_file(folder.file("script"), c.script);
+		EXPECT_EQ(platform_play_input_script(folder.file("script").c_str(), folder.file("log").c_str(), 0), c.ok) << c.script;
+		EXPECT_EQ(read_text_file(folder.file("log")), c.log) << c.script;
+	}
+	EXPECT_FALSE(platform_play_input_script(folder.file("absent").c_str(), nullptr, 0));
+}
+
+}  // namespace
