@@ -83,3 +83,7 @@ void check_game_graphics_format(void);
 
 // The key set the first phase begins with, by run_mode.
 void push_start_up_event_set(void);
+
+// The software pointer from its converted graphic; fatal when the graphic is missing
+// or not the pointer's size.
+void initialise_game_mouse_pointer(void);

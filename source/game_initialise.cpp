@@ -106,17 +106,16 @@ static void create_game_ui_fonts(void)
 	set_ui_font(0);
 }
 
-static void initialise_game_mouse_pointer(void)
+void initialise_game_mouse_pointer(void)
 {
 	const int index = get_graphics_file_index(GRAPHICS_FOLDER_UI_COMMON, "POINTER", "RGB");
 	const void *graphic = index < 0 ? nullptr : get_graphics_file_data(index);
 	if (!graphic)
-		report_fatal_error("Mouse pointer graphic not loaded");
-	// the pointer is drawn as a 10 x 20 block: anything else would be read past its end
+		report_fatal_error("Mouse pointer graphic GRAPHICS\\UI\\COMMON\\POINTER.RGB not loaded");
+	// the pointer is copied as a 10 x 20 block: a smaller file would be read past its end
 	if (get_mapped_file_size(graphic) < MOUSE_POINTER_IMAGE_SIZE
 		|| get_converted_graphic_width(graphic) != MOUSE_POINTER_WIDTH || get_converted_graphic_height(graphic) != MOUSE_POINTER_HEIGHT)
-		report_fatal_error("Mouse pointer graphic is %d x %d, not %d x %d",
-			get_converted_graphic_width(graphic), get_converted_graphic_height(graphic), MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT);
+		report_fatal_error("Mouse pointer graphic GRAPHICS\\UI\\COMMON\\POINTER.RGB is not %d x %d", MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT);
 	initialise_mouse_pointer(static_cast<const std::uint8_t *>(graphic));
 }
 

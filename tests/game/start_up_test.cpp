@@ -14,6 +14,7 @@
 #include "engine/ui/ui_manager.h"
 #include "source/game.h"
 #include "source/global_options.h"
+#include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "tests/support/test_support.h"
 
@@ -223,6 +224,49 @@ TEST(StartUpEventSet, MenusKeysReachTheUiMouseHandlers)
 	EXPECT_EQ(right.wanted_state, KEY_STATE_EITHER);
 	EXPECT_EQ(right.handler, handle_ui_right_mouse_button);
 	deinitialise_event_sets();
+}
+
+}  // namespace
+
+namespace {
+
+std::string make_rgb_graphic_bytes(int width, int height, int pixel_count)
+{
+	std::string bytes = {(char)width, (char)(width >> 8), (char)height, (char)(height >> 8)};
+	bytes.append((std::size_t)pixel_count * 2, '\x11');
+	return bytes;
+}
+
+TEST_F(display_fixture, PointerGraphicMustBeThereAndOfThePointersSize)
+{
+	initialise_game_display_device();
+	ASSERT_EQ(set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED), 1);
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(run_command("mkdir -p " + folder.path + "/fxdrask/GRAPHICS/UI/COMMON"), 0);
+	ASSERT_EQ(chdir((folder.path + "/fxdrask").c_str()), 0);
+	const int row = get_graphics_file_index(GRAPHICS_FOLDER_UI_COMMON, "POINTER", "RGB");
+	ASSERT_GE(row, 0);
+
+	struct { std::string bytes; const char *fatal; } cases[] =
+	{
+		{make_rgb_graphic_bytes(10, 20, 200), nullptr},
+		{make_rgb_graphic_bytes(10, 20, 199), "is not 10 x 20"},   // cut short
+		{make_rgb_graphic_bytes(20, 20, 400), "is not 10 x 20"},
+		{"", "is not 10 x 20"},
+	};
+	for (const auto &c : cases)
+	{
+		write_text_file("GRAPHICS/UI/COMMON/POINTER.RGB", c.bytes);
+		graphics_files[row].data = load_mapped_file("GRAPHICS\\UI\\COMMON\\POINTER.RGB");
+		if (c.fatal)
+			EXPECT_FATAL(initialise_game_mouse_pointer(), c.fatal);
+		else
+			initialise_game_mouse_pointer();
+		unload_mapped_file(graphics_files[row].data);
+		graphics_files[row].data = nullptr;
+	}
+	EXPECT_FATAL(initialise_game_mouse_pointer(), "not loaded");
 }
 
 }  // namespace
