@@ -117,6 +117,13 @@ void set_up_game_display_modes(int full_screen)
 	}
 }
 
+void set_game_display_resolution(int full_screen)
+{
+	// without a display the first drawing would fail far from the cause
+	if (!set_display_resolution(640, 480, 16, full_screen ? WINDOW_STATUS_FULL_SCREEN : WINDOW_STATUS_WINDOWED))
+		report_fatal_error("Unable to set display resolution 640 x 480 x 16");
+}
+
 static void clear_and_show_main_screen(void)
 {
 	set_active_screen(main_screen);
@@ -148,10 +155,7 @@ int game_application_main(int argc, char **argv)
 	initialise_game_display_device();
 	set_up_game_display_modes(command_line_full_screen);
 
-	// without a display the first drawing would fail far from the cause
-	const int window_status = command_line_full_screen ? WINDOW_STATUS_FULL_SCREEN : WINDOW_STATUS_WINDOWED;
-	if (!set_display_resolution(640, 480, 16, window_status))
-		report_fatal_error("Unable to set display resolution 640 x 480 x 16");
+	set_game_display_resolution(command_line_full_screen);
 	pending::initialise_d3d_system();
 
 	clear_and_show_main_screen();

@@ -77,6 +77,9 @@ void initialise_game_display_device(void);
 // and stored; a single 640 x 480 in a window.
 void set_up_game_display_modes(int full_screen);
 
+// 640 x 480 x 16, full screen or in a window; fatal when the display refuses it.
+void set_game_display_resolution(int full_screen);
+
 // The display's pixel masks against "game.cfg": when they changed (or clean_graphics
 // is given) the converted graphics go; then group 0 is converted when needed.
 void check_game_graphics_format(void);

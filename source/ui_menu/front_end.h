@@ -19,6 +19,9 @@ void create_front_end_screens(void);
 void create_main_menu_screen(void);
 void create_exit_screen(void);
 
+// A quit button's function that ends the UI loop on a click; the main menu shows none.
+void main_menu_quit_function(ui_object *button, int event);
+
 enum
 {
 	TITLE_SCREEN_WAIT_MILLISECONDS = 4000,

@@ -80,7 +80,6 @@ static void main_menu_back_function(ui_object *button, int event)
 	notify_front_end_button(button, event, FRONT_END_BACK_BUTTON, go_to_exit_screen);
 }
 
-// Kept for a quit button the menu does not show.
 void main_menu_quit_function(ui_object *, int event)
 {
 	if (event == UI_NOTIFY_RELEASE)

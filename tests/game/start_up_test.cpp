@@ -9,6 +9,7 @@
 
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
+#include "engine/platform/display.h"
 #include "engine/input/events.h"
 #include "engine/system/files.h"
 #include "engine/ui/ui_manager.h"
@@ -87,6 +88,17 @@ TEST_F(display_fixture, EachDeviceFailureEndsWithItsMessage)
 		EXPECT_FATAL(initialise_game_display_device(), c.message);
 	}
 	EXPECT_STREQ(get_graphics_failure_message(99), "Unable to initialise a 3d video card.\n\nPlease ensure you have the latest drivers\nfor your 3d card and have installed\nDirectX 6");
+}
+
+TEST_F(display_fixture, RefusedDisplayModeIsFatal)
+{
+	initialise_game_display_device();
+	platform_set_display_mode_failure(true);
+	EXPECT_FATAL(set_game_display_resolution(0), "Unable to set display resolution 640 x 480 x 16");
+	platform_set_display_mode_failure(false);
+	set_game_display_resolution(0);
+	EXPECT_EQ(ddraw.width, 640);
+	EXPECT_EQ(ddraw.windowed, 1);
 }
 
 TEST_F(display_fixture, WindowedModeListIsOnly640x480)
