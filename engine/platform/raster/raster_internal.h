@@ -20,6 +20,7 @@ struct raster_texture
 {
 	int format;
 	int level_count;
+	std::uint32_t version;   // new at every change, unique across textures
 	raster_texture_level levels[RASTER_MAX_TEXTURE_LEVELS];
 };
 
