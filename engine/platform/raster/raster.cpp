@@ -249,6 +249,10 @@ void setup_triangle(const primitive &p, raster_triangle_setup &s)
 	}
 	for (int c = 0; c < NUM_RASTER_CHANNELS; c++)
 		plane(ch[0][c], ch[1][c], ch[2][c], s.plane[c]);
+	// How much 1/w changes over a long segment, against its smallest value.
+	double q_min = std::min({q[0], q[1], q[2]});
+	double change = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) * (double)RASTER_SEGMENT / q_min;
+	s.segment = change > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
 	s.flat_diffuse = p.v[0].diffuse;
 	s.flat_specular = p.v[0].specular;
 }

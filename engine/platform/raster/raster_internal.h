@@ -28,9 +28,9 @@ enum
 {
 	RASTER_SUBPIXEL_BITS = 4,
 	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
-	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment (8)
+	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment
 	RASTER_TILE_HEIGHT = 32,
-	RASTER_SEGMENT = 8,
+	RASTER_SEGMENT = 16,        // the longest span segment
 };
 
 // Interpolated channels, each divided by w (multiplied by rhw) for perspective.
@@ -68,6 +68,7 @@ struct raster_triangle_setup
 	float plane[NUM_RASTER_CHANNELS][3];
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
+	int segment;        // span segment length: shorter where the perspective is strong
 };
 
 struct raster_tile_context;
