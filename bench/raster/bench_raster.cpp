@@ -76,8 +76,9 @@ void BM_fill(benchmark::State &state)
 			{
 				random = random * 1103515245u + 12345u;
 				float vx = (float)(x + (k & 1) * leg), vy = (float)(y + (k >> 1) * leg);
-				float q = 0.5f + 0.5f * (float)((random >> 16) & 255) / 255.0f;
-				vertices.push_back({vx - 0.5f, vy - 0.5f, 0.5f, q, 0xFF000000u | (random & 0xFFFFFF), (random >> 8) << 24, vx / 16.0f, vy / 16.0f});
+				// 1/w over the screen as a ground plane gives it, a texel a pixel.
+				float q = 0.6f + 0.4f * vy / (float)height;
+				vertices.push_back({vx - 0.5f, vy - 0.5f, 0.5f, q, 0xFF000000u | (random & 0xFFFFFF), (random >> 8) << 24, vx / 64.0f, vy / 64.0f});
 			}
 	std::vector<std::uint16_t> indices;
 	for (int i = 0; i < 16384; i++)

@@ -181,16 +181,17 @@ inline float fast_log2(float f)
 	return (float)(int)((v.i >> 23) & 255) - 127.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f);
 }
 
-struct level_choice
+sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
-	int level0, level1;
-	int filter;
-	std::uint32_t blend;   // 0..256 weight of level1; 0 when one level is read
-};
+	const raster_texture_level &l = t->levels[level];
+	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v};
+}
 
-level_choice choose_level(const raster_state &st, const raster_texture *t, float rho2)
+}
+
+raster_level_choice raster_choose_level(const raster_state &st, const raster_texture *t, float rho2)
 {
-	level_choice c{0, 0, st.mag_filter, 0};
+	raster_level_choice c{0, 0, st.mag_filter, 0};
 	if (!(rho2 > 1.0f))
 		return c;
 	c.filter = st.min_filter;
@@ -215,12 +216,8 @@ level_choice choose_level(const raster_state &st, const raster_texture *t, float
 	return c;
 }
 
-sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
+namespace
 {
-	const raster_texture_level &l = t->levels[level];
-	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v};
-}
-
 // Brings a texture coordinate near zero without changing what wrap or mirror read.
 RASTER_INLINE float reduce(float a, float &b, int mode)
 {
@@ -289,6 +286,91 @@ RASTER_INLINE void evaluate(const row_planes &p, float x, endpoint &e)
 	}
 }
 
+// The flat colours of a triangle: its first vertex's.
+struct flat_colours
+{
+	int r, g, b, a, sr, sg, sb, fog;
+};
+
+flat_colours make_flat_colours(const raster_triangle_setup &s)
+{
+	return flat_colours{(int)((s.flat_diffuse >> 16) & 255), (int)((s.flat_diffuse >> 8) & 255), (int)(s.flat_diffuse & 255),
+		(int)(s.flat_diffuse >> 24), (int)((s.flat_specular >> 16) & 255), (int)((s.flat_specular >> 8) & 255),
+		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
+}
+
+// Fixed-point values stepped along a run of pixels.
+template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+struct pixel_run
+{
+	int z, dz;
+	int u, v, du, dv, u1, v1, du1, dv1;
+	std::uint32_t mip_blend;
+	sampler s0, s1;
+	v4i cd, dcd, cs, dcs;
+
+	RASTER_INLINE void step_skipped(void)
+	{
+		if (TEX)
+		{
+			u += du; v += dv; u1 += du1; v1 += dv1;
+		}
+		if (GOURAUD)
+		{
+			cd += dcd;
+			cs += dcs;
+		}
+	}
+
+	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
+		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
+	{
+		const v4i zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+		for (; x < xe; x++)
+		{
+			if (ZMODE)
+			{
+				int zq = std::clamp(z >> 12, 0, 65535);
+				z += dz;
+				if (!depth_passes(ZMODE, zq, depth[x]))
+				{
+					step_skipped();
+					continue;
+				}
+				if (z_write)
+					depth[x] = (std::uint16_t)zq;
+			}
+			std::uint32_t texel = 0;
+			if (TEX)
+			{
+				texel = sample(s0, u, v);
+				if (mip_blend)
+				{
+					texel = lerp_argb(texel, sample(s1, u1, v1), mip_blend);
+					u1 += du1;
+					v1 += dv1;
+				}
+				u += du;
+				v += dv;
+			}
+			const int dither = dither_row[x & 3];
+			if (GOURAUD)
+			{
+				v4i d = cd >> 16, sp = cs >> 16;
+				d = d < zero ? zero : d;
+				d = d > top ? top : d;
+				sp = sp < zero ? zero : sp;
+				sp = sp > top ? top : sp;
+				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, d[2], d[1], d[0], d[3], sp[2], sp[1], sp[0], sp[3]);
+				cd += dcd;
+				cs += dcs;
+			}
+			else
+				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, flat.r, flat.g, flat.b, flat.a, flat.sr, flat.sg, flat.sb, flat.fog);
+		}
+	}
+};
+
 template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
 void draw_span(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
 {
@@ -322,18 +404,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			p.d_specular[c] = pl[RASTER_CHANNEL_SB + c][1];
 		}
 
-	int fr = 0, fg = 0, fb = 0, fa = 0, fsr = 0, fsg = 0, fsb = 0, ffog = 255;
-	if (!GOURAUD)
-	{
-		fb = s.flat_diffuse & 255;
-		fg = (s.flat_diffuse >> 8) & 255;
-		fr = (s.flat_diffuse >> 16) & 255;
-		fa = s.flat_diffuse >> 24;
-		fsb = s.flat_specular & 255;
-		fsg = (s.flat_specular >> 8) & 255;
-		fsr = (s.flat_specular >> 16) & 255;
-		ffog = s.flat_specular >> 24;
-	}
+	const flat_colours flat = make_flat_colours(s);
 
 	// One level and one filter for the whole span unless the footprint can choose.
 	bool choose_levels = false;
@@ -372,7 +443,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dudy = (pl[RASTER_CHANNEL_U][2] - a.u * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)w0;
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-				level_choice lc = choose_level(st, texture, rho2);
+				raster_level_choice lc = raster_choose_level(st, texture, rho2);
 				s0 = make_sampler(st, texture, lc.level0, lc.filter);
 				mip_blend = lc.blend;
 				if (mip_blend)
@@ -404,84 +475,85 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			dcs = to_fixed((b.specular - a.specular) * invs);
 		}
 
-		for (; x < xe; x++)
-		{
-			if (ZMODE)
-			{
-				int zq = std::clamp(z >> 12, 0, 65535);
-				z += dz;
-				if (!depth_passes(ZMODE, zq, depth[x]))
-				{
-					if (TEX)
-					{
-						u += du; v += dv; u1 += du1; v1 += dv1;
-					}
-					if (GOURAUD)
-					{
-						cd += dcd;
-						cs += dcs;
-					}
-					continue;
-				}
-				if (z_write)
-					depth[x] = (std::uint16_t)zq;
-			}
-			std::uint32_t texel = 0;
-			if (TEX)
-			{
-				texel = sample(s0, u, v);
-				if (mip_blend)
-				{
-					texel = lerp_argb(texel, sample(s1, u1, v1), mip_blend);
-					u1 += du1;
-					v1 += dv1;
-				}
-				u += du;
-				v += dv;
-			}
-			const int dither = dither_row[x & 3];
-			if (GOURAUD)
-			{
-				const v4i d = cd >> 16, sp = cs >> 16;
-				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, d[2], d[1], d[0], d[3], sp[2], sp[1], sp[0], sp[3]);
-				cd += dcd;
-				cs += dcs;
-			}
-			else
-				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, fr, fg, fb, fa, fsr, fsg, fsb, ffog);
-		}
+		pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{z, dz, u, v, du, dv, u1, v1, du1, dv1, mip_blend, s0, s1, cd, dcd, cs, dcs};
+		run.draw(k, colour, depth, z_write, dither_row, x, xe, flat);
+		x = xe;
 		a = b;
 	}
 }
 
+template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+void draw_span_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+{
+	const raster_target &t = *tile.target;
+	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
+	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+	const pixel_constants k = make_constants(block);
+	const std::uint8_t *dither_row = dither_matrix + ((y & 3) << 2);
+	const flat_colours flat = make_flat_colours(s);
+	auto at = [&](int c) {
+		return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
+	};
+	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{};
+	run.z = at(RASTER_AFFINE_Z);
+	run.dz = s.affine_dx[RASTER_AFFINE_Z];
+	if (TEX)
+	{
+		const raster_state &st = block.state;
+		run.s0 = make_sampler(st, st.texture, s.level0, s.filter);
+		run.u = at(RASTER_AFFINE_U);
+		run.v = at(RASTER_AFFINE_V);
+		run.du = s.affine_dx[RASTER_AFFINE_U];
+		run.dv = s.affine_dx[RASTER_AFFINE_V];
+		run.mip_blend = s.mip_blend;
+		if (s.mip_blend)
+		{
+			run.s1 = make_sampler(st, st.texture, s.level1, s.filter);
+			run.u1 = at(RASTER_AFFINE_U1);
+			run.v1 = at(RASTER_AFFINE_V1);
+			run.du1 = s.affine_dx[RASTER_AFFINE_U1];
+			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
+		}
+	}
+	if (GOURAUD)
+		for (int c = 0; c < 4; c++)
+		{
+			run.cd[c] = at(RASTER_AFFINE_B + c);
+			run.dcd[c] = s.affine_dx[RASTER_AFFINE_B + c];
+			run.cs[c] = at(RASTER_AFFINE_B + 4 + c);
+			run.dcs[c] = s.affine_dx[RASTER_AFFINE_B + 4 + c];
+		}
+	run.draw(k, colour, depth, block.z_write, dither_row, x0, x1, flat);
+}
+
 // The table of span functions: [textured][gouraud][fog][blend][z mode].
 template <bool TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_function pick_z(int z_mode)
+raster_span_function pick_z(int z_mode, bool affine)
 {
 	switch (z_mode)
 	{
-		case 0: return draw_span<TEX, GOURAUD, FOG, BLEND, 0>;
-		case 1: return draw_span<TEX, GOURAUD, FOG, BLEND, 1>;
-		case 2: return draw_span<TEX, GOURAUD, FOG, BLEND, 2>;
-		default: return draw_span<TEX, GOURAUD, FOG, BLEND, 3>;
+		case 0: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 0> : draw_span<TEX, GOURAUD, FOG, BLEND, 0>;
+		case 1: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 1> : draw_span<TEX, GOURAUD, FOG, BLEND, 1>;
+		case 2: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 2> : draw_span<TEX, GOURAUD, FOG, BLEND, 2>;
+		default: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 3> : draw_span<TEX, GOURAUD, FOG, BLEND, 3>;
 	}
 }
 
 template <bool TEX, bool GOURAUD, bool FOG>
-raster_span_function pick_blend(int blend, int z_mode)
+raster_span_function pick_blend(int blend, int z_mode, bool affine)
 {
 	switch (blend)
 	{
-		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_mode);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_mode);
-		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_mode);
+		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_mode, affine);
+		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_mode, affine);
+		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_mode, affine);
 	}
 }
 
 template <bool TEX, bool GOURAUD>
-raster_span_function pick_fog(bool fog, int blend, int z_mode)
+raster_span_function pick_fog(bool fog, int blend, int z_mode, bool affine)
 {
-	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode) : pick_blend<TEX, GOURAUD, false>(blend, z_mode);
+	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_mode, affine);
 }
 
 template <bool FOG, int BLEND>
@@ -491,15 +563,15 @@ void write_fragment(const pixel_constants &k, std::uint16_t *out, int dither, bo
 }
 }
 
-raster_span_function raster_select_span_function(const raster_state_block &block)
+raster_span_function raster_select_span_function(const raster_state_block &block, bool affine)
 {
 	bool tex = block.texture_colour || block.texture_alpha;
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
 	int blend = block.state.blend, z = block.z_mode;
 	if (tex)
-		return gouraud ? pick_fog<true, true>(fog, blend, z) : pick_fog<true, false>(fog, blend, z);
-	return gouraud ? pick_fog<false, true>(fog, blend, z) : pick_fog<false, false>(fog, blend, z);
+		return gouraud ? pick_fog<true, true>(fog, blend, z, affine) : pick_fog<true, false>(fog, blend, z, affine);
+	return gouraud ? pick_fog<false, true>(fog, blend, z, affine) : pick_fog<false, false>(fog, blend, z, affine);
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)
