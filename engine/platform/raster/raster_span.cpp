@@ -494,9 +494,12 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 	auto at = [&](int c) {
 		return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
 	};
-	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{};
+	// Only what the run reads is set: clearing the whole record costs more than short spans.
+	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run;
 	run.z = at(RASTER_AFFINE_Z);
 	run.dz = s.affine_dx[RASTER_AFFINE_Z];
+	run.u1 = run.v1 = run.du1 = run.dv1 = 0;
+	run.mip_blend = 0;
 	if (TEX)
 	{
 		const raster_state &st = block.state;
@@ -506,6 +509,7 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 		run.du = s.affine_dx[RASTER_AFFINE_U];
 		run.dv = s.affine_dx[RASTER_AFFINE_V];
 		run.mip_blend = s.mip_blend;
+		run.s1 = run.s0;
 		if (s.mip_blend)
 		{
 			run.s1 = make_sampler(st, st.texture, s.level1, s.filter);
