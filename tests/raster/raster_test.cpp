@@ -306,9 +306,14 @@ TEST(raster, addressing_modes)
 TEST(raster, bilinear_filter_weighs_neighbours)
 {
 	raster_texture *texture = make_texture(RASTER_TEXEL_565, 2, 1, {0x0000, 0xFFFF});
-	struct { int filter; float u; int green; } cases[] = {
-		{RASTER_FILTER_POINT, 0.49f, 0}, {RASTER_FILTER_LINEAR, 0.5f, 32}, {RASTER_FILTER_LINEAR, 0.375f, 16},
-		{RASTER_FILTER_LINEAR, 0.25f, 0}, {RASTER_FILTER_LINEAR, 0.75f, 63},
+	// Wrapped power-of-two textures take their own fast samplers: the same weights.
+	struct { int filter; int mode; float u; int green; } cases[] = {
+		{RASTER_FILTER_POINT, RASTER_ADDRESS_CLAMP, 0.49f, 0}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.5f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.375f, 16}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.25f, 0},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.75f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.0f, 0},
+		{RASTER_FILTER_POINT, RASTER_ADDRESS_WRAP, 0.51f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.5f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.375f, 16}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.0f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, -0.75f, 0}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, -0.25f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 2.25f, 0},
 	};
 	for (auto c : cases)
 	{
@@ -316,12 +321,12 @@ TEST(raster, bilinear_filter_weighs_neighbours)
 		raster_state s = plain_state();
 		s.texture = texture;
 		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
+		s.address_u = s.address_v = (std::uint8_t)c.mode;
 		s.mag_filter = s.min_filter = (std::uint8_t)c.filter;
 		raster_set_state(&s);
 		draw_quad(0, 0, 4, 4, 0xFFFFFFFF, c.u, 0.5f);
 		raster_finish();
-		EXPECT_NEAR(t.green(1, 1), c.green, 1) << raster_filter_names[c.filter] << " " << c.u;
+		EXPECT_NEAR(t.green(1, 1), c.green, 1) << raster_filter_names[c.filter] << " " << raster_address_names[c.mode] << " " << c.u;
 	}
 	raster_destroy_texture(texture);
 }

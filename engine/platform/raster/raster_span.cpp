@@ -36,6 +36,7 @@ struct sampler
 	int width, height, width_mask, height_mask;
 	int filter;
 	int address_u, address_v;
+	int row_shift, row_mask;   // wrapped power-of-two sizes: v in 16.16 to a row offset
 };
 
 RASTER_INLINE int address(int i, int n, int mask, int mode)
@@ -88,6 +89,28 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 	std::uint32_t top = lerp_argb(row0[u0], row0[u1], fu);
 	std::uint32_t bottom = lerp_argb(row1[u0], row1[u1], fu);
 	return lerp_argb(top, bottom, fv);
+}
+
+// Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level.
+template <int TEX>
+RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
+{
+	if (TEX == 2)
+		return s.argb[((v >> s.row_shift) & s.row_mask) | ((u >> 16) & s.width_mask)];
+	if (TEX == 3)
+	{
+		u -= 0x8000;
+		v -= 0x8000;
+		std::uint32_t fu = (u >> 8) & 255, fv = (v >> 8) & 255;
+		fu += fu >> 7;
+		fv += fv >> 7;
+		const int u0 = (u >> 16) & s.width_mask, u1 = (u0 + 1) & s.width_mask;
+		const int r0 = (v >> s.row_shift) & s.row_mask, r1 = (r0 + s.width) & s.row_mask;
+		std::uint32_t top = lerp_argb(s.argb[r0 | u0], s.argb[r0 | u1], fu);
+		std::uint32_t bottom = lerp_argb(s.argb[r1 | u0], s.argb[r1 | u1], fu);
+		return lerp_argb(top, bottom, fv);
+	}
+	return sample(s, u, v);
 }
 
 RASTER_INLINE int saturate(int v) { return v > 255 ? 255 : v; }
@@ -184,7 +207,11 @@ inline float fast_log2(float f)
 sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
 	const raster_texture_level &l = t->levels[level];
-	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v};
+	int log2_width = 0;
+	while ((1 << log2_width) < l.width)
+		log2_width++;
+	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
+		16 - log2_width, l.height_mask << log2_width};
 }
 
 }
@@ -267,7 +294,7 @@ struct row_planes
 	v4f diffuse, d_diffuse, specular, d_specular;
 };
 
-template <bool GOURAUD, bool TEX>
+template <bool GOURAUD, int TEX>
 RASTER_INLINE void evaluate(const row_planes &p, float x, endpoint &e)
 {
 	e.z = p.z + p.dz * x;
@@ -301,7 +328,7 @@ flat_colours make_flat_colours(const raster_triangle_setup &s)
 
 // Fixed-point values stepped along a run of pixels, drawn four at a time: the values of
 // each pixel are the same as stepping one by one.
-template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
 struct pixel_run
 {
 	int z, dz;
@@ -378,8 +405,8 @@ struct pixel_run
 					std::uint32_t t[4];
 					for (int i = 0; i < 4; i++)
 					{
-						t[i] = sample(s0, u + du * i, v + dv * i);
-						if (mip_blend)
+						t[i] = fetch<TEX>(s0, u + du * i, v + dv * i);
+						if (TEX == 1 && mip_blend)
 							t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
 					}
 					const v4i texel = {(int)t[0], (int)t[1], (int)t[2], (int)t[3]};
@@ -457,7 +484,7 @@ struct pixel_run
 	}
 };
 
-template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
 void draw_span(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
@@ -568,7 +595,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	}
 }
 
-template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
 void draw_span_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
@@ -617,7 +644,7 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 }
 
 // The table of span functions: [textured][gouraud][fog][blend][z mode].
-template <bool TEX, bool GOURAUD, bool FOG, int BLEND>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND>
 raster_span_function pick_z(int z_mode, bool affine)
 {
 	switch (z_mode)
@@ -629,7 +656,7 @@ raster_span_function pick_z(int z_mode, bool affine)
 	}
 }
 
-template <bool TEX, bool GOURAUD, bool FOG>
+template <int TEX, bool GOURAUD, bool FOG>
 raster_span_function pick_blend(int blend, int z_mode, bool affine)
 {
 	switch (blend)
@@ -640,7 +667,7 @@ raster_span_function pick_blend(int blend, int z_mode, bool affine)
 	}
 }
 
-template <bool TEX, bool GOURAUD>
+template <int TEX, bool GOURAUD>
 raster_span_function pick_fog(bool fog, int blend, int z_mode, bool affine)
 {
 	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_mode, affine);
@@ -655,13 +682,25 @@ void write_fragment(const pixel_constants &k, std::uint16_t *out, int dither, bo
 
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine)
 {
-	bool tex = block.texture_colour || block.texture_alpha;
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
 	int blend = block.state.blend, z = block.z_mode;
-	if (tex)
-		return gouraud ? pick_fog<true, true>(fog, blend, z, affine) : pick_fog<true, false>(fog, blend, z, affine);
-	return gouraud ? pick_fog<false, true>(fog, blend, z, affine) : pick_fog<false, false>(fog, blend, z, affine);
+	int tex = 0;
+	if (block.texture_colour || block.texture_alpha)
+	{
+		const raster_state &st = block.state;
+		const raster_texture_level &l = st.texture->levels[0];
+		bool one_level = st.mag_filter == st.min_filter && (st.mip_filter == RASTER_MIP_FILTER_NONE || st.texture->level_count == 1);
+		bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
+		tex = !(one_level && wrapped) ? 1 : st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+	}
+	switch (tex)
+	{
+		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z, affine) : pick_fog<0, false>(fog, blend, z, affine);
+		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
+		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z, affine) : pick_fog<2, false>(fog, blend, z, affine);
+		default: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
+	}
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)
