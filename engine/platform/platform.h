@@ -22,6 +22,9 @@ void platform_post_quit(int code);
 // Releases the window and SDL (window thread, after the loop).
 void platform_shutdown_window(void);
 
+// The main window's caption (empty before the window exists).
+const char *platform_get_window_caption(void);
+
 bool platform_is_window_thread(void);
 void platform_mark_window_thread(void);
 

@@ -1,36 +1,454 @@
-// Placeholder file functions until the full module lands: plain C library calls.
+// Files, memory-mapped files and directory search, all through the path resolver.
 
 #include "engine/system/files.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
+#include "engine/system/memory.h"
+#include "engine/system/shell.h"
+
+namespace {
+
+struct file_map_slot
+{
+	int in_use;
+	void *view;
+	std::size_t size;
+};
+
+// Static rather than made at start-up, so that tools and tests can map before the shell runs.
+file_map_slot file_maps[MAX_FILE_MAPS];
+// An empty file maps to one of these: a view of its own that holds nothing.
+char empty_file_views[MAX_FILE_MAPS];
+std::mutex file_map_lock;
+int file_load_count;
+
+void release_slot(file_map_slot &slot)
+{
+	if (slot.size > 0)
+		munmap(slot.view, slot.size);
+	slot = {};
+}
+
+void unmap_all_files(void)
+{
+	std::lock_guard<std::mutex> guard(file_map_lock);
+	for (file_map_slot &slot : file_maps)
+		if (slot.in_use)
+			release_slot(slot);
+}
+
+bool resolve(const char *path, std::string *resolved)
+{
+	if (!path || !platform_resolve_path(path, resolved))
+	{
+		errno = EACCES;
+		return false;
+	}
+	return true;
+}
+
+// A regular file opened for reading, or -1; Windows cannot open a folder as a file.
+int open_regular_file(const char *path, struct stat *st)
+{
+	std::string resolved;
+	if (!resolve(path, &resolved))
+		return -1;
+	int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
+	{
+		close(fd);
+		errno = EISDIR;
+		return -1;
+	}
+	return fd;
+}
+
+std::int64_t get_write_time(const struct stat &st)
+{
+	return (std::int64_t)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// ---- memory-mapped files ----
 
 void initialise_file_maps(void)
 {
+	unmap_all_files();
+	file_load_count = 0;
+	register_exit_function(unmap_all_files);
+}
+
+void *map_file(const char *path)
+{
+	std::lock_guard<std::mutex> guard(file_map_lock);
+	int slot = 0;
+	while (slot < MAX_FILE_MAPS && file_maps[slot].in_use)
+		slot++;
+	if (slot == MAX_FILE_MAPS)
+		return nullptr;
+
+	struct stat st;
+	int fd = open_regular_file(path, &st);
+	if (fd < 0)
+		return nullptr;
+	void *view = &empty_file_views[slot];
+	std::size_t size = (std::size_t)st.st_size;
+	if (size > 0)
+	{
+		view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+		if (view == MAP_FAILED)
+		{
+			close(fd);
+			return nullptr;
+		}
+	}
+	// the mapping outlives the descriptor, so 1024 maps never run out of descriptors
+	close(fd);
+	file_maps[slot] = {1, view, size};
+	return view;
+}
+
+int unmap_file(void *view)
+{
+	std::lock_guard<std::mutex> guard(file_map_lock);
+	if (!view)
+		return 0;
+	for (file_map_slot &slot : file_maps)
+	{
+		if (slot.in_use && slot.view == view)
+		{
+			release_slot(slot);
+			return 1;
+		}
+	}
+	return 0;
+}
+
+void *load_mapped_file(const char *path)
+{
+	void *view = map_file(path);
+	if (!view)
+	{
+		if (check_file_exists(path))
+			report_fatal_error("Unable to map file %s\n\nThis may be due to lack of virtual memory", path);
+		report_fatal_error("Unable to load file %s", path);
+	}
+	file_load_count++;
+	return view;
+}
+
+int unload_mapped_file(void *view)
+{
+	int result = unmap_file(view);
+	if (result)
+		file_load_count--;
+	return result;
+}
+
+void reset_file_load_count(void)
+{
+	file_load_count = 0;
+}
+
+int get_file_load_count(void)
+{
+	return file_load_count;
+}
+
+std::int64_t get_mapped_file_size(const void *view)
+{
+	std::lock_guard<std::mutex> guard(file_map_lock);
+	for (const file_map_slot &slot : file_maps)
+		if (slot.in_use && slot.view == view)
+			return (std::int64_t)slot.size;
+	return 0;
+}
+
+// ---- files ----
+
+int check_file_exists(const char *path)
+{
+	struct stat st;
+	int fd = open_regular_file(path, &st);
+	if (fd < 0)
+		return 0;
+	close(fd);
+	return 1;
+}
+
+std::int64_t get_file_size(const char *path)
+{
+	struct stat st;
+	int fd = open_regular_file(path, &st);
+	if (fd < 0)
+		return 0;
+	close(fd);
+	return (std::int64_t)st.st_size;
 }
 
 FILE *open_file(const char *path, const char *mode)
 {
-	return std::fopen(path, mode);
+	std::string resolved;
+	if (!mode || !resolve(path, &resolved))
+		return nullptr;
+	// the C library here knows no text mode: "rt" is "r"
+	char plain_mode[8];
+	std::size_t length = 0;
+	for (const char *m = mode; *m && length < sizeof(plain_mode) - 1; m++)
+		if (*m != 't' && *m != 'T')
+			plain_mode[length++] = *m;
+	plain_mode[length] = 0;
+	FILE *file = std::fopen(resolved.c_str(), plain_mode);
+	if (file && (plain_mode[0] == 'w' || plain_mode[0] == 'a'))
+		platform_note_path_created(resolved);
+	return file;
 }
 
 int delete_file(const char *path)
 {
-	return std::remove(path) == 0;
+	std::string resolved;
+	if (!resolve(path, &resolved))
+		return 0;
+	struct stat st;
+	if (lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+		return 0;
+	if (unlink(resolved.c_str()) != 0)
+		return 0;
+	platform_note_path_removed(resolved);
+	return 1;
 }
 
 int rename_file(const char *old_path, const char *new_path)
 {
-	return std::rename(old_path, new_path) == 0;
+	std::string old_resolved, new_resolved;
+	if (!resolve(old_path, &old_resolved) || !resolve(new_path, &new_resolved))
+		return 0;
+	if (std::rename(old_resolved.c_str(), new_resolved.c_str()) != 0)
+		return 0;
+	platform_note_path_removed(old_resolved);
+	platform_note_path_created(new_resolved);
+	return 1;
 }
 
-int check_file_exists(const char *path)
+FILE *safe_fopen(const char *path, const char *mode)
 {
-	FILE *f = std::fopen(path, "rb");
-	if (!f)
+	FILE *file = open_file(path, mode);
+	if (!file)
+	{
+		switch (mode ? mode[0] : 0)
+		{
+			case 'r':
+			case 'R':
+				report_fatal_error("Error opening file for reading: %s", path);
+			case 'w':
+			case 'W':
+				report_fatal_error("Error opening file for writing: %s", path);
+			default:
+				report_fatal_error("Error opening file %s", path);
+		}
+	}
+	return file;
+}
+
+int safe_fclose(FILE *file)
+{
+	int result = std::fclose(file);
+	if (result != 0)
+		report_fatal_error("Error closing file (error = %d)", result);
+	return 0;
+}
+
+void safe_fread(void *buffer, std::size_t size, std::size_t count, FILE *file)
+{
+	std::fread(buffer, size, count, file);
+	if (std::feof(file))
+		report_fatal_error("Read past end of file");
+	if (std::ferror(file))
+		report_fatal_error("Error reading file");
+}
+
+int check_file_extension(const char *name, const char *extension)
+{
+	// the extension of the last component: "..\x\y.psd" is a ".psd" file
+	const char *component = name;
+	for (const char *p = name; *p; p++)
+		if (*p == '\\' || *p == '/')
+			component = p + 1;
+	const char *dot = std::strchr(component, '.');
+	const char *text = dot ? dot + 1 : "";
+	return strcasecmp(text, extension) == 0;
+}
+
+// ---- directory search ----
+
+struct directory_search
+{
+	struct entry
+	{
+		std::string name;
+		int file_type;
+		std::int64_t write_time;
+	};
+	char pattern[256];
+	std::vector<entry> entries;
+	std::size_t current;
+};
+
+namespace {
+
+bool match_wildcard(const char *pattern, const char *name)
+{
+	// '*' any run, '?' any one character, the rest without regard to case
+	const char *star = nullptr, *resume = nullptr;
+	while (*name)
+	{
+		if (*pattern == '*')
+		{
+			star = pattern++;
+			resume = name;
+		}
+		else if (*pattern == '?' || (*pattern && std::tolower((unsigned char)*pattern) == std::tolower((unsigned char)*name)))
+		{
+			pattern++;
+			name++;
+		}
+		else if (star)
+		{
+			pattern = star + 1;
+			name = ++resume;
+		}
+		else
+			return false;
+	}
+	while (*pattern == '*')
+		pattern++;
+	return *pattern == 0;
+}
+
+bool match_search_pattern(const char *pattern, const std::string &name)
+{
+	if (match_wildcard(pattern, name.c_str()))
+		return true;
+	// as on the game's system, a name without a dot matches "*.*" and "*."
+	return name.find('.') == std::string::npos && match_wildcard(pattern, (name + ".").c_str());
+}
+
+bool compare_entries(const directory_search::entry &a, const directory_search::entry &b)
+{
+	int c = strcasecmp(a.name.c_str(), b.name.c_str());
+	return c != 0 ? c < 0 : a.name < b.name;
+}
+
+}  // namespace
+
+directory_search *start_directory_search(const char *pattern)
+{
+	if (!pattern || std::strlen(pattern) > 255)
+		return nullptr;
+	const char *name_pattern = pattern;
+	for (const char *p = pattern; *p; p++)
+		if (*p == '\\' || *p == '/')
+			name_pattern = p + 1;
+	std::string_view folder_path = name_pattern == pattern ? std::string_view(".") : std::string_view(pattern, name_pattern - pattern);
+	std::string folder;
+	if (!*name_pattern || !platform_resolve_path(folder_path, &folder))
+		return nullptr;
+
+	struct stat folder_stat;
+	DIR *dir = opendir(folder.c_str());
+	if (!dir)
+		return nullptr;
+	if (stat(folder.c_str(), &folder_stat) != 0)
+	{
+		closedir(dir);
+		return nullptr;
+	}
+
+	directory_search *search = new (allocate_memory_block(sizeof(directory_search))) directory_search;
+	std::strcpy(search->pattern, pattern);
+	search->current = 0;
+	while (dirent *d = readdir(dir))
+	{
+		std::string name = d->d_name;
+		if (!match_search_pattern(name_pattern, name))
+			continue;
+		directory_search::entry e{name, DIRECTORY_SEARCH_TYPE_DIRECTORY, get_write_time(folder_stat)};
+		// "." and ".." carry the folder's own time: nothing is read outside the installation
+		if (name != "." && name != "..")
+		{
+			struct stat st;
+			if (stat((folder + "/" + name).c_str(), &st) == 0)
+			{
+				e.file_type = S_ISDIR(st.st_mode) ? DIRECTORY_SEARCH_TYPE_DIRECTORY : DIRECTORY_SEARCH_TYPE_FILE;
+				e.write_time = get_write_time(st);
+			}
+			else
+			{
+				e.file_type = DIRECTORY_SEARCH_TYPE_FILE;
+				e.write_time = 0;
+			}
+		}
+		search->entries.push_back(std::move(e));
+	}
+	closedir(dir);
+	if (search->entries.empty())
+	{
+		stop_directory_search(search);
+		return nullptr;
+	}
+	std::sort(search->entries.begin(), search->entries.end(), compare_entries);
+	return search;
+}
+
+int continue_directory_search(directory_search *search)
+{
+	if (search->current + 1 >= search->entries.size())
 		return 0;
-	std::fclose(f);
+	search->current++;
 	return 1;
+}
+
+const char *get_directory_search_pattern(directory_search *search)
+{
+	return search->pattern;
+}
+
+const char *get_directory_search_filename(directory_search *search)
+{
+	return search->entries[search->current].name.c_str();
+}
+
+std::int64_t get_directory_search_write_time(directory_search *search)
+{
+	return search->entries[search->current].write_time;
+}
+
+int get_directory_search_file_type(directory_search *search)
+{
+	return search->entries[search->current].file_type;
+}
+
+void stop_directory_search(directory_search *search)
+{
+	search->~directory_search();
+	free_memory_block(search);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/platform/paths.h"
 #include "engine/platform/platform.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -150,14 +151,19 @@ void set_program_directory_override(const char *folder)
 
 void set_program_directory(void)
 {
-	if (!program_directory_override.empty())
+	std::string folder = program_directory_override;
+	if (folder.empty())
 	{
-		platform_set_current_folder(program_directory_override.c_str());
-		return;
+		char executable_folder[1024];
+		if (!platform_get_executable_folder(executable_folder, sizeof(executable_folder)))
+			return;
+		folder = executable_folder;
 	}
-	char folder[1024];
-	if (platform_get_executable_folder(folder, sizeof(folder)))
-		platform_set_current_folder(folder);
+	if (platform_set_current_folder(folder.c_str()))
+	{
+		// the installation is the program folder's parent: every game path stays inside it
+		platform_set_installation_root((folder + "/..").c_str());
+	}
 }
 
 int create_main_window(int)

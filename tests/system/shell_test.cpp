@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,83 @@ TEST(ShellThreads, FatalErrorEndsTheRunWithTheLogAndAFailureCode)
 	EXPECT_EQ(log, "************************************ FATAL ***********************************\nTEST: broken 42\n");
 	clear_fatal_error_pending();
 	set_debug_log_enabled(0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string caption_seen;
+
+int caption_application_main(int, char **)
+{
+	caption_seen = platform_get_window_caption();
+	exit_application();
+}
+
+TEST(ShellThreads, WindowCarriesTheGamesCaption)
+{
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	set_program_directory_override(folder.path.c_str());
+	set_application_main_function(caption_application_main);
+	EXPECT_EQ(WinMain("", 1), 0);
+	set_program_directory_override(nullptr);
+	EXPECT_EQ(caption_seen, "Falxon Drask v1.1C Mar 17 1999");
+}
+
+// A fatal error raised on the window thread while the application thread keeps
+// calling the platform: the exit functions must not see that thread run on.
+std::atomic<long> application_steps{0};
+
+void watch_application_thread(void)
+{
+	long before = application_steps.load();
+	platform_sleep_milliseconds(150);
+	long after = application_steps.load();
+	// one step may have been past the park check when the exit began
+	std::fprintf(stderr, after - before <= 1 ? "EXIT-FUNCTION-OK\n" : "APPLICATION-THREAD-RAN\n");
+}
+
+int raise_fatal_on_window_thread(int)
+{
+	report_fatal_error("WINDOW: failed %d", 3);
+}
+
+int busy_application_main(int, char **)
+{
+	register_exit_function(watch_application_thread);
+	for (int i = 0; i < 20; i++)
+	{
+		platform_park_if_exiting();
+		application_steps++;
+	}
+	std::thread([] {}).join();
+	// the window thread raises the fatal error while this thread keeps going
+	platform_post_to_window_thread([](void *) { raise_fatal_on_window_thread(0); }, nullptr);
+	for (;;)
+	{
+		platform_park_if_exiting();
+		application_steps++;
+	}
+}
+
+void run_shell_with_fatal_on_window_thread(const std::string &folder)
+{
+	set_fatal_errors_throw(false);
+	set_program_directory_override(folder.c_str());
+	set_application_main_function(busy_application_main);
+	WinMain("", 1);
+	std::exit(0);   // never reached: the exit on the window thread ends the process
+}
+
+TEST(ShellThreadsDeathTest, FatalOnWindowThreadParksTheApplicationThread)
+{
+	::testing::FLAGS_gtest_death_test_style = "threadsafe";
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	EXPECT_EXIT(run_shell_with_fatal_on_window_thread(folder.path), ::testing::ExitedWithCode(1),
+	            "EXIT-FUNCTION-OK(.|\n)*DEBUG FATAL: WINDOW: failed 3");
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// The options of the command line and of the environment variable "FALXON_DRASK".
+// Each is a global with a built-in value; a later source overrides an earlier one.
+
+enum
+{
+	DEBUG_LOG_NAME_SIZE = 100,
+	MAX_ENVIRONMENT_VARIABLE_WORDS = 127,
+	NUM_COMMAND_LINE_OPTIONS = 45,
+	MIN_COMMS_PACKET_DATA_SIZE = 1,
+	MAX_COMMS_PACKET_DATA_SIZE = 32767,
+};
+
+extern int command_line_debug_input;
+extern int command_line_debug_log_timing_info;
+extern char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
+extern int command_line_dump_session;
+extern int command_line_entity_update_frame_rate;
+extern int command_line_full_screen;
+extern int command_line_hardware_render;
+extern int command_line_no_sound;
+extern int command_line_3d_window_width;
+extern int command_line_3d_window_height;
+extern int command_line_3d_clear_edges;
+extern int command_line_version_number;
+extern float command_line_dynamics_cyclic_dead_zone;
+extern float command_line_aitool_grid_pitch;
+extern float command_line_comms_packet_timer;
+extern float command_line_player_initial_tour_of_duty;
+extern float command_line_city_block_approximation_range;
+extern int command_line_comms_resend_list_size;
+extern int command_line_comms_packet_data_size;
+extern int command_line_comms_rerequest_limit;
+extern int command_line_comms_connection_receive_size;
+extern int command_line_comms_data_record_size;
+extern int command_line_comms_timeout;
+extern float command_line_comms_resend_timeout;
+extern int command_line_comms_pack_buffer_size;
+extern int command_line_comms_initial_sleep_time;
+extern int command_line_comms_guaranteed_send;
+extern int command_line_max_frame_rate;
+extern int command_line_max_update_rate;
+extern int command_line_run_mode;
+extern char command_line_cdrom;
+extern int command_line_new_graphics;
+extern int command_line_clean_graphics;
+extern int command_line_no_convert_graphics;
+extern int command_line_vector_flight_model;
+extern int command_line_target_point;
+extern int command_line_no_pilot_rejection;
+extern int command_line_planner_goto_button;
+extern int command_line_dynamics_sonic_buildup;
+extern int command_line_player_start_rank;
+extern float command_line_dynamics_rudder_value;
+extern float command_line_dynamics_rudder_acceleration;
+extern float command_line_dynamics_rotor_drag;
+extern float command_line_dynamics_tail_rotor_drag;
+
+// Set when max_update_rate was given with a value: the connection screen then keeps it.
+extern int max_update_rate_given;
+
+// DirectPlay's guaranteed-send flag, kept here until the transport reads it from us.
+extern int direct_play_guaranteed_send;
+
+enum option_format
+{
+	OPTION_FORMAT_NONE,
+	OPTION_FORMAT_INT,
+	OPTION_FORMAT_FLOAT,
+	OPTION_FORMAT_TEXT,
+	OPTION_FORMAT_CHAR,
+	NUM_OPTION_FORMATS
+};
+
+extern const char *option_format_names[NUM_OPTION_FORMATS + 1];
+
+struct command_line_option
+{
+	const char *key;
+	const char *short_key;         // null when the row has none
+	option_format format;
+	void *variable;
+	int initial_int;               // int and char rows
+	float initial_float;
+	const char *initial_text;
+	int alone_int;
+	float alone_float;
+	const char *alone_text;
+	bool alone_keeps_value;        // given without a value, the variable stays as it is
+	void (*side_effect)(bool value_read);
+};
+
+extern const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS];
+
+// Every option back to its built-in value (tests; the program starts with them).
+void reset_command_line_options(void);
+
+void parse_command_line_options(int argc, char **argv);
+void parse_environment_variable_options(const char *variable_name);
+
+// The word's text behind the key when the key matches, else null.
+const char *match_option_key(const char *word, const char *key);
+
+// A debug log may only be a plain file of the working folder that is not one of ours.
+bool check_debug_log_name(const char *name);
