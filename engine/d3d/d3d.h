@@ -199,6 +199,9 @@ extern d3d_frame_statistics d3d_statistics;
 // swaps the back buffer.
 using d3d_render_target_function = bool (*)(raster_target *target);
 void set_d3d_render_target_function(d3d_render_target_function function);
+// The display's render surface and z-buffer (what initialise_direct3d uses when no
+// other function was set); also hands the display the release and rebuild functions.
+void bind_d3d_device_to_display(void);
 
 // ---- device ----
 int initialise_d3d_system(void);

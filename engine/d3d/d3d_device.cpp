@@ -331,6 +331,8 @@ int initialise_d3d_system(void)
 void initialise_direct3d(void)
 {
 	register_exit_function(deinitialise_d3d_device);
+	if (!render_target_function)
+		bind_d3d_device_to_display();
 	raster_set_worker_count(raster_get_default_worker_count());
 	create_d3d_device();
 	create_d3d_vertex_buffers();
