@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -242,6 +243,23 @@ struct ratio_reporter : benchmark::ConsoleReporter
 
 int main(int argc, char **argv)
 {
+	// --write_scene_trace=FILE [--scene_size=WIDTHxHEIGHT]: records the frame and stops.
+	std::string trace_file;
+	int width = 640, height = 480;
+	for (int i = 1; i < argc; i++)
+	{
+		if (!std::strncmp(argv[i], "--write_scene_trace=", 20))
+			trace_file = argv[i] + 20;
+		else if (!std::strncmp(argv[i], "--scene_size=", 13))
+			std::sscanf(argv[i] + 13, "%dx%d", &width, &height);
+	}
+	if (!trace_file.empty())
+	{
+		bool ok = width > 0 && height > 0 && record_game_scene_trace(trace_file, width, height);
+		std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "could not write", trace_file.c_str(), width, height);
+		raster_shutdown();
+		return ok ? 0 : 1;
+	}
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
