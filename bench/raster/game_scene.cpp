@@ -144,9 +144,12 @@ void draw_terrain(int width, int height, raster_texture *texture)
 	}
 }
 
+// Sizes grow with the screen's area, so the overdraw stays the same at every size.
+float size_scale(int width, int height) { return std::sqrt((float)width * (float)height / (640.0f * 480.0f)); }
+
 void draw_objects(int width, int height, raster_texture *texture)
 {
-	const float s = (float)width / 640.0f;
+	const float s = size_scale(width, height);
 	set_d3d_textured_gouraud_shading(as_system(texture));
 	set_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
@@ -154,7 +157,7 @@ void draw_objects(int width, int height, raster_texture *texture)
 	{
 		float cx = random_unit() * width, cy = (0.3f + 0.7f * random_unit()) * height;
 		float depth = 40.0f + 700.0f * random_unit();
-		float size = (10.0f + 22.0f * random_unit()) * s;
+		float size = (8.0f + 16.0f * random_unit()) * s;
 		// A disc of 8 triangles and three faces of a box: 14 triangles, plus 3 more fans.
 		face_builder disc;
 		for (int k = 0; k < 10; k++)
@@ -179,7 +182,7 @@ void draw_objects(int width, int height, raster_texture *texture)
 
 void draw_sprites_and_lines(int width, int height, raster_texture *texture)
 {
-	const float s = (float)width / 640.0f;
+	const float s = size_scale(width, height);
 	set_d3d_untextured_flat_shading();
 	for (int i = 0; i < 300; i++)
 	{
@@ -195,7 +198,7 @@ void draw_sprites_and_lines(int width, int height, raster_texture *texture)
 	for (int i = 0; i < 200; i++)
 	{
 		float x = random_unit() * width, y = random_unit() * height * 0.8f, d = 30.0f + 600.0f * random_unit();
-		float r = (12.0f + 14.0f * random_unit()) * s;
+		float r = (10.0f + 12.0f * random_unit()) * s;
 		face_builder quad;
 		quad.add(x - r, y - r, d, 0, 0, 0xC0FFFFFF, 255);
 		quad.add(x + r, y - r, d, 1, 0, 0xC0FFFFFF, 255);

@@ -403,12 +403,21 @@ struct pixel_run
 				{
 					// Every lane samples: addressing keeps any coordinate inside the texture.
 					std::uint32_t t[4];
-					for (int i = 0; i < 4; i++)
+					if (TEX == 2)
 					{
-						t[i] = fetch<TEX>(s0, u + du * i, v + dv * i);
-						if (TEX == 1 && mip_blend)
-							t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+						// Point samples of a wrapped power-of-two level: the four addresses at once.
+						const v4i uu = u + lane * du, vv = v + lane * dv;
+						const v4i index = ((vv >> s0.row_shift) & s0.row_mask) | ((uu >> 16) & s0.width_mask);
+						for (int i = 0; i < 4; i++)
+							t[i] = s0.argb[index[i]];
 					}
+					else
+						for (int i = 0; i < 4; i++)
+						{
+							t[i] = fetch<TEX>(s0, u + du * i, v + dv * i);
+							if (TEX == 1 && mip_blend)
+								t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+						}
 					const v4i texel = {(int)t[0], (int)t[1], (int)t[2], (int)t[3]};
 					if (k.texture_colour)
 					{
