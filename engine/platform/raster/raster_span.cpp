@@ -699,9 +699,10 @@ raster_span_function raster_select_span_function(const raster_state_block &block
 	{
 		const raster_state &st = block.state;
 		const raster_texture_level &l = st.texture->levels[0];
-		bool one_level = st.mag_filter == st.min_filter && (st.mip_filter == RASTER_MIP_FILTER_NONE || st.texture->level_count == 1);
+		// Every level of a power-of-two texture is one too; one filter and one level a pixel.
+		bool one_filter = st.mag_filter == st.min_filter && (st.mip_filter != RASTER_MIP_FILTER_LINEAR || st.texture->level_count == 1);
 		bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
-		tex = !(one_level && wrapped) ? 1 : st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+		tex = !(one_filter && wrapped) ? 1 : st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
 	}
 	switch (tex)
 	{
