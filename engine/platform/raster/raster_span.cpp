@@ -14,6 +14,17 @@ namespace
 {
 typedef int v4i __attribute__((vector_size(16)));
 typedef float v4f __attribute__((vector_size(16)));
+typedef unsigned v4u __attribute__((vector_size(16)));
+
+// Four lerps of 0xAARRGGBB texels, two channels at a time; f in 0..256.
+RASTER_INLINE v4u lerp_argb4(v4u a, v4u b, v4u f)
+{
+	const v4u low = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF}, high = low << 8;
+	const v4u g = 256 - f;
+	const v4u rb = (((a & low) * g + (b & low) * f) >> 8) & low;
+	const v4u ag = (((a >> 8) & low) * g + ((b >> 8) & low) * f) & high;
+	return rb | ag;
+}
 
 const std::uint8_t dither_matrix[16] =
 {
@@ -410,6 +421,25 @@ struct pixel_run
 						const v4i index = ((vv >> s0.row_shift) & s0.row_mask) | ((uu >> 16) & s0.width_mask);
 						for (int i = 0; i < 4; i++)
 							t[i] = s0.argb[index[i]];
+					}
+					else if (TEX == 3)
+					{
+						// Bilinear samples of a wrapped power-of-two level, weighed four at a time.
+						const v4i uu = u + lane * du - 0x8000, vv = v + lane * dv - 0x8000;
+						v4u fu = (v4u)((uu >> 8) & 255), fv = (v4u)((vv >> 8) & 255);
+						fu += fu >> 7;
+						fv += fv >> 7;
+						const v4i u0 = (uu >> 16) & s0.width_mask, u1 = (u0 + 1) & s0.width_mask;
+						const v4i r0 = (vv >> s0.row_shift) & s0.row_mask, r1 = (r0 + s0.width) & s0.row_mask;
+						const std::uint32_t *texels = s0.argb;
+						const v4u t00 = {texels[r0[0] | u0[0]], texels[r0[1] | u0[1]], texels[r0[2] | u0[2]], texels[r0[3] | u0[3]]};
+						const v4u t01 = {texels[r0[0] | u1[0]], texels[r0[1] | u1[1]], texels[r0[2] | u1[2]], texels[r0[3] | u1[3]]};
+						const v4u t10 = {texels[r1[0] | u0[0]], texels[r1[1] | u0[1]], texels[r1[2] | u0[2]], texels[r1[3] | u0[3]]};
+						const v4u t11 = {texels[r1[0] | u1[0]], texels[r1[1] | u1[1]], texels[r1[2] | u1[2]], texels[r1[3] | u1[3]]};
+						const v4u top = lerp_argb4(t00, t01, fu), bottom = lerp_argb4(t10, t11, fu);
+						const v4u mixed = lerp_argb4(top, bottom, fv);
+						for (int i = 0; i < 4; i++)
+							t[i] = mixed[i];
 					}
 					else
 						for (int i = 0; i < 4; i++)
