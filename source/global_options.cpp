@@ -1,6 +1,7 @@
 // "game.cfg": the global options record as stored, little-endian, field by field.
 
 #include "source/global_options.h"
+#include "source/misc/graphics_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -318,8 +319,7 @@ void save_global_options_data(void)
 		report_fatal_error("Global: Error saving global options data");
 	}
 
-	// The installation log learns of "game.cfg" here once the graphics conversion's
-	// record_installed_file is in.
+	record_installed_file(global_options_file_name);
 }
 
 void set_global_gunship_type(int type)

@@ -147,34 +147,30 @@ int convert_net_result(int result)
 	}
 }
 
+template <typename Node>
+void free_node_list(Node *&list)
+{
+	while (list)
+	{
+		Node *next = list->next;
+		delete list;
+		list = next;
+	}
+}
+
 void free_connection_list(void)
 {
-	while (dp->connection_list)
-	{
-		direct_play_connection_node *next = dp->connection_list->next;
-		delete dp->connection_list;
-		dp->connection_list = next;
-	}
+	free_node_list(dp->connection_list);
 }
 
 void free_session_list(void)
 {
-	while (dp->session_list)
-	{
-		direct_play_session_node *next = dp->session_list->next;
-		delete dp->session_list;
-		dp->session_list = next;
-	}
+	free_node_list(dp->session_list);
 }
 
 void free_group_list(void)
 {
-	while (dp->group_list)
-	{
-		direct_play_group_node *next = dp->group_list->next;
-		delete dp->group_list;
-		dp->group_list = next;
-	}
+	free_node_list(dp->group_list);
 }
 
 // "host" or "host:port"; an empty host asks the local network.

@@ -289,6 +289,29 @@ void fill_stippled_rectangle(int x1, int y1, int x2, int y2, colour c)
 	}
 }
 
+namespace {
+
+// The midpoint circle: (x, y) from the top round to the diagonal; the caller mirrors it.
+template <typename Step>
+void walk_circle_octant(int r, Step step)
+{
+	int x = 0, y = r, d = 3 - 2 * r;
+	while (x <= y)
+	{
+		step(x, y);
+		if (d < 0)
+			d += 4 * x + 6;
+		else
+		{
+			d += 4 * (x - y) + 10;
+			y--;
+		}
+		x++;
+	}
+}
+
+}  // namespace
+
 void draw_circle(float fx, float fy, float fradius, colour c)
 {
 	if (!screen_ready())
@@ -304,20 +327,10 @@ void draw_circle(float fx, float fy, float fradius, colour c)
 		else if (any && px >= x_min && px <= x_max && py >= y_min && py <= y_max)
 			screen_row(py)[px] = pixel;
 	};
-	int x = 0, y = r, d = 3 - 2 * r;
-	while (x <= y)
-	{
+	walk_circle_octant(r, [&](int x, int y) {
 		point(cx + x, cy + y); point(cx - x, cy + y); point(cx + x, cy - y); point(cx - x, cy - y);
 		point(cx + y, cy + x); point(cx - y, cy + x); point(cx + y, cy - x); point(cx - y, cy - x);
-		if (d < 0)
-			d += 4 * x + 6;
-		else
-		{
-			d += 4 * (x - y) + 10;
-			y--;
-		}
-		x++;
-	}
+	});
 }
 
 void fill_stippled_circle(float fx, float fy, float fradius, colour c)
@@ -341,22 +354,12 @@ void fill_stippled_circle(float fx, float fy, float fradius, colour c)
 			if (stipple_bit(x, row))
 				p[x] = pixel;
 	};
-	int x = 0, y = r, d = 3 - 2 * r;
-	while (x <= y)
-	{
+	walk_circle_octant(r, [&](int x, int y) {
 		span(cx - x, cx + x, cy + y);
 		span(cx - x, cx + x, cy - y);
 		span(cx - y, cx + y, cy + x);
 		span(cx - y, cx + y, cy - x);
-		if (d < 0)
-			d += 4 * x + 6;
-		else
-		{
-			d += 4 * (x - y) + 10;
-			y--;
-		}
-		x++;
-	}
+	});
 }
 
 void draw_screen_crosshair(int x, int y, int width, int height)

@@ -62,6 +62,22 @@ int (*rebuild_3d_device)(void) = nullptr;
 // The extra render surface, only when system_memory_render_buffer is on.
 display_surface *system_render_surface = nullptr;
 
+// The Direct3D results, which the DirectDraw names cover as well.
+const result_name d3d_result_names[] = {
+	{D3DERR_INITFAILED, "D3DERR_INITFAILED"},
+	{D3DERR_INVALID_DEVICE, "D3DERR_INVALID_DEVICE"},
+	{D3DERR_DEVICEAGGREGATED, "D3DERR_DEVICEAGGREGATED"},
+	{D3DERR_VBUF_CREATE_FAILED, "D3DERR_VBUF_CREATE_FAILED"},
+	{D3DERR_VERTEXBUFFERLOCKED, "D3DERR_VERTEXBUFFERLOCKED"},
+	{D3DERR_TEXTURE_CREATE_FAILED, "D3DERR_TEXTURE_CREATE_FAILED"},
+	{D3DERR_TEXTURE_LOAD_FAILED, "D3DERR_TEXTURE_LOAD_FAILED"},
+	{D3DERR_INVALIDVERTEXFORMAT, "D3DERR_INVALIDVERTEXFORMAT"},
+	{D3DERR_SCENE_IN_SCENE, "D3DERR_SCENE_IN_SCENE"},
+	{D3DERR_SCENE_NOT_IN_SCENE, "D3DERR_SCENE_NOT_IN_SCENE"},
+	{D3DERR_ZBUFF_NEEDS_VIDEOMEMORY, "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
+	{D3DERR_VIEWPORTHASNODEVICE, "D3DERR_VIEWPORTHASNODEVICE"},
+};
+
 const result_name ddraw_result_names[] = {
 	{DDERR_GENERIC, "DDERR_GENERIC"},
 	{DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
@@ -72,37 +88,16 @@ const result_name ddraw_result_names[] = {
 	{DDERR_INVALIDOBJECT, "DDERR_INVALIDOBJECT"},
 	{DDERR_NOZBUFFERHW, "DDERR_NOZBUFFERHW"},
 	{DDERR_NOTFOUND, "DDERR_NOTFOUND"},
-	{D3DERR_INITFAILED, "D3DERR_INITFAILED"},
-	{D3DERR_INVALID_DEVICE, "D3DERR_INVALID_DEVICE"},
-	{D3DERR_DEVICEAGGREGATED, "D3DERR_DEVICEAGGREGATED"},
-	{D3DERR_VBUF_CREATE_FAILED, "D3DERR_VBUF_CREATE_FAILED"},
-	{D3DERR_VERTEXBUFFERLOCKED, "D3DERR_VERTEXBUFFERLOCKED"},
-	{D3DERR_TEXTURE_CREATE_FAILED, "D3DERR_TEXTURE_CREATE_FAILED"},
-	{D3DERR_TEXTURE_LOAD_FAILED, "D3DERR_TEXTURE_LOAD_FAILED"},
-	{D3DERR_INVALIDVERTEXFORMAT, "D3DERR_INVALIDVERTEXFORMAT"},
-	{D3DERR_SCENE_IN_SCENE, "D3DERR_SCENE_IN_SCENE"},
-	{D3DERR_SCENE_NOT_IN_SCENE, "D3DERR_SCENE_NOT_IN_SCENE"},
-	{D3DERR_ZBUFF_NEEDS_VIDEOMEMORY, "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
-	{D3DERR_VIEWPORTHASNODEVICE, "D3DERR_VIEWPORTHASNODEVICE"},
-	{0, "NO ERROR"},
 };
 
-const result_name d3d_result_names[] = {
-	{D3D_OK, "D3D_OK"},
-	{D3DERR_INITFAILED, "D3DERR_INITFAILED"},
-	{D3DERR_INVALID_DEVICE, "D3DERR_INVALID_DEVICE"},
-	{D3DERR_DEVICEAGGREGATED, "D3DERR_DEVICEAGGREGATED"},
-	{D3DERR_VBUF_CREATE_FAILED, "D3DERR_VBUF_CREATE_FAILED"},
-	{D3DERR_VERTEXBUFFERLOCKED, "D3DERR_VERTEXBUFFERLOCKED"},
-	{D3DERR_TEXTURE_CREATE_FAILED, "D3DERR_TEXTURE_CREATE_FAILED"},
-	{D3DERR_TEXTURE_LOAD_FAILED, "D3DERR_TEXTURE_LOAD_FAILED"},
-	{D3DERR_INVALIDVERTEXFORMAT, "D3DERR_INVALIDVERTEXFORMAT"},
-	{D3DERR_SCENE_IN_SCENE, "D3DERR_SCENE_IN_SCENE"},
-	{D3DERR_SCENE_NOT_IN_SCENE, "D3DERR_SCENE_NOT_IN_SCENE"},
-	{D3DERR_ZBUFF_NEEDS_VIDEOMEMORY, "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
-	{D3DERR_VIEWPORTHASNODEVICE, "D3DERR_VIEWPORTHASNODEVICE"},
-	{-1, "D3D_UNKNOWN ERROR"},
-};
+template <std::size_t N>
+const char *find_result_name(const result_name (&rows)[N], int result)
+{
+	for (const result_name &row : rows)
+		if (row.result == result)
+			return row.name;
+	return nullptr;
+}
 
 // Points for a capability bit that is set, or clear.
 struct score_row
@@ -282,18 +277,18 @@ int get_direct_draw_driver_score(void)
 
 const char *get_ddraw_error_string(int result)
 {
-	const result_name *row = ddraw_result_names;
-	while (row->result != result && row->result != 0)
-		row++;
-	return row->name;
+	const char *name = find_result_name(ddraw_result_names, result);
+	if (!name)
+		name = find_result_name(d3d_result_names, result);
+	return name ? name : "NO ERROR";
 }
 
 const char *get_d3d_error_string(int result)
 {
-	const result_name *row = d3d_result_names;
-	while (row->result != result && row->result != -1)
-		row++;
-	return row->name;
+	if (result == D3D_OK)
+		return "D3D_OK";
+	const char *name = find_result_name(d3d_result_names, result);
+	return name ? name : "D3D_UNKNOWN ERROR";
 }
 
 int initialise_direct_draw(const std::uint8_t *stored_guid)

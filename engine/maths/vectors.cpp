@@ -44,10 +44,7 @@ float get_approx_3d_range(const vec3d *a, const vec3d *b)
 float normalise_3d_vector(vec3d *v)
 {
 	float length = get_3d_vector_magnitude(v);
-	float scale = 1.0f / length;
-	v->x *= scale;
-	v->y *= scale;
-	v->z *= scale;
+	divide_3d_vector(v, length);
 	return length;
 }
 
@@ -59,10 +56,7 @@ float normalise_any_3d_vector(vec3d *v)
 		*v = {0.0f, 0.0f, 0.0f};
 		return length;
 	}
-	float scale = 1.0f / length;
-	v->x *= scale;
-	v->y *= scale;
-	v->z *= scale;
+	divide_3d_vector(v, length);
 	return length;
 }
 
@@ -80,9 +74,7 @@ float normalise_3d_vector_with_length(vec4d *v)
 float normalise_2d_vector(vec2d *v)
 {
 	float length = get_2d_vector_magnitude(v);
-	float scale = 1.0f / length;
-	v->x *= scale;
-	v->y *= scale;
+	divide_2d_vector(v, length);
 	return length;
 }
 

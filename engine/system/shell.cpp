@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "engine/platform/paths.h"
@@ -39,16 +40,20 @@ struct exit_function_entry {
 	exit_function handler;
 };
 
+// The application thread adds rows while the window thread reads them: a row is written
+// before its count is stored, so the window thread reads the tables without a lock.
+// Additions take the lock between themselves.
+std::mutex registry_lock;
 window_message_entry window_message_table[MAX_SHELL_REGISTRY_ENTRIES];
-int number_of_window_messages;
+std::atomic<int> number_of_window_messages;
 window_request_entry window_request_table[MAX_SHELL_REGISTRY_ENTRIES];
-int number_of_window_requests;
+std::atomic<int> number_of_window_requests;
 activate_function activate_functions[MAX_SHELL_REGISTRY_ENTRIES];
-int number_of_activate_functions;
+std::atomic<int> number_of_activate_functions;
 activate_function activate_application_functions[MAX_SHELL_REGISTRY_ENTRIES];
-int number_of_activate_application_functions;
+std::atomic<int> number_of_activate_application_functions;
 exit_function_entry exit_function_table[MAX_SHELL_REGISTRY_ENTRIES];
-int number_of_exit_functions;
+std::atomic<int> number_of_exit_functions;
 
 int next_window_request_id = 1;
 
@@ -186,34 +191,52 @@ std::int64_t main_window_procedure(int message, std::int64_t wparam, std::int64_
 
 int register_window_message_function(int message, window_message_function handler)
 {
-	for (int i = 0; i < number_of_window_messages; i++)
+	std::unique_lock<std::mutex> g(registry_lock);
+	int count = number_of_window_messages;
+	for (int i = 0; i < count; i++)
 		if (window_message_table[i].message == message)
 			return 0;
-	if (number_of_window_messages >= MAX_SHELL_REGISTRY_ENTRIES)
+	if (count >= MAX_SHELL_REGISTRY_ENTRIES)
+	{
+		g.unlock();
 		report_fatal_error("Too many window message functions");
-	window_message_table[number_of_window_messages++] = {message, handler};
+	}
+	window_message_table[count] = {message, handler};
+	number_of_window_messages = count + 1;
 	return 1;
 }
 
 int register_window_request_function(int request_id, window_request_function handler)
 {
-	for (int i = 0; i < number_of_window_requests; i++)
+	std::unique_lock<std::mutex> g(registry_lock);
+	int count = number_of_window_requests;
+	for (int i = 0; i < count; i++)
 		if (window_request_table[i].request_id == request_id)
 			return 0;
-	if (number_of_window_requests >= MAX_SHELL_REGISTRY_ENTRIES)
+	if (count >= MAX_SHELL_REGISTRY_ENTRIES)
+	{
+		g.unlock();
 		report_fatal_error("Too many window request functions");
-	window_request_table[number_of_window_requests++] = {request_id, handler};
+	}
+	window_request_table[count] = {request_id, handler};
+	number_of_window_requests = count + 1;
 	return 1;
 }
 
-static int add_activate_function(activate_function *list, int *count, activate_function handler)
+static int add_activate_function(activate_function *list, std::atomic<int> *number, activate_function handler)
 {
-	for (int i = 0; i < *count; i++)
+	std::unique_lock<std::mutex> g(registry_lock);
+	int count = *number;
+	for (int i = 0; i < count; i++)
 		if (list[i] == handler)
 			return 0;
-	if (*count >= MAX_SHELL_REGISTRY_ENTRIES)
+	if (count >= MAX_SHELL_REGISTRY_ENTRIES)
+	{
+		g.unlock();
 		report_fatal_error("Too many activate functions");
-	list[(*count)++] = handler;
+	}
+	list[count] = handler;
+	*number = count + 1;
 	return 1;
 }
 
@@ -229,12 +252,18 @@ int register_activate_application_function(activate_function handler)
 
 void register_exit_function(exit_function handler)
 {
-	for (int i = 0; i < number_of_exit_functions; i++)
+	std::unique_lock<std::mutex> g(registry_lock);
+	int count = number_of_exit_functions;
+	for (int i = 0; i < count; i++)
 		if (exit_function_table[i].handler == handler)
 			return;
-	if (number_of_exit_functions >= MAX_SHELL_REGISTRY_ENTRIES)
+	if (count >= MAX_SHELL_REGISTRY_ENTRIES)
+	{
+		g.unlock();
 		report_fatal_error("Too many exit functions");
-	exit_function_table[number_of_exit_functions++] = {0, handler};
+	}
+	exit_function_table[count] = {0, handler};
+	number_of_exit_functions = count + 1;
 }
 
 int get_new_window_request_id(void)

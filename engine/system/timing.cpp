@@ -3,6 +3,7 @@
 #include "engine/system/timing.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "engine/platform/platform.h"
 #include "engine/system/fatal.h"
@@ -26,6 +27,9 @@ struct periodic_timer {
 	int id;
 	void (*function)(void);
 };
+// The application thread starts and stops timers while their ticks, queued earlier,
+// still reach the window thread.
+std::mutex periodic_timer_lock;
 periodic_timer periodic_timers[16];
 int number_of_periodic_timers;
 
@@ -59,12 +63,20 @@ std::int64_t process_timer_message(int, std::int64_t, std::int64_t)
 void periodic_timer_tick(void *arg)
 {
 	periodic_timer *timer = static_cast<periodic_timer *>(arg);
-	if (!exiting && application_active && timer->in_use && timer->function)
-		timer->function();
+	void (*function)(void) = nullptr;
+	{
+		std::lock_guard<std::mutex> g(periodic_timer_lock);
+		if (timer->in_use)
+			function = timer->function;
+	}
+	// called without the lock: the function may stop its own timer
+	if (!exiting && application_active && function)
+		function();
 }
 
 void deinitialise_timers(void)
 {
+	std::lock_guard<std::mutex> g(periodic_timer_lock);
 	for (periodic_timer &timer : periodic_timers)
 	{
 		if (timer.in_use)
@@ -171,9 +183,12 @@ double get_timing_counter_difference(void)
 
 void initialise_timers(void)
 {
-	for (periodic_timer &timer : periodic_timers)
-		timer = {};
-	number_of_periodic_timers = 0;
+	{
+		std::lock_guard<std::mutex> g(periodic_timer_lock);
+		for (periodic_timer &timer : periodic_timers)
+			timer = {};
+		number_of_periodic_timers = 0;
+	}
 	system_tick_count = 0;
 	register_exit_function(deinitialise_timers);
 	register_window_message_function(WM_TIMER, process_timer_message);
@@ -182,6 +197,7 @@ void initialise_timers(void)
 
 int start_periodic_timer(int delay, int, void (*function)(void))
 {
+	std::lock_guard<std::mutex> g(periodic_timer_lock);
 	for (periodic_timer &timer : periodic_timers)
 	{
 		if (!timer.in_use)
@@ -203,6 +219,7 @@ int start_periodic_timer(int delay, int, void (*function)(void))
 
 int stop_periodic_timer(void)
 {
+	std::lock_guard<std::mutex> g(periodic_timer_lock);
 	for (periodic_timer &timer : periodic_timers)
 	{
 		if (timer.in_use)

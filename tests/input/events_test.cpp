@@ -157,6 +157,22 @@ logged_event key_fired(int handler, int column, int key, int state)
 	return {handler, column, key, state, 0, 0, 0};
 }
 
+// Each case from a clean table: its bindings, its keys, then what fired.
+template <std::size_t N>
+void run_key_cases(const key_case (&cases)[N])
+{
+	for (const key_case &c : cases)
+	{
+		initialise_events();
+		event_log.clear();
+		bind(c.bindings);
+		for (const key_step &k : c.keys)
+			queue_key_event(k.scan_code, k.state);
+		process_events();
+		EXPECT_EQ(event_log, c.expected) << c.name;
+	}
+}
+
 const int A = 30, B = 48;
 const int DOWN = KEY_STATE_DOWN, UP = KEY_STATE_UP, BOTH = KEY_STATE_EITHER;
 const int SHIFT = KEY_LEFT_SHIFT, CONTROL = KEY_LEFT_CONTROL, ALT = KEY_LEFT_ALT;
@@ -174,16 +190,7 @@ TEST_F(EventTest, KeysFireOnAChangeToTheWantedState)
 		{"an entry without a handler", {{A, 0, BOTH, 0}}, {{A, DOWN}, {A, UP}}, {}},
 		{"the last binding of an entry wins", {{A, 0, BOTH, 1}, {A, 0, DOWN, 2}}, {{A, DOWN}, {A, UP}}, {key_fired(2, 0, A, DOWN)}},
 	};
-	for (const key_case &c : cases)
-	{
-		initialise_events();
-		event_log.clear();
-		bind(c.bindings);
-		for (const key_step &k : c.keys)
-			queue_key_event(k.scan_code, k.state);
-		process_events();
-		EXPECT_EQ(event_log, c.expected) << c.name;
-	}
+	run_key_cases(cases);
 }
 
 TEST_F(EventTest, ModifiersChooseTheColumn)
@@ -223,16 +230,7 @@ TEST_F(EventTest, ModifiersChooseTheColumn)
 			{{SHIFT, DOWN}, {SHIFT, UP}},
 			{key_fired(1, MODIFIER_LEFT_SHIFT, SHIFT, DOWN), key_fired(1, MODIFIER_LEFT_SHIFT, SHIFT, UP)}},
 	};
-	for (const key_case &c : cases)
-	{
-		initialise_events();
-		event_log.clear();
-		bind(c.bindings);
-		for (const key_step &k : c.keys)
-			queue_key_event(k.scan_code, k.state);
-		process_events();
-		EXPECT_EQ(event_log, c.expected) << c.name;
-	}
+	run_key_cases(cases);
 }
 
 TEST_F(EventTest, JoystickButtonsFollowTheKeyRules)

@@ -347,3 +347,29 @@ TEST_F(global_options_fixture, SettersStore)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlobalOptionsInstallLog, SaveIsRecordedOnceInAnExistingLog)
+{
+	temporary_folder root;
+	current_folder_guard keep_folder;
+	std::filesystem::create_directory(root.file("fxdrask"));
+	ASSERT_EQ(chdir(root.file("fxdrask").c_str()), 0);
+	global_options = global_options_data{};
+	set_global_options_defaults();
+
+	// no log: nothing is made
+	save_global_options_data();
+	EXPECT_FALSE(file_exists_on_disk(root.file("install.log")));
+
+	write_text_file(root.file("install.log"), "");
+	save_global_options_data();
+	save_global_options_data();
+	std::string log = read_text_file(root.file("install.log"));
+	EXPECT_EQ(log.find("File Copy: "), 0u) << log;
+	EXPECT_NE(log.find("game.cfg\n"), std::string::npos) << log;
+	EXPECT_EQ(log.find("File Copy: ", 1), std::string::npos) << log;
+}
+
+}  // namespace

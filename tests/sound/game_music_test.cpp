@@ -45,6 +45,8 @@ int start_up_main(int, char **)
 	EXPECT_EQ(get_cd_audio_open(), no_sound ? 0 : 1);
 	stop_cd_music();
 	deinitialise_game_sound();
+	// the game keeps its samples to the end; the test gives them back
+	free_sound_samples();
 	exit_application();
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/system/shell.h"
+#include "tests/support/shell_runner.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST(ShellThreads, RunsTheApplicationThreadAndEndsThroughTheExitRequest)
 	EXPECT_EQ(exiting.load(), 1);
 }
 
-int registries_application_main(int, char **)
+void registries_in_shell(void)
 {
 	EXPECT_EQ(register_window_message_function(WM_PAINT, test_paint_handler), 0);   // the shell's stays
 	EXPECT_EQ(register_window_message_function(WM_TIMER, test_paint_handler), 0);   // the timers' stays
@@ -148,23 +149,17 @@ int registries_application_main(int, char **)
 	// an unknown request id yields 0
 	EXPECT_EQ(platform_send_window_request(WM_USER, 99, 5), 0);
 	EXPECT_EQ(platform_send_window_request(WM_USER, id, 5), 10);
-	exit_application();
 }
 
 TEST(ShellThreads, RegistriesKeepTheFirstHandler)
 {
-	temporary_folder folder;
-	current_folder_guard keep_folder;
-	set_program_directory_override(folder.path.c_str());
-	set_application_main_function(registries_application_main);
-	EXPECT_EQ(WinMain("", 1), 0);
-	set_program_directory_override(nullptr);
+	EXPECT_EQ(run_in_shell(registries_in_shell), 0);
 }
 
 int activations;
 void count_activation(int active) { activations += active ? 1 : 100; }
 
-int activation_application_main(int, char **)
+void activation_in_shell(void)
 {
 	EXPECT_EQ(register_activate_function(count_activation), 1);
 	EXPECT_EQ(register_activate_function(count_activation), 0);
@@ -174,18 +169,12 @@ int activation_application_main(int, char **)
 	EXPECT_EQ(application_active.load(), 1);
 	// closing the window does nothing
 	platform_send_window_request(WM_CLOSE, 0, 0);
-	exit_application();
 }
 
 TEST(ShellThreads, ActivationReachesTheActivateFunctions)
 {
-	temporary_folder folder;
-	current_folder_guard keep_folder;
 	activations = 0;
-	set_program_directory_override(folder.path.c_str());
-	set_application_main_function(activation_application_main);
-	EXPECT_EQ(WinMain("", 1), 0);
-	set_program_directory_override(nullptr);
+	EXPECT_EQ(run_in_shell(activation_in_shell), 0);
 	EXPECT_EQ(activations, 101);
 }
 
@@ -217,20 +206,14 @@ namespace {
 
 std::string caption_seen;
 
-int caption_application_main(int, char **)
+void caption_in_shell(void)
 {
 	caption_seen = platform_get_window_caption();
-	exit_application();
 }
 
 TEST(ShellThreads, WindowCarriesTheGamesCaption)
 {
-	temporary_folder folder;
-	current_folder_guard keep_folder;
-	set_program_directory_override(folder.path.c_str());
-	set_application_main_function(caption_application_main);
-	EXPECT_EQ(WinMain("", 1), 0);
-	set_program_directory_override(nullptr);
+	EXPECT_EQ(run_in_shell(caption_in_shell), 0);
 	EXPECT_EQ(caption_seen, "Falxon Drask v1.1C Mar 17 1999");
 }
 

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/graphics/convert_graphics_formats.h"
+#include "engine/graphics/psd.h"
+#include "engine/platform/paths.h"
+#include "source/global_options.h"
+#include "source/misc/graphics_files.h"
+#include "tests/images/image_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+int count_enabled(int group)
+{
+	int n = 0;
+	for (const graphics_file &row : graphics_files)
+		n += row.enabled && row.group == group;
+	return n;
+}
+
+int index_of(int folder, const char *name, const char *extension = nullptr)
+{
+	return get_graphics_file_index(folder, name, extension);
+}
+
+bool is_font_row(int i)
+{
+	return i >= FIRST_UI_FONT_GRAPHICS_FILE && i < FIRST_UI_FONT_GRAPHICS_FILE + NUM_UI_FONT_GRAPHICS_FILES;
+}
+
+std::vector<std::string> read_lines(const std::string &path)
+{
+	std::istringstream in(read_text_file(path));
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+// A small installation: ROOT/fxdrask is the current folder; ROOT/install.log exists.
+struct conversion_installation
+{
+	image_test_folder folder;
+	conversion_installation() { write_text_file(folder.root.file("install.log"), ""); }
+	std::string log(void) const { return folder.root.file("install.log"); }
+	// A four-channel source written below the root.
+	void source(const std::string &below_root, int width, int height)
+	{
+		std::filesystem::create_directories(std::filesystem::path(folder.root.file(below_root)).parent_path());
+		bytes rgba((std::size_t)width * height * 4, 0);
+		for (std::size_t i = 0; i < rgba.size(); i++)
+			rgba[i] = (std::uint8_t)(i % 4 == 3 ? 0 : i * 3);
+		std::string game_path = "..\\" + below_root;
+		save_psd_channels_file(game_path.c_str(), width, height, 4, rgba.data());
+	}
+	void tidy(void)
+	{
+		unload_graphics();
+	}
+	~conversion_installation() { tidy(); }
+};
+}
+
+TEST(graphics_files, the_table_holds_what_its_users_address)
+{
+	EXPECT_EQ(count_enabled(0), 45);
+	EXPECT_EQ(count_enabled(1), 225);
+
+	// the planner's symbol numbers
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "US_AAA"), 386);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "US_SML4"), 404);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "US_SML8"), 405);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "US_WPNV"), 409);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "US_GSHP"), 415);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "CIS_SML4"), 435);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "CIS_SML8"), 436);
+	EXPECT_EQ(index_of(GRAPHICS_FOLDER_UI_COMMON, "CIS_WPNV"), 440);
+	EXPECT_STREQ(graphics_files[446].name, "CIS_GFRP");
+	EXPECT_EQ(graphics_files[410].converter, CONVERT_PSD_TO_RGB_ALPHA);   // masked waypoint symbol
+
+	// the cockpit sets by offset from their first row
+	EXPECT_STREQ(graphics_files[FIRST_FALXON_COCKPIT_GRAPHICS_FILE].name, "U40_L90");
+	EXPECT_STREQ(graphics_files[FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 28].name, "LHS_MFD");
+	EXPECT_STREQ(graphics_files[FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 44].destination_extension, "MSK");
+	EXPECT_STREQ(graphics_files[FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 46].name, "WPN_MFD");
+	EXPECT_STREQ(graphics_files[FIRST_DRASK_COCKPIT_GRAPHICS_FILE + 28].name, "CRT");
+	EXPECT_STREQ(graphics_files[FIRST_DRASK_COCKPIT_GRAPHICS_FILE + 45].name, "TWD");
+	EXPECT_EQ(graphics_files[FIRST_FALXON_COCKPIT_GRAPHICS_FILE + FALXON_COCKPIT_GRAPHICS_SET_SIZE].folder, GRAPHICS_FOLDER_FALXON_LEVEL2);
+	EXPECT_FALSE(graphics_files[FIRST_DRASK_COCKPIT_GRAPHICS_FILE + DRASK_COCKPIT_GRAPHICS_SET_SIZE].enabled);
+
+	// every picture the front end loads is there, in the folders it looks in
+	struct { int folder; const char *name; } wanted[] = {
+		{GRAPHICS_FOLDER_UI_FALXON, "CAMPOVER"}, {GRAPHICS_FOLDER_UI_FALXON, "AITOOL"},
+		{GRAPHICS_FOLDER_UI_FALXON, "FARP"}, {GRAPHICS_FOLDER_UI_DRASK, "FARP"},
+		{GRAPHICS_FOLDER_UI_FALXON, "AIRBASE"}, {GRAPHICS_FOLDER_UI_DRASK, "AIRBASE"},
+		{GRAPHICS_FOLDER_UI_FALXON, "SHIP"}, {GRAPHICS_FOLDER_UI_DRASK, "SHIP"},
+		{GRAPHICS_FOLDER_UI_FALXON, "DYN_MIS"}, {GRAPHICS_FOLDER_UI_DRASK, "DYN_MIS"},
+		{GRAPHICS_FOLDER_UI_FALXON, "MAIN"}, {GRAPHICS_FOLDER_UI_DRASK, "MAIN"},
+		{GRAPHICS_FOLDER_UI_FALXON, "GUNSHPAU"}, {GRAPHICS_FOLDER_UI_COMMON, "UA_DTOP"},
+	};
+	for (const auto &w : wanted)
+	{
+		int i = index_of(w.folder, w.name);
+		ASSERT_GE(i, 0) << w.name;
+		EXPECT_TRUE(graphics_files[i].enabled) << w.name;
+		EXPECT_EQ(graphics_files[i].group, 1) << w.name;
+	}
+
+	// each converter writes the extension its row names
+	for (const graphics_file &row : graphics_files)
+	{
+		std::string extension = row.destination_extension;
+		std::set<int> allowed = extension == "RGB" ? std::set<int>{CONVERT_PSD_TO_RGB, CONVERT_AND_DITHER_PSD_TO_RGB, CONVERT_PSD_TO_RGB_ALPHA}
+			: extension == "RGA" ? std::set<int>{CONVERT_PSD_TO_RGB_ALPHA, CONVERT_AND_DITHER_PSD_TO_RGB_ALPHA}
+			: extension == "RLE" ? std::set<int>{CONVERT_AND_DITHER_PSD_TO_RLE}
+			: std::set<int>{CONVERT_PSD_TO_ALPHA_MASK};
+		EXPECT_TRUE(allowed.count(row.converter)) << row.name;
+		EXPECT_STREQ(row.source_extension, "PSD");
+	}
+}
+
+TEST(graphics_files, a_generated_installation_converts_once_and_logs_each_file_once)
+{
+	image_test_folder folder;
+	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + folder.root.path + " graphics"), 0);
+	std::string log = folder.root.file("install.log");
+	ASSERT_TRUE(file_exists_on_disk(log));
+	std::string program_folder = std::filesystem::current_path().string();
+	global_options.graphics_converted = 0;
+
+	// the UI font sheets are not part of this installation: passed over, not fatal;
+	// two rows of the same converted file ("CIS_GFRP") convert once
+	const int fonts = NUM_UI_FONT_GRAPHICS_FILES;
+	int expected[2] = {45 - fonts, 225};
+	int files[2] = {45 - fonts, 224};
+	for (int group = 0; group < 2; group++)
+	{
+		SCOPED_TRACE(group);
+		int missing = count_missing_converted_graphics(group);
+		EXPECT_EQ(missing, expected[group]);
+		int converted = 0;
+		while (!convert_next_graphics_file(group))
+		{
+			converted++;
+			ASSERT_LE(converted, missing);
+		}
+		EXPECT_EQ(converted, files[group]);
+		EXPECT_EQ(global_options.graphics_converted, group);
+	}
+
+	std::vector<std::string> lines = read_lines(log);
+	EXPECT_EQ((int)lines.size(), files[0] + files[1]);
+	EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+	EXPECT_NE(std::find(lines.begin(), lines.end(), "File Copy: " + program_folder + "\\GRAPHICS\\UI\\FALXON\\MAINPLAY.RGB"), lines.end());
+
+	load_graphics_group(0);
+	load_graphics_group(1);
+	for (int i = 0; i < NUM_GRAPHICS_FILES; i++)
+	{
+		const graphics_file &row = graphics_files[i];
+		if (row.enabled && !is_font_row(i))
+			EXPECT_NE(row.data, nullptr) << row.name;
+		else
+			EXPECT_EQ(row.data, nullptr) << row.name;
+	}
+	struct { int folder; const char *name; int width, height; } sizes[] = {
+		{GRAPHICS_FOLDER_UI_FALXON, "MAIN", 640, 480}, {GRAPHICS_FOLDER_UI_FALXON, "MAINPLAY", 170, 38},
+		{GRAPHICS_FOLDER_UI_FALXON, "MAINMULT", 258, 38}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_H", 189, 49},
+		{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU", 120, 28}, {GRAPHICS_FOLDER_UI_COMMON, "POINTER", 10, 20},
+		{GRAPHICS_FOLDER_UI_COMMON, "UA_BRIEF", 308, 48}, {GRAPHICS_FOLDER_DRASK_LEVEL1, "CRT", 640, 480},
+	};
+	for (const auto &s : sizes)
+	{
+		const void *data = get_graphics_file_data(index_of(s.folder, s.name));
+		ASSERT_TRUE(data) << s.name;
+		EXPECT_EQ(get_converted_graphic_width(data), s.width) << s.name;
+		EXPECT_EQ(get_converted_graphic_height(data), s.height) << s.name;
+	}
+	// a cockpit panel is a run-length picture with the canopy left open
+	const void *panel = get_graphics_file_data(FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 17);
+	const std::uint16_t *words = static_cast<const std::uint16_t *>(panel);
+	EXPECT_EQ(words[1], 0);   // the top row has spans
+	unload_graphics();
+	EXPECT_EQ(get_graphics_file_data(index_of(GRAPHICS_FOLDER_UI_FALXON, "MAIN")), nullptr);
+
+	// the next start finds everything converted and logs nothing more
+	std::string before = read_text_file(log);
+	for (int group = 0; group < 2; group++)
+	{
+		EXPECT_EQ(count_missing_converted_graphics(group), 0);
+		EXPECT_EQ(convert_next_graphics_file(group), 1);
+	}
+	EXPECT_EQ(read_text_file(log), before);
+
+	// a changed pixel format deletes them all
+	delete_converted_graphics();
+	EXPECT_EQ(global_options.graphics_converted, 0);
+	EXPECT_EQ(count_missing_converted_graphics(1), 225);
+	EXPECT_FALSE(file_exists_on_disk("GRAPHICS/UI/FALXON/MAIN.RGB"));
+}
+
+TEST(graphics_files, a_failed_conversion_leaves_no_log_line_and_no_file)
+{
+	conversion_installation install;
+	// group 1 starts with "LOGO": a source that is not a PSD
+	std::filesystem::create_directories("GRAPHICS/COCKPITS");
+	write_text_file("GRAPHICS/COCKPITS/LOGO.PSD", "not an image");
+	EXPECT_FATAL(convert_next_graphics_file(1), "File not a photoshop psd format");
+	EXPECT_EQ(read_text_file(install.log()), "");
+	EXPECT_FALSE(file_exists_on_disk("GRAPHICS/COCKPITS/LOGO.RGA"));
+	EXPECT_FALSE(file_exists_on_disk("GRAPHICS/COCKPITS/LOGO.RGA.new"));
+}
+
+TEST(graphics_files, sources_are_found_on_the_graphics_source_drive)
+{
+	conversion_installation install;
+	install.source("drive_z/FXDRASK/GRAPHICS/COCKPITS/LOGO.PSD", 6, 4);
+	std::filesystem::create_directories("GRAPHICS/COCKPITS");
+	int logo = index_of(GRAPHICS_FOLDER_COCKPITS, "LOGO");
+	char path[256];
+	ASSERT_TRUE(find_graphics_source_file(logo, path, sizeof(path)));
+	EXPECT_STREQ(path, "Z:\\FXDRASK\\GRAPHICS\\COCKPITS\\LOGO.PSD");
+	EXPECT_EQ(count_missing_converted_graphics(1), 1);
+	EXPECT_EQ(convert_next_graphics_file(1), 0);
+	EXPECT_TRUE(file_exists_on_disk("GRAPHICS/COCKPITS/LOGO.RGA"));
+
+	// beside the converted file wins over the drive
+	install.source("fxdrask/GRAPHICS/COCKPITS/LOGO.PSD", 6, 4);
+	ASSERT_TRUE(find_graphics_source_file(logo, path, sizeof(path)));
+	EXPECT_STREQ(path, "GRAPHICS\\COCKPITS\\LOGO.PSD");
+}
+
+TEST(graphics_files, a_converted_file_gone_while_its_source_is_there_is_fatal_to_load)
+{
+	conversion_installation install;
+	install.source("fxdrask/GRAPHICS/COCKPITS/LOGO.PSD", 6, 4);
+	EXPECT_FATAL(load_graphics_group(1), "Unable to load file GRAPHICS\\COCKPITS\\LOGO.RGA");
+}
+
+TEST(graphics_files, the_installation_log_lists_a_file_once_and_only_when_it_exists)
+{
+	image_test_folder folder;
+	std::string log = folder.root.file("install.log");
+	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
+	EXPECT_FALSE(file_exists_on_disk(log));   // no log, no new file
+
+	write_text_file(log, "File Copy: C:\\FXDRASK\\game.cfg\r\n");
+	std::string folder_path = std::filesystem::current_path().string();
+	record_installed_file("game.cfg");   // already listed
+	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
+	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
+	EXPECT_EQ(read_text_file(log), "File Copy: C:\\FXDRASK\\game.cfg\r\nFile Copy: " + folder_path + "\\GRAPHICS\\UI\\FALXON\\MAIN.RGB\n");
+}

@@ -1,0 +1,348 @@
+// The artwork of the converted graphics: one ".PSD" beside each converted file the
+// graphics table names (the UI font sheets come with the fonts). Simple generated
+// pictures, each at the size its users draw it and recognisable for what it is.
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/graphics/psd.h"
+#include "source/misc/graphics_files.h"
+#include "tools/fxgen/gen_graphics_art.h"
+#include "tools/fxgen/generator.h"
+
+namespace
+{
+const art_colour white{235, 235, 235}, black{0, 0, 0}, grey{120, 120, 125}, dark{40, 42, 48};
+const art_colour falxon_blue{40, 80, 150}, drask_red{150, 45, 40}, amber{230, 170, 40}, green{60, 170, 80};
+
+art_colour folder_colour(int folder)
+{
+	switch (folder)
+	{
+		case GRAPHICS_FOLDER_UI_FALXON: case GRAPHICS_FOLDER_FALXON_LEVEL1: case GRAPHICS_FOLDER_FALXON_LEVEL2: case GRAPHICS_FOLDER_FALXON_LEVEL3:
+			return falxon_blue;
+		case GRAPHICS_FOLDER_UI_DRASK: case GRAPHICS_FOLDER_DRASK_LEVEL1: case GRAPHICS_FOLDER_DRASK_LEVEL2: case GRAPHICS_FOLDER_DRASK_LEVEL3:
+			return drask_red;
+		default:
+			return {70, 75, 85};
+	}
+}
+
+const char *folder_side(int folder)
+{
+	art_colour c = folder_colour(folder);
+	return c.b == falxon_blue.b ? "FALXON" : c.r == drask_red.r ? "DRASK" : "";
+}
+
+// Menu backgrounds: the screen's caption over a clean gradient with a frame.
+const std::map<std::string, std::string> background_captions =
+{
+	{"INIT", "INITIALISING"}, {"TITLE", "FALXON DRASK"}, {"CZONE", "COMBAT ZONE"}, {"EXIT", "EXIT"},
+	{"GAMEOP", "OPTIONS"}, {"LOADING", "LOADING"}, {"MAIN", "MAIN MENU"}, {"MULTI", "MULTIPLAYER"},
+	{"PLAYER", "PILOTS"}, {"GUNSHIP", "SELECT GUNSHIP"}, {"DEMO", "DEMO"}, {"AVAILS", "SESSIONS"},
+	{"AVAILG", "GAMES"}, {"AVAILGD", "GAME TYPE"}, {"CAMPOVER", "CAMPAIGN RESULT"}, {"AITOOL", "CAMPAIGN EDITOR"},
+	{"FARP", "FARP"}, {"AIRBASE", "AIRBASE"}, {"SHIP", "SHIP"}, {"DYN_MIS", "MISSIONS"},
+};
+
+struct button_art
+{
+	int width, height;
+	const char *caption;
+};
+
+// Picture buttons at the sizes the screens give them.
+const std::map<std::string, button_art> buttons =
+{
+	{"MAINPLAY", {170, 38, "PLAY"}}, {"MAINMULT", {258, 38, "MULTIPLAYER"}}, {"MAINOPTI", {202, 39, "OPTIONS"}},
+	{"MAINCOMB", {244, 36, "COMBAT"}}, {"MAINEXIT", {170, 38, "EXIT"}}, {"MAINDEMO", {170, 38, "DEMO"}},
+	{"CZONE_N", {120, 28, "NEXT"}}, {"CZONE_B", {120, 28, "BACK"}}, {"COMBAT_B", {170, 38, "COMBAT"}},
+	{"COMBAT_N", {170, 38, "NEXT"}}, {"COMBAT_M", {170, 38, "MISSION"}},
+	{"GUNSHPAU", {189, 49, "FALXON"}}, {"GUNSHP_A", {189, 49, "FALXON"}}, {"GUNSHPHU", {189, 49, "DRASK"}},
+	{"GUNSHP_H", {189, 49, "DRASK"}}, {"GUNSHPBX", {165, 49, ""}},
+};
+
+// Translucent front-end panels and planner controls (RGB with alpha).
+const std::map<std::string, button_art> panels =
+{
+	{"UA_BRIEF", {308, 48, "BRIEFING"}}, {"UA_BAL", {280, 60, "BALANCE"}}, {"UA_GSHIP", {280, 60, "GUNSHIP"}},
+	{"UA_TASKS", {280, 60, "TASKS"}}, {"UA_VLINE", {8, 338, ""}}, {"AIRPORT", {32, 32, "A"}},
+	{"UA_MPBAR", {640, 48, ""}}, {"UA_V", {240, 160, ""}}, {"UA_DTOP", {640, 40, "DEBRIEFING"}},
+	{"UA_DLOW", {340, 40, ""}}, {"LOGO", {220, 64, "DEMO"}},
+};
+
+void draw_background(art_canvas &art, const graphics_file &row)
+{
+	art_colour c = folder_colour(row.folder);
+	art.gradient({c.r / 3, c.g / 3, c.b / 3}, {c.r, c.g, c.b});
+	art.frame(8, 8, art.width - 8, art.height - 8, {c.r + 60, c.g + 60, c.b + 60}, 2);
+	art.fill(8, 60, art.width - 8, 62, {c.r + 60, c.g + 60, c.b + 60});
+	auto caption = background_captions.find(row.name);
+	art.text_centred(art.width / 2, 20, caption == background_captions.end() ? row.name : caption->second, 4, white);
+	art.text(20, art.height - 30, folder_side(row.folder), 2, {c.r + 90, c.g + 90, c.b + 90});
+}
+
+void draw_button(art_canvas &art, const graphics_file &row, const button_art &b)
+{
+	std::string name = row.name;
+	// "U" pictures are the unselected frames, the others the lit buttons
+	bool lit = !(name.size() == 8 && name.compare(6, 1, "U") == 0) && name != "GUNSHPBX";
+	art_colour face = name.rfind("GUNSHP", 0) == 0 ? (name.find('H') != std::string::npos ? drask_red : falxon_blue) : grey;
+	if (!lit)
+		face = {face.r / 2, face.g / 2, face.b / 2};
+	art.bevel(0, 0, art.width, art.height, face, false);
+	int scale = b.height >= 36 ? 3 : 2;
+	if (art_canvas::text_width(b.caption, scale) > art.width - 8)
+		scale = 2;
+	art.text_centred(art.width / 2, (art.height - 7 * scale) / 2, b.caption, scale, lit ? white : grey);
+}
+
+void draw_panel(art_canvas &art, const button_art &p)
+{
+	art.fill(0, 0, art.width, art.height, dark, 96);   // see-through
+	art.frame(0, 0, art.width, art.height, amber, art.width > 8 ? 2 : 1);
+	for (int y = 0; y < art.height; y++)
+		for (int x = 0; x < art.width; x++)
+			if (x < 2 || y < 2 || x >= art.width - 2 || y >= art.height - 2)
+				art.set_alpha(x, y, 0);
+	art.text_centred(art.width / 2, (art.height - 14) / 2, p.caption, 2, white);
+	for (int y = 0; y < art.height; y++)
+		for (int x = 0; x < art.width; x++)
+		{
+			const std::uint8_t *px = &art.rgba[((std::size_t)y * art.width + x) * 4];
+			if (px[0] == white.r && px[1] == white.g)
+				art.set_alpha(x, y, 0);
+		}
+}
+
+// Planner arrow buttons: back, forward, zoom, goto and view; "S" is the pressed form.
+void draw_plan_button(art_canvas &art, const std::string &name)
+{
+	bool pressed = name.back() == 'S';
+	art.fill(0, 0, art.width, art.height, black, 255);
+	art_colour face = pressed ? amber : grey;
+	art.bevel(2, 2, art.width - 2, art.height - 2, face, pressed);
+	int h = art.height;
+	if (name.rfind("PLAN_B", 0) == 0)
+	{
+		art.triangle(8, h / 2, 22, 5, 22, h - 6, white);
+		art.text(30, (h - 14) / 2, "BACK", 2, white);
+	}
+	else if (name.rfind("PLAN_F", 0) == 0)
+	{
+		art.triangle(art.width - 9, h / 2, art.width - 23, 5, art.width - 23, h - 6, white);
+		art.text(12, (h - 14) / 2, "NEXT", 2, white);
+	}
+	else
+	{
+		const char *caption = name.rfind("PLAN_ZI", 0) == 0 ? "ZOOM IN" : name.rfind("PLAN_ZO", 0) == 0 ? "ZOOM OUT" : name.rfind("PLAN_G", 0) == 0 ? "GO" : "VIEW";
+		art.text_centred(art.width / 2, (h - 7) / 2, caption, 1, white);
+	}
+	for (int y = 2; y < art.height - 2; y++)
+		for (int x = 2; x < art.width - 2; x++)
+			art.set_alpha(x, y, 0);
+}
+
+void draw_pointer(art_canvas &art)
+{
+	// black is the pointer's transparent colour
+	art.fill(0, 0, art.width, art.height, black);
+	art.triangle(0, 0, 0, 15, 9, 11, white);
+	art.fill(3, 12, 5, 19, white);
+	art.line(0, 0, 9, 11, {90, 90, 90});
+}
+
+// Map symbols: blue for the western side, red for the eastern; the shape tells the
+// kind (units boxes, keysites squares, aircraft triangles, waypoints discs).
+void draw_map_symbol(art_canvas &art, const graphics_file &row)
+{
+	std::string name = row.name;
+	bool us = name.rfind("US_", 0) == 0;
+	std::string kind = name.substr(us ? 3 : 4);
+	art_colour side = us ? art_colour{60, 110, 230} : art_colour{220, 50, 40};
+	bool masked = row.converter == CONVERT_PSD_TO_RGB_ALPHA;
+	int clear = masked ? 255 : 0;
+	art.fill(0, 0, art.width, art.height, masked ? black : dark, clear);
+	int w = art.width, h = art.height;
+	if (kind == "HELI" || kind == "FIXW" || kind == "JET" || kind == "USER" || kind == "MULT")
+		art.triangle(w / 2, 1, 1, h - 2, w - 2, h - 2, kind == "USER" ? amber : side);
+	else if (kind.rfind("WP", 0) == 0)
+		art.disc(w / 2, h / 2, w / 2 - 2, kind == "WPNS" ? amber : kind == "WPTG" ? art_colour{230, 60, 60} : side);
+	else if (kind == "SML4" || kind == "SML8")
+		art.fill(1, 1, w - 1, h - 1, side);
+	else
+	{
+		bool keysite = kind == "BLD" || kind == "FARP" || kind == "RWAY" || kind == "SHIP" || kind.rfind("MIS") == 1 || kind.rfind("LND", 0) == 0 || kind[0] == 'G';
+		art_colour fill_colour = kind[0] == 'G' ? grey : side;
+		art.fill(1, 1, w - 1, h - 1, fill_colour);
+		if (keysite)
+			art.frame(1, 1, w - 1, h - 1, white);
+		art.text_centred(w / 2, h / 2 - 3, kind.substr(0, 1), 1, white);
+	}
+	if (masked)
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++)
+				if (art.rgba[((std::size_t)y * w + x) * 4 + 3] == 0 && art.rgba[((std::size_t)y * w + x) * 4] == 0 && art.rgba[((std::size_t)y * w + x) * 4 + 1] == 0)
+					art.set_alpha(x, y, 255);
+}
+
+void draw_arrow(art_canvas &art, const std::string &name)
+{
+	bool up = name[0] == 'U';
+	bool pressed = name.back() == 'S';
+	art.bevel(0, 0, art.width, art.height, pressed ? amber : grey, pressed);
+	int w = art.width, h = art.height;
+	if (up)
+		art.triangle(w / 2, 3, 3, h - 4, w - 4, h - 4, white);
+	else
+		art.triangle(w / 2, h - 4, 3, 3, w - 4, 3, white);
+}
+
+// A cockpit panel seen in one look direction: the canopy opening is clear, the frame
+// and the instrument coaming are opaque, and the direction is written on it.
+void draw_cockpit_panel(art_canvas &art, const graphics_file &row, const std::string &direction)
+{
+	art_colour frame_colour = row.folder >= GRAPHICS_FOLDER_DRASK_LEVEL1 ? art_colour{70, 80, 70} : art_colour{60, 62, 70};
+	art.fill(0, 0, art.width, art.height, black, 255);
+	std::string pitch = direction.substr(0, 3);
+	std::string heading = direction.substr(4);
+	int coaming = pitch == "U40" ? 470 : pitch == "U20" ? 420 : pitch == "LVL" ? 320 : 190;
+	art.fill(0, coaming, art.width, art.height, frame_colour);
+	art.fill(0, 0, art.width, 26, frame_colour);   // canopy arch
+	int strut = heading == "AHD" ? -1 : heading[0] == 'L' ? 440 + (heading[1] - '3') * 40 : 200 - (heading[1] - '3') * 40;
+	if (strut >= 0)
+		art.fill(strut, 0, strut + 24, coaming, frame_colour);
+	if (pitch == "D20" || pitch == "LVL")
+		for (int i = 0; i < 5; i++)
+			art.disc(120 + i * 100, coaming + 60, 26, dark);
+	art.text(14, coaming < 460 ? coaming + 8 : 2, std::string(folder_side(row.folder)) + " " + pitch + " " + heading, 2, amber);
+}
+
+void draw_cockpit_overlay(art_canvas &art, const std::string &name)
+{
+	art.fill(0, 0, art.width, art.height, black, 255);
+	art_colour c{75, 75, 80};
+	if (name[0] == 'W')   // parked wiper
+	{
+		for (int t = -3; t <= 3; t++)
+			art.line(260 + t, 300, 420 + t, 150, c);
+	}
+	else   // frames around the displays
+	{
+		art.frame(200, 340, 300, 440, c, 6);
+		art.frame(390, 340, 490, 440, c, 6);
+	}
+}
+
+void draw_cockpit_picture(art_canvas &art, const graphics_file &row)
+{
+	std::string name = row.name;
+	bool mask = std::strcmp(row.destination_extension, "MSK") == 0;
+	art.fill(0, 0, art.width, art.height, {50, 52, 58});
+	if (name == "SPRITES" || name == "WPN_MFD")
+	{
+		// sheet cells: each 16 x 16 cell carries its own mask value
+		for (int y = 0; y < art.height; y += 16)
+			for (int x = 0; x < art.width; x += 16)
+			{
+				int value = (x / 16 + y / 16 * 40) % 255 + 1;
+				art_colour lamp = (value % 3) == 0 ? art_colour{220, 40, 40} : (value % 3) == 1 ? amber : green;
+				art.fill(x + 1, y + 1, x + 15, y + 15, lamp, mask ? value : 0);
+			}
+		if (name == "WPN_MFD")
+			art.frame(4, 4, 260, 260, white);
+		return;
+	}
+	if (name == "TWD")
+	{
+		art.frame(0, 0, art.width, art.height, grey, 2);
+		art.text_centred(art.width / 2, 4, "TWD", 2, amber);
+		return;
+	}
+	// the MFD and CRT close-ups: a large dark screen in its bezel
+	art.fill(140, 60, 500, 420, {8, 12, 8});
+	art.frame(130, 50, 510, 430, grey, 10);
+	art.text_centred(320, 440, name, 3, amber);
+}
+}
+
+static void generate_graphics(const generator_context &context)
+{
+	for (int i = 0; i < NUM_GRAPHICS_FILES; i++)
+	{
+		const graphics_file &row = graphics_files[i];
+		if (!row.enabled || (i >= FIRST_UI_FONT_GRAPHICS_FILE && i < FIRST_UI_FONT_GRAPHICS_FILE + NUM_UI_FONT_GRAPHICS_FILES))
+			continue;
+		std::string name = row.name;
+		int width = 640, height = 480;
+		bool cockpit = row.folder >= GRAPHICS_FOLDER_FALXON_LEVEL1 && row.folder <= GRAPHICS_FOLDER_DRASK_LEVEL3;
+		auto button = buttons.find(name);
+		auto panel = panels.find(name);
+		if (button != buttons.end())
+			width = button->second.width, height = button->second.height;
+		else if (panel != panels.end())
+			width = panel->second.width, height = panel->second.height;
+		else if (name == "POINTER")
+			width = 10, height = 20;
+		else if (name.rfind("PLAN_", 0) == 0)
+		{
+			bool small = name.rfind("PLAN_B", 0) != 0 && name.rfind("PLAN_F", 0) != 0;
+			width = small ? (name.rfind("PLAN_Z", 0) == 0 ? 80 : 40) : 120;
+			height = small ? (name.rfind("PLAN_Z", 0) == 0 ? 14 : 20) : 28;
+		}
+		else if (i >= FIRST_MAP_SYMBOL_GRAPHICS_FILE && i < FIRST_MAP_SYMBOL_GRAPHICS_FILE + 2 * MAP_SYMBOL_GRAPHICS_SET_SIZE)
+		{
+			width = height = name.find("SML4") != std::string::npos ? 9 : name.find("SML8") != std::string::npos ? 11 : 15;
+		}
+		else if (name.find("_ARR_") != std::string::npos)
+			width = height = 16;
+		else if (name == "TWD")
+			width = 60, height = 80;
+
+		art_canvas art(width, height);
+		if (background_captions.count(name) && !cockpit)
+			draw_background(art, row);
+		else if (button != buttons.end())
+			draw_button(art, row, button->second);
+		else if (panel != panels.end())
+			draw_panel(art, panel->second);
+		else if (name == "POINTER")
+			draw_pointer(art);
+		else if (name.rfind("PLAN_", 0) == 0)
+			draw_plan_button(art, name);
+		else if (i >= FIRST_MAP_SYMBOL_GRAPHICS_FILE && i < FIRST_MAP_SYMBOL_GRAPHICS_FILE + 2 * MAP_SYMBOL_GRAPHICS_SET_SIZE)
+			draw_map_symbol(art, row);
+		else if (name.find("_ARR_") != std::string::npos)
+			draw_arrow(art, name);
+		else if (cockpit && std::strcmp(row.destination_extension, "RLE") == 0)
+		{
+			std::string pitch = name.substr(0, 3);
+			bool view = name.size() == 7 && name[3] == '_' && (pitch == "U40" || pitch == "U20" || pitch == "LVL" || pitch == "D20");
+			if (view)
+				draw_cockpit_panel(art, row, name);
+			else if (name == "RHS_MFD" || name == "HUD")
+			{
+				draw_cockpit_picture(art, row);
+				art.fill(140, 60, 500, 420, black, 255);   // the display shows through
+			}
+			else
+				draw_cockpit_overlay(art, name);
+		}
+		else
+			draw_cockpit_picture(art, row);
+
+		// the source goes beside its converted file
+		std::string folder = graphics_folders[row.folder].destination;
+		for (char &c : folder)
+			if (c == '\\')
+				c = '/';
+		std::string path = context.game_folder + "/" + folder + name + "." + row.source_extension;
+		make_folders(context.game_folder + "/" + folder);
+		bool three = row.converter == CONVERT_PSD_TO_RGB || row.converter == CONVERT_AND_DITHER_PSD_TO_RGB;
+		int channels = three ? 3 : 4;
+		std::vector<std::uint8_t> pixels = art.pixels(channels);
+		// the generator writes plain files: the game's file functions resolve game paths
+		write_file_bytes(path, make_psd_channels_file(width, height, channels, pixels.data()));
+	}
+}
+FXGEN_REGISTER("graphics", 20, generate_graphics);
