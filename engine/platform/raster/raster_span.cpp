@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/platform/raster/raster_internal.h"
 
@@ -15,6 +20,38 @@ namespace
 typedef int v4i __attribute__((vector_size(16)));
 typedef float v4f __attribute__((vector_size(16)));
 typedef unsigned v4u __attribute__((vector_size(16)));
+
+// Four 16-bit values to and from lanes.
+#if defined(__SSE2__)
+RASTER_INLINE v4i load4(const std::uint16_t *p)
+{
+	const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+	return (v4i)_mm_unpacklo_epi16(w, _mm_setzero_si128());
+}
+
+// Lanes hold 0..65535; whole lanes of pass (all bits set) take the new value.
+RASTER_INLINE void store4(std::uint16_t *p, v4i value, v4i pass)
+{
+	const __m128i bias = _mm_set1_epi32(32768);
+	const __m128i packed = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32((__m128i)value, bias), _mm_sub_epi32((__m128i)value, bias)), _mm_set1_epi16((short)0x8000));
+	const __m128i mask = _mm_packs_epi32((__m128i)pass, (__m128i)pass);
+	const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+	_mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_or_si128(_mm_and_si128(mask, packed), _mm_andnot_si128(mask, old)));
+}
+
+#else
+RASTER_INLINE v4i load4(const std::uint16_t *p)
+{
+	return v4i{p[0], p[1], p[2], p[3]};
+}
+
+RASTER_INLINE void store4(std::uint16_t *p, v4i value, v4i pass)
+{
+	for (int i = 0; i < 4; i++)
+		if (pass[i])
+			p[i] = (std::uint16_t)value[i];
+}
+#endif
 
 // Four lerps of 0xAARRGGBB texels, two channels at a time; f in 0..256.
 RASTER_INLINE v4u lerp_argb4(v4u a, v4u b, v4u f)
@@ -376,7 +413,7 @@ struct pixel_run
 				zq = zq > 65535 ? zero + 65535 : zq;
 				v4i stored;
 				if (n == 4)
-					stored = v4i{depth[x], depth[x + 1], depth[x + 2], depth[x + 3]};
+					stored = load4(depth + x);
 				else
 					stored = v4i{depth[x], n > 1 ? depth[x + 1] : 0, n > 2 ? depth[x + 2] : 0, 0};
 				if (ZMODE == 1)
@@ -390,9 +427,14 @@ struct pixel_run
 			if (any)
 			{
 				if (ZMODE && z_write)
-					for (int i = 0; i < 4; i++)
-						if (pass[i])
-							depth[x + i] = (std::uint16_t)zq[i];
+				{
+					if (n == 4)
+						store4(depth + x, zq, pass);
+					else
+						for (int i = 0; i < 4; i++)
+							if (pass[i])
+								depth[x + i] = (std::uint16_t)zq[i];
+				}
 				v4i r, g, b, a, sr, sg, sb, f;
 				if (GOURAUD)
 				{
@@ -474,7 +516,7 @@ struct pixel_run
 				}
 				if (BLEND != RASTER_BLEND_OFF)
 				{
-					const v4i d = n == 4 ? v4i{colour[x], colour[x + 1], colour[x + 2], colour[x + 3]}
+					const v4i d = n == 4 ? load4(colour + x)
 						: v4i{colour[x], n > 1 ? colour[x + 1] : 0, n > 2 ? colour[x + 2] : 0, 0};
 					const v4i dr = ((d >> 11) << 3) | (d >> 13);
 					const v4i dg = (((d >> 5) & 63) << 2) | ((d >> 9) & 3);
@@ -504,9 +546,12 @@ struct pixel_run
 					b = b > byte ? byte : b;
 				}
 				const v4i out = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-				for (int i = 0; i < 4; i++)
-					if (pass[i])
-						colour[x + i] = (std::uint16_t)out[i];
+				if (n == 4)
+					store4(colour + x, out, pass);
+				else
+					for (int i = 0; i < 4; i++)
+						if (pass[i])
+							colour[x + i] = (std::uint16_t)out[i];
 			}
 			z += 4 * dz;
 			if (TEX)
