@@ -61,28 +61,6 @@ std::int64_t ceil_div(std::int64_t n, std::int64_t d)
 	return q;
 }
 
-// The same for the edge walkers, where an integer division per edge and tile shows:
-// a double quotient (both values are far inside 2^53), then made exact.
-std::int64_t ceil_div_fast(std::int64_t n, std::int64_t d)
-{
-	std::int64_t q = (std::int64_t)std::ceil((double)n / (double)d);
-	while (q * d < n)
-		q++;
-	while ((q - 1) * d >= n)
-		q--;
-	return q;
-}
-
-std::int64_t floor_div_fast(std::int64_t n, std::int64_t d)
-{
-	std::int64_t q = (std::int64_t)std::floor((double)n / (double)d);
-	while (q * d > n)
-		q--;
-	while ((q + 1) * d <= n)
-		q++;
-	return q;
-}
-
 void validate(int value, int count, const char *what)
 {
 	if (value < 0 || value >= count)
@@ -387,11 +365,16 @@ struct edge_walker
 		std::int64_t dy = e.yb - e.ya;
 		d = dy * RASTER_SUBPIXEL;
 		std::int64_t n = e.xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - e.ya) * (e.xb - e.xa);
-		q = ceil_div_fast(n, d);
+		q = ceil_div(n, d);
 		r = n - q * d;                 // in (-d, 0]
 		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * (e.xb - e.xa);
-		step_q = floor_div_fast(s, d);
-		step_r = s - step_q * d;       // in [0, d)
+		step_q = s / d;
+		step_r = s - step_q * d;
+		if (step_r < 0)
+		{
+			step_q--;
+			step_r += d;
+		}
 	}
 	void step(void)
 	{
