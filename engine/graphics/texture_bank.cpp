@@ -124,6 +124,7 @@ int load_system_textures(const char *path)
 	for (int n = 0; n < texture_count; n++)
 	{
 		r.entry = n;
+		r.name = nullptr;
 		char *name = texture_names[n];
 		std::memcpy(name, r.take(TEXTURE_NAME_SIZE), TEXTURE_NAME_SIZE);
 		name[TEXTURE_NAME_SIZE] = '\0';
