@@ -129,3 +129,15 @@ inline std::uint16_t palette_4444(int i)
 	int r = i, g = (i * 3) & 255, b = 255 - i;
 	return (std::uint16_t)((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
 }
+
+// What the rasterizer draws of a 1555 or 4444 texel's colour on a 565 target.
+inline std::uint16_t drawn_1555(std::uint16_t t)
+{
+	int r = (t >> 10) & 31, g = (t >> 5) & 31, b = t & 31;
+	return (std::uint16_t)(r << 11 | (g << 1 | g >> 4) << 5 | b);
+}
+inline std::uint16_t drawn_4444(std::uint16_t t)
+{
+	int r = (t >> 8) & 15, g = (t >> 4) & 15, b = t & 15;
+	return (std::uint16_t)((r << 1 | r >> 3) << 11 | (g << 2 | g >> 2) << 5 | (b << 1 | b >> 3));
+}
