@@ -158,6 +158,11 @@ const std::uint16_t *surface_row(const display_surface *s, int y)
 // Reloads level 0 from the surface when the surface was redrawn.
 void load_surface_into_texture(system_texture &t)
 {
+	// Once per drawn frame is enough for a redraw nobody marked; a marked one is taken at once.
+	std::uint64_t finishes = raster_get_statistics()->finishes;
+	if (!t.invalidated && t.surface_checked == finishes)
+		return;
+	t.surface_checked = finishes;
 	const display_surface *s = t.surface;
 	int width = std::min(s->width, raster_get_texture_width(t.texture, 0));
 	int height = std::min(s->height, raster_get_texture_height(t.texture, 0));

@@ -89,6 +89,7 @@ struct system_texture
 	int dirty;                         // texels written since the rasterizer last saw them
 	int invalidated;                   // the screen was redrawn: reload from its surface
 	std::vector<std::uint16_t> surface_copy;   // the surface as last loaded
+	std::uint64_t surface_checked;     // the rasterizer's finish count when last compared
 };
 
 extern system_texture system_textures[MAX_SYSTEM_TEXTURES];
