@@ -151,20 +151,35 @@ void draw_bresenham_line(int x1, int y1, int x2, int y2, std::uint16_t pixel, in
 		&& on_screen(x1, y1) && on_screen(x2, y2);
 	int error = (major + 1) / 2;
 	int x = x1, y = y1;
+	if (unchecked)
+	{
+		// both ends on the screen: every pixel between is too
+		int pitch = active_screen->pitch / 2;
+		std::uint16_t *p = screen_row(y1) + x1;
+		int major_step = x_major ? sx : sy * pitch;
+		int minor_step = x_major ? sy * pitch : sx;
+		for (int i = 0; i < count; i++)
+		{
+			*p = pixel;
+			error -= minor;
+			if (error < 1)
+			{
+				p += minor_step;
+				error += major;
+			}
+			p += major_step;
+		}
+		return;
+	}
 	for (int i = 0; i < count; i++)
 	{
-		if (unchecked)
-			screen_row(y)[x] = pixel;
-		else
+		plot(x, y, pixel);
+		if (extra != LINE_EXTRA_NONE)
 		{
-			plot(x, y, pixel);
-			if (extra != LINE_EXTRA_NONE)
-			{
-				if (in_clip_rectangle(x + ex, y + ey))
-					plot(x + ex, y + ey, pixel);
-				if (extra == LINE_EXTRA_BOTH_SIDES && in_clip_rectangle(x - ex, y - ey))
-					plot(x - ex, y - ey, pixel);
-			}
+			if (in_clip_rectangle(x + ex, y + ey))
+				plot(x + ex, y + ey, pixel);
+			if (extra == LINE_EXTRA_BOTH_SIDES && in_clip_rectangle(x - ex, y - ey))
+				plot(x - ex, y - ey, pixel);
 		}
 		error -= minor;
 		if (error < 1)
@@ -468,7 +483,7 @@ void rasterise_triangle(float fx1, float fy1, float fx2, float fy2, float fx3, f
 	if (v[1].y < v[0].y) std::swap(v[0], v[1]);
 	// is the middle vertex left of the long edge?
 	float sorted_cross = (v[1].fx - v[0].fx) * (v[2].fy - v[0].fy) - (v[2].fx - v[0].fx) * (v[1].fy - v[0].fy);
-	bool middle_is_left = sorted_cross > 0;
+	bool middle_is_left = sorted_cross < 0;
 
 	triangle_edge top_to_bottom, top_to_middle, middle_to_bottom;
 	top_to_bottom.set_up(v[0].x, v[0].y, v[2].x, v[2].y);
@@ -505,7 +520,7 @@ void write_screen_span(int y, int x_left, int x_right, void *p)
 	x_left = std::max(x_left, c.x_min);
 	x_right = std::min(x_right, c.x_max + 1);
 	if (x_left < x_right)
-		std::fill_n(screen_row(y) + x_left, x_right - x_left, c.pixel);
+		platform_fill_pixels(screen_row(y) + x_left, x_right - x_left, c.pixel);
 }
 
 struct mask_span_context

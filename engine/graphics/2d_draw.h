@@ -38,6 +38,8 @@ enum outcode_bits
 void draw_line(float x1, float y1, float x2, float y2, colour c);
 void draw_double_line(float x1, float y1, float x2, float y2, colour c);
 void draw_thick_line(float x1, float y1, float x2, float y2, colour c);
+// Without its last point.
+void draw_2d_half_open_line(float x1, float y1, float x2, float y2, colour c);
 int clip_2d_line(float *x1, float *y1, float *x2, float *y2);
 int get_2d_outcode(float x, float y);
 
@@ -75,7 +77,7 @@ struct paletted_image
 	int height;
 	int bottom_up;
 	int page_touch_sum;
-	std::uint8_t *file_data;           // the file as read
+	void *file_mapping;                // the mapped file
 	const std::uint8_t *pixels;        // first pixel row as stored
 	std::uint32_t *palette;            // 256 words: the screen pixel in both halves
 };

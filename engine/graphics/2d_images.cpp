@@ -9,28 +9,37 @@
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/paletted_tga.h"
 #include "engine/graphics/screens.h"
+#include "engine/system/files.h"
+#include "engine/system/memory.h"
 
 // ---- paletted images ----
 
 paletted_image *load_paletted_tga_image(const char *path)
 {
-	std::vector<std::uint8_t> bytes;
-	paletted_tga_layout layout;
-	if (!read_whole_file(path, &bytes) || !parse_paletted_tga(bytes.data(), bytes.size(), &layout))
+	void *view = map_file(path);
+	if (!view)
 		return nullptr;
-	paletted_image *image = new paletted_image{};
-	image->file_data = new std::uint8_t[bytes.size()];
-	std::memcpy(image->file_data, bytes.data(), bytes.size());
+	const std::uint8_t *bytes = static_cast<const std::uint8_t *>(view);
+	paletted_tga_layout layout;
+	if (!parse_paletted_tga(bytes, (std::size_t)get_mapped_file_size(view), &layout))
+	{
+		unmap_file(view);
+		return nullptr;
+	}
+	paletted_image *image = static_cast<paletted_image *>(allocate_memory_block(sizeof(paletted_image)));
+	*image = {};
+	image->file_mapping = view;
 	image->width = layout.width;
 	image->height = layout.height;
 	image->bottom_up = (layout.descriptor & 0x20) == 0;
-	image->pixels = image->file_data + layout.pixel_offset;
-	image->palette = new std::uint32_t[256];
+	image->pixels = bytes + layout.pixel_offset;
+	image->palette = static_cast<std::uint32_t *>(allocate_memory(256 * sizeof(std::uint32_t)));
 	for (int i = 0; i < 256; i++)
 	{
 		std::uint32_t p = convert_colour_to_pixel(make_colour(layout.colour_map[i][0], layout.colour_map[i][1], layout.colour_map[i][2], 255));
 		image->palette[i] = p | (p << 16);
 	}
+	// page the mapped pixels in now rather than during drawing
 	std::size_t pixel_bytes = (std::size_t)image->width * image->height;
 	int sum = 0;
 	for (std::size_t i = 0; i < pixel_bytes; i += 2048)
@@ -53,9 +62,9 @@ void destroy_paletted_image(paletted_image *image)
 {
 	if (!image)
 		return;
-	delete[] image->palette;
-	delete[] image->file_data;
-	delete image;
+	free_memory(image->palette);
+	unmap_file(image->file_mapping);
+	free_memory_block(image);
 }
 
 void blit_paletted_image_scaled(const paletted_image *image, int source_x, int source_y, int x1, int y1, int x2, int y2, int zoom)

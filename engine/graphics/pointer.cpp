@@ -7,6 +7,7 @@
 
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
+#include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
 #include "engine/system/fatal.h"
 
@@ -118,8 +119,9 @@ int get_mouse_pointer_display(void)
 	return pointer_shown;
 }
 
-void update_mouse_pointer(int x, int y)
+void update_mouse_pointer(void)
 {
+	int x = get_mouse_x(), y = get_mouse_y();
 	if (!pointer_shown)
 		return;
 	if (drawn && x == drawn_x && y == drawn_y)
@@ -141,8 +143,9 @@ void draw_mouse_pointer_on_video_surface(int x, int y)
 	platform_present_primary();
 }
 
-int flip_screen_with_mouse_pointer(int x, int y)
+int flip_screen_with_mouse_pointer(void)
 {
+	int x = get_mouse_x(), y = get_mouse_y();
 	if (!pointer_ready())
 		return flip_screen();
 	display_surface *back = ddraw.back_buffer;

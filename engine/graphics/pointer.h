@@ -1,7 +1,7 @@
 #pragma once
 // The software mouse pointer: a 10 x 20 image whose black pixels are transparent,
 // drawn into the back buffer before a flip or moved directly on the front buffer.
-// The position comes from the caller (the input layer's mouse position).
+// The position is the input layer's mouse position.
 
 #include <cstdint>
 
@@ -21,6 +21,6 @@ void set_mouse_pointer_display_on(void);
 void set_mouse_pointer_display_off(void);
 int get_mouse_pointer_display(void);
 
-void update_mouse_pointer(int x, int y);
+void update_mouse_pointer(void);
 void draw_mouse_pointer_on_video_surface(int x, int y);
-int flip_screen_with_mouse_pointer(int x, int y);
+int flip_screen_with_mouse_pointer(void);

@@ -178,6 +178,15 @@ void apply_window_mode(void *p)
 		return;
 	if (r->full_screen)
 	{
+		// cover the desktop first: without a window manager the full-screen state
+		// alone does not move or size the window
+		SDL_Rect desktop;
+		if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) == 0)
+		{
+			SDL_SetWindowBordered(window, SDL_FALSE);
+			SDL_SetWindowPosition(window, desktop.x, desktop.y);
+			SDL_SetWindowSize(window, desktop.w, desktop.h);
+		}
 		SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 	}
 	else

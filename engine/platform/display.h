@@ -56,6 +56,9 @@ bool platform_unlock_surface(display_surface *surface);
 // Fills x1 <= x < x2, y1 <= y < y2 with a 16-bit value, cut at the surface's edges.
 void platform_fill_surface(display_surface *surface, int x1, int y1, int x2, int y2, std::uint16_t value);
 
+// count pixels of one value, written a machine word at a time.
+void platform_fill_pixels(std::uint16_t *to, int count, std::uint16_t value);
+
 // Copies the source rectangle onto the destination rectangle (right and bottom
 // exclusive), stretching when the sizes differ. With a colour key, source pixels of
 // that value are not written. Both rectangles are cut at their surfaces' edges, the

@@ -66,6 +66,29 @@ static inline std::uint16_t *surface_row(display_surface *s, int y)
 	return reinterpret_cast<std::uint16_t *>(reinterpret_cast<std::uint8_t *>(s->pixels) + (std::size_t)y * s->pitch);
 }
 
+void platform_fill_pixels(std::uint16_t *to, int count, std::uint16_t value)
+{
+	// eight pixels a store once aligned, as a block fill does
+	typedef std::uint16_t eight_pixels __attribute__((vector_size(16)));
+	while (count > 0 && (reinterpret_cast<std::uintptr_t>(to) & 15))
+	{
+		*to++ = value;
+		count--;
+	}
+	eight_pixels eight = {value, value, value, value, value, value, value, value};
+	for (; count >= 32; count -= 32, to += 32)
+	{
+		reinterpret_cast<eight_pixels *>(to)[0] = eight;
+		reinterpret_cast<eight_pixels *>(to)[1] = eight;
+		reinterpret_cast<eight_pixels *>(to)[2] = eight;
+		reinterpret_cast<eight_pixels *>(to)[3] = eight;
+	}
+	for (; count >= 8; count -= 8, to += 8)
+		*reinterpret_cast<eight_pixels *>(to) = eight;
+	while (count-- > 0)
+		*to++ = value;
+}
+
 void platform_fill_surface(display_surface *surface, int x1, int y1, int x2, int y2, std::uint16_t value)
 {
 	if (!surface)
@@ -79,7 +102,7 @@ void platform_fill_surface(display_surface *surface, int x1, int y1, int x2, int
 	presentation_guard guard(surface);
 	int count = x2 - x1;
 	for (int y = y1; y < y2; y++)
-		std::fill_n(surface_row(surface, y) + x1, count, value);
+		platform_fill_pixels(surface_row(surface, y) + x1, count, value);
 }
 
 bool platform_blit_surface(display_surface *source, int sx1, int sy1, int sx2, int sy2,
@@ -124,28 +147,42 @@ bool platform_blit_surface(display_surface *source, int sx1, int sy1, int sx2, i
 	// stretch: each destination pixel takes the source pixel under its position
 	int x_begin = std::max(dx1, 0), x_end = std::min(dx2, destination->width);
 	int y_begin = std::max(dy1, 0), y_end = std::min(dy2, destination->height);
-	if (x_begin >= x_end || y_begin >= y_end)
-		return true;
 	static thread_local std::vector<int> column_map;
-	column_map.resize((std::size_t)(x_end - x_begin));
+	column_map.clear();
+	int first_column = x_end;
 	for (int x = x_begin; x < x_end; x++)
-		column_map[x - x_begin] = sx1 + (int)(((std::int64_t)(x - dx1) * sw) / dw);
+	{
+		int sx = sx1 + (int)(((std::int64_t)(x - dx1) * sw) / dw);
+		// the mapping only grows: keep the run of columns that read inside the source
+		if (sx < 0)
+			continue;
+		if (sx >= source->width)
+			break;
+		if (first_column == x_end)
+			first_column = x;
+		column_map.push_back(sx);
+	}
+	int columns = (int)column_map.size();
+	if (columns == 0 || y_begin >= y_end)
+		return true;
+	const int *map = column_map.data();
 	for (int y = y_begin; y < y_end; y++)
 	{
 		int sy = sy1 + (int)(((std::int64_t)(y - dy1) * sh) / dh);
 		if (sy < 0 || sy >= source->height)
 			continue;
 		const std::uint16_t *from = surface_row(source, sy);
-		std::uint16_t *to = surface_row(destination, y);
-		for (int x = x_begin; x < x_end; x++)
-		{
-			int sx = column_map[x - x_begin];
-			if (sx < 0 || sx >= source->width)
-				continue;
-			std::uint16_t p = from[sx];
-			if (!use_colour_key || p != colour_key)
-				to[x] = p;
-		}
+		std::uint16_t *to = surface_row(destination, y) + first_column;
+		if (!use_colour_key)
+			for (int i = 0; i < columns; i++)
+				to[i] = from[map[i]];
+		else
+			for (int i = 0; i < columns; i++)
+			{
+				std::uint16_t p = from[map[i]];
+				if (p != colour_key)
+					to[i] = p;
+			}
 	}
 	return true;
 }

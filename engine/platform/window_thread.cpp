@@ -295,11 +295,12 @@ void platform_start_application_thread(void (*fn)(void *), void *arg)
 	bool started = false;
 	std::thread t([&, fn, arg] {
 		{
+			// notify under the lock: the waiter's variables live on its stack
 			std::lock_guard<std::mutex> g(ready_lock);
 			application_thread_id = std::this_thread::get_id();
 			started = true;
+			ready.notify_all();
 		}
-		ready.notify_all();
 		fn(arg);
 		platform_park_forever();
 	});

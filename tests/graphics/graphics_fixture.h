@@ -59,6 +59,20 @@ struct graphics_fixture : ::testing::Test
 		return out;
 	}
 
+	// Nothing was written in the row padding right of the screen.
+	bool padding_clean(void) const
+	{
+		const screen *s = main_screen;
+		for (int y = 0; y < s->height; y++)
+		{
+			const std::uint16_t *row = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(s->surface->pixels) + y * s->surface->pitch);
+			for (int x = s->width; x < s->surface->pitch / 2; x++)
+				if (row[x])
+					return false;
+		}
+		return true;
+	}
+
 	int count_set(void) const
 	{
 		int n = 0;

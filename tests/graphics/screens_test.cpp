@@ -189,6 +189,19 @@ TEST_F(ScreensTest, BlitCopiesAndStretches)
 	blit_screen_rectangle(s, main_screen, 0, 0, 2, 2, -1, -1, 1, 1);
 	EXPECT_EQ(pixel(0, 0), 4);
 	EXPECT_EQ(count_set(), 1);
+
+	// stretched past every edge: what lands on the screen, nothing beside it
+	clear();
+	blit_screen_rectangle(s, main_screen, 0, 0, 2, 2, -2, -2, 70, 54);
+	EXPECT_EQ(pixel(0, 0), 1);
+	EXPECT_EQ(pixel(63, 47), 4);
+	EXPECT_EQ(count_set(), 64 * 48);
+	EXPECT_TRUE(padding_clean());
+	// a source rectangle beyond its screen reads nothing outside it
+	clear();
+	blit_screen_rectangle(s, main_screen, 0, 0, 4, 4, 0, 0, 8, 8);
+	EXPECT_EQ(count_set(), 16);
+	EXPECT_EQ(pixel(3, 3), 4);
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The keyboard's tables: SDL's key positions to the game's scan codes, and SDL's
+// key symbols to the window's virtual keys (window-message input).
+
+#include <array>
+
+#include "engine/platform/input.h"
+#include "engine/platform/platform_internal.h"
+
+namespace {
+
+struct key_pair
+{
+	int from;
+	int to;
+};
+
+// Scan codes of a PC keyboard; keys sent with an extension prefix get + 0x80.
+const key_pair scan_code_pairs[] = {
+	{SDL_SCANCODE_ESCAPE, 1},
+	{SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4}, {SDL_SCANCODE_4, 5},
+	{SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8}, {SDL_SCANCODE_8, 9},
+	{SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11},
+	{SDL_SCANCODE_MINUS, 12}, {SDL_SCANCODE_EQUALS, 13}, {SDL_SCANCODE_BACKSPACE, 14},
+	{SDL_SCANCODE_TAB, 15},
+	{SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, 19},
+	{SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21}, {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23},
+	{SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25},
+	{SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_RETURN, 28},
+	{SDL_SCANCODE_LCTRL, 29},
+	{SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
+	{SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
+	{SDL_SCANCODE_L, 38},
+	{SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},
+	{SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43}, {SDL_SCANCODE_NONUSHASH, 43},
+	{SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47},
+	{SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49}, {SDL_SCANCODE_M, 50},
+	{SDL_SCANCODE_COMMA, 51}, {SDL_SCANCODE_PERIOD, 52}, {SDL_SCANCODE_SLASH, 53},
+	{SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
+	{SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_CAPSLOCK, 58},
+	{SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
+	{SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66},
+	{SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68},
+	{SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70},
+	{SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
+	{SDL_SCANCODE_KP_MINUS, 74},
+	{SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
+	{SDL_SCANCODE_KP_PLUS, 78},
+	{SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81},
+	{SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
+	{SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
+	{SDL_SCANCODE_F13, 100}, {SDL_SCANCODE_F14, 101}, {SDL_SCANCODE_F15, 102},
+	{SDL_SCANCODE_INTERNATIONAL2, 112}, {SDL_SCANCODE_INTERNATIONAL1, 115},
+	{SDL_SCANCODE_INTERNATIONAL4, 121}, {SDL_SCANCODE_INTERNATIONAL5, 123},
+	{SDL_SCANCODE_INTERNATIONAL3, 125},
+	{SDL_SCANCODE_KP_EQUALS, 141},
+	{SDL_SCANCODE_AUDIOPREV, 144}, {SDL_SCANCODE_AUDIONEXT, 153},
+	{SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
+	{SDL_SCANCODE_MUTE, 160}, {SDL_SCANCODE_CALCULATOR, 161}, {SDL_SCANCODE_AUDIOPLAY, 162},
+	{SDL_SCANCODE_AUDIOSTOP, 164}, {SDL_SCANCODE_VOLUMEDOWN, 174}, {SDL_SCANCODE_VOLUMEUP, 176},
+	{SDL_SCANCODE_AC_HOME, 178}, {SDL_SCANCODE_KP_COMMA, 179},
+	{SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_SYSREQ, 183},
+	{SDL_SCANCODE_RALT, 184},
+	{SDL_SCANCODE_PAUSE, 197}, {SDL_SCANCODE_HOME, 199}, {SDL_SCANCODE_UP, 200},
+	{SDL_SCANCODE_PAGEUP, 201}, {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
+	{SDL_SCANCODE_END, 207}, {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_PAGEDOWN, 209},
+	{SDL_SCANCODE_INSERT, 210}, {SDL_SCANCODE_DELETE, 211},
+	{SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_RGUI, 220}, {SDL_SCANCODE_APPLICATION, 221},
+	{SDL_SCANCODE_POWER, 222}, {SDL_SCANCODE_SLEEP, 223},
+	{SDL_SCANCODE_AC_SEARCH, 229}, {SDL_SCANCODE_AC_BOOKMARKS, 230}, {SDL_SCANCODE_AC_REFRESH, 231},
+	{SDL_SCANCODE_AC_STOP, 232}, {SDL_SCANCODE_AC_FORWARD, 233}, {SDL_SCANCODE_AC_BACK, 234},
+	{SDL_SCANCODE_COMPUTER, 235}, {SDL_SCANCODE_MAIL, 236}, {SDL_SCANCODE_MEDIASELECT, 237},
+};
+
+// The virtual keys that window-message input turns into scan codes.
+const key_pair virtual_key_pairs[] = {
+	{SDLK_BACKSPACE, 8}, {SDLK_TAB, 9}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13},
+	{SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17}, {SDLK_RCTRL, 17},
+	{SDLK_LALT, 18}, {SDLK_RALT, 18}, {SDLK_CAPSLOCK, 20}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
+	{SDLK_PAGEUP, 33}, {SDLK_PAGEDOWN, 34}, {SDLK_END, 35}, {SDLK_HOME, 36},
+	{SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},
+	{SDLK_INSERT, 45}, {SDLK_DELETE, 46},
+	{SDLK_KP_0, 96}, {SDLK_KP_1, 97}, {SDLK_KP_2, 98}, {SDLK_KP_3, 99}, {SDLK_KP_4, 100},
+	{SDLK_KP_5, 101}, {SDLK_KP_6, 102}, {SDLK_KP_7, 103}, {SDLK_KP_8, 104}, {SDLK_KP_9, 105},
+	{SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107}, {SDLK_KP_MINUS, 109}, {SDLK_KP_PERIOD, 110},
+	{SDLK_KP_DIVIDE, 111},
+	{SDLK_F1, 112}, {SDLK_F2, 113}, {SDLK_F3, 114}, {SDLK_F4, 115}, {SDLK_F5, 116},
+	{SDLK_F6, 117}, {SDLK_F7, 118}, {SDLK_F8, 119}, {SDLK_F9, 120}, {SDLK_F10, 121},
+	{SDLK_F11, 122}, {SDLK_F12, 123}, {SDLK_F13, 124}, {SDLK_F14, 125}, {SDLK_F15, 126},
+	{SDLK_NUMLOCKCLEAR, 144}, {SDLK_SCROLLLOCK, 145},
+	{SDLK_EQUALS, 187}, {SDLK_COMMA, 188}, {SDLK_MINUS, 189}, {SDLK_PERIOD, 190},
+	{SDLK_LEFTBRACKET, 219}, {SDLK_RIGHTBRACKET, 221},
+};
+
+struct key_tables
+{
+	std::array<std::uint8_t, SDL_NUM_SCANCODES> scan_codes{};
+	std::array<std::uint16_t, PLATFORM_NUMBER_OF_KEYS> sdl_scancodes{};
+	key_tables()
+	{
+		for (const key_pair &p : scan_code_pairs)
+		{
+			scan_codes[p.from] = (std::uint8_t)p.to;
+			if (sdl_scancodes[p.to] == 0)
+				sdl_scancodes[p.to] = (std::uint16_t)p.from;
+		}
+	}
+};
+
+const key_tables &get_key_tables(void)
+{
+	static const key_tables tables;
+	return tables;
+}
+
+}  // namespace
+
+int platform_get_scan_code(int sdl_scancode)
+{
+	if (sdl_scancode < 0 || sdl_scancode >= SDL_NUM_SCANCODES)
+		return 0;
+	return get_key_tables().scan_codes[sdl_scancode];
+}
+
+int platform_get_sdl_scancode(int scan_code)
+{
+	if (scan_code < 0 || scan_code >= PLATFORM_NUMBER_OF_KEYS)
+		return 0;
+	return get_key_tables().sdl_scancodes[scan_code];
+}
+
+int platform_get_virtual_key(int sdl_keycode)
+{
+	if (sdl_keycode >= 'a' && sdl_keycode <= 'z')
+		return sdl_keycode - 'a' + 'A';
+	if (sdl_keycode >= '0' && sdl_keycode <= '9')
+		return sdl_keycode;
+	for (const key_pair &p : virtual_key_pairs)
+		if (p.from == sdl_keycode)
+			return p.to;
+	return 0;
+}

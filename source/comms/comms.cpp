@@ -1,0 +1,900 @@
+// Comms packets, resends and connections. Every packet that arrives comes from a peer
+// we do not control: its header is checked against what arrived before any field is
+// used, and what fails is dropped and counted.
+
+#include "source/comms/comms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/dplay/dplay.h"
+#include "engine/platform/platform.h"
+#include "engine/system/fatal.h"
+#include "engine/system/timing.h"
+
+const char *comms_model_names[NUM_COMMS_MODEL_TYPES + 1] =
+{
+	"COMMS_MODEL_SERVER",
+	"COMMS_MODEL_CLIENT",
+	"NUM_COMMS_MODEL_TYPES",
+};
+
+const char *send_type_names[NUM_SEND_TYPES + 1] =
+{
+	"SEND_TYPE_PERSONAL",
+	"SEND_TYPE_GROUP",
+	"NUM_SEND_TYPES",
+};
+
+const char *packet_type_names[NUM_PACKET_TYPES + 1] =
+{
+	"PACKET_TYPE_NONE",
+	"PACKET_TYPE_RESERVED_1",
+	"PACKET_TYPE_RESEND_REQUEST",
+	"PACKET_TYPE_SESSION_INFORMATION",
+	"PACKET_TYPE_GUNSHIP_REQUEST",
+	"PACKET_TYPE_CAMPAIGN_DATA_REQUEST",
+	"PACKET_TYPE_GUNSHIP_REFUSED",
+	"PACKET_TYPE_GUNSHIP_ASSIGNED",
+	"PACKET_TYPE_CAMPAIGN_DATA",
+	"PACKET_TYPE_GROUP_PACKET_NUMBER",
+	"PACKET_TYPE_GROUP_RESEND_REQUEST",
+	"PACKET_TYPE_DROPPED",
+	"PACKET_TYPE_LEAVING",
+	"PACKET_TYPE_RESERVED_13",
+	"PACKET_TYPE_BROWSE_REQUEST",
+	"PACKET_TYPE_DATA",
+	"NUM_PACKET_TYPES",
+};
+
+const char *comms_drop_reason_names[NUM_COMMS_DROP_REASONS + 1] =
+{
+	"COMMS_DROP_NONE",
+	"COMMS_DROP_TOO_SHORT",
+	"COMMS_DROP_BAD_LENGTH",
+	"COMMS_DROP_LENGTH_MISMATCH",
+	"COMMS_DROP_UNKNOWN_TYPE",
+	"COMMS_DROP_BAD_FRAGMENT",
+	"COMMS_DROP_WRONG_SENDER",
+	"COMMS_DROP_UNKNOWN_SENDER",
+	"COMMS_DROP_TOO_MANY_CONNECTIONS",
+	"COMMS_DROP_OUT_OF_WINDOW",
+	"COMMS_DROP_LIST_FULL",
+	"NUM_COMMS_DROP_REASONS",
+};
+
+int comms_packet_data_size = 512;
+float comms_packet_timer = 5.0f;
+float comms_resend_timeout = 2.0f;
+int comms_resend_list_size = 1000;
+int comms_rerequest_limit = 10;
+int comms_timeout = 120;
+int comms_connection_receive_size = 204800;
+
+comms_game_functions comms_game;
+
+namespace {
+
+struct packet_key
+{
+	int a, b, c;
+	bool operator==(const packet_key &other) const { return a == other.a && b == other.b && c == other.c; }
+};
+
+struct packet_key_hash
+{
+	std::size_t operator()(const packet_key &k) const
+	{
+		std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.a)) << 32) | static_cast<std::uint32_t>(k.b);
+		h = h * 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(k.c);
+		return static_cast<std::size_t>(h ^ (h >> 29));
+	}
+};
+
+// Newest first. Receive lists are indexed by (sender, number, fragment), the
+// re-request list by (kind, number, fragment), so that finding a fragment of a large
+// message does not walk the whole list.
+struct packet_list
+{
+	comms_packet_node *first;
+	comms_packet_node *last;
+	int count;
+	std::unordered_map<packet_key, comms_packet_node *, packet_key_hash> index;
+};
+
+}  // namespace
+
+struct comms_context
+{
+	int model;
+	int data_flow;
+	int server_id;
+	packet_list lists[NUM_COMMS_LISTS];
+	int group_packet_counter;
+	comms_connection *connections;
+	int connection_count;
+	unsigned char *receive_buffer;
+	int receive_buffer_size;
+	int server_lost_reported;
+	int dropped[NUM_COMMS_DROP_REASONS];
+};
+
+namespace {
+
+comms_context program_context;
+comms_context *cc = &program_context;
+
+std::uint32_t now_ms(void)
+{
+	return get_system_milliseconds();
+}
+
+// Ages are signed so that a time stamp set into the future (deferred timers) is not
+// taken for a very old one.
+int age_ms(std::uint32_t stamp)
+{
+	return static_cast<std::int32_t>(now_ms() - stamp);
+}
+
+bool indexed(int list)
+{
+	return list != COMMS_LIST_SENT;
+}
+
+packet_key key_of(int list, const comms_packet_node *node)
+{
+	if (list == COMMS_LIST_REREQUEST)
+		return {node->kind, node->packet_number, node->fragment_number};
+	return {node->header.player_id, node->header.packet_number, node->header.fragment_number};
+}
+
+void link_node(int list, comms_packet_node *node)
+{
+	packet_list &l = cc->lists[list];
+	node->previous = nullptr;
+	node->next = l.first;
+	if (l.first)
+		l.first->previous = node;
+	else
+		l.last = node;
+	l.first = node;
+	l.count++;
+	if (indexed(list))
+		l.index[key_of(list, node)] = node;
+}
+
+void unlink_node(int list, comms_packet_node *node)
+{
+	packet_list &l = cc->lists[list];
+	if (node->previous)
+		node->previous->next = node->next;
+	else
+		l.first = node->next;
+	if (node->next)
+		node->next->previous = node->previous;
+	else
+		l.last = node->previous;
+	l.count--;
+	if (indexed(list))
+		l.index.erase(key_of(list, node));
+}
+
+void free_node(comms_packet_node *node)
+{
+	std::free(node->packet);
+	delete node;
+}
+
+void free_list(int list)
+{
+	packet_list &l = cc->lists[list];
+	for (comms_packet_node *node = l.first; node;)
+	{
+		comms_packet_node *next = node->next;
+		free_node(node);
+		node = next;
+	}
+	l.first = l.last = nullptr;
+	l.count = 0;
+	l.index.clear();
+}
+
+comms_packet_node *find_indexed(int list, const packet_key &key)
+{
+	packet_list &l = cc->lists[list];
+	auto it = l.index.find(key);
+	return it == l.index.end() ? nullptr : it->second;
+}
+
+int receive_list_of_kind(int kind)
+{
+	return kind ? COMMS_LIST_GROUP_RECEIVE : COMMS_LIST_PERSONAL_RECEIVE;
+}
+
+void put32(unsigned char *p, std::uint32_t v)
+{
+	p[0] = static_cast<unsigned char>(v);
+	p[1] = static_cast<unsigned char>(v >> 8);
+	p[2] = static_cast<unsigned char>(v >> 16);
+	p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+void put16(unsigned char *p, std::uint32_t v)
+{
+	p[0] = static_cast<unsigned char>(v);
+	p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+int get32(const unsigned char *p)
+{
+	return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+int get16(const unsigned char *p)
+{
+	return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+
+void drop_packet(int reason)
+{
+	cc->dropped[reason]++;
+}
+
+// Sends one stored packet, retrying while the transport is busy for at most
+// comms_timeout seconds of the clock. DP_OK or the last failure.
+int send_packet_with_retries(int connection_id, const unsigned char *packet, int size)
+{
+	std::uint32_t start = now_ms();
+	std::uint32_t budget = comms_timeout > 0 ? static_cast<std::uint32_t>(comms_timeout) * 1000u : 0u;
+	for (;;)
+	{
+		int result = send_direct_play_message(static_cast<std::uint32_t>(connection_id), packet, size);
+		if (result != DPERR_BUSY && result != DPERR_GENERIC)
+			return result;
+		if (now_ms() - start >= budget)
+			return result;
+		platform_sleep_milliseconds(10);
+	}
+}
+
+unsigned char *allocate_packet(int size)
+{
+	unsigned char *packet = static_cast<unsigned char *>(std::calloc(1, static_cast<std::size_t>(size)));
+	ASSERT(packet);
+	return packet;
+}
+
+void free_connection(comms_connection *connection)
+{
+	std::free(connection->buffer);
+	delete connection;
+}
+
+void remove_packets_of_sender(int list, int sender)
+{
+	for (comms_packet_node *node = cc->lists[list].first; node;)
+	{
+		comms_packet_node *next = node->next;
+		if (node->header.player_id == sender)
+		{
+			unlink_node(list, node);
+			free_node(node);
+		}
+		node = next;
+	}
+}
+
+void grow_connection_buffer(comms_connection *c, int needed)
+{
+	int size = c->buffer_size;
+	while (size < needed)
+		size = size > 0 ? size * 2 : needed;
+	unsigned char *buffer = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(size)));
+	ASSERT(buffer);
+	if (c->buffer && c->message_length > 0)
+		std::memcpy(buffer, c->buffer, static_cast<std::size_t>(c->message_length));
+	std::free(c->buffer);
+	c->buffer = buffer;
+	c->buffer_size = size;
+}
+
+}  // namespace
+
+int comms_packet_type_is_known(int type)
+{
+	switch (type)
+	{
+		case PACKET_TYPE_RESEND_REQUEST:
+		case PACKET_TYPE_SESSION_INFORMATION:
+		case PACKET_TYPE_GUNSHIP_REQUEST:
+		case PACKET_TYPE_CAMPAIGN_DATA_REQUEST:
+		case PACKET_TYPE_GUNSHIP_REFUSED:
+		case PACKET_TYPE_GUNSHIP_ASSIGNED:
+		case PACKET_TYPE_CAMPAIGN_DATA:
+		case PACKET_TYPE_GROUP_PACKET_NUMBER:
+		case PACKET_TYPE_GROUP_RESEND_REQUEST:
+		case PACKET_TYPE_DROPPED:
+		case PACKET_TYPE_LEAVING:
+		case PACKET_TYPE_BROWSE_REQUEST:
+		case PACKET_TYPE_DATA:
+			return 1;
+		default:
+			return 0;
+	}
+}
+
+void set_comms_packet_data_size(int size)
+{
+	comms_packet_data_size = std::clamp(size, 1, static_cast<int>(COMMS_MAX_PACKET_DATA_SIZE));
+}
+
+void write_comms_packet_header(const comms_packet_header &h, unsigned char *bytes)
+{
+	put32(bytes, static_cast<std::uint32_t>(h.packet_type));
+	put32(bytes + 4, static_cast<std::uint32_t>(h.player_id));
+	put32(bytes + 8, static_cast<std::uint32_t>(h.packet_number));
+	put16(bytes + 12, static_cast<std::uint32_t>(h.fragment_count));
+	put16(bytes + 14, static_cast<std::uint32_t>(h.fragment_number));
+	put16(bytes + 16, static_cast<std::uint32_t>(h.data_length));
+	put16(bytes + 18, 0);
+	put32(bytes + 20, static_cast<std::uint32_t>(h.checksum));
+}
+
+int read_comms_packet_header(const unsigned char *bytes, int size, comms_packet_header *h)
+{
+	*h = {};
+	if (!bytes || size < COMMS_PACKET_HEADER_SIZE)
+		return COMMS_DROP_TOO_SHORT;
+	h->packet_type = get32(bytes);
+	h->player_id = get32(bytes + 4);
+	h->packet_number = get32(bytes + 8);
+	h->fragment_count = get16(bytes + 12);
+	h->fragment_number = get16(bytes + 14);
+	h->data_length = get16(bytes + 16);
+	h->checksum = get32(bytes + 20);
+	if (h->data_length < 0 || h->data_length > comms_packet_data_size)
+		return COMMS_DROP_BAD_LENGTH;
+	if (COMMS_PACKET_HEADER_SIZE + h->data_length != size)
+		return COMMS_DROP_LENGTH_MISMATCH;
+	if (!comms_packet_type_is_known(h->packet_type))
+		return COMMS_DROP_UNKNOWN_TYPE;
+	if (h->fragment_count < 1 || h->fragment_count > COMMS_MAX_FRAGMENTS ||
+		h->fragment_number < 1 || h->fragment_number > h->fragment_count)
+		return COMMS_DROP_BAD_FRAGMENT;
+	return COMMS_DROP_NONE;
+}
+
+int get_comms_checksum(const void *data, int length)
+{
+	if (!data || length <= 0)
+		return 0;
+	const unsigned char *p = static_cast<const unsigned char *>(data);
+	std::uint32_t sum = 0;
+	for (int i = 0; i < length; i++)
+		sum += p[i];
+	return static_cast<std::int32_t>(sum);
+}
+
+// ---- set-up ----
+
+void initialise_comms(void)
+{
+	set_comms_data_flow(0);
+	set_comms_model(COMMS_MODEL_SERVER);
+	set_direct_play_connection_ready(0);
+	clear_comms_packet_lists();
+	if (comms_game.reset_comms_data_record)
+		comms_game.reset_comms_data_record();
+}
+
+void deinitialise_comms(void)
+{
+	clear_comms_packet_lists();
+	free_list(COMMS_LIST_REREQUEST);
+	std::free(cc->receive_buffer);
+	cc->receive_buffer = nullptr;
+	cc->receive_buffer_size = 0;
+}
+
+void set_comms_model(int model)
+{
+	if (model < 0 || model >= NUM_COMMS_MODEL_TYPES)
+		report_fatal_error("Invalid comms model = %d", model);
+	cc->model = model;
+}
+
+int get_comms_model(void)
+{
+	return cc->model;
+}
+
+const char *get_comms_model_name(void)
+{
+	return comms_model_names[cc->model];
+}
+
+void set_comms_data_flow(int flag)
+{
+	cc->data_flow = flag;
+}
+
+int get_comms_data_flow(void)
+{
+	return cc->data_flow;
+}
+
+void set_server_id(int id)
+{
+	cc->server_id = id;
+}
+
+int get_server_id(void)
+{
+	return cc->server_id;
+}
+
+void clear_comms_packet_lists(void)
+{
+	free_list(COMMS_LIST_GROUP_RECEIVE);
+	free_list(COMMS_LIST_PERSONAL_RECEIVE);
+	free_list(COMMS_LIST_SENT);
+	cc->group_packet_counter = 0;
+	cc->server_lost_reported = 0;
+}
+
+// ---- sending ----
+
+void send_comms_data(int connection_id, int packet_type, const void *data, int length, int send_type)
+{
+	if (length < 0 || (length > 0 && !data))
+		report_fatal_error("COMMS: invalid message of %d bytes", length);
+	int data_size = comms_packet_data_size;
+	int fragment_count = (length - 1) / data_size + 1;
+	// the receiver could not count more fragments than this
+	if (fragment_count > COMMS_MAX_FRAGMENTS)
+		report_fatal_error("COMMS: message of %d bytes is too long to send", length);
+
+	int packet_number = 0;
+	if (send_type == SEND_TYPE_GROUP)
+		packet_number = cc->group_packet_counter++;
+	else if (comms_connection *c = get_connection(connection_id))
+		packet_number = c->next_personal_packet_number++;
+
+	const unsigned char *bytes = static_cast<const unsigned char *>(data);
+	int offset = 0;
+	bool failed = false;
+	for (int n = 1; n <= fragment_count; n++)
+	{
+		int fragment_length = std::min(length - offset, data_size);
+		int size = COMMS_PACKET_HEADER_SIZE + fragment_length;
+		unsigned char *packet = allocate_packet(size);
+		comms_packet_header h{packet_type, static_cast<int>(get_direct_play_player_id()), packet_number,
+			fragment_count, n, fragment_length, get_comms_checksum(bytes ? bytes + offset : nullptr, fragment_length)};
+		write_comms_packet_header(h, packet);
+		if (fragment_length > 0)
+			std::memcpy(packet + COMMS_PACKET_HEADER_SIZE, bytes + offset, static_cast<std::size_t>(fragment_length));
+		offset += fragment_length;
+
+		// after a failure the rest of the message is only kept for resends: trying
+		// each fragment again would block for the whole budget every time
+		if (!failed && send_packet_with_retries(connection_id, packet, size) != DP_OK)
+		{
+			failed = true;
+			if (cc->model == COMMS_MODEL_CLIENT && !cc->server_lost_reported)
+			{
+				cc->server_lost_reported = 1;
+				if (comms_game.leave_lost_server)
+					comms_game.leave_lost_server(COMMS_RESULT_KIND_SERVER_LOST);
+			}
+		}
+
+		comms_packet_node *node = new comms_packet_node{};
+		node->kind = send_type;
+		node->header = h;
+		node->packet_number = packet_number;
+		node->fragment_number = n;
+		node->packet = packet;
+		node->packet_size = size;
+		link_node(COMMS_LIST_SENT, node);
+	}
+}
+
+// ---- receiving ----
+
+void receive_comms_data(void)
+{
+	for (;;)
+	{
+		int wanted = COMMS_PACKET_HEADER_SIZE + comms_packet_data_size;
+		if (cc->receive_buffer && cc->receive_buffer_size != wanted)
+		{
+			std::free(cc->receive_buffer);
+			cc->receive_buffer = nullptr;
+		}
+		if (!cc->receive_buffer)
+		{
+			cc->receive_buffer = allocate_packet(wanted);
+			cc->receive_buffer_size = wanted;
+		}
+		unsigned char *buffer = cc->receive_buffer;
+		std::memset(buffer, 0xff, static_cast<std::size_t>(wanted));
+		std::uint32_t sender = 0;
+		int size = receive_direct_play_message(buffer, wanted, &sender);
+		if (size <= 0)
+			return;
+		if (comms_game.update_session_progress_text)
+			comms_game.update_session_progress_text();
+
+		comms_packet_header h;
+		int reason = read_comms_packet_header(buffer, size, &h);
+		if (reason != COMMS_DROP_NONE)
+		{
+			drop_packet(reason);
+			continue;
+		}
+		// the transport knows who sent it; a header that says otherwise is forged
+		if (sender == 0 || h.player_id != static_cast<int>(sender))
+		{
+			drop_packet(COMMS_DROP_WRONG_SENDER);
+			continue;
+		}
+
+		comms_connection *c = get_connection(h.player_id);
+		if (!c || c->connection_id != h.player_id)
+		{
+			if (cc->model == COMMS_MODEL_CLIENT && h.packet_type != PACKET_TYPE_SESSION_INFORMATION)
+			{
+				drop_packet(COMMS_DROP_UNKNOWN_SENDER);
+				return;
+			}
+			if (cc->connection_count >= get_direct_play_session_max_players())
+			{
+				drop_packet(COMMS_DROP_TOO_MANY_CONNECTIONS);
+				continue;
+			}
+			c = register_connection(h.player_id);
+		}
+
+		int kind = h.packet_type > PACKET_TYPE_RESERVED_13 ? SEND_TYPE_GROUP : SEND_TYPE_PERSONAL;
+		int expected = kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
+		// a client learns the server's group number later: until then it keeps them all
+		bool number_known = !(cc->model == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && expected == 0);
+		if (number_known && static_cast<std::uint32_t>(h.packet_number) - static_cast<std::uint32_t>(expected) >= COMMS_PACKET_NUMBER_WINDOW)
+		{
+			drop_packet(COMMS_DROP_OUT_OF_WINDOW);
+			continue;
+		}
+
+		if (get_comms_checksum(buffer + COMMS_PACKET_HEADER_SIZE, h.data_length) != h.checksum)
+		{
+			request_comms_packet_resend(c, h.packet_number, h.fragment_number, now_ms(), kind);
+			return;
+		}
+
+		int list = receive_list_of_kind(kind);
+		std::uint32_t time_stamp = now_ms();
+		comms_packet_node *node = nullptr;
+		if (!find_indexed(list, {h.player_id, h.packet_number, h.fragment_number}))
+		{
+			if (cc->lists[list].count >= COMMS_MAX_RECEIVE_LIST_SIZE)
+			{
+				drop_packet(COMMS_DROP_LIST_FULL);
+				continue;
+			}
+			node = new comms_packet_node{};
+			node->kind = kind;
+			node->time_stamp = time_stamp;
+			node->header = h;
+			node->packet = buffer;
+			node->packet_size = size;
+			link_node(list, node);
+			cc->receive_buffer = nullptr;
+		}
+
+		if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, h.packet_number, h.fragment_number}))
+		{
+			if (node)
+				node->time_stamp = record->time_stamp;
+			unlink_node(COMMS_LIST_REREQUEST, record);
+			free_node(record);
+		}
+		c->last_receive_time = now_ms();
+	}
+}
+
+comms_packet_node *find_comms_packet(int kind, int sender_id, int packet_number, int fragment_number)
+{
+	return find_indexed(receive_list_of_kind(kind), {sender_id, packet_number, fragment_number});
+}
+
+int get_next_comms_message(int kind, comms_connection *c, int *sender_id, unsigned char **data, int *length)
+{
+	if (!c)
+		return 0;
+	int list = receive_list_of_kind(kind);
+	int &wanted = kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
+	if (cc->model == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && wanted == 0)
+		return 0;
+	int timer_ms = static_cast<int>(comms_packet_timer * 1000.0f);
+
+	comms_packet_node *first = find_comms_packet(kind, c->connection_id, wanted, 1);
+	if (!first)
+	{
+		// the other fragments of the message itself show that its first was lost too:
+		// without them a lost first fragment of the newest message would never be asked for
+		comms_packet_node *later = nullptr;
+		for (comms_packet_node *node = cc->lists[list].first; node; node = node->next)
+		{
+			if (node->header.player_id == c->connection_id && node->header.packet_number >= wanted &&
+				(!later || node->header.packet_number < later->header.packet_number))
+				later = node;
+		}
+		if (later && age_ms(later->time_stamp) > timer_ms)
+			request_comms_packet_resend(c, wanted, 1, later->time_stamp, kind);
+		return 0;
+	}
+
+	*sender_id = first->header.player_id;
+	int count = first->header.fragment_count;
+	c->fragment_count = count;
+
+	// fragments that disagree with the first on the count belong to no message we
+	// can build: they are thrown away, so that a resent one can take their place
+	int present = 0;
+	comms_packet_node *youngest = nullptr;
+	for (int n = 1; n <= count; n++)
+	{
+		comms_packet_node *node = find_comms_packet(kind, c->connection_id, wanted, n);
+		if (!node)
+			continue;
+		if (node->header.fragment_count != count)
+		{
+			unlink_node(list, node);
+			free_node(node);
+			continue;
+		}
+		present++;
+		if (!youngest || age_ms(node->time_stamp) < age_ms(youngest->time_stamp))
+			youngest = node;
+	}
+
+	if (present < count)
+	{
+		if (age_ms(youngest->time_stamp) <= timer_ms)
+			return 0;
+		for (int n = 1; n <= count; n++)
+		{
+			if (!find_comms_packet(kind, c->connection_id, wanted, n))
+				request_comms_packet_resend(c, wanted, n, youngest->time_stamp, kind);
+		}
+		return 0;
+	}
+
+	int packet_type = first->header.packet_type;
+	c->message_length = 0;
+	for (int n = 1; n <= count; n++)
+	{
+		comms_packet_node *this_packet = find_comms_packet(kind, c->connection_id, wanted, n);
+		ASSERT(this_packet);
+		int fragment_length = this_packet->header.data_length;
+		if (c->message_length + fragment_length > c->buffer_size)
+			grow_connection_buffer(c, c->message_length + fragment_length);
+		if (fragment_length > 0)
+			std::memcpy(c->buffer + c->message_length, this_packet->packet + COMMS_PACKET_HEADER_SIZE,
+				static_cast<std::size_t>(fragment_length));
+		c->message_length += fragment_length;
+		unlink_node(list, this_packet);
+		free_node(this_packet);
+	}
+	*data = c->buffer;
+	*length = c->message_length;
+	wanted++;
+	return packet_type;
+}
+
+// ---- resends ----
+
+void request_comms_packet_resend(comms_connection *c, int packet_number, int fragment_number, std::uint32_t time_stamp, int kind)
+{
+	if (!c)
+		return;
+	if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, packet_number, fragment_number}))
+	{
+		if (age_ms(record->request_time) <= static_cast<int>(comms_resend_timeout * 1000.0f))
+			return;
+		unlink_node(COMMS_LIST_REREQUEST, record);
+		free_node(record);
+	}
+
+	unsigned char payload[12];
+	put32(payload, static_cast<std::uint32_t>(packet_number));
+	put32(payload + 4, static_cast<std::uint32_t>(fragment_number));
+	put32(payload + 8, static_cast<std::uint32_t>(kind));
+	send_comms_data(c->connection_id, PACKET_TYPE_RESEND_REQUEST, payload, sizeof payload, SEND_TYPE_PERSONAL);
+	c->rerequest_count++;
+
+	// the oldest request goes first: at worst it is asked for again a little sooner
+	if (cc->lists[COMMS_LIST_REREQUEST].count >= COMMS_MAX_REREQUEST_LIST_SIZE)
+	{
+		comms_packet_node *oldest = cc->lists[COMMS_LIST_REREQUEST].last;
+		unlink_node(COMMS_LIST_REREQUEST, oldest);
+		free_node(oldest);
+	}
+	comms_packet_node *record = new comms_packet_node{};
+	record->kind = kind;
+	record->fragment_number = fragment_number;
+	record->packet_number = packet_number;
+	record->request_time = now_ms();
+	record->time_stamp = time_stamp;
+	link_node(COMMS_LIST_REREQUEST, record);
+}
+
+comms_packet_node *resend_comms_packet(int destination_id, int packet_number, int fragment_number, int kind)
+{
+	for (comms_packet_node *node = cc->lists[COMMS_LIST_SENT].first; node; node = node->next)
+	{
+		if (node->kind == kind && node->header.packet_number == packet_number && node->header.fragment_number == fragment_number)
+		{
+			send_direct_play_message(static_cast<std::uint32_t>(destination_id), node->packet, node->packet_size);
+			return node;
+		}
+	}
+	if (cc->model == COMMS_MODEL_SERVER)
+		send_comms_data(destination_id, PACKET_TYPE_DROPPED, nullptr, 0, SEND_TYPE_PERSONAL);
+	else
+	{
+		int gunship = comms_game.get_gunship_entity_index ? comms_game.get_gunship_entity_index() : -1;
+		if (gunship >= 0)
+		{
+			unsigned char payload[4];
+			put32(payload, static_cast<std::uint32_t>(gunship));
+			send_comms_data(cc->server_id, PACKET_TYPE_LEAVING, payload, sizeof payload, SEND_TYPE_PERSONAL);
+		}
+	}
+	return nullptr;
+}
+
+void trim_comms_sent_list(int limit)
+{
+	packet_list &l = cc->lists[COMMS_LIST_SENT];
+	if (l.count < limit)
+		return;
+	int keep = std::max(limit - 1, 0);
+	while (l.count > keep)
+	{
+		comms_packet_node *oldest = l.last;
+		unlink_node(COMMS_LIST_SENT, oldest);
+		free_node(oldest);
+	}
+}
+
+void defer_group_packet_timers(void)
+{
+	std::uint32_t later = now_ms() + 1000;
+	for (comms_packet_node *node = cc->lists[COMMS_LIST_GROUP_RECEIVE].first; node; node = node->next)
+	{
+		node->time_stamp = later;
+		node->request_time = later;
+	}
+}
+
+// ---- connections ----
+
+comms_connection *register_connection(int id)
+{
+	if (comms_game.reset_time_acceleration)
+		comms_game.reset_time_acceleration();
+	for (comms_connection *c = cc->connections; c; c = c->next)
+	{
+		if (c->connection_id == id)
+			return c;
+	}
+	comms_connection *c = new comms_connection{};
+	c->connection_id = id;
+	c->buffer_size = std::max(comms_connection_receive_size, 1);
+	c->buffer = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(c->buffer_size)));
+	ASSERT(c->buffer);
+	c->last_receive_time = now_ms();
+	c->next = cc->connections;
+	cc->connections = c;
+	cc->connection_count++;
+	return c;
+}
+
+void unregister_connection(int connection_id)
+{
+	comms_connection **link = &cc->connections;
+	while (*link && (*link)->connection_id != connection_id)
+		link = &(*link)->next;
+	if (!*link)
+		report_fatal_error("Error: unregister_connection, connection_id unknown");
+	comms_connection *c = *link;
+	*link = c->next;
+	cc->connection_count--;
+	free_connection(c);
+	remove_packets_of_sender(COMMS_LIST_GROUP_RECEIVE, connection_id);
+	remove_packets_of_sender(COMMS_LIST_PERSONAL_RECEIVE, connection_id);
+}
+
+comms_connection *get_connection(int id)
+{
+	if (id == 0 || static_cast<std::uint32_t>(id) == get_direct_play_group_id())
+		return cc->connections;
+	for (comms_connection *c = cc->connections; c; c = c->next)
+	{
+		if (c->connection_id == id)
+			return c;
+	}
+	return nullptr;
+}
+
+comms_connection *get_comms_connection_list(void)
+{
+	return cc->connections;
+}
+
+void check_comms_connection_timeouts(void)
+{
+	std::int64_t limit = static_cast<std::int64_t>(comms_timeout) * 1000;
+	for (comms_connection *c = cc->connections; c;)
+	{
+		comms_connection *next = c->next;
+		bool flown = c->gunship && (!comms_game.is_gunship_player_controlled || comms_game.is_gunship_player_controlled(c->gunship));
+		if (flown && age_ms(c->last_receive_time) > limit)
+		{
+			if (comms_game.release_connection_player)
+				comms_game.release_connection_player(c);
+			unregister_connection(c->connection_id);
+		}
+		c = next;
+	}
+}
+
+// ---- inspection ----
+
+comms_packet_node *get_comms_packet_list(int list)
+{
+	return list >= 0 && list < NUM_COMMS_LISTS ? cc->lists[list].first : nullptr;
+}
+
+int get_comms_packet_list_count(int list)
+{
+	return list >= 0 && list < NUM_COMMS_LISTS ? cc->lists[list].count : 0;
+}
+
+int get_group_packet_counter(void)
+{
+	return cc->group_packet_counter;
+}
+
+int get_comms_dropped_packet_count(int reason)
+{
+	return reason >= 0 && reason < NUM_COMMS_DROP_REASONS ? cc->dropped[reason] : 0;
+}
+
+// ---- several copies in one process ----
+
+comms_context *create_comms_context(void)
+{
+	return new comms_context{};
+}
+
+void destroy_comms_context(comms_context *context)
+{
+	if (!context || context == &program_context)
+		return;
+	comms_context *selected = cc;
+	cc = context;
+	deinitialise_comms();
+	while (cc->connections)
+		unregister_connection(cc->connections->connection_id);
+	cc = selected == context ? &program_context : selected;
+	delete context;
+}
+
+void select_comms_context(comms_context *context)
+{
+	cc = context ? context : &program_context;
+}

@@ -1,0 +1,214 @@
+#pragma once
+// Comms packets between the server and its clients: messages cut into numbered
+// fragments behind a 24-byte header, reassembled in order per sender, missing pieces
+// asked for again and answered from a history of sent packets, one connection record
+// per peer. Application thread only.
+
+#include <cstdint>
+
+struct entity;
+
+enum comms_model_types
+{
+	COMMS_MODEL_SERVER,
+	COMMS_MODEL_CLIENT,
+	NUM_COMMS_MODEL_TYPES
+};
+
+extern const char *comms_model_names[NUM_COMMS_MODEL_TYPES + 1];
+
+enum send_types
+{
+	SEND_TYPE_PERSONAL,
+	SEND_TYPE_GROUP,
+	NUM_SEND_TYPES
+};
+
+extern const char *send_type_names[NUM_SEND_TYPES + 1];
+
+enum packet_types
+{
+	PACKET_TYPE_NONE,
+	PACKET_TYPE_RESERVED_1,
+	PACKET_TYPE_RESEND_REQUEST,
+	PACKET_TYPE_SESSION_INFORMATION,
+	PACKET_TYPE_GUNSHIP_REQUEST,
+	PACKET_TYPE_CAMPAIGN_DATA_REQUEST,
+	PACKET_TYPE_GUNSHIP_REFUSED,
+	PACKET_TYPE_GUNSHIP_ASSIGNED,
+	PACKET_TYPE_CAMPAIGN_DATA,
+	PACKET_TYPE_GROUP_PACKET_NUMBER,
+	PACKET_TYPE_GROUP_RESEND_REQUEST,
+	PACKET_TYPE_DROPPED,
+	PACKET_TYPE_LEAVING,
+	PACKET_TYPE_RESERVED_13,
+	PACKET_TYPE_BROWSE_REQUEST,
+	PACKET_TYPE_DATA,
+	NUM_PACKET_TYPES
+};
+
+extern const char *packet_type_names[NUM_PACKET_TYPES + 1];
+
+// 1 for the types that are ever sent; the others are dropped on arrival.
+int comms_packet_type_is_known(int type);
+
+enum
+{
+	COMMS_PACKET_HEADER_SIZE = 24,
+	// the reassembly counts fragments in a table of 8096 flags
+	COMMS_FRAGMENT_TABLE_SIZE = 8096,
+	COMMS_MAX_FRAGMENTS = COMMS_FRAGMENT_TABLE_SIZE - 1,
+	// packets numbered further ahead of what a connection waits for are dropped
+	COMMS_PACKET_NUMBER_WINDOW = 4096,
+	// receive lists and the re-request list hold at most this many records
+	COMMS_MAX_RECEIVE_LIST_SIZE = 4 * COMMS_FRAGMENT_TABLE_SIZE,
+	COMMS_MAX_REREQUEST_LIST_SIZE = COMMS_FRAGMENT_TABLE_SIZE,
+	COMMS_MAX_PACKET_DATA_SIZE = 32767,
+	COMMS_RESULT_KIND_SERVER_LOST = 5,
+};
+
+// ---- settings (command-line options) ----
+extern int comms_packet_data_size;          // 512: data bytes per packet
+extern float comms_packet_timer;            // 5.0 s before missing pieces are asked for
+extern float comms_resend_timeout;          // 2.0 s between two requests for one fragment
+extern int comms_resend_list_size;          // 1000 sent packets kept for resends
+extern int comms_rerequest_limit;           // 10
+extern int comms_timeout;                   // 120 s
+extern int comms_connection_receive_size;   // 204800 bytes
+
+void set_comms_packet_data_size(int size);  // kept within 1 .. COMMS_MAX_PACKET_DATA_SIZE
+
+// ---- packets ----
+struct comms_packet_header
+{
+	int packet_type;
+	int player_id;
+	int packet_number;
+	int fragment_count;
+	int fragment_number;
+	int data_length;
+	int checksum;
+};
+
+// Why an arrived packet was dropped.
+enum comms_drop_reasons
+{
+	COMMS_DROP_NONE,
+	COMMS_DROP_TOO_SHORT,
+	COMMS_DROP_BAD_LENGTH,
+	COMMS_DROP_LENGTH_MISMATCH,
+	COMMS_DROP_UNKNOWN_TYPE,
+	COMMS_DROP_BAD_FRAGMENT,
+	COMMS_DROP_WRONG_SENDER,
+	COMMS_DROP_UNKNOWN_SENDER,
+	COMMS_DROP_TOO_MANY_CONNECTIONS,
+	COMMS_DROP_OUT_OF_WINDOW,
+	COMMS_DROP_LIST_FULL,
+	NUM_COMMS_DROP_REASONS
+};
+
+extern const char *comms_drop_reason_names[NUM_COMMS_DROP_REASONS + 1];
+
+void write_comms_packet_header(const comms_packet_header &header, unsigned char *bytes);
+// Checks the header against what arrived: COMMS_DROP_NONE when the packet may be used.
+int read_comms_packet_header(const unsigned char *bytes, int size, comms_packet_header *header);
+int get_comms_checksum(const void *data, int length);
+
+struct comms_packet_node
+{
+	int kind;
+	int fragment_number;            // re-request records
+	int packet_number;              // re-request records
+	std::uint32_t request_time;     // re-request records
+	std::uint32_t time_stamp;
+	comms_packet_header header;     // as read from the packet
+	unsigned char *packet;          // header and data
+	int packet_size;
+	comms_packet_node *previous;
+	comms_packet_node *next;
+};
+
+enum comms_packet_lists
+{
+	COMMS_LIST_GROUP_RECEIVE,
+	COMMS_LIST_PERSONAL_RECEIVE,
+	COMMS_LIST_SENT,
+	COMMS_LIST_REREQUEST,
+	NUM_COMMS_LISTS
+};
+
+struct comms_connection
+{
+	int connection_id;
+	int session_information_sent;
+	int rerequest_count;
+	int next_personal_packet_number;
+	int expected_group_packet_number;
+	int expected_personal_packet_number;
+	int fragment_count;
+	int buffer_size;
+	int message_length;
+	unsigned char *buffer;
+	entity *gunship;
+	entity *pilot;
+	int requested_gunship;
+	comms_connection *next;
+	std::uint32_t last_receive_time;
+};
+
+// What comms needs of the rest of the game; each may be left null.
+struct comms_game_functions
+{
+	void (*reset_comms_data_record)(void);
+	void (*reset_time_acceleration)(void);
+	// once per received message (the front end shows progress while connecting)
+	void (*update_session_progress_text)(void);
+	// a client cannot reach the server: result screen and game exit
+	void (*leave_lost_server)(int result_kind);
+	// a client's gunship entity index, -1 without one
+	int (*get_gunship_entity_index)(void);
+	// whether a connection's gunship is flown by its player (auto pilot off)
+	int (*is_gunship_player_controlled)(entity *gunship);
+	// a timed out connection gives its gunship and pilot back
+	void (*release_connection_player)(comms_connection *connection);
+};
+
+extern comms_game_functions comms_game;
+
+// ---- interfaces ----
+void initialise_comms(void);
+void deinitialise_comms(void);
+void set_comms_model(int model);
+int get_comms_model(void);
+const char *get_comms_model_name(void);
+void set_comms_data_flow(int flag);
+int get_comms_data_flow(void);
+void set_server_id(int id);
+int get_server_id(void);
+
+void clear_comms_packet_lists(void);
+void send_comms_data(int connection_id, int packet_type, const void *data, int length, int send_type);
+void receive_comms_data(void);
+int get_next_comms_message(int kind, comms_connection *connection, int *sender_id, unsigned char **data, int *length);
+comms_packet_node *find_comms_packet(int kind, int sender_id, int packet_number, int fragment_number);
+void request_comms_packet_resend(comms_connection *connection, int packet_number, int fragment_number, std::uint32_t time_stamp, int kind);
+comms_packet_node *resend_comms_packet(int destination_id, int packet_number, int fragment_number, int kind);
+void trim_comms_sent_list(int limit);
+void defer_group_packet_timers(void);
+
+comms_connection *register_connection(int id);
+void unregister_connection(int connection_id);
+comms_connection *get_connection(int id);
+comms_connection *get_comms_connection_list(void);
+void check_comms_connection_timeouts(void);
+
+comms_packet_node *get_comms_packet_list(int list);
+int get_comms_packet_list_count(int list);
+int get_group_packet_counter(void);
+int get_comms_dropped_packet_count(int reason);
+
+// ---- several copies in one process (tests, tools) ----
+struct comms_context;
+comms_context *create_comms_context(void);
+void destroy_comms_context(comms_context *context);
+void select_comms_context(comms_context *context);   // null: the program's own

@@ -1,0 +1,436 @@
+// Comms packets between peers in one process on 127.0.0.1.
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/net.h"
+#include "engine/system/timing.h"
+#include "tests/net/peers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<unsigned char> make_packet(int type, int sender, int number, int count, int fragment,
+	const std::string &data, int length_field = -1)
+{
+	std::vector<unsigned char> bytes(COMMS_PACKET_HEADER_SIZE + data.size());
+	comms_packet_header h{type, sender, number, count, fragment,
+		length_field >= 0 ? length_field : static_cast<int>(data.size()),
+		get_comms_checksum(data.data(), static_cast<int>(data.size()))};
+	write_comms_packet_header(h, bytes.data());
+	std::memcpy(bytes.data() + COMMS_PACKET_HEADER_SIZE, data.data(), data.size());
+	return bytes;
+}
+
+std::string pattern(int size, int seed)
+{
+	std::string s(static_cast<std::size_t>(size), '\0');
+	for (int i = 0; i < size; i++)
+		s[static_cast<std::size_t>(i)] = static_cast<char>((i * 31 + seed) & 0xff);
+	return s;
+}
+
+std::string as_text(const std::vector<unsigned char> &bytes)
+{
+	return std::string(bytes.begin(), bytes.end());
+}
+
+int lost_server_reports;
+void count_lost_server(int)
+{
+	lost_server_reports++;
+}
+
+int released_players;
+void count_released_player(comms_connection *)
+{
+	released_players++;
+}
+
+struct Comms : ::testing::Test
+{
+	test_peer server, first, second;
+
+	void SetUp() override
+	{
+		comms_game = {};
+		lost_server_reports = released_players = 0;
+		create_test_peer(server);
+		create_test_peer(first);
+		create_test_peer(second);
+		open_test_server(server, "Comms Zone");
+		join_test_client(first, server);
+	}
+	void TearDown() override
+	{
+		net_set_loss_filter(nullptr);
+		direct_play_send_flags = 0;
+		comms_timeout = 120;
+		comms_game = {};
+		destroy_test_peer(second);
+		destroy_test_peer(first);
+		destroy_test_peer(server);
+	}
+	int player_of(test_peer &peer)
+	{
+		select_test_peer(peer);
+		return static_cast<int>(get_direct_play_player_id());
+	}
+	// raw bytes from a peer's player to another, as a hostile peer would send them
+	void send_raw(test_peer &from, int to, const std::vector<unsigned char> &bytes)
+	{
+		select_test_peer(from);
+		direct_play_send_flags = DIRECT_PLAY_SEND_GUARANTEED;
+		ASSERT_EQ(send_direct_play_message(static_cast<std::uint32_t>(to), bytes.data(), static_cast<int>(bytes.size())), DP_OK);
+		direct_play_send_flags = 0;
+	}
+	std::vector<test_peer *> all(void)
+	{
+		return {&server, &first, &second};
+	}
+};
+
+TEST(CommsPackets, ChecksumAndFragmentsFollowTheHeaderRules)
+{
+	const unsigned char bytes[] = {0xff, 0x01};
+	EXPECT_EQ(get_comms_checksum(bytes, 2), 256);
+	EXPECT_EQ(get_comms_checksum(nullptr, 4), 0);
+	EXPECT_EQ(get_comms_checksum(bytes, 0), 0);
+
+	// no connection: sends go nowhere but the history keeps every fragment
+	test_peer peer;
+	create_test_peer(peer);
+	release_direct_play_connection();
+	struct fragment_case
+	{
+		int length;
+		std::vector<int> fragment_lengths;
+	};
+	for (const fragment_case &c : std::vector<fragment_case>{{0, {0}}, {512, {512}}, {513, {512, 1}}, {1100, {512, 512, 76}}})
+	{
+		clear_comms_packet_lists();
+		std::string data = pattern(c.length, 1);
+		send_comms_data(7, PACKET_TYPE_DATA, data.data(), c.length, SEND_TYPE_GROUP);
+		std::vector<int> lengths;
+		// newest first: walk from the oldest
+		std::vector<comms_packet_node *> nodes;
+		for (comms_packet_node *node = get_comms_packet_list(COMMS_LIST_SENT); node; node = node->next)
+			nodes.insert(nodes.begin(), node);
+		for (comms_packet_node *node : nodes)
+		{
+			comms_packet_header h;
+			ASSERT_EQ(read_comms_packet_header(node->packet, node->packet_size, &h), COMMS_DROP_NONE);
+			EXPECT_EQ(h.fragment_count, static_cast<int>(c.fragment_lengths.size()));
+			EXPECT_EQ(h.fragment_number, static_cast<int>(lengths.size()) + 1);
+			EXPECT_EQ(h.checksum, get_comms_checksum(node->packet + COMMS_PACKET_HEADER_SIZE, h.data_length));
+			lengths.push_back(h.data_length);
+		}
+		EXPECT_EQ(lengths, c.fragment_lengths) << c.length;
+	}
+
+	// the history keeps one less than its limit
+	clear_comms_packet_lists();
+	for (int i = 0; i < 1000; i++)
+		send_comms_data(7, PACKET_TYPE_DATA, "d", 1, SEND_TYPE_GROUP);
+	trim_comms_sent_list(1000);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_SENT), 999);
+	destroy_test_peer(peer);
+}
+
+TEST_F(Comms, MessagesOfManyFragmentsArriveWholeBothWays)
+{
+	join_test_client(second, server);
+	int server_id = player_of(server);
+	int first_id = player_of(first);
+	std::string down = pattern(20000, 3), group = pattern(30001, 5), up = pattern(25000, 7);
+
+	select_test_peer(server);
+	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, down.data(), static_cast<int>(down.size()), SEND_TYPE_PERSONAL);
+	send_comms_data(static_cast<int>(get_direct_play_group_id()), PACKET_TYPE_DATA, group.data(), static_cast<int>(group.size()), SEND_TYPE_GROUP);
+	select_test_peer(first);
+	send_comms_data(server_id, PACKET_TYPE_DATA, up.data(), static_cast<int>(up.size()), SEND_TYPE_GROUP);
+
+	ASSERT_TRUE(pump_test_peers(all(), [&] {
+		return first.received.size() >= 2 && second.received.size() >= 1 && server.received.size() >= 1;
+	}));
+	// the two kinds arrive in either order, each whole
+	auto of_type = [](const test_peer &peer, int type) {
+		for (const test_peer::message &m : peer.received)
+			if (m.type == type)
+				return as_text(m.bytes);
+		return std::string();
+	};
+	EXPECT_TRUE(of_type(first, PACKET_TYPE_DATA) == group);
+	EXPECT_TRUE(of_type(first, PACKET_TYPE_CAMPAIGN_DATA) == down);
+	EXPECT_TRUE(of_type(second, PACKET_TYPE_DATA) == group);
+	EXPECT_EQ(server.received[0].sender, first_id);
+	EXPECT_TRUE(of_type(server, PACKET_TYPE_DATA) == up);
+}
+
+std::set<std::pair<int, int>> lost_once;
+int lose_some_fragments_once(std::uint32_t, std::uint32_t, const void *data, std::size_t size)
+{
+	comms_packet_header h;
+	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) != COMMS_DROP_NONE)
+		return NET_FILTER_DELIVER;
+	if (h.packet_type == PACKET_TYPE_DATA && (h.fragment_number == 1 || h.fragment_number == 4 || h.fragment_number == 9) &&
+		lost_once.insert({h.packet_number, h.fragment_number}).second)
+		return NET_FILTER_LOSE;
+	return NET_FILTER_DELIVER;
+}
+
+TEST_F(Comms, LostFragmentsAreAskedForAgainAndArrive)
+{
+	lost_once.clear();
+	int server_id = player_of(server);
+	int first_id = player_of(first);
+	std::string a = pattern(5000, 11), b = pattern(3000, 13);
+	net_set_loss_filter(lose_some_fragments_once);
+
+	// the second message waits behind the first; both lose their first fragment, and
+	// nothing follows the second
+	select_test_peer(first);
+	send_comms_data(server_id, PACKET_TYPE_DATA, a.data(), static_cast<int>(a.size()), SEND_TYPE_GROUP);
+	send_comms_data(server_id, PACKET_TYPE_DATA, b.data(), static_cast<int>(b.size()), SEND_TYPE_GROUP);
+	// the other way nothing is lost, so the server's requests are handed out in turn
+	select_test_peer(server);
+	register_connection(first_id);
+	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, b.data(), static_cast<int>(b.size()), SEND_TYPE_PERSONAL);
+
+	ASSERT_TRUE(pump_test_peers(all(), [&] { return server.received.size() >= 2 && first.received.size() >= 1; }, 500));
+	EXPECT_TRUE(as_text(server.received[0].bytes) == a);
+	EXPECT_TRUE(as_text(server.received[1].bytes) == b);
+	EXPECT_TRUE(as_text(first.received[0].bytes) == b);
+	select_test_peer(server);
+	EXPECT_GT(get_connection(first_id)->rerequest_count, 0);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 0);
+}
+
+TEST_F(Comms, SecondRequestForAFragmentWaitsForTheResendTimeout)
+{
+	select_test_peer(server);
+	comms_connection *c = register_connection(player_of(first));
+	select_test_peer(server);
+	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
+	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
+	EXPECT_EQ(c->rerequest_count, 1);
+	advance_test_clock(static_cast<std::uint32_t>(comms_resend_timeout * 1000) + 1);
+	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
+	EXPECT_EQ(c->rerequest_count, 2);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 1);
+
+	// however many fragments are missing, the list of requests stays bounded
+	for (int n = 1; n <= COMMS_MAX_REREQUEST_LIST_SIZE + 100; n++)
+		request_comms_packet_resend(c, 9, n, get_system_milliseconds(), SEND_TYPE_GROUP);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), COMMS_MAX_REREQUEST_LIST_SIZE);
+}
+
+TEST_F(Comms, MalformedPacketsAreDroppedAndCounted)
+{
+	int server_id = player_of(server);
+	int id = player_of(first);
+	struct bad_case
+	{
+		const char *what;
+		std::vector<unsigned char> bytes;
+		int reason;
+	};
+	std::vector<unsigned char> short_packet(10, 0);
+	std::vector<bad_case> cases = {
+		{"shorter than a header", short_packet, COMMS_DROP_TOO_SHORT},
+		{"length above the packet size", make_packet(PACKET_TYPE_DATA, id, 0, 1, 1, "abc", 600), COMMS_DROP_BAD_LENGTH},
+		{"negative length", make_packet(PACKET_TYPE_DATA, id, 0, 1, 1, "abc", 0xffff), COMMS_DROP_BAD_LENGTH},
+		{"length beyond what arrived", make_packet(PACKET_TYPE_DATA, id, 0, 1, 1, "abc", 10), COMMS_DROP_LENGTH_MISMATCH},
+		{"length short of what arrived", make_packet(PACKET_TYPE_DATA, id, 0, 1, 1, "abc", 2), COMMS_DROP_LENGTH_MISMATCH},
+		{"type none", make_packet(PACKET_TYPE_NONE, id, 0, 1, 1, "abc"), COMMS_DROP_UNKNOWN_TYPE},
+		{"type never sent", make_packet(PACKET_TYPE_RESERVED_13, id, 0, 1, 1, "abc"), COMMS_DROP_UNKNOWN_TYPE},
+		{"type out of range", make_packet(77, id, 0, 1, 1, "abc"), COMMS_DROP_UNKNOWN_TYPE},
+		{"negative type", make_packet(-2, id, 0, 1, 1, "abc"), COMMS_DROP_UNKNOWN_TYPE},
+		{"fragment 0", make_packet(PACKET_TYPE_DATA, id, 0, 1, 0, "abc"), COMMS_DROP_BAD_FRAGMENT},
+		{"fragment above the count", make_packet(PACKET_TYPE_DATA, id, 0, 2, 3, "abc"), COMMS_DROP_BAD_FRAGMENT},
+		{"count 0", make_packet(PACKET_TYPE_DATA, id, 0, 0, 1, "abc"), COMMS_DROP_BAD_FRAGMENT},
+		{"count beyond the table", make_packet(PACKET_TYPE_DATA, id, 0, 9000, 1, "abc"), COMMS_DROP_BAD_FRAGMENT},
+		{"negative count", make_packet(PACKET_TYPE_DATA, id, 0, -4, -5, "abc"), COMMS_DROP_BAD_FRAGMENT},
+		{"someone else's id", make_packet(PACKET_TYPE_DATA, id + 1, 0, 1, 1, "abc"), COMMS_DROP_WRONG_SENDER},
+		{"numbered far ahead", make_packet(PACKET_TYPE_DATA, id, COMMS_PACKET_NUMBER_WINDOW + 5, 1, 1, "abc"), COMMS_DROP_OUT_OF_WINDOW},
+		{"numbered behind", make_packet(PACKET_TYPE_DATA, id, -1, 1, 1, "abc"), COMMS_DROP_OUT_OF_WINDOW},
+	};
+	std::vector<int> expected(NUM_COMMS_DROP_REASONS, 0);
+	for (const bad_case &c : cases)
+	{
+		send_raw(first, server_id, c.bytes);
+		expected[static_cast<std::size_t>(c.reason)]++;
+	}
+	// and one good packet behind them all
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 1, 1, "good"));
+	ASSERT_TRUE(pump_test_peers({&server}, [&] { return !server.received.empty(); }));
+	EXPECT_EQ(as_text(server.received[0].bytes), "good");
+	select_test_peer(server);
+	for (int reason = 1; reason < NUM_COMMS_DROP_REASONS; reason++)
+		EXPECT_EQ(get_comms_dropped_packet_count(reason), expected[static_cast<std::size_t>(reason)]) << comms_drop_reason_names[reason];
+}
+
+TEST_F(Comms, FragmentsThatDisagreeOnTheirCountNeverCompleteAMessage)
+{
+	int server_id = player_of(server);
+	int id = player_of(first);
+	// fragment 1 says two fragments, the others three: counted by number alone the
+	// message would look complete with a fragment of another message in it
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 2, 1, "one "));
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 3, 2, "bad"));
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 3, 3, "three"));
+	ASSERT_TRUE(pump_test_peers({&server}, [&] {
+		select_test_peer(server);
+		return get_comms_packet_list_count(COMMS_LIST_GROUP_RECEIVE) == 2;
+	}, 0));
+	EXPECT_TRUE(server.received.empty());
+
+	send_raw(first, server_id, make_packet(PACKET_TYPE_DATA, id, 0, 2, 2, "two"));
+	ASSERT_TRUE(pump_test_peers({&server}, [&] { return !server.received.empty(); }, 0));
+	EXPECT_EQ(as_text(server.received[0].bytes), "one two");
+}
+
+TEST_F(Comms, ConnectionsForUnknownSendersStopAtTheSessionsPlayers)
+{
+	int server_id = player_of(server);
+	int id = player_of(first);
+	select_test_peer(server);
+	for (int i = 0; i < get_direct_play_session_max_players(); i++)
+		register_connection(100000 + i);
+	send_raw(first, server_id, make_packet(PACKET_TYPE_BROWSE_REQUEST, id, 0, 1, 1, ""));
+	pump_test_peers({&server}, [&] {
+		select_test_peer(server);
+		return get_comms_dropped_packet_count(COMMS_DROP_TOO_MANY_CONNECTIONS) == 1;
+	});
+	select_test_peer(server);
+	EXPECT_EQ(get_comms_dropped_packet_count(COMMS_DROP_TOO_MANY_CONNECTIONS), 1);
+	EXPECT_EQ(get_connection(id), nullptr);
+}
+
+TEST_F(Comms, PeerThatGoesSilentIsTimedOut)
+{
+	join_test_client(second, server);
+	comms_game.release_connection_player = count_released_player;
+	comms_timeout = 3;
+	// the clock stands still between rounds here: nothing may need a resend
+	direct_play_send_flags = DIRECT_PLAY_SEND_GUARANTEED;
+	int server_id = player_of(server);
+	int first_id = player_of(first), second_id = player_of(second);
+	static int gunships[2];
+	for (test_peer *peer : {&first, &second})
+	{
+		select_test_peer(*peer);
+		send_comms_data(server_id, PACKET_TYPE_DATA, "hello", 5, SEND_TYPE_GROUP);
+	}
+	ASSERT_TRUE(pump_test_peers({&server}, [&] { return server.received.size() == 2; }, 0));
+	select_test_peer(server);
+	get_connection(first_id)->gunship = reinterpret_cast<entity *>(&gunships[0]);
+	get_connection(second_id)->gunship = reinterpret_cast<entity *>(&gunships[1]);
+
+	// the first keeps talking, the second says nothing
+	for (int second_passed = 1; second_passed <= 5; second_passed++)
+	{
+		advance_test_clock(1000);
+		select_test_peer(first);
+		send_comms_data(server_id, PACKET_TYPE_DATA, "still here", 10, SEND_TYPE_GROUP);
+		std::size_t wanted = server.received.size() + 1;
+		ASSERT_TRUE(pump_test_peers({&server}, [&] { return server.received.size() == wanted; }, 0));
+		select_test_peer(server);
+		check_comms_connection_timeouts();
+	}
+	select_test_peer(server);
+	EXPECT_NE(get_connection(first_id), nullptr);
+	EXPECT_EQ(get_connection(second_id), nullptr);
+	EXPECT_EQ(released_players, 1);
+}
+
+int busy_attempts;
+int always_busy(std::uint32_t, std::uint32_t, const void *, std::size_t)
+{
+	busy_attempts++;
+	return NET_FILTER_BUSY;
+}
+
+std::uint32_t racing_clock_value;
+std::uint32_t racing_clock(void)
+{
+	return racing_clock_value += 700;
+}
+
+TEST_F(Comms, BusyLinkEndsTheMessageByTheClockAndReportsTheLossOnce)
+{
+	comms_game.leave_lost_server = count_lost_server;
+	comms_timeout = 2;
+	int server_id = player_of(server);
+	std::string message = pattern(1500, 2);   // three fragments
+	net_set_loss_filter(always_busy);
+	busy_attempts = 0;
+	set_timing_clock_override(racing_clock);
+	select_test_peer(first);
+	send_comms_data(server_id, PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
+	send_comms_data(server_id, PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
+	set_timing_clock_override([] { return test_clock; });
+
+	// a few tries for the first fragment of each message, none for the rest
+	EXPECT_GE(busy_attempts, 4);
+	EXPECT_LE(busy_attempts, 10);
+	EXPECT_EQ(lost_server_reports, 1);
+	// what could not go out is still kept for a later resend
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_SENT), 6);
+}
+
+TEST_F(Comms, ClientThatLostTheServerLeavesOnce)
+{
+	comms_game.leave_lost_server = count_lost_server;
+	int server_id = player_of(server);
+	select_test_peer(server);
+	close_direct_play_session();
+	select_test_peer(first);
+	std::string message = pattern(1500, 2);
+	ASSERT_TRUE(pump_test_peers({&first}, [&] {
+		send_comms_data(server_id, PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
+		return lost_server_reports > 0;
+	}, 0));
+	send_comms_data(server_id, PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
+	EXPECT_EQ(lost_server_reports, 1);
+}
+
+TEST_F(Comms, DeferredGroupPacketsAreNotAskedForUntilTheirTimeComes)
+{
+	int server_id = player_of(server);
+	int first_id = player_of(first);
+	select_test_peer(first);
+	comms_connection *c = get_connection(server_id);
+	int wanted = c->expected_group_packet_number;
+	// a later group packet is held while the one before it is missing
+	send_raw(server, first_id, make_packet(PACKET_TYPE_DATA, server_id, wanted + 1, 1, 1, "later"));
+	ASSERT_TRUE(pump_test_peers({&first}, [&] {
+		select_test_peer(first);
+		return get_comms_packet_list_count(COMMS_LIST_GROUP_RECEIVE) == 1;
+	}, 0));
+	select_test_peer(first);
+	defer_group_packet_timers();
+	int sender, length;
+	unsigned char *data;
+	// stamped a second ahead: not an age of almost 50 days
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 0);
+	advance_test_clock(static_cast<std::uint32_t>(comms_packet_timer * 1000) + 500);
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 0);
+	advance_test_clock(1000);
+	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
+	EXPECT_EQ(c->rerequest_count, 1);
+}
+
+TEST_F(Comms, UnknownConnectionCannotBeUnregistered)
+{
+	select_test_peer(server);
+	EXPECT_FATAL(unregister_connection(424242), "Error: unregister_connection, connection_id unknown");
+}
+
+}  // namespace

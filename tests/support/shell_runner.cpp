@@ -1,0 +1,29 @@
+#include "tests/support/shell_runner.h"
+
+#include "engine/system/shell.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void (*shell_body)(void);
+
+int shell_runner_main(int, char **)
+{
+	shell_body();
+	exit_application();
+}
+
+}  // namespace
+
+int run_in_shell(void (*body)(void))
+{
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	shell_body = body;
+	set_program_directory_override(folder.path.c_str());
+	set_application_main_function(shell_runner_main);
+	int code = WinMain("", 1);
+	set_program_directory_override(nullptr);
+	set_application_main_function(nullptr);
+	return code;
+}
