@@ -82,7 +82,8 @@ std::uint32_t current_block(void)
 		else
 			b.z_mode = s.z_compare == RASTER_COMPARE_LESS ? 1 : s.z_compare == RASTER_COMPARE_LESSEQUAL ? 2 : 3;
 		b.z_write = b.z_mode != 0 && s.z_write;
-		b.span = raster_select_span_function(b);
+		b.span = raster_select_span_function(b, false);
+		b.affine_span = raster_select_span_function(b, true);
 		blocks.push_back(b);
 		state_dirty = false;
 	}
@@ -190,6 +191,8 @@ void add_point(const raster_vertex &a)
 
 // ---- set-up ----
 
+bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const double fx[3], const double fy[3], const double q[3]);
+
 void setup_triangle(const primitive &p, raster_triangle_setup &s)
 {
 	int order[3] = {0, 1, 2};
@@ -229,12 +232,18 @@ void setup_triangle(const primitive &p, raster_triangle_setup &s)
 		out[1] = (float)dadx;
 		out[2] = (float)dady;
 	};
+	double q[3];
+	for (int i = 0; i < 3; i++)
+		q[i] = (p.v[i].rhw > 0.0f && std::isfinite(p.v[i].rhw)) ? p.v[i].rhw : 1.0;
+	s.flat_diffuse = p.v[0].diffuse;
+	s.flat_specular = p.v[0].specular;
+	if (setup_affine(p, blocks[p.block], s, fx, fy, q))
+		return;
 	plane(p.v[0].z, p.v[1].z, p.v[2].z, s.z);
-	double q[3], ch[3][NUM_RASTER_CHANNELS];
+	double ch[3][NUM_RASTER_CHANNELS];
 	for (int i = 0; i < 3; i++)
 	{
 		const raster_vertex &v = p.v[i];
-		q[i] = (v.rhw > 0.0f && std::isfinite(v.rhw)) ? v.rhw : 1.0;
 		ch[i][RASTER_CHANNEL_Q] = q[i];
 		ch[i][RASTER_CHANNEL_U] = v.u * q[i];
 		ch[i][RASTER_CHANNEL_V] = v.v * q[i];
@@ -249,8 +258,92 @@ void setup_triangle(const primitive &p, raster_triangle_setup &s)
 	}
 	for (int c = 0; c < NUM_RASTER_CHANNELS; c++)
 		plane(ch[0][c], ch[1][c], ch[2][c], s.plane[c]);
-	s.flat_diffuse = p.v[0].diffuse;
-	s.flat_specular = p.v[0].specular;
+	// How much 1/w changes over a long segment, against its smallest value.
+	double q_min = std::min({q[0], q[1], q[2]});
+	double change = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) * (double)RASTER_SEGMENT / q_min;
+	s.segment = change > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
+}
+
+bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const double fx[3], const double fy[3], const double q[3])
+{
+	s.affine = false;
+	const bool textured = block.texture_colour || block.texture_alpha;
+	const raster_texture *texture = block.state.texture;
+	double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
+	double extent = 32.0;
+	if (textured)
+	{
+		extent = std::max(extent, (std::max({p.v[0].u, p.v[1].u, p.v[2].u}) - std::min({p.v[0].u, p.v[1].u, p.v[2].u})) * (double)texture->levels[0].width);
+		extent = std::max(extent, (std::max({p.v[0].v, p.v[1].v, p.v[2].v}) - std::min({p.v[0].v, p.v[1].v, p.v[2].v})) * (double)texture->levels[0].height);
+	}
+	// Affine mapping is off by at most about a quarter of the spread of 1/w times the
+	// extent: half a texel, or a fraction of a 565 colour step.
+	if (!((q_max / q_min - 1.0) * extent < 2.0))
+		return false;
+
+	double dx1 = fx[1] - fx[0], dy1 = fy[1] - fy[0];
+	double dx2 = fx[2] - fx[0], dy2 = fy[2] - fy[0];
+	double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
+	bool fits = true;
+	auto plane = [&](int channel, double a0, double a1, double a2, double scale) {
+		double dadx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * inv_area * scale;
+		double dady = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * inv_area * scale;
+		double base = a0 * scale - dadx * fx[0] - dady * fy[0];
+		if (!(std::fabs(dadx) < 1.0e9 && std::fabs(dady) < 1.0e9 && std::fabs(base) < 1.0e15))
+		{
+			fits = false;
+			return;
+		}
+		s.affine_base[channel] = (std::int64_t)base;
+		s.affine_dx[channel] = (std::int32_t)dadx;
+		s.affine_dy[channel] = (std::int32_t)dady;
+	};
+	auto clamped_z = [](float z) { return (double)std::clamp(z, -1.0f, 2.0f); };
+	plane(RASTER_AFFINE_Z, clamped_z(p.v[0].z), clamped_z(p.v[1].z), clamped_z(p.v[2].z), 268435456.0);
+	if (textured)
+	{
+		double u[3], v[3];
+		for (int i = 0; i < 3; i++)
+		{
+			u[i] = p.v[i].u;
+			v[i] = p.v[i].v;
+		}
+		// Near zero without changing what wrap or mirror read.
+		auto reduce = [](double c[3], int mode) {
+			double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c[0]) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c[0] * 0.5) : 0.0;
+			for (int i = 0; i < 3; i++)
+				c[i] -= base;
+		};
+		reduce(u, block.state.address_u);
+		reduce(v, block.state.address_v);
+		const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
+		double dudx = ((u[1] - u[0]) * dy2 - (u[2] - u[0]) * dy1) * inv_area * w0;
+		double dudy = ((u[2] - u[0]) * dx1 - (u[1] - u[0]) * dx2) * inv_area * w0;
+		double dvdx = ((v[1] - v[0]) * dy2 - (v[2] - v[0]) * dy1) * inv_area * h0;
+		double dvdy = ((v[2] - v[0]) * dx1 - (v[1] - v[0]) * dx2) * inv_area * h0;
+		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+		raster_level_choice lc = raster_choose_level(block.state, texture, rho2);
+		s.level0 = lc.level0;
+		s.level1 = lc.level1;
+		s.filter = lc.filter;
+		s.mip_blend = lc.blend;
+		const double scale0 = 65536.0, w_0 = texture->levels[lc.level0].width, h_0 = texture->levels[lc.level0].height;
+		const double w_1 = texture->levels[lc.level1].width, h_1 = texture->levels[lc.level1].height;
+		plane(RASTER_AFFINE_U, u[0], u[1], u[2], scale0 * w_0);
+		plane(RASTER_AFFINE_V, v[0], v[1], v[2], scale0 * h_0);
+		plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
+		plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+	}
+	for (int c = 0; c < 8; c++)
+	{
+		const std::uint32_t *word0 = c < 4 ? &p.v[0].diffuse : &p.v[0].specular;
+		const std::uint32_t *word1 = c < 4 ? &p.v[1].diffuse : &p.v[1].specular;
+		const std::uint32_t *word2 = c < 4 ? &p.v[2].diffuse : &p.v[2].specular;
+		int shift = (c & 3) * 8;
+		plane(RASTER_AFFINE_B + c, (*word0 >> shift) & 255, (*word1 >> shift) & 255, (*word2 >> shift) & 255, 65536.0);
+	}
+	s.affine = fits;
+	return fits;
 }
 
 void setup_chunk(void *, int chunk)
@@ -317,7 +410,7 @@ void draw_triangle(const raster_tile_context &tile, const raster_state_block &bl
 		int x0 = (int)std::max<std::int64_t>(left, tile.x0);
 		int x1 = (int)std::min<std::int64_t>(right, tile.x1);
 		if (x0 < x1)
-			block.span(tile, block, s, y, x0, x1);
+			(s.affine ? block.affine_span : block.span)(tile, block, s, y, x0, x1);
 		long_walker.step();
 		short_walker.step();
 	}

@@ -151,6 +151,8 @@ int raster_get_texture_format(const raster_texture *texture);
 int raster_get_texture_width(const raster_texture *texture, int level);
 int raster_get_texture_height(const raster_texture *texture, int level);
 int raster_get_texture_level_count(const raster_texture *texture);
+// Changes whenever the texels do; never the same for two textures (trace recording).
+std::uint32_t raster_get_texture_version(const raster_texture *texture);
 
 // ---- drawing ----
 void raster_set_target(const raster_target *target);   // finishes pending drawing first

@@ -20,6 +20,7 @@ struct raster_texture
 {
 	int format;
 	int level_count;
+	std::uint32_t version;   // new at every change, unique across textures
 	raster_texture_level levels[RASTER_MAX_TEXTURE_LEVELS];
 };
 
@@ -27,9 +28,9 @@ enum
 {
 	RASTER_SUBPIXEL_BITS = 4,
 	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
-	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment (8)
+	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment
 	RASTER_TILE_HEIGHT = 32,
-	RASTER_SEGMENT = 8,
+	RASTER_SEGMENT = 16,        // the longest span segment
 };
 
 // Interpolated channels, each divided by w (multiplied by rhw) for perspective.
@@ -47,6 +48,18 @@ enum raster_channel
 	RASTER_CHANNEL_SR,
 	RASTER_CHANNEL_FOG,
 	NUM_RASTER_CHANNELS
+};
+
+// Fixed-point channels of an affine triangle: z in 1/2^28, texels and colours in 1/65536.
+enum raster_affine_channel
+{
+	RASTER_AFFINE_Z,
+	RASTER_AFFINE_U,
+	RASTER_AFFINE_V,
+	RASTER_AFFINE_U1,
+	RASTER_AFFINE_V1,
+	RASTER_AFFINE_B,   // b, g, r, a, then specular b, g, r and fog
+	NUM_RASTER_AFFINE_CHANNELS = RASTER_AFFINE_B + 8
 };
 
 // One edge from its upper to its lower end, in subpixels.
@@ -67,6 +80,16 @@ struct raster_triangle_setup
 	float plane[NUM_RASTER_CHANNELS][3];
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
+	int segment;        // span segment length: shorter where the perspective is strong
+
+	// Where perspective changes nothing visible, values are stepped straight across the
+	// triangle in fixed point: value(x, y) = base + dx x + dy y.
+	bool affine;
+	std::int64_t affine_base[NUM_RASTER_AFFINE_CHANNELS];
+	std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
+	std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
+	int level0, level1, filter;
+	std::uint32_t mip_blend;
 };
 
 struct raster_tile_context;
@@ -83,7 +106,17 @@ struct raster_state_block
 	int z_mode;            // 0 no test, 1 less, 2 less-equal, 3 always
 	bool z_write;
 	raster_span_function span;
+	raster_span_function affine_span;
 };
+
+// The mip level and filter for a texel footprint (squared texels per pixel).
+struct raster_level_choice
+{
+	int level0, level1;
+	int filter;
+	std::uint32_t blend;   // 0..256 weight of level1; 0 when one level is read
+};
+raster_level_choice raster_choose_level(const raster_state &state, const raster_texture *texture, float rho2);
 
 // Fragment values of one pixel of a line or point.
 struct raster_fragment
@@ -102,7 +135,7 @@ struct raster_tile_context
 	int x0, y0, x1, y1;
 };
 
-raster_span_function raster_select_span_function(const raster_state_block &block);
+raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 
 std::uint32_t raster_convert_texel(int format, std::uint16_t texel);

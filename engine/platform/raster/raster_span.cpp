@@ -1,5 +1,5 @@
 // The pixel pipeline: spans of triangles and single fragments of lines and points.
-// Along a span the perspective divide is made at the ends of 8-pixel segments aligned
+// Along a span the perspective divide is made at the ends of 8 or 16-pixel segments aligned
 // to the screen, and values are stepped in fixed point between them; segment ends
 // never depend on the tile, so every tiling gives the same pixels.
 
@@ -8,8 +8,13 @@
 
 #include "engine/platform/raster/raster_internal.h"
 
+#define RASTER_INLINE inline __attribute__((always_inline))
+
 namespace
 {
+typedef int v4i __attribute__((vector_size(16)));
+typedef float v4f __attribute__((vector_size(16)));
+
 const std::uint8_t dither_matrix[16] =
 {
 	0, 8, 2, 10,
@@ -18,10 +23,12 @@ const std::uint8_t dither_matrix[16] =
 	15, 7, 13, 5,
 };
 
-const float segment_reciprocal[RASTER_SEGMENT + 1] =
-{
-	0.0f, 1.0f, 1.0f / 2, 1.0f / 3, 1.0f / 4, 1.0f / 5, 1.0f / 6, 1.0f / 7, 1.0f / 8,
-};
+float segment_reciprocal[RASTER_SEGMENT + 1];
+const bool reciprocals_made = [] {
+	for (int i = 1; i <= RASTER_SEGMENT; i++)
+		segment_reciprocal[i] = 1.0f / (float)i;
+	return true;
+}();
 
 struct sampler
 {
@@ -31,14 +38,16 @@ struct sampler
 	int address_u, address_v;
 };
 
-inline int address(int i, int n, int mask, int mode)
+RASTER_INLINE int address(int i, int n, int mask, int mode)
 {
+	if (mode == RASTER_ADDRESS_WRAP && mask >= 0)
+		return i & mask;
 	if ((unsigned)i < (unsigned)n)
 		return i;
 	switch (mode)
 	{
 		case RASTER_ADDRESS_WRAP:
-			return mask >= 0 ? (i & mask) : ((i % n) + n) % n;
+			return ((i % n) + n) % n;
 		case RASTER_ADDRESS_MIRROR:
 		{
 			int period = 2 * n;
@@ -50,7 +59,7 @@ inline int address(int i, int n, int mask, int mode)
 	}
 }
 
-inline std::uint32_t lerp_argb(std::uint32_t a, std::uint32_t b, std::uint32_t f)
+RASTER_INLINE std::uint32_t lerp_argb(std::uint32_t a, std::uint32_t b, std::uint32_t f)
 {
 	// f in 0..256; two channels at a time.
 	std::uint32_t rb = ((a & 0x00FF00FF) * (256 - f) + (b & 0x00FF00FF) * f) >> 8;
@@ -59,7 +68,7 @@ inline std::uint32_t lerp_argb(std::uint32_t a, std::uint32_t b, std::uint32_t f
 }
 
 // u, v in texels, 16.16 fixed.
-inline std::uint32_t sample(const sampler &s, int u, int v)
+RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 {
 	if (s.filter == RASTER_FILTER_POINT)
 	{
@@ -81,25 +90,39 @@ inline std::uint32_t sample(const sampler &s, int u, int v)
 	return lerp_argb(top, bottom, fv);
 }
 
-inline int saturate(int v) { return v > 255 ? 255 : v; }
+RASTER_INLINE int saturate(int v) { return v > 255 ? 255 : v; }
+
+// What a span or fragment needs from the state, held in registers.
+struct pixel_constants
+{
+	bool texture_colour, texture_alpha, specular, dither;
+	int fog_r, fog_g, fog_b;
+};
+
+pixel_constants make_constants(const raster_state_block &block)
+{
+	const std::uint32_t fc = block.state.fog_colour;
+	return pixel_constants{block.texture_colour, block.texture_alpha, block.state.specular_enable != 0, block.state.dither_enable != 0,
+		(int)((fc >> 16) & 255), (int)((fc >> 8) & 255), (int)(fc & 255)};
+}
 
 // Colour from the stage, specular, fog, blend, dither: the one place a pixel is made.
 template <bool FOG, int BLEND>
-inline void write_pixel(const raster_state_block &block, std::uint16_t *out, int x, int y,
+RASTER_INLINE void write_pixel(const pixel_constants &k, std::uint16_t *out, int dither,
 	bool textured, std::uint32_t texel, int r, int g, int b, int a, int sr, int sg, int sb, int fog)
 {
 	if (textured)
 	{
-		if (block.texture_colour)
+		if (k.texture_colour)
 		{
 			r = (int)(((texel >> 16) & 255) * (std::uint32_t)(r + 1)) >> 8;
 			g = (int)(((texel >> 8) & 255) * (std::uint32_t)(g + 1)) >> 8;
 			b = (int)((texel & 255) * (std::uint32_t)(b + 1)) >> 8;
 		}
-		if (block.texture_alpha)
+		if (k.texture_alpha)
 			a = (int)((texel >> 24) * (std::uint32_t)(a + 1)) >> 8;
 	}
-	if (block.state.specular_enable)
+	if (k.specular)
 	{
 		r = saturate(r + sr);
 		g = saturate(g + sg);
@@ -108,10 +131,9 @@ inline void write_pixel(const raster_state_block &block, std::uint16_t *out, int
 	if (FOG)
 	{
 		int w = fog + (fog >> 7);
-		std::uint32_t fc = block.state.fog_colour;
-		r = (r * w + (int)((fc >> 16) & 255) * (256 - w)) >> 8;
-		g = (g * w + (int)((fc >> 8) & 255) * (256 - w)) >> 8;
-		b = (b * w + (int)(fc & 255) * (256 - w)) >> 8;
+		r = (r * w + k.fog_r * (256 - w)) >> 8;
+		g = (g * w + k.fog_g * (256 - w)) >> 8;
+		b = (b * w + k.fog_b * (256 - w)) >> 8;
 	}
 	if (BLEND != RASTER_BLEND_OFF)
 	{
@@ -133,17 +155,16 @@ inline void write_pixel(const raster_state_block &block, std::uint16_t *out, int
 			b = saturate(b + db);
 		}
 	}
-	if (block.state.dither_enable)
+	if (k.dither)
 	{
-		int d = dither_matrix[((y & 3) << 2) | (x & 3)];
-		r = std::min(255, r + (d >> 1));
-		g = std::min(255, g + (d >> 2));
-		b = std::min(255, b + (d >> 1));
+		r = std::min(255, r + (dither >> 1));
+		g = std::min(255, g + (dither >> 2));
+		b = std::min(255, b + (dither >> 1));
 	}
 	*out = (std::uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-inline bool depth_passes(int mode, int z, int stored)
+RASTER_INLINE bool depth_passes(int mode, int z, int stored)
 {
 	switch (mode)
 	{
@@ -157,19 +178,20 @@ inline float fast_log2(float f)
 {
 	// Exponent and a linear mantissa: plenty for picking a mip level.
 	union { float f; std::uint32_t i; } v{f};
-	return (float)(int)((v.i >> 23) & 255) - 128.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f) + 1.0f;
+	return (float)(int)((v.i >> 23) & 255) - 127.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f);
 }
 
-struct level_choice
+sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
-	int level0, level1;
-	int filter;
-	std::uint32_t blend;   // 0..256 weight of level1; 0 when one level is read
-};
+	const raster_texture_level &l = t->levels[level];
+	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v};
+}
 
-level_choice choose_level(const raster_state &st, const raster_texture *t, float rho2)
+}
+
+raster_level_choice raster_choose_level(const raster_state &st, const raster_texture *t, float rho2)
 {
-	level_choice c{0, 0, st.mag_filter, 0};
+	raster_level_choice c{0, 0, st.mag_filter, 0};
 	if (!(rho2 > 1.0f))
 		return c;
 	c.filter = st.min_filter;
@@ -194,14 +216,10 @@ level_choice choose_level(const raster_state &st, const raster_texture *t, float
 	return c;
 }
 
-sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
+namespace
 {
-	const raster_texture_level &l = t->levels[level];
-	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v};
-}
-
 // Brings a texture coordinate near zero without changing what wrap or mirror read.
-inline float reduce(float a, float &b, int mode)
+RASTER_INLINE float reduce(float a, float &b, int mode)
 {
 	float base;
 	if (mode == RASTER_ADDRESS_WRAP)
@@ -214,120 +232,100 @@ inline float reduce(float a, float &b, int mode)
 	return a - base;
 }
 
-inline int to_fixed_texel(float f, int size)
+RASTER_INLINE int to_fixed_texel(float f, int size)
 {
 	float t = f * (float)size * 65536.0f;
 	t = std::clamp(t, -2.0e9f, 2.0e9f);
 	return (int)t;
 }
 
-inline int to_fixed_colour(float f) { return (int)(std::clamp(f, 0.0f, 255.0f) * 65536.0f); }
+RASTER_INLINE v4f clamp_colour(v4f c)
+{
+	const v4f zero = {0, 0, 0, 0}, top = {255.0f, 255.0f, 255.0f, 255.0f};
+	c = c < zero ? zero : c;
+	return c > top ? top : c;
+}
 
+RASTER_INLINE v4i to_fixed(v4f c)
+{
+	const v4f scale = {65536.0f, 65536.0f, 65536.0f, 65536.0f};
+	return __builtin_convertvector(c * scale, v4i);
+}
+
+// The perspective-divided values at one end of a segment.
 struct endpoint
 {
-	float q, w, u, v, z;
-	float c[8];   // b, g, r, a, sb, sg, sr, fog
+	float w, u, v, z;
+	v4f diffuse;    // b, g, r, a
+	v4f specular;   // b, g, r, fog
+};
+
+// One row's planes: value at x = 0 and the step per pixel.
+struct row_planes
+{
+	float q, dq, u, du, v, dv, z, dz;
+	v4f diffuse, d_diffuse, specular, d_specular;
 };
 
 template <bool GOURAUD, bool TEX>
-inline void evaluate(const raster_triangle_setup &s, float x, float y, endpoint &e)
+RASTER_INLINE void evaluate(const row_planes &p, float x, endpoint &e)
 {
-	const float (*p)[3] = s.plane;
-	e.z = s.z[0] + s.z[1] * x + s.z[2] * y;
+	e.z = p.z + p.dz * x;
 	if (TEX || GOURAUD)
-	{
-		e.q = std::max(p[RASTER_CHANNEL_Q][0] + p[RASTER_CHANNEL_Q][1] * x + p[RASTER_CHANNEL_Q][2] * y, 1.0e-20f);
-		e.w = 1.0f / e.q;
-	}
+		e.w = 1.0f / std::max(p.q + p.dq * x, 1.0e-20f);
 	if (TEX)
 	{
-		e.u = (p[RASTER_CHANNEL_U][0] + p[RASTER_CHANNEL_U][1] * x + p[RASTER_CHANNEL_U][2] * y) * e.w;
-		e.v = (p[RASTER_CHANNEL_V][0] + p[RASTER_CHANNEL_V][1] * x + p[RASTER_CHANNEL_V][2] * y) * e.w;
+		e.u = (p.u + p.du * x) * e.w;
+		e.v = (p.v + p.dv * x) * e.w;
 	}
 	if (GOURAUD)
-		for (int c = 0; c < 8; c++)
-		{
-			const float *pc = p[RASTER_CHANNEL_B + c];
-			e.c[c] = (pc[0] + pc[1] * x + pc[2] * y) * e.w;
-		}
+	{
+		const v4f xs = {x, x, x, x}, ws = {e.w, e.w, e.w, e.w};
+		e.diffuse = clamp_colour((p.diffuse + p.d_diffuse * xs) * ws);
+		e.specular = clamp_colour((p.specular + p.d_specular * xs) * ws);
+	}
 }
 
-template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
-void draw_span(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+// The flat colours of a triangle: its first vertex's.
+struct flat_colours
 {
-	const raster_target &t = *tile.target;
-	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
-	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
-	const raster_state &st = block.state;
-	const raster_texture *texture = st.texture;
-	const bool z_write = block.z_write;
+	int r, g, b, a, sr, sg, sb, fog;
+};
 
-	int fr = 0, fg = 0, fb = 0, fa = 0, fsr = 0, fsg = 0, fsb = 0, ffog = 255;
-	if (!GOURAUD)
+flat_colours make_flat_colours(const raster_triangle_setup &s)
+{
+	return flat_colours{(int)((s.flat_diffuse >> 16) & 255), (int)((s.flat_diffuse >> 8) & 255), (int)(s.flat_diffuse & 255),
+		(int)(s.flat_diffuse >> 24), (int)((s.flat_specular >> 16) & 255), (int)((s.flat_specular >> 8) & 255),
+		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
+}
+
+// Fixed-point values stepped along a run of pixels.
+template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+struct pixel_run
+{
+	int z, dz;
+	int u, v, du, dv, u1, v1, du1, dv1;
+	std::uint32_t mip_blend;
+	sampler s0, s1;
+	v4i cd, dcd, cs, dcs;
+
+	RASTER_INLINE void step_skipped(void)
 	{
-		fb = s.flat_diffuse & 255;
-		fg = (s.flat_diffuse >> 8) & 255;
-		fr = (s.flat_diffuse >> 16) & 255;
-		fa = s.flat_diffuse >> 24;
-		fsb = s.flat_specular & 255;
-		fsg = (s.flat_specular >> 8) & 255;
-		fsr = (s.flat_specular >> 16) & 255;
-		ffog = s.flat_specular >> 24;
-	}
-
-	const float fy = (float)y;
-	endpoint a, b;
-	evaluate<GOURAUD, TEX>(s, (float)x0, fy, a);
-	int x = x0;
-	while (x < x1)
-	{
-		int xe = std::min((x & ~(RASTER_SEGMENT - 1)) + RASTER_SEGMENT, x1);
-		evaluate<GOURAUD, TEX>(s, (float)xe, fy, b);
-		const float inv = segment_reciprocal[xe - x];
-
-		int z = (int)(std::clamp(a.z, -1.0f, 2.0f) * 268435456.0f);
-		int dz = (int)((std::clamp(b.z, -1.0f, 2.0f) - std::clamp(a.z, -1.0f, 2.0f)) * inv * 268435456.0f);
-
-		int u = 0, v = 0, du = 0, dv = 0, u1 = 0, v1 = 0, du1 = 0, dv1 = 0;
-		sampler s0{}, s1{};
-		std::uint32_t mip_blend = 0;
 		if (TEX)
 		{
-			const float (*p)[3] = s.plane;
-			const int w0 = texture->levels[0].width, h0 = texture->levels[0].height;
-			float dudx = (p[RASTER_CHANNEL_U][1] - a.u * p[RASTER_CHANNEL_Q][1]) * a.w * w0;
-			float dvdx = (p[RASTER_CHANNEL_V][1] - a.v * p[RASTER_CHANNEL_Q][1]) * a.w * h0;
-			float dudy = (p[RASTER_CHANNEL_U][2] - a.u * p[RASTER_CHANNEL_Q][2]) * a.w * w0;
-			float dvdy = (p[RASTER_CHANNEL_V][2] - a.v * p[RASTER_CHANNEL_Q][2]) * a.w * h0;
-			float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-			level_choice lc = choose_level(st, texture, rho2);
-			float ub = b.u, vb = b.v;
-			float ua = reduce(a.u, ub, st.address_u);
-			float va = reduce(a.v, vb, st.address_v);
-			s0 = make_sampler(st, texture, lc.level0, lc.filter);
-			u = to_fixed_texel(ua, s0.width);
-			v = to_fixed_texel(va, s0.height);
-			du = (int)((to_fixed_texel(ub, s0.width) - (float)u) * inv);
-			dv = (int)((to_fixed_texel(vb, s0.height) - (float)v) * inv);
-			mip_blend = lc.blend;
-			if (mip_blend)
-			{
-				s1 = make_sampler(st, texture, lc.level1, lc.filter);
-				u1 = to_fixed_texel(ua, s1.width);
-				v1 = to_fixed_texel(va, s1.height);
-				du1 = (int)((to_fixed_texel(ub, s1.width) - (float)u1) * inv);
-				dv1 = (int)((to_fixed_texel(vb, s1.height) - (float)v1) * inv);
-			}
+			u += du; v += dv; u1 += du1; v1 += dv1;
 		}
-
-		int c[8], dc[8];
 		if (GOURAUD)
-			for (int k = 0; k < 8; k++)
-			{
-				c[k] = to_fixed_colour(a.c[k]);
-				dc[k] = (int)((to_fixed_colour(b.c[k]) - c[k]) * inv);
-			}
+		{
+			cd += dcd;
+			cs += dcs;
+		}
+	}
 
+	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
+		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
+	{
+		const v4i zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
 		for (; x < xe; x++)
 		{
 			if (ZMODE)
@@ -336,13 +334,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				z += dz;
 				if (!depth_passes(ZMODE, zq, depth[x]))
 				{
-					if (TEX)
-					{
-						u += du; v += dv; u1 += du1; v1 += dv1;
-					}
-					if (GOURAUD)
-						for (int k = 0; k < 8; k++)
-							c[k] += dc[k];
+					step_skipped();
 					continue;
 				}
 				if (z_write)
@@ -361,66 +353,229 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				u += du;
 				v += dv;
 			}
+			const int dither = dither_row[x & 3];
 			if (GOURAUD)
 			{
-				write_pixel<FOG, BLEND>(block, colour + x, x, y, TEX, texel,
-					c[2] >> 16, c[1] >> 16, c[0] >> 16, c[3] >> 16, c[6] >> 16, c[5] >> 16, c[4] >> 16, c[7] >> 16);
-				for (int k = 0; k < 8; k++)
-					c[k] += dc[k];
+				v4i d = cd >> 16, sp = cs >> 16;
+				d = d < zero ? zero : d;
+				d = d > top ? top : d;
+				sp = sp < zero ? zero : sp;
+				sp = sp > top ? top : sp;
+				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, d[2], d[1], d[0], d[3], sp[2], sp[1], sp[0], sp[3]);
+				cd += dcd;
+				cs += dcs;
 			}
 			else
-				write_pixel<FOG, BLEND>(block, colour + x, x, y, TEX, texel, fr, fg, fb, fa, fsr, fsg, fsb, ffog);
+				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, flat.r, flat.g, flat.b, flat.a, flat.sr, flat.sg, flat.sb, flat.fog);
 		}
+	}
+};
+
+template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+void draw_span(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+{
+	const raster_target &t = *tile.target;
+	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
+	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+	const raster_state &st = block.state;
+	const raster_texture *texture = st.texture;
+	const bool z_write = block.z_write;
+	const pixel_constants k = make_constants(block);
+	const std::uint8_t *dither_row = dither_matrix + ((y & 3) << 2);
+
+	// The planes along this row.
+	const float fy = (float)y;
+	row_planes p;
+	const float (*pl)[3] = s.plane;
+	p.z = s.z[0] + s.z[2] * fy;
+	p.dz = s.z[1];
+	p.q = pl[RASTER_CHANNEL_Q][0] + pl[RASTER_CHANNEL_Q][2] * fy;
+	p.dq = pl[RASTER_CHANNEL_Q][1];
+	p.u = pl[RASTER_CHANNEL_U][0] + pl[RASTER_CHANNEL_U][2] * fy;
+	p.du = pl[RASTER_CHANNEL_U][1];
+	p.v = pl[RASTER_CHANNEL_V][0] + pl[RASTER_CHANNEL_V][2] * fy;
+	p.dv = pl[RASTER_CHANNEL_V][1];
+	if (GOURAUD)
+		for (int c = 0; c < 4; c++)
+		{
+			p.diffuse[c] = pl[RASTER_CHANNEL_B + c][0] + pl[RASTER_CHANNEL_B + c][2] * fy;
+			p.d_diffuse[c] = pl[RASTER_CHANNEL_B + c][1];
+			p.specular[c] = pl[RASTER_CHANNEL_SB + c][0] + pl[RASTER_CHANNEL_SB + c][2] * fy;
+			p.d_specular[c] = pl[RASTER_CHANNEL_SB + c][1];
+		}
+
+	const flat_colours flat = make_flat_colours(s);
+
+	// One level and one filter for the whole span unless the footprint can choose.
+	bool choose_levels = false;
+	sampler fixed_sampler{};
+	if (TEX)
+	{
+		choose_levels = st.mag_filter != st.min_filter || (st.mip_filter != RASTER_MIP_FILTER_NONE && texture->level_count > 1);
+		if (!choose_levels)
+			fixed_sampler = make_sampler(st, texture, 0, st.mag_filter);
+	}
+
+	endpoint a, b;
+	evaluate<GOURAUD, TEX>(p, (float)x0, a);
+	const int segment = s.segment;
+	int x = x0;
+	while (x < x1)
+	{
+		int xe = std::min((x & ~(segment - 1)) + segment, x1);
+		evaluate<GOURAUD, TEX>(p, (float)xe, b);
+		const float inv = segment_reciprocal[xe - x];
+
+		const float za = std::clamp(a.z, -1.0f, 2.0f), zb = std::clamp(b.z, -1.0f, 2.0f);
+		int z = (int)(za * 268435456.0f);
+		const int dz = (int)((zb - za) * inv * 268435456.0f);
+
+		int u = 0, v = 0, du = 0, dv = 0, u1 = 0, v1 = 0, du1 = 0, dv1 = 0;
+		sampler s0 = fixed_sampler, s1{};
+		std::uint32_t mip_blend = 0;
+		if (TEX)
+		{
+			if (choose_levels)
+			{
+				const int w0 = texture->levels[0].width, h0 = texture->levels[0].height;
+				float dudx = (pl[RASTER_CHANNEL_U][1] - a.u * pl[RASTER_CHANNEL_Q][1]) * a.w * (float)w0;
+				float dvdx = (pl[RASTER_CHANNEL_V][1] - a.v * pl[RASTER_CHANNEL_Q][1]) * a.w * (float)h0;
+				float dudy = (pl[RASTER_CHANNEL_U][2] - a.u * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)w0;
+				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
+				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+				raster_level_choice lc = raster_choose_level(st, texture, rho2);
+				s0 = make_sampler(st, texture, lc.level0, lc.filter);
+				mip_blend = lc.blend;
+				if (mip_blend)
+					s1 = make_sampler(st, texture, lc.level1, lc.filter);
+			}
+			float ub = b.u, vb = b.v;
+			float ua = reduce(a.u, ub, st.address_u);
+			float va = reduce(a.v, vb, st.address_v);
+			u = to_fixed_texel(ua, s0.width);
+			v = to_fixed_texel(va, s0.height);
+			du = (int)((float)(to_fixed_texel(ub, s0.width) - u) * inv);
+			dv = (int)((float)(to_fixed_texel(vb, s0.height) - v) * inv);
+			if (mip_blend)
+			{
+				u1 = to_fixed_texel(ua, s1.width);
+				v1 = to_fixed_texel(va, s1.height);
+				du1 = (int)((float)(to_fixed_texel(ub, s1.width) - u1) * inv);
+				dv1 = (int)((float)(to_fixed_texel(vb, s1.height) - v1) * inv);
+			}
+		}
+
+		v4i cd{}, dcd{}, cs{}, dcs{};
+		if (GOURAUD)
+		{
+			const v4f invs = {inv, inv, inv, inv};
+			cd = to_fixed(a.diffuse);
+			dcd = to_fixed((b.diffuse - a.diffuse) * invs);
+			cs = to_fixed(a.specular);
+			dcs = to_fixed((b.specular - a.specular) * invs);
+		}
+
+		pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{z, dz, u, v, du, dv, u1, v1, du1, dv1, mip_blend, s0, s1, cd, dcd, cs, dcs};
+		run.draw(k, colour, depth, z_write, dither_row, x, xe, flat);
+		x = xe;
 		a = b;
 	}
 }
 
+template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+void draw_span_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+{
+	const raster_target &t = *tile.target;
+	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
+	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+	const pixel_constants k = make_constants(block);
+	const std::uint8_t *dither_row = dither_matrix + ((y & 3) << 2);
+	const flat_colours flat = make_flat_colours(s);
+	auto at = [&](int c) {
+		return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
+	};
+	// Only what the run reads is set: clearing the whole record costs more than short spans.
+	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run;
+	run.z = at(RASTER_AFFINE_Z);
+	run.dz = s.affine_dx[RASTER_AFFINE_Z];
+	run.u1 = run.v1 = run.du1 = run.dv1 = 0;
+	run.mip_blend = 0;
+	if (TEX)
+	{
+		const raster_state &st = block.state;
+		run.s0 = make_sampler(st, st.texture, s.level0, s.filter);
+		run.u = at(RASTER_AFFINE_U);
+		run.v = at(RASTER_AFFINE_V);
+		run.du = s.affine_dx[RASTER_AFFINE_U];
+		run.dv = s.affine_dx[RASTER_AFFINE_V];
+		run.mip_blend = s.mip_blend;
+		run.s1 = run.s0;
+		if (s.mip_blend)
+		{
+			run.s1 = make_sampler(st, st.texture, s.level1, s.filter);
+			run.u1 = at(RASTER_AFFINE_U1);
+			run.v1 = at(RASTER_AFFINE_V1);
+			run.du1 = s.affine_dx[RASTER_AFFINE_U1];
+			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
+		}
+	}
+	if (GOURAUD)
+		for (int c = 0; c < 4; c++)
+		{
+			run.cd[c] = at(RASTER_AFFINE_B + c);
+			run.dcd[c] = s.affine_dx[RASTER_AFFINE_B + c];
+			run.cs[c] = at(RASTER_AFFINE_B + 4 + c);
+			run.dcs[c] = s.affine_dx[RASTER_AFFINE_B + 4 + c];
+		}
+	run.draw(k, colour, depth, block.z_write, dither_row, x0, x1, flat);
+}
+
 // The table of span functions: [textured][gouraud][fog][blend][z mode].
 template <bool TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_function pick_z(int z_mode)
+raster_span_function pick_z(int z_mode, bool affine)
 {
 	switch (z_mode)
 	{
-		case 0: return draw_span<TEX, GOURAUD, FOG, BLEND, 0>;
-		case 1: return draw_span<TEX, GOURAUD, FOG, BLEND, 1>;
-		case 2: return draw_span<TEX, GOURAUD, FOG, BLEND, 2>;
-		default: return draw_span<TEX, GOURAUD, FOG, BLEND, 3>;
+		case 0: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 0> : draw_span<TEX, GOURAUD, FOG, BLEND, 0>;
+		case 1: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 1> : draw_span<TEX, GOURAUD, FOG, BLEND, 1>;
+		case 2: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 2> : draw_span<TEX, GOURAUD, FOG, BLEND, 2>;
+		default: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 3> : draw_span<TEX, GOURAUD, FOG, BLEND, 3>;
 	}
 }
 
 template <bool TEX, bool GOURAUD, bool FOG>
-raster_span_function pick_blend(int blend, int z_mode)
+raster_span_function pick_blend(int blend, int z_mode, bool affine)
 {
 	switch (blend)
 	{
-		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_mode);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_mode);
-		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_mode);
+		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_mode, affine);
+		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_mode, affine);
+		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_mode, affine);
 	}
 }
 
 template <bool TEX, bool GOURAUD>
-raster_span_function pick_fog(bool fog, int blend, int z_mode)
+raster_span_function pick_fog(bool fog, int blend, int z_mode, bool affine)
 {
-	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode) : pick_blend<TEX, GOURAUD, false>(blend, z_mode);
+	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_mode, affine);
 }
 
 template <bool FOG, int BLEND>
-void write_fragment(const raster_state_block &block, std::uint16_t *out, int x, int y, bool textured, std::uint32_t texel, const raster_fragment &f)
+void write_fragment(const pixel_constants &k, std::uint16_t *out, int dither, bool textured, std::uint32_t texel, const raster_fragment &f)
 {
-	write_pixel<FOG, BLEND>(block, out, x, y, textured, texel, f.r, f.g, f.b, f.a, f.sr, f.sg, f.sb, f.fog);
+	write_pixel<FOG, BLEND>(k, out, dither, textured, texel, f.r, f.g, f.b, f.a, f.sr, f.sg, f.sb, f.fog);
 }
 }
 
-raster_span_function raster_select_span_function(const raster_state_block &block)
+raster_span_function raster_select_span_function(const raster_state_block &block, bool affine)
 {
 	bool tex = block.texture_colour || block.texture_alpha;
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
 	int blend = block.state.blend, z = block.z_mode;
 	if (tex)
-		return gouraud ? pick_fog<true, true>(fog, blend, z) : pick_fog<true, false>(fog, blend, z);
-	return gouraud ? pick_fog<false, true>(fog, blend, z) : pick_fog<false, false>(fog, blend, z);
+		return gouraud ? pick_fog<true, true>(fog, blend, z, affine) : pick_fog<true, false>(fog, blend, z, affine);
+	return gouraud ? pick_fog<false, true>(fog, blend, z, affine) : pick_fog<false, false>(fog, blend, z, affine);
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)
@@ -447,17 +602,19 @@ void raster_draw_fragment(const raster_tile_context &tile, const raster_state_bl
 		texel = sample(s, to_fixed_texel(u, s.width), to_fixed_texel(v, s.height));
 	}
 	std::uint16_t *out = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch) + x;
+	const pixel_constants k = make_constants(block);
+	const int dither = dither_matrix[((y & 3) << 2) | (x & 3)];
 	bool fog = block.state.fog_enable;
 	switch (block.state.blend)
 	{
 		case RASTER_BLEND_OFF:
-			fog ? write_fragment<true, RASTER_BLEND_OFF>(block, out, x, y, textured, texel, f) : write_fragment<false, RASTER_BLEND_OFF>(block, out, x, y, textured, texel, f);
+			fog ? write_fragment<true, RASTER_BLEND_OFF>(k, out, dither, textured, texel, f) : write_fragment<false, RASTER_BLEND_OFF>(k, out, dither, textured, texel, f);
 			break;
 		case RASTER_BLEND_SRCALPHA_INVSRCALPHA:
-			fog ? write_fragment<true, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(block, out, x, y, textured, texel, f) : write_fragment<false, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(block, out, x, y, textured, texel, f);
+			fog ? write_fragment<true, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(k, out, dither, textured, texel, f) : write_fragment<false, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(k, out, dither, textured, texel, f);
 			break;
 		default:
-			fog ? write_fragment<true, RASTER_BLEND_ONE_ONE>(block, out, x, y, textured, texel, f) : write_fragment<false, RASTER_BLEND_ONE_ONE>(block, out, x, y, textured, texel, f);
+			fog ? write_fragment<true, RASTER_BLEND_ONE_ONE>(k, out, dither, textured, texel, f) : write_fragment<false, RASTER_BLEND_ONE_ONE>(k, out, dither, textured, texel, f);
 			break;
 	}
 }

@@ -44,6 +44,8 @@ std::uint32_t raster_convert_texel(int format, std::uint16_t t)
 	return (std::uint32_t)a << 24 | (std::uint32_t)r << 16 | (std::uint32_t)g << 8 | (std::uint32_t)b;
 }
 
+static std::uint32_t texture_versions;
+
 static bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 raster_texture *raster_create_texture(int format, int width, int height, int levels)
@@ -57,6 +59,7 @@ raster_texture *raster_create_texture(int format, int width, int height, int lev
 	auto *texture = new raster_texture;
 	texture->format = format;
 	texture->level_count = levels;
+	texture->version = ++texture_versions;
 	int w = width, h = height;
 	for (int i = 0; i < levels; i++)
 	{
@@ -94,6 +97,7 @@ std::uint16_t *raster_get_texture_texels(raster_texture *texture, int level, int
 void raster_texture_changed(raster_texture *texture)
 {
 	raster_finish();
+	texture->version = ++texture_versions;
 	for (int i = 0; i < texture->level_count; i++)
 	{
 		raster_texture_level &l = texture->levels[i];
@@ -104,6 +108,7 @@ void raster_texture_changed(raster_texture *texture)
 
 int raster_get_texture_format(const raster_texture *texture) { return texture->format; }
 int raster_get_texture_level_count(const raster_texture *texture) { return texture->level_count; }
+std::uint32_t raster_get_texture_version(const raster_texture *texture) { return texture->version; }
 
 int raster_get_texture_width(const raster_texture *texture, int level)
 {
