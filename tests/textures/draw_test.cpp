@@ -1,7 +1,10 @@
 // Drawing with system textures: bank textures of each kind, screen textures redrawn in
 // 2D, and the generated bank.
 
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
+#include "tests/d3d/d3d_fixture.h"
 #include "tests/textures/texture_fixture.h"
 
 namespace {
@@ -15,29 +18,53 @@ struct DrawTest : texture_fixture
 		platform_fill_surface(main_screen->surface, 0, 0, main_screen->width, main_screen->height, background);
 	}
 
-	// A screen-aligned quad over pixels x..x+size-1, y..y+size-1 showing the whole texture.
+	static bool give_target(raster_target *t)
+	{
+		const display_surface *s = main_screen->surface;
+		*t = {s->pixels, s->pitch, nullptr, 0, s->width, s->height};
+		return true;
+	}
+
+	void SetUp() override
+	{
+		texture_fixture::SetUp();
+		set_d3d_render_target_function(give_target);
+		ASSERT_EQ(create_d3d_device(), 1);
+		create_d3d_vertex_buffers();
+		set_d3d_zbuffer_constant(1.0f);
+		set_d3d_constant_fog_value(255);
+	}
+	void TearDown() override
+	{
+		deinitialise_d3d_device();
+		texture_fixture::TearDown();
+	}
+
+	// A screen-aligned quad over pixels x..x+size-1, y..y+size-1 showing the whole
+	// texture, drawn through the 3D device as the effects draw their sprites.
 	void draw_quad(system_texture *t, int x, int y, int size)
 	{
-		raster_target target{main_screen->surface->pixels, main_screen->surface->pitch, nullptr, 0, main_screen->width, main_screen->height};
-		raster_set_target(&target);
-		raster_state s;
-		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
-		s.blend = RASTER_BLEND_SRCALPHA_INVSRCALPHA;
-		s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
-		s.texture = get_hardware_texture_interface(t);
-		ASSERT_NE(s.texture, nullptr);
-		raster_set_state(&s);
+		ASSERT_EQ(begin_d3d_scene(), 1);
+		set_d3d_translucent_render_states();
+		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+		set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
+		set_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+		set_d3d_texture_stage_state(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+		set_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
+		set_d3d_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+		set_d3d_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+		set_d3d_textured_flat_shading(t);
+		set_d3d_polygon_colour(255.0f, 255.0f, 255.0f, 255.0f);
 		float x1 = (float)x - 0.5f, y1 = (float)y - 0.5f, x2 = x1 + (float)size, y2 = y1 + (float)size;
-		const raster_vertex quad[4] = {
-			{x1, y1, 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, 0.0f, 0.0f},
-			{x2, y1, 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, 1.0f, 0.0f},
-			{x2, y2, 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, 1.0f, 1.0f},
-			{x1, y2, 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, 0.0f, 1.0f},
-		};
-		raster_draw_triangle_fan(quad, 4);
-		raster_finish();
-		raster_set_target(nullptr);
+		clip_face face({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+		const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+		for (int i = 0; i < 4; i++)
+		{
+			face.v[(std::size_t)i].u = uv[i][0];
+			face.v[(std::size_t)i].v = uv[i][1];
+		}
+		draw_d3d_textured_polygon_current_colour(face.list(), t);
+		end_d3d_scene();
 	}
 
 	static int red(std::uint16_t p) { return p >> 11; }
