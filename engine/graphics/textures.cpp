@@ -465,6 +465,8 @@ system_texture *create_system_texture(int width, int height, int type, int mip_l
 	if (type < TEXTURE_TYPE_COLOUR || type > TEXTURE_TYPE_SCREEN || mip_levels < 1 || mip_levels > RASTER_MAX_TEXTURE_LEVELS
 		|| width < 1 || height < 1 || width > RASTER_MAX_TEXTURE_SIZE || height > RASTER_MAX_TEXTURE_SIZE)
 		report_fatal_error("Unable to create texture surface: %s ( %d, %d )", get_ddraw_error_string(DDERR_INVALIDPARAMS), width, height);
+	// The rasterizer takes any power-of-two shape and mip levels, so a texture is never
+	// widened to a square nor stripped of its levels.
 	t.texture = make_raster_texture(type, width, height, mip_levels);
 	if (!t.texture)
 		report_fatal_error("Unable to create texture interface: %s", get_d3d_error_string(D3DERR_TEXTURE_CREATE_FAILED));

@@ -17,7 +17,7 @@ TEST_F(BankTest, KindsAreConvertedIntoTheirFormatsLevelByLevel)
 	b.texture("Single", 2, 0, 4, 4, 3);
 	b.texture("multiple", 3, 0, 4, 4, 1);
 	b.texture("screen", 4, 0, 0, 0, 0);
-	b.texture("Last", 1, 0, 4, 4, 1);
+	b.texture(std::string(128, 'n'), 1, 0, 4, 4, 1);   // a name without its end
 	b.int32(0);   // bytes after the last record are not read
 	write_bank(b.bytes);
 
@@ -56,8 +56,8 @@ TEST_F(BankTest, KindsAreConvertedIntoTheirFormatsLevelByLevel)
 
 	EXPECT_STREQ(get_system_texture_name(1), "SINGLE");
 	EXPECT_EQ(get_system_texture_index_by_name("single.psd"), 1);
-	EXPECT_EQ(get_system_texture_index_by_name("LAST"), 4);
-	EXPECT_EQ(get_system_texture_index_by_name("last.tga"), 4);
+	EXPECT_EQ(std::string(get_system_texture_name(4)), std::string(128, 'N'));
+	EXPECT_EQ(get_system_texture_index_by_name((std::string(128, 'n') + ".tga").c_str()), 4);
 	EXPECT_EQ(get_system_texture_index_by_name("missing"), -1);
 	EXPECT_EQ(get_system_texture_name(5), nullptr);
 	EXPECT_EQ(get_system_texture_name(-1), nullptr);
