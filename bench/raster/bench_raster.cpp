@@ -198,6 +198,7 @@ void fill_arguments(benchmark::internal::Benchmark *b)
 			for (int area : {8, 32, 128})
 				b->Args({area, workers, size, size == 640 ? 480 : 1080, 0});
 	b->Args({32, 1, 640, 480, 1});
+	b->Args({8192, 1, 640, 480, 0});
 	b->Args({32, 0, 1920, 1080, 1});
 }
 

@@ -299,7 +299,8 @@ flat_colours make_flat_colours(const raster_triangle_setup &s)
 		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
 }
 
-// Fixed-point values stepped along a run of pixels.
+// Fixed-point values stepped along a run of pixels, drawn four at a time: the values of
+// each pixel are the same as stepping one by one.
 template <bool TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
 struct pixel_run
 {
@@ -307,66 +308,151 @@ struct pixel_run
 	int u, v, du, dv, u1, v1, du1, dv1;
 	std::uint32_t mip_blend;
 	sampler s0, s1;
-	v4i cd, dcd, cs, dcs;
-
-	RASTER_INLINE void step_skipped(void)
-	{
-		if (TEX)
-		{
-			u += du; v += dv; u1 += du1; v1 += dv1;
-		}
-		if (GOURAUD)
-		{
-			cd += dcd;
-			cs += dcs;
-		}
-	}
+	v4i cd, dcd, cs, dcs;   // b, g, r, a and specular b, g, r, fog; 16.16
 
 	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
 		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
 	{
-		const v4i zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
-		for (; x < xe; x++)
+		const v4i lane = {0, 1, 2, 3};
+		const v4i zero = {0, 0, 0, 0}, byte = {255, 255, 255, 255}, one = {1, 1, 1, 1};
+		const v4i z_steps = lane * dz;
+		v4i d_steps[4], s_steps[4];
+		if (GOURAUD)
+			for (int c = 0; c < 4; c++)
+			{
+				d_steps[c] = lane * dcd[c];
+				s_steps[c] = lane * dcs[c];
+			}
+		const v4i fog_r = zero + k.fog_r, fog_g = zero + k.fog_g, fog_b = zero + k.fog_b;
+		// x moves in fours, so each lane keeps its dither column.
+		const v4i dither = {dither_row[x & 3], dither_row[(x + 1) & 3], dither_row[(x + 2) & 3], dither_row[(x + 3) & 3]};
+		while (x < xe)
 		{
+			const int n = std::min(4, xe - x);
+			v4i pass = lane < n;
+			v4i zq = zero;
 			if (ZMODE)
 			{
-				int zq = std::clamp(z >> 12, 0, 65535);
-				z += dz;
-				if (!depth_passes(ZMODE, zq, depth[x]))
-				{
-					step_skipped();
-					continue;
-				}
-				if (z_write)
-					depth[x] = (std::uint16_t)zq;
+				zq = (z + z_steps) >> 12;
+				zq = zq < zero ? zero : zq;
+				zq = zq > 65535 ? zero + 65535 : zq;
+				v4i stored;
+				if (n == 4)
+					stored = v4i{depth[x], depth[x + 1], depth[x + 2], depth[x + 3]};
+				else
+					stored = v4i{depth[x], n > 1 ? depth[x + 1] : 0, n > 2 ? depth[x + 2] : 0, 0};
+				if (ZMODE == 1)
+					pass &= zq < stored;
+				else if (ZMODE == 2)
+					pass &= zq <= stored;
 			}
-			std::uint32_t texel = 0;
+			bool any = false;
+			for (int i = 0; i < 4; i++)
+				any |= pass[i] != 0;
+			if (any)
+			{
+				if (ZMODE && z_write)
+					for (int i = 0; i < 4; i++)
+						if (pass[i])
+							depth[x + i] = (std::uint16_t)zq[i];
+				v4i r, g, b, a, sr, sg, sb, f;
+				if (GOURAUD)
+				{
+					b = (cd[0] + d_steps[0]) >> 16;
+					g = (cd[1] + d_steps[1]) >> 16;
+					r = (cd[2] + d_steps[2]) >> 16;
+					a = (cd[3] + d_steps[3]) >> 16;
+					sb = (cs[0] + s_steps[0]) >> 16;
+					sg = (cs[1] + s_steps[1]) >> 16;
+					sr = (cs[2] + s_steps[2]) >> 16;
+					f = (cs[3] + s_steps[3]) >> 16;
+				}
+				else
+				{
+					r = zero + flat.r; g = zero + flat.g; b = zero + flat.b; a = zero + flat.a;
+					sr = zero + flat.sr; sg = zero + flat.sg; sb = zero + flat.sb; f = zero + flat.fog;
+				}
+				if (TEX)
+				{
+					// Every lane samples: addressing keeps any coordinate inside the texture.
+					std::uint32_t t[4];
+					for (int i = 0; i < 4; i++)
+					{
+						t[i] = sample(s0, u + du * i, v + dv * i);
+						if (mip_blend)
+							t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+					}
+					const v4i texel = {(int)t[0], (int)t[1], (int)t[2], (int)t[3]};
+					if (k.texture_colour)
+					{
+						r = (((texel >> 16) & 255) * (r + one)) >> 8;
+						g = (((texel >> 8) & 255) * (g + one)) >> 8;
+						b = ((texel & 255) * (b + one)) >> 8;
+					}
+					if (k.texture_alpha)
+						a = (((texel >> 24) & 255) * (a + one)) >> 8;
+				}
+				if (k.specular)
+				{
+					r += sr; g += sg; b += sb;
+					r = r > byte ? byte : r;
+					g = g > byte ? byte : g;
+					b = b > byte ? byte : b;
+				}
+				if (FOG)
+				{
+					const v4i w = f + (f >> 7), iw = 256 - w;
+					r = (r * w + fog_r * iw) >> 8;
+					g = (g * w + fog_g * iw) >> 8;
+					b = (b * w + fog_b * iw) >> 8;
+				}
+				if (BLEND != RASTER_BLEND_OFF)
+				{
+					const v4i d = n == 4 ? v4i{colour[x], colour[x + 1], colour[x + 2], colour[x + 3]}
+						: v4i{colour[x], n > 1 ? colour[x + 1] : 0, n > 2 ? colour[x + 2] : 0, 0};
+					const v4i dr = ((d >> 11) << 3) | (d >> 13);
+					const v4i dg = (((d >> 5) & 63) << 2) | ((d >> 9) & 3);
+					const v4i db = ((d & 31) << 3) | ((d >> 2) & 7);
+					if (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
+					{
+						const v4i w = a + (a >> 7), iw = 256 - w;
+						r = (r * w + dr * iw) >> 8;
+						g = (g * w + dg * iw) >> 8;
+						b = (b * w + db * iw) >> 8;
+					}
+					else
+					{
+						r += dr; g += dg; b += db;
+						r = r > byte ? byte : r;
+						g = g > byte ? byte : g;
+						b = b > byte ? byte : b;
+					}
+				}
+				if (k.dither)
+				{
+					r += dither >> 1;
+					g += dither >> 2;
+					b += dither >> 1;
+					r = r > byte ? byte : r;
+					g = g > byte ? byte : g;
+					b = b > byte ? byte : b;
+				}
+				const v4i out = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+				for (int i = 0; i < 4; i++)
+					if (pass[i])
+						colour[x + i] = (std::uint16_t)out[i];
+			}
+			z += 4 * dz;
 			if (TEX)
 			{
-				texel = sample(s0, u, v);
-				if (mip_blend)
-				{
-					texel = lerp_argb(texel, sample(s1, u1, v1), mip_blend);
-					u1 += du1;
-					v1 += dv1;
-				}
-				u += du;
-				v += dv;
+				u += 4 * du; v += 4 * dv; u1 += 4 * du1; v1 += 4 * dv1;
 			}
-			const int dither = dither_row[x & 3];
 			if (GOURAUD)
 			{
-				v4i d = cd >> 16, sp = cs >> 16;
-				d = d < zero ? zero : d;
-				d = d > top ? top : d;
-				sp = sp < zero ? zero : sp;
-				sp = sp > top ? top : sp;
-				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, d[2], d[1], d[0], d[3], sp[2], sp[1], sp[0], sp[3]);
-				cd += dcd;
-				cs += dcs;
+				cd += dcd * 4;
+				cs += dcs * 4;
 			}
-			else
-				write_pixel<FOG, BLEND>(k, colour + x, dither, TEX, texel, flat.r, flat.g, flat.b, flat.a, flat.sr, flat.sg, flat.sb, flat.fog);
+			x += 4;
 		}
 	}
 };
@@ -522,9 +608,9 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 	if (GOURAUD)
 		for (int c = 0; c < 4; c++)
 		{
-			run.cd[c] = at(RASTER_AFFINE_B + c);
+			run.cd[c] = at(RASTER_AFFINE_B + c) + 0x8000;
 			run.dcd[c] = s.affine_dx[RASTER_AFFINE_B + c];
-			run.cs[c] = at(RASTER_AFFINE_B + 4 + c);
+			run.cs[c] = at(RASTER_AFFINE_B + 4 + c) + 0x8000;
 			run.dcs[c] = s.affine_dx[RASTER_AFFINE_B + 4 + c];
 		}
 	run.draw(k, colour, depth, block.z_write, dither_row, x0, x1, flat);
