@@ -44,7 +44,6 @@ ui_object *bottom_screen;
 int screen_stack_depth;
 
 int presented_frames;
-bool activate_function_registered;
 // set on the window thread, acted on by the next display update
 std::atomic<bool> redraw_on_activation;
 
@@ -157,11 +156,8 @@ void initialise_ui_manager(int object_count)
 	reset_ui_object_count();
 	initialise_ui_object_pool(object_count);
 	initialise_ui_object_types();
-	if (!activate_function_registered)
-	{
-		register_activate_application_function(ui_activate_application);
-		activate_function_registered = true;
-	}
+	// the shell ignores a second registration
+	register_activate_application_function(ui_activate_application);
 }
 
 void deinitialise_ui_manager(void)

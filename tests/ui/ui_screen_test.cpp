@@ -14,6 +14,8 @@
 #include "engine/input/events.h"
 #include "engine/platform/display.h"
 #include "engine/platform/input.h"
+#include "engine/platform/platform.h"
+#include "engine/system/shell.h"
 #include "engine/system/memory.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
@@ -260,6 +262,43 @@ TEST(ui_screen_test, every_type_driven_by_injected_mouse_and_keys)
 	EXPECT_GT(inked, 50);
 	EXPECT_GT(checked, 1000);
 	EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int presented_before_activation, presented_after_activation, presented_after_idle;
+
+void activation_redraws_the_top_screen(void)
+{
+	initialise_memory_blocks();
+	if (initialise_graphics_system(nullptr) != 1 || set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED) != 1)
+		return;
+	initialise_ui_fonts();
+	initialise_ui_manager(UI_DEFAULT_OBJECT_COUNT);
+	ui_object *screen_object = create_ui_object(UI_TYPE_SCREEN, UI_ATTR_SIZE, 640, 480, UI_ATTR_END);
+	push_ui_screen(screen_object);
+	for (int i = 0; i < 3; i++)
+		process_ui_frame();
+	presented_before_activation = get_ui_presented_frame_count();
+	process_ui_frame();
+	presented_after_idle = get_ui_presented_frame_count();
+	// the window thread learns of it; the next display update redraws
+	platform_send_window_request(WM_ACTIVATEAPP, 1, 0);
+	process_ui_frame();
+	process_ui_frame();
+	process_ui_frame();
+	presented_after_activation = get_ui_presented_frame_count();
+	deinitialise_ui_manager();
+	deinitialise_ui_fonts();
+}
+
+TEST(ui_screen_test, activating_the_application_redraws_the_top_screen_twice)
+{
+	ASSERT_EQ(run_in_shell(activation_redraws_the_top_screen), 0);
+	EXPECT_EQ(presented_after_idle, presented_before_activation);
+	EXPECT_EQ(presented_after_activation, presented_before_activation + 2);
 }
 
 }  // namespace
