@@ -9,6 +9,7 @@
 #include "engine/graphics/mono_font.h"
 #include "engine/graphics/screens.h"
 #include "engine/system/memory.h"
+#include "engine/ui/ui_draw.h"
 
 namespace {
 
@@ -330,6 +331,16 @@ void draw_2d_filled_circle(float x, float y, float radius, colour c)
 	float sx, sy;
 	to_screen(x, y, &sx, &sy);
 	fill_stippled_circle(sx, sy, radius * active_env->window_scale[0][0], c);
+}
+
+void set_2d_boxed_viewport(float x1, float y1, float x2, float y2)
+{
+	set_viewport(x1, y1, x2, y2);
+	set_ui_draw_origin(x1, y1);
+	draw_ui_panel_box(0.0f, 0.0f, x2 - x1, y2 - y1);
+	// what follows draws inside the box's edges
+	set_viewport(x1 + 1.0f, y1 + 1.0f, x2 - 1.0f, y2 - 1.0f);
+	set_ui_draw_origin(x1 + 1.0f, y1 + 1.0f);
 }
 
 void set_2d_text_position(float x, float y)

@@ -59,6 +59,9 @@ void draw_2d_filled_triangle(float x1, float y1, float x2, float y2, float x3, f
 void draw_2d_filled_rectangle(float x1, float y1, float x2, float y2, colour c);
 void draw_2d_circle(float x, float y, float radius, colour c);
 void draw_2d_filled_circle(float x, float y, float radius, colour c);
+// Clip and UI origin to the rectangle, a UI panel box drawn round it, then both moved
+// inside its edges.
+void set_2d_boxed_viewport(float x1, float y1, float x2, float y2);
 void set_2d_text_position(float x, float y);
 void draw_2d_text(const char *text, float x, float y, colour c);
 void draw_2d_unit_square(colour c);

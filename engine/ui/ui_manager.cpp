@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
-#include <vector>
 
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/pointer.h"
 #include "engine/graphics/screens.h"
+#include "engine/graphics/tga.h"
 #include "engine/input/events.h"
 #include "engine/input/mouse.h"
 #include "engine/system/fatal.h"
@@ -44,7 +44,6 @@ ui_object *bottom_screen;
 int screen_stack_depth;
 
 int presented_frames;
-bool activate_function_registered;
 // set on the window thread, acted on by the next display update
 std::atomic<bool> redraw_on_activation;
 
@@ -135,37 +134,6 @@ void handle_mouse_button(input_event *event, int button)
 	}
 }
 
-// The active screen as an uncompressed 24-bit TGA, bottom row first.
-void write_active_screen_tga(const char *path)
-{
-	screen *s = active_screen;
-	if (!s || !s->data)
-		return;
-	FILE *file = safe_fopen(path, "wb");
-	unsigned char header[18] = {};
-	header[2] = 2;
-	header[12] = (unsigned char)(s->width & 0xff);
-	header[13] = (unsigned char)(s->width >> 8);
-	header[14] = (unsigned char)(s->height & 0xff);
-	header[15] = (unsigned char)(s->height >> 8);
-	header[16] = 24;
-	std::fwrite(header, 1, sizeof(header), file);
-	std::vector<unsigned char> row((std::size_t)s->width * 3);
-	for (int y = s->height - 1; y >= 0; y--)
-	{
-		for (int x = 0; x < s->width; x++)
-		{
-			std::uint8_t r, g, b, a;
-			get_pixel_colour(x, y, &r, &g, &b, &a);
-			row[(std::size_t)x * 3] = b;
-			row[(std::size_t)x * 3 + 1] = g;
-			row[(std::size_t)x * 3 + 2] = r;
-		}
-		std::fwrite(row.data(), 1, row.size(), file);
-	}
-	safe_fclose(file);
-}
-
 }  // namespace
 
 // ---- life ----
@@ -188,11 +156,8 @@ void initialise_ui_manager(int object_count)
 	reset_ui_object_count();
 	initialise_ui_object_pool(object_count);
 	initialise_ui_object_types();
-	if (!activate_function_registered)
-	{
-		register_activate_application_function(ui_activate_application);
-		activate_function_registered = true;
-	}
+	// the shell ignores a second registration
+	register_activate_application_function(ui_activate_application);
 }
 
 void deinitialise_ui_manager(void)
@@ -466,12 +431,12 @@ void save_ui_screenshot(input_event *)
 		if (!check_file_exists(name))
 			break;
 	}
-	if (n == 100 || !main_screen)
+	if (n == 100 || !main_screen || !get_active_screen())
 		return;
 	int was_locked = main_screen->locked;
 	if (!lock_screen(main_screen))
 		return;
-	write_active_screen_tga(name);
+	save_active_screen_as_tga(name);
 	if (!was_locked)
 		unlock_screen(main_screen);
 }

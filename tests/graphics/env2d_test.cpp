@@ -5,6 +5,8 @@
 
 #include "engine/graphics/env2d.h"
 #include "engine/graphics/mono_font.h"
+#include "engine/graphics/2d_draw.h"
+#include "engine/ui/ui_draw.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -170,6 +172,28 @@ TEST_F(Env2dTest, FilledShapesStayInTheWindow)
 	clear();
 	draw_2d_filled_circle(20, 20, 50, white);
 	EXPECT_EQ(count_set(), 221);   // the stipple's half of the window
+}
+
+TEST_F(Env2dTest, BoxedViewportDrawsThePanelAndClipsInsideIt)
+{
+	set_2d_boxed_viewport(100, 50, 200, 120);
+	const std::uint16_t light = 0x632c, dark = 0x4a49;   // (100, 100, 100), (75, 75, 75)
+	EXPECT_EQ(pixel(100, 50), light);
+	EXPECT_EQ(pixel(150, 50), light);
+	EXPECT_EQ(pixel(100, 80), light);
+	EXPECT_EQ(pixel(150, 120), dark);
+	EXPECT_EQ(pixel(200, 80), dark);
+	EXPECT_EQ(pixel(150, 80), 0x0004);                 // the panel's fill (0, 0, 35)
+	EXPECT_EQ(pixel(99, 80), 0);
+	EXPECT_FLOAT_EQ(ui_draw_origin_x, 101.0f);
+	EXPECT_FLOAT_EQ(ui_draw_origin_y, 51.0f);
+
+	// drawing afterwards stays off the edges
+	draw_2d_filled_rectangle(-1000, 1000, 1000, -1000, white);   // top corner second: world y runs up
+	EXPECT_EQ(pixel(100, 50), light);
+	EXPECT_EQ(pixel(200, 120), dark);
+	EXPECT_EQ(pixel(101, 51), 0xFFFF);
+	EXPECT_EQ(pixel(199, 119), 0xFFFF);
 }
 
 TEST_F(Env2dTest, TextAtAWorldPoint)

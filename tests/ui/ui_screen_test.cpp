@@ -14,6 +14,8 @@
 #include "engine/input/events.h"
 #include "engine/platform/display.h"
 #include "engine/platform/input.h"
+#include "engine/platform/platform.h"
+#include "engine/system/shell.h"
 #include "engine/system/memory.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "tests/support/shell_runner.h"
+#include "tests/ui/ui_font_files.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -45,7 +48,8 @@ int radio_a_state, radio_b_state;
 int list_item_state;
 std::vector<std::uint16_t> frame;
 int frame_width, frame_height;
-std::vector<std::uint8_t> sheet;
+const std::vector<std::uint8_t> *sheet, *highlighted_sheet;
+ui_font title_font;
 
 void record_fire(ui_object *o, int n) { fire_notifications.push_back({o, n}); }
 void record_radio(ui_object *o, int n) { radio_notifications.push_back({o, n}); }
@@ -195,9 +199,8 @@ void run_test_screen(void)
 	push_event_set(ui_events, "ui events");
 	set_mouse_pointer_on();
 	initialise_ui_fonts();
-	sheet = make_test_font_sheet(10, 20, 0xffff);
-	create_ui_font(sheet.data(), 1);
-	create_ui_font(sheet.data(), 0);
+	create_ui_font_from_file_data(highlighted_sheet->data(), (std::int64_t)highlighted_sheet->size(), 1);
+	create_ui_font_from_file_data(sheet->data(), (std::int64_t)sheet->size(), 0);
 	initialise_ui_manager(UI_DEFAULT_OBJECT_COUNT);
 	build_screen();
 	set_ui_initial_screen(objects.screen_object);
@@ -207,12 +210,17 @@ void run_test_screen(void)
 
 	platform_wait_for_presented_frame(platform_get_presented_frame_count(), 5000);
 	platform_read_presented_frame(&frame, &frame_width, &frame_height);
+	title_font = *get_ui_font_record(0);
 	deinitialise_ui_manager();
 	deinitialise_ui_fonts();
 }
 
 TEST(ui_screen_test, every_type_driven_by_injected_mouse_and_keys)
 {
+	const generated_ui_fonts &fonts = get_generated_ui_fonts();
+	ASSERT_TRUE(fonts.ok) << fonts.error;
+	sheet = &fonts.converted.at("ARIAL15W");
+	highlighted_sheet = &fonts.converted.at("ARIAL15Y");
 	ASSERT_EQ(run_in_shell(run_test_screen), 0);
 	const screen_objects &s = objects;
 	EXPECT_EQ(fire_notifications, (std::vector<notification_record>{{s.fire, 2}, {s.fire, 1}, {s.fire, 2}, {s.fire, 0}}));
@@ -230,30 +238,67 @@ TEST(ui_screen_test, every_type_driven_by_injected_mouse_and_keys)
 	EXPECT_EQ(number_after_drag, "29");
 	EXPECT_EQ(window_drawable_after_close, 0);
 
-	// the title is in the presented frame, glyph by glyph
+	// the title is in the presented frame: every glyph of the generated font, anti-aliased
+	// over the screen's panel
 	ASSERT_EQ(frame_width, 640);
 	ASSERT_EQ(frame_height, 480);
-	std::vector<std::uint8_t> reference = make_test_font_sheet(10, 20, 0xffff);
-	int x = TITLE_X, checked = 0, mismatches = 0;
-	const int sheet_width = 260;
-	const std::uint8_t *alpha = reference.data() + 4 + 260 * 100 * 2;
+	const std::uint16_t background = (std::uint16_t)(((ui_panel_fill.red >> 3) << 11) | ((ui_panel_fill.green >> 2) << 5) | (ui_panel_fill.blue >> 3));
+	int x = TITLE_X, checked = 0, inked = 0, mismatches = 0;
 	for (const char *c = TITLE; *c; c++)
 	{
-		int glyph = ui_font_character_map[(unsigned char)*c];
-		int glyph_width = glyph == UI_FONT_BLANK_CHARACTER ? 3 : glyph % 7 + 3;
-		for (int gy = 0; gy < 20; gy++)
-			for (int gx = 0; gx < glyph_width && gx < 10; gx++)
+		const ui_font_glyph &glyph = title_font.glyphs[ui_font_character_map[(unsigned char)*c]];
+		for (int gy = 0; gy < title_font.height; gy++)
+			for (int gx = 0; gx < glyph.width && gx < title_font.cell_width; gx++)
 			{
-				int a = alpha[(glyph / 26 * 20 + gy) * sheet_width + glyph % 26 * 10 + gx];
-				bool ink = a <= 8;
-				bool lit = frame[(std::size_t)(TITLE_Y + gy) * 640 + x + gx] == 0xffff;
-				mismatches += ink != lit;
+				std::size_t at = (std::size_t)gy * title_font.sheet_width + gx;
+				int a = glyph.alpha[at];
+				std::uint16_t expected = a >= 248 ? background : blend_ui_pixel(glyph.pixels[at], background, a);
+				mismatches += frame[(std::size_t)(TITLE_Y + gy) * 640 + x + gx] != expected;
+				inked += a <= 8;
 				checked++;
 			}
-		x += glyph_width;
+		x += glyph.width;
 	}
-	EXPECT_GT(checked, 500);
+	EXPECT_GT(inked, 50);
+	EXPECT_GT(checked, 1000);
 	EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int presented_before_activation, presented_after_activation, presented_after_idle;
+
+void activation_redraws_the_top_screen(void)
+{
+	initialise_memory_blocks();
+	if (initialise_graphics_system(nullptr) != 1 || set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED) != 1)
+		return;
+	initialise_ui_fonts();
+	initialise_ui_manager(UI_DEFAULT_OBJECT_COUNT);
+	ui_object *screen_object = create_ui_object(UI_TYPE_SCREEN, UI_ATTR_SIZE, 640, 480, UI_ATTR_END);
+	push_ui_screen(screen_object);
+	for (int i = 0; i < 3; i++)
+		process_ui_frame();
+	presented_before_activation = get_ui_presented_frame_count();
+	process_ui_frame();
+	presented_after_idle = get_ui_presented_frame_count();
+	// the window thread learns of it; the next display update redraws
+	platform_send_window_request(WM_ACTIVATEAPP, 1, 0);
+	process_ui_frame();
+	process_ui_frame();
+	process_ui_frame();
+	presented_after_activation = get_ui_presented_frame_count();
+	deinitialise_ui_manager();
+	deinitialise_ui_fonts();
+}
+
+TEST(ui_screen_test, activating_the_application_redraws_the_top_screen_twice)
+{
+	ASSERT_EQ(run_in_shell(activation_redraws_the_top_screen), 0);
+	EXPECT_EQ(presented_after_idle, presented_before_activation);
+	EXPECT_EQ(presented_after_activation, presented_before_activation + 2);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#pragma once
+// Rasterizer internals shared by its source files.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/platform/raster/raster.h"
+
+struct raster_texture_level
+{
+	int width;
+	int height;
+	int width_mask;     // width - 1 when a power of two, else -1
+	int height_mask;
+	std::vector<std::uint16_t> texels;
+	std::vector<std::uint32_t> argb;   // texels expanded to 0xAARRGGBB for filtering
+};
+
+struct raster_texture
+{
+	int format;
+	int level_count;
+	std::uint32_t version;   // new at every change, unique across textures
+	raster_texture_level levels[RASTER_MAX_TEXTURE_LEVELS];
+};
+
+enum
+{
+	RASTER_SUBPIXEL_BITS = 4,
+	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
+	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment
+	RASTER_TILE_HEIGHT = 32,
+	RASTER_SEGMENT = 16,        // the longest span segment
+};
+
+// Interpolated channels, each divided by w (multiplied by rhw) for perspective.
+enum raster_channel
+{
+	RASTER_CHANNEL_Q,
+	RASTER_CHANNEL_U,
+	RASTER_CHANNEL_V,
+	RASTER_CHANNEL_B,
+	RASTER_CHANNEL_G,
+	RASTER_CHANNEL_R,
+	RASTER_CHANNEL_A,
+	RASTER_CHANNEL_SB,
+	RASTER_CHANNEL_SG,
+	RASTER_CHANNEL_SR,
+	RASTER_CHANNEL_FOG,
+	NUM_RASTER_CHANNELS
+};
+
+// Fixed-point channels of an affine triangle: z in 1/2^28, texels and colours in 1/65536.
+enum raster_affine_channel
+{
+	RASTER_AFFINE_Z,
+	RASTER_AFFINE_U,
+	RASTER_AFFINE_V,
+	RASTER_AFFINE_U1,
+	RASTER_AFFINE_V1,
+	RASTER_AFFINE_B,   // b, g, r, a, then specular b, g, r and fog
+	NUM_RASTER_AFFINE_CHANNELS = RASTER_AFFINE_B + 8
+};
+
+// One edge from its upper to its lower end, in subpixels.
+struct raster_edge
+{
+	std::int64_t xa, ya, xb, yb;
+};
+
+// A triangle ready for scan conversion.
+struct raster_triangle_setup
+{
+	int row_first;      // first row drawn
+	int row_split;      // first row below the middle vertex
+	int row_end;        // one past the last row
+	bool long_edge_left;
+	raster_edge long_edge, upper_edge, lower_edge;
+	float z[3];         // value at the origin, d/dx, d/dy
+	float plane[NUM_RASTER_CHANNELS][3];
+	std::uint32_t flat_diffuse;
+	std::uint32_t flat_specular;
+	int segment;        // span segment length: shorter where the perspective is strong
+
+	// Where perspective changes nothing visible, values are stepped straight across the
+	// triangle in fixed point: value(x, y) = base + dx x + dy y.
+	bool affine;
+	std::int64_t affine_base[NUM_RASTER_AFFINE_CHANNELS];
+	std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
+	std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
+	int level0, level1, filter;
+	std::uint32_t mip_blend;
+};
+
+struct raster_tile_context;
+struct raster_state_block;
+using raster_span_function = void (*)(const raster_tile_context &tile, const raster_state_block &block,
+	const struct raster_triangle_setup &setup, int y, int x0, int x1);
+
+// The state of one primitive with what is worked out from it once.
+struct raster_state_block
+{
+	raster_state state;
+	bool texture_colour;   // colour modulated by the texture
+	bool texture_alpha;    // alpha modulated by the texture
+	int z_mode;            // 0 no test, 1 less, 2 less-equal, 3 always
+	bool z_write;
+	raster_span_function span;
+	raster_span_function affine_span;
+};
+
+// The mip level and filter for a texel footprint (squared texels per pixel).
+struct raster_level_choice
+{
+	int level0, level1;
+	int filter;
+	std::uint32_t blend;   // 0..256 weight of level1; 0 when one level is read
+};
+raster_level_choice raster_choose_level(const raster_state &state, const raster_texture *texture, float rho2);
+
+// Fragment values of one pixel of a line or point.
+struct raster_fragment
+{
+	float z;
+	float u, v;
+	int r, g, b, a;
+	int sr, sg, sb;
+	int fog;
+};
+
+// The target rectangle one tile owns.
+struct raster_tile_context
+{
+	const raster_target *target;
+	int x0, y0, x1, y1;
+};
+
+raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
+void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
+
+std::uint32_t raster_convert_texel(int format, std::uint16_t texel);
+
+// The worker pool: runs fn(arg, i) for i in [0, count) on the workers and the caller.
+void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg);

@@ -1,0 +1,477 @@
+// The rasterizer on small pictures: coverage, interpolation, depth, blending, fog,
+// texels, addressing, filtering, mip levels, lines, points and thread independence.
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "tests/raster/raster_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+raster_texture *make_texture(int format, int width, int height, const std::vector<std::uint16_t> &texels, int levels = 1)
+{
+	raster_texture *t = raster_create_texture(format, width, height, levels);
+	std::uint16_t *p = raster_get_texture_texels(t, 0, nullptr);
+	for (size_t i = 0; i < texels.size(); i++)
+		p[i] = texels[i];
+	raster_texture_changed(t);
+	return t;
+}
+
+void draw_quad(float x0, float y0, float x1, float y1, std::uint32_t diffuse, float u = 0.0f, float v = 0.0f, float z = 0.5f)
+{
+	raster_vertex q[4] = {
+		make_vertex(x0, y0, diffuse, u, v, z), make_vertex(x1, y0, diffuse, u, v, z),
+		make_vertex(x1, y1, diffuse, u, v, z), make_vertex(x0, y1, diffuse, u, v, z)};
+	raster_draw_triangle_fan(q, 4);
+}
+
+struct worker_count_guard
+{
+	int saved = raster_get_worker_count();
+	~worker_count_guard() { raster_set_worker_count(saved); }
+};
+}
+
+TEST(raster, shared_edges_draw_every_pixel_once)
+{
+	// A jittered mesh over [2, 30) x [3, 27): additive red counts how often a pixel is drawn.
+	test_target t(32, 32);
+	raster_state s = plain_state();
+	s.blend = RASTER_BLEND_ONE_ONE;
+	raster_set_state(&s);
+	std::mt19937 random(7);
+	std::uniform_real_distribution<float> jitter(-1.2f, 1.2f);
+	const int nx = 8, ny = 7;
+	float px[nx][ny], py[nx][ny];
+	for (int i = 0; i < nx; i++)
+		for (int j = 0; j < ny; j++)
+		{
+			px[i][j] = 2.0f + 28.0f * i / (nx - 1);
+			py[i][j] = 3.0f + 24.0f * j / (ny - 1);
+			if (i > 0 && i < nx - 1)
+				px[i][j] += (i + j) % 3 == 0 ? 0.5f : jitter(random);
+			if (j > 0 && j < ny - 1)
+				py[i][j] += (i + j) % 4 == 0 ? 0.0f : jitter(random);
+		}
+	for (int i = 0; i + 1 < nx; i++)
+		for (int j = 0; j + 1 < ny; j++)
+		{
+			raster_vertex a = make_vertex(px[i][j], py[i][j], 0xFF080000);
+			raster_vertex b = make_vertex(px[i + 1][j], py[i + 1][j], 0xFF080000);
+			raster_vertex c = make_vertex(px[i + 1][j + 1], py[i + 1][j + 1], 0xFF080000);
+			raster_vertex d = make_vertex(px[i][j + 1], py[i][j + 1], 0xFF080000);
+			// Both windings, both diagonals.
+			raster_vertex t1[3] = {a, b, c}, t2[3] = {a, d, c}, t3[3] = {a, b, d}, t4[3] = {b, c, d};
+			if ((i + j) % 2)
+			{
+				raster_draw_triangle_fan(t1, 3);
+				raster_draw_triangle_fan(t2, 3);
+			}
+			else
+			{
+				raster_draw_triangle_fan(t3, 3);
+				raster_draw_triangle_fan(t4, 3);
+			}
+		}
+	raster_finish();
+	for (int y = 0; y < 32; y++)
+		for (int x = 0; x < 32; x++)
+		{
+			int expected = (x >= 2 && x < 30 && y >= 3 && y < 27) ? 1 : 0;
+			ASSERT_EQ(t.red(x, y), expected) << x << "," << y;
+		}
+}
+
+TEST(raster, top_left_rule_on_pixel_centres)
+{
+	// Edges through pixel centres: left and top are drawn, right and bottom are not.
+	test_target t(8, 8);
+	raster_state s = plain_state();
+	raster_set_state(&s);
+	draw_quad(1.0f, 2.0f, 4.0f, 5.0f, 0xFFFFFFFF);
+	raster_finish();
+	for (int y = 0; y < 8; y++)
+		for (int x = 0; x < 8; x++)
+			EXPECT_EQ(t.pixel(x, y) != 0, x >= 1 && x < 4 && y >= 2 && y < 5) << x << "," << y;
+}
+
+TEST(raster, texture_coordinates_are_perspective_correct)
+{
+	// Green of texel i is i: the texel read at each pixel tells u.
+	std::vector<std::uint16_t> texels(64);
+	for (int i = 0; i < 64; i++)
+		texels[i] = (std::uint16_t)(i << 5);
+	raster_texture *texture = make_texture(RASTER_TEXEL_565, 64, 1, texels);
+	test_target t(64, 16);
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
+	raster_set_state(&s);
+	raster_vertex tri[3] = {
+		make_vertex(0, 0, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f),
+		make_vertex(64, 0, 0xFFFFFFFF, 1.0f, 0.0f, 0.5f, 0.25f),
+		make_vertex(0, 64, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f)};
+	raster_draw_triangle_fan(tri, 3);
+	raster_finish();
+	for (int x = 0; x < 60; x++)
+	{
+		double q = 1.0 - 0.75 * x / 64.0, uq = 0.25 * x / 64.0;
+		double u = uq / q * 64.0;
+		EXPECT_NEAR(t.green(x, 2), u, 1.0) << x;
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster, depth_functions_and_writes)
+{
+	struct { int compare; int z_write; int offset; bool drawn; } cases[] = {
+		{RASTER_COMPARE_LESS, 1, -1, true}, {RASTER_COMPARE_LESS, 1, 0, false}, {RASTER_COMPARE_LESS, 1, 1, false},
+		{RASTER_COMPARE_LESSEQUAL, 1, -1, true}, {RASTER_COMPARE_LESSEQUAL, 1, 0, true}, {RASTER_COMPARE_LESSEQUAL, 0, 1, false},
+		{RASTER_COMPARE_ALWAYS, 1, 1, true}, {RASTER_COMPARE_ALWAYS, 0, 1, true},
+	};
+	for (auto c : cases)
+	{
+		test_target t(8, 8, 0, 0x8000);
+		raster_state s = plain_state();
+		s.z_enable = 1;
+		s.z_write = (std::uint8_t)c.z_write;
+		s.z_compare = (std::uint8_t)c.compare;
+		raster_set_state(&s);
+		float z = (0x8000 + c.offset) / 65536.0f;
+		draw_quad(0, 0, 8, 8, 0xFFFFFFFF, 0, 0, z);
+		raster_finish();
+		SCOPED_TRACE(raster_compare_names[c.compare]);
+		EXPECT_EQ(t.pixel(3, 3) != 0, c.drawn) << c.offset;
+		EXPECT_EQ(t.z(3, 3), c.drawn && c.z_write ? 0x8000 + c.offset : 0x8000);
+	}
+}
+
+TEST(raster, depth_quantisation)
+{
+	struct { float z; int expected; } cases[] = {
+		{-0.5f, 0}, {0.0f, 0}, {1.0f / 65536.0f, 1}, {0.5f, 0x8000}, {0.99999f, 65535}, {1.0f, 0xFFFF}, {3.0f, 0xFFFF}, {NAN, 0},
+	};
+	for (auto c : cases)
+		EXPECT_EQ(raster_quantise_depth(c.z), c.expected) << c.z;
+	// And through the pipeline: a depth beyond 1 is stored as the far value.
+	test_target t(4, 4, 0, 0);
+	raster_state s = plain_state();
+	s.z_enable = 1;
+	s.z_write = 1;
+	s.z_compare = RASTER_COMPARE_ALWAYS;
+	raster_set_state(&s);
+	draw_quad(0, 0, 4, 4, 0xFFFFFFFF, 0, 0, 1.5f);
+	raster_finish();
+	EXPECT_EQ(t.z(1, 1), 0xFFFF);
+}
+
+TEST(raster, blend_pairs)
+{
+	struct { int blend; std::uint32_t source; std::uint16_t destination; int red, green, blue; } cases[] = {
+		{RASTER_BLEND_OFF, 0x80FF0000, 0x001F, 31, 0, 0},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0x80FF0000, 0x001F, 16, 0, 15},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0xFF00FF00, 0xF800, 0, 63, 0},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0x00FFFFFF, 0x07E0, 0, 63, 0},
+		{RASTER_BLEND_ONE_ONE, 0x00808080, 0x8410, 31, 63, 31},
+		{RASTER_BLEND_ONE_ONE, 0x00200000, 0x0000, 4, 0, 0},
+	};
+	for (auto c : cases)
+	{
+		test_target t(4, 4, c.destination);
+		raster_state s = plain_state();
+		s.blend = (std::uint8_t)c.blend;
+		raster_set_state(&s);
+		draw_quad(0, 0, 4, 4, c.source);
+		raster_finish();
+		SCOPED_TRACE(raster_blend_names[c.blend]);
+		EXPECT_NEAR(t.red(1, 1), c.red, 1);
+		EXPECT_NEAR(t.green(1, 1), c.green, 1);
+		EXPECT_NEAR(t.blue(1, 1), c.blue, 1);
+	}
+}
+
+TEST(raster, flat_takes_the_first_vertex_gouraud_blends)
+{
+	for (int shade : {RASTER_SHADE_FLAT, RASTER_SHADE_GOURAUD})
+	{
+		test_target t(32, 32);
+		raster_state s = plain_state();
+		s.shade = (std::uint8_t)shade;
+		s.specular_enable = 1;
+		raster_set_state(&s);
+		raster_vertex tri[3] = {
+			make_vertex(0, 0, 0xFFFF0000), make_vertex(32, 0, 0xFF00FF00), make_vertex(0, 32, 0xFF000000, 0, 0, 0.5f, 1.0f, 0xFF0000FF)};
+		raster_draw_triangle_fan(tri, 3);
+		raster_finish();
+		if (shade == RASTER_SHADE_FLAT)
+		{
+			EXPECT_EQ(t.pixel(0, 0), 0xF800);
+			EXPECT_EQ(t.pixel(28, 1), 0xF800);
+			EXPECT_EQ(t.pixel(1, 28), 0xF800);
+		}
+		else
+		{
+			EXPECT_GE(t.red(0, 0), 30);
+			EXPECT_GE(t.green(28, 1), 50);
+			EXPECT_LE(t.red(28, 1), 3);
+			EXPECT_GE(t.blue(1, 28), 25);   // the specular of the third vertex
+			EXPECT_NEAR(t.red(8, 8), 15, 2);
+		}
+	}
+}
+
+TEST(raster, vertex_fog_blends_toward_the_fog_colour)
+{
+	struct { int fog; int red; int blue; } cases[] = {{255, 31, 0}, {0, 0, 31}, {128, 16, 15}};
+	for (auto c : cases)
+	{
+		test_target t(4, 4);
+		raster_state s = plain_state();
+		s.fog_enable = 1;
+		s.fog_colour = 0x0000FF;
+		raster_set_state(&s);
+		raster_vertex q[4] = {
+			make_vertex(0, 0, 0xFFFF0000, 0, 0, 0.5f, 1.0f, (std::uint32_t)c.fog << 24),
+			make_vertex(4, 0, 0xFFFF0000, 0, 0, 0.5f, 1.0f, (std::uint32_t)c.fog << 24),
+			make_vertex(4, 4, 0xFFFF0000, 0, 0, 0.5f, 1.0f, (std::uint32_t)c.fog << 24),
+			make_vertex(0, 4, 0xFFFF0000, 0, 0, 0.5f, 1.0f, (std::uint32_t)c.fog << 24)};
+		raster_draw_triangle_fan(q, 4);
+		raster_finish();
+		EXPECT_NEAR(t.red(1, 1), c.red, 1) << c.fog;
+		EXPECT_NEAR(t.blue(1, 1), c.blue, 1) << c.fog;
+	}
+}
+
+TEST(raster, texel_formats)
+{
+	struct { int format; std::uint16_t texel; std::uint16_t expected; } cases[] = {
+		{RASTER_TEXEL_565, 0xF81F, 0xF81F},
+		{RASTER_TEXEL_565, 0x07E0, 0x07E0},
+		{RASTER_TEXEL_1555, 0xFC00, 0xF800},   // opaque red
+		{RASTER_TEXEL_1555, 0x7C00, 0x001F},   // transparent: the blue below stays
+		{RASTER_TEXEL_4444, 0xF0F0, 0x07E0},   // opaque green
+		{RASTER_TEXEL_4444, 0x8F00, 0x880E},   // about half-transparent red over blue
+	};
+	for (auto c : cases)
+	{
+		raster_texture *texture = make_texture(c.format, 1, 1, {c.texel});
+		test_target t(4, 4, 0x001F);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+		s.blend = RASTER_BLEND_SRCALPHA_INVSRCALPHA;
+		raster_set_state(&s);
+		draw_quad(0, 0, 4, 4, 0xFFFFFFFF, 0.5f, 0.5f);
+		raster_finish();
+		std::uint16_t p = t.pixel(1, 1);
+		SCOPED_TRACE(raster_texel_format_names[c.format]);
+		EXPECT_NEAR(p >> 11, c.expected >> 11, 1) << std::hex << c.texel;
+		EXPECT_NEAR((p >> 5) & 63, (c.expected >> 5) & 63, 1) << std::hex << c.texel;
+		EXPECT_NEAR(p & 31, c.expected & 31, 1) << std::hex << c.texel;
+		raster_destroy_texture(texture);
+	}
+}
+
+TEST(raster, addressing_modes)
+{
+	// Four texels told apart by green: 0, 20, 40, 60.
+	raster_texture *texture = make_texture(RASTER_TEXEL_565, 4, 1, {0 << 5, 20 << 5, 40 << 5, 60 << 5});
+	struct { int mode; float u; int texel; } cases[] = {
+		{RASTER_ADDRESS_WRAP, 1.125f, 0}, {RASTER_ADDRESS_MIRROR, 1.125f, 3}, {RASTER_ADDRESS_CLAMP, 1.125f, 3},
+		{RASTER_ADDRESS_WRAP, -0.125f, 3}, {RASTER_ADDRESS_MIRROR, -0.125f, 0}, {RASTER_ADDRESS_CLAMP, -0.125f, 0},
+		{RASTER_ADDRESS_WRAP, 1.375f, 1}, {RASTER_ADDRESS_MIRROR, 1.375f, 2}, {RASTER_ADDRESS_CLAMP, 1.375f, 3},
+		{RASTER_ADDRESS_WRAP, 7.625f, 2}, {RASTER_ADDRESS_MIRROR, 7.625f, 1},
+	};
+	for (auto c : cases)
+	{
+		test_target t(4, 4);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.address_u = s.address_v = (std::uint8_t)c.mode;
+		raster_set_state(&s);
+		draw_quad(0, 0, 4, 4, 0xFFFFFFFF, c.u, 0.5f);
+		raster_finish();
+		EXPECT_EQ(t.green(1, 1), c.texel * 20) << raster_address_names[c.mode] << " " << c.u;
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster, bilinear_filter_weighs_neighbours)
+{
+	raster_texture *texture = make_texture(RASTER_TEXEL_565, 2, 1, {0x0000, 0xFFFF});
+	// Wrapped power-of-two textures take their own fast samplers: the same weights.
+	struct { int filter; int mode; float u; int green; } cases[] = {
+		{RASTER_FILTER_POINT, RASTER_ADDRESS_CLAMP, 0.49f, 0}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.5f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.375f, 16}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.25f, 0},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.75f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, 0.0f, 0},
+		{RASTER_FILTER_POINT, RASTER_ADDRESS_WRAP, 0.51f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.5f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.375f, 16}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 0.0f, 32},
+		{RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, -0.75f, 0}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, -0.25f, 63}, {RASTER_FILTER_LINEAR, RASTER_ADDRESS_WRAP, 2.25f, 0},
+	};
+	for (auto c : cases)
+	{
+		test_target t(4, 4);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.address_u = s.address_v = (std::uint8_t)c.mode;
+		s.mag_filter = s.min_filter = (std::uint8_t)c.filter;
+		raster_set_state(&s);
+		draw_quad(0, 0, 4, 4, 0xFFFFFFFF, c.u, 0.5f);
+		raster_finish();
+		EXPECT_NEAR(t.green(1, 1), c.green, 1) << raster_filter_names[c.filter] << " " << raster_address_names[c.mode] << " " << c.u;
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster, mip_levels_follow_the_texel_footprint)
+{
+	// Level colours: 0 red, 1 green, 2 blue.
+	raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, 16, 16, 3);
+	const std::uint16_t level_colour[3] = {0xF800, 0x07E0, 0x001F};
+	for (int l = 0; l < 3; l++)
+	{
+		std::uint16_t *p = raster_get_texture_texels(texture, l, nullptr);
+		int n = raster_get_texture_width(texture, l) * raster_get_texture_height(texture, l);
+		std::fill(p, p + n, level_colour[l]);
+	}
+	raster_texture_changed(texture);
+	struct { int mip; float repeats; std::uint16_t expected; } cases[] = {
+		{RASTER_MIP_FILTER_NONE, 4.0f, 0xF800},     // 64 texels over 16 pixels, but no mips
+		{RASTER_MIP_FILTER_POINT, 0.5f, 0xF800},    // magnified
+		{RASTER_MIP_FILTER_POINT, 2.0f, 0x07E0},    // two texels a pixel
+		{RASTER_MIP_FILTER_POINT, 4.0f, 0x001F},    // four texels a pixel
+		{RASTER_MIP_FILTER_POINT, 64.0f, 0x001F},   // beyond the last level
+	};
+	for (auto c : cases)
+	{
+		test_target t(16, 16);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.mip_filter = (std::uint8_t)c.mip;
+		raster_set_state(&s);
+		raster_vertex q[4] = {
+			make_vertex(0, 0, 0xFFFFFFFF, 0, 0), make_vertex(16, 0, 0xFFFFFFFF, c.repeats, 0),
+			make_vertex(16, 16, 0xFFFFFFFF, c.repeats, c.repeats), make_vertex(0, 16, 0xFFFFFFFF, 0, c.repeats)};
+		raster_draw_triangle_fan(q, 4);
+		raster_finish();
+		EXPECT_EQ(t.pixel(5, 5), c.expected) << raster_mip_filter_names[c.mip] << " " << c.repeats;
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster, counter_clockwise_cull)
+{
+	for (int cull : {RASTER_CULL_NONE, RASTER_CULL_CCW})
+	{
+		test_target t(8, 8);
+		raster_state s = plain_state();
+		s.cull = (std::uint8_t)cull;
+		raster_set_state(&s);
+		raster_vertex clockwise[3] = {make_vertex(0, 0), make_vertex(8, 0), make_vertex(0, 8)};
+		raster_vertex counter[3] = {make_vertex(8, 8, 0xFF00FF00), make_vertex(8, 0, 0xFF00FF00), make_vertex(0, 8, 0xFF00FF00)};
+		raster_draw_triangle_fan(clockwise, 3);
+		raster_draw_triangle_fan(counter, 3);
+		raster_finish();
+		EXPECT_EQ(t.pixel(1, 1), 0xFFFF);
+		EXPECT_EQ(t.pixel(6, 6), cull == RASTER_CULL_NONE ? 0x07E0 : 0);
+	}
+}
+
+TEST(raster, lines_include_the_last_pixel_and_points_one_pixel)
+{
+	test_target t(16, 16);
+	raster_state s = plain_state();
+	raster_set_state(&s);
+	raster_vertex lines[6] = {
+		make_vertex(2, 2), make_vertex(6, 2),            // horizontal
+		make_vertex(10, 12), make_vertex(10, 8),         // vertical, upward
+		make_vertex(1, 10), make_vertex(4, 13)};         // diagonal
+	raster_draw_lines(lines, 6);
+	raster_vertex point = make_vertex(13.4f, 3.6f);
+	raster_draw_points(&point, 1);
+	raster_finish();
+	int count = 0;
+	for (int y = 0; y < 16; y++)
+		for (int x = 0; x < 16; x++)
+			count += t.pixel(x, y) != 0;
+	EXPECT_EQ(count, 5 + 5 + 4 + 1);
+	for (int x = 2; x <= 6; x++)
+		EXPECT_NE(t.pixel(x, 2), 0);
+	for (int y = 8; y <= 12; y++)
+		EXPECT_NE(t.pixel(10, y), 0);
+	for (int i = 0; i <= 3; i++)
+		EXPECT_NE(t.pixel(1 + i, 10 + i), 0);
+	EXPECT_NE(t.pixel(13, 4), 0);
+}
+
+TEST(raster, states_outside_the_set_are_fatal)
+{
+	raster_state s = plain_state();
+	s.blend = NUM_RASTER_BLENDS;
+	EXPECT_FATAL(raster_set_state(&s), "blend");
+	s = plain_state();
+	s.address_u = 7;
+	EXPECT_FATAL(raster_set_state(&s), "address u");
+	s = plain_state();
+	s.z_compare = NUM_RASTER_COMPARES;
+	EXPECT_FATAL(raster_set_state(&s), "z compare");
+	s = plain_state();
+	raster_set_state(&s);
+}
+
+TEST(raster, same_pixels_whatever_the_worker_count)
+{
+	worker_count_guard guard;
+	std::vector<std::uint16_t> texels(64 * 64);
+	std::mt19937 random(3);
+	for (auto &texel : texels)
+		texel = (std::uint16_t)random();
+	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+	std::vector<std::uint16_t> pictures[2], depths[2];
+	int counts[2] = {1, 8};
+	for (int run = 0; run < 2; run++)
+	{
+		raster_set_worker_count(counts[run]);
+		test_target t(200, 150);
+		std::mt19937 r(11);
+		std::uniform_real_distribution<float> coordinate(-20.0f, 220.0f), unit(0.0f, 1.0f);
+		for (int i = 0; i < 400; i++)
+		{
+			raster_state s = plain_state();
+			s.texture = (i % 3) ? texture : nullptr;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+			s.blend = (std::uint8_t)(i % 3);
+			s.z_enable = 1;
+			s.z_write = (std::uint8_t)(i % 2);
+			s.z_compare = (std::uint8_t)(i % 3);
+			s.mag_filter = s.min_filter = (std::uint8_t)(i % 2);
+			s.fog_enable = (std::uint8_t)(i % 4 == 0);
+			s.dither_enable = 1;
+			s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
+			raster_set_state(&s);
+			raster_vertex v[3];
+			for (auto &x : v)
+				x = make_vertex(coordinate(r), coordinate(r) * 0.75f, (std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
+			if (i % 7 == 0)
+				raster_draw_lines(v, 2);
+			else
+				raster_draw_triangle_fan(v, 3);
+		}
+		raster_finish();
+		pictures[run] = t.colour;
+		depths[run] = t.depth;
+	}
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+	EXPECT_TRUE(depths[0] == depths[1]);
+	raster_destroy_texture(texture);
+}
