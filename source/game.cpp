@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/d3d/d3d.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/devices.h"
@@ -156,7 +157,7 @@ int game_application_main(int argc, char **argv)
 	set_up_game_display_modes(command_line_full_screen);
 
 	set_game_display_resolution(command_line_full_screen);
-	pending::initialise_d3d_system();
+	initialise_d3d_system();
 
 	clear_and_show_main_screen();
 

@@ -7,9 +7,6 @@ struct input_event;
 
 namespace pending {
 
-// 3D device over the rasterizer
-inline void initialise_d3d_system(void) {}
-
 // Comms data exchange and the comms counters
 inline void initialise_comms_data_exchange(void) {}
 inline void deinitialise_comms_data_exchange(void) {}
