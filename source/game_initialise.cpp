@@ -186,10 +186,10 @@ void initialise_game_systems(void)
 	char version[64];
 	std::snprintf(version, sizeof(version), get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_VERSION),
 		GAME_VERSION_MAJOR, GAME_VERSION_MINOR, game_version_letter);
-	add_ui_list_box_item("", list_box, 0, 0);
-	add_ui_list_box_item(version, list_box, 0, 0);
-	add_ui_list_box_item("", list_box, 0, 0);
-	initialisation_status_line = add_ui_list_box_item("", list_box, 0, 0);
+	add_ui_list_box_item("", list_box, 0, LOADING_SCREEN_LIST_FONT);
+	add_ui_list_box_item(version, list_box, 0, LOADING_SCREEN_LIST_FONT);
+	add_ui_list_box_item("", list_box, 0, LOADING_SCREEN_LIST_FONT);
+	initialisation_status_line = add_ui_list_box_item("", list_box, 0, LOADING_SCREEN_LIST_FONT);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
 	if (!global_options.graphics_converted || command_line_new_graphics)

@@ -27,6 +27,8 @@ enum
 	TITLE_SCREEN_WAIT_MILLISECONDS = 4000,
 	FRONT_END_SCREEN_WIDTH = 640,
 	FRONT_END_SCREEN_HEIGHT = 480,
+	// the 11 point white font: the longest progress line still ends inside the screen
+	LOADING_SCREEN_LIST_FONT = 15,
 };
 
 // The loaded picture of a menu graphic of a folder (the Falxon folder for menus that
