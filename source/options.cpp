@@ -3,6 +3,9 @@
 
 #include "source/options.h"
 
+#include "engine/dplay/dplay.h"
+#include "source/comms/comms.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +61,6 @@ float command_line_dynamics_rotor_drag;
 float command_line_dynamics_tail_rotor_drag;
 
 int max_update_rate_given;
-int direct_play_guaranteed_send;
 
 const char *option_format_names[NUM_OPTION_FORMATS + 1] =
 {
@@ -110,7 +112,7 @@ void limit_int(int &value, int low, int high)
 //   debug_input          the game's main: input mode 2 instead of 1 for the input devices
 //   full_screen          the game's main: allow_secondary_driver, screen mode 2 or 1
 //   no_sound             the game sound is not started
-//   cgs                  the DirectPlay transport's send flags take direct_play_guaranteed_send
+//   cgs                  the DirectPlay transport's send flags
 //   new_graphics, clean_graphics, no_convert_graphics, run_mode: the first start-up phase
 //   eufr, 3dce, dump_session, the comms sizes and timers, the dynamics values, cist, npr,
 //   goto, psr, pitod, cbar, agp: read where they matter; hw, tp, cdrom are stored only.
@@ -159,14 +161,26 @@ void version_number_effect(bool)
 		global_options.version_number = command_line_version_number;
 }
 
+// The comms protocol keeps its own settings; each comms row hands its value on.
+void comms_settings_effect(bool)
+{
+	comms_packet_timer = command_line_comms_packet_timer;
+	comms_resend_timeout = command_line_comms_resend_timeout;
+	comms_resend_list_size = command_line_comms_resend_list_size;
+	comms_rerequest_limit = command_line_comms_rerequest_limit;
+	comms_timeout = command_line_comms_timeout;
+	comms_connection_receive_size = command_line_comms_connection_receive_size;
+}
+
 void comms_packet_data_size_effect(bool)
 {
 	limit_int(command_line_comms_packet_data_size, MIN_COMMS_PACKET_DATA_SIZE, MAX_COMMS_PACKET_DATA_SIZE);
+	set_comms_packet_data_size(command_line_comms_packet_data_size);
 }
 
 void comms_guaranteed_send_effect(bool)
 {
-	direct_play_guaranteed_send = command_line_comms_guaranteed_send != 0;
+	direct_play_send_flags = command_line_comms_guaranteed_send ? DIRECT_PLAY_SEND_GUARANTEED : 0;
 }
 
 // The frame limiter and the data exchange divide by these.
@@ -187,9 +201,9 @@ constexpr command_line_option int_option(const char *key, const char *short_key,
 	return {key, short_key, OPTION_FORMAT_INT, variable, initial, 0.0f, nullptr, alone, 0.0f, nullptr, false, effect};
 }
 
-constexpr command_line_option float_option(const char *key, const char *short_key, float *variable, float initial, float alone)
+constexpr command_line_option float_option(const char *key, const char *short_key, float *variable, float initial, float alone, void (*effect)(bool) = nullptr)
 {
-	return {key, short_key, OPTION_FORMAT_FLOAT, variable, 0, initial, nullptr, 0, alone, nullptr, false, nullptr};
+	return {key, short_key, OPTION_FORMAT_FLOAT, variable, 0, initial, nullptr, 0, alone, nullptr, false, effect};
 }
 
 }  // namespace
@@ -211,16 +225,16 @@ const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS] =
 	{"version_number", "vn", OPTION_FORMAT_INT, &command_line_version_number, 0, 0.0f, nullptr, 0, 0.0f, nullptr, true, version_number_effect},
 	float_option("dynamics_cyclic_dead_zone", "dcdz", &command_line_dynamics_cyclic_dead_zone, 0.0f, 0.0f),
 	float_option("aitool_grid_pitch", "agp", &command_line_aitool_grid_pitch, 0.0f, 0.0f),
-	float_option("comms_packet_timer", "cpt", &command_line_comms_packet_timer, 5.0f, 5.0f),
+	float_option("comms_packet_timer", "cpt", &command_line_comms_packet_timer, 5.0f, 5.0f, comms_settings_effect),
 	float_option("player_initial_tour_of_duty", "pitod", &command_line_player_initial_tour_of_duty, 1.0f, 5.0f),
 	float_option("city_block_approximation_range", "cbar", &command_line_city_block_approximation_range, 500.0f, 500.0f),
-	int_option("comms_resend_list_size", "crls", &command_line_comms_resend_list_size, 1000, 1000),
+	int_option("comms_resend_list_size", "crls", &command_line_comms_resend_list_size, 1000, 1000, comms_settings_effect),
 	int_option("comms_packet_data_size", "cpds", &command_line_comms_packet_data_size, 512, 512, comms_packet_data_size_effect),
-	int_option("comms_rerequest_limit", "crl", &command_line_comms_rerequest_limit, 10, 10),
-	int_option("comms_connection_receive_size", "ccrs", &command_line_comms_connection_receive_size, 204800, 204800),
+	int_option("comms_rerequest_limit", "crl", &command_line_comms_rerequest_limit, 10, 10, comms_settings_effect),
+	int_option("comms_connection_receive_size", "ccrs", &command_line_comms_connection_receive_size, 204800, 204800, comms_settings_effect),
 	int_option("comms_data_record_size", "cdrs", &command_line_comms_data_record_size, 204800, 204800),
-	int_option("comms_timeout", "cto", &command_line_comms_timeout, 120, 120),
-	float_option("comms_resend_timeout", "crto", &command_line_comms_resend_timeout, 2.0f, 2.0f),
+	int_option("comms_timeout", "cto", &command_line_comms_timeout, 120, 120, comms_settings_effect),
+	float_option("comms_resend_timeout", "crto", &command_line_comms_resend_timeout, 2.0f, 2.0f, comms_settings_effect),
 	int_option("comms_pack_buffer_size", "cpbs", &command_line_comms_pack_buffer_size, 204800, 204800),
 	int_option("command_line_comms_initial_sleep_time", "cist", &command_line_comms_initial_sleep_time, 500, 500),
 	int_option("command_line_comms_guaranteed_send", "cgs", &command_line_comms_guaranteed_send, 0, 0, comms_guaranteed_send_effect),
@@ -289,52 +303,39 @@ bool read_text_value(const char *text, char *value, int size)
 	return true;
 }
 
-void store_initial_value(const command_line_option &row)
+void store_option_value(const command_line_option &row, int int_value, float float_value, const char *text_value)
 {
 	switch (row.format)
 	{
 		case OPTION_FORMAT_NONE:
 			break;
 		case OPTION_FORMAT_INT:
-			*static_cast<int *>(row.variable) = row.initial_int;
+			*static_cast<int *>(row.variable) = int_value;
 			break;
 		case OPTION_FORMAT_FLOAT:
-			*static_cast<float *>(row.variable) = row.initial_float;
+			*static_cast<float *>(row.variable) = float_value;
 			break;
 		case OPTION_FORMAT_TEXT:
-			std::snprintf(static_cast<char *>(row.variable), DEBUG_LOG_NAME_SIZE, "%s", row.initial_text);
+			std::snprintf(static_cast<char *>(row.variable), DEBUG_LOG_NAME_SIZE, "%s", text_value);
 			break;
 		case OPTION_FORMAT_CHAR:
-			*static_cast<char *>(row.variable) = static_cast<char>(row.initial_int);
+			*static_cast<char *>(row.variable) = static_cast<char>(int_value);
 			break;
 		default:
 			report_fatal_error("Invalid option format = %d", row.format);
 	}
 }
 
+void store_initial_value(const command_line_option &row)
+{
+	store_option_value(row, row.initial_int, row.initial_float, row.initial_text);
+}
+
 void store_alone_value(const command_line_option &row)
 {
 	if (row.alone_keeps_value)
 		return;
-	switch (row.format)
-	{
-		case OPTION_FORMAT_NONE:
-			break;
-		case OPTION_FORMAT_INT:
-			*static_cast<int *>(row.variable) = row.alone_int;
-			break;
-		case OPTION_FORMAT_FLOAT:
-			*static_cast<float *>(row.variable) = row.alone_float;
-			break;
-		case OPTION_FORMAT_TEXT:
-			std::snprintf(static_cast<char *>(row.variable), DEBUG_LOG_NAME_SIZE, "%s", row.alone_text);
-			break;
-		case OPTION_FORMAT_CHAR:
-			*static_cast<char *>(row.variable) = static_cast<char>(row.alone_int);
-			break;
-		default:
-			report_fatal_error("Invalid option format = %d", row.format);
-	}
+	store_option_value(row, row.alone_int, row.alone_float, row.alone_text);
 }
 
 bool read_value(const command_line_option &row, const char *text)
@@ -391,7 +392,7 @@ void reset_command_line_options(void)
 	for (const command_line_option &row : command_line_options)
 		store_initial_value(row);
 	max_update_rate_given = 0;
-	direct_play_guaranteed_send = 0;
+	direct_play_send_flags = 0;
 }
 
 const char *match_option_key(const char *word, const char *key)

@@ -59,9 +59,6 @@ extern float command_line_dynamics_tail_rotor_drag;
 // Set when max_update_rate was given with a value: the connection screen then keeps it.
 extern int max_update_rate_given;
 
-// DirectPlay's guaranteed-send flag, kept here until the transport reads it from us.
-extern int direct_play_guaranteed_send;
-
 enum option_format
 {
 	OPTION_FORMAT_NONE,

@@ -11,6 +11,8 @@
 #include "engine/system/fatal.h"
 #include "source/global_options.h"
 #include "source/options.h"
+#include "engine/dplay/dplay.h"
+#include "source/comms/comms.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -103,9 +105,9 @@ TEST_F(options_fixture, WordsSetOptions)
 		{{"debug_log_timing_info:0"}, [] { EXPECT_EQ(command_line_debug_log_timing_info, 0); EXPECT_STREQ(command_line_debug_log, "DEBUG.LOG"); }},
 		{{}, [] { EXPECT_FLOAT_EQ(command_line_player_initial_tour_of_duty, 1.0f); }},
 		{{"pitod"}, [] { EXPECT_FLOAT_EQ(command_line_player_initial_tour_of_duty, 5.0f); }},
-		{{"cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_guaranteed_send, 0); }},
-		{{"cgs:7"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 7); EXPECT_EQ(direct_play_guaranteed_send, 1); }},
-		{{"cgs:7", "cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_guaranteed_send, 0); }},
+		{{"cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
+		{{"cgs:7"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 7); EXPECT_EQ(direct_play_send_flags, (int)DIRECT_PLAY_SEND_GUARANTEED); }},
+		{{"cgs:7", "cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
 		{{"mur:20"}, [] { EXPECT_EQ(command_line_max_update_rate, 20); EXPECT_EQ(max_update_rate_given, 1); }},
 		{{"mur"}, [] { EXPECT_EQ(command_line_max_update_rate, 15); EXPECT_EQ(max_update_rate_given, 0); }},
 		{{"mur:x"}, [] { EXPECT_EQ(command_line_max_update_rate, 15); EXPECT_EQ(max_update_rate_given, 0); }},
@@ -127,6 +129,14 @@ TEST_F(options_fixture, WordsSetOptions)
 		{{"cpds:100000"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 32767); }},
 		{{"cpds:32767"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 32767); }},
 		{{"mfr:99999999999"}, [] { EXPECT_GE(command_line_max_frame_rate, 1); }},
+		// the comms protocol takes its settings from the options
+		{{"cpds:1024", "cto:30", "crto:0.5", "crl:4"}, [] {
+			EXPECT_EQ(comms_packet_data_size, 1024);
+			EXPECT_EQ(comms_timeout, 30);
+			EXPECT_FLOAT_EQ(comms_resend_timeout, 0.5f);
+			EXPECT_EQ(comms_rerequest_limit, 4);
+		}},
+		{{"cpds:512", "cto:120", "crto:2.0", "crl:10"}, [] { EXPECT_EQ(comms_packet_data_size, 512); }},
 	};
 	for (const option_case &c : cases)
 	{
