@@ -27,6 +27,7 @@
 #include "source/comms/comms.h"
 #include "source/misc/ui_events.h"
 #include "source/pending_modules.h"
+#include "engine/3d/3d_system.h"
 #include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
 
@@ -220,7 +221,7 @@ void initialise_game_systems(void)
 	pending::reset_comms_counters();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_3D_SYSTEM);
-	pending::initialise_3d_system();
+	initialise_3d_system();
 	pending::initialise_terrain_type_classes();
 	set_fpu_rounding_chop();
 
@@ -258,7 +259,7 @@ void deinitialise_game(void)
 	pending::deinitialise_ai_system();
 	pending::deinitialise_comms_data_exchange();
 	deinitialise_comms();
-	pending::deinitialise_3d_system();
+	deinitialise_3d_system();
 	deinitialise_game_sound();
 	deinitialise_event_sets();
 	deinitialise_ui_manager();

@@ -12,9 +12,7 @@ inline void initialise_comms_data_exchange(void) {}
 inline void deinitialise_comms_data_exchange(void) {}
 inline void reset_comms_counters(void) {}
 
-// 3D system and terrain type classes
-inline void initialise_3d_system(void) {}
-inline void deinitialise_3d_system(void) {}
+// Terrain type classes
 inline void initialise_terrain_type_classes(void) {}
 
 // Entity system

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/d3d/d3d.h"
+#include "engine/system/timing.h"
+#include "engine/graphics/textures.h"
 #include "engine/d3d/d3d_trace.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/system/fatal.h"
@@ -325,6 +327,8 @@ void set_d3d_render_target_function(d3d_render_target_function function)
 int initialise_d3d_system(void)
 {
 	initialise_direct3d();
+	initialise_hardware_textures();
+	set_fpu_rounding_chop();
 	return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "source/global_options.h"
 #include "source/ui_menu/front_end.h"
 #include "tests/support/shell_runner.h"
+#include "tests/support/texture_bank_builder.h"
 
 namespace {
 
@@ -61,6 +63,16 @@ void run_second_phase(void)
 	const std::vector<unsigned char> pixels(8 * 8 * 3, 0x80);
 	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\MAIN.PSD", 8, 8, 3, pixels.data());
 	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\EXIT.PSD", 8, 8, 3, pixels.data());
+
+	// the 3D system's start-up reads the texture bank
+	std::filesystem::create_directories("../common/3ddata");
+	texture_bank_builder bank;
+	bank.palettes(1);
+	bank.int32(1);
+	bank.texture("grass", 1, 0, 4, 4, 1);
+	std::FILE *file = std::fopen("../common/3ddata/textures.bin", "wb");
+	std::fwrite(bank.bytes.data(), 1, bank.bytes.size(), file);
+	std::fclose(file);
 
 	create_loading_screen();
 	set_ui_update_function(record_status_line);

@@ -1,5 +1,7 @@
 #include "tests/support/shell_runner.h"
 
+#include <filesystem>
+
 #include "engine/system/shell.h"
 #include "tests/support/test_support.h"
 
@@ -17,10 +19,12 @@ int shell_runner_main(int, char **)
 
 int run_in_shell(void (*body)(void))
 {
+	// the program folder inside its own installation root, so ".." stays in this test
 	temporary_folder folder;
 	current_folder_guard keep_folder;
+	std::filesystem::create_directories(folder.file("fxdrask"));
 	shell_body = body;
-	set_program_directory_override(folder.path.c_str());
+	set_program_directory_override(folder.file("fxdrask").c_str());
 	set_application_main_function(shell_runner_main);
 	int code = WinMain("", 1);
 	set_program_directory_override(nullptr);

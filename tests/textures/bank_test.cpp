@@ -10,7 +10,7 @@ using BankTest = texture_fixture;
 
 TEST_F(BankTest, KindsAreConvertedIntoTheirFormatsLevelByLevel)
 {
-	bank_builder b;
+	texture_bank_builder b;
 	b.palettes(2);
 	b.int32(5);
 	b.texture("colour", 1, 1, 8, 4, 3);
@@ -67,7 +67,7 @@ TEST_F(BankTest, KindsAreConvertedIntoTheirFormatsLevelByLevel)
 
 TEST_F(BankTest, ANewBankReplacesTheOld)
 {
-	bank_builder first;
+	texture_bank_builder first;
 	first.palettes(1);
 	first.int32(3);
 	for (const char *n : {"a", "b", "c"})
@@ -75,7 +75,7 @@ TEST_F(BankTest, ANewBankReplacesTheOld)
 	write_bank(first.bytes);
 	ASSERT_EQ(load_system_textures(bank_path), 1);
 
-	bank_builder second;
+	texture_bank_builder second;
 	second.palettes(1);
 	second.int32(1);
 	second.texture("only", 2, 0, 8, 8, 1);
@@ -89,7 +89,7 @@ TEST_F(BankTest, ANewBankReplacesTheOld)
 
 TEST_F(BankTest, TexelsAreWrittenThroughALockWithinTheLevel)
 {
-	bank_builder b;
+	texture_bank_builder b;
 	b.palettes(1);
 	b.int32(1);
 	b.texture("t", 1, 0, 4, 4, 1);
@@ -112,11 +112,11 @@ TEST_F(BankTest, TexelsAreWrittenThroughALockWithinTheLevel)
 struct broken_bank
 {
 	const char *what;
-	std::function<void(bank_builder &)> build;
+	std::function<void(texture_bank_builder &)> build;
 	const char *message;
 };
 
-void good_start(bank_builder &b, int textures)
+void good_start(texture_bank_builder &b, int textures)
 {
 	b.palettes(2);
 	b.int32(textures);
@@ -126,34 +126,34 @@ void good_start(bank_builder &b, int textures)
 TEST_F(BankTest, BrokenBanksAreFatalAndNameTheEntry)
 {
 	const broken_bank cases[] = {
-		{"empty file", [](bank_builder &) {}, "the file ends early"},
-		{"too many palettes", [](bank_builder &b) { b.palettes(33, 0); }, "palette count 33"},
-		{"negative palettes", [](bank_builder &b) { b.palettes(-1, 0); }, "palette count -1"},
-		{"cut in a palette", [](bank_builder &b) { b.palettes(2, 1); }, "the file ends early"},
-		{"too many textures", [](bank_builder &b) { b.palettes(1); b.int32(2049); }, "texture count 2049"},
-		{"negative textures", [](bank_builder &b) { b.palettes(1); b.int32(-5); }, "texture count -5"},
-		{"more textures than written", [](bank_builder &b) { good_start(b, 2); }, "texture 1 \"\": the file ends early"},
-		{"cut in a name", [](bank_builder &b) { good_start(b, 2); b.bytes.resize(b.bytes.size() + 20, 'x'); }, "texture 1 \"\": the file ends early"},
-		{"type 0", [](bank_builder &b) { good_start(b, 2); b.header("second", 0, 0, 4, 4, 1); }, "texture 1 \"SECOND\": type"},
-		{"type 5", [](bank_builder &b) { good_start(b, 2); b.header("second", 5, 0, 4, 4, 1); }, "texture 1 \"SECOND\": type"},
-		{"palette past the count", [](bank_builder &b) { good_start(b, 2); b.texture("second", 1, 2, 4, 4, 1); }, "texture 1 \"SECOND\": palette"},
-		{"negative palette", [](bank_builder &b) { good_start(b, 2); b.texture("second", 1, -1, 4, 4, 1); }, "texture 1 \"SECOND\": palette"},
-		{"width not a power of two", [](bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 48, 16, 1); }, "texture 1 \"SECOND\": size"},
-		{"height not a power of two", [](bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 16, 12, 1); }, "texture 1 \"SECOND\": size"},
-		{"zero height", [](bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 16, 0, 1); }, "texture 1 \"SECOND\": size"},
-		{"over 256", [](bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 512, 512, 1); }, "texture 1 \"SECOND\": size"},
-		{"negative width", [](bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, -64, 64, 1); }, "texture 1 \"SECOND\": size"},
-		{"no levels", [](bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 4, 4, 0); }, "texture 1 \"SECOND\": mip level"},
-		{"a level below 1 x 1", [](bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 4, 4, 4); }, "texture 1 \"SECOND\": mip level"},
-		{"a level below the short side", [](bank_builder &b) { good_start(b, 2); b.texture("second", 2, 0, 16, 4, 4); }, "texture 1 \"SECOND\": mip level"},
-		{"huge level count", [](bank_builder &b) { good_start(b, 2); b.header("second", 3, 0, 256, 256, 0x7FFFFFFF); }, "texture 1 \"SECOND\": mip level"},
-		{"cut in the pixels", [](bank_builder &b) { good_start(b, 2); b.texture("second", 3, 0, 8, 8, 2); b.bytes.resize(b.bytes.size() - 1); }, "texture 1 \"SECOND\": the file ends early"},
-		{"cut before a mip level", [](bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 8, 8, 2); b.texels(1, 8, 8, 1); }, "texture 1 \"SECOND\": the file ends early"},
+		{"empty file", [](texture_bank_builder &) {}, "the file ends early"},
+		{"too many palettes", [](texture_bank_builder &b) { b.palettes(33, 0); }, "palette count 33"},
+		{"negative palettes", [](texture_bank_builder &b) { b.palettes(-1, 0); }, "palette count -1"},
+		{"cut in a palette", [](texture_bank_builder &b) { b.palettes(2, 1); }, "the file ends early"},
+		{"too many textures", [](texture_bank_builder &b) { b.palettes(1); b.int32(2049); }, "texture count 2049"},
+		{"negative textures", [](texture_bank_builder &b) { b.palettes(1); b.int32(-5); }, "texture count -5"},
+		{"more textures than written", [](texture_bank_builder &b) { good_start(b, 2); }, "texture 1 \"\": the file ends early"},
+		{"cut in a name", [](texture_bank_builder &b) { good_start(b, 2); b.bytes.resize(b.bytes.size() + 20, 'x'); }, "texture 1 \"\": the file ends early"},
+		{"type 0", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 0, 0, 4, 4, 1); }, "texture 1 \"SECOND\": type"},
+		{"type 5", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 5, 0, 4, 4, 1); }, "texture 1 \"SECOND\": type"},
+		{"palette past the count", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, 2, 4, 4, 1); }, "texture 1 \"SECOND\": palette"},
+		{"negative palette", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, -1, 4, 4, 1); }, "texture 1 \"SECOND\": palette"},
+		{"width not a power of two", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 48, 16, 1); }, "texture 1 \"SECOND\": size"},
+		{"height not a power of two", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 16, 12, 1); }, "texture 1 \"SECOND\": size"},
+		{"zero height", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 16, 0, 1); }, "texture 1 \"SECOND\": size"},
+		{"over 256", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 512, 512, 1); }, "texture 1 \"SECOND\": size"},
+		{"negative width", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, -64, 64, 1); }, "texture 1 \"SECOND\": size"},
+		{"no levels", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 4, 4, 0); }, "texture 1 \"SECOND\": mip level"},
+		{"a level below 1 x 1", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 4, 4, 4); }, "texture 1 \"SECOND\": mip level"},
+		{"a level below the short side", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 2, 0, 16, 4, 4); }, "texture 1 \"SECOND\": mip level"},
+		{"huge level count", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 3, 0, 256, 256, 0x7FFFFFFF); }, "texture 1 \"SECOND\": mip level"},
+		{"cut in the pixels", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 3, 0, 8, 8, 2); b.bytes.resize(b.bytes.size() - 1); }, "texture 1 \"SECOND\": the file ends early"},
+		{"cut before a mip level", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 8, 8, 2); b.texels(1, 8, 8, 1); }, "texture 1 \"SECOND\": the file ends early"},
 	};
 	for (const broken_bank &c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		bank_builder b;
+		texture_bank_builder b;
 		c.build(b);
 		write_bank(b.bytes);
 		EXPECT_FATAL(load_system_textures(bank_path), c.message);

@@ -90,7 +90,7 @@ struct DrawTest : texture_fixture
 
 	void load_hand_bank(void)
 	{
-		bank_builder b;
+		texture_bank_builder b;
 		b.palettes(1);
 		b.int32(4);
 		b.texture("colour", 1, 0, 4, 4, 3);
