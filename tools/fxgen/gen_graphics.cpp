@@ -2,6 +2,7 @@
 // graphics table names (the UI font sheets come with the fonts). Simple generated
 // pictures, each at the size its users draw it and recognisable for what it is.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -103,6 +104,23 @@ void draw_button_face(art_canvas &art, int x, int y, const button_art &b, art_co
 	art.text_centred(x + w / 2 + shift, y + (h - 7 * scale) / 2 + shift, b.caption, scale, label);
 }
 
+// A gunship seen from the side, nose to the right, to fill the title and the menu's
+// open sky; s is the size of one unit in pixels.
+void draw_gunship_silhouette(art_canvas &art, int cx, int cy, int s, art_colour c)
+{
+	art.disc(cx + 8 * s, cy, 5 * s, c);                                              // nose
+	art.fill(cx - 8 * s, cy - 5 * s, cx + 8 * s, cy + 5 * s, c);                     // cabin
+	art.disc(cx - 8 * s, cy, 5 * s, c);
+	art.triangle(cx - 10 * s, cy - 3 * s, cx - 10 * s, cy + 3 * s, cx - 34 * s, cy - s, c);   // boom
+	art.triangle(cx - 34 * s, cy - s, cx - 30 * s, cy - 9 * s, cx - 28 * s, cy - s, c);        // fin
+	art.fill(cx - 2 * s, cy - 8 * s, cx + 2 * s, cy - 5 * s, c);                     // mast
+	art.fill(cx - 26 * s, cy - 9 * s, cx + 26 * s, cy - 8 * s, c);                   // rotor
+	art.fill(cx + 4 * s, cy + 2 * s, cx + 16 * s, cy + 3 * s, c);                    // stub wing
+	art.fill(cx - 10 * s, cy + 8 * s, cx + 10 * s, cy + 8 * s + std::max(1, s / 2), c);  // skid
+	art.fill(cx - 6 * s, cy + 5 * s, cx - 5 * s, cy + 8 * s, c);
+	art.fill(cx + 5 * s, cy + 5 * s, cx + 6 * s, cy + 8 * s, c);
+}
+
 void draw_background(art_canvas &art, const graphics_file &row)
 {
 	art_colour c = folder_colour(row.folder);
@@ -111,9 +129,14 @@ void draw_background(art_canvas &art, const graphics_file &row)
 	art.fill(8, 60, art.width - 8, 62, {c.r + 60, c.g + 60, c.b + 60});
 	auto caption = background_captions.find(row.name);
 	art.text_centred(art.width / 2, 20, caption == background_captions.end() ? row.name : caption->second, 4, white);
-	// the side in the header: the bottom corners hold the back and forward buttons
-	art.text(20, 27, folder_side(row.folder), 2, {c.r + 90, c.g + 90, c.b + 90});
-	auto placed = background_buttons.find(row.name);
+	std::string name = row.name;
+	// the side in the header, as the bottom corners hold the back and forward buttons;
+	// the title's caption names both sides
+	if (name != "TITLE")
+		art.text(20, 27, folder_side(row.folder), 2, {c.r + 90, c.g + 90, c.b + 90});
+	if (name == "TITLE" || name == "MAIN")
+		draw_gunship_silhouette(art, art.width / 2 + 20, name == "MAIN" ? 190 : 260, name == "MAIN" ? 5 : 7, {c.r / 4, c.g / 4, c.b / 4});
+	auto placed = background_buttons.find(name);
 	if (placed != background_buttons.end())
 		for (const placed_button &p : placed->second)
 			draw_button_face(art, p.x, p.y, buttons.at(p.picture), {c.r / 3 + 40, c.g / 3 + 40, c.b / 3 + 40}, {215, 215, 220}, false);
