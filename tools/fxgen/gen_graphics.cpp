@@ -2,9 +2,11 @@
 // graphics table names (the UI font sheets come with the fonts). Simple generated
 // pictures, each at the size its users draw it and recognisable for what it is.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/psd.h"
 #include "source/misc/graphics_files.h"
@@ -71,6 +73,54 @@ const std::map<std::string, button_art> panels =
 	{"UA_DLOW", {340, 40, ""}}, {"LOGO", {220, 64, "DEMO"}},
 };
 
+// Where each menu background's picture buttons stand. The background carries their
+// normal look; a button's own picture is drawn over it only while lit or pressed.
+struct placed_button
+{
+	const char *picture;
+	int x, y;
+};
+
+const std::map<std::string, std::vector<placed_button>> background_buttons =
+{
+	{"MAIN", {{"MAINPLAY", 118, 328}, {"MAINMULT", 349, 369}, {"MAINOPTI", 354, 327}, {"MAINCOMB", 42, 367}}},
+};
+
+// Normal: raised with a pale label. Lit: sunk in a glowing rim, its label pushed in.
+void draw_button_face(art_canvas &art, int x, int y, const button_art &b, art_colour face, art_colour label, bool lit)
+{
+	int w = b.width, h = b.height;
+	if (lit)
+	{
+		art.frame(x, y, x + w, y + h, {255, 225, 130}, 2);
+		art.bevel(x + 2, y + 2, x + w - 2, y + h - 2, face, true);
+	}
+	else
+		art.bevel(x, y, x + w, y + h, face, false);
+	int scale = 3;
+	while (scale > 1 && (art_canvas::text_width(b.caption, scale) > w - 10 || 7 * scale > h - 8))
+		scale--;
+	int shift = lit ? 1 : 0;
+	art.text_centred(x + w / 2 + shift, y + (h - 7 * scale) / 2 + shift, b.caption, scale, label);
+}
+
+// A gunship seen from the side, nose to the right, to fill the title and the menu's
+// open sky; s is the size of one unit in pixels.
+void draw_gunship_silhouette(art_canvas &art, int cx, int cy, int s, art_colour c)
+{
+	art.disc(cx + 8 * s, cy, 5 * s, c);                                              // nose
+	art.fill(cx - 8 * s, cy - 5 * s, cx + 8 * s, cy + 5 * s, c);                     // cabin
+	art.disc(cx - 8 * s, cy, 5 * s, c);
+	art.triangle(cx - 10 * s, cy - 3 * s, cx - 10 * s, cy + 3 * s, cx - 34 * s, cy - s, c);   // boom
+	art.triangle(cx - 34 * s, cy - s, cx - 30 * s, cy - 9 * s, cx - 28 * s, cy - s, c);        // fin
+	art.fill(cx - 2 * s, cy - 8 * s, cx + 2 * s, cy - 5 * s, c);                     // mast
+	art.fill(cx - 26 * s, cy - 9 * s, cx + 26 * s, cy - 8 * s, c);                   // rotor
+	art.fill(cx + 4 * s, cy + 2 * s, cx + 16 * s, cy + 3 * s, c);                    // stub wing
+	art.fill(cx - 10 * s, cy + 8 * s, cx + 10 * s, cy + 8 * s + std::max(1, s / 2), c);  // skid
+	art.fill(cx - 6 * s, cy + 5 * s, cx - 5 * s, cy + 8 * s, c);
+	art.fill(cx + 5 * s, cy + 5 * s, cx + 6 * s, cy + 8 * s, c);
+}
+
 void draw_background(art_canvas &art, const graphics_file &row)
 {
 	art_colour c = folder_colour(row.folder);
@@ -79,22 +129,37 @@ void draw_background(art_canvas &art, const graphics_file &row)
 	art.fill(8, 60, art.width - 8, 62, {c.r + 60, c.g + 60, c.b + 60});
 	auto caption = background_captions.find(row.name);
 	art.text_centred(art.width / 2, 20, caption == background_captions.end() ? row.name : caption->second, 4, white);
-	art.text(20, art.height - 30, folder_side(row.folder), 2, {c.r + 90, c.g + 90, c.b + 90});
+	std::string name = row.name;
+	// the side in the header, as the bottom corners hold the back and forward buttons;
+	// the title's caption names both sides
+	if (name != "TITLE")
+		art.text(20, 27, folder_side(row.folder), 2, {c.r + 90, c.g + 90, c.b + 90});
+	if (name == "TITLE" || name == "MAIN")
+		draw_gunship_silhouette(art, art.width / 2 + 20, name == "MAIN" ? 190 : 260, name == "MAIN" ? 5 : 7, {c.r / 4, c.g / 4, c.b / 4});
+	auto placed = background_buttons.find(name);
+	if (placed != background_buttons.end())
+		for (const placed_button &p : placed->second)
+			draw_button_face(art, p.x, p.y, buttons.at(p.picture), {c.r / 3 + 40, c.g / 3 + 40, c.b / 3 + 40}, {215, 215, 220}, false);
 }
 
 void draw_button(art_canvas &art, const graphics_file &row, const button_art &b)
 {
 	std::string name = row.name;
-	// "U" pictures are the unselected frames, the others the lit buttons
-	bool lit = !(name.size() == 8 && name.compare(6, 1, "U") == 0) && name != "GUNSHPBX";
-	art_colour face = name.rfind("GUNSHP", 0) == 0 ? (name.find('H') != std::string::npos ? drask_red : falxon_blue) : grey;
-	if (!lit)
-		face = {face.r / 2, face.g / 2, face.b / 2};
-	art.bevel(0, 0, art.width, art.height, face, false);
-	int scale = b.height >= 36 ? 3 : 2;
-	if (art_canvas::text_width(b.caption, scale) > art.width - 8)
-		scale = 2;
-	art.text_centred(art.width / 2, (art.height - 7 * scale) / 2, b.caption, scale, lit ? white : grey);
+	if (name.rfind("GUNSHP", 0) == 0)
+	{
+		// "GUNSHPAU" / "GUNSHPHU" are the unselected frames, "GUNSHP_A" / "GUNSHP_H" the lit buttons
+		bool lit = name[6] == '_';
+		art_colour side = (lit ? name[7] : name[6]) == 'H' ? drask_red : falxon_blue;
+		if (name == "GUNSHPBX")
+			art.bevel(0, 0, art.width, art.height, dark, false);
+		else if (lit)
+			draw_button_face(art, 0, 0, b, {side.r + 60, side.g + 60, side.b + 60}, white, true);
+		else
+			draw_button_face(art, 0, 0, b, {side.r / 2, side.g / 2, side.b / 2}, {200, 200, 205}, false);
+		return;
+	}
+	// the others are drawn only while lit or pressed, over the normal look on their background
+	draw_button_face(art, 0, 0, b, amber, {30, 20, 5}, true);
 }
 
 void draw_panel(art_canvas &art, const button_art &p)
