@@ -213,7 +213,7 @@ void notify_radio_button_left(ui_object *object, int notification)
 		return;
 	set_ui_object_redraw(object, 1);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		set_ui_object_state(object, 1);
 		function(object, notification);
@@ -230,7 +230,7 @@ void notify_radio_button_right(ui_object *object, int notification)
 	set_ui_object_redraw(object, 1);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 		function(object, notification);
 }
 
@@ -247,7 +247,7 @@ void notify_toggle_button_left(ui_object *object, int notification)
 		return;
 	set_ui_object_redraw(object, 1);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		set_ui_object_state(object, 0);
 		function(object, notification);
@@ -260,7 +260,7 @@ void notify_toggle_button_right(ui_object *object, int notification)
 	set_ui_object_state(object, 0);
 	ui_function function = get_ui_object_right_function(object);
 	int state_type = get_ui_object_state_type(object);
-	if (function && (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE))
+	if (function && ui_state_type_accepts(state_type, notification))
 		function(object, notification);
 }
 
@@ -387,7 +387,7 @@ void base_notify_ui_object_left(ui_object *object, int notification)
 	set_ui_object_redraw_up(object);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		function(object, notification);
 		update_ui_display();
@@ -402,7 +402,7 @@ void base_notify_ui_object_right(ui_object *object, int notification)
 	set_ui_object_redraw(object, 1);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		update_ui_display();
 		function(object, notification);

@@ -107,16 +107,6 @@ inline int get_flag(ui_object *object, std::uint32_t bit)
 	return (record(object)->flags & bit) ? 1 : 0;
 }
 
-char *copy_text(const char *text)
-{
-	if (!text)
-		return nullptr;
-	std::size_t length = std::strlen(text);
-	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
-	std::memcpy(copy, text, length + 1);
-	return copy;
-}
-
 const ui_attribute_value &next_value(ui_attribute_reader *reader)
 {
 	if (reader->position >= reader->count)
@@ -713,6 +703,16 @@ void initialise_ui_object_record(ui_object *object, ui_object_base *r)
 	r->font = -1;
 }
 
+char *copy_ui_object_text(const char *text)
+{
+	if (!text)
+		return nullptr;
+	std::size_t length = std::strlen(text);
+	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
+	std::memcpy(copy, text, length + 1);
+	return copy;
+}
+
 void finish_ui_object_fonts(ui_object *object)
 {
 	ui_object_base *r = record(object);
@@ -772,7 +772,7 @@ void base_set_ui_object_text(ui_object *object, const char *value)
 {
 	ui_object_base *r = record(object);
 	free_memory(r->text);
-	r->text = copy_text(value);
+	r->text = copy_ui_object_text(value);
 	set_ui_object_parent_redraw_up(object);
 }
 

@@ -565,6 +565,13 @@ void lower_ui_object_redraw_count(ui_object *object);
 // finishes the fonts.
 void initialise_ui_object_record(ui_object *object, ui_object_base *record);
 void finish_ui_object_fonts(ui_object *object);
+// A copy of the text in the pool's memory (null for null).
+char *copy_ui_object_text(const char *text);
+// Whether a notification reaches the function under the object's state type.
+inline bool ui_state_type_accepts(int state_type, int notification)
+{
+	return notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE;
+}
 void base_create_ui_object(ui_object *object, ui_attribute_reader *reader);
 void base_destroy_ui_object(ui_object *object);
 void base_draw_ui_object_tree(ui_object *object);

@@ -32,16 +32,6 @@ enum
 	LIST_BOX_DEFAULT_HIGHLIGHTED_FONT = 23,
 };
 
-char *copy_text(const char *text)
-{
-	if (!text)
-		return nullptr;
-	std::size_t length = std::strlen(text);
-	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
-	std::memcpy(copy, text, length + 1);
-	return copy;
-}
-
 // Selecting one of a group of a type among the siblings.
 void select_in_group(ui_object *object, int value)
 {
@@ -91,7 +81,7 @@ void set_text_text(ui_object *object, const char *text)
 		r->width = get_ui_font_string_width(text) + 5.0f;
 		r->height = get_ui_font_height() + 4.0f;
 	}
-	r->text = copy_text(text);
+	r->text = copy_ui_object_text(text);
 	set_ui_object_parent_redraw_up(object);
 	set_ui_font(saved_font);
 }
@@ -150,22 +140,7 @@ void notify_text_left(ui_object *object, int notification)
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	ui_object *parent = get_ui_object_parent(object);
 	int state_type = parent && parent->type == UI_TYPE_LIST_BOX ? get_ui_object_state_type(parent) : get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
-	{
-		update_ui_display();
-		function(object, notification);
-	}
-}
-
-void notify_text_right(ui_object *object, int notification)
-{
-	ui_function function = get_ui_object_right_function(object);
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		update_ui_display();
 		function(object, notification);
@@ -365,7 +340,7 @@ void set_number_text(ui_object *object, const char *text)
 		set_ui_font(saved_font);
 		r->height = get_ui_font_height() + 4.0f;
 	}
-	r->text = copy_text(text);
+	r->text = copy_ui_object_text(text);
 	set_ui_object_parent_redraw_up(object);
 }
 
@@ -402,7 +377,7 @@ void notify_number(ui_object *object, int notification, ui_function function)
 	set_ui_object_redraw(object, 1);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 		function(object, notification);
 }
 
@@ -652,7 +627,6 @@ void overload_text_functions(int type)
 	f.set_colour = set_text_colour;
 	f.get_colour = get_text_colour;
 	f.notify_left = notify_text_left;
-	f.notify_right = notify_text_right;
 }
 
 void overload_list_box_functions(int type)
