@@ -332,11 +332,8 @@ void draw_close_box(ui_object *object)
 	if (get_ui_object_redraw_count(object) == 0)
 		return;
 	ui_object_base *r = object->data;
-	ui_object *parent = r->parent;
 	// placed where the hit test finds it
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + r->width, y2 = y1 + r->height;
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float ox = ui_draw_origin_x, oy = ui_draw_origin_y;
 	ui_target_lock lock(object);
 	if (lock.locked && !get_ui_object_clear(object))

@@ -1012,6 +1012,14 @@ void set_ui_object_virtual_x(ui_object *o, float v) { functions_of(o).set_virtua
 void set_ui_object_virtual_y(ui_object *o, float v) { functions_of(o).set_virtual_y(o, v); }
 float get_ui_object_virtual_x(ui_object *o) { return functions_of(o).get_virtual_x(o); }
 float get_ui_object_virtual_y(ui_object *o) { return functions_of(o).get_virtual_y(o); }
+
+ui_screen_box get_ui_object_screen_box(ui_object *object)
+{
+	ui_object *parent = get_ui_object_parent(object);
+	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
+	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
+	return {x1, y1, x1 + get_ui_object_width(object), y1 + get_ui_object_height(object)};
+}
 void set_ui_object_image_x(ui_object *o, float v) { functions_of(o).set_image_x(o, v); }
 void set_ui_object_image_y(ui_object *o, float v) { functions_of(o).set_image_y(o, v); }
 float get_ui_object_image_x(ui_object *o) { return functions_of(o).get_image_x(o); }

@@ -461,6 +461,12 @@ void set_ui_object_virtual_x(ui_object *object, float value);
 void set_ui_object_virtual_y(ui_object *object, float value);
 float get_ui_object_virtual_x(ui_object *object);   // absolute
 float get_ui_object_virtual_y(ui_object *object);
+// Where the object stands on the screen: its place moved by its parent's scroll.
+struct ui_screen_box
+{
+	float x1, y1, x2, y2;
+};
+ui_screen_box get_ui_object_screen_box(ui_object *object);
 void set_ui_object_image_x(ui_object *object, float value);
 void set_ui_object_image_y(ui_object *object, float value);
 float get_ui_object_image_x(ui_object *object);

@@ -163,19 +163,13 @@ void draw_list_box(ui_object *object)
 	if (get_ui_object_redraw_count(object) == 0)
 		return;
 	ui_object_base *r = object->data;
-	ui_object *parent = r->parent;
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + r->width, y2 = y1 + r->height;
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float ox = ui_draw_origin_x, oy = ui_draw_origin_y;
 	{
 		ui_target_lock lock(object);
 		if (lock.locked && !get_ui_object_clear(object))
 		{
-			if (r->graphic && get_ui_object_graphic_type(object) == UI_GRAPHIC_RGB)
-				draw_ui_rgb_graphic(x1 - ox, y1 - oy, x2 - ox, y2 - oy, r->graphic);
-			else
-				draw_ui_panel_box(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+			draw_ui_object_background(object, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
 			add_ui_update_rectangle((int)x1, (int)y1, (int)x2, (int)y2);
 		}
 	}
