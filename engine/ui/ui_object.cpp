@@ -436,6 +436,17 @@ void add_list_item_attribute(ui_object *object, int type, const char *text)
 	(void)item;
 }
 
+
+// Two floats read in order, then handed to a pair of setters.
+void set_ui_object_float_pair(ui_object *object, ui_attribute_reader *reader,
+	void (*set_first)(ui_object *, float), void (*set_second)(ui_object *, float))
+{
+	float first = read_ui_attribute_float(reader);
+	float second = read_ui_attribute_float(reader);
+	set_first(object, first);
+	set_second(object, second);
+}
+
 }  // namespace
 
 // ---- attribute lists ----
@@ -518,30 +529,9 @@ void parse_ui_object_attributes(ui_object *object, ui_attribute_reader *reader)
 		int tag = read_ui_attribute_int(reader);
 		switch (tag)
 		{
-			case UI_ATTR_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_x(object, x);
-				set_ui_object_y(object, y);
-				break;
-			}
-			case UI_ATTR_SIZE:
-			{
-				float w = read_ui_attribute_float(reader);
-				float h = read_ui_attribute_float(reader);
-				set_ui_object_width(object, w);
-				set_ui_object_height(object, h);
-				break;
-			}
-			case UI_ATTR_VIRTUAL_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_virtual_x(object, x);
-				set_ui_object_virtual_y(object, y);
-				break;
-			}
+			case UI_ATTR_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_x, set_ui_object_y); break;
+			case UI_ATTR_SIZE: set_ui_object_float_pair(object, reader, set_ui_object_width, set_ui_object_height); break;
+			case UI_ATTR_VIRTUAL_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_virtual_x, set_ui_object_virtual_y); break;
 			case UI_ATTR_DRAWABLE: set_ui_object_drawable(object, read_ui_attribute_int(reader)); break;
 			case UI_ATTR_AUTOSIZE: set_ui_object_autosize(object, read_ui_attribute_int(reader)); break;
 			case UI_ATTR_REDRAW: set_ui_object_redraw(object, read_ui_attribute_int(reader)); break;
@@ -588,14 +578,7 @@ void parse_ui_object_attributes(ui_object *object, ui_attribute_reader *reader)
 				set_ui_object_graphic_type(object, UI_GRAPHIC_PALETTED);
 				break;
 			case UI_ATTR_IMAGE_ZOOM: set_ui_object_image_zoom(object, read_ui_attribute_int(reader)); break;
-			case UI_ATTR_IMAGE_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_image_x(object, x);
-				set_ui_object_image_y(object, y);
-				break;
-			}
+			case UI_ATTR_IMAGE_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_image_x, set_ui_object_image_y); break;
 			case UI_ATTR_ADD_LIST_ITEM:
 			{
 				int type = read_ui_attribute_int(reader);
