@@ -472,15 +472,13 @@ int *get_ui_screen_creation_count(ui_object *screen_object)
 
 void overload_area_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.draw = draw_area;
 }
 
 void overload_button_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_button;
 	f.draw = draw_button;
 }
@@ -506,16 +504,14 @@ void overload_toggle_button_functions(int type)
 
 void overload_screen_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_screen_object;
 	f.draw = draw_screen_object;
 }
 
 void overload_close_box_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_close_box;
 	f.draw = draw_close_box;
 }

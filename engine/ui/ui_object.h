@@ -589,6 +589,14 @@ void base_set_ui_object_tree_flag(ui_object *object, int value);
 void base_notify_ui_object_left(ui_object *object, int notification);
 void base_notify_ui_object_right(ui_object *object, int notification);
 
+// A type's table, started as a copy of the base operations for it to overload.
+inline ui_object_functions &start_ui_type_functions(int type)
+{
+	ui_object_functions &f = ui_type_functions[type];
+	f = ui_base_functions;
+	return f;
+}
+
 // Type registrations, in the order initialise_ui_object_types runs them.
 void overload_area_functions(int type);
 void overload_button_functions(int type);

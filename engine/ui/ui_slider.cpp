@@ -376,8 +376,7 @@ namespace {
 
 void overload_slider_base(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.set_slider_top = [](ui_object *o, float v) { slider_record(o)->slider_top = v; };
 	f.get_slider_top = [](ui_object *o) { return slider_record(o)->slider_top; };
 	f.set_slider_range = [](ui_object *o, float v) { slider_record(o)->slider_range = v; };
@@ -408,8 +407,7 @@ void overload_mslider_functions(int type)
 
 void overload_clipped_area_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_clipped_area;
 	f.draw = draw_clipped_area;
 	f.draw_tree = draw_clipped_area_tree;

@@ -611,8 +611,7 @@ void ui_list_item_right_function(ui_object *item, int)
 
 void overload_text_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_text;
 	f.draw = draw_text;
 	f.set_text = set_text_text;
@@ -625,8 +624,7 @@ void overload_text_functions(int type)
 
 void overload_list_box_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_list_box;
 	f.draw = draw_list_box;
 	f.draw_tree = draw_list_box_tree;
@@ -636,8 +634,7 @@ void overload_list_box_functions(int type)
 
 void overload_text_input_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_text_input;
 	f.draw = draw_text_input;
 	f.draw_tree = draw_text_input_tree;
@@ -646,8 +643,7 @@ void overload_text_input_functions(int type)
 
 void overload_number_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_number;
 	f.draw = draw_number;
 	f.set_text = set_number_text;
