@@ -224,14 +224,7 @@ void notify_radio_button_left(ui_object *object, int notification)
 
 void notify_radio_button_right(ui_object *object, int notification)
 {
-	ui_function function = get_ui_object_right_function(object);
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (ui_state_type_accepts(state_type, notification))
-		function(object, notification);
+	notify_ui_object_function(object, notification, get_ui_object_right_function(object));
 }
 
 void set_toggle_button_state(ui_object *object, int)
@@ -389,6 +382,17 @@ void base_notify_ui_object_left(ui_object *object, int notification)
 		function(object, notification);
 		update_ui_display();
 	}
+}
+
+void notify_ui_object_function(ui_object *object, int notification, ui_function function)
+{
+	if (!function)
+		return;
+	set_ui_object_redraw(object, 1);
+	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
+	int state_type = get_ui_object_state_type(object);
+	if (ui_state_type_accepts(state_type, notification))
+		function(object, notification);
 }
 
 void base_notify_ui_object_right(ui_object *object, int notification)

@@ -588,6 +588,9 @@ void base_set_ui_object_text(ui_object *object, const char *value);
 void base_set_ui_object_tree_flag(ui_object *object, int value);
 void base_notify_ui_object_left(ui_object *object, int notification);
 void base_notify_ui_object_right(ui_object *object, int notification);
+// A press or release handed to the function as the state type allows, with a redraw
+// but no display update.
+void notify_ui_object_function(ui_object *object, int notification, ui_function function);
 
 // A type's table, started as a copy of the base operations for it to overload.
 inline ui_object_functions &start_ui_type_functions(int type)

@@ -364,17 +364,6 @@ void draw_number(ui_object *object)
 	lower_ui_object_redraw_count(object);
 }
 
-void notify_number(ui_object *object, int notification, ui_function function)
-{
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (ui_state_type_accepts(state_type, notification))
-		function(object, notification);
-}
-
 void number_drag_handler(input_event *event)
 {
 	ui_object *object = get_ui_pressed_object(0);
@@ -648,6 +637,6 @@ void overload_number_functions(int type)
 	f.draw = draw_number;
 	f.set_text = set_number_text;
 	f.set_state = select_in_group;
-	f.notify_left = [](ui_object *o, int n) { notify_number(o, n, get_ui_object_function(o)); };
-	f.notify_right = [](ui_object *o, int n) { notify_number(o, n, get_ui_object_right_function(o)); };
+	f.notify_left = [](ui_object *o, int n) { notify_ui_object_function(o, n, get_ui_object_function(o)); };
+	f.notify_right = [](ui_object *o, int n) { notify_ui_object_function(o, n, get_ui_object_right_function(o)); };
 }
