@@ -301,94 +301,120 @@ void check_channels(const source_image &image, const char *path, bool three_allo
 		return;
 	report_fatal_error(message, path);
 }
+
+enum converted_format { CONVERTED_ALPHA_MASK, CONVERTED_RGB, CONVERTED_RGB_ALPHA, CONVERTED_RLE };
+
+// What one convert tool reads, checks and writes; the name is the one its errors give.
+struct convert_tool
+{
+	const char *name;
+	source_image (*read)(const char *path);
+	bool three_channels_allowed;
+	const char *channels_message;
+	converted_format format;
+	bool dither;
+	bool destination_first;   // decides which fault is reported when both files fail
+};
+
+std::vector<std::uint8_t> make_converted_graphic(const source_image &image, converted_format format, bool dither)
+{
+	if (format == CONVERTED_ALPHA_MASK)
+		return make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4);
+	source_alpha_use use = format == CONVERTED_RGB ? ALPHA_NONE : format == CONVERTED_RGB_ALPHA ? ALPHA_SOURCE : ALPHA_OPAQUE;
+	std::vector<std::uint16_t> pixels = dither ? dither_source_pixels(image) : convert_source_pixels(image, use);
+	if (format == CONVERTED_RGB)
+		return make_rgb_graphic(image.width, image.height, pixels.data());
+	if (format == CONVERTED_RGB_ALPHA)
+		return make_rgb_alpha_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
+	return make_rle_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
+}
+
+source_image read_checked_source(const convert_tool &tool, const char *source)
+{
+	source_image image = tool.read(source);
+	check_channels(image, source, tool.three_channels_allowed, tool.channels_message);
+	return image;
+}
+
+void run_convert_tool(const convert_tool &tool, const char *source, const char *destination)
+{
+	if (tool.destination_first)
+	{
+		converted_file out(destination, tool.name);
+		source_image image = read_checked_source(tool, source);
+		out.write(make_converted_graphic(image, tool.format, tool.dither));
+		return;
+	}
+	source_image image = read_checked_source(tool, source);
+	converted_file out(destination, tool.name);
+	out.write(make_converted_graphic(image, tool.format, tool.dither));
+}
 }
 
 void convert_tga_to_alpha_mask(const char *source, const char *destination)
 {
-	converted_file out(destination, "convert_tga_to_alpha_mask");
-	source_image image = read_tga_source(source);
-	check_channels(image, source, false, "%s must have 32 bits/pixel for convert_tga_to_alpha_mask");
-	out.write(make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4));
+	static const convert_tool tool = {"convert_tga_to_alpha_mask", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_alpha_mask", CONVERTED_ALPHA_MASK, false, true};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_tga_to_rgb(const char *source, const char *destination)
 {
-	converted_file out(destination, "convert_tga_to_rgb");
-	source_image image = read_tga_source(source);
-	check_channels(image, source, true, "%s must have either 24 or 32 bits/pixel for convert_tga_to_rgb");
-	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_NONE).data()));
+	static const convert_tool tool = {"convert_tga_to_rgb", read_tga_source, true, "%s must have either 24 or 32 bits/pixel for convert_tga_to_rgb", CONVERTED_RGB, false, true};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_tga_to_rgb_alpha(const char *source, const char *destination)
 {
-	converted_file out(destination, "convert_tga_to_rgb_alpha");
-	source_image image = read_tga_source(source);
-	check_channels(image, source, false, "%s must have 32 bits/pixel for convert_tga_to_rgb_alpha");
-	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_SOURCE).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_tga_to_rgb_alpha", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, true};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_tga_to_rle(const char *source, const char *destination)
 {
-	source_image image = read_tga_source(source);
-	check_channels(image, source, false, "%s must have 32 bits/pixel for convert_tga_to_rle");
-	converted_file out(destination, "convert_tga_to_rle");
-	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_OPAQUE).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_tga_to_rle", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rle", CONVERTED_RLE, false, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_psd_to_alpha_mask(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_alpha_mask");
-	converted_file out(destination, "convert_psd_to_alpha_mask");
-	out.write(make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4));
+	static const convert_tool tool = {"convert_psd_to_alpha_mask", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_alpha_mask", CONVERTED_ALPHA_MASK, false, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_psd_to_rgb(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb");
-	converted_file out(destination, "convert_psd_to_rgb");
-	out.write(make_rgb_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_NONE).data()));
+	static const convert_tool tool = {"convert_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, false, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_psd_to_rgb_alpha(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha");
-	converted_file out(destination, "convert_psd_to_rgb_alpha");
-	out.write(make_rgb_alpha_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_SOURCE).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_psd_to_rle(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rle");
-	converted_file out(destination, "convert_psd_to_rle");
-	out.write(make_rle_graphic(image.width, image.height, convert_source_pixels(image, ALPHA_OPAQUE).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, false, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_and_dither_psd_to_rgb(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb");
-	converted_file out(destination, "convert_and_dither_psd_to_rgb");
-	out.write(make_rgb_graphic(image.width, image.height, dither_source_pixels(image).data()));
+	static const convert_tool tool = {"convert_and_dither_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, true, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_and_dither_psd_to_rgb_alpha(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha");
-	converted_file out(destination, "convert_psd_to_rgb_alpha");
-	out.write(make_rgb_alpha_graphic(image.width, image.height, dither_source_pixels(image).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, true, false};
+	run_convert_tool(tool, source, destination);
 }
 
 void convert_and_dither_psd_to_rle(const char *source, const char *destination)
 {
-	source_image image = read_psd_source(source);
-	check_channels(image, source, false, "%s must have 4 channels/pixel for convert_psd_to_rle");
-	converted_file out(destination, "convert_psd_to_rle");
-	out.write(make_rle_graphic(image.width, image.height, dither_source_pixels(image).data(), source_alpha(image), 4));
+	static const convert_tool tool = {"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, true, false};
+	run_convert_tool(tool, source, destination);
 }
 
 ////////////////////////////////////////////////////////////////////////////////

@@ -8,6 +8,7 @@
 
 #include "engine/system/memory.h"
 #include "engine/graphics/colour.h"
+#include "engine/graphics/graphics_file_bytes.h"
 #include "engine/graphics/packbits.h"
 #include "engine/graphics/screens.h"
 #include "engine/system/fatal.h"
@@ -217,13 +218,7 @@ unsigned char *load_psd_file(const char *path, int *width, int *height, int *cha
 	free_psd_layer_pixels();
 	psd_layer_count = 0;
 
-	FILE *file = safe_fopen(path, "rb");
-	std::vector<unsigned char> bytes;
-	unsigned char chunk[65536];
-	std::size_t n;
-	while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-		bytes.insert(bytes.end(), chunk, chunk + n);
-	safe_fclose(file);
+	std::vector<unsigned char> bytes = read_graphics_file_bytes(path);
 
 	psd_reader r{bytes.data(), bytes.data(), bytes.data() + bytes.size(), path};
 	if (r.left() < 4 || std::memcmp(r.p, "8BPS", 4) != 0)

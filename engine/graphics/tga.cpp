@@ -6,6 +6,7 @@
 
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/colour.h"
+#include "engine/graphics/graphics_file_bytes.h"
 #include "engine/graphics/screens.h"
 #include "engine/system/memory.h"
 #include "engine/system/fatal.h"
@@ -95,13 +96,7 @@ void check_tga_header(const char *path, const unsigned char *file, std::size_t s
 
 unsigned char *load_tga_file(const char *path, int *width, int *height, int *bits_per_pixel)
 {
-	FILE *file = safe_fopen(path, "rb");
-	std::vector<unsigned char> bytes;
-	unsigned char chunk[65536];
-	std::size_t n;
-	while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-		bytes.insert(bytes.end(), chunk, chunk + n);
-	safe_fclose(file);
+	std::vector<unsigned char> bytes = read_graphics_file_bytes(path);
 
 	tga_header h;
 	check_tga_header(path, bytes.data(), bytes.size(), &h);

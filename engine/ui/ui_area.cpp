@@ -213,7 +213,7 @@ void notify_radio_button_left(ui_object *object, int notification)
 		return;
 	set_ui_object_redraw(object, 1);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		set_ui_object_state(object, 1);
 		function(object, notification);
@@ -224,14 +224,7 @@ void notify_radio_button_left(ui_object *object, int notification)
 
 void notify_radio_button_right(ui_object *object, int notification)
 {
-	ui_function function = get_ui_object_right_function(object);
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
-		function(object, notification);
+	notify_ui_object_function(object, notification, get_ui_object_right_function(object));
 }
 
 void set_toggle_button_state(ui_object *object, int)
@@ -247,7 +240,7 @@ void notify_toggle_button_left(ui_object *object, int notification)
 		return;
 	set_ui_object_redraw(object, 1);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		set_ui_object_state(object, 0);
 		function(object, notification);
@@ -260,7 +253,7 @@ void notify_toggle_button_right(ui_object *object, int notification)
 	set_ui_object_state(object, 0);
 	ui_function function = get_ui_object_right_function(object);
 	int state_type = get_ui_object_state_type(object);
-	if (function && (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE))
+	if (function && ui_state_type_accepts(state_type, notification))
 		function(object, notification);
 }
 
@@ -332,11 +325,8 @@ void draw_close_box(ui_object *object)
 	if (get_ui_object_redraw_count(object) == 0)
 		return;
 	ui_object_base *r = object->data;
-	ui_object *parent = r->parent;
 	// placed where the hit test finds it
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + r->width, y2 = y1 + r->height;
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float ox = ui_draw_origin_x, oy = ui_draw_origin_y;
 	ui_target_lock lock(object);
 	if (lock.locked && !get_ui_object_clear(object))
@@ -387,11 +377,22 @@ void base_notify_ui_object_left(ui_object *object, int notification)
 	set_ui_object_redraw_up(object);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		function(object, notification);
 		update_ui_display();
 	}
+}
+
+void notify_ui_object_function(ui_object *object, int notification, ui_function function)
+{
+	if (!function)
+		return;
+	set_ui_object_redraw(object, 1);
+	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
+	int state_type = get_ui_object_state_type(object);
+	if (ui_state_type_accepts(state_type, notification))
+		function(object, notification);
 }
 
 void base_notify_ui_object_right(ui_object *object, int notification)
@@ -402,7 +403,7 @@ void base_notify_ui_object_right(ui_object *object, int notification)
 	set_ui_object_redraw(object, 1);
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		update_ui_display();
 		function(object, notification);
@@ -475,15 +476,13 @@ int *get_ui_screen_creation_count(ui_object *screen_object)
 
 void overload_area_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.draw = draw_area;
 }
 
 void overload_button_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_button;
 	f.draw = draw_button;
 }
@@ -509,16 +508,14 @@ void overload_toggle_button_functions(int type)
 
 void overload_screen_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_screen_object;
 	f.draw = draw_screen_object;
 }
 
 void overload_close_box_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_close_box;
 	f.draw = draw_close_box;
 }

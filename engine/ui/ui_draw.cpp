@@ -189,6 +189,15 @@ void draw_ui_panel_box(float x1, float y1, float x2, float y2)
 	draw_box_edges(b, ui_panel_light_edge, ui_panel_dark_edge);
 }
 
+void draw_ui_object_background(ui_object *object, float x1, float y1, float x2, float y2)
+{
+	const void *graphic = object->data->graphic;
+	if (graphic && get_ui_object_graphic_type(object) == UI_GRAPHIC_RGB)
+		draw_ui_rgb_graphic(x1, y1, x2, y2, graphic);
+	else
+		draw_ui_panel_box(x1, y1, x2, y2);
+}
+
 void draw_ui_highlight_frame(float x1, float y1, float x2, float y2)
 {
 	if (!screen_ready())

@@ -26,6 +26,8 @@ extern const colour ui_highlight_colour;
 void draw_ui_bevel_box(float x1, float y1, float x2, float y2, int pressed);
 // Relative to the origin.
 void draw_ui_panel_box(float x1, float y1, float x2, float y2);
+// The object's rgb graphic where it has one, else the panel box.
+void draw_ui_object_background(ui_object *object, float x1, float y1, float x2, float y2);
 void draw_ui_highlight_frame(float x1, float y1, float x2, float y2);
 
 // Converted graphics: uint16 width, uint16 height, pixels (then alpha bytes for

@@ -91,11 +91,7 @@ ui_object *hit_test(ui_object *object, int x, int y)
 		return later;
 	if (get_ui_object_state_type(object) == UI_STATE_TYPE_CANCEL)
 		return nullptr;
-	ui_object *parent = get_ui_object_parent(object);
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + get_ui_object_width(object);
-	float y2 = y1 + get_ui_object_height(object);
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float fx = (float)x, fy = (float)(y + 3);
 	if (!(x1 < fx && fx < x2 && y1 < fy && fy < y2))
 		return nullptr;

@@ -107,16 +107,6 @@ inline int get_flag(ui_object *object, std::uint32_t bit)
 	return (record(object)->flags & bit) ? 1 : 0;
 }
 
-char *copy_text(const char *text)
-{
-	if (!text)
-		return nullptr;
-	std::size_t length = std::strlen(text);
-	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
-	std::memcpy(copy, text, length + 1);
-	return copy;
-}
-
 const ui_attribute_value &next_value(ui_attribute_reader *reader)
 {
 	if (reader->position >= reader->count)
@@ -446,6 +436,17 @@ void add_list_item_attribute(ui_object *object, int type, const char *text)
 	(void)item;
 }
 
+
+// Two floats read in order, then handed to a pair of setters.
+void set_ui_object_float_pair(ui_object *object, ui_attribute_reader *reader,
+	void (*set_first)(ui_object *, float), void (*set_second)(ui_object *, float))
+{
+	float first = read_ui_attribute_float(reader);
+	float second = read_ui_attribute_float(reader);
+	set_first(object, first);
+	set_second(object, second);
+}
+
 }  // namespace
 
 // ---- attribute lists ----
@@ -528,30 +529,9 @@ void parse_ui_object_attributes(ui_object *object, ui_attribute_reader *reader)
 		int tag = read_ui_attribute_int(reader);
 		switch (tag)
 		{
-			case UI_ATTR_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_x(object, x);
-				set_ui_object_y(object, y);
-				break;
-			}
-			case UI_ATTR_SIZE:
-			{
-				float w = read_ui_attribute_float(reader);
-				float h = read_ui_attribute_float(reader);
-				set_ui_object_width(object, w);
-				set_ui_object_height(object, h);
-				break;
-			}
-			case UI_ATTR_VIRTUAL_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_virtual_x(object, x);
-				set_ui_object_virtual_y(object, y);
-				break;
-			}
+			case UI_ATTR_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_x, set_ui_object_y); break;
+			case UI_ATTR_SIZE: set_ui_object_float_pair(object, reader, set_ui_object_width, set_ui_object_height); break;
+			case UI_ATTR_VIRTUAL_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_virtual_x, set_ui_object_virtual_y); break;
 			case UI_ATTR_DRAWABLE: set_ui_object_drawable(object, read_ui_attribute_int(reader)); break;
 			case UI_ATTR_AUTOSIZE: set_ui_object_autosize(object, read_ui_attribute_int(reader)); break;
 			case UI_ATTR_REDRAW: set_ui_object_redraw(object, read_ui_attribute_int(reader)); break;
@@ -598,14 +578,7 @@ void parse_ui_object_attributes(ui_object *object, ui_attribute_reader *reader)
 				set_ui_object_graphic_type(object, UI_GRAPHIC_PALETTED);
 				break;
 			case UI_ATTR_IMAGE_ZOOM: set_ui_object_image_zoom(object, read_ui_attribute_int(reader)); break;
-			case UI_ATTR_IMAGE_POSITION:
-			{
-				float x = read_ui_attribute_float(reader);
-				float y = read_ui_attribute_float(reader);
-				set_ui_object_image_x(object, x);
-				set_ui_object_image_y(object, y);
-				break;
-			}
+			case UI_ATTR_IMAGE_POSITION: set_ui_object_float_pair(object, reader, set_ui_object_image_x, set_ui_object_image_y); break;
 			case UI_ATTR_ADD_LIST_ITEM:
 			{
 				int type = read_ui_attribute_int(reader);
@@ -713,6 +686,16 @@ void initialise_ui_object_record(ui_object *object, ui_object_base *r)
 	r->font = -1;
 }
 
+char *copy_ui_object_text(const char *text)
+{
+	if (!text)
+		return nullptr;
+	std::size_t length = std::strlen(text);
+	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
+	std::memcpy(copy, text, length + 1);
+	return copy;
+}
+
 void finish_ui_object_fonts(ui_object *object)
 {
 	ui_object_base *r = record(object);
@@ -772,7 +755,7 @@ void base_set_ui_object_text(ui_object *object, const char *value)
 {
 	ui_object_base *r = record(object);
 	free_memory(r->text);
-	r->text = copy_text(value);
+	r->text = copy_ui_object_text(value);
 	set_ui_object_parent_redraw_up(object);
 }
 
@@ -1012,6 +995,14 @@ void set_ui_object_virtual_x(ui_object *o, float v) { functions_of(o).set_virtua
 void set_ui_object_virtual_y(ui_object *o, float v) { functions_of(o).set_virtual_y(o, v); }
 float get_ui_object_virtual_x(ui_object *o) { return functions_of(o).get_virtual_x(o); }
 float get_ui_object_virtual_y(ui_object *o) { return functions_of(o).get_virtual_y(o); }
+
+ui_screen_box get_ui_object_screen_box(ui_object *object)
+{
+	ui_object *parent = get_ui_object_parent(object);
+	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
+	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
+	return {x1, y1, x1 + get_ui_object_width(object), y1 + get_ui_object_height(object)};
+}
 void set_ui_object_image_x(ui_object *o, float v) { functions_of(o).set_image_x(o, v); }
 void set_ui_object_image_y(ui_object *o, float v) { functions_of(o).set_image_y(o, v); }
 float get_ui_object_image_x(ui_object *o) { return functions_of(o).get_image_x(o); }

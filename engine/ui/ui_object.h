@@ -461,6 +461,12 @@ void set_ui_object_virtual_x(ui_object *object, float value);
 void set_ui_object_virtual_y(ui_object *object, float value);
 float get_ui_object_virtual_x(ui_object *object);   // absolute
 float get_ui_object_virtual_y(ui_object *object);
+// Where the object stands on the screen: its place moved by its parent's scroll.
+struct ui_screen_box
+{
+	float x1, y1, x2, y2;
+};
+ui_screen_box get_ui_object_screen_box(ui_object *object);
 void set_ui_object_image_x(ui_object *object, float value);
 void set_ui_object_image_y(ui_object *object, float value);
 float get_ui_object_image_x(ui_object *object);
@@ -565,6 +571,13 @@ void lower_ui_object_redraw_count(ui_object *object);
 // finishes the fonts.
 void initialise_ui_object_record(ui_object *object, ui_object_base *record);
 void finish_ui_object_fonts(ui_object *object);
+// A copy of the text in the pool's memory (null for null).
+char *copy_ui_object_text(const char *text);
+// Whether a notification reaches the function under the object's state type.
+inline bool ui_state_type_accepts(int state_type, int notification)
+{
+	return notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE;
+}
 void base_create_ui_object(ui_object *object, ui_attribute_reader *reader);
 void base_destroy_ui_object(ui_object *object);
 void base_draw_ui_object_tree(ui_object *object);
@@ -575,6 +588,17 @@ void base_set_ui_object_text(ui_object *object, const char *value);
 void base_set_ui_object_tree_flag(ui_object *object, int value);
 void base_notify_ui_object_left(ui_object *object, int notification);
 void base_notify_ui_object_right(ui_object *object, int notification);
+// A press or release handed to the function as the state type allows, with a redraw
+// but no display update.
+void notify_ui_object_function(ui_object *object, int notification, ui_function function);
+
+// A type's table, started as a copy of the base operations for it to overload.
+inline ui_object_functions &start_ui_type_functions(int type)
+{
+	ui_object_functions &f = ui_type_functions[type];
+	f = ui_base_functions;
+	return f;
+}
 
 // Type registrations, in the order initialise_ui_object_types runs them.
 void overload_area_functions(int type);

@@ -94,11 +94,7 @@ void draw_vslider(ui_object *object)
 {
 	if (get_ui_object_redraw_count(object) == 0)
 		return;
-	ui_object_base *r = object->data;
-	ui_object *parent = r->parent;
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + r->width, y2 = y1 + r->height;
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float ox = ui_draw_origin_x, oy = ui_draw_origin_y;
 	{
 		ui_target_lock lock(object);
@@ -106,10 +102,7 @@ void draw_vslider(ui_object *object)
 		{
 			if (!get_ui_object_clear(object))
 			{
-				if (r->graphic && get_ui_object_graphic_type(object) == UI_GRAPHIC_RGB)
-					draw_ui_rgb_graphic(x1 - ox, y1 - oy, x2 - ox, y2 - oy, r->graphic);
-				else
-					draw_ui_panel_box(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+				draw_ui_object_background(object, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
 			}
 			if (get_ui_object_state(object))
 				draw_ui_highlight_frame(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
@@ -383,8 +376,7 @@ namespace {
 
 void overload_slider_base(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.set_slider_top = [](ui_object *o, float v) { slider_record(o)->slider_top = v; };
 	f.get_slider_top = [](ui_object *o) { return slider_record(o)->slider_top; };
 	f.set_slider_range = [](ui_object *o, float v) { slider_record(o)->slider_range = v; };
@@ -415,8 +407,7 @@ void overload_mslider_functions(int type)
 
 void overload_clipped_area_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_clipped_area;
 	f.draw = draw_clipped_area;
 	f.draw_tree = draw_clipped_area_tree;

@@ -32,16 +32,6 @@ enum
 	LIST_BOX_DEFAULT_HIGHLIGHTED_FONT = 23,
 };
 
-char *copy_text(const char *text)
-{
-	if (!text)
-		return nullptr;
-	std::size_t length = std::strlen(text);
-	char *copy = static_cast<char *>(allocate_memory((int)length + 1));
-	std::memcpy(copy, text, length + 1);
-	return copy;
-}
-
 // Selecting one of a group of a type among the siblings.
 void select_in_group(ui_object *object, int value)
 {
@@ -91,7 +81,7 @@ void set_text_text(ui_object *object, const char *text)
 		r->width = get_ui_font_string_width(text) + 5.0f;
 		r->height = get_ui_font_height() + 4.0f;
 	}
-	r->text = copy_text(text);
+	r->text = copy_ui_object_text(text);
 	set_ui_object_parent_redraw_up(object);
 	set_ui_font(saved_font);
 }
@@ -150,22 +140,7 @@ void notify_text_left(ui_object *object, int notification)
 	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
 	ui_object *parent = get_ui_object_parent(object);
 	int state_type = parent && parent->type == UI_TYPE_LIST_BOX ? get_ui_object_state_type(parent) : get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
-	{
-		update_ui_display();
-		function(object, notification);
-	}
-}
-
-void notify_text_right(ui_object *object, int notification)
-{
-	ui_function function = get_ui_object_right_function(object);
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
+	if (ui_state_type_accepts(state_type, notification))
 	{
 		update_ui_display();
 		function(object, notification);
@@ -188,19 +163,13 @@ void draw_list_box(ui_object *object)
 	if (get_ui_object_redraw_count(object) == 0)
 		return;
 	ui_object_base *r = object->data;
-	ui_object *parent = r->parent;
-	float x1 = get_ui_object_x(object) + (parent ? get_ui_object_virtual_x(parent) : 0.0f);
-	float y1 = get_ui_object_y(object) + (parent ? get_ui_object_virtual_y(parent) : 0.0f);
-	float x2 = x1 + r->width, y2 = y1 + r->height;
+	auto [x1, y1, x2, y2] = get_ui_object_screen_box(object);
 	float ox = ui_draw_origin_x, oy = ui_draw_origin_y;
 	{
 		ui_target_lock lock(object);
 		if (lock.locked && !get_ui_object_clear(object))
 		{
-			if (r->graphic && get_ui_object_graphic_type(object) == UI_GRAPHIC_RGB)
-				draw_ui_rgb_graphic(x1 - ox, y1 - oy, x2 - ox, y2 - oy, r->graphic);
-			else
-				draw_ui_panel_box(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+			draw_ui_object_background(object, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
 			add_ui_update_rectangle((int)x1, (int)y1, (int)x2, (int)y2);
 		}
 	}
@@ -365,7 +334,7 @@ void set_number_text(ui_object *object, const char *text)
 		set_ui_font(saved_font);
 		r->height = get_ui_font_height() + 4.0f;
 	}
-	r->text = copy_text(text);
+	r->text = copy_ui_object_text(text);
 	set_ui_object_parent_redraw_up(object);
 }
 
@@ -393,17 +362,6 @@ void draw_number(ui_object *object)
 		}
 	}
 	lower_ui_object_redraw_count(object);
-}
-
-void notify_number(ui_object *object, int notification, ui_function function)
-{
-	if (!function)
-		return;
-	set_ui_object_redraw(object, 1);
-	set_ui_object_state(object, notification == UI_NOTIFY_PRESS ? 1 : 0);
-	int state_type = get_ui_object_state_type(object);
-	if (notification == state_type || state_type == UI_STATE_TYPE_PRESS_OR_RELEASE)
-		function(object, notification);
 }
 
 void number_drag_handler(input_event *event)
@@ -642,8 +600,7 @@ void ui_list_item_right_function(ui_object *item, int)
 
 void overload_text_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_text;
 	f.draw = draw_text;
 	f.set_text = set_text_text;
@@ -652,13 +609,11 @@ void overload_text_functions(int type)
 	f.set_colour = set_text_colour;
 	f.get_colour = get_text_colour;
 	f.notify_left = notify_text_left;
-	f.notify_right = notify_text_right;
 }
 
 void overload_list_box_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_list_box;
 	f.draw = draw_list_box;
 	f.draw_tree = draw_list_box_tree;
@@ -668,8 +623,7 @@ void overload_list_box_functions(int type)
 
 void overload_text_input_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_text_input;
 	f.draw = draw_text_input;
 	f.draw_tree = draw_text_input_tree;
@@ -678,12 +632,11 @@ void overload_text_input_functions(int type)
 
 void overload_number_functions(int type)
 {
-	ui_object_functions &f = ui_type_functions[type];
-	f = ui_base_functions;
+	ui_object_functions &f = start_ui_type_functions(type);
 	f.create = create_number;
 	f.draw = draw_number;
 	f.set_text = set_number_text;
 	f.set_state = select_in_group;
-	f.notify_left = [](ui_object *o, int n) { notify_number(o, n, get_ui_object_function(o)); };
-	f.notify_right = [](ui_object *o, int n) { notify_number(o, n, get_ui_object_right_function(o)); };
+	f.notify_left = [](ui_object *o, int n) { notify_ui_object_function(o, n, get_ui_object_function(o)); };
+	f.notify_right = [](ui_object *o, int n) { notify_ui_object_function(o, n, get_ui_object_right_function(o)); };
 }
