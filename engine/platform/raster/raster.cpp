@@ -54,8 +54,8 @@ raster_statistics statistics{};
 
 std::int64_t ceil_div(std::int64_t n, std::int64_t d)
 {
-	// d > 0
-	std::int64_t q = n / d;
+	// d > 0; a 32-bit divide where the values fit is several times quicker.
+	std::int64_t q = n == (std::int32_t)n && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)n / (std::int32_t)d) : n / d;
 	if (q * d < n)
 		q++;
 	return q;
@@ -368,7 +368,7 @@ struct edge_walker
 		q = ceil_div(n, d);
 		r = n - q * d;                 // in (-d, 0]
 		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * (e.xb - e.xa);
-		step_q = s / d;
+		step_q = s == (std::int32_t)s && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)s / (std::int32_t)d) : s / d;
 		step_r = s - step_q * d;
 		if (step_r < 0)
 		{
