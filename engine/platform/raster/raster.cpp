@@ -398,6 +398,8 @@ void draw_triangle(const raster_tile_context &tile, const raster_state_block &bl
 	long_walker.start(s.long_edge, y_first);
 	bool upper = y_first < s.row_split;
 	short_walker.start(upper ? s.upper_edge : s.lower_edge, y_first);
+	// The rows in this tile are gathered and drawn by one call.
+	raster_row_extent rows[RASTER_TILE_HEIGHT];
 	for (int y = y_first; y < y_end; y++)
 	{
 		if (upper && y >= s.row_split)
@@ -407,13 +409,12 @@ void draw_triangle(const raster_tile_context &tile, const raster_state_block &bl
 		}
 		std::int64_t left = s.long_edge_left ? long_walker.q : short_walker.q;
 		std::int64_t right = s.long_edge_left ? short_walker.q : long_walker.q;
-		int x0 = (int)std::max<std::int64_t>(left, tile.x0);
-		int x1 = (int)std::min<std::int64_t>(right, tile.x1);
-		if (x0 < x1)
-			(s.affine ? block.affine_span : block.span)(tile, block, s, y, x0, x1);
+		rows[y - y_first].x0 = (int)std::max<std::int64_t>(left, tile.x0);
+		rows[y - y_first].x1 = (int)std::min<std::int64_t>(right, tile.x1);
 		long_walker.step();
 		short_walker.step();
 	}
+	(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
 }
 
 raster_fragment fragment_at(const raster_vertex &a, const raster_vertex &b, float t, const raster_vertex &flat, bool gouraud)

@@ -354,20 +354,38 @@ struct pixel_run
 	std::uint32_t mip_blend;
 	sampler s0, s1;
 	v4i cd, dcd, cs, dcs;   // b, g, r, a and specular b, g, r, fog; 16.16
+	// Lane offsets of the steps, made once for every run that shares them.
+	v4i z_steps, u_steps, v_steps, d_steps[4], s_steps[4];
 
-	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
-		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
+	RASTER_INLINE void prepare(void)
 	{
 		const v4i lane = {0, 1, 2, 3};
-		const v4i zero = {0, 0, 0, 0}, byte = {255, 255, 255, 255}, one = {1, 1, 1, 1};
-		const v4i z_steps = lane * dz;
-		v4i d_steps[4], s_steps[4];
+		z_steps = lane * dz;
+		if (TEX == 2 || TEX == 3)
+		{
+			u_steps = lane * du;
+			v_steps = lane * dv;
+		}
 		if (GOURAUD)
 			for (int c = 0; c < 4; c++)
 			{
 				d_steps[c] = lane * dcd[c];
 				s_steps[c] = lane * dcs[c];
 			}
+	}
+
+	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
+		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
+	{
+		prepare();
+		draw_prepared(k, colour, depth, z_write, dither_row, x, xe, flat);
+	}
+
+	RASTER_INLINE void draw_prepared(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
+		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
+	{
+		const v4i lane = {0, 1, 2, 3};
+		const v4i zero = {0, 0, 0, 0}, byte = {255, 255, 255, 255}, one = {1, 1, 1, 1};
 		const v4i fog_r = zero + k.fog_r, fog_g = zero + k.fog_g, fog_b = zero + k.fog_b;
 		// x moves in fours, so each lane keeps its dither column.
 		const v4i dither = {dither_row[x & 3], dither_row[(x + 1) & 3], dither_row[(x + 2) & 3], dither_row[(x + 3) & 3]};
@@ -426,7 +444,7 @@ struct pixel_run
 					if (TEX == 2)
 					{
 						// Point samples of a wrapped power-of-two level: the four addresses at once.
-						const v4i uu = u + lane * du, vv = v + lane * dv;
+						const v4i uu = u + u_steps, vv = v + v_steps;
 						const v4i index = ((vv >> s0.row_shift) & s0.row_mask) | ((uu >> 16) & s0.width_mask);
 						for (int i = 0; i < 4; i++)
 							t[i] = s0.argb[index[i]];
@@ -434,7 +452,7 @@ struct pixel_run
 					else if (TEX == 3)
 					{
 						// Bilinear samples of a wrapped power-of-two level, weighed four at a time.
-						const v4i uu = u + lane * du - 0x8000, vv = v + lane * dv - 0x8000;
+						const v4i uu = u + u_steps - 0x8000, vv = v + v_steps - 0x8000;
 						v4u fu = (v4u)((uu >> 8) & 255), fv = (v4u)((vv >> 8) & 255);
 						fu += fu >> 7;
 						fv += fv >> 7;
@@ -639,7 +657,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			dcs = to_fixed((b.specular - a.specular) * invs);
 		}
 
-		pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{z, dz, u, v, du, dv, u1, v1, du1, dv1, mip_blend, s0, s1, cd, dcd, cs, dcs};
+		pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{z, dz, u, v, du, dv, u1, v1, du1, dv1, mip_blend, s0, s1, cd, dcd, cs, dcs, {}, {}, {}, {}, {}};
 		run.draw(k, colour, depth, z_write, dither_row, x, xe, flat);
 		x = xe;
 		a = b;
@@ -647,29 +665,30 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 }
 
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
-void draw_span_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+void draw_rows(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
+{
+	for (int y = y_first; y < y_end; y++, rows++)
+		if (rows->x0 < rows->x1)
+			draw_span<TEX, GOURAUD, FOG, BLEND, ZMODE>(tile, block, s, y, rows->x0, rows->x1);
+}
+
+// Affine rows share everything but their starting values, so it is all made once.
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
 	const raster_target &t = *tile.target;
-	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
-	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
 	const pixel_constants k = make_constants(block);
-	const std::uint8_t *dither_row = dither_matrix + ((y & 3) << 2);
 	const flat_colours flat = make_flat_colours(s);
-	auto at = [&](int c) {
-		return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
-	};
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
 	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run;
-	run.z = at(RASTER_AFFINE_Z);
 	run.dz = s.affine_dx[RASTER_AFFINE_Z];
+	run.u = run.v = run.du = run.dv = 0;
 	run.u1 = run.v1 = run.du1 = run.dv1 = 0;
 	run.mip_blend = 0;
 	if (TEX)
 	{
 		const raster_state &st = block.state;
 		run.s0 = make_sampler(st, st.texture, s.level0, s.filter);
-		run.u = at(RASTER_AFFINE_U);
-		run.v = at(RASTER_AFFINE_V);
 		run.du = s.affine_dx[RASTER_AFFINE_U];
 		run.dv = s.affine_dx[RASTER_AFFINE_V];
 		run.mip_blend = s.mip_blend;
@@ -677,8 +696,6 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 		if (s.mip_blend)
 		{
 			run.s1 = make_sampler(st, st.texture, s.level1, s.filter);
-			run.u1 = at(RASTER_AFFINE_U1);
-			run.v1 = at(RASTER_AFFINE_V1);
 			run.du1 = s.affine_dx[RASTER_AFFINE_U1];
 			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
 		}
@@ -686,12 +703,39 @@ void draw_span_affine(const raster_tile_context &tile, const raster_state_block 
 	if (GOURAUD)
 		for (int c = 0; c < 4; c++)
 		{
-			run.cd[c] = at(RASTER_AFFINE_B + c) + 0x8000;
 			run.dcd[c] = s.affine_dx[RASTER_AFFINE_B + c];
-			run.cs[c] = at(RASTER_AFFINE_B + 4 + c) + 0x8000;
 			run.dcs[c] = s.affine_dx[RASTER_AFFINE_B + 4 + c];
 		}
-	run.draw(k, colour, depth, block.z_write, dither_row, x0, x1, flat);
+	run.prepare();
+	for (int y = y_first; y < y_end; y++, rows++)
+	{
+		const int x0 = rows->x0, x1 = rows->x1;
+		if (x0 >= x1)
+			continue;
+		auto at = [&](int c) {
+			return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
+		};
+		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
+		std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+		run.z = at(RASTER_AFFINE_Z);
+		if (TEX)
+		{
+			run.u = at(RASTER_AFFINE_U);
+			run.v = at(RASTER_AFFINE_V);
+			if (s.mip_blend)
+			{
+				run.u1 = at(RASTER_AFFINE_U1);
+				run.v1 = at(RASTER_AFFINE_V1);
+			}
+		}
+		if (GOURAUD)
+			for (int c = 0; c < 4; c++)
+			{
+				run.cd[c] = at(RASTER_AFFINE_B + c) + 0x8000;
+				run.cs[c] = at(RASTER_AFFINE_B + 4 + c) + 0x8000;
+			}
+		run.draw_prepared(k, colour, depth, block.z_write, dither_matrix + ((y & 3) << 2), x0, x1, flat);
+	}
 }
 
 // The table of span functions: [textured][gouraud][fog][blend][z mode].
@@ -700,10 +744,10 @@ raster_span_function pick_z(int z_mode, bool affine)
 {
 	switch (z_mode)
 	{
-		case 0: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 0> : draw_span<TEX, GOURAUD, FOG, BLEND, 0>;
-		case 1: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 1> : draw_span<TEX, GOURAUD, FOG, BLEND, 1>;
-		case 2: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 2> : draw_span<TEX, GOURAUD, FOG, BLEND, 2>;
-		default: return affine ? draw_span_affine<TEX, GOURAUD, FOG, BLEND, 3> : draw_span<TEX, GOURAUD, FOG, BLEND, 3>;
+		case 0: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 0> : draw_rows<TEX, GOURAUD, FOG, BLEND, 0>;
+		case 1: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 1> : draw_rows<TEX, GOURAUD, FOG, BLEND, 1>;
+		case 2: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 2> : draw_rows<TEX, GOURAUD, FOG, BLEND, 2>;
+		default: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 3> : draw_rows<TEX, GOURAUD, FOG, BLEND, 3>;
 	}
 }
 
