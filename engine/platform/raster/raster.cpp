@@ -331,8 +331,12 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 		const double w_1 = texture->levels[lc.level1].width, h_1 = texture->levels[lc.level1].height;
 		plane(RASTER_AFFINE_U, u[0], u[1], u[2], scale0 * w_0);
 		plane(RASTER_AFFINE_V, v[0], v[1], v[2], scale0 * h_0);
-		plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
-		plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+		// The second level is read only when blended; being no larger, it fits when the first does.
+		if (lc.blend)
+		{
+			plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
+			plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+		}
 	}
 	for (int c = 0; c < 8; c++)
 	{
@@ -485,19 +489,30 @@ void draw_line(const raster_tile_context &tile, const raster_state_block &block,
 	}
 }
 
+// Four pixels a store: clears are a large part of a frame.
+void fill_row(std::uint16_t *row, int n, std::uint16_t value)
+{
+	const std::uint64_t four = value * 0x0001000100010001ull;
+	int i = 0;
+	for (; i + 4 <= n; i += 4)
+		std::memcpy(row + i, &four, sizeof four);
+	for (; i < n; i++)
+		row[i] = value;
+}
+
 void draw_clear(const raster_tile_context &tile, const primitive &p)
 {
 	if (p.sx[0])
 		for (int y = tile.y0; y < tile.y1; y++)
 		{
 			auto *row = (std::uint16_t *)((char *)target.colour + (size_t)y * target.colour_pitch);
-			std::fill(row + tile.x0, row + tile.x1, (std::uint16_t)p.sy[0]);
+			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[0]);
 		}
 	if (p.sx[1] && target.depth)
 		for (int y = tile.y0; y < tile.y1; y++)
 		{
 			auto *row = (std::uint16_t *)((char *)target.depth + (size_t)y * target.depth_pitch);
-			std::fill(row + tile.x0, row + tile.x1, (std::uint16_t)p.sy[1]);
+			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[1]);
 		}
 }
 

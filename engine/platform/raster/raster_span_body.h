@@ -51,13 +51,30 @@ RASTER_INLINE void store4(std::uint16_t *p, v4i value, v4i pass)
 }
 #endif
 
+// Products of 16-bit halves: a byte times at most 256 never carries into the next half,
+// so this is the 32-bit product at the cost of one short multiply.
+RASTER_INLINE v4u multiply_halves(v4u a, v4u b)
+{
+#if defined(__SSE2__)
+	return (v4u)_mm_mullo_epi16((__m128i)a, (__m128i)b);
+#else
+	return a * b;
+#endif
+}
+
 // Four lerps of 0xAARRGGBB texels, two channels at a time; f in 0..256.
 RASTER_INLINE v4u lerp_argb4(v4u a, v4u b, v4u f)
 {
 	const v4u low = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF}, high = low << 8;
 	const v4u g = 256 - f;
-	const v4u rb = (((a & low) * g + (b & low) * f) >> 8) & low;
-	const v4u ag = (((a >> 8) & low) * g + ((b >> 8) & low) * f) & high;
+#if defined(__SSE2__)
+	// The weights in both halves of each lane.
+	const v4u f2 = f | (f << 16), g2 = g | (g << 16);
+#else
+	const v4u f2 = f, g2 = g;
+#endif
+	const v4u rb = ((multiply_halves(a & low, g2) + multiply_halves(b & low, f2)) >> 8) & low;
+	const v4u ag = (multiply_halves((a >> 8) & low, g2) + multiply_halves((b >> 8) & low, f2)) & high;
 	return rb | ag;
 }
 
