@@ -154,7 +154,8 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 	return lerp_argb(top, bottom, fv);
 }
 
-// Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level.
+// Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level;
+// 4 bilinear clamped on both axes, any size.
 template <int TEX>
 RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
 {
@@ -378,7 +379,7 @@ struct pixel_run
 	{
 		const v4i lane = {0, 1, 2, 3};
 		z_steps = lane * dz;
-		if (TEX == 2 || TEX == 3)
+		if (TEX >= 2)
 		{
 			u_steps = lane * du;
 			v_steps = lane * dv;
@@ -480,6 +481,31 @@ struct pixel_run
 						const v4u t01 = {texels[r0[0] | u1[0]], texels[r0[1] | u1[1]], texels[r0[2] | u1[2]], texels[r0[3] | u1[3]]};
 						const v4u t10 = {texels[r1[0] | u0[0]], texels[r1[1] | u0[1]], texels[r1[2] | u0[2]], texels[r1[3] | u0[3]]};
 						const v4u t11 = {texels[r1[0] | u1[0]], texels[r1[1] | u1[1]], texels[r1[2] | u1[2]], texels[r1[3] | u1[3]]};
+						const v4u top = lerp_argb4(t00, t01, fu), bottom = lerp_argb4(t10, t11, fu);
+						const v4u mixed = lerp_argb4(top, bottom, fv);
+						for (int i = 0; i < 4; i++)
+							t[i] = mixed[i];
+					}
+					else if (TEX == 4)
+					{
+						// Bilinear samples clamped to the edges (sprites), four at a time.
+						const v4i uu = u + u_steps - 0x8000, vv = v + v_steps - 0x8000;
+						v4u fu = (v4u)((uu >> 8) & 255), fv = (v4u)((vv >> 8) & 255);
+						fu += fu >> 7;
+						fv += fv >> 7;
+						const v4i last_u = zero + (s0.width - 1), last_v = zero + (s0.height - 1);
+						auto clamp_lanes = [&](v4i i, v4i last) {
+							i = i < zero ? zero : i;
+							return i > last ? last : i;
+						};
+						const v4i iu = uu >> 16, iv = vv >> 16;
+						const v4i u0 = clamp_lanes(iu, last_u), u1 = clamp_lanes(iu + 1, last_u);
+						const v4i r0 = clamp_lanes(iv, last_v) * s0.width, r1 = clamp_lanes(iv + 1, last_v) * s0.width;
+						const std::uint32_t *texels = s0.argb;
+						const v4u t00 = {texels[r0[0] + u0[0]], texels[r0[1] + u0[1]], texels[r0[2] + u0[2]], texels[r0[3] + u0[3]]};
+						const v4u t01 = {texels[r0[0] + u1[0]], texels[r0[1] + u1[1]], texels[r0[2] + u1[2]], texels[r0[3] + u1[3]]};
+						const v4u t10 = {texels[r1[0] + u0[0]], texels[r1[1] + u0[1]], texels[r1[2] + u0[2]], texels[r1[3] + u0[3]]};
+						const v4u t11 = {texels[r1[0] + u1[0]], texels[r1[1] + u1[1]], texels[r1[2] + u1[2]], texels[r1[3] + u1[3]]};
 						const v4u top = lerp_argb4(t00, t01, fu), bottom = lerp_argb4(t10, t11, fu);
 						const v4u mixed = lerp_argb4(top, bottom, fv);
 						for (int i = 0; i < 4; i++)
@@ -807,14 +833,19 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		// Every level of a power-of-two texture is one too; one filter and one level a pixel.
 		bool one_filter = st.mag_filter == st.min_filter && (st.mip_filter != RASTER_MIP_FILTER_LINEAR || st.texture->level_count == 1);
 		bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
-		tex = !(one_filter && wrapped) ? 1 : st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+		bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
+		if (one_filter && wrapped)
+			tex = st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+		else
+			tex = one_filter && clamped && st.mag_filter == RASTER_FILTER_LINEAR ? 4 : 1;
 	}
 	switch (tex)
 	{
 		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z, affine) : pick_fog<0, false>(fog, blend, z, affine);
 		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
 		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z, affine) : pick_fog<2, false>(fog, blend, z, affine);
-		default: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
+		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
+		default: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
 	}
 }
 }
