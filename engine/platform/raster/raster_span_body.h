@@ -404,6 +404,9 @@ struct pixel_run
 	{
 		const v4i lane = {0, 1, 2, 3};
 		const v4i zero = {0, 0, 0, 0}, byte = {255, 255, 255, 255}, one = {1, 1, 1, 1};
+		// Colours stay in 0..255 and weights in 0..256 (plane values inside the triangle,
+		// clamped segment ends), so every product fits 16 bits: one short multiply each.
+		auto mul = [](v4i a, v4i b) { return (v4i)multiply_halves((v4u)a, (v4u)b); };
 		const v4i fog_r = zero + k.fog_r, fog_g = zero + k.fog_g, fog_b = zero + k.fog_b;
 		// x moves in fours, so each lane keeps its dither column.
 		const v4i dither = {dither_row[x & 3], dither_row[(x + 1) & 3], dither_row[(x + 2) & 3], dither_row[(x + 3) & 3]};
@@ -521,12 +524,12 @@ struct pixel_run
 					const v4i texel = {(int)t[0], (int)t[1], (int)t[2], (int)t[3]};
 					if (k.texture_colour)
 					{
-						r = (((texel >> 16) & 255) * (r + one)) >> 8;
-						g = (((texel >> 8) & 255) * (g + one)) >> 8;
-						b = ((texel & 255) * (b + one)) >> 8;
+						r = mul(((texel >> 16) & 255), r + one) >> 8;
+						g = mul(((texel >> 8) & 255), g + one) >> 8;
+						b = mul(texel & 255, b + one) >> 8;
 					}
 					if (k.texture_alpha)
-						a = (((texel >> 24) & 255) * (a + one)) >> 8;
+						a = mul(((texel >> 24) & 255), a + one) >> 8;
 				}
 				if (k.specular)
 				{
@@ -538,9 +541,9 @@ struct pixel_run
 				if (FOG)
 				{
 					const v4i w = f + (f >> 7), iw = 256 - w;
-					r = (r * w + fog_r * iw) >> 8;
-					g = (g * w + fog_g * iw) >> 8;
-					b = (b * w + fog_b * iw) >> 8;
+					r = (mul(r, w) + mul(fog_r, iw)) >> 8;
+					g = (mul(g, w) + mul(fog_g, iw)) >> 8;
+					b = (mul(b, w) + mul(fog_b, iw)) >> 8;
 				}
 				if (BLEND != RASTER_BLEND_OFF)
 				{
@@ -552,9 +555,9 @@ struct pixel_run
 					if (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 					{
 						const v4i w = a + (a >> 7), iw = 256 - w;
-						r = (r * w + dr * iw) >> 8;
-						g = (g * w + dg * iw) >> 8;
-						b = (b * w + db * iw) >> 8;
+						r = (mul(r, w) + mul(dr, iw)) >> 8;
+						g = (mul(g, w) + mul(dg, iw)) >> 8;
+						b = (mul(b, w) + mul(db, iw)) >> 8;
 					}
 					else
 					{
