@@ -125,27 +125,24 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 		statistics.triangles_culled++;
 		return;
 	}
-	primitive p;
-	p.kind = PRIMITIVE_TRIANGLE;
-	p.v[0] = a;
-	p.v[1] = b;
-	p.v[2] = c;
+	const raster_vertex *v[3] = {&a, &b, &c};
+	std::int32_t sx[3], sy[3];
 	for (int i = 0; i < 3; i++)
 	{
-		p.sx[i] = snap(p.v[i].x);
-		p.sy[i] = snap(p.v[i].y);
+		sx[i] = snap(v[i]->x);
+		sy[i] = snap(v[i]->y);
 	}
-	std::int64_t area = (std::int64_t)(p.sx[1] - p.sx[0]) * (p.sy[2] - p.sy[0]) - (std::int64_t)(p.sx[2] - p.sx[0]) * (p.sy[1] - p.sy[0]);
+	std::int64_t area = (std::int64_t)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (std::int64_t)(sx[2] - sx[0]) * (sy[1] - sy[0]);
 	// area > 0 is clockwise on the screen (y grows downward).
 	if (area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
 	{
 		statistics.triangles_culled++;
 		return;
 	}
-	int min_x = std::min({p.sx[0], p.sx[1], p.sx[2]});
-	int max_x = std::max({p.sx[0], p.sx[1], p.sx[2]});
-	int min_y = std::min({p.sy[0], p.sy[1], p.sy[2]});
-	int max_y = std::max({p.sy[0], p.sy[1], p.sy[2]});
+	int min_x = std::min({sx[0], sx[1], sx[2]});
+	int max_x = std::max({sx[0], sx[1], sx[2]});
+	int min_y = std::min({sy[0], sy[1], sy[2]});
+	int max_y = std::max({sy[0], sy[1], sy[2]});
 	// Pixels whose centres may be covered.
 	int px0 = (int)ceil_div(min_x, RASTER_SUBPIXEL);
 	int px1 = (int)ceil_div(max_x, RASTER_SUBPIXEL) - 1;
@@ -153,8 +150,17 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	int py1 = (int)ceil_div(max_y, RASTER_SUBPIXEL) - 1;
 	if (px0 > px1 || py0 > py1)
 		return;
-	p.block = current_block();
-	primitives.push_back(p);
+	const std::uint32_t block = current_block();
+	// Written in place: a record built on the stack and copied stalls on every load.
+	primitive &p = primitives.emplace_back();
+	p.kind = PRIMITIVE_TRIANGLE;
+	p.block = block;
+	for (int i = 0; i < 3; i++)
+	{
+		p.sx[i] = sx[i];
+		p.sy[i] = sy[i];
+		p.v[i] = *v[i];
+	}
 	bin_rectangle((std::uint32_t)(primitives.size() - 1), px0, py0, px1, py1);
 }
 

@@ -142,6 +142,8 @@ struct raster_tile_context
 };
 
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
+// Tests: the generic spans even where AVX2 is there, for primitives recorded from now on.
+void raster_use_generic_spans(bool generic);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 
 std::uint32_t raster_convert_texel(int format, std::uint16_t texel);

@@ -44,11 +44,18 @@ raster_level_choice raster_choose_level(const raster_state &st, const raster_tex
 
 raster_span_function raster_select_span_avx2(const raster_state_block &block, bool affine);
 
+namespace
+{
+bool generic_spans = false;
+}
+
+void raster_use_generic_spans(bool generic) { generic_spans = generic; }
+
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine)
 {
 	// The same spans built for AVX2 where the machine has it: wider multiplies and blends.
 	static const bool avx2 = __builtin_cpu_supports("avx2");
-	return avx2 ? raster_select_span_avx2(block, affine) : select_span(block, affine);
+	return avx2 && !generic_spans ? raster_select_span_avx2(block, affine) : select_span(block, affine);
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)
