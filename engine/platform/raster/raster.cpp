@@ -54,8 +54,8 @@ raster_statistics statistics{};
 
 std::int64_t ceil_div(std::int64_t n, std::int64_t d)
 {
-	// d > 0
-	std::int64_t q = n / d;
+	// d > 0; a 32-bit divide where the values fit is several times quicker.
+	std::int64_t q = n == (std::int32_t)n && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)n / (std::int32_t)d) : n / d;
 	if (q * d < n)
 		q++;
 	return q;
@@ -125,27 +125,24 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 		statistics.triangles_culled++;
 		return;
 	}
-	primitive p;
-	p.kind = PRIMITIVE_TRIANGLE;
-	p.v[0] = a;
-	p.v[1] = b;
-	p.v[2] = c;
+	const raster_vertex *v[3] = {&a, &b, &c};
+	std::int32_t sx[3], sy[3];
 	for (int i = 0; i < 3; i++)
 	{
-		p.sx[i] = snap(p.v[i].x);
-		p.sy[i] = snap(p.v[i].y);
+		sx[i] = snap(v[i]->x);
+		sy[i] = snap(v[i]->y);
 	}
-	std::int64_t area = (std::int64_t)(p.sx[1] - p.sx[0]) * (p.sy[2] - p.sy[0]) - (std::int64_t)(p.sx[2] - p.sx[0]) * (p.sy[1] - p.sy[0]);
+	std::int64_t area = (std::int64_t)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (std::int64_t)(sx[2] - sx[0]) * (sy[1] - sy[0]);
 	// area > 0 is clockwise on the screen (y grows downward).
 	if (area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
 	{
 		statistics.triangles_culled++;
 		return;
 	}
-	int min_x = std::min({p.sx[0], p.sx[1], p.sx[2]});
-	int max_x = std::max({p.sx[0], p.sx[1], p.sx[2]});
-	int min_y = std::min({p.sy[0], p.sy[1], p.sy[2]});
-	int max_y = std::max({p.sy[0], p.sy[1], p.sy[2]});
+	int min_x = std::min({sx[0], sx[1], sx[2]});
+	int max_x = std::max({sx[0], sx[1], sx[2]});
+	int min_y = std::min({sy[0], sy[1], sy[2]});
+	int max_y = std::max({sy[0], sy[1], sy[2]});
 	// Pixels whose centres may be covered.
 	int px0 = (int)ceil_div(min_x, RASTER_SUBPIXEL);
 	int px1 = (int)ceil_div(max_x, RASTER_SUBPIXEL) - 1;
@@ -153,8 +150,17 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	int py1 = (int)ceil_div(max_y, RASTER_SUBPIXEL) - 1;
 	if (px0 > px1 || py0 > py1)
 		return;
-	p.block = current_block();
-	primitives.push_back(p);
+	const std::uint32_t block = current_block();
+	// Written in place: a record built on the stack and copied stalls on every load.
+	primitive &p = primitives.emplace_back();
+	p.kind = PRIMITIVE_TRIANGLE;
+	p.block = block;
+	for (int i = 0; i < 3; i++)
+	{
+		p.sx[i] = sx[i];
+		p.sy[i] = sy[i];
+		p.v[i] = *v[i];
+	}
 	bin_rectangle((std::uint32_t)(primitives.size() - 1), px0, py0, px1, py1);
 }
 
@@ -331,8 +337,12 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 		const double w_1 = texture->levels[lc.level1].width, h_1 = texture->levels[lc.level1].height;
 		plane(RASTER_AFFINE_U, u[0], u[1], u[2], scale0 * w_0);
 		plane(RASTER_AFFINE_V, v[0], v[1], v[2], scale0 * h_0);
-		plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
-		plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+		// The second level is read only when blended; being no larger, it fits when the first does.
+		if (lc.blend)
+		{
+			plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
+			plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+		}
 	}
 	for (int c = 0; c < 8; c++)
 	{
@@ -368,7 +378,7 @@ struct edge_walker
 		q = ceil_div(n, d);
 		r = n - q * d;                 // in (-d, 0]
 		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * (e.xb - e.xa);
-		step_q = s / d;
+		step_q = s == (std::int32_t)s && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)s / (std::int32_t)d) : s / d;
 		step_r = s - step_q * d;
 		if (step_r < 0)
 		{
@@ -398,6 +408,8 @@ void draw_triangle(const raster_tile_context &tile, const raster_state_block &bl
 	long_walker.start(s.long_edge, y_first);
 	bool upper = y_first < s.row_split;
 	short_walker.start(upper ? s.upper_edge : s.lower_edge, y_first);
+	// The rows in this tile are gathered and drawn by one call.
+	raster_row_extent rows[RASTER_TILE_HEIGHT];
 	for (int y = y_first; y < y_end; y++)
 	{
 		if (upper && y >= s.row_split)
@@ -407,13 +419,12 @@ void draw_triangle(const raster_tile_context &tile, const raster_state_block &bl
 		}
 		std::int64_t left = s.long_edge_left ? long_walker.q : short_walker.q;
 		std::int64_t right = s.long_edge_left ? short_walker.q : long_walker.q;
-		int x0 = (int)std::max<std::int64_t>(left, tile.x0);
-		int x1 = (int)std::min<std::int64_t>(right, tile.x1);
-		if (x0 < x1)
-			(s.affine ? block.affine_span : block.span)(tile, block, s, y, x0, x1);
+		rows[y - y_first].x0 = (int)std::max<std::int64_t>(left, tile.x0);
+		rows[y - y_first].x1 = (int)std::min<std::int64_t>(right, tile.x1);
 		long_walker.step();
 		short_walker.step();
 	}
+	(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
 }
 
 raster_fragment fragment_at(const raster_vertex &a, const raster_vertex &b, float t, const raster_vertex &flat, bool gouraud)
@@ -484,19 +495,30 @@ void draw_line(const raster_tile_context &tile, const raster_state_block &block,
 	}
 }
 
+// Four pixels a store: clears are a large part of a frame.
+void fill_row(std::uint16_t *row, int n, std::uint16_t value)
+{
+	const std::uint64_t four = value * 0x0001000100010001ull;
+	int i = 0;
+	for (; i + 4 <= n; i += 4)
+		std::memcpy(row + i, &four, sizeof four);
+	for (; i < n; i++)
+		row[i] = value;
+}
+
 void draw_clear(const raster_tile_context &tile, const primitive &p)
 {
 	if (p.sx[0])
 		for (int y = tile.y0; y < tile.y1; y++)
 		{
 			auto *row = (std::uint16_t *)((char *)target.colour + (size_t)y * target.colour_pitch);
-			std::fill(row + tile.x0, row + tile.x1, (std::uint16_t)p.sy[0]);
+			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[0]);
 		}
 	if (p.sx[1] && target.depth)
 		for (int y = tile.y0; y < tile.y1; y++)
 		{
 			auto *row = (std::uint16_t *)((char *)target.depth + (size_t)y * target.depth_pitch);
-			std::fill(row + tile.x0, row + tile.x1, (std::uint16_t)p.sy[1]);
+			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[1]);
 		}
 }
 

@@ -94,8 +94,14 @@ struct raster_triangle_setup
 
 struct raster_tile_context;
 struct raster_state_block;
+// The columns [x0, x1) a triangle covers on one row of a tile; empty when x0 >= x1.
+struct raster_row_extent
+{
+	int x0, x1;
+};
+// Draws the rows [y_first, y_end) of a triangle in a tile; rows[0] is y_first's.
 using raster_span_function = void (*)(const raster_tile_context &tile, const raster_state_block &block,
-	const struct raster_triangle_setup &setup, int y, int x0, int x1);
+	const struct raster_triangle_setup &setup, int y_first, int y_end, const raster_row_extent *rows);
 
 // The state of one primitive with what is worked out from it once.
 struct raster_state_block
@@ -136,6 +142,8 @@ struct raster_tile_context
 };
 
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
+// Tests: the generic spans even where AVX2 is there, for primitives recorded from now on.
+void raster_use_generic_spans(bool generic);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 
 std::uint32_t raster_convert_texel(int format, std::uint16_t texel);

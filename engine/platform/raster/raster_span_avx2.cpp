@@ -1,0 +1,23 @@
+// The spans again for machines with AVX2 (picked at run time by raster_span.cpp). No FMA:
+// fused rounding would change the perspective values and so the pixels.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "engine/platform/raster/raster_internal.h"
+
+// Only what follows is built for AVX2; the library code above stays generic.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "engine/platform/raster/raster_span_body.h"
+
+raster_span_function raster_select_span_avx2(const raster_state_block &block, bool affine)
+{
+	return select_span(block, affine);
+}
+
+#pragma GCC pop_options
