@@ -214,9 +214,9 @@ void setup_triangle(const primitive &p, raster_triangle_setup &s)
 	std::int64_t x2 = p.sx[order[2]], y2 = p.sy[order[2]];
 	std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 	s.long_edge_left = area > 0;
-	s.long_edge = {x0, y0, x2, y2};
-	s.upper_edge = {x0, y0, x1, y1};
-	s.lower_edge = {x1, y1, x2, y2};
+	s.long_edge = {(std::int32_t)x0, (std::int32_t)y0, (std::int32_t)x2, (std::int32_t)y2};
+	s.upper_edge = {(std::int32_t)x0, (std::int32_t)y0, (std::int32_t)x1, (std::int32_t)y1};
+	s.lower_edge = {(std::int32_t)x1, (std::int32_t)y1, (std::int32_t)x2, (std::int32_t)y2};
 	s.row_first = (int)ceil_div(y0, RASTER_SUBPIXEL);
 	s.row_split = (int)ceil_div(y1, RASTER_SUBPIXEL);
 	s.row_end = (int)ceil_div(y2, RASTER_SUBPIXEL);
@@ -360,8 +360,12 @@ void setup_chunk(void *, int chunk)
 {
 	size_t first = (size_t)chunk * 256, last = std::min(primitives.size(), first + 256);
 	for (size_t i = first; i < last; i++)
+	{
+		setups[i].kind = primitives[i].kind;
+		setups[i].block = primitives[i].block;
 		if (primitives[i].kind == PRIMITIVE_TRIANGLE)
 			setup_triangle(primitives[i], setups[i]);
+	}
 }
 
 // ---- drawing a tile ----
@@ -372,12 +376,12 @@ struct edge_walker
 
 	void start(const raster_edge &e, int row)
 	{
-		std::int64_t dy = e.yb - e.ya;
+		std::int64_t dy = (std::int64_t)e.yb - e.ya;
 		d = dy * RASTER_SUBPIXEL;
-		std::int64_t n = e.xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - e.ya) * (e.xb - e.xa);
+		std::int64_t n = e.xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - e.ya) * ((std::int64_t)e.xb - e.xa);
 		q = ceil_div(n, d);
 		r = n - q * d;                 // in (-d, 0]
-		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * (e.xb - e.xa);
+		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * ((std::int64_t)e.xb - e.xa);
 		step_q = s == (std::int32_t)s && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)s / (std::int32_t)d) : s / d;
 		step_r = s - step_q * d;
 		if (step_r < 0)
@@ -532,12 +536,17 @@ void draw_tile(void *, int index)
 	tile.y1 = std::min(tile.y0 + RASTER_TILE_HEIGHT, target.height);
 	for (std::uint32_t i : bins[(size_t)index])
 	{
+		const raster_triangle_setup &s = setups[i];
+		const raster_state_block &block = blocks[s.block];
+		if (s.kind == PRIMITIVE_TRIANGLE)
+		{
+			draw_triangle(tile, block, s);
+			continue;
+		}
 		const primitive &p = primitives[i];
-		const raster_state_block &block = blocks[p.block];
 		switch (p.kind)
 		{
 			case PRIMITIVE_TRIANGLE:
-				draw_triangle(tile, block, setups[i]);
 				break;
 			case PRIMITIVE_LINE:
 				draw_line(tile, block, p);

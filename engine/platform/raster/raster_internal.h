@@ -62,34 +62,46 @@ enum raster_affine_channel
 	NUM_RASTER_AFFINE_CHANNELS = RASTER_AFFINE_B + 8
 };
 
-// One edge from its upper to its lower end, in subpixels.
+// One edge from its upper to its lower end, in subpixels (positions are under 2^19).
 struct raster_edge
 {
-	std::int64_t xa, ya, xb, yb;
+	std::int32_t xa, ya, xb, yb;
 };
 
-// A triangle ready for scan conversion.
+// A triangle ready for scan conversion. Kept small: a frame writes one per triangle and
+// reads it back from every tile the triangle touches.
 struct raster_triangle_setup
 {
+	std::uint8_t kind;  // the primitive's kind, so tiles need not read the primitive
+	bool long_edge_left;
+	bool affine;
+	std::uint32_t block;
 	int row_first;      // first row drawn
 	int row_split;      // first row below the middle vertex
 	int row_end;        // one past the last row
-	bool long_edge_left;
 	raster_edge long_edge, upper_edge, lower_edge;
-	float z[3];         // value at the origin, d/dx, d/dy
-	float plane[NUM_RASTER_CHANNELS][3];
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
-	int segment;        // span segment length: shorter where the perspective is strong
-
-	// Where perspective changes nothing visible, values are stepped straight across the
-	// triangle in fixed point: value(x, y) = base + dx x + dy y.
-	bool affine;
-	std::int64_t affine_base[NUM_RASTER_AFFINE_CHANNELS];
-	std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
-	std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
-	int level0, level1, filter;
-	std::uint32_t mip_blend;
+	// One triangle uses the perspective planes or the fixed-point ones, never both.
+	union
+	{
+		struct
+		{
+			float z[3];         // value at the origin, d/dx, d/dy
+			float plane[NUM_RASTER_CHANNELS][3];
+			int segment;        // span segment length: shorter where the perspective is strong
+		};
+		// Where perspective changes nothing visible, values are stepped straight across the
+		// triangle in fixed point: value(x, y) = base + dx x + dy y.
+		struct
+		{
+			std::int64_t affine_base[NUM_RASTER_AFFINE_CHANNELS];
+			std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
+			std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
+			int level0, level1, filter;
+			std::uint32_t mip_blend;
+		};
+	};
 };
 
 struct raster_tile_context;
