@@ -30,6 +30,9 @@ enum primitive_kind : std::uint8_t
 
 struct primitive
 {
+	// Left unset: zeroing a record per triangle costs more than filling it.
+	primitive() {}
+
 	primitive_kind kind;
 	std::uint32_t block;
 	std::int32_t sx[3], sy[3];   // triangles: snapped positions; clear: flags and values
@@ -344,14 +347,31 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 			plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
 		}
 	}
+	// The colour planes side by side, branch-free so they vectorise; same arithmetic as plane().
+	double c0[8], c1[8], c2[8], cdx[8], cdy[8], cbase[8];
 	for (int c = 0; c < 8; c++)
 	{
-		const std::uint32_t *word0 = c < 4 ? &p.v[0].diffuse : &p.v[0].specular;
-		const std::uint32_t *word1 = c < 4 ? &p.v[1].diffuse : &p.v[1].specular;
-		const std::uint32_t *word2 = c < 4 ? &p.v[2].diffuse : &p.v[2].specular;
 		int shift = (c & 3) * 8;
-		plane(RASTER_AFFINE_B + c, (*word0 >> shift) & 255, (*word1 >> shift) & 255, (*word2 >> shift) & 255, 65536.0);
+		c0[c] = (double)(((c < 4 ? p.v[0].diffuse : p.v[0].specular) >> shift) & 255);
+		c1[c] = (double)(((c < 4 ? p.v[1].diffuse : p.v[1].specular) >> shift) & 255);
+		c2[c] = (double)(((c < 4 ? p.v[2].diffuse : p.v[2].specular) >> shift) & 255);
 	}
+	bool colours_fit = true;
+	for (int c = 0; c < 8; c++)
+	{
+		cdx[c] = ((c1[c] - c0[c]) * dy2 - (c2[c] - c0[c]) * dy1) * inv_area * 65536.0;
+		cdy[c] = ((c2[c] - c0[c]) * dx1 - (c1[c] - c0[c]) * dx2) * inv_area * 65536.0;
+		cbase[c] = c0[c] * 65536.0 - cdx[c] * fx[0] - cdy[c] * fy[0];
+		colours_fit &= std::fabs(cdx[c]) < 1.0e9 && std::fabs(cdy[c]) < 1.0e9 && std::fabs(cbase[c]) < 1.0e15;
+	}
+	if (colours_fit)
+		for (int c = 0; c < 8; c++)
+		{
+			s.affine_base[RASTER_AFFINE_B + c] = (std::int64_t)cbase[c];
+			s.affine_dx[RASTER_AFFINE_B + c] = (std::int32_t)cdx[c];
+			s.affine_dy[RASTER_AFFINE_B + c] = (std::int32_t)cdy[c];
+		}
+	fits = fits && colours_fit;
 	s.affine = fits;
 	return fits;
 }
@@ -669,7 +689,7 @@ void raster_draw_points(const raster_vertex *vertices, int vertex_count)
 void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, std::uint16_t depth)
 {
 	require_target();
-	primitive p{};
+	primitive p;
 	p.kind = PRIMITIVE_CLEAR;
 	p.sx[0] = clear_colour;
 	p.sx[1] = clear_depth;
