@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "engine/platform/raster/raster_internal.h"
 
 namespace
@@ -17,9 +19,9 @@ struct worker_pool
 	std::mutex mutex;
 	std::condition_variable start;
 	std::condition_variable done;
-	std::uint64_t generation = 0;
-	int running = 0;
-	bool stop = false;
+	std::atomic<std::uint64_t> generation{0};
+	std::atomic<int> running{0};
+	std::atomic<bool> stop{false};
 
 	void (*fn)(void *, int) = nullptr;
 	void *arg = nullptr;
@@ -52,22 +54,35 @@ void run_items(void)
 	}
 }
 
+// A frame makes its jobs in quick succession: waiting a little awake saves a wake-up.
+constexpr int spin_rounds = 4000;
+
 void worker_main(void)
 {
 	std::uint64_t seen = 0;
 	for (;;)
 	{
+		bool started = false;
+		for (int i = 0; i < spin_rounds && !started; i++)
+		{
+			started = pool.stop.load(std::memory_order_acquire) || pool.generation.load(std::memory_order_acquire) != seen;
+			if (!started)
+				_mm_pause();
+		}
+		if (!started)
 		{
 			std::unique_lock<std::mutex> lock(pool.mutex);
-			pool.start.wait(lock, [&] { return pool.stop || pool.generation != seen; });
-			if (pool.stop)
-				return;
-			seen = pool.generation;
+			pool.start.wait(lock, [&] { return pool.stop.load() || pool.generation.load() != seen; });
 		}
+		if (pool.stop.load(std::memory_order_acquire))
+			return;
+		seen = pool.generation.load(std::memory_order_acquire);
 		run_items();
-		std::lock_guard<std::mutex> lock(pool.mutex);
-		if (--pool.running == 0)
+		if (pool.running.fetch_sub(1, std::memory_order_acq_rel) == 1)
+		{
+			std::lock_guard<std::mutex> lock(pool.mutex);
 			pool.done.notify_one();
+		}
 	}
 }
 
@@ -101,13 +116,19 @@ void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
 		pool.arg = arg;
 		pool.count = count;
 		pool.next.store(0, std::memory_order_relaxed);
-		pool.running = (int)pool.threads.size();
-		pool.generation++;
+		pool.running.store((int)pool.threads.size(), std::memory_order_relaxed);
+		pool.generation.fetch_add(1, std::memory_order_release);
 	}
 	pool.start.notify_all();
 	run_items();
+	for (int i = 0; i < spin_rounds; i++)
+	{
+		if (pool.running.load(std::memory_order_acquire) == 0)
+			return;
+		_mm_pause();
+	}
 	std::unique_lock<std::mutex> lock(pool.mutex);
-	pool.done.wait(lock, [] { return pool.running == 0; });
+	pool.done.wait(lock, [] { return pool.running.load(std::memory_order_acquire) == 0; });
 }
 
 void raster_set_worker_count(int count)
