@@ -538,11 +538,9 @@ int end_d3d_scene(void)
 
 void set_d3d_render_state(int state, std::uint32_t value)
 {
-	check_state_number(state);
-	d3d_render_state_shadow[state].value = value;
-	d3d_render_state_shadow[state].changes++;
+	// batched primitives are drawn with the states they were added under
 	flush_batches();
-	device_set_render_state(state, value);
+	set_d3d_render_state_unflushed(state, value);
 }
 
 void set_d3d_render_state_float(int state, float value)
@@ -552,20 +550,14 @@ void set_d3d_render_state_float(int state, float value)
 
 void set_d3d_texture(int stage, d3d_texture *texture)
 {
-	if (stage < 0 || stage >= D3D_TEXTURE_STAGES)
-		report_fatal_error("D3D: invalid texture stage %d", stage);
-	d3d_texture_shadow[stage].texture = texture;
-	d3d_texture_shadow[stage].changes++;
 	flush_batches();
-	device_set_texture(stage, texture);
+	set_d3d_texture_unflushed(stage, texture);
 }
 
 void set_d3d_texture_stage_state(int stage, int state, std::uint32_t value)
 {
-	check_stage_number(stage, state);
-	d3d_texture_stage_state_shadow[stage][state].value = value;
 	flush_batches();
-	device_set_stage_state(stage, state, value);
+	set_d3d_texture_stage_state_unflushed(stage, state, value);
 }
 
 void set_d3d_render_state_unflushed(int state, std::uint32_t value)
