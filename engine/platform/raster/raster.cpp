@@ -200,9 +200,68 @@ void add_point(const raster_vertex &a)
 
 // ---- set-up ----
 
-bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const double fx[3], const double fy[3], const double q[3]);
+// Two channels side by side. Each lane gets the same IEEE operations as a channel on its
+// own (no fused multiply-add in this file), so the values do not depend on the pairing.
+typedef double double2 __attribute__((vector_size(16)));
 
-void setup_triangle(const primitive &p, raster_triangle_setup &s)
+// The snapped corners in pixels: the first one and the other two relative to it.
+struct plane_frame
+{
+	double fx0, fy0, dx1, dy1, dx2, dy2, inv_area;
+};
+
+// A channel's change per pixel across and down, before any scale.
+inline void gradients(const plane_frame &f, double2 a0, double2 a1, double2 a2, double2 &dadx, double2 &dady)
+{
+	dadx = ((a1 - a0) * f.dy2 - (a2 - a0) * f.dy1) * f.inv_area;
+	dady = ((a2 - a0) * f.dx1 - (a1 - a0) * f.dx2) * f.inv_area;
+}
+
+// Two bytes of a packed colour, times q.
+inline double2 colour_pair(std::uint32_t colour, int shift, double q)
+{
+	return double2{(double)((colour >> shift) & 255), (double)((colour >> (shift + 8)) & 255)} * q;
+}
+
+// The edge from (xa, ya) down to (xb, yb) in subpixels, from the given row on. Exact
+// integers: the coverage is the same whichever tile a row is drawn in.
+raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
+{
+	const std::int64_t dy = yb - ya, d = dy * RASTER_SUBPIXEL;
+	// The crossing at the row's centre is n / d. A double quotient of these (under 2^40)
+	// is within one of the integer one; the remainder settles it.
+	const std::int64_t n = xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - ya) * (xb - xa);
+	std::int64_t q = (std::int64_t)((double)n / (double)d);
+	std::int64_t r = n - q * d;
+	while (r > 0)
+	{
+		q++;
+		r -= d;
+	}
+	while (r <= -d)
+	{
+		q--;
+		r += d;
+	}
+	const std::int64_t step = (std::int64_t)RASTER_SUBPIXEL * (xb - xa);
+	std::int64_t step_q = (std::int64_t)((double)step / (double)d);
+	std::int64_t step_r = step - step_q * d;
+	while (step_r < 0)
+	{
+		step_q--;
+		step_r += d;
+	}
+	while (step_r >= d)
+	{
+		step_q++;
+		step_r -= d;
+	}
+	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
+}
+
+bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3]);
+
+void setup_triangle(const primitive &p, const raster_state_block &block, raster_triangle_setup &s)
 {
 	int order[3] = {0, 1, 2};
 	// Stable sort by y so equal rows keep the submission order.
@@ -212,68 +271,81 @@ void setup_triangle(const primitive &p, raster_triangle_setup &s)
 		std::swap(order[1], order[2]);
 	if (p.sy[order[1]] < p.sy[order[0]])
 		std::swap(order[0], order[1]);
-	std::int64_t x0 = p.sx[order[0]], y0 = p.sy[order[0]];
-	std::int64_t x1 = p.sx[order[1]], y1 = p.sy[order[1]];
-	std::int64_t x2 = p.sx[order[2]], y2 = p.sy[order[2]];
-	std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+	const std::int64_t x0 = p.sx[order[0]], y0 = p.sy[order[0]];
+	const std::int64_t x1 = p.sx[order[1]], y1 = p.sy[order[1]];
+	const std::int64_t x2 = p.sx[order[2]], y2 = p.sy[order[2]];
+	const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 	s.long_edge_left = area > 0;
-	s.long_edge = {(std::int32_t)x0, (std::int32_t)y0, (std::int32_t)x2, (std::int32_t)y2};
-	s.upper_edge = {(std::int32_t)x0, (std::int32_t)y0, (std::int32_t)x1, (std::int32_t)y1};
-	s.lower_edge = {(std::int32_t)x1, (std::int32_t)y1, (std::int32_t)x2, (std::int32_t)y2};
+	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
 	s.row_first = (int)ceil_div(y0, RASTER_SUBPIXEL);
 	s.row_split = (int)ceil_div(y1, RASTER_SUBPIXEL);
 	s.row_end = (int)ceil_div(y2, RASTER_SUBPIXEL);
+	if (s.row_first < s.row_end)
+		s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
+	if (s.row_first < s.row_split)
+		s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
+	if (s.row_split < s.row_end)
+		s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
 
-	// Planes from the snapped positions, relative to the first vertex.
-	double fx[3], fy[3];
-	for (int i = 0; i < 3; i++)
-	{
-		fx[i] = p.sx[i] / (double)RASTER_SUBPIXEL;
-		fy[i] = p.sy[i] / (double)RASTER_SUBPIXEL;
-	}
-	double dx1 = fx[1] - fx[0], dy1 = fy[1] - fy[0];
-	double dx2 = fx[2] - fx[0], dy2 = fy[2] - fy[0];
-	double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
-	auto plane = [&](double a0, double a1, double a2, float out[3]) {
-		double dadx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * inv_area;
-		double dady = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * inv_area;
-		out[0] = (float)(a0 - dadx * fx[0] - dady * fy[0]);
-		out[1] = (float)dadx;
-		out[2] = (float)dady;
-	};
+	// Planes from the snapped positions, in submission order.
+	plane_frame f;
+	f.fx0 = p.sx[0] / (double)RASTER_SUBPIXEL;
+	f.fy0 = p.sy[0] / (double)RASTER_SUBPIXEL;
+	f.dx1 = p.sx[1] / (double)RASTER_SUBPIXEL - f.fx0;
+	f.dy1 = p.sy[1] / (double)RASTER_SUBPIXEL - f.fy0;
+	f.dx2 = p.sx[2] / (double)RASTER_SUBPIXEL - f.fx0;
+	f.dy2 = p.sy[2] / (double)RASTER_SUBPIXEL - f.fy0;
+	f.inv_area = 1.0 / (f.dx1 * f.dy2 - f.dx2 * f.dy1);
 	double q[3];
 	for (int i = 0; i < 3; i++)
 		q[i] = (p.v[i].rhw > 0.0f && std::isfinite(p.v[i].rhw)) ? p.v[i].rhw : 1.0;
 	s.flat_diffuse = p.v[0].diffuse;
 	s.flat_specular = p.v[0].specular;
-	if (setup_affine(p, blocks[p.block], s, fx, fy, q))
+	if (setup_affine(p, block, s, f, q))
 		return;
-	plane(p.v[0].z, p.v[1].z, p.v[2].z, s.z);
-	double ch[3][NUM_RASTER_CHANNELS];
-	for (int i = 0; i < 3; i++)
+
+	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
+	const bool textured = block.texture_colour || block.texture_alpha;
+	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	const bool specular_or_fog = gouraud && (block.state.specular_enable || block.state.fog_enable);
+	auto planes = [&](double2 a0, double2 a1, double2 a2, float first[3], float second[3]) {
+		double2 dadx, dady;
+		gradients(f, a0, a1, a2, dadx, dady);
+		const double2 base = a0 - dadx * f.fx0 - dady * f.fy0;
+		first[0] = (float)base[0];
+		first[1] = (float)dadx[0];
+		first[2] = (float)dady[0];
+		second[0] = (float)base[1];
+		second[1] = (float)dadx[1];
+		second[2] = (float)dady[1];
+	};
+	const raster_vertex &a = p.v[0], &b = p.v[1], &c = p.v[2];
+	planes(double2{q[0], a.z}, double2{q[1], b.z}, double2{q[2], c.z}, s.plane[RASTER_CHANNEL_Q], s.z);
+	if (textured)
+		planes(double2{a.u, a.v} * q[0], double2{b.u, b.v} * q[1], double2{c.u, c.v} * q[2], s.plane[RASTER_CHANNEL_U], s.plane[RASTER_CHANNEL_V]);
+	else
+		std::memset(s.plane[RASTER_CHANNEL_U], 0, sizeof(float) * 6);
+	if (gouraud)
 	{
-		const raster_vertex &v = p.v[i];
-		ch[i][RASTER_CHANNEL_Q] = q[i];
-		ch[i][RASTER_CHANNEL_U] = v.u * q[i];
-		ch[i][RASTER_CHANNEL_V] = v.v * q[i];
-		ch[i][RASTER_CHANNEL_B] = (v.diffuse & 255) * q[i];
-		ch[i][RASTER_CHANNEL_G] = ((v.diffuse >> 8) & 255) * q[i];
-		ch[i][RASTER_CHANNEL_R] = ((v.diffuse >> 16) & 255) * q[i];
-		ch[i][RASTER_CHANNEL_A] = (v.diffuse >> 24) * q[i];
-		ch[i][RASTER_CHANNEL_SB] = (v.specular & 255) * q[i];
-		ch[i][RASTER_CHANNEL_SG] = ((v.specular >> 8) & 255) * q[i];
-		ch[i][RASTER_CHANNEL_SR] = ((v.specular >> 16) & 255) * q[i];
-		ch[i][RASTER_CHANNEL_FOG] = (v.specular >> 24) * q[i];
+		planes(colour_pair(a.diffuse, 0, q[0]), colour_pair(b.diffuse, 0, q[1]), colour_pair(c.diffuse, 0, q[2]), s.plane[RASTER_CHANNEL_B], s.plane[RASTER_CHANNEL_G]);
+		planes(colour_pair(a.diffuse, 16, q[0]), colour_pair(b.diffuse, 16, q[1]), colour_pair(c.diffuse, 16, q[2]), s.plane[RASTER_CHANNEL_R], s.plane[RASTER_CHANNEL_A]);
 	}
-	for (int c = 0; c < NUM_RASTER_CHANNELS; c++)
-		plane(ch[0][c], ch[1][c], ch[2][c], s.plane[c]);
+	else
+		std::memset(s.plane[RASTER_CHANNEL_B], 0, sizeof(float) * 12);
+	if (specular_or_fog)
+	{
+		planes(colour_pair(a.specular, 0, q[0]), colour_pair(b.specular, 0, q[1]), colour_pair(c.specular, 0, q[2]), s.plane[RASTER_CHANNEL_SB], s.plane[RASTER_CHANNEL_SG]);
+		planes(colour_pair(a.specular, 16, q[0]), colour_pair(b.specular, 16, q[1]), colour_pair(c.specular, 16, q[2]), s.plane[RASTER_CHANNEL_SR], s.plane[RASTER_CHANNEL_FOG]);
+	}
+	else
+		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
 	// How much 1/w changes over a long segment, against its smallest value.
 	double q_min = std::min({q[0], q[1], q[2]});
 	double change = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) * (double)RASTER_SEGMENT / q_min;
 	s.segment = change > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
 }
 
-bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const double fx[3], const double fy[3], const double q[3])
+bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
 {
 	s.affine = false;
 	const bool textured = block.texture_colour || block.texture_alpha;
@@ -290,88 +362,108 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 	if (!((q_max / q_min - 1.0) * extent < 2.0))
 		return false;
 
-	double dx1 = fx[1] - fx[0], dy1 = fy[1] - fy[0];
-	double dx2 = fx[2] - fx[0], dy2 = fy[2] - fy[0];
-	double inv_area = 1.0 / (dx1 * dy2 - dx2 * dy1);
+	// Fixed point fits where the steps stay under 2^30 and the values at the origin under
+	// 2^50; a triangle that does not is drawn with perspective. Two channels at a time.
 	bool fits = true;
-	auto plane = [&](int channel, double a0, double a1, double a2, double scale) {
-		double dadx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * inv_area * scale;
-		double dady = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * inv_area * scale;
-		double base = a0 * scale - dadx * fx[0] - dady * fy[0];
-		if (!(std::fabs(dadx) < 1.0e9 && std::fabs(dady) < 1.0e9 && std::fabs(base) < 1.0e15))
+	auto store = [&](int channel, double2 base, double2 dadx, double2 dady) {
+		for (int i = 0; i < 2; i++)
 		{
-			fits = false;
-			return;
+			if (!(std::fabs(dadx[i]) < 1.0e9 && std::fabs(dady[i]) < 1.0e9 && std::fabs(base[i]) < 1.0e15))
+			{
+				fits = false;
+				return;
+			}
+			s.affine_base[channel + i] = (std::int64_t)base[i];
+			s.affine_dx[channel + i] = (std::int32_t)dadx[i];
+			s.affine_dy[channel + i] = (std::int32_t)dady[i];
 		}
-		s.affine_base[channel] = (std::int64_t)base;
-		s.affine_dx[channel] = (std::int32_t)dadx;
-		s.affine_dy[channel] = (std::int32_t)dady;
 	};
-	auto clamped_z = [](float z) { return (double)std::clamp(z, -1.0f, 2.0f); };
-	plane(RASTER_AFFINE_Z, clamped_z(p.v[0].z), clamped_z(p.v[1].z), clamped_z(p.v[2].z), 268435456.0);
+	auto plane = [&](int channel, double2 a0, double2 a1, double2 a2, double2 scale) {
+		double2 dadx, dady;
+		gradients(f, a0, a1, a2, dadx, dady);
+		dadx *= scale;
+		dady *= scale;
+		store(channel, a0 * scale - dadx * f.fx0 - dady * f.fy0, dadx, dady);
+	};
+	{
+		const double z0 = std::clamp(p.v[0].z, -1.0f, 2.0f), z1 = std::clamp(p.v[1].z, -1.0f, 2.0f), z2 = std::clamp(p.v[2].z, -1.0f, 2.0f);
+		const double dzdx = ((z1 - z0) * f.dy2 - (z2 - z0) * f.dy1) * f.inv_area * 268435456.0;
+		const double dzdy = ((z2 - z0) * f.dx1 - (z1 - z0) * f.dx2) * f.inv_area * 268435456.0;
+		const double base = z0 * 268435456.0 - dzdx * f.fx0 - dzdy * f.fy0;
+		if (!(std::fabs(dzdx) < 1.0e9 && std::fabs(dzdy) < 1.0e9 && std::fabs(base) < 1.0e15))
+			return false;
+		s.affine_base[RASTER_AFFINE_Z] = (std::int64_t)base;
+		s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dzdx;
+		s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dzdy;
+	}
 	if (textured)
 	{
-		double u[3], v[3];
+		// u and v side by side, brought near zero without changing what wrap or mirror read.
+		double2 t[3];
 		for (int i = 0; i < 3; i++)
-		{
-			u[i] = p.v[i].u;
-			v[i] = p.v[i].v;
-		}
-		// Near zero without changing what wrap or mirror read.
-		auto reduce = [](double c[3], int mode) {
-			double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c[0]) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c[0] * 0.5) : 0.0;
+			t[i] = double2{p.v[i].u, p.v[i].v};
+		auto reduce = [&](int lane, int mode) {
+			const double c = t[0][lane];
+			const double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c * 0.5) : 0.0;
 			for (int i = 0; i < 3; i++)
-				c[i] -= base;
+				t[i][lane] -= base;
 		};
-		reduce(u, block.state.address_u);
-		reduce(v, block.state.address_v);
+		reduce(0, block.state.address_u);
+		reduce(1, block.state.address_v);
+		double2 gx, gy;
+		gradients(f, t[0], t[1], t[2], gx, gy);
 		const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
-		double dudx = ((u[1] - u[0]) * dy2 - (u[2] - u[0]) * dy1) * inv_area * w0;
-		double dudy = ((u[2] - u[0]) * dx1 - (u[1] - u[0]) * dx2) * inv_area * w0;
-		double dvdx = ((v[1] - v[0]) * dy2 - (v[2] - v[0]) * dy1) * inv_area * h0;
-		double dvdy = ((v[2] - v[0]) * dx1 - (v[1] - v[0]) * dx2) * inv_area * h0;
+		const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
 		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 		raster_level_choice lc = raster_choose_level(block.state, texture, rho2);
 		s.level0 = lc.level0;
 		s.level1 = lc.level1;
 		s.filter = lc.filter;
 		s.mip_blend = lc.blend;
-		const double scale0 = 65536.0, w_0 = texture->levels[lc.level0].width, h_0 = texture->levels[lc.level0].height;
-		const double w_1 = texture->levels[lc.level1].width, h_1 = texture->levels[lc.level1].height;
-		plane(RASTER_AFFINE_U, u[0], u[1], u[2], scale0 * w_0);
-		plane(RASTER_AFFINE_V, v[0], v[1], v[2], scale0 * h_0);
+		const raster_texture_level &l0 = texture->levels[lc.level0], &l1 = texture->levels[lc.level1];
+		const double2 scale0 = double2{65536.0 * l0.width, 65536.0 * l0.height};
+		store(RASTER_AFFINE_U, t[0] * scale0 - gx * scale0 * f.fx0 - gy * scale0 * f.fy0, gx * scale0, gy * scale0);
 		// The second level is read only when blended; being no larger, it fits when the first does.
 		if (lc.blend)
 		{
-			plane(RASTER_AFFINE_U1, u[0], u[1], u[2], scale0 * w_1);
-			plane(RASTER_AFFINE_V1, v[0], v[1], v[2], scale0 * h_1);
+			const double2 scale1 = double2{65536.0 * l1.width, 65536.0 * l1.height};
+			store(RASTER_AFFINE_U1, t[0] * scale1 - gx * scale1 * f.fx0 - gy * scale1 * f.fy0, gx * scale1, gy * scale1);
 		}
 	}
-	// The colour planes side by side, branch-free so they vectorise; same arithmetic as plane().
-	double c0[8], c1[8], c2[8], cdx[8], cdy[8], cbase[8];
-	for (int c = 0; c < 8; c++)
+	if (!fits)
+		return false;
+
+	// Colours in 0..255 need checking one by one only on slivers: elsewhere their steps are
+	// bounded well under the limit, and so are their values at the origin.
+	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	const double bound = 255.0 * 65536.0 * std::fabs(f.inv_area) * std::max(std::fabs(f.dx1) + std::fabs(f.dx2), std::fabs(f.dy1) + std::fabs(f.dy2));
+	const bool every_colour = !(bound < 0.999e9);
+	const bool diffuse = gouraud || every_colour;
+	const bool specular = (gouraud && (block.state.specular_enable || block.state.fog_enable)) || every_colour;
+	const double2 unit = {65536.0, 65536.0};
+	const raster_vertex &a = p.v[0], &b = p.v[1], &c = p.v[2];
+	if (diffuse)
 	{
-		int shift = (c & 3) * 8;
-		c0[c] = (double)(((c < 4 ? p.v[0].diffuse : p.v[0].specular) >> shift) & 255);
-		c1[c] = (double)(((c < 4 ? p.v[1].diffuse : p.v[1].specular) >> shift) & 255);
-		c2[c] = (double)(((c < 4 ? p.v[2].diffuse : p.v[2].specular) >> shift) & 255);
+		plane(RASTER_AFFINE_B, colour_pair(a.diffuse, 0, 1.0), colour_pair(b.diffuse, 0, 1.0), colour_pair(c.diffuse, 0, 1.0), unit);
+		plane(RASTER_AFFINE_B + 2, colour_pair(a.diffuse, 16, 1.0), colour_pair(b.diffuse, 16, 1.0), colour_pair(c.diffuse, 16, 1.0), unit);
 	}
-	bool colours_fit = true;
-	for (int c = 0; c < 8; c++)
+	else
 	{
-		cdx[c] = ((c1[c] - c0[c]) * dy2 - (c2[c] - c0[c]) * dy1) * inv_area * 65536.0;
-		cdy[c] = ((c2[c] - c0[c]) * dx1 - (c1[c] - c0[c]) * dx2) * inv_area * 65536.0;
-		cbase[c] = c0[c] * 65536.0 - cdx[c] * fx[0] - cdy[c] * fy[0];
-		colours_fit &= std::fabs(cdx[c]) < 1.0e9 && std::fabs(cdy[c]) < 1.0e9 && std::fabs(cbase[c]) < 1.0e15;
+		std::memset(&s.affine_base[RASTER_AFFINE_B], 0, sizeof(std::int64_t) * 4);
+		std::memset(&s.affine_dx[RASTER_AFFINE_B], 0, sizeof(std::int32_t) * 4);
+		std::memset(&s.affine_dy[RASTER_AFFINE_B], 0, sizeof(std::int32_t) * 4);
 	}
-	if (colours_fit)
-		for (int c = 0; c < 8; c++)
-		{
-			s.affine_base[RASTER_AFFINE_B + c] = (std::int64_t)cbase[c];
-			s.affine_dx[RASTER_AFFINE_B + c] = (std::int32_t)cdx[c];
-			s.affine_dy[RASTER_AFFINE_B + c] = (std::int32_t)cdy[c];
-		}
-	fits = fits && colours_fit;
+	if (specular)
+	{
+		plane(RASTER_AFFINE_B + 4, colour_pair(a.specular, 0, 1.0), colour_pair(b.specular, 0, 1.0), colour_pair(c.specular, 0, 1.0), unit);
+		plane(RASTER_AFFINE_B + 6, colour_pair(a.specular, 16, 1.0), colour_pair(b.specular, 16, 1.0), colour_pair(c.specular, 16, 1.0), unit);
+	}
+	else
+	{
+		std::memset(&s.affine_base[RASTER_AFFINE_B + 4], 0, sizeof(std::int64_t) * 4);
+		std::memset(&s.affine_dx[RASTER_AFFINE_B + 4], 0, sizeof(std::int32_t) * 4);
+		std::memset(&s.affine_dy[RASTER_AFFINE_B + 4], 0, sizeof(std::int32_t) * 4);
+	}
 	s.affine = fits;
 	return fits;
 }
@@ -384,69 +476,84 @@ void setup_chunk(void *, int chunk)
 		setups[i].kind = primitives[i].kind;
 		setups[i].block = primitives[i].block;
 		if (primitives[i].kind == PRIMITIVE_TRIANGLE)
-			setup_triangle(primitives[i], setups[i]);
+			setup_triangle(primitives[i], blocks[primitives[i].block], setups[i]);
 	}
 }
 
 // ---- drawing a tile ----
 
+// An edge's crossing stepped row by row (see raster_edge_step).
 struct edge_walker
 {
-	std::int64_t q, r, step_q, step_r, d;
+	std::int32_t q, r, step_q, step_r, d;
 
-	void start(const raster_edge &e, int row)
+	// The edge rows_down rows below its first row.
+	void start(const raster_edge_step &e, int rows_down)
 	{
-		std::int64_t dy = (std::int64_t)e.yb - e.ya;
-		d = dy * RASTER_SUBPIXEL;
-		std::int64_t n = e.xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - e.ya) * ((std::int64_t)e.xb - e.xa);
-		q = ceil_div(n, d);
-		r = n - q * d;                 // in (-d, 0]
-		std::int64_t s = (std::int64_t)RASTER_SUBPIXEL * ((std::int64_t)e.xb - e.xa);
-		step_q = s == (std::int32_t)s && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)s / (std::int32_t)d) : s / d;
-		step_r = s - step_q * d;
-		if (step_r < 0)
+		q = e.q;
+		r = e.r;
+		step_q = e.step_q;
+		step_r = e.step_r;
+		d = e.d;
+		if (rows_down > 0)
 		{
-			step_q--;
-			step_r += d;
+			// The remainders' sum carries whole pixels into q; one divide, not a row loop.
+			const std::int64_t remainder = r + (std::int64_t)rows_down * step_r;
+			std::int64_t carry = 0;
+			if (remainder > 0)
+			{
+				const std::int64_t t = remainder + d - 1;
+				carry = t <= INT32_MAX ? (std::int64_t)((std::int32_t)t / d) : t / d;
+			}
+			q = (std::int32_t)(q + (std::int64_t)rows_down * step_q + carry);
+			r = (std::int32_t)(remainder - carry * d);
 		}
 	}
 	void step(void)
 	{
 		q += step_q;
 		r += step_r;
-		if (r > 0)
-		{
-			q++;
-			r -= d;
-		}
+		// Branch-free: along most slopes the carry comes irregularly.
+		const std::int32_t carry = r > 0;
+		q += carry;
+		r -= d & -carry;
 	}
 };
 
 void draw_triangle(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s)
 {
-	int y_first = std::max(s.row_first, tile.y0);
-	int y_end = std::min(s.row_end, tile.y1);
+	const int y_first = std::max(s.row_first, tile.y0);
+	const int y_end = std::min(s.row_end, tile.y1);
 	if (y_first >= y_end)
 		return;
 	edge_walker long_walker, short_walker;
-	long_walker.start(s.long_edge, y_first);
-	bool upper = y_first < s.row_split;
-	short_walker.start(upper ? s.upper_edge : s.lower_edge, y_first);
+	long_walker.start(s.long_edge, y_first - s.row_first);
+	const bool upper = y_first < s.row_split;
+	if (upper)
+		short_walker.start(s.upper_edge, y_first - s.row_first);
+	else
+		short_walker.start(s.lower_edge, y_first - s.row_split);
 	// The rows in this tile are gathered and drawn by one call.
 	raster_row_extent rows[RASTER_TILE_HEIGHT];
-	for (int y = y_first; y < y_end; y++)
-	{
-		if (upper && y >= s.row_split)
+	raster_row_extent *row = rows;
+	const int split = upper ? std::min(s.row_split, y_end) : y_first;
+	auto walk = [&](int count) {
+		for (int i = 0; i < count; i++, row++)
 		{
-			upper = false;
-			short_walker.start(s.lower_edge, y);
+			const int left = s.long_edge_left ? long_walker.q : short_walker.q;
+			const int right = s.long_edge_left ? short_walker.q : long_walker.q;
+			row->x0 = std::max(left, tile.x0);
+			row->x1 = std::min(right, tile.x1);
+			long_walker.step();
+			short_walker.step();
 		}
-		std::int64_t left = s.long_edge_left ? long_walker.q : short_walker.q;
-		std::int64_t right = s.long_edge_left ? short_walker.q : long_walker.q;
-		rows[y - y_first].x0 = (int)std::max<std::int64_t>(left, tile.x0);
-		rows[y - y_first].x1 = (int)std::min<std::int64_t>(right, tile.x1);
-		long_walker.step();
-		short_walker.step();
+	};
+	walk(split - y_first);
+	if (split < y_end)
+	{
+		if (upper)
+			short_walker.start(s.lower_edge, 0);
+		walk(y_end - split);
 	}
 	(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
 }

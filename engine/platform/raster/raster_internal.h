@@ -62,10 +62,12 @@ enum raster_affine_channel
 	NUM_RASTER_AFFINE_CHANNELS = RASTER_AFFINE_B + 8
 };
 
-// One edge from its upper to its lower end, in subpixels (positions are under 2^19).
-struct raster_edge
+// An edge stepped down the rows in exact integers. On the row it starts on, it crosses
+// x = q + r / d pixels with r in (-d, 0], so q is the first pixel centre at or right of it;
+// each row below moves it by step_q + step_r / d with step_r in [0, d).
+struct raster_edge_step
 {
-	std::int32_t xa, ya, xb, yb;
+	std::int32_t q, r, step_q, step_r, d;
 };
 
 // A triangle ready for scan conversion. Kept small: a frame writes one per triangle and
@@ -79,7 +81,8 @@ struct raster_triangle_setup
 	int row_first;      // first row drawn
 	int row_split;      // first row below the middle vertex
 	int row_end;        // one past the last row
-	raster_edge long_edge, upper_edge, lower_edge;
+	// The long and upper edges start on row_first, the lower one on row_split.
+	raster_edge_step long_edge, upper_edge, lower_edge;
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
 	// One triangle uses the perspective planes or the fixed-point ones, never both.
