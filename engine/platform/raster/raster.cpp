@@ -151,6 +151,11 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	int px1 = (int)ceil_div(max_x, RASTER_SUBPIXEL) - 1;
 	int py0 = (int)ceil_div(min_y, RASTER_SUBPIXEL);
 	int py1 = (int)ceil_div(max_y, RASTER_SUBPIXEL) - 1;
+	// Clipped to the target: nothing is recorded for a triangle that draws nothing there.
+	px0 = std::max(px0, 0);
+	py0 = std::max(py0, 0);
+	px1 = std::min(px1, target.width - 1);
+	py1 = std::min(py1, target.height - 1);
 	if (px0 > px1 || py0 > py1)
 		return;
 	const std::uint32_t block = current_block();
@@ -217,6 +222,28 @@ inline void gradients(const plane_frame &f, double2 a0, double2 a1, double2 a2, 
 	dady = ((a2 - a0) * f.dx1 - (a1 - a0) * f.dx2) * f.inv_area;
 }
 
+typedef std::int64_t int64x2 __attribute__((vector_size(16)));
+typedef std::int32_t int32x2 __attribute__((vector_size(8)));
+
+// Whether both lanes' steps stay under 2^30 and values at the origin under 2^50 (NaN fails).
+inline bool fixed_point_fits(double2 dadx, double2 dady, double2 base)
+{
+	const int64x2 magnitude = {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF};
+	const double2 ax = (double2)((int64x2)dadx & magnitude), ay = (double2)((int64x2)dady & magnitude), ab = (double2)((int64x2)base & magnitude);
+	const int64x2 ok = (ax < 1.0e9) & (ay < 1.0e9) & (ab < 1.0e15);
+	return (ok[0] & ok[1]) != 0;
+}
+
+// Two channels' fixed-point planes, known to fit.
+inline void store_fixed(raster_triangle_setup &s, int channel, double2 base, double2 dadx, double2 dady)
+{
+	s.affine_base[channel] = (std::int64_t)base[0];
+	s.affine_base[channel + 1] = (std::int64_t)base[1];
+	const int32x2 ix = __builtin_convertvector(dadx, int32x2), iy = __builtin_convertvector(dady, int32x2);
+	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
+	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
+}
+
 // Two bytes of a packed colour, times q.
 inline double2 colour_pair(std::uint32_t colour, int shift, double q)
 {
@@ -225,13 +252,14 @@ inline double2 colour_pair(std::uint32_t colour, int shift, double q)
 
 // The edge from (xa, ya) down to (xb, yb) in subpixels, from the given row on. Exact
 // integers: the coverage is the same whichever tile a row is drawn in.
-raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
+inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
 {
 	const std::int64_t dy = yb - ya, d = dy * RASTER_SUBPIXEL;
-	// The crossing at the row's centre is n / d. A double quotient of these (under 2^40)
-	// is within one of the integer one; the remainder settles it.
+	// The crossing at the row's centre is n / d. With values under 2^40 a product with the
+	// double reciprocal is within one of the integer quotient; the remainder settles it.
+	const double reciprocal = 1.0 / (double)d;
 	const std::int64_t n = xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - ya) * (xb - xa);
-	std::int64_t q = (std::int64_t)((double)n / (double)d);
+	std::int64_t q = (std::int64_t)((double)n * reciprocal);
 	std::int64_t r = n - q * d;
 	while (r > 0)
 	{
@@ -244,7 +272,7 @@ raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, s
 		r += d;
 	}
 	const std::int64_t step = (std::int64_t)RASTER_SUBPIXEL * (xb - xa);
-	std::int64_t step_q = (std::int64_t)((double)step / (double)d);
+	std::int64_t step_q = (std::int64_t)((double)step * reciprocal);
 	std::int64_t step_r = step - step_q * d;
 	while (step_r < 0)
 	{
@@ -364,26 +392,11 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 
 	// Fixed point fits where the steps stay under 2^30 and the values at the origin under
 	// 2^50; a triangle that does not is drawn with perspective. Two channels at a time.
-	bool fits = true;
-	auto store = [&](int channel, double2 base, double2 dadx, double2 dady) {
-		for (int i = 0; i < 2; i++)
-		{
-			if (!(std::fabs(dadx[i]) < 1.0e9 && std::fabs(dady[i]) < 1.0e9 && std::fabs(base[i]) < 1.0e15))
-			{
-				fits = false;
-				return;
-			}
-			s.affine_base[channel + i] = (std::int64_t)base[i];
-			s.affine_dx[channel + i] = (std::int32_t)dadx[i];
-			s.affine_dy[channel + i] = (std::int32_t)dady[i];
-		}
-	};
-	auto plane = [&](int channel, double2 a0, double2 a1, double2 a2, double2 scale) {
-		double2 dadx, dady;
+	auto plane = [&](double2 a0, double2 a1, double2 a2, double2 scale, double2 &base, double2 &dadx, double2 &dady) {
 		gradients(f, a0, a1, a2, dadx, dady);
 		dadx *= scale;
 		dady *= scale;
-		store(channel, a0 * scale - dadx * f.fx0 - dady * f.fy0, dadx, dady);
+		base = a0 * scale - dadx * f.fx0 - dady * f.fy0;
 	};
 	{
 		const double z0 = std::clamp(p.v[0].z, -1.0f, 2.0f), z1 = std::clamp(p.v[1].z, -1.0f, 2.0f), z2 = std::clamp(p.v[2].z, -1.0f, 2.0f);
@@ -422,50 +435,53 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 		s.mip_blend = lc.blend;
 		const raster_texture_level &l0 = texture->levels[lc.level0], &l1 = texture->levels[lc.level1];
 		const double2 scale0 = double2{65536.0 * l0.width, 65536.0 * l0.height};
-		store(RASTER_AFFINE_U, t[0] * scale0 - gx * scale0 * f.fx0 - gy * scale0 * f.fy0, gx * scale0, gy * scale0);
+		const double2 dx0 = gx * scale0, dy0 = gy * scale0, base0 = t[0] * scale0 - dx0 * f.fx0 - dy0 * f.fy0;
+		if (!fixed_point_fits(dx0, dy0, base0))
+			return false;
+		store_fixed(s, RASTER_AFFINE_U, base0, dx0, dy0);
 		// The second level is read only when blended; being no larger, it fits when the first does.
 		if (lc.blend)
 		{
 			const double2 scale1 = double2{65536.0 * l1.width, 65536.0 * l1.height};
-			store(RASTER_AFFINE_U1, t[0] * scale1 - gx * scale1 * f.fx0 - gy * scale1 * f.fy0, gx * scale1, gy * scale1);
+			const double2 dx1 = gx * scale1, dy1 = gy * scale1, base1 = t[0] * scale1 - dx1 * f.fx0 - dy1 * f.fy0;
+			if (!fixed_point_fits(dx1, dy1, base1))
+				return false;
+			store_fixed(s, RASTER_AFFINE_U1, base1, dx1, dy1);
 		}
 	}
-	if (!fits)
-		return false;
 
-	// Colours in 0..255 need checking one by one only on slivers: elsewhere their steps are
-	// bounded well under the limit, and so are their values at the origin.
-	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	// Colours in 0..255 need checking only on slivers: elsewhere their steps are bounded
+	// well under the limit, and so are their values at the origin.
 	const double bound = 255.0 * 65536.0 * std::fabs(f.inv_area) * std::max(std::fabs(f.dx1) + std::fabs(f.dx2), std::fabs(f.dy1) + std::fabs(f.dy2));
-	const bool every_colour = !(bound < 0.999e9);
-	const bool diffuse = gouraud || every_colour;
-	const bool specular = (gouraud && (block.state.specular_enable || block.state.fog_enable)) || every_colour;
+	const bool sliver = !(bound < 0.999e9);
+	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	const bool specular = gouraud && block.state.specular_enable;
+	const bool fog = gouraud && block.state.fog_enable;
 	const double2 unit = {65536.0, 65536.0};
-	const raster_vertex &a = p.v[0], &b = p.v[1], &c = p.v[2];
-	if (diffuse)
+	const std::uint32_t diffuse[3] = {p.v[0].diffuse, p.v[1].diffuse, p.v[2].diffuse};
+	const std::uint32_t highlight[3] = {p.v[0].specular, p.v[1].specular, p.v[2].specular};
+	// B G, R A, specular B G, specular R and fog: the pairs this state reads (all on slivers).
+	const bool wanted[4] = {gouraud || sliver, gouraud || sliver, specular || sliver, specular || fog || sliver};
+	for (int k = 0; k < 4; k++)
 	{
-		plane(RASTER_AFFINE_B, colour_pair(a.diffuse, 0, 1.0), colour_pair(b.diffuse, 0, 1.0), colour_pair(c.diffuse, 0, 1.0), unit);
-		plane(RASTER_AFFINE_B + 2, colour_pair(a.diffuse, 16, 1.0), colour_pair(b.diffuse, 16, 1.0), colour_pair(c.diffuse, 16, 1.0), unit);
+		const int channel = RASTER_AFFINE_B + 2 * k;
+		if (!wanted[k])
+		{
+			std::memset(&s.affine_base[channel], 0, sizeof(std::int64_t) * 2);
+			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 2);
+			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 2);
+			continue;
+		}
+		const std::uint32_t *c = k < 2 ? diffuse : highlight;
+		const int shift = (k & 1) * 16;
+		double2 base, dadx, dady;
+		plane(colour_pair(c[0], shift, 1.0), colour_pair(c[1], shift, 1.0), colour_pair(c[2], shift, 1.0), unit, base, dadx, dady);
+		if (sliver && !fixed_point_fits(dadx, dady, base))
+			return false;
+		store_fixed(s, channel, base, dadx, dady);
 	}
-	else
-	{
-		std::memset(&s.affine_base[RASTER_AFFINE_B], 0, sizeof(std::int64_t) * 4);
-		std::memset(&s.affine_dx[RASTER_AFFINE_B], 0, sizeof(std::int32_t) * 4);
-		std::memset(&s.affine_dy[RASTER_AFFINE_B], 0, sizeof(std::int32_t) * 4);
-	}
-	if (specular)
-	{
-		plane(RASTER_AFFINE_B + 4, colour_pair(a.specular, 0, 1.0), colour_pair(b.specular, 0, 1.0), colour_pair(c.specular, 0, 1.0), unit);
-		plane(RASTER_AFFINE_B + 6, colour_pair(a.specular, 16, 1.0), colour_pair(b.specular, 16, 1.0), colour_pair(c.specular, 16, 1.0), unit);
-	}
-	else
-	{
-		std::memset(&s.affine_base[RASTER_AFFINE_B + 4], 0, sizeof(std::int64_t) * 4);
-		std::memset(&s.affine_dx[RASTER_AFFINE_B + 4], 0, sizeof(std::int32_t) * 4);
-		std::memset(&s.affine_dy[RASTER_AFFINE_B + 4], 0, sizeof(std::int32_t) * 4);
-	}
-	s.affine = fits;
-	return fits;
+	s.affine = true;
+	return true;
 }
 
 void setup_chunk(void *, int chunk)
