@@ -642,13 +642,14 @@ void draw_line(const raster_tile_context &tile, const raster_state_block &block,
 	}
 }
 
-// Four pixels a store: clears are a large part of a frame.
+// Eight pixels a store: clears are a large part of a frame.
 void fill_row(std::uint16_t *row, int n, std::uint16_t value)
 {
-	const std::uint64_t four = value * 0x0001000100010001ull;
+	typedef std::uint16_t eight_pixels __attribute__((vector_size(16)));
+	const eight_pixels eight = eight_pixels{} + value;
 	int i = 0;
-	for (; i + 4 <= n; i += 4)
-		std::memcpy(row + i, &four, sizeof four);
+	for (; i + 8 <= n; i += 8)
+		std::memcpy(row + i, &eight, sizeof eight);
 	for (; i < n; i++)
 		row[i] = value;
 }
