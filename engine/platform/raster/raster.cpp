@@ -70,9 +70,8 @@ void validate(int value, int count, const char *what)
 		report_fatal_error("RASTER: unsupported %s value %d", what, value);
 }
 
-std::uint32_t current_block(void)
+std::uint32_t make_block(void)
 {
-	if (state_dirty)
 	{
 		raster_state_block b{};
 		b.state = current_state;
@@ -91,6 +90,11 @@ std::uint32_t current_block(void)
 		state_dirty = false;
 	}
 	return (std::uint32_t)(blocks.size() - 1);
+}
+
+inline std::uint32_t current_block(void)
+{
+	return state_dirty ? make_block() : (std::uint32_t)(blocks.size() - 1);
 }
 
 void require_target(void)
@@ -118,23 +122,31 @@ void bin_rectangle(std::uint32_t index, int x0, int y0, int x1, int y1)
 			bins[(size_t)ty * tiles_x + tx].push_back(index);
 }
 
-int snap(float f) { return (int)std::floor(f * (float)RASTER_SUBPIXEL + 0.5f); }
+typedef float float4 __attribute__((vector_size(16)));
+typedef std::int32_t int4 __attribute__((vector_size(16)));
+
+// floor(f * 16 + 0.5) of each lane, for values inside the coordinate range.
+inline int4 snap(float4 f)
+{
+	const float4 t = f * (float)RASTER_SUBPIXEL + 0.5f;
+	const int4 i = __builtin_convertvector(t, int4);
+	return i + (int4)(__builtin_convertvector(i, float4) > t);
+}
 
 void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_vertex &c)
 {
 	statistics.triangles_submitted++;
-	if (!usable(a) || !usable(b) || !usable(c))
+	const float4 xs = {a.x, b.x, c.x, 0.0f}, ys = {a.y, b.y, c.y, 0.0f};
+	// Inside the range, which NaN and infinities never are.
+	const int4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+	const int4 inside = ((float4)((int4)xs & magnitude) < coordinate_limit) & ((float4)((int4)ys & magnitude) < coordinate_limit);
+	if (!(inside[0] & inside[1] & inside[2]))
 	{
 		statistics.triangles_culled++;
 		return;
 	}
-	const raster_vertex *v[3] = {&a, &b, &c};
-	std::int32_t sx[3], sy[3];
-	for (int i = 0; i < 3; i++)
-	{
-		sx[i] = snap(v[i]->x);
-		sy[i] = snap(v[i]->y);
-	}
+	const int4 ix = snap(xs), iy = snap(ys);
+	const std::int32_t sx[3] = {ix[0], ix[1], ix[2]}, sy[3] = {iy[0], iy[1], iy[2]};
 	std::int64_t area = (std::int64_t)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (std::int64_t)(sx[2] - sx[0]) * (sy[1] - sy[0]);
 	// area > 0 is clockwise on the screen (y grows downward).
 	if (area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
@@ -142,20 +154,16 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 		statistics.triangles_culled++;
 		return;
 	}
-	int min_x = std::min({sx[0], sx[1], sx[2]});
-	int max_x = std::max({sx[0], sx[1], sx[2]});
-	int min_y = std::min({sy[0], sy[1], sy[2]});
-	int max_y = std::max({sy[0], sy[1], sy[2]});
-	// Pixels whose centres may be covered.
-	int px0 = (int)ceil_div(min_x, RASTER_SUBPIXEL);
-	int px1 = (int)ceil_div(max_x, RASTER_SUBPIXEL) - 1;
-	int py0 = (int)ceil_div(min_y, RASTER_SUBPIXEL);
-	int py1 = (int)ceil_div(max_y, RASTER_SUBPIXEL) - 1;
-	// Clipped to the target: nothing is recorded for a triangle that draws nothing there.
-	px0 = std::max(px0, 0);
-	py0 = std::max(py0, 0);
-	px1 = std::min(px1, target.width - 1);
-	py1 = std::min(py1, target.height - 1);
+	const int min_x = std::min({sx[0], sx[1], sx[2]});
+	const int max_x = std::max({sx[0], sx[1], sx[2]});
+	const int min_y = std::min({sy[0], sy[1], sy[2]});
+	const int max_y = std::max({sy[0], sy[1], sy[2]});
+	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
+	// triangle that draws nothing there.
+	const int px0 = std::max((int)ceil_div(min_x, RASTER_SUBPIXEL), 0);
+	const int px1 = std::min((int)ceil_div(max_x, RASTER_SUBPIXEL) - 1, target.width - 1);
+	const int py0 = std::max((int)ceil_div(min_y, RASTER_SUBPIXEL), 0);
+	const int py1 = std::min((int)ceil_div(max_y, RASTER_SUBPIXEL) - 1, target.height - 1);
 	if (px0 > px1 || py0 > py1)
 		return;
 	const std::uint32_t block = current_block();
@@ -163,13 +171,17 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	primitive &p = primitives.emplace_back();
 	p.kind = PRIMITIVE_TRIANGLE;
 	p.block = block;
-	for (int i = 0; i < 3; i++)
-	{
-		p.sx[i] = sx[i];
-		p.sy[i] = sy[i];
-		p.v[i] = *v[i];
-	}
-	bin_rectangle((std::uint32_t)(primitives.size() - 1), px0, py0, px1, py1);
+	std::memcpy(p.sx, sx, sizeof sx);
+	std::memcpy(p.sy, sy, sizeof sy);
+	p.v[0] = a;
+	p.v[1] = b;
+	p.v[2] = c;
+	const std::uint32_t index = (std::uint32_t)(primitives.size() - 1);
+	const int tx0 = px0 / RASTER_TILE_WIDTH, tx1 = px1 / RASTER_TILE_WIDTH;
+	const int ty0 = py0 / RASTER_TILE_HEIGHT, ty1 = py1 / RASTER_TILE_HEIGHT;
+	for (int ty = ty0; ty <= ty1; ty++)
+		for (int tx = tx0; tx <= tx1; tx++)
+			bins[(size_t)ty * tiles_x + tx].push_back(index);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
