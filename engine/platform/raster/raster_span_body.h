@@ -31,6 +31,8 @@ struct sampler
 	int filter;
 	int address_u, address_v;
 	int row_shift, row_mask;   // wrapped power-of-two sizes: v in 16.16 to a row offset
+	const std::uint32_t *padded;   // power-of-two sizes: rows of width + 1 texels
+	int log2_width;
 };
 
 RASTER_INLINE int address(int i, int n, int mask, int mode)
@@ -205,7 +207,7 @@ sampler make_sampler(const raster_state &st, const raster_texture *t, int level,
 	// Bits to hold any column: the log2 of a power-of-two width.
 	const int log2_width = l.width > 1 ? 32 - __builtin_clz((unsigned)(l.width - 1)) : 0;
 	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
-		16 - log2_width, l.height_mask << log2_width};
+		16 - log2_width, l.height_mask << log2_width, l.argb_padded.empty() ? nullptr : l.argb_padded.data(), log2_width};
 }
 
 }
@@ -553,9 +555,48 @@ struct pixel_run
 			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
 			return gather_texels(s0.argb, index(ub + u_lo, vb + v_lo), index(ub + u_hi, vb + v_hi));
 		}
-		if constexpr (TEX == 3 || TEX == 4)
+		if constexpr (TEX == 3)
 		{
-			// Bilinear samples: wrapped power-of-two levels, or any size clamped to the edges (sprites).
+			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
+			// one load from the padded rows.
+			const v4i half = v4i{} + 0x8000;
+			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
+			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			const v4i width_mask = v4i{} + s0.width_mask, height_mask = v4i{} + s0.height_mask;
+			auto row_start = [&](v4i row) { return (row << s0.log2_width) + row; };
+			alignas(16) std::uint32_t index[16];
+			auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
+				const v4i u0 = (uu >> 16) & width_mask, row = vv >> 16;
+				_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(row_start(row & height_mask) + u0));
+				_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(row_start((row + 1) & height_mask) + u0));
+			};
+			indices(u_first, v_first, index);
+			indices(u_second, v_second, index + 4);
+			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
+			const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
+			const bool alpha = alpha_needed && k.texture_alpha;
+			// Left and right texels of eight pixels from their pairs.
+			auto pairs = [&](const std::uint32_t *at, __m128i &left, __m128i &right) {
+				auto two = [&](std::uint32_t a, std::uint32_t b) {
+					return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s0.padded + a))),
+						reinterpret_cast<const double *>(s0.padded + b)));
+				};
+				const __m128 a = two(at[0], at[1]), b = two(at[2], at[3]);
+				left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+				right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+			};
+			__m128i l0, r0, l1, r1;
+			pairs(index, l0, r0);
+			pairs(index + 4, l1, r1);
+			const texel_channels top = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+			pairs(index + 8, l0, r0);
+			pairs(index + 12, l1, r1);
+			const texel_channels bottom = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+			return lerp_channels(top, bottom, fv, gv, alpha);
+		}
+		if constexpr (TEX == 4)
+		{
+			// Bilinear samples of any size clamped to the edges (sprites).
 			const v4i half = v4i{} + 0x8000;
 			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
 			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
