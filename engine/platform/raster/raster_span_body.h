@@ -382,6 +382,7 @@ RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
 #endif
 }
 
+
 // (a (256 - f) + b f) >> 8 with g = 256 - f: 0..255 values and 0..256 weights stay in 16 bits.
 RASTER_INLINE __m128i lerp_lanes(__m128i a, __m128i b, __m128i f, __m128i g)
 {
@@ -396,6 +397,33 @@ RASTER_INLINE texel_channels lerp_channels(const texel_channels &a, const texel_
 	c.r = lerp_lanes(a.r, b.r, f, g);
 	c.a = alpha ? lerp_lanes(a.a, b.a, f, g) : a.a;
 	return c;
+}
+
+// Left and right texels of four pixels from pairs of neighbours at four indices.
+RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m128i &left, __m128i &right)
+{
+	auto two = [&](std::uint32_t a, std::uint32_t b) {
+		return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + a))),
+			reinterpret_cast<const double *>(texels + b)));
+	};
+	const __m128 a = two(at[0], at[1]), b = two(at[2], at[3]);
+	left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+	right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Eight bilinear samples from the pairs at index[0..8) (upper row) and index[8..16)
+// (lower row), with weights 0..256 across and down.
+RASTER_INLINE texel_channels bilinear_from_pairs(const std::uint32_t *texels, const std::uint32_t *index, __m128i fu, __m128i fv, bool alpha)
+{
+	const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
+	__m128i l0, r0, l1, r1;
+	load_pairs(texels, index, l0, r0);
+	load_pairs(texels, index + 4, l1, r1);
+	const texel_channels top = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+	load_pairs(texels, index + 8, l0, r0);
+	load_pairs(texels, index + 12, l1, r1);
+	const texel_channels bottom = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+	return lerp_channels(top, bottom, fv, gv, alpha);
 }
 
 // Lanes below n.
@@ -573,26 +601,7 @@ struct pixel_run
 			indices(u_first, v_first, index);
 			indices(u_second, v_second, index + 4);
 			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-			const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
-			const bool alpha = alpha_needed && k.texture_alpha;
-			// Left and right texels of eight pixels from their pairs.
-			auto pairs = [&](const std::uint32_t *at, __m128i &left, __m128i &right) {
-				auto two = [&](std::uint32_t a, std::uint32_t b) {
-					return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s0.padded + a))),
-						reinterpret_cast<const double *>(s0.padded + b)));
-				};
-				const __m128 a = two(at[0], at[1]), b = two(at[2], at[3]);
-				left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-				right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-			};
-			__m128i l0, r0, l1, r1;
-			pairs(index, l0, r0);
-			pairs(index + 4, l1, r1);
-			const texel_channels top = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
-			pairs(index + 8, l0, r0);
-			pairs(index + 12, l1, r1);
-			const texel_channels bottom = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
-			return lerp_channels(top, bottom, fv, gv, alpha);
+			return bilinear_from_pairs(s0.padded, index, fu, fv, alpha_needed && k.texture_alpha);
 		}
 		if constexpr (TEX == 4)
 		{
@@ -600,6 +609,29 @@ struct pixel_run
 			const v4i half = v4i{} + 0x8000;
 			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
 			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			if (s0.width >= 2)
+			{
+				// A row's two texels in one load from the column clamped to one before the last;
+				// past either edge both are the edge texel, so the weight takes it whole.
+				const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + (s0.width - 2);
+				auto clamp_lanes = [&](v4i i, v4i last) {
+					i = i < zero ? zero : i;
+					return i > last ? last : i;
+				};
+				alignas(16) std::uint32_t index[16];
+				auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
+					const v4i column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
+					_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(clamp_lanes(row, last_v) * width + column));
+					_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(clamp_lanes(row + 1, last_v) * width + column));
+				};
+				indices(u_first, v_first, index);
+				indices(u_second, v_second, index + 4);
+				const __m128i columns = _mm_packs_epi32((__m128i)(u_first >> 16), (__m128i)(u_second >> 16));
+				__m128i fu = bilinear_weights(u_first, u_second);
+				fu = select_lanes(_mm_cmplt_epi16(columns, _mm_setzero_si128()), _mm_setzero_si128(), fu);
+				fu = select_lanes(_mm_cmpgt_epi16(columns, _mm_set1_epi16((short)(s0.width - 2))), _mm_set1_epi16(256), fu);
+				return bilinear_from_pairs(s0.argb, index, fu, bilinear_weights(v_first, v_second), alpha_needed && k.texture_alpha);
+			}
 			struct corners
 			{
 				v4i i00, i01, i10, i11;
