@@ -14,6 +14,9 @@ struct raster_texture_level
 	int height_mask;
 	std::vector<std::uint16_t> texels;
 	std::vector<std::uint32_t> argb;   // texels expanded to 0xAARRGGBB for filtering
+	// Power-of-two levels again with one more texel a row, the row's first: a wrapped
+	// bilinear sample reads its two neighbours in a row with one load.
+	std::vector<std::uint32_t> argb_padded;
 };
 
 struct raster_texture

@@ -1,17 +1,20 @@
-// The spans again for machines with AVX2 (picked at run time by raster_span.cpp). No FMA:
+// The spans again for machines with AVX2 (picked at run time by raster_span.cpp): byte
+// shuffles, blends and saturating packs where the generic build spells them out. No FMA:
 // fused rounding would change the perspective values and so the pixels.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "engine/platform/raster/raster_internal.h"
 
 // Only what follows is built for AVX2; the library code above stays generic.
 #pragma GCC push_options
 #pragma GCC target("avx2")
+// The pragma does not define the instruction-set macros: the body asks for this one.
+#define RASTER_SPANS_AVX2 1
 
 #include "engine/platform/raster/raster_span_body.h"
 

@@ -9,75 +9,6 @@ typedef int v4i __attribute__((vector_size(16)));
 typedef float v4f __attribute__((vector_size(16)));
 typedef unsigned v4u __attribute__((vector_size(16)));
 
-// Four 16-bit values to and from lanes.
-#if defined(__SSE2__)
-RASTER_INLINE v4i load4(const std::uint16_t *p)
-{
-	const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
-	return (v4i)_mm_unpacklo_epi16(w, _mm_setzero_si128());
-}
-
-// Lanes hold 0..65535; whole lanes of pass (all bits set) take the new value.
-RASTER_INLINE void store4(std::uint16_t *p, v4i value, v4i pass)
-{
-	const __m128i bias = _mm_set1_epi32(32768);
-	const __m128i packed = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32((__m128i)value, bias), _mm_sub_epi32((__m128i)value, bias)), _mm_set1_epi16((short)0x8000));
-	const __m128i mask = _mm_packs_epi32((__m128i)pass, (__m128i)pass);
-	const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
-	_mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_or_si128(_mm_and_si128(mask, packed), _mm_andnot_si128(mask, old)));
-}
-
-RASTER_INLINE bool any_lane(v4i pass)
-{
-	return _mm_movemask_epi8((__m128i)pass) != 0;
-}
-
-#else
-RASTER_INLINE bool any_lane(v4i pass)
-{
-	return (pass[0] | pass[1] | pass[2] | pass[3]) != 0;
-}
-
-RASTER_INLINE v4i load4(const std::uint16_t *p)
-{
-	return v4i{p[0], p[1], p[2], p[3]};
-}
-
-RASTER_INLINE void store4(std::uint16_t *p, v4i value, v4i pass)
-{
-	for (int i = 0; i < 4; i++)
-		if (pass[i])
-			p[i] = (std::uint16_t)value[i];
-}
-#endif
-
-// Products of 16-bit halves: a byte times at most 256 never carries into the next half,
-// so this is the 32-bit product at the cost of one short multiply.
-RASTER_INLINE v4u multiply_halves(v4u a, v4u b)
-{
-#if defined(__SSE2__)
-	return (v4u)_mm_mullo_epi16((__m128i)a, (__m128i)b);
-#else
-	return a * b;
-#endif
-}
-
-// Four lerps of 0xAARRGGBB texels, two channels at a time; f in 0..256.
-RASTER_INLINE v4u lerp_argb4(v4u a, v4u b, v4u f)
-{
-	const v4u low = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF}, high = low << 8;
-	const v4u g = 256 - f;
-#if defined(__SSE2__)
-	// The weights in both halves of each lane.
-	const v4u f2 = f | (f << 16), g2 = g | (g << 16);
-#else
-	const v4u f2 = f, g2 = g;
-#endif
-	const v4u rb = ((multiply_halves(a & low, g2) + multiply_halves(b & low, f2)) >> 8) & low;
-	const v4u ag = (multiply_halves((a >> 8) & low, g2) + multiply_halves((b >> 8) & low, f2)) & high;
-	return rb | ag;
-}
-
 const std::uint8_t dither_matrix[16] =
 {
 	0, 8, 2, 10,
@@ -100,6 +31,8 @@ struct sampler
 	int filter;
 	int address_u, address_v;
 	int row_shift, row_mask;   // wrapped power-of-two sizes: v in 16.16 to a row offset
+	const std::uint32_t *padded;   // power-of-two sizes: rows of width + 1 texels
+	int log2_width;
 };
 
 RASTER_INLINE int address(int i, int n, int mask, int mode)
@@ -186,7 +119,7 @@ struct pixel_constants
 	int fog_r, fog_g, fog_b;
 };
 
-pixel_constants make_constants(const raster_state_block &block)
+inline pixel_constants make_constants(const raster_state_block &block)
 {
 	const std::uint32_t fc = block.state.fog_colour;
 	return pixel_constants{block.texture_colour, block.texture_alpha, block.state.specular_enable != 0, block.state.dither_enable != 0,
@@ -274,7 +207,7 @@ sampler make_sampler(const raster_state &st, const raster_texture *t, int level,
 	// Bits to hold any column: the log2 of a power-of-two width.
 	const int log2_width = l.width > 1 ? 32 - __builtin_clz((unsigned)(l.width - 1)) : 0;
 	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
-		16 - log2_width, l.height_mask << log2_width};
+		16 - log2_width, l.height_mask << log2_width, l.argb_padded.empty() ? nullptr : l.argb_padded.data(), log2_width};
 }
 
 }
@@ -362,254 +295,530 @@ flat_colours make_flat_colours(const raster_triangle_setup &s)
 		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
 }
 
-// Fixed-point values stepped along a run of pixels, drawn four at a time: the values of
-// each pixel are the same as stepping one by one.
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+// ---- eight pixels at a time ----
+// Colours, weights and depths of eight pixels sit in the 16-bit lanes of one register;
+// depth and texel positions are stepped in 32 bits. Every build computes the same integers.
+
+typedef short v8s __attribute__((vector_size(16)));
+
+// Lanes clamped to 0..65535 and narrowed.
+RASTER_INLINE __m128i narrow_clamped(v4i lo, v4i hi)
+{
+#if defined(RASTER_SPANS_AVX2)
+	return _mm_packus_epi32((__m128i)lo, (__m128i)hi);
+#else
+	const v4i zero = {0, 0, 0, 0}, top = zero + 65535;
+	lo = lo < zero ? zero : lo;
+	lo = lo > top ? top : lo;
+	hi = hi < zero ? zero : hi;
+	hi = hi > top ? top : hi;
+	const __m128i bias = _mm_set1_epi32(32768);
+	return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32((__m128i)lo, bias), _mm_sub_epi32((__m128i)hi, bias)), _mm_set1_epi16((short)0x8000));
+#endif
+}
+
+// The integer parts of eight 16.16 values that lie in -32768..32767.
+RASTER_INLINE __m128i integer_parts(v4i lo, v4i hi)
+{
+	return _mm_packs_epi32(_mm_srai_epi32((__m128i)lo, 16), _mm_srai_epi32((__m128i)hi, 16));
+}
+
+// The channels of eight 0xAARRGGBB texels in 16-bit lanes.
+struct texel_channels
+{
+	__m128i b, g, r, a;
+};
+
+RASTER_INLINE texel_channels split_texels(__m128i lo, __m128i hi)
+{
+#if defined(RASTER_SPANS_AVX2)
+	const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+	const __m128i l = _mm_shuffle_epi8(lo, order), h = _mm_shuffle_epi8(hi, order);
+	const __m128i bg = _mm_unpacklo_epi32(l, h), ra = _mm_unpackhi_epi32(l, h), zero = _mm_setzero_si128();
+	return {_mm_unpacklo_epi8(bg, zero), _mm_unpackhi_epi8(bg, zero), _mm_unpacklo_epi8(ra, zero), _mm_unpackhi_epi8(ra, zero)};
+#else
+	const __m128i byte = _mm_set1_epi32(255);
+	return {_mm_packs_epi32(_mm_and_si128(lo, byte), _mm_and_si128(hi, byte)),
+		_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), byte), _mm_and_si128(_mm_srli_epi32(hi, 8), byte)),
+		_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), byte), _mm_and_si128(_mm_srli_epi32(hi, 16), byte)),
+		_mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24))};
+#endif
+}
+
+RASTER_INLINE texel_channels split_texels(const std::uint32_t t[8])
+{
+	return split_texels(_mm_setr_epi32((int)t[0], (int)t[1], (int)t[2], (int)t[3]), _mm_setr_epi32((int)t[4], (int)t[5], (int)t[6], (int)t[7]));
+}
+
+// Four texels by index.
+RASTER_INLINE __m128i gather4(const std::uint32_t *texels, const std::uint32_t *index)
+{
+#if defined(RASTER_SPANS_AVX2)
+	__m128i v = _mm_cvtsi32_si128((int)texels[index[0]]);
+	v = _mm_insert_epi32(v, (int)texels[index[1]], 1);
+	v = _mm_insert_epi32(v, (int)texels[index[2]], 2);
+	return _mm_insert_epi32(v, (int)texels[index[3]], 3);
+#else
+	return _mm_setr_epi32((int)texels[index[0]], (int)texels[index[1]], (int)texels[index[2]], (int)texels[index[3]]);
+#endif
+}
+
+// The channels of the texels at eight indices (never negative). The indices go through
+// memory: scalar loads of a stored vector are cheaper than extracting lanes one by one.
+RASTER_INLINE texel_channels gather_texels(const std::uint32_t *texels, v4i lo, v4i hi)
+{
+	alignas(16) std::uint32_t index[8];
+	_mm_store_si128(reinterpret_cast<__m128i *>(index), (__m128i)lo);
+	_mm_store_si128(reinterpret_cast<__m128i *>(index + 4), (__m128i)hi);
+	return split_texels(gather4(texels, index), gather4(texels, index + 4));
+}
+
+RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
+{
+#if defined(RASTER_SPANS_AVX2)
+	return _mm_blendv_epi8(no, yes, mask);
+#else
+	return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+#endif
+}
+
+
+// (a (256 - f) + b f) >> 8 with g = 256 - f: 0..255 values and 0..256 weights stay in 16 bits.
+RASTER_INLINE __m128i lerp_lanes(__m128i a, __m128i b, __m128i f, __m128i g)
+{
+	return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+}
+
+RASTER_INLINE texel_channels lerp_channels(const texel_channels &a, const texel_channels &b, __m128i f, __m128i g, bool alpha)
+{
+	texel_channels c;
+	c.b = lerp_lanes(a.b, b.b, f, g);
+	c.g = lerp_lanes(a.g, b.g, f, g);
+	c.r = lerp_lanes(a.r, b.r, f, g);
+	c.a = alpha ? lerp_lanes(a.a, b.a, f, g) : a.a;
+	return c;
+}
+
+// Left and right texels of four pixels from pairs of neighbours at four indices.
+RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m128i &left, __m128i &right)
+{
+	auto two = [&](std::uint32_t a, std::uint32_t b) {
+		return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + a))),
+			reinterpret_cast<const double *>(texels + b)));
+	};
+	const __m128 a = two(at[0], at[1]), b = two(at[2], at[3]);
+	left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+	right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Eight bilinear samples from the pairs at index[0..8) (upper row) and index[8..16)
+// (lower row), with weights 0..256 across and down.
+RASTER_INLINE texel_channels bilinear_from_pairs(const std::uint32_t *texels, const std::uint32_t *index, __m128i fu, __m128i fv, bool alpha)
+{
+	const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
+	__m128i l0, r0, l1, r1;
+	load_pairs(texels, index, l0, r0);
+	load_pairs(texels, index + 4, l1, r1);
+	const texel_channels top = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+	load_pairs(texels, index + 8, l0, r0);
+	load_pairs(texels, index + 12, l1, r1);
+	const texel_channels bottom = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
+	return lerp_channels(top, bottom, fv, gv, alpha);
+}
+
+// Lanes below n.
+RASTER_INLINE __m128i first_lanes(int n)
+{
+	return _mm_cmpgt_epi16(_mm_set1_epi16((short)n), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A bilinear weight (0..256) from texel coordinates in 16.16 already moved by half a texel.
+RASTER_INLINE __m128i bilinear_weights(v4i lo, v4i hi)
+{
+	const __m128i byte = _mm_set1_epi32(255);
+	const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32((__m128i)lo, 8), byte), _mm_and_si128(_mm_srai_epi32((__m128i)hi, 8), byte));
+	return _mm_add_epi16(f, _mm_srli_epi16(f, 7));
+}
+
+// The dither of four columns in eight lanes, by row and by the first column: red and
+// blue take half of it, green a quarter.
+struct dither_lanes
+{
+	__m128i rb[4][4], g[4][4];
+};
+
+const dither_lanes dither_table = [] {
+	dither_lanes t{};
+	for (int y = 0; y < 4; y++)
+		for (int x = 0; x < 4; x++)
+		{
+			short rb[8], g[8];
+			for (int i = 0; i < 8; i++)
+			{
+				rb[i] = (short)(dither_matrix[(y << 2) | ((x + i) & 3)] >> 1);
+				g[i] = (short)(dither_matrix[(y << 2) | ((x + i) & 3)] >> 2);
+			}
+			t.rb[y][x] = _mm_setr_epi16(rb[0], rb[1], rb[2], rb[3], rb[4], rb[5], rb[6], rb[7]);
+			t.g[y][x] = _mm_setr_epi16(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
+		}
+	return t;
+}();
+
+// What a span needs from the state, in lanes.
+struct span_constants
+{
+	__m128i less, always, write;        // depth: the test is less, always passes, writes
+	__m128i fog_r, fog_g, fog_b;
+	bool texture_colour, texture_alpha, specular, dither;
+};
+
+RASTER_INLINE span_constants make_span_constants(const raster_state_block &block)
+{
+	span_constants k;
+	const raster_state &st = block.state;
+	k.less = _mm_set1_epi16(block.z_mode == 1 ? -1 : 0);
+	k.always = _mm_set1_epi16(block.z_mode == 3 ? -1 : 0);
+	k.write = _mm_set1_epi16(block.z_write ? -1 : 0);
+	k.fog_r = _mm_set1_epi16((short)((st.fog_colour >> 16) & 255));
+	k.fog_g = _mm_set1_epi16((short)((st.fog_colour >> 8) & 255));
+	k.fog_b = _mm_set1_epi16((short)(st.fog_colour & 255));
+	k.texture_colour = block.texture_colour;
+	k.texture_alpha = block.texture_alpha;
+	k.specular = st.specular_enable != 0;
+	k.dither = st.dither_enable != 0;
+	return k;
+}
+
+// Channels of the colour accumulators: diffuse b, g, r, a, specular b, g, r and fog.
+enum
+{
+	RUN_B, RUN_G, RUN_R, RUN_A, RUN_SB, RUN_SG, RUN_SR, RUN_FOG, NUM_RUN_CHANNELS
+};
+
+// Fixed-point values stepped along a run of pixels, eight at a time: each pixel gets the
+// value it would get stepping one by one.
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 struct pixel_run
 {
 	int z, dz;
 	int u, v, du, dv, u1, v1, du1, dv1;
 	std::uint32_t mip_blend;
 	sampler s0, s1;
-	v4i cd, dcd, cs, dcs;   // b, g, r, a and specular b, g, r, fog; 16.16
-	// Lane offsets of the steps, made once for every run that shares them.
-	v4i z_steps, u_steps, v_steps, d_steps[4], s_steps[4];
+	v4i cd, cs, dcd, dcs;   // diffuse b, g, r, a and specular b, g, r, fog in 16.16, and their steps
+	// The lane offsets of the steps, made once for every run that shares them.
+	v4i z_lo, z_hi, u_lo, u_hi, v_lo, v_hi, c_lo[NUM_RUN_CHANNELS], c_hi[NUM_RUN_CHANNELS], dcd8, dcs8;
+	__m128i flat[NUM_RUN_CHANNELS];
 
-	RASTER_INLINE void prepare(void)
+	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
+
+	RASTER_INLINE static bool channel_used(int channel, bool specular)
 	{
-		const v4i lane = {0, 1, 2, 3};
-		z_steps = lane * dz;
-		if (TEX >= 2)
+		if (channel == RUN_A)
+			return alpha_needed;
+		if (channel == RUN_FOG)
+			return FOG;
+		if (channel >= RUN_SB)
+			return specular;
+		return true;
+	}
+
+	RASTER_INLINE void prepare(const span_constants &k)
+	{
+		const v4i lo = {0, 1, 2, 3}, hi = {4, 5, 6, 7};
+		z_lo = lo * dz;
+		z_hi = hi * dz;
+		if constexpr (TEX >= 2)
 		{
-			u_steps = lane * du;
-			v_steps = lane * dv;
+			u_lo = lo * du;
+			u_hi = hi * du;
+			v_lo = lo * dv;
+			v_hi = hi * dv;
 		}
-		if (GOURAUD)
-			for (int c = 0; c < 4; c++)
-			{
-				d_steps[c] = lane * dcd[c];
-				s_steps[c] = lane * dcs[c];
-			}
-	}
-
-	RASTER_INLINE void draw(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
-		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
-	{
-		prepare();
-		draw_prepared(k, colour, depth, z_write, dither_row, x, xe, flat);
-	}
-
-	RASTER_INLINE void draw_prepared(const pixel_constants &k, std::uint16_t *colour, std::uint16_t *depth, bool z_write,
-		const std::uint8_t *dither_row, int x, int xe, const flat_colours &flat)
-	{
-		const v4i lane = {0, 1, 2, 3};
-		const v4i zero = {0, 0, 0, 0}, byte = {255, 255, 255, 255}, one = {1, 1, 1, 1};
-		// Colours stay in 0..255 and weights in 0..256 (plane values inside the triangle,
-		// clamped segment ends), so every product fits 16 bits: one short multiply each.
-		auto mul = [](v4i a, v4i b) { return (v4i)multiply_halves((v4u)a, (v4u)b); };
-		const v4i fog_r = zero + k.fog_r, fog_g = zero + k.fog_g, fog_b = zero + k.fog_b;
-		// x moves in fours, so each lane keeps its dither column.
-		const v4i dither = {dither_row[x & 3], dither_row[(x + 1) & 3], dither_row[(x + 2) & 3], dither_row[(x + 3) & 3]};
-		while (x < xe)
+		if constexpr (GOURAUD)
 		{
-			const int n = std::min(4, xe - x);
-			v4i pass = lane < n;
-			v4i zq = zero;
-			if (ZMODE)
+			auto steps = [&](int i, int d) {
+				c_lo[i] = lo * d;
+				c_hi[i] = hi * d;
+			};
+			steps(RUN_B, dcd[0]);
+			steps(RUN_G, dcd[1]);
+			steps(RUN_R, dcd[2]);
+			if constexpr (alpha_needed)
+				steps(RUN_A, dcd[3]);
+			// Without specular the lanes are never read; zero keeps them defined.
+			steps(RUN_SB, k.specular ? dcs[0] : 0);
+			steps(RUN_SG, k.specular ? dcs[1] : 0);
+			steps(RUN_SR, k.specular ? dcs[2] : 0);
+			if constexpr (FOG)
+				steps(RUN_FOG, dcs[3]);
+			dcd8 = dcd * 8;
+			dcs8 = dcs * 8;
+		}
+	}
+
+	// The first vertex's colours for flat triangles.
+	RASTER_INLINE void prepare_flat(const flat_colours &f)
+	{
+		const int values[NUM_RUN_CHANNELS] = {f.b, f.g, f.r, f.a, f.sb, f.sg, f.sr, f.fog};
+		for (int i = 0; i < NUM_RUN_CHANNELS; i++)
+			flat[i] = _mm_set1_epi16((short)values[i]);
+	}
+
+	RASTER_INLINE __m128i channel(int i) const
+	{
+		if constexpr (!GOURAUD)
+			return flat[i];
+		const v4i from = i < RUN_SB ? cd : cs, lane = {i & 3, i & 3, i & 3, i & 3};
+		const v4i base = __builtin_shuffle(from, lane);
+		return integer_parts(base + c_lo[i], base + c_hi[i]);
+	}
+
+	RASTER_INLINE texel_channels fetch_texels(const span_constants &k) const
+	{
+		const v4i ub = {u, u, u, u}, vb = {v, v, v, v};
+		if constexpr (TEX == 2)
+		{
+			// Point samples of a wrapped power-of-two level.
+			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
+			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
+			return gather_texels(s0.argb, index(ub + u_lo, vb + v_lo), index(ub + u_hi, vb + v_hi));
+		}
+		if constexpr (TEX == 3)
+		{
+			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
+			// one load from the padded rows.
+			const v4i half = v4i{} + 0x8000;
+			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
+			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			const v4i width_mask = v4i{} + s0.width_mask, height_mask = v4i{} + s0.height_mask;
+			auto row_start = [&](v4i row) { return (row << s0.log2_width) + row; };
+			alignas(16) std::uint32_t index[16];
+			auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
+				const v4i u0 = (uu >> 16) & width_mask, row = vv >> 16;
+				_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(row_start(row & height_mask) + u0));
+				_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(row_start((row + 1) & height_mask) + u0));
+			};
+			indices(u_first, v_first, index);
+			indices(u_second, v_second, index + 4);
+			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
+			return bilinear_from_pairs(s0.padded, index, fu, fv, alpha_needed && k.texture_alpha);
+		}
+		if constexpr (TEX == 4)
+		{
+			// Bilinear samples of any size clamped to the edges (sprites).
+			const v4i half = v4i{} + 0x8000;
+			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
+			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			if (s0.width >= 2)
 			{
-				zq = (z + z_steps) >> 12;
-				zq = zq < zero ? zero : zq;
-				zq = zq > 65535 ? zero + 65535 : zq;
-				v4i stored;
-				if (n == 4)
-					stored = load4(depth + x);
+				// A row's two texels in one load from the column clamped to one before the last;
+				// past either edge both are the edge texel, so the weight takes it whole.
+				const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + (s0.width - 2);
+				auto clamp_lanes = [&](v4i i, v4i last) {
+					i = i < zero ? zero : i;
+					return i > last ? last : i;
+				};
+				alignas(16) std::uint32_t index[16];
+				auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
+					const v4i column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
+					_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(clamp_lanes(row, last_v) * width + column));
+					_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(clamp_lanes(row + 1, last_v) * width + column));
+				};
+				indices(u_first, v_first, index);
+				indices(u_second, v_second, index + 4);
+				const __m128i columns = _mm_packs_epi32((__m128i)(u_first >> 16), (__m128i)(u_second >> 16));
+				__m128i fu = bilinear_weights(u_first, u_second);
+				fu = select_lanes(_mm_cmplt_epi16(columns, _mm_setzero_si128()), _mm_setzero_si128(), fu);
+				fu = select_lanes(_mm_cmpgt_epi16(columns, _mm_set1_epi16((short)(s0.width - 2))), _mm_set1_epi16(256), fu);
+				return bilinear_from_pairs(s0.argb, index, fu, bilinear_weights(v_first, v_second), alpha_needed && k.texture_alpha);
+			}
+			struct corners
+			{
+				v4i i00, i01, i10, i11;
+			};
+			auto indices = [&](v4i uu, v4i vv) {
+				v4i u0, u1, r0, r1;
+				if constexpr (TEX == 3)
+				{
+					const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
+					u0 = (uu >> 16) & width_mask;
+					u1 = (u0 + 1) & width_mask;
+					r0 = (vv >> s0.row_shift) & row_mask;
+					r1 = (r0 + s0.width) & row_mask;
+				}
 				else
-					stored = v4i{depth[x], n > 1 ? depth[x + 1] : 0, n > 2 ? depth[x + 2] : 0, 0};
-				if (ZMODE == 1)
-					pass &= zq < stored;
-				else if (ZMODE == 2)
-					pass &= zq <= stored;
-			}
-			if (any_lane(pass))
+				{
+					const v4i zero = {}, last_u = zero + (s0.width - 1), last_v = zero + (s0.height - 1), width = zero + s0.width;
+					auto clamp_lanes = [&](v4i i, v4i last) {
+						i = i < zero ? zero : i;
+						return i > last ? last : i;
+					};
+					const v4i iu = uu >> 16, iv = vv >> 16;
+					u0 = clamp_lanes(iu, last_u);
+					u1 = clamp_lanes(iu + 1, last_u);
+					r0 = clamp_lanes(iv, last_v) * width;
+					r1 = clamp_lanes(iv + 1, last_v) * width;
+				}
+				return corners{r0 + u0, r0 + u1, r1 + u0, r1 + u1};
+			};
+			const corners first = indices(u_first, v_first), second = indices(u_second, v_second);
+			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
+			const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
+			const bool alpha = alpha_needed && k.texture_alpha;
+			const std::uint32_t *texels = s0.argb;
+			const texel_channels top = lerp_channels(gather_texels(texels, first.i00, second.i00), gather_texels(texels, first.i01, second.i01), fu, gu, alpha);
+			const texel_channels bottom = lerp_channels(gather_texels(texels, first.i10, second.i10), gather_texels(texels, first.i11, second.i11), fu, gu, alpha);
+			return lerp_channels(top, bottom, fv, gv, alpha);
+		}
+		std::uint32_t t[8];
+		// Any sampler, with a second level blended in.
+		for (int i = 0; i < 8; i++)
+		{
+			t[i] = fetch<1>(s0, u + du * i, v + dv * i);
+			if (mip_blend)
+				t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+		}
+		return split_texels(t);
+	}
+
+	// Eight pixels from x; lanes at or past n are left as they are.
+	RASTER_INLINE void draw_group(const span_constants &k, std::uint16_t *colour, std::uint16_t *depth,
+		__m128i dither_rb, __m128i dither_g, int n)
+	{
+		__m128i pass = first_lanes(n);
+		__m128i stored_depth = _mm_setzero_si128(), zq = _mm_setzero_si128();
+		if constexpr (ZTEST)
+		{
+			const v4i zb = {z, z, z, z};
+			zq = narrow_clamped((zb + z_lo) >> 12, (zb + z_hi) >> 12);
+			stored_depth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(depth));
+			const __m128i zero = _mm_setzero_si128();
+			const __m128i less_equal = _mm_cmpeq_epi16(_mm_subs_epu16(zq, stored_depth), zero);
+			const __m128i equal = _mm_cmpeq_epi16(zq, stored_depth);
+			pass = _mm_and_si128(pass, _mm_or_si128(_mm_andnot_si128(_mm_and_si128(equal, k.less), less_equal), k.always));
+			if (_mm_movemask_epi8(pass) == 0)
+				return;
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(depth), select_lanes(_mm_and_si128(pass, k.write), zq, stored_depth));
+		}
+		__m128i r = channel(RUN_R), g = channel(RUN_G), b = channel(RUN_B), a = _mm_setzero_si128();
+		if constexpr (alpha_needed)
+			a = channel(RUN_A);
+		const __m128i one = _mm_set1_epi16(1), byte = _mm_set1_epi16(255), full = _mm_set1_epi16(256);
+		if constexpr (TEX)
+		{
+			const texel_channels t = fetch_texels(k);
+			if (k.texture_colour)
 			{
-				if (ZMODE && z_write)
-				{
-					if (n == 4)
-						store4(depth + x, zq, pass);
-					else
-						for (int i = 0; i < 4; i++)
-							if (pass[i])
-								depth[x + i] = (std::uint16_t)zq[i];
-				}
-				v4i r, g, b, a, sr, sg, sb, f;
-				if (GOURAUD)
-				{
-					b = (cd[0] + d_steps[0]) >> 16;
-					g = (cd[1] + d_steps[1]) >> 16;
-					r = (cd[2] + d_steps[2]) >> 16;
-					a = (cd[3] + d_steps[3]) >> 16;
-					sb = (cs[0] + s_steps[0]) >> 16;
-					sg = (cs[1] + s_steps[1]) >> 16;
-					sr = (cs[2] + s_steps[2]) >> 16;
-					f = (cs[3] + s_steps[3]) >> 16;
-				}
-				else
-				{
-					r = zero + flat.r; g = zero + flat.g; b = zero + flat.b; a = zero + flat.a;
-					sr = zero + flat.sr; sg = zero + flat.sg; sb = zero + flat.sb; f = zero + flat.fog;
-				}
-				if (TEX)
-				{
-					// Every lane samples: addressing keeps any coordinate inside the texture.
-					std::uint32_t t[4];
-					if (TEX == 2)
-					{
-						// Point samples of a wrapped power-of-two level: the four addresses at once.
-						const v4i uu = u + u_steps, vv = v + v_steps;
-						const v4i index = ((vv >> s0.row_shift) & s0.row_mask) | ((uu >> 16) & s0.width_mask);
-						for (int i = 0; i < 4; i++)
-							t[i] = s0.argb[index[i]];
-					}
-					else if (TEX == 3)
-					{
-						// Bilinear samples of a wrapped power-of-two level, weighed four at a time.
-						const v4i uu = u + u_steps - 0x8000, vv = v + v_steps - 0x8000;
-						v4u fu = (v4u)((uu >> 8) & 255), fv = (v4u)((vv >> 8) & 255);
-						fu += fu >> 7;
-						fv += fv >> 7;
-						const v4i u0 = (uu >> 16) & s0.width_mask, u1 = (u0 + 1) & s0.width_mask;
-						const v4i r0 = (vv >> s0.row_shift) & s0.row_mask, r1 = (r0 + s0.width) & s0.row_mask;
-						const std::uint32_t *texels = s0.argb;
-						const v4u t00 = {texels[r0[0] | u0[0]], texels[r0[1] | u0[1]], texels[r0[2] | u0[2]], texels[r0[3] | u0[3]]};
-						const v4u t01 = {texels[r0[0] | u1[0]], texels[r0[1] | u1[1]], texels[r0[2] | u1[2]], texels[r0[3] | u1[3]]};
-						const v4u t10 = {texels[r1[0] | u0[0]], texels[r1[1] | u0[1]], texels[r1[2] | u0[2]], texels[r1[3] | u0[3]]};
-						const v4u t11 = {texels[r1[0] | u1[0]], texels[r1[1] | u1[1]], texels[r1[2] | u1[2]], texels[r1[3] | u1[3]]};
-						const v4u top = lerp_argb4(t00, t01, fu), bottom = lerp_argb4(t10, t11, fu);
-						const v4u mixed = lerp_argb4(top, bottom, fv);
-						for (int i = 0; i < 4; i++)
-							t[i] = mixed[i];
-					}
-					else if (TEX == 4)
-					{
-						// Bilinear samples clamped to the edges (sprites), four at a time.
-						const v4i uu = u + u_steps - 0x8000, vv = v + v_steps - 0x8000;
-						v4u fu = (v4u)((uu >> 8) & 255), fv = (v4u)((vv >> 8) & 255);
-						fu += fu >> 7;
-						fv += fv >> 7;
-						const v4i last_u = zero + (s0.width - 1), last_v = zero + (s0.height - 1);
-						auto clamp_lanes = [&](v4i i, v4i last) {
-							i = i < zero ? zero : i;
-							return i > last ? last : i;
-						};
-						const v4i iu = uu >> 16, iv = vv >> 16;
-						const v4i u0 = clamp_lanes(iu, last_u), u1 = clamp_lanes(iu + 1, last_u);
-						const v4i r0 = clamp_lanes(iv, last_v) * s0.width, r1 = clamp_lanes(iv + 1, last_v) * s0.width;
-						const std::uint32_t *texels = s0.argb;
-						const v4u t00 = {texels[r0[0] + u0[0]], texels[r0[1] + u0[1]], texels[r0[2] + u0[2]], texels[r0[3] + u0[3]]};
-						const v4u t01 = {texels[r0[0] + u1[0]], texels[r0[1] + u1[1]], texels[r0[2] + u1[2]], texels[r0[3] + u1[3]]};
-						const v4u t10 = {texels[r1[0] + u0[0]], texels[r1[1] + u0[1]], texels[r1[2] + u0[2]], texels[r1[3] + u0[3]]};
-						const v4u t11 = {texels[r1[0] + u1[0]], texels[r1[1] + u1[1]], texels[r1[2] + u1[2]], texels[r1[3] + u1[3]]};
-						const v4u top = lerp_argb4(t00, t01, fu), bottom = lerp_argb4(t10, t11, fu);
-						const v4u mixed = lerp_argb4(top, bottom, fv);
-						for (int i = 0; i < 4; i++)
-							t[i] = mixed[i];
-					}
-					else
-						for (int i = 0; i < 4; i++)
-						{
-							t[i] = fetch<TEX>(s0, u + du * i, v + dv * i);
-							if (TEX == 1 && mip_blend)
-								t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
-						}
-					const v4i texel = {(int)t[0], (int)t[1], (int)t[2], (int)t[3]};
-					if (k.texture_colour)
-					{
-						r = mul(((texel >> 16) & 255), r + one) >> 8;
-						g = mul(((texel >> 8) & 255), g + one) >> 8;
-						b = mul(texel & 255, b + one) >> 8;
-					}
-					if (k.texture_alpha)
-						a = mul(((texel >> 24) & 255), a + one) >> 8;
-				}
-				if (k.specular)
-				{
-					r += sr; g += sg; b += sb;
-					r = r > byte ? byte : r;
-					g = g > byte ? byte : g;
-					b = b > byte ? byte : b;
-				}
-				if (FOG)
-				{
-					const v4i w = f + (f >> 7), iw = 256 - w;
-					r = (mul(r, w) + mul(fog_r, iw)) >> 8;
-					g = (mul(g, w) + mul(fog_g, iw)) >> 8;
-					b = (mul(b, w) + mul(fog_b, iw)) >> 8;
-				}
-				if (BLEND != RASTER_BLEND_OFF)
-				{
-					const v4i d = n == 4 ? load4(colour + x)
-						: v4i{colour[x], n > 1 ? colour[x + 1] : 0, n > 2 ? colour[x + 2] : 0, 0};
-					const v4i dr = ((d >> 11) << 3) | (d >> 13);
-					const v4i dg = (((d >> 5) & 63) << 2) | ((d >> 9) & 3);
-					const v4i db = ((d & 31) << 3) | ((d >> 2) & 7);
-					if (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
-					{
-						const v4i w = a + (a >> 7), iw = 256 - w;
-						r = (mul(r, w) + mul(dr, iw)) >> 8;
-						g = (mul(g, w) + mul(dg, iw)) >> 8;
-						b = (mul(b, w) + mul(db, iw)) >> 8;
-					}
-					else
-					{
-						r += dr; g += dg; b += db;
-						r = r > byte ? byte : r;
-						g = g > byte ? byte : g;
-						b = b > byte ? byte : b;
-					}
-				}
-				if (k.dither)
-				{
-					r += dither >> 1;
-					g += dither >> 2;
-					b += dither >> 1;
-					r = r > byte ? byte : r;
-					g = g > byte ? byte : g;
-					b = b > byte ? byte : b;
-				}
-				const v4i out = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-				if (n == 4)
-					store4(colour + x, out, pass);
-				else
-					for (int i = 0; i < 4; i++)
-						if (pass[i])
-							colour[x + i] = (std::uint16_t)out[i];
+				r = _mm_srli_epi16(_mm_mullo_epi16(t.r, _mm_add_epi16(r, one)), 8);
+				g = _mm_srli_epi16(_mm_mullo_epi16(t.g, _mm_add_epi16(g, one)), 8);
+				b = _mm_srli_epi16(_mm_mullo_epi16(t.b, _mm_add_epi16(b, one)), 8);
 			}
-			z += 4 * dz;
-			if (TEX)
+			if (alpha_needed && k.texture_alpha)
+				a = _mm_srli_epi16(_mm_mullo_epi16(t.a, _mm_add_epi16(a, one)), 8);
+		}
+		if (k.specular)
+		{
+			r = _mm_min_epi16(_mm_add_epi16(r, channel(RUN_SR)), byte);
+			g = _mm_min_epi16(_mm_add_epi16(g, channel(RUN_SG)), byte);
+			b = _mm_min_epi16(_mm_add_epi16(b, channel(RUN_SB)), byte);
+		}
+		if constexpr (FOG)
+		{
+			const __m128i f = channel(RUN_FOG);
+			const __m128i w = _mm_add_epi16(f, _mm_srli_epi16(f, 7)), iw = _mm_sub_epi16(full, w);
+			r = lerp_lanes(k.fog_r, r, w, iw);
+			g = lerp_lanes(k.fog_g, g, w, iw);
+			b = lerp_lanes(k.fog_b, b, w, iw);
+		}
+		const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colour));
+		if constexpr (BLEND != RASTER_BLEND_OFF)
+		{
+			const __m128i dr = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8)), _mm_srli_epi16(old, 13));
+			const __m128i dg = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC)), _mm_and_si128(_mm_srli_epi16(old, 9), _mm_set1_epi16(3)));
+			const __m128i db = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8)), _mm_and_si128(_mm_srli_epi16(old, 2), _mm_set1_epi16(7)));
+			if constexpr (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 			{
-				u += 4 * du; v += 4 * dv; u1 += 4 * du1; v1 += 4 * dv1;
+				const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), iw = _mm_sub_epi16(full, w);
+				r = lerp_lanes(dr, r, w, iw);
+				g = lerp_lanes(dg, g, w, iw);
+				b = lerp_lanes(db, b, w, iw);
 			}
-			if (GOURAUD)
+			else
 			{
-				cd += dcd * 4;
-				cs += dcs * 4;
+				r = _mm_min_epi16(_mm_add_epi16(r, dr), byte);
+				g = _mm_min_epi16(_mm_add_epi16(g, dg), byte);
+				b = _mm_min_epi16(_mm_add_epi16(b, db), byte);
 			}
-			x += 4;
+		}
+		if (k.dither)
+		{
+			r = _mm_min_epi16(_mm_add_epi16(r, dither_rb), byte);
+			g = _mm_min_epi16(_mm_add_epi16(g, dither_g), byte);
+			b = _mm_min_epi16(_mm_add_epi16(b, dither_rb), byte);
+		}
+		const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xF8)), 8),
+			_mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3)), _mm_srli_epi16(b, 3));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(colour), select_lanes(pass, out, old));
+	}
+
+	RASTER_INLINE void next_group(void)
+	{
+		z += 8 * dz;
+		if constexpr (TEX != 0)
+		{
+			u += 8 * du;
+			v += 8 * dv;
+			u1 += 8 * du1;
+			v1 += 8 * dv1;
+		}
+		if constexpr (GOURAUD)
+		{
+			cd += dcd8;
+			cs += dcs8;
+		}
+	}
+
+	// The pixels [x, xe) of a row of the tile that ends at tile_x1. Groups that would
+	// reach past the tile go through a copy, so no pixel of another tile is touched.
+	RASTER_INLINE void draw(const span_constants &k, std::uint16_t *colour_row, std::uint16_t *depth_row, int y, int x, int xe, int tile_x1)
+	{
+		const __m128i dither_rb = dither_table.rb[y & 3][x & 3], dither_g = dither_table.g[y & 3][x & 3];
+		for (; x < xe; x += 8)
+		{
+			const int n = std::min(8, xe - x);
+			if (x + 8 <= tile_x1)
+				draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, n);
+			else
+			{
+				alignas(16) std::uint16_t colour[8] = {}, depth[8] = {};
+				for (int i = 0; i < n; i++)
+				{
+					colour[i] = colour_row[x + i];
+					if constexpr (ZTEST)
+						depth[i] = depth_row[x + i];
+				}
+				draw_group(k, colour, depth, dither_rb, dither_g, n);
+				for (int i = 0; i < n; i++)
+				{
+					colour_row[x + i] = colour[i];
+					if constexpr (ZTEST)
+						depth_row[x + i] = depth[i];
+				}
+			}
+			next_group();
 		}
 	}
 };
 
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
-void draw_span(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y, int x0, int x1)
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
+void draw_span(const raster_tile_context &tile, const raster_state_block &block, const span_constants &k,
+	const raster_triangle_setup &s, const flat_colours &flat, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
 	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
-	std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+	std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
 	const raster_state &st = block.state;
 	const raster_texture *texture = st.texture;
-	const bool z_write = block.z_write;
-	const pixel_constants k = make_constants(block);
-	const std::uint8_t *dither_row = dither_matrix + ((y & 3) << 2);
 
 	// The planes along this row.
 	const float fy = (float)y;
@@ -623,7 +832,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	p.du = pl[RASTER_CHANNEL_U][1];
 	p.v = pl[RASTER_CHANNEL_V][0] + pl[RASTER_CHANNEL_V][2] * fy;
 	p.dv = pl[RASTER_CHANNEL_V][1];
-	if (GOURAUD)
+	if constexpr (GOURAUD)
 		for (int c = 0; c < 4; c++)
 		{
 			p.diffuse[c] = pl[RASTER_CHANNEL_B + c][0] + pl[RASTER_CHANNEL_B + c][2] * fy;
@@ -632,18 +841,19 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			p.d_specular[c] = pl[RASTER_CHANNEL_SB + c][1];
 		}
 
-	const flat_colours flat = make_flat_colours(s);
-
 	// One level and one filter for the whole span unless the footprint can choose.
 	bool choose_levels = false;
 	sampler fixed_sampler{};
-	if (TEX)
+	if constexpr (TEX)
 	{
 		choose_levels = st.mag_filter != st.min_filter || (st.mip_filter != RASTER_MIP_FILTER_NONE && texture->level_count > 1);
 		if (!choose_levels)
 			fixed_sampler = make_sampler(st, texture, 0, st.mag_filter);
 	}
 
+	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
+	if constexpr (!GOURAUD)
+		run.prepare_flat(flat);
 	endpoint a, b;
 	evaluate<GOURAUD, TEX>(p, (float)x0, a);
 	const int segment = s.segment;
@@ -655,14 +865,15 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		const float inv = segment_reciprocal[xe - x];
 
 		const float za = std::clamp(a.z, -1.0f, 2.0f), zb = std::clamp(b.z, -1.0f, 2.0f);
-		int z = (int)(za * 268435456.0f);
-		const int dz = (int)((zb - za) * inv * 268435456.0f);
+		run.z = (int)(za * 268435456.0f);
+		run.dz = (int)((zb - za) * inv * 268435456.0f);
 
-		int u = 0, v = 0, du = 0, dv = 0, u1 = 0, v1 = 0, du1 = 0, dv1 = 0;
-		sampler s0 = fixed_sampler, s1{};
-		std::uint32_t mip_blend = 0;
-		if (TEX)
+		run.u = run.v = run.du = run.dv = run.u1 = run.v1 = run.du1 = run.dv1 = 0;
+		run.mip_blend = 0;
+		if constexpr (TEX)
 		{
+			run.s0 = fixed_sampler;
+			int second_level = 0;
 			if (choose_levels)
 			{
 				const int w0 = texture->levels[0].width, h0 = texture->levels[0].height;
@@ -672,66 +883,68 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 				raster_level_choice lc = raster_choose_level(st, texture, rho2);
-				s0 = make_sampler(st, texture, lc.level0, lc.filter);
-				mip_blend = lc.blend;
-				if (mip_blend)
-					s1 = make_sampler(st, texture, lc.level1, lc.filter);
+				run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
+				run.mip_blend = lc.blend;
+				second_level = lc.level1;
 			}
+			run.s1 = run.mip_blend ? make_sampler(st, texture, second_level, run.s0.filter) : run.s0;
 			float ub = b.u, vb = b.v;
 			float ua = reduce(a.u, ub, st.address_u);
 			float va = reduce(a.v, vb, st.address_v);
-			u = to_fixed_texel(ua, s0.width);
-			v = to_fixed_texel(va, s0.height);
-			du = (int)((float)(to_fixed_texel(ub, s0.width) - u) * inv);
-			dv = (int)((float)(to_fixed_texel(vb, s0.height) - v) * inv);
-			if (mip_blend)
+			run.u = to_fixed_texel(ua, run.s0.width);
+			run.v = to_fixed_texel(va, run.s0.height);
+			run.du = (int)((float)(to_fixed_texel(ub, run.s0.width) - run.u) * inv);
+			run.dv = (int)((float)(to_fixed_texel(vb, run.s0.height) - run.v) * inv);
+			if (run.mip_blend)
 			{
-				u1 = to_fixed_texel(ua, s1.width);
-				v1 = to_fixed_texel(va, s1.height);
-				du1 = (int)((float)(to_fixed_texel(ub, s1.width) - u1) * inv);
-				dv1 = (int)((float)(to_fixed_texel(vb, s1.height) - v1) * inv);
+				run.u1 = to_fixed_texel(ua, run.s1.width);
+				run.v1 = to_fixed_texel(va, run.s1.height);
+				run.du1 = (int)((float)(to_fixed_texel(ub, run.s1.width) - run.u1) * inv);
+				run.dv1 = (int)((float)(to_fixed_texel(vb, run.s1.height) - run.v1) * inv);
 			}
 		}
 
-		v4i cd{}, dcd{}, cs{}, dcs{};
-		if (GOURAUD)
+		if constexpr (GOURAUD)
 		{
 			const v4f invs = {inv, inv, inv, inv};
-			cd = to_fixed(a.diffuse);
-			dcd = to_fixed((b.diffuse - a.diffuse) * invs);
-			cs = to_fixed(a.specular);
-			dcs = to_fixed((b.specular - a.specular) * invs);
+			const v4i cd = to_fixed(a.diffuse), dcd = to_fixed((b.diffuse - a.diffuse) * invs);
+			const v4i cs = to_fixed(a.specular), dcs = to_fixed((b.specular - a.specular) * invs);
+			run.cd = cd;
+			run.dcd = dcd;
+			run.cs = cs;
+			run.dcs = dcs;
 		}
-
-		pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run{z, dz, u, v, du, dv, u1, v1, du1, dv1, mip_blend, s0, s1, cd, dcd, cs, dcs, {}, {}, {}, {}, {}};
-		run.draw(k, colour, depth, z_write, dither_row, x, xe, flat);
+		run.prepare(k);
+		run.draw(k, colour, depth, y, x, xe, tile.x1);
 		x = xe;
 		a = b;
 	}
 }
 
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
+	const span_constants k = make_span_constants(block);
+	const flat_colours flat = make_flat_colours(s);
 	for (int y = y_first; y < y_end; y++, rows++)
 		if (rows->x0 < rows->x1)
-			draw_span<TEX, GOURAUD, FOG, BLEND, ZMODE>(tile, block, s, y, rows->x0, rows->x1);
+			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, flat, y, rows->x0, rows->x1);
 }
 
 // Affine rows share everything but their starting values, so it is all made once.
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, int ZMODE>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
 	const raster_target &t = *tile.target;
-	const pixel_constants k = make_constants(block);
-	const flat_colours flat = make_flat_colours(s);
+	const span_constants k = make_span_constants(block);
+	using run_type = pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST>;
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
-	pixel_run<TEX, GOURAUD, FOG, BLEND, ZMODE> run;
+	run_type run;
 	run.dz = s.affine_dx[RASTER_AFFINE_Z];
 	run.u = run.v = run.du = run.dv = 0;
 	run.u1 = run.v1 = run.du1 = run.dv1 = 0;
 	run.mip_blend = 0;
-	if (TEX)
+	if constexpr (TEX)
 	{
 		const raster_state &st = block.state;
 		run.s0 = make_sampler(st, st.texture, s.level0, s.filter);
@@ -746,72 +959,78 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
 		}
 	}
-	if (GOURAUD)
-		for (int c = 0; c < 4; c++)
-		{
-			run.dcd[c] = s.affine_dx[RASTER_AFFINE_B + c];
-			run.dcs[c] = s.affine_dx[RASTER_AFFINE_B + 4 + c];
-		}
-	run.prepare();
+	if constexpr (GOURAUD)
+	{
+		const std::int32_t *dx = s.affine_dx + RASTER_AFFINE_B;
+		run.dcd = v4i{dx[0], dx[1], dx[2], dx[3]};
+		run.dcs = v4i{dx[4], dx[5], dx[6], dx[7]};
+	}
+	else
+		run.prepare_flat(make_flat_colours(s));
+	run.prepare(k);
+	// Values at pixels fit 32 bits, so the row starts are worked out modulo 2^32: the same
+	// low bits as in 64 bits.
+	auto low = [&](int c) { return (std::int32_t)(std::uint32_t)s.affine_base[c]; };
+	auto at = [&](int c, int x, int y) {
+		return (int)((std::uint32_t)low(c) + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y);
+	};
+	const std::int32_t *cdy = s.affine_dy + RASTER_AFFINE_B;
+	const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
+	const v4i diffuse_base = v4i{low(RASTER_AFFINE_B), low(RASTER_AFFINE_B + 1), low(RASTER_AFFINE_B + 2), low(RASTER_AFFINE_B + 3)} + half;
+	const v4i specular_base = v4i{low(RASTER_AFFINE_B + 4), low(RASTER_AFFINE_B + 5), low(RASTER_AFFINE_B + 6), low(RASTER_AFFINE_B + 7)} + half;
+	const v4i diffuse_dy = {cdy[0], cdy[1], cdy[2], cdy[3]}, specular_dy = {cdy[4], cdy[5], cdy[6], cdy[7]};
 	for (int y = y_first; y < y_end; y++, rows++)
 	{
 		const int x0 = rows->x0, x1 = rows->x1;
 		if (x0 >= x1)
 			continue;
-		auto at = [&](int c) {
-			return (int)(s.affine_base[c] + (std::int64_t)s.affine_dx[c] * x0 + (std::int64_t)s.affine_dy[c] * y);
-		};
 		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
-		std::uint16_t *depth = ZMODE ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
-		run.z = at(RASTER_AFFINE_Z);
-		if (TEX)
+		std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+		run.z = at(RASTER_AFFINE_Z, x0, y);
+		if constexpr (TEX != 0)
 		{
-			run.u = at(RASTER_AFFINE_U);
-			run.v = at(RASTER_AFFINE_V);
+			run.u = at(RASTER_AFFINE_U, x0, y);
+			run.v = at(RASTER_AFFINE_V, x0, y);
 			if (s.mip_blend)
 			{
-				run.u1 = at(RASTER_AFFINE_U1);
-				run.v1 = at(RASTER_AFFINE_V1);
+				run.u1 = at(RASTER_AFFINE_U1, x0, y);
+				run.v1 = at(RASTER_AFFINE_V1, x0, y);
 			}
 		}
-		if (GOURAUD)
-			for (int c = 0; c < 4; c++)
-			{
-				run.cd[c] = at(RASTER_AFFINE_B + c) + 0x8000;
-				run.cs[c] = at(RASTER_AFFINE_B + 4 + c) + 0x8000;
-			}
-		run.draw_prepared(k, colour, depth, block.z_write, dither_matrix + ((y & 3) << 2), x0, x1, flat);
+		if constexpr (GOURAUD)
+		{
+			const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
+			run.cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
+			run.cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
+		}
+		run.draw(k, colour, depth, y, x0, x1, tile.x1);
 	}
 }
 
-// The table of span functions: [textured][gouraud][fog][blend][z mode].
+// The table of span functions: [texel kind][gouraud][fog][blend][depth test].
 template <int TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_function pick_z(int z_mode, bool affine)
+raster_span_function pick_z(bool z_test, bool affine)
 {
-	switch (z_mode)
-	{
-		case 0: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 0> : draw_rows<TEX, GOURAUD, FOG, BLEND, 0>;
-		case 1: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 1> : draw_rows<TEX, GOURAUD, FOG, BLEND, 1>;
-		case 2: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 2> : draw_rows<TEX, GOURAUD, FOG, BLEND, 2>;
-		default: return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, 3> : draw_rows<TEX, GOURAUD, FOG, BLEND, 3>;
-	}
+	if (z_test)
+		return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, true> : draw_rows<TEX, GOURAUD, FOG, BLEND, true>;
+	return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, false> : draw_rows<TEX, GOURAUD, FOG, BLEND, false>;
 }
 
 template <int TEX, bool GOURAUD, bool FOG>
-raster_span_function pick_blend(int blend, int z_mode, bool affine)
+raster_span_function pick_blend(int blend, bool z_test, bool affine)
 {
 	switch (blend)
 	{
-		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_mode, affine);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_mode, affine);
-		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_mode, affine);
+		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test, affine);
+		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test, affine);
+		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test, affine);
 	}
 }
 
 template <int TEX, bool GOURAUD>
-raster_span_function pick_fog(bool fog, int blend, int z_mode, bool affine)
+raster_span_function pick_fog(bool fog, int blend, bool z_test, bool affine)
 {
-	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_mode, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_mode, affine);
+	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_test, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_test, affine);
 }
 
 template <bool FOG, int BLEND>
@@ -827,7 +1046,8 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 {
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
-	int blend = block.state.blend, z = block.z_mode;
+	int blend = block.state.blend;
+	bool z = block.z_mode != 0;
 	int tex = 0;
 	if (block.texture_colour || block.texture_alpha)
 	{

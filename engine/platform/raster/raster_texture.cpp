@@ -70,6 +70,8 @@ raster_texture *raster_create_texture(int format, int width, int height, int lev
 		l.height_mask = power_of_two(h) ? h - 1 : -1;
 		l.texels.assign((size_t)w * h, 0);
 		l.argb.assign((size_t)w * h, raster_convert_texel(format, 0));
+		if (l.width_mask >= 0 && l.height_mask >= 0)
+			l.argb_padded.assign((size_t)(w + 1) * h, raster_convert_texel(format, 0));
 		w = std::max(1, w / 2);
 		h = std::max(1, h / 2);
 	}
@@ -103,6 +105,14 @@ void raster_texture_changed(raster_texture *texture)
 		raster_texture_level &l = texture->levels[i];
 		for (size_t j = 0; j < l.texels.size(); j++)
 			l.argb[j] = raster_convert_texel(texture->format, l.texels[j]);
+		if (!l.argb_padded.empty())
+			for (int y = 0; y < l.height; y++)
+			{
+				const std::uint32_t *from = l.argb.data() + (size_t)y * l.width;
+				std::uint32_t *to = l.argb_padded.data() + (size_t)y * (l.width + 1);
+				std::copy(from, from + l.width, to);
+				to[l.width] = from[0];
+			}
 	}
 }
 
