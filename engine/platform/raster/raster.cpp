@@ -70,25 +70,24 @@ void validate(int value, int count, const char *what)
 		report_fatal_error("RASTER: unsupported %s value %d", what, value);
 }
 
+// A new block for the state in force; the old ones stay for primitives recorded with them.
 std::uint32_t make_block(void)
 {
-	{
-		raster_state_block b{};
-		b.state = current_state;
-		const raster_state &s = current_state;
-		bool stage_on = s.colour_op != RASTER_TEXTURE_OP_DISABLE && s.texture != nullptr;
-		b.texture_colour = stage_on && s.colour_op == RASTER_TEXTURE_OP_MODULATE;
-		b.texture_alpha = stage_on && s.alpha_op == RASTER_TEXTURE_OP_MODULATE;
-		if (!s.z_enable || !target.depth)
-			b.z_mode = 0;
-		else
-			b.z_mode = s.z_compare == RASTER_COMPARE_LESS ? 1 : s.z_compare == RASTER_COMPARE_LESSEQUAL ? 2 : 3;
-		b.z_write = b.z_mode != 0 && s.z_write;
-		b.span = raster_select_span_function(b, false);
-		b.affine_span = raster_select_span_function(b, true);
-		blocks.push_back(b);
-		state_dirty = false;
-	}
+	raster_state_block b{};
+	b.state = current_state;
+	const raster_state &s = current_state;
+	bool stage_on = s.colour_op != RASTER_TEXTURE_OP_DISABLE && s.texture != nullptr;
+	b.texture_colour = stage_on && s.colour_op == RASTER_TEXTURE_OP_MODULATE;
+	b.texture_alpha = stage_on && s.alpha_op == RASTER_TEXTURE_OP_MODULATE;
+	if (!s.z_enable || !target.depth)
+		b.z_mode = 0;
+	else
+		b.z_mode = s.z_compare == RASTER_COMPARE_LESS ? 1 : s.z_compare == RASTER_COMPARE_LESSEQUAL ? 2 : 3;
+	b.z_write = b.z_mode != 0 && s.z_write;
+	b.span = raster_select_span_function(b, false);
+	b.affine_span = raster_select_span_function(b, true);
+	blocks.push_back(b);
+	state_dirty = false;
 	return (std::uint32_t)(blocks.size() - 1);
 }
 

@@ -88,7 +88,9 @@ struct raster_triangle_setup
 	raster_edge_step long_edge, upper_edge, lower_edge;
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
-	// One triangle uses the perspective planes or the fixed-point ones, never both.
+	// One triangle uses the perspective planes or the fixed-point ones, never both. Set-up
+	// skips the channels its state never reads (texture, Gouraud colours, specular and fog)
+	// and leaves them at zero.
 	union
 	{
 		struct
