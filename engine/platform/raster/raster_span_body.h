@@ -854,6 +854,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
 	if constexpr (!GOURAUD)
 		run.prepare_flat(flat);
+	int sampled_level = -1, sampled_filter = -1;
 	endpoint a, b;
 	evaluate<GOURAUD, TEX>(p, (float)x0, a);
 	const int segment = s.segment;
@@ -872,7 +873,8 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		run.mip_blend = 0;
 		if constexpr (TEX)
 		{
-			run.s0 = fixed_sampler;
+			if (!choose_levels)
+				run.s0 = fixed_sampler;
 			int second_level = 0;
 			if (choose_levels)
 			{
@@ -883,11 +885,20 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 				raster_level_choice lc = raster_choose_level(st, texture, rho2);
-				run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
+				// Neighbouring segments mostly keep their level.
+				if (lc.level0 != sampled_level || lc.filter != sampled_filter)
+				{
+					run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
+					sampled_level = lc.level0;
+					sampled_filter = lc.filter;
+				}
 				run.mip_blend = lc.blend;
 				second_level = lc.level1;
 			}
-			run.s1 = run.mip_blend ? make_sampler(st, texture, second_level, run.s0.filter) : run.s0;
+			if (run.mip_blend)
+				run.s1 = make_sampler(st, texture, second_level, run.s0.filter);
+			else
+				run.s1 = run.s0;
 			float ub = b.u, vb = b.v;
 			float ua = reduce(a.u, ub, st.address_u);
 			float va = reduce(a.v, vb, st.address_v);
