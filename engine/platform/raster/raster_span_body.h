@@ -469,6 +469,8 @@ struct span_constants
 {
 	__m128i less, always, write;        // depth: the test is less, always passes, writes
 	__m128i fog_r, fog_g, fog_b;
+	// Read from here rather than made again in every group, which costs registers.
+	__m128i one, byte, full, top5, top6;
 	bool texture_colour, texture_alpha, specular, dither;
 };
 
@@ -482,6 +484,11 @@ RASTER_INLINE span_constants make_span_constants(const raster_state_block &block
 	k.fog_r = _mm_set1_epi16((short)((st.fog_colour >> 16) & 255));
 	k.fog_g = _mm_set1_epi16((short)((st.fog_colour >> 8) & 255));
 	k.fog_b = _mm_set1_epi16((short)(st.fog_colour & 255));
+	k.one = _mm_set1_epi16(1);
+	k.byte = _mm_set1_epi16(255);
+	k.full = _mm_set1_epi16(256);
+	k.top5 = _mm_set1_epi16(0xF8);
+	k.top6 = _mm_set1_epi16(0xFC);
 	k.texture_colour = block.texture_colour;
 	k.texture_alpha = block.texture_alpha;
 	k.specular = st.specular_enable != 0;
@@ -703,7 +710,7 @@ struct pixel_run
 		__m128i r = channel(RUN_R), g = channel(RUN_G), b = channel(RUN_B), a = _mm_setzero_si128();
 		if constexpr (alpha_needed)
 			a = channel(RUN_A);
-		const __m128i one = _mm_set1_epi16(1), byte = _mm_set1_epi16(255), full = _mm_set1_epi16(256);
+		const __m128i one = k.one, byte = k.byte, full = k.full;
 		if constexpr (TEX)
 		{
 			const texel_channels t = fetch_texels(k);
@@ -733,9 +740,9 @@ struct pixel_run
 		const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colour));
 		if constexpr (BLEND != RASTER_BLEND_OFF)
 		{
-			const __m128i dr = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8)), _mm_srli_epi16(old, 13));
-			const __m128i dg = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC)), _mm_and_si128(_mm_srli_epi16(old, 9), _mm_set1_epi16(3)));
-			const __m128i db = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8)), _mm_and_si128(_mm_srli_epi16(old, 2), _mm_set1_epi16(7)));
+			const __m128i dr = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 8), k.top5), _mm_srli_epi16(old, 13));
+			const __m128i dg = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 3), k.top6), _mm_and_si128(_mm_srli_epi16(old, 9), _mm_set1_epi16(3)));
+			const __m128i db = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(old, 3), k.top5), _mm_and_si128(_mm_srli_epi16(old, 2), _mm_set1_epi16(7)));
 			if constexpr (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 			{
 				const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), iw = _mm_sub_epi16(full, w);
@@ -756,8 +763,8 @@ struct pixel_run
 			g = _mm_min_epi16(_mm_add_epi16(g, dither_g), byte);
 			b = _mm_min_epi16(_mm_add_epi16(b, dither_rb), byte);
 		}
-		const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xF8)), 8),
-			_mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3)), _mm_srli_epi16(b, 3));
+		const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, k.top5), 8),
+			_mm_slli_epi16(_mm_and_si128(g, k.top6), 3)), _mm_srli_epi16(b, 3));
 		_mm_storeu_si128(reinterpret_cast<__m128i *>(colour), select_lanes(pass, out, old));
 	}
 
@@ -768,6 +775,9 @@ struct pixel_run
 		{
 			u += 8 * du;
 			v += 8 * dv;
+		}
+		if constexpr (TEX == 1)
+		{
 			u1 += 8 * du1;
 			v1 += 8 * dv1;
 		}
@@ -854,6 +864,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
 	if constexpr (!GOURAUD)
 		run.prepare_flat(flat);
+	int sampled_level = -1, sampled_filter = -1;
 	endpoint a, b;
 	evaluate<GOURAUD, TEX>(p, (float)x0, a);
 	const int segment = s.segment;
@@ -872,7 +883,8 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		run.mip_blend = 0;
 		if constexpr (TEX)
 		{
-			run.s0 = fixed_sampler;
+			if (!choose_levels)
+				run.s0 = fixed_sampler;
 			int second_level = 0;
 			if (choose_levels)
 			{
@@ -883,11 +895,20 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 				raster_level_choice lc = raster_choose_level(st, texture, rho2);
-				run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
+				// Neighbouring segments mostly keep their level.
+				if (lc.level0 != sampled_level || lc.filter != sampled_filter)
+				{
+					run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
+					sampled_level = lc.level0;
+					sampled_filter = lc.filter;
+				}
 				run.mip_blend = lc.blend;
 				second_level = lc.level1;
 			}
-			run.s1 = run.mip_blend ? make_sampler(st, texture, second_level, run.s0.filter) : run.s0;
+			if (run.mip_blend)
+				run.s1 = make_sampler(st, texture, second_level, run.s0.filter);
+			else
+				run.s1 = run.s0;
 			float ub = b.u, vb = b.v;
 			float ua = reduce(a.u, ub, st.address_u);
 			float va = reduce(a.v, vb, st.address_v);
