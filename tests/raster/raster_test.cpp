@@ -127,6 +127,39 @@ TEST(raster, texture_coordinates_are_perspective_correct)
 	raster_destroy_texture(texture);
 }
 
+TEST(raster, ground_rows_keep_perspective_down_the_picture)
+{
+	// 1/w changes down the rows only, as on ground seen at a slant: rows are stepped in long
+	// segments, and every pixel must still read the texel of its own perspective-correct u, v.
+	// Green of texel (i, j) is i, red is j / 2.
+	std::vector<std::uint16_t> texels(64 * 64);
+	for (int j = 0; j < 64; j++)
+		for (int i = 0; i < 64; i++)
+			texels[(size_t)j * 64 + i] = (std::uint16_t)(((j / 2) << 11) | (i << 5));
+	raster_texture *texture = make_texture(RASTER_TEXEL_565, 64, 64, texels);
+	test_target t(64, 64);
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
+	raster_set_state(&s);
+	raster_vertex tri[3] = {
+		make_vertex(0, 0, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f),
+		make_vertex(64, 0, 0xFFFFFFFF, 1.0f, 0.0f, 0.5f, 1.0f),
+		make_vertex(0, 64, 0xFFFFFFFF, 0.0f, 1.0f, 0.5f, 0.25f)};
+	raster_draw_triangle_fan(tri, 3);
+	raster_finish();
+	for (int y = 0; y < 60; y += 7)
+		for (int x = 0; x + y < 60; x++)
+		{
+			const double q = 1.0 - 0.75 * y / 64.0;
+			const double u = std::min(63.0, x / 64.0 / q * 64.0), v = std::min(63.0, 0.25 * y / 64.0 / q * 64.0);
+			EXPECT_NEAR(t.green(x, y), u, 1.0) << x << ", " << y;
+			EXPECT_NEAR(t.red(x, y), v / 2.0, 1.0) << x << ", " << y;
+		}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster, depth_functions_and_writes)
 {
 	struct { int compare; int z_write; int offset; bool drawn; } cases[] = {

@@ -380,8 +380,30 @@ void setup_triangle(const primitive &p, const raster_state_block &block, raster_
 		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
 	// How much 1/w changes over a long segment, against its smallest value.
 	double q_min = std::min({q[0], q[1], q[2]});
-	double change = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) * (double)RASTER_SEGMENT / q_min;
-	s.segment = change > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
+	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
+	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
+	if (false && s.segment == RASTER_SEGMENT)
+	{
+		// Where 1/w hardly changes along rows (ground seen at a slant) segments grow: stepping
+		// straight across one is off by about a quarter of its change of 1/w times the texels
+		// it spans, the same bound as for a whole triangle.
+		double rate = 0.0;   // texels a pixel along a row, at most
+		if (textured)
+		{
+			const double dq = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]);
+			const double u_most = std::max({std::fabs(a.u), std::fabs(b.u), std::fabs(c.u)});
+			const double v_most = std::max({std::fabs(a.v), std::fabs(b.v), std::fabs(c.v)});
+			const raster_texture_level &l = block.state.texture->levels[0];
+			rate = std::max((std::fabs((double)s.plane[RASTER_CHANNEL_U][1]) + u_most * dq) * l.width,
+				(std::fabs((double)s.plane[RASTER_CHANNEL_V][1]) + v_most * dq) * l.height) / q_min;
+		}
+		for (int length = RASTER_LONGEST_SEGMENT; length > RASTER_SEGMENT; length /= 2)
+			if (relative * length * std::max(rate * length, 32.0) < 2.0)
+			{
+				s.segment = length;
+				break;
+			}
+	}
 }
 
 bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])

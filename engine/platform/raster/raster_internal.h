@@ -33,7 +33,8 @@ enum
 	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
 	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment
 	RASTER_TILE_HEIGHT = 32,
-	RASTER_SEGMENT = 16,        // the longest span segment
+	RASTER_SEGMENT = 16,        // the usual span segment
+	RASTER_LONGEST_SEGMENT = 64,   // where 1/w hardly changes along rows; a tile's width
 };
 
 // Interpolated channels, each divided by w (multiplied by rhw) for perspective.

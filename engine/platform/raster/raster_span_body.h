@@ -17,9 +17,9 @@ const std::uint8_t dither_matrix[16] =
 	15, 7, 13, 5,
 };
 
-float segment_reciprocal[RASTER_SEGMENT + 1];
+float segment_reciprocal[RASTER_LONGEST_SEGMENT + 1];
 const bool reciprocals_made = [] {
-	for (int i = 1; i <= RASTER_SEGMENT; i++)
+	for (int i = 1; i <= RASTER_LONGEST_SEGMENT; i++)
 		segment_reciprocal[i] = 1.0f / (float)i;
 	return true;
 }();
@@ -930,9 +930,12 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			const v4f invs = {inv, inv, inv, inv};
 			const v4i cd = to_fixed(a.diffuse), dcd = to_fixed((b.diffuse - a.diffuse) * invs);
 			const v4i cs = to_fixed(a.specular), dcs = to_fixed((b.specular - a.specular) * invs);
-			run.cd = cd;
+			// Rounded like the affine rows: truncating made a lit 255 into 254, and a white
+			// surface then lost a step of the texture's colour.
+			const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
+			run.cd = cd + half;
 			run.dcd = dcd;
-			run.cs = cs;
+			run.cs = cs + half;
 			run.dcs = dcs;
 		}
 		run.prepare(k);
