@@ -245,11 +245,15 @@ inline bool fixed_point_fits(double2 dadx, double2 dady, double2 base)
 	return (ok[0] & ok[1]) != 0;
 }
 
+// Values at pixels fit 32 bits and the spans work modulo 2^32, so a base keeps its low
+// 32 bits only.
+inline std::int32_t low_bits(double base) { return (std::int32_t)(std::uint32_t)(std::int64_t)base; }
+
 // Two channels' fixed-point planes, known to fit.
 inline void store_fixed(raster_triangle_setup &s, int channel, double2 base, double2 dadx, double2 dady)
 {
-	s.affine_base[channel] = (std::int64_t)base[0];
-	s.affine_base[channel + 1] = (std::int64_t)base[1];
+	s.affine_base[channel] = low_bits(base[0]);
+	s.affine_base[channel + 1] = low_bits(base[1]);
 	const int32x2 ix = __builtin_convertvector(dadx, int32x2), iy = __builtin_convertvector(dady, int32x2);
 	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
 	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
@@ -438,7 +442,7 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 		const double base = z0 * 268435456.0 - dzdx * f.fx0 - dzdy * f.fy0;
 		if (!(std::fabs(dzdx) < 1.0e9 && std::fabs(dzdy) < 1.0e9 && std::fabs(base) < 1.0e15))
 			return false;
-		s.affine_base[RASTER_AFFINE_Z] = (std::int64_t)base;
+		s.affine_base[RASTER_AFFINE_Z] = low_bits(base);
 		s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dzdx;
 		s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dzdy;
 	}
@@ -500,7 +504,7 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 		const int channel = RASTER_AFFINE_B + 2 * k;
 		if (!wanted[k])
 		{
-			std::memset(&s.affine_base[channel], 0, sizeof(std::int64_t) * 2);
+			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 2);
 			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 2);
 			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 2);
 			continue;

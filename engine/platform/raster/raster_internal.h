@@ -104,7 +104,7 @@ struct raster_triangle_setup
 		// triangle in fixed point: value(x, y) = base + dx x + dy y.
 		struct
 		{
-			std::int64_t affine_base[NUM_RASTER_AFFINE_CHANNELS];
+			std::int32_t affine_base[NUM_RASTER_AFFINE_CHANNELS];   // low 32 bits
 			std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
 			std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
 			int level0, level1, filter;

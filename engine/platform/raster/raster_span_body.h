@@ -992,9 +992,9 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	else
 		run.prepare_flat(make_flat_colours(s));
 	run.prepare(k);
-	// Values at pixels fit 32 bits, so the row starts are worked out modulo 2^32: the same
-	// low bits as in 64 bits.
-	auto low = [&](int c) { return (std::int32_t)(std::uint32_t)s.affine_base[c]; };
+	// Values at pixels fit 32 bits, so the row starts are worked out modulo 2^32 from the
+	// bases' low bits: the same low bits as in 64 bits.
+	auto low = [&](int c) { return s.affine_base[c]; };
 	auto at = [&](int c, int x, int y) {
 		return (int)((std::uint32_t)low(c) + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y);
 	};
