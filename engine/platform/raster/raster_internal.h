@@ -31,10 +31,10 @@ enum
 {
 	RASTER_SUBPIXEL_BITS = 4,
 	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
-	RASTER_TILE_WIDTH = 64,     // a multiple of the span segment
-	RASTER_TILE_HEIGHT = 32,
+	RASTER_TILE_WIDTH = 128,     // a multiple of the longest span segment
+	RASTER_TILE_HEIGHT = 128,
 	RASTER_SEGMENT = 16,        // the usual span segment
-	RASTER_LONGEST_SEGMENT = 64,   // where 1/w hardly changes along rows; a tile's width
+	RASTER_LONGEST_SEGMENT = 64,   // where 1/w hardly changes along rows; at most a tile's width
 };
 
 // Interpolated channels, each divided by w (multiplied by rhw) for perspective.
