@@ -232,9 +232,14 @@ struct ratio_reporter : benchmark::ConsoleReporter
 	{
 		for (const Run &run : runs)
 		{
+			// Single runs, or the mean of repetitions when only aggregates are reported.
 			auto found = run.counters.find("fps");
-			if (found != run.counters.end() && run.run_type == Run::RT_Iteration)
-				fps[run.benchmark_name()] = found->second.value;
+			if (found == run.counters.end())
+				continue;
+			if (run.run_type == Run::RT_Iteration)
+				fps[run.run_name.str()] = found->second.value;
+			else if (run.aggregate_name == "mean")
+				fps[run.run_name.str()] = found->second.value;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
