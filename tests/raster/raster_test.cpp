@@ -29,6 +29,18 @@ void draw_quad(float x0, float y0, float x1, float y1, std::uint32_t diffuse, fl
 	raster_draw_triangle_fan(q, 4);
 }
 
+// One triangle, white, modulated by a point-sampled texture clamped at its edges.
+void draw_clamped_textured_triangle(raster_texture *texture, const raster_vertex (&tri)[3])
+{
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
+	raster_set_state(&s);
+	raster_draw_triangle_fan(tri, 3);
+	raster_finish();
+}
+
 struct worker_count_guard
 {
 	int saved = raster_get_worker_count();
@@ -107,17 +119,11 @@ TEST(raster, texture_coordinates_are_perspective_correct)
 		texels[i] = (std::uint16_t)(i << 5);
 	raster_texture *texture = make_texture(RASTER_TEXEL_565, 64, 1, texels);
 	test_target t(64, 16);
-	raster_state s = plain_state();
-	s.texture = texture;
-	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-	s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
-	raster_set_state(&s);
-	raster_vertex tri[3] = {
+	const raster_vertex tri[3] = {
 		make_vertex(0, 0, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f),
 		make_vertex(64, 0, 0xFFFFFFFF, 1.0f, 0.0f, 0.5f, 0.25f),
 		make_vertex(0, 64, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f)};
-	raster_draw_triangle_fan(tri, 3);
-	raster_finish();
+	draw_clamped_textured_triangle(texture, tri);
 	for (int x = 0; x < 60; x++)
 	{
 		double q = 1.0 - 0.75 * x / 64.0, uq = 0.25 * x / 64.0;
@@ -138,17 +144,11 @@ TEST(raster, ground_rows_keep_perspective_down_the_picture)
 			texels[(size_t)j * 64 + i] = (std::uint16_t)(((j / 2) << 11) | (i << 5));
 	raster_texture *texture = make_texture(RASTER_TEXEL_565, 64, 64, texels);
 	test_target t(64, 64);
-	raster_state s = plain_state();
-	s.texture = texture;
-	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-	s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
-	raster_set_state(&s);
-	raster_vertex tri[3] = {
+	const raster_vertex tri[3] = {
 		make_vertex(0, 0, 0xFFFFFFFF, 0.0f, 0.0f, 0.5f, 1.0f),
 		make_vertex(64, 0, 0xFFFFFFFF, 1.0f, 0.0f, 0.5f, 1.0f),
 		make_vertex(0, 64, 0xFFFFFFFF, 0.0f, 1.0f, 0.5f, 0.25f)};
-	raster_draw_triangle_fan(tri, 3);
-	raster_finish();
+	draw_clamped_textured_triangle(texture, tri);
 	for (int y = 0; y < 60; y += 7)
 		for (int x = 0; x + y < 60; x++)
 		{
