@@ -1,5 +1,5 @@
 // The pixel pipeline: spans of triangles and single fragments of lines and points.
-// Along a span the perspective divide is made at the ends of 8 or 16-pixel segments aligned
+// Along a span the perspective divide is made at the ends of 8 to 64-pixel segments aligned
 // to the screen, and values are stepped in fixed point between them; segment ends
 // never depend on the tile, so every tiling gives the same pixels.
 
@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#if !defined(__SSE2__)
+#error "the spans are written for SSE2, which every x86-64 machine has"
+#endif
 #include <immintrin.h>
 
 #include "engine/platform/raster/raster_internal.h"

@@ -518,17 +518,6 @@ struct pixel_run
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
 
-	RASTER_INLINE static bool channel_used(int channel, bool specular)
-	{
-		if (channel == RUN_A)
-			return alpha_needed;
-		if (channel == RUN_FOG)
-			return FOG;
-		if (channel >= RUN_SB)
-			return specular;
-		return true;
-	}
-
 	RASTER_INLINE void prepare(const span_constants &k)
 	{
 		const v4i lo = {0, 1, 2, 3}, hi = {4, 5, 6, 7};
