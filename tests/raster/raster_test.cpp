@@ -364,6 +364,27 @@ TEST(raster, bilinear_filter_weighs_neighbours)
 	raster_destroy_texture(texture);
 }
 
+TEST(raster, clamped_bilinear_on_one_column_weighs_down_only)
+{
+	// One texel wide, two high: black over white.
+	raster_texture *texture = make_texture(RASTER_TEXEL_565, 1, 2, {0x0000, 0xFFFF});
+	struct { float v; int green; } cases[] = {{0.5f, 32}, {0.375f, 16}, {0.0f, 0}, {1.0f, 63}};
+	for (auto c : cases)
+	{
+		test_target t(4, 4);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.address_u = s.address_v = RASTER_ADDRESS_CLAMP;
+		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+		raster_set_state(&s);
+		draw_quad(0, 0, 4, 4, 0xFFFFFFFF, 0.3f, c.v);
+		raster_finish();
+		EXPECT_NEAR(t.green(1, 1), c.green, 1) << c.v;
+	}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster, mip_levels_follow_the_texel_footprint)
 {
 	// Level colours: 0 red, 1 green, 2 blue.

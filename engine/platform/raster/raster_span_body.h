@@ -363,8 +363,7 @@ RASTER_INLINE __m128i gather4(const std::uint32_t *texels, const std::uint32_t *
 #endif
 }
 
-// The channels of the texels at eight indices (never negative). The indices go through
-// memory: scalar loads of a stored vector are cheaper than extracting lanes one by one.
+// The channels of the texels at eight indices (never negative).
 RASTER_INLINE texel_channels gather_texels(const std::uint32_t *texels, v4i lo, v4i hi)
 {
 	alignas(16) std::uint32_t index[8];
@@ -601,70 +600,42 @@ struct pixel_run
 		}
 		if constexpr (TEX == 4)
 		{
-			// Bilinear samples of any size clamped to the edges (sprites).
+			// Bilinear samples of any size clamped to the edges (sprites). A row's two texels
+			// come in one load from the column clamped to one before the last; past either
+			// edge both are the edge texel, so the weight takes it whole.
 			const v4i half = v4i{} + 0x8000;
 			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
 			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
-			if (s0.width >= 2)
-			{
-				// A row's two texels in one load from the column clamped to one before the last;
-				// past either edge both are the edge texel, so the weight takes it whole.
-				const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + (s0.width - 2);
-				auto clamp_lanes = [&](v4i i, v4i last) {
-					i = i < zero ? zero : i;
-					return i > last ? last : i;
-				};
-				alignas(16) std::uint32_t index[16];
-				auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
-					const v4i column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
-					_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(clamp_lanes(row, last_v) * width + column));
-					_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(clamp_lanes(row + 1, last_v) * width + column));
-				};
-				indices(u_first, v_first, index);
-				indices(u_second, v_second, index + 4);
-				const __m128i columns = _mm_packs_epi32((__m128i)(u_first >> 16), (__m128i)(u_second >> 16));
-				__m128i fu = bilinear_weights(u_first, u_second);
-				fu = select_lanes(_mm_cmplt_epi16(columns, _mm_setzero_si128()), _mm_setzero_si128(), fu);
-				fu = select_lanes(_mm_cmpgt_epi16(columns, _mm_set1_epi16((short)(s0.width - 2))), _mm_set1_epi16(256), fu);
-				return bilinear_from_pairs(s0.argb, index, fu, bilinear_weights(v_first, v_second), alpha_needed && k.texture_alpha);
-			}
-			struct corners
-			{
-				v4i i00, i01, i10, i11;
+			const int last_column = std::max(s0.width - 2, 0);
+			const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + last_column;
+			auto clamp_lanes = [&](v4i i, v4i last) {
+				i = i < zero ? zero : i;
+				return i > last ? last : i;
 			};
-			auto indices = [&](v4i uu, v4i vv) {
-				v4i u0, u1, r0, r1;
-				if constexpr (TEX == 3)
-				{
-					const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
-					u0 = (uu >> 16) & width_mask;
-					u1 = (u0 + 1) & width_mask;
-					r0 = (vv >> s0.row_shift) & row_mask;
-					r1 = (r0 + s0.width) & row_mask;
-				}
-				else
-				{
-					const v4i zero = {}, last_u = zero + (s0.width - 1), last_v = zero + (s0.height - 1), width = zero + s0.width;
-					auto clamp_lanes = [&](v4i i, v4i last) {
-						i = i < zero ? zero : i;
-						return i > last ? last : i;
-					};
-					const v4i iu = uu >> 16, iv = vv >> 16;
-					u0 = clamp_lanes(iu, last_u);
-					u1 = clamp_lanes(iu + 1, last_u);
-					r0 = clamp_lanes(iv, last_v) * width;
-					r1 = clamp_lanes(iv + 1, last_v) * width;
-				}
-				return corners{r0 + u0, r0 + u1, r1 + u0, r1 + u1};
+			alignas(16) std::uint32_t index[16];
+			auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
+				const v4i column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
+				_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(clamp_lanes(row, last_v) * width + column));
+				_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(clamp_lanes(row + 1, last_v) * width + column));
 			};
-			const corners first = indices(u_first, v_first), second = indices(u_second, v_second);
-			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-			const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
+			indices(u_first, v_first, index);
+			indices(u_second, v_second, index + 4);
+			const __m128i fv = bilinear_weights(v_first, v_second);
 			const bool alpha = alpha_needed && k.texture_alpha;
-			const std::uint32_t *texels = s0.argb;
-			const texel_channels top = lerp_channels(gather_texels(texels, first.i00, second.i00), gather_texels(texels, first.i01, second.i01), fu, gu, alpha);
-			const texel_channels bottom = lerp_channels(gather_texels(texels, first.i10, second.i10), gather_texels(texels, first.i11, second.i11), fu, gu, alpha);
-			return lerp_channels(top, bottom, fv, gv, alpha);
+			if (s0.width == 1)
+			{
+				// One column: nothing to weigh across.
+				const __m128i gv = _mm_sub_epi16(_mm_set1_epi16(256), fv);
+				auto gather = [&](const std::uint32_t *at) {
+					return split_texels(gather4(s0.argb, at), gather4(s0.argb, at + 4));
+				};
+				return lerp_channels(gather(index), gather(index + 8), fv, gv, alpha);
+			}
+			const __m128i columns = _mm_packs_epi32((__m128i)(u_first >> 16), (__m128i)(u_second >> 16));
+			__m128i fu = bilinear_weights(u_first, u_second);
+			fu = select_lanes(_mm_cmplt_epi16(columns, _mm_setzero_si128()), _mm_setzero_si128(), fu);
+			fu = select_lanes(_mm_cmpgt_epi16(columns, _mm_set1_epi16((short)last_column)), _mm_set1_epi16(256), fu);
+			return bilinear_from_pairs(s0.argb, index, fu, fv, alpha);
 		}
 		std::uint32_t t[8];
 		// Any sampler, with a second level blended in.
