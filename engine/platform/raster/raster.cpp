@@ -386,7 +386,7 @@ void setup_triangle(const primitive &p, const raster_state_block &block, raster_
 	double q_min = std::min({q[0], q[1], q[2]});
 	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
 	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
-	if (false && s.segment == RASTER_SEGMENT)
+	if (s.segment == RASTER_SEGMENT)
 	{
 		// Where 1/w hardly changes along rows (ground seen at a slant) segments grow: stepping
 		// straight across one is off by about a quarter of its change of 1/w times the texels
