@@ -34,7 +34,7 @@ enum
 	RASTER_TILE_WIDTH = 128,     // a multiple of the longest span segment
 	RASTER_TILE_HEIGHT = 128,
 	RASTER_SEGMENT = 16,        // the usual span segment
-	RASTER_LONGEST_SEGMENT = 64,   // where 1/w hardly changes along rows; at most a tile's width
+	RASTER_LONGEST_SEGMENT = 128,   // where 1/w hardly changes along rows; at most a tile's width
 };
 
 // Interpolated channels, each divided by w (multiplied by rhw) for perspective.
