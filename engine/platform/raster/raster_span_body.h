@@ -501,53 +501,100 @@ enum
 	RUN_B, RUN_G, RUN_R, RUN_A, RUN_SB, RUN_SG, RUN_SR, RUN_FOG, NUM_RUN_CHANNELS
 };
 
-// Fixed-point values stepped along a run of pixels, eight at a time: each pixel gets the
-// value it would get stepping one by one.
+// Fixed-point values stepped along a run of pixels, eight at a time. Depth and texel
+// positions are stepped exactly in 32-bit lanes; colours in 16-bit lanes as 8.8, their
+// steps cut towards zero so that no pixel's colour passes the run's ends.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 struct pixel_run
 {
+	// Set by the caller: starting values and steps a pixel.
 	int z, dz;
 	int u, v, du, dv, u1, v1, du1, dv1;
 	std::uint32_t mip_blend;
 	sampler s0, s1;
 	v4i cd, cs, dcd, dcs;   // diffuse b, g, r, a and specular b, g, r, fog in 16.16, and their steps
-	// The lane offsets of the steps, made once for every run that shares them.
-	v4i z_lo, z_hi, u_lo, u_hi, v_lo, v_hi, c_lo[NUM_RUN_CHANNELS], c_hi[NUM_RUN_CHANNELS], dcd8, dcs8;
+	// Made by prepare() for every run that shares the steps: lane offsets and steps of a group.
+	v4i z_off_lo, z_off_hi, u_off_lo, u_off_hi, v_off_lo, v_off_hi, z8, u8, v8;
+	__m128i c_off[NUM_RUN_CHANNELS], c8[NUM_RUN_CHANNELS];
+	// The lanes of the group being drawn, made by start() and stepped by next_group().
+	v4i z_lo, z_hi, u_lo, u_hi, v_lo, v_hi;
+	__m128i c[NUM_RUN_CHANNELS];
 	__m128i flat[NUM_RUN_CHANNELS];
+	bool step_specular;
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
 
+	// Calls f for every colour channel the pixels read, written out so that the lanes stay
+	// in registers.
+	template <typename F>
+	RASTER_INLINE void each_channel(F f) const
+	{
+		f(RUN_B);
+		f(RUN_G);
+		f(RUN_R);
+		if constexpr (alpha_needed)
+			f(RUN_A);
+		if (step_specular)
+		{
+			f(RUN_SB);
+			f(RUN_SG);
+			f(RUN_SR);
+		}
+		if constexpr (FOG)
+			f(RUN_FOG);
+	}
+
 	RASTER_INLINE void prepare(const span_constants &k)
 	{
-		const v4i lo = {0, 1, 2, 3}, hi = {4, 5, 6, 7};
-		z_lo = lo * dz;
-		z_hi = hi * dz;
+		const v4i lo = {0, 1, 2, 3}, four = {4, 4, 4, 4}, eight = {8, 8, 8, 8};
+		z_off_lo = lo * dz;
+		z_off_hi = z_off_lo + four * dz;
+		z8 = eight * dz;
 		if constexpr (TEX >= 2)
 		{
-			u_lo = lo * du;
-			u_hi = hi * du;
-			v_lo = lo * dv;
-			v_hi = hi * dv;
+			u_off_lo = lo * du;
+			u_off_hi = u_off_lo + four * du;
+			u8 = eight * du;
+			v_off_lo = lo * dv;
+			v_off_hi = v_off_lo + four * dv;
+			v8 = eight * dv;
+		}
+		step_specular = k.specular;
+		if constexpr (GOURAUD)
+		{
+			// 16.16 steps to 8.8, towards zero.
+			const v4i byte = {255, 255, 255, 255};
+			const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
+			const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+			each_channel([&](int i) {
+				const __m128i step = _mm_set1_epi16((short)(i < RUN_SB ? sd[i] : ss[i & 3]));
+				c_off[i] = _mm_mullo_epi16(step, lanes);
+				c8[i] = _mm_slli_epi16(step, 3);
+			});
+		}
+	}
+
+	// The lanes of the first group from the starting values.
+	RASTER_INLINE void start(void)
+	{
+		const v4i zb = {z, z, z, z};
+		z_lo = zb + z_off_lo;
+		z_hi = zb + z_off_hi;
+		if constexpr (TEX >= 2)
+		{
+			const v4i ub = {u, u, u, u}, vb = {v, v, v, v};
+			u_lo = ub + u_off_lo;
+			u_hi = ub + u_off_hi;
+			v_lo = vb + v_off_lo;
+			v_hi = vb + v_off_hi;
 		}
 		if constexpr (GOURAUD)
 		{
-			auto steps = [&](int i, int d) {
-				c_lo[i] = lo * d;
-				c_hi[i] = hi * d;
-			};
-			steps(RUN_B, dcd[0]);
-			steps(RUN_G, dcd[1]);
-			steps(RUN_R, dcd[2]);
-			if constexpr (alpha_needed)
-				steps(RUN_A, dcd[3]);
-			// Without specular the lanes are never read; zero keeps them defined.
-			steps(RUN_SB, k.specular ? dcs[0] : 0);
-			steps(RUN_SG, k.specular ? dcs[1] : 0);
-			steps(RUN_SR, k.specular ? dcs[2] : 0);
-			if constexpr (FOG)
-				steps(RUN_FOG, dcs[3]);
-			dcd8 = dcd * 8;
-			dcs8 = dcs * 8;
+			const v4i d = cd >> 8, sp = cs >> 8;
+			// Specular lanes are read only where stepped; zero keeps them defined.
+			if (!step_specular)
+				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = _mm_setzero_si128();
+			each_channel([&](int i) { c[i] = _mm_add_epi16(_mm_set1_epi16((short)(i < RUN_SB ? d[i] : sp[i & 3])), c_off[i]); });
 		}
 	}
 
@@ -563,28 +610,25 @@ struct pixel_run
 	{
 		if constexpr (!GOURAUD)
 			return flat[i];
-		const v4i from = i < RUN_SB ? cd : cs, lane = {i & 3, i & 3, i & 3, i & 3};
-		const v4i base = __builtin_shuffle(from, lane);
-		return integer_parts(base + c_lo[i], base + c_hi[i]);
+		return _mm_srli_epi16(c[i], 8);
 	}
 
 	RASTER_INLINE texel_channels fetch_texels(const span_constants &k) const
 	{
-		const v4i ub = {u, u, u, u}, vb = {v, v, v, v};
 		if constexpr (TEX == 2)
 		{
 			// Point samples of a wrapped power-of-two level.
 			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
 			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
-			return gather_texels(s0.argb, index(ub + u_lo, vb + v_lo), index(ub + u_hi, vb + v_hi));
+			return gather_texels(s0.argb, index(u_lo, v_lo), index(u_hi, v_hi));
 		}
 		if constexpr (TEX == 3)
 		{
 			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
 			// one load from the padded rows.
 			const v4i half = v4i{} + 0x8000;
-			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
-			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			const v4i u_first = u_lo - half, u_second = u_hi - half;
+			const v4i v_first = v_lo - half, v_second = v_hi - half;
 			const v4i width_mask = v4i{} + s0.width_mask, height_mask = v4i{} + s0.height_mask;
 			auto row_start = [&](v4i row) { return (row << s0.log2_width) + row; };
 			alignas(16) std::uint32_t index[16];
@@ -604,8 +648,8 @@ struct pixel_run
 			// come in one load from the column clamped to one before the last; past either
 			// edge both are the edge texel, so the weight takes it whole.
 			const v4i half = v4i{} + 0x8000;
-			const v4i u_first = ub - half + u_lo, u_second = ub - half + u_hi;
-			const v4i v_first = vb - half + v_lo, v_second = vb - half + v_hi;
+			const v4i u_first = u_lo - half, u_second = u_hi - half;
+			const v4i v_first = v_lo - half, v_second = v_hi - half;
 			const int last_column = std::max(s0.width - 2, 0);
 			const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + last_column;
 			auto clamp_lanes = [&](v4i i, v4i last) {
@@ -656,8 +700,7 @@ struct pixel_run
 		__m128i stored_depth = _mm_setzero_si128(), zq = _mm_setzero_si128();
 		if constexpr (ZTEST)
 		{
-			const v4i zb = {z, z, z, z};
-			zq = narrow_clamped((zb + z_lo) >> 12, (zb + z_hi) >> 12);
+			zq = narrow_clamped(z_lo >> 12, z_hi >> 12);
 			stored_depth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(depth));
 			const __m128i zero = _mm_setzero_si128();
 			const __m128i less_equal = _mm_cmpeq_epi16(_mm_subs_epu16(zq, stored_depth), zero);
@@ -730,22 +773,24 @@ struct pixel_run
 
 	RASTER_INLINE void next_group(void)
 	{
-		z += 8 * dz;
-		if constexpr (TEX != 0)
+		z_lo += z8;
+		z_hi += z8;
+		if constexpr (TEX >= 2)
 		{
-			u += 8 * du;
-			v += 8 * dv;
+			u_lo += u8;
+			u_hi += u8;
+			v_lo += v8;
+			v_hi += v8;
 		}
 		if constexpr (TEX == 1)
 		{
+			u += 8 * du;
+			v += 8 * dv;
 			u1 += 8 * du1;
 			v1 += 8 * dv1;
 		}
 		if constexpr (GOURAUD)
-		{
-			cd += dcd8;
-			cs += dcs8;
-		}
+			each_channel([&](int i) { c[i] = _mm_add_epi16(c[i], c8[i]); });
 	}
 
 	// The pixels [x, xe) of a row of the tile that ends at tile_x1. Groups that would
@@ -899,6 +944,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 			run.dcs = dcs;
 		}
 		run.prepare(k);
+		run.start();
 		run.draw(k, colour, depth, y, x, xe, tile.x1);
 		x = xe;
 		a = b;
@@ -987,6 +1033,7 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 			run.cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
 			run.cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
 		}
+		run.start();
 		run.draw(k, colour, depth, y, x0, x1, tile.x1);
 	}
 }
