@@ -562,14 +562,17 @@ struct pixel_run
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 		{
-			// 16.16 steps to 8.8, towards zero.
+			// 16.16 steps to 8.8, towards zero; only their low 16 bits matter, as the lanes
+			// wrap the same way.
 			const v4i byte = {255, 255, 255, 255};
 			const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
+			alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
+			_mm_store_si128(reinterpret_cast<__m128i *>(step), _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16)));
 			const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
 			each_channel([&](int i) {
-				const __m128i step = _mm_set1_epi16((short)(i < RUN_SB ? sd[i] : ss[i & 3]));
-				c_off[i] = _mm_mullo_epi16(step, lanes);
-				c8[i] = _mm_slli_epi16(step, 3);
+				const __m128i d = _mm_set1_epi16(step[i]);
+				c_off[i] = _mm_mullo_epi16(d, lanes);
+				c8[i] = _mm_slli_epi16(d, 3);
 			});
 		}
 	}
@@ -590,11 +593,12 @@ struct pixel_run
 		}
 		if constexpr (GOURAUD)
 		{
-			const v4i d = cd >> 8, sp = cs >> 8;
+			alignas(16) std::int16_t value[NUM_RUN_CHANNELS];
+			_mm_store_si128(reinterpret_cast<__m128i *>(value), narrow_clamped(cd >> 8, cs >> 8));
 			// Specular lanes are read only where stepped; zero keeps them defined.
 			if (!step_specular)
 				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = _mm_setzero_si128();
-			each_channel([&](int i) { c[i] = _mm_add_epi16(_mm_set1_epi16((short)(i < RUN_SB ? d[i] : sp[i & 3])), c_off[i]); });
+			each_channel([&](int i) { c[i] = _mm_add_epi16(_mm_set1_epi16(value[i]), c_off[i]); });
 		}
 	}
 
