@@ -363,13 +363,21 @@ RASTER_INLINE __m128i gather4(const std::uint32_t *texels, const std::uint32_t *
 #endif
 }
 
+// Four texels at the indices in the lanes (never negative). The indices come out two to a
+// general register and the texels go back two at a time, which keeps the vector units free.
+RASTER_INLINE __m128i gather4(const std::uint32_t *texels, __m128i index)
+{
+	const std::uint64_t i01 = (std::uint64_t)_mm_cvtsi128_si64(index);
+	const std::uint64_t i23 = (std::uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index));
+	const std::uint64_t t01 = texels[(std::uint32_t)i01] | (std::uint64_t)texels[i01 >> 32] << 32;
+	const std::uint64_t t23 = texels[(std::uint32_t)i23] | (std::uint64_t)texels[i23 >> 32] << 32;
+	return _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)t01), _mm_cvtsi64_si128((long long)t23));
+}
+
 // The channels of the texels at eight indices (never negative).
 RASTER_INLINE texel_channels gather_texels(const std::uint32_t *texels, v4i lo, v4i hi)
 {
-	alignas(16) std::uint32_t index[8];
-	_mm_store_si128(reinterpret_cast<__m128i *>(index), (__m128i)lo);
-	_mm_store_si128(reinterpret_cast<__m128i *>(index + 4), (__m128i)hi);
-	return split_texels(gather4(texels, index), gather4(texels, index + 4));
+	return split_texels(gather4(texels, (__m128i)lo), gather4(texels, (__m128i)hi));
 }
 
 RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
@@ -488,6 +496,10 @@ RASTER_INLINE span_constants make_span_constants(const raster_state_block &block
 	k.full = _mm_set1_epi16(256);
 	k.top5 = _mm_set1_epi16(0xF8);
 	k.top6 = _mm_set1_epi16(0xFC);
+	// Hidden from the optimiser: otherwise every group makes them again from immediates,
+	// three instructions each, where a register or a memory operand costs nothing.
+	__asm__("" : "+x"(k.one), "+x"(k.byte), "+x"(k.full), "+x"(k.top5), "+x"(k.top6));
+	__asm__("" : "+x"(k.fog_r), "+x"(k.fog_g), "+x"(k.fog_b), "+x"(k.less), "+x"(k.always), "+x"(k.write));
 	k.texture_colour = block.texture_colour;
 	k.texture_alpha = block.texture_alpha;
 	k.specular = st.specular_enable != 0;
@@ -569,6 +581,9 @@ struct pixel_run
 			alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
 			_mm_store_si128(reinterpret_cast<__m128i *>(step), _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16)));
 			const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+			if (!step_specular)
+				for (int i = RUN_SB; i <= RUN_SR; i++)
+					c_off[i] = c8[i] = _mm_setzero_si128();
 			each_channel([&](int i) {
 				const __m128i d = _mm_set1_epi16(step[i]);
 				c_off[i] = _mm_mullo_epi16(d, lanes);
@@ -675,7 +690,8 @@ struct pixel_run
 				// One column: nothing to weigh across.
 				const __m128i gv = _mm_sub_epi16(_mm_set1_epi16(256), fv);
 				auto gather = [&](const std::uint32_t *at) {
-					return split_texels(gather4(s0.argb, at), gather4(s0.argb, at + 4));
+					return split_texels(gather4(s0.argb, _mm_load_si128(reinterpret_cast<const __m128i *>(at))),
+						gather4(s0.argb, _mm_load_si128(reinterpret_cast<const __m128i *>(at + 4))));
 				};
 				return lerp_channels(gather(index), gather(index + 8), fv, gv, alpha);
 			}
@@ -698,9 +714,8 @@ struct pixel_run
 
 	// Eight pixels from x; lanes at or past n are left as they are.
 	RASTER_INLINE void draw_group(const span_constants &k, std::uint16_t *colour, std::uint16_t *depth,
-		__m128i dither_rb, __m128i dither_g, int n)
+		__m128i dither_rb, __m128i dither_g, __m128i pass)
 	{
-		__m128i pass = first_lanes(n);
 		__m128i stored_depth = _mm_setzero_si128(), zq = _mm_setzero_si128();
 		if constexpr (ZTEST)
 		{
@@ -797,34 +812,38 @@ struct pixel_run
 			each_channel([&](int i) { c[i] = _mm_add_epi16(c[i], c8[i]); });
 	}
 
-	// The pixels [x, xe) of a row of the tile that ends at tile_x1. Groups that would
-	// reach past the tile go through a copy, so no pixel of another tile is touched.
+	// The pixels [x, xe) of a row of the tile that ends at tile_x1. A last group that would
+	// reach past the tile goes through a copy, so no pixel of another tile is touched.
 	RASTER_INLINE void draw(const span_constants &k, std::uint16_t *colour_row, std::uint16_t *depth_row, int y, int x, int xe, int tile_x1)
 	{
 		const __m128i dither_rb = dither_table.rb[y & 3][x & 3], dither_g = dither_table.g[y & 3][x & 3];
-		for (; x < xe; x += 8)
+		const __m128i all = _mm_set1_epi16(-1);
+		for (; x + 8 <= xe; x += 8)
 		{
-			const int n = std::min(8, xe - x);
-			if (x + 8 <= tile_x1)
-				draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, n);
-			else
-			{
-				alignas(16) std::uint16_t colour[8] = {}, depth[8] = {};
-				for (int i = 0; i < n; i++)
-				{
-					colour[i] = colour_row[x + i];
-					if constexpr (ZTEST)
-						depth[i] = depth_row[x + i];
-				}
-				draw_group(k, colour, depth, dither_rb, dither_g, n);
-				for (int i = 0; i < n; i++)
-				{
-					colour_row[x + i] = colour[i];
-					if constexpr (ZTEST)
-						depth_row[x + i] = depth[i];
-				}
-			}
+			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
 			next_group();
+		}
+		if (x >= xe)
+			return;
+		const int n = xe - x;
+		if (x + 8 <= tile_x1)
+		{
+			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, first_lanes(n));
+			return;
+		}
+		alignas(16) std::uint16_t colour[8] = {}, depth[8] = {};
+		for (int i = 0; i < n; i++)
+		{
+			colour[i] = colour_row[x + i];
+			if constexpr (ZTEST)
+				depth[i] = depth_row[x + i];
+		}
+		draw_group(k, colour, depth, dither_rb, dither_g, first_lanes(n));
+		for (int i = 0; i < n; i++)
+		{
+			colour_row[x + i] = colour[i];
+			if constexpr (ZTEST)
+				depth_row[x + i] = depth[i];
 		}
 	}
 };
