@@ -112,6 +112,13 @@ RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
 
 RASTER_INLINE int saturate(int v) { return v > 255 ? 255 : v; }
 
+// A texel channel times a colour channel, both 0..255, as the spans do it: the colour
+// with half a step added, about t c / 255, exact at both ends.
+RASTER_INLINE int modulate(std::uint32_t t, int c)
+{
+	return (int)((t * 257u * (std::uint32_t)(c * 256 + 128)) >> 24);
+}
+
 // What a span or fragment needs from the state, held in registers.
 struct pixel_constants
 {
@@ -135,12 +142,12 @@ RASTER_INLINE void write_pixel(const pixel_constants &k, std::uint16_t *out, int
 	{
 		if (k.texture_colour)
 		{
-			r = (int)(((texel >> 16) & 255) * (std::uint32_t)(r + 1)) >> 8;
-			g = (int)(((texel >> 8) & 255) * (std::uint32_t)(g + 1)) >> 8;
-			b = (int)((texel & 255) * (std::uint32_t)(b + 1)) >> 8;
+			r = modulate((texel >> 16) & 255, r);
+			g = modulate((texel >> 8) & 255, g);
+			b = modulate(texel & 255, b);
 		}
 		if (k.texture_alpha)
-			a = (int)((texel >> 24) * (std::uint32_t)(a + 1)) >> 8;
+			a = modulate(texel >> 24, a);
 	}
 	if (k.specular)
 	{
@@ -345,6 +352,24 @@ RASTER_INLINE texel_channels split_texels(__m128i lo, __m128i hi)
 #endif
 }
 
+// The same, each channel times 257: its byte in both halves of the lane.
+RASTER_INLINE texel_channels split_texels_times_257(__m128i lo, __m128i hi)
+{
+#if defined(RASTER_SPANS_AVX2)
+	const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+	const __m128i l = _mm_shuffle_epi8(lo, order), h = _mm_shuffle_epi8(hi, order);
+	const __m128i bg = _mm_unpacklo_epi32(l, h), ra = _mm_unpackhi_epi32(l, h);
+	return {_mm_unpacklo_epi8(bg, bg), _mm_unpackhi_epi8(bg, bg), _mm_unpacklo_epi8(ra, ra), _mm_unpackhi_epi8(ra, ra)};
+#else
+	texel_channels t = split_texels(lo, hi);
+	t.b = _mm_or_si128(_mm_slli_epi16(t.b, 8), t.b);
+	t.g = _mm_or_si128(_mm_slli_epi16(t.g, 8), t.g);
+	t.r = _mm_or_si128(_mm_slli_epi16(t.r, 8), t.r);
+	t.a = _mm_or_si128(_mm_slli_epi16(t.a, 8), t.a);
+	return t;
+#endif
+}
+
 RASTER_INLINE texel_channels split_texels(const std::uint32_t t[8])
 {
 	return split_texels(_mm_setr_epi32((int)t[0], (int)t[1], (int)t[2], (int)t[3]), _mm_setr_epi32((int)t[4], (int)t[5], (int)t[6], (int)t[7]));
@@ -372,12 +397,6 @@ RASTER_INLINE __m128i gather4(const std::uint32_t *texels, __m128i index)
 	const std::uint64_t t01 = texels[(std::uint32_t)i01] | (std::uint64_t)texels[i01 >> 32] << 32;
 	const std::uint64_t t23 = texels[(std::uint32_t)i23] | (std::uint64_t)texels[i23 >> 32] << 32;
 	return _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)t01), _mm_cvtsi64_si128((long long)t23));
-}
-
-// The channels of the texels at eight indices (never negative).
-RASTER_INLINE texel_channels gather_texels(const std::uint32_t *texels, v4i lo, v4i hi)
-{
-	return split_texels(gather4(texels, (__m128i)lo), gather4(texels, (__m128i)hi));
 }
 
 RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
@@ -477,7 +496,7 @@ struct span_constants
 	__m128i less, always, write;        // depth: the test is less, always passes, writes
 	__m128i fog_r, fog_g, fog_b;
 	// Read from here rather than made again in every group, which costs registers.
-	__m128i one, byte, full, top5, top6;
+	__m128i byte, full, top5, top6;
 	bool texture_colour, texture_alpha, specular, dither;
 };
 
@@ -491,14 +510,13 @@ RASTER_INLINE span_constants make_span_constants(const raster_state_block &block
 	k.fog_r = _mm_set1_epi16((short)((st.fog_colour >> 16) & 255));
 	k.fog_g = _mm_set1_epi16((short)((st.fog_colour >> 8) & 255));
 	k.fog_b = _mm_set1_epi16((short)(st.fog_colour & 255));
-	k.one = _mm_set1_epi16(1);
 	k.byte = _mm_set1_epi16(255);
 	k.full = _mm_set1_epi16(256);
 	k.top5 = _mm_set1_epi16(0xF8);
 	k.top6 = _mm_set1_epi16(0xFC);
 	// Hidden from the optimiser: otherwise every group makes them again from immediates,
 	// three instructions each, where a register or a memory operand costs nothing.
-	__asm__("" : "+x"(k.one), "+x"(k.byte), "+x"(k.full), "+x"(k.top5), "+x"(k.top6));
+	__asm__("" : "+x"(k.byte), "+x"(k.full), "+x"(k.top5), "+x"(k.top6));
 	__asm__("" : "+x"(k.fog_r), "+x"(k.fog_g), "+x"(k.fog_b), "+x"(k.less), "+x"(k.always), "+x"(k.write));
 	k.texture_colour = block.texture_colour;
 	k.texture_alpha = block.texture_alpha;
@@ -535,6 +553,8 @@ struct pixel_run
 	bool step_specular;
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
+	// Point samples come out of the gather already times 257 (the byte in both halves).
+	static constexpr bool texels_times_257 = TEX == 2;
 
 	// Calls f for every colour channel the pixels read, written out so that the lanes stay
 	// in registers.
@@ -622,15 +642,18 @@ struct pixel_run
 	{
 		const int values[NUM_RUN_CHANNELS] = {f.b, f.g, f.r, f.a, f.sb, f.sg, f.sr, f.fog};
 		for (int i = 0; i < NUM_RUN_CHANNELS; i++)
-			flat[i] = _mm_set1_epi16((short)values[i]);
+			flat[i] = _mm_set1_epi16((short)(values[i] << 8 | 0x80));
 	}
 
-	RASTER_INLINE __m128i channel(int i) const
+	// A channel's 8.8 lanes, and its 0..255 values.
+	RASTER_INLINE __m128i lanes(int i) const
 	{
 		if constexpr (!GOURAUD)
 			return flat[i];
-		return _mm_srli_epi16(c[i], 8);
+		return c[i];
 	}
+
+	RASTER_INLINE __m128i channel(int i) const { return _mm_srli_epi16(lanes(i), 8); }
 
 	RASTER_INLINE texel_channels fetch_texels(const span_constants &k) const
 	{
@@ -639,7 +662,7 @@ struct pixel_run
 			// Point samples of a wrapped power-of-two level.
 			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
 			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
-			return gather_texels(s0.argb, index(u_lo, v_lo), index(u_hi, v_hi));
+			return split_texels_times_257(gather4(s0.argb, (__m128i)index(u_lo, v_lo)), gather4(s0.argb, (__m128i)index(u_hi, v_hi)));
 		}
 		if constexpr (TEX == 3)
 		{
@@ -729,22 +752,36 @@ struct pixel_run
 				return;
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(depth), select_lanes(_mm_and_si128(pass, k.write), zq, stored_depth));
 		}
-		__m128i r = channel(RUN_R), g = channel(RUN_G), b = channel(RUN_B), a = _mm_setzero_si128();
-		if constexpr (alpha_needed)
-			a = channel(RUN_A);
-		const __m128i one = k.one, byte = k.byte, full = k.full;
-		if constexpr (TEX)
-		{
-			const texel_channels t = fetch_texels(k);
-			if (k.texture_colour)
+		__m128i r = _mm_setzero_si128(), g = r, b = r, a = r;
+		const __m128i byte = k.byte;
+		bool modulated = false;
+		if constexpr (TEX != 0)
+			if (k.texture_colour || (alpha_needed && k.texture_alpha))
 			{
-				r = _mm_srli_epi16(_mm_mullo_epi16(t.r, _mm_add_epi16(r, one)), 8);
-				g = _mm_srli_epi16(_mm_mullo_epi16(t.g, _mm_add_epi16(g, one)), 8);
-				b = _mm_srli_epi16(_mm_mullo_epi16(t.b, _mm_add_epi16(b, one)), 8);
+				// Texels times 257 against the 8.8 colours: the high half is the product in 8.8.
+				const texel_channels t = fetch_texels(k);
+				auto times = [&](__m128i texel, int i) {
+					return _mm_srli_epi16(_mm_mulhi_epu16(texels_times_257 ? texel : _mm_or_si128(_mm_slli_epi16(texel, 8), texel), lanes(i)), 8);
+				};
+				if (k.texture_colour)
+				{
+					r = times(t.r, RUN_R);
+					g = times(t.g, RUN_G);
+					b = times(t.b, RUN_B);
+					modulated = true;
+				}
+				if constexpr (alpha_needed)
+					a = k.texture_alpha ? times(t.a, RUN_A) : channel(RUN_A);
 			}
-			if (alpha_needed && k.texture_alpha)
-				a = _mm_srli_epi16(_mm_mullo_epi16(t.a, _mm_add_epi16(a, one)), 8);
+		if (!modulated)
+		{
+			r = channel(RUN_R);
+			g = channel(RUN_G);
+			b = channel(RUN_B);
 		}
+		if constexpr (alpha_needed)
+			if (TEX == 0 || !(k.texture_colour || k.texture_alpha))
+				a = channel(RUN_A);
 		if (k.specular)
 		{
 			r = _mm_min_epi16(_mm_add_epi16(r, channel(RUN_SR)), byte);
@@ -753,11 +790,16 @@ struct pixel_run
 		}
 		if constexpr (FOG)
 		{
+			// fog + (c - fog) w / 256, rounded down: the signed product's high half of both
+			// shifted up by four.
 			const __m128i f = channel(RUN_FOG);
-			const __m128i w = _mm_add_epi16(f, _mm_srli_epi16(f, 7)), iw = _mm_sub_epi16(full, w);
-			r = lerp_lanes(k.fog_r, r, w, iw);
-			g = lerp_lanes(k.fog_g, g, w, iw);
-			b = lerp_lanes(k.fog_b, b, w, iw);
+			const __m128i w16 = _mm_slli_epi16(_mm_add_epi16(f, _mm_srli_epi16(f, 7)), 4);
+			auto fog = [&](__m128i c, __m128i fog_colour) {
+				return _mm_add_epi16(fog_colour, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c, fog_colour), 4), w16));
+			};
+			r = fog(r, k.fog_r);
+			g = fog(g, k.fog_g);
+			b = fog(b, k.fog_b);
 		}
 		const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colour));
 		if constexpr (BLEND != RASTER_BLEND_OFF)
@@ -767,7 +809,7 @@ struct pixel_run
 			const __m128i db = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(old, 3), k.top5), _mm_and_si128(_mm_srli_epi16(old, 2), _mm_set1_epi16(7)));
 			if constexpr (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 			{
-				const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), iw = _mm_sub_epi16(full, w);
+				const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), iw = _mm_sub_epi16(k.full, w);
 				r = lerp_lanes(dr, r, w, iw);
 				g = lerp_lanes(dg, g, w, iw);
 				b = lerp_lanes(db, b, w, iw);
@@ -848,9 +890,44 @@ struct pixel_run
 	}
 };
 
+// What every row of a perspective triangle shares: the colour planes as vectors and the
+// sampler, made once.
+struct span_triangle
+{
+	v4f diffuse, diffuse_dy, d_diffuse, specular, specular_dy, d_specular;
+	bool choose_levels;
+	sampler fixed_sampler;
+};
+
+template <int TEX, bool GOURAUD>
+span_triangle make_span_triangle(const raster_state_block &block, const raster_triangle_setup &s)
+{
+	span_triangle tri{};
+	const float (*pl)[3] = s.plane;
+	if constexpr (GOURAUD)
+		for (int c = 0; c < 4; c++)
+		{
+			tri.diffuse[c] = pl[RASTER_CHANNEL_B + c][0];
+			tri.d_diffuse[c] = pl[RASTER_CHANNEL_B + c][1];
+			tri.diffuse_dy[c] = pl[RASTER_CHANNEL_B + c][2];
+			tri.specular[c] = pl[RASTER_CHANNEL_SB + c][0];
+			tri.d_specular[c] = pl[RASTER_CHANNEL_SB + c][1];
+			tri.specular_dy[c] = pl[RASTER_CHANNEL_SB + c][2];
+		}
+	// One level and one filter for the whole triangle unless the footprint can choose.
+	if constexpr (TEX)
+	{
+		const raster_state &st = block.state;
+		tri.choose_levels = st.mag_filter != st.min_filter || (st.mip_filter != RASTER_MIP_FILTER_NONE && st.texture->level_count > 1);
+		if (!tri.choose_levels)
+			tri.fixed_sampler = make_sampler(st, st.texture, 0, st.mag_filter);
+	}
+	return tri;
+}
+
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_span(const raster_tile_context &tile, const raster_state_block &block, const span_constants &k,
-	const raster_triangle_setup &s, const flat_colours &flat, int y, int x0, int x1)
+	const raster_triangle_setup &s, const span_triangle &tri, const flat_colours &flat, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
 	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
@@ -871,23 +948,15 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	p.v = pl[RASTER_CHANNEL_V][0] + pl[RASTER_CHANNEL_V][2] * fy;
 	p.dv = pl[RASTER_CHANNEL_V][1];
 	if constexpr (GOURAUD)
-		for (int c = 0; c < 4; c++)
-		{
-			p.diffuse[c] = pl[RASTER_CHANNEL_B + c][0] + pl[RASTER_CHANNEL_B + c][2] * fy;
-			p.d_diffuse[c] = pl[RASTER_CHANNEL_B + c][1];
-			p.specular[c] = pl[RASTER_CHANNEL_SB + c][0] + pl[RASTER_CHANNEL_SB + c][2] * fy;
-			p.d_specular[c] = pl[RASTER_CHANNEL_SB + c][1];
-		}
-
-	// One level and one filter for the whole span unless the footprint can choose.
-	bool choose_levels = false;
-	sampler fixed_sampler{};
-	if constexpr (TEX)
 	{
-		choose_levels = st.mag_filter != st.min_filter || (st.mip_filter != RASTER_MIP_FILTER_NONE && texture->level_count > 1);
-		if (!choose_levels)
-			fixed_sampler = make_sampler(st, texture, 0, st.mag_filter);
+		const v4f ys = {fy, fy, fy, fy};
+		p.diffuse = tri.diffuse + tri.diffuse_dy * ys;
+		p.d_diffuse = tri.d_diffuse;
+		p.specular = tri.specular + tri.specular_dy * ys;
+		p.d_specular = tri.d_specular;
 	}
+	const bool choose_levels = tri.choose_levels;
+	const sampler &fixed_sampler = tri.fixed_sampler;
 
 	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
 	if constexpr (!GOURAUD)
@@ -979,9 +1048,10 @@ void draw_rows(const raster_tile_context &tile, const raster_state_block &block,
 {
 	const span_constants k = make_span_constants(block);
 	const flat_colours flat = make_flat_colours(s);
+	const span_triangle tri = make_span_triangle<TEX, GOURAUD>(block, s);
 	for (int y = y_first; y < y_end; y++, rows++)
 		if (rows->x0 < rows->x1)
-			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, flat, y, rows->x0, rows->x1);
+			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, flat, y, rows->x0, rows->x1);
 }
 
 // Affine rows share everything but their starting values, so it is all made once.
