@@ -550,6 +550,7 @@ struct pixel_run
 	v4i z_lo, z_hi, u_lo, u_hi, v_lo, v_hi;
 	__m128i c[NUM_RUN_CHANNELS];
 	__m128i flat[NUM_RUN_CHANNELS];
+	__m128i texel_lo, texel_hi, ahead_lo, ahead_hi;   // point samples of this group and the next
 	bool step_specular;
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
@@ -637,6 +638,19 @@ struct pixel_run
 		}
 	}
 
+	// Point samples of a wrapped power-of-two level at the given lanes, read a group ahead of
+	// their use so that the loads' latency hides behind the group before.
+	RASTER_INLINE void gather_ahead(v4i ulo, v4i uhi, v4i vlo, v4i vhi)
+	{
+		if constexpr (TEX == 2)
+		{
+			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
+			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
+			ahead_lo = gather4(s0.argb, (__m128i)index(ulo, vlo));
+			ahead_hi = gather4(s0.argb, (__m128i)index(uhi, vhi));
+		}
+	}
+
 	// The first vertex's colours for flat triangles.
 	RASTER_INLINE void prepare_flat(const flat_colours &f)
 	{
@@ -658,12 +672,7 @@ struct pixel_run
 	RASTER_INLINE texel_channels fetch_texels(const span_constants &k) const
 	{
 		if constexpr (TEX == 2)
-		{
-			// Point samples of a wrapped power-of-two level.
-			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
-			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
-			return split_texels_times_257(gather4(s0.argb, (__m128i)index(u_lo, v_lo)), gather4(s0.argb, (__m128i)index(u_hi, v_hi)));
-		}
+			return split_texels_times_257(texel_lo, texel_hi);
 		if constexpr (TEX == 3)
 		{
 			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
@@ -860,13 +869,20 @@ struct pixel_run
 	{
 		const __m128i dither_rb = dither_table.rb[y & 3][x & 3], dither_g = dither_table.g[y & 3][x & 3];
 		const __m128i all = _mm_set1_epi16(-1);
+		gather_ahead(u_lo, u_hi, v_lo, v_hi);
 		for (; x + 8 <= xe; x += 8)
 		{
+			// Wrapped indices stay inside the level, so reading past the run is harmless.
+			texel_lo = ahead_lo;
+			texel_hi = ahead_hi;
+			gather_ahead(u_lo + u8, u_hi + u8, v_lo + v8, v_hi + v8);
 			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
 			next_group();
 		}
 		if (x >= xe)
 			return;
+		texel_lo = ahead_lo;
+		texel_hi = ahead_hi;
 		const int n = xe - x;
 		if (x + 8 <= tile_x1)
 		{
