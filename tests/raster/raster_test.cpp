@@ -258,6 +258,48 @@ TEST(raster, flat_takes_the_first_vertex_gouraud_blends)
 	}
 }
 
+// Colours step along a row from its values at both ends; no pixel may pass either end,
+// however long or steep the ramp and whatever the perspective.
+TEST(raster, gouraud_ramps_stay_between_their_ends)
+{
+	struct ramp
+	{
+		float width, rhw_right;
+		std::uint32_t left, right;
+	};
+	const ramp ramps[] = {
+		{120, 1.0f, 0xFFFFFFFF, 0xFF000000},   // affine, a tile wide
+		{120, 1.0f, 0xFF000000, 0xFFFFFFFF},
+		{120, 0.25f, 0xFFFFFFFF, 0xFF000000},  // perspective
+		{120, 0.25f, 0xFF000000, 0xFFFFFFFF},
+		{3, 1.0f, 0xFFFFFFFF, 0xFF000000},     // steep: a whole ramp in three pixels
+		{2, 0.5f, 0xFF000000, 0xFFFFFFFF},
+	};
+	for (const ramp &r : ramps)
+	{
+		test_target t(128, 8);
+		raster_state s = plain_state();
+		raster_set_state(&s);
+		raster_vertex quad[4] = {make_vertex(0, 0, r.left), make_vertex(r.width, 0, r.right, 0, 0, 0.5f, r.rhw_right),
+			make_vertex(r.width, 8, r.right, 0, 0, 0.5f, r.rhw_right), make_vertex(0, 8, r.left)};
+		raster_draw_triangle_fan(quad, 4);
+		raster_finish();
+		const bool rising = r.right > r.left;
+		const int columns = (int)r.width;
+		for (int y = 0; y < 8; y++)
+			for (int x = 1; x < columns; x++)
+			{
+				const int before = t.green(x - 1, y), here = t.green(x, y);
+				EXPECT_TRUE(rising ? here >= before : here <= before) << "width " << r.width << " row " << y << " column " << x << ": " << before << " then " << here;
+			}
+		if (columns >= 8)
+		{
+			EXPECT_EQ(t.green(0, 4), rising ? 0 : 63) << r.width;
+			EXPECT_NEAR(t.green(columns - 1, 4), rising ? 63 : 0, 2) << r.width;
+		}
+	}
+}
+
 TEST(raster, vertex_fog_blends_toward_the_fog_colour)
 {
 	struct { int fog; int red; int blue; } cases[] = {{255, 31, 0}, {0, 0, 31}, {128, 16, 15}};
