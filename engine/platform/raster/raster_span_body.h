@@ -324,12 +324,6 @@ RASTER_INLINE __m128i narrow_clamped(v4i lo, v4i hi)
 #endif
 }
 
-// The integer parts of eight 16.16 values that lie in -32768..32767.
-RASTER_INLINE __m128i integer_parts(v4i lo, v4i hi)
-{
-	return _mm_packs_epi32(_mm_srai_epi32((__m128i)lo, 16), _mm_srai_epi32((__m128i)hi, 16));
-}
-
 // The channels of eight 0xAARRGGBB texels in 16-bit lanes.
 struct texel_channels
 {
