@@ -147,8 +147,8 @@ void registries_in_shell(void)
 	EXPECT_EQ(register_window_request_function(id, on_window_thread), 0);
 	EXPECT_EQ(get_new_window_request_id(), 4);
 	// an unknown request id yields 0
-	EXPECT_EQ(platform_send_window_request(WM_USER, 99, 5), 0);
-	EXPECT_EQ(platform_send_window_request(WM_USER, id, 5), 10);
+	EXPECT_EQ(send_window_message(WM_USER, 99, 5), 0);
+	EXPECT_EQ(send_window_message(WM_USER, id, 5), 10);
 }
 
 TEST(ShellThreads, RegistriesKeepTheFirstHandler)
@@ -163,12 +163,12 @@ void activation_in_shell(void)
 {
 	EXPECT_EQ(register_activate_function(count_activation), 1);
 	EXPECT_EQ(register_activate_function(count_activation), 0);
-	platform_send_window_request(WM_ACTIVATE, 0, 0);
+	send_window_message(WM_ACTIVATE, 0, 0);
 	EXPECT_EQ(application_active.load(), 0);
-	platform_send_window_request(WM_ACTIVATE, 1, 0);
+	send_window_message(WM_ACTIVATE, 1, 0);
 	EXPECT_EQ(application_active.load(), 1);
 	// closing the window does nothing
-	platform_send_window_request(WM_CLOSE, 0, 0);
+	send_window_message(WM_CLOSE, 0, 0);
 }
 
 TEST(ShellThreads, ActivationReachesTheActivateFunctions)
