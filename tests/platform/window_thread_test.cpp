@@ -56,6 +56,14 @@ void run_with_window_loop(Body body)
 	platform_shutdown_window();
 }
 
+// First: no test before it has opened a window in this process.
+TEST(window_thread, without_a_window_loop_a_call_runs_on_the_caller)
+{
+	numbered_call call = {3, 4, true};
+	EXPECT_EQ(platform_run_on_window_thread(answer_call, &call), 3000004);
+	EXPECT_FALSE(call.on_window_thread);
+}
+
 TEST(window_thread, many_threads_calling_at_once_each_get_their_own_result)
 {
 	const int threads = 16;
@@ -97,13 +105,6 @@ TEST(window_thread, a_call_inside_a_call_runs_at_once_and_posts_arrive_in_order)
 	});
 	EXPECT_EQ(nested, 7000008 + 1);
 	EXPECT_EQ(posted, (std::vector<int>{0, 1, 2, 3, 4}));
-}
-
-TEST(window_thread, without_a_window_loop_a_call_runs_on_the_caller)
-{
-	numbered_call call = {3, 4, true};
-	EXPECT_EQ(platform_run_on_window_thread(answer_call, &call), 3000004);
-	EXPECT_FALSE(call.on_window_thread);
 }
 
 std::vector<int> exit_order;

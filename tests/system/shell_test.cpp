@@ -156,6 +156,44 @@ TEST(ShellThreads, RegistriesKeepTheFirstHandler)
 	EXPECT_EQ(run_in_shell(registries_in_shell), 0);
 }
 
+// Threads besides the application thread (the input script, CD audio, the session
+// layer) call at once: each must run its own function and get its own result.
+int triple_on_window_thread(int value)
+{
+	return platform_is_window_thread() ? value * 3 : -1;
+}
+
+int negate_on_window_thread(int value)
+{
+	return platform_is_window_thread() ? -value : 1;
+}
+
+std::atomic<int> wrong_results;
+
+void many_callers_in_shell(void)
+{
+	std::vector<std::thread> callers;
+	for (int t = 0; t < 8; t++)
+		callers.emplace_back([t] {
+			for (int i = 1; i <= 100; i++)
+			{
+				int value = t * 1000 + i;
+				if (t % 2 ? call_function_on_window_thread(triple_on_window_thread, value) != value * 3
+				          : call_function_on_window_thread(negate_on_window_thread, value) != -value)
+					wrong_results++;
+			}
+		});
+	for (std::thread &c : callers)
+		c.join();
+}
+
+TEST(ShellThreads, CallsFromManyThreadsAtOnceEachGetTheirOwnResult)
+{
+	wrong_results = 0;
+	EXPECT_EQ(run_in_shell(many_callers_in_shell), 0);
+	EXPECT_EQ(wrong_results.load(), 0);
+}
+
 int activations;
 void count_activation(int active) { activations += active ? 1 : 100; }
 
