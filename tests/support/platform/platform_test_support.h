@@ -38,13 +38,16 @@ struct platform_fatal_exception : std::runtime_error
 };
 void install_throwing_platform_fatal_hook(void);
 
-// Runs statement and expects a fatal error of the platform whose message contains the text.
-#define EXPECT_PLATFORM_FATAL(STATEMENT, TEXT)                                          \
+// Runs statement and expects an exception of the type whose message contains the text.
+#define EXPECT_THROWN_MESSAGE(EXCEPTION, STATEMENT, TEXT)                               \
 	do {                                                                                \
-		bool fatal_seen_ = false;                                                       \
-		try { STATEMENT; } catch (const platform_fatal_exception &e_) {                 \
-			fatal_seen_ = true;                                                         \
+		bool thrown_ = false;                                                           \
+		try { STATEMENT; } catch (const EXCEPTION &e_) {                                \
+			thrown_ = true;                                                             \
 			EXPECT_NE(std::string(e_.what()).find(TEXT), std::string::npos) << e_.what(); \
 		}                                                                               \
-		EXPECT_TRUE(fatal_seen_) << "no fatal error from " #STATEMENT;                  \
+		EXPECT_TRUE(thrown_) << "no " #EXCEPTION " from " #STATEMENT;                   \
 	} while (0)
+
+// A fatal error of the platform whose message contains the text.
+#define EXPECT_PLATFORM_FATAL(STATEMENT, TEXT) EXPECT_THROWN_MESSAGE(platform_fatal_exception, STATEMENT, TEXT)
