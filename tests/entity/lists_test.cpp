@@ -237,8 +237,9 @@ TEST_F(EntityLists, AListAnEntityLacksIsFatalLocallyAndRefusedFromReceivedData)
 	insert_local_entity_into_parents_child_list(a, LIST_TYPE_SECTOR, other_owner, nullptr);
 	insert_local_entity_into_parents_child_list(a, 99, other_owner, nullptr);
 	delete_local_entity_from_parents_child_list(other_owner, LIST_TYPE_MEMBER);
+	insert_local_entity_into_parents_child_list(a, LIST_TYPE_MEMBER, nullptr, nullptr);
 	set_comms_data_flow(0);
-	EXPECT_EQ(get_entity_data_error_count(), 4);
+	EXPECT_EQ(get_entity_data_error_count(), 5);
 	// nothing half made: the thing's link is untouched and nobody was told anything
 	EXPECT_EQ(get_local_entity_parent(a, LIST_TYPE_TARGET), nullptr);
 	EXPECT_TRUE(message_log.empty());

@@ -121,7 +121,7 @@ void default_set_child_pred(entity *en, int list_type, entity *)
 
 // Received or loaded data may name a list that one of the two entities lacks: then the
 // change is refused as a whole rather than half made.
-int check_list_served_from_outside(entity *child, int list_type, entity *parent)
+int check_list_served_from_outside(entity *child, int list_type, entity *parent, int inserting)
 {
 	if (!get_entity_data_from_outside())
 		return 1;
@@ -134,6 +134,12 @@ int check_list_served_from_outside(entity *child, int list_type, entity *parent)
 	{
 		report_entity_data_error("Invalid list type (entity type = %s, index = %d, list type = %s)",
 			get_entity_type_name(child->type), get_local_entity_index(child), list_type_names[list_type]);
+		return 0;
+	}
+	if (inserting && !parent)
+	{
+		report_entity_data_error("No parent to link %s (index = %d) to on %s", get_entity_type_name(child->type),
+			get_local_entity_index(child), list_type_names[list_type]);
 		return 0;
 	}
 	if (parent && !get_entity_type_list_root_served(parent->type, list_type))
@@ -174,7 +180,7 @@ int get_entity_type_list_link_served(int type, int list_type)
 
 void insert_local_entity_into_parents_child_list(entity *child, int list_type, entity *parent, entity *pred)
 {
-	if (!check_list_served_from_outside(child, list_type, parent))
+	if (!check_list_served_from_outside(child, list_type, parent, 1))
 		return;
 
 	entity *succ = pred ? get_local_entity_child_succ(pred, list_type) : get_local_entity_first_child(parent, list_type);
@@ -196,7 +202,7 @@ void insert_local_entity_into_parents_child_list(entity *child, int list_type, e
 
 void delete_local_entity_from_parents_child_list(entity *child, int list_type)
 {
-	if (!check_list_served_from_outside(child, list_type, nullptr))
+	if (!check_list_served_from_outside(child, list_type, nullptr, 0))
 		return;
 
 	entity *parent = get_local_entity_parent(child, list_type);
