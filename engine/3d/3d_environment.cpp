@@ -164,9 +164,9 @@ fog_key_3d interpolate_key(const fog_key_3d &a, const fog_key_3d &b, float f)
 	return r;
 }
 
-ambient_key_3d interpolate_key(const ambient_key_3d &a, const ambient_key_3d &b, float f)
+colour_key_3d interpolate_key(const colour_key_3d &a, const colour_key_3d &b, float f)
 {
-	ambient_key_3d r = a;
+	colour_key_3d r = a;
 	r.red = interpolate(a.red, b.red, f);
 	r.green = interpolate(a.green, b.green, f);
 	r.blue = interpolate(a.blue, b.blue, f);
@@ -192,15 +192,6 @@ cloud_light_key_3d interpolate_key(const cloud_light_key_3d &a, const cloud_ligh
 	r.light.colour_b = interpolate_colour(a.light.colour_b, b.light.colour_b, f);
 	r.light.heading = interpolate_angle(a.light.heading, b.light.heading, f);
 	r.light.pitch = interpolate_angle(a.light.pitch, b.light.pitch, f);
-	return r;
-}
-
-shadow_key_3d interpolate_key(const shadow_key_3d &a, const shadow_key_3d &b, float f)
-{
-	shadow_key_3d r = a;
-	r.red = interpolate(a.red, b.red, f);
-	r.green = interpolate(a.green, b.green, f);
-	r.blue = interpolate(a.blue, b.blue, f);
 	return r;
 }
 
@@ -258,6 +249,19 @@ void add_sun_or_moon_key(sun_key_3d **heads, int *count, bool with_alpha, int we
 	k->disc_scale = disc_scale;
 	k->shadow_intensity = shadow_intensity;
 	k->light_flag = light_flag;
+	insert_key(&heads[weather_mode], k);
+	(*count)++;
+}
+
+void add_colour_key(colour_key_3d **heads, int *count, int weather_mode, colour c, float intensity, float time)
+{
+	check_key_weather_mode(weather_mode);
+	colour_key_3d *k = new_key<colour_key_3d>();
+	light_colour l = get_light_colour(c, intensity, false);
+	k->red = l.red;
+	k->green = l.green;
+	k->blue = l.blue;
+	k->time = time;
 	insert_key(&heads[weather_mode], k);
 	(*count)++;
 }
@@ -596,15 +600,7 @@ void add_3d_fog_key(environment_3d *environment, int weather_mode, float scale, 
 
 void add_3d_ambient_light_key(environment_3d *environment, int weather_mode, colour c, float intensity, float time)
 {
-	check_key_weather_mode(weather_mode);
-	ambient_key_3d *k = new_key<ambient_key_3d>();
-	light_colour l = get_light_colour(c, intensity, false);
-	k->red = l.red;
-	k->green = l.green;
-	k->blue = l.blue;
-	k->time = time;
-	insert_key(&environment->ambient_keys[weather_mode], k);
-	environment->ambient_key_count++;
+	add_colour_key(environment->ambient_keys, &environment->ambient_key_count, weather_mode, c, intensity, time);
 }
 
 void add_3d_sun_key(environment_3d *environment, int weather_mode, float disc_scale, float shadow_intensity, colour disc_colour,
@@ -636,15 +632,7 @@ void add_3d_cloud_light_key(environment_3d *environment, int weather_mode, colou
 
 void add_3d_shadow_light_key(environment_3d *environment, int weather_mode, colour c, float time)
 {
-	check_key_weather_mode(weather_mode);
-	shadow_key_3d *k = new_key<shadow_key_3d>();
-	light_colour l = get_light_colour(c, 1.0f, false);
-	k->red = l.red;
-	k->green = l.green;
-	k->blue = l.blue;
-	k->time = time;
-	insert_key(&environment->shadow_keys[weather_mode], k);
-	environment->shadow_key_count++;
+	add_colour_key(environment->shadow_keys, &environment->shadow_key_count, weather_mode, c, 1.0f, time);
 }
 
 void free_3d_fog_keys(environment_3d *environment)

@@ -74,12 +74,15 @@ struct fog_key_3d
 	float time;
 };
 
-struct ambient_key_3d
+// Ambient keys (colour byte / 255 x intensity) and shadow keys (colour byte / 255).
+struct colour_key_3d
 {
-	ambient_key_3d *next;
-	float red, green, blue;    // colour byte / 255 x intensity
+	colour_key_3d *next;
+	float red, green, blue;
 	float time;
 };
+using ambient_key_3d = colour_key_3d;
+using shadow_key_3d = colour_key_3d;
 
 // Also the moon's key (whose alpha words carry nothing) and the interpolated states.
 struct sun_key_3d
@@ -106,13 +109,6 @@ struct cloud_light_key_3d
 {
 	cloud_light_key_3d *next;
 	cloud_light_3d light;      // colour bytes / 255
-	float time;
-};
-
-struct shadow_key_3d
-{
-	shadow_key_3d *next;
-	float red, green, blue;    // colour byte / 255
 	float time;
 };
 

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/3d/3d_clip.h"
-#include "engine/3d/3d_environment.h"
+#include "tests/3d/clip_fixture.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -41,17 +40,11 @@ struct device_fixture : ::testing::Test
 		reset_translucent_polygon_buffers();
 		set_d3d_zbuffer_constant(1.0f);
 
-		environment = create_3d_environment();
-		get_identity_matrix3x3(eye.attitude);
-		set_3d_environment_viewpoint(environment, &eye);
-		set_3d_field_of_view(environment, (float)width, (float)height, MAIN_3D_HORIZONTAL_FIELD_OF_VIEW, MAIN_3D_VERTICAL_FIELD_OF_VIEW);
+		environment = make_test_3d_environment(&eye, width, height);
+		// Every pixel's centre inside.
 		set_3d_viewport(environment, 0.0f, 0.0f, (float)width - 0.001f, (float)height - 0.001f);
-		set_3d_screen_centre(environment, (float)width * 0.5f, (float)height * 0.5f);
 		set_3d_fogmode(environment, FOGMODE_OFF);
 		set_3d_fog_distances(environment, 0.0f, 10000.0f);
-		set_3d_clip_distances(environment, 10000.0f, 1.0f);
-		environment->light_mode = LIGHTMODE_FIXED;
-		environment->visual_mode = VISUAL_MODE_NORMAL;
 		set_3d_active_environment(environment);
 		set_d3d_constant_fog_value(255);
 	}

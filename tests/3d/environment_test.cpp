@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/3d/3d_clip.h"
-#include "engine/3d/3d_environment.h"
+#include "tests/3d/clip_fixture.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/graphics/2d_draw.h"
 #include "engine/d3d/d3d.h"
@@ -23,17 +22,7 @@ struct environment_fixture : ::testing::Test
 
 	void SetUp() override
 	{
-		environment = create_3d_environment();
-		get_identity_matrix3x3(eye.attitude);
-		set_3d_environment_viewpoint(environment, &eye);
-		set_3d_field_of_view(environment, 640.0f, 480.0f, MAIN_3D_HORIZONTAL_FIELD_OF_VIEW, MAIN_3D_VERTICAL_FIELD_OF_VIEW);
-		set_3d_viewport(environment, 0.0f, 0.0f, 639.0f, 479.0f);
-		set_3d_screen_centre(environment, 320.0f, 240.0f);
-		set_3d_clip_distances(environment, 10000.0f, 0.001f);
-		set_3d_fogmode(environment, FOGMODE_FIXED);
-		set_3d_fog_distances(environment, 0.0f, 10000.0f);
-		set_3d_weather_mode(environment, WEATHERMODE_DRY);
-		set_3d_target_weather_mode(environment, WEATHERMODE_DRY);
+		environment = make_test_3d_environment(&eye, 640, 480);
 	}
 
 	void TearDown() override
@@ -53,6 +42,12 @@ struct environment_fixture : ::testing::Test
 		set_3d_time_of_day(environment, time);
 		update_3d_environment(environment);
 		return environment->ambient_light.red;
+	}
+
+	void start_again(void)
+	{
+		destroy_3d_environment(environment);
+		environment = make_test_3d_environment(&eye, 640, 480);
 	}
 
 	// The keys the update needs besides the ambient ones, plain, for the weather modes.
@@ -126,11 +121,7 @@ TEST_F(environment_fixture, headings_and_pitches_turn_forward_through_a_whole_tu
 	};
 	for (const auto &c : cases)
 	{
-		free_3d_sun_keys(environment);
-		free_3d_ambient_light_keys(environment);
-		free_3d_moon_keys(environment);
-		free_3d_cloud_light_keys(environment);
-		free_3d_shadow_light_keys(environment);
+		start_again();
 		add_value(WEATHERMODE_DRY, 0.0f, 0.0f);
 		add_other_keys(WEATHERMODE_DRY);
 		free_3d_sun_keys(environment);
@@ -185,15 +176,10 @@ TEST_F(environment_fixture, each_kind_of_key_names_itself_when_missing)
 		{free_3d_shadow_light_keys, "Unable to calculate the shadow light - no settings have been specified for weather mode 1"},
 		{free_3d_fog_keys, "Unable to calculate the fog levels - no settings have been specified for weather mode 1"},
 	};
-	set_3d_fogmode(environment, FOGMODE_KEYFRAMED);
 	for (const auto &c : cases)
 	{
-		free_3d_fog_keys(environment);
-		free_3d_ambient_light_keys(environment);
-		free_3d_sun_keys(environment);
-		free_3d_moon_keys(environment);
-		free_3d_cloud_light_keys(environment);
-		free_3d_shadow_light_keys(environment);
+		start_again();
+		set_3d_fogmode(environment, FOGMODE_KEYFRAMED);
 		add_main_3d_environment_keys(environment);
 		c.free_keys(environment);
 		EXPECT_FATAL(ambient_red_at(0.0f), c.text);

@@ -8,31 +8,16 @@ namespace
 {
 using shared_edges = device_fixture<64, 48>;
 
+constexpr std::uint32_t red_32 = 0xFF200000;   // 4 in five bits; twice is 8
+
 clip_vertex view_vertex(float x, float y, float z)
 {
-	const environment_3d *e = active_3d_environment;
-	clip_vertex c{};
-	c.x = x * e->x_projection_scale;
-	c.y = y * e->y_projection_scale;
-	c.z = z;
-	c.colour = 0xFF200000;   // red 32: 4 in five bits, twice is 8
-	c.fog = 255;
-	if (z < clip_3d.near_distance)
-		c.outcode = CLIP_NEAR;
-	else
-	{
-		c.q = 1.0f / z;
-		c.screen_x = e->screen_centre_x + c.x * c.q;
-		c.screen_y = e->screen_centre_y - c.y * c.q;
-		c.outcode = (std::uint8_t)get_3d_screen_outcode(c.screen_x, c.screen_y);
-	}
-	return c;
+	return make_view_vertex(x, y, z, 0.0f, 0.0f, red_32);
 }
 
 clip_vertex screen_view_vertex(float sx, float sy, float z)
 {
-	const environment_3d *e = active_3d_environment;
-	return view_vertex((sx - e->screen_centre_x) * z / e->x_projection_scale, (e->screen_centre_y - sy) * z / e->y_projection_scale, z);
+	return make_screen_vertex(sx, sy, z, 0.0f, 0.0f, red_32);
 }
 
 void draw_clipped(clip_vertex a, clip_vertex b, clip_vertex c)
