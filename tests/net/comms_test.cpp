@@ -171,16 +171,20 @@ TEST_F(Comms, MessagesOfManyFragmentsArriveWholeBothWays)
 	EXPECT_TRUE(of_type(server, PACKET_TYPE_DATA) == up);
 }
 
+// The comms header of a packet that a loss filter sees; false for other traffic.
+bool read_filtered_header(const void *data, std::size_t size, comms_packet_header *header)
+{
+	return read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), header) == COMMS_DROP_NONE;
+}
+
 std::set<std::pair<int, int>> lost_once;
 int lose_some_fragments_once(std::uint32_t, std::uint32_t, const void *data, std::size_t size)
 {
 	comms_packet_header h;
-	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) != COMMS_DROP_NONE)
-		return NET_FILTER_DELIVER;
-	if (h.packet_type == PACKET_TYPE_DATA && (h.fragment_number == 1 || h.fragment_number == 4 || h.fragment_number == 9) &&
-		lost_once.insert({h.packet_number, h.fragment_number}).second)
-		return NET_FILTER_LOSE;
-	return NET_FILTER_DELIVER;
+	bool lose = read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_DATA &&
+		(h.fragment_number == 1 || h.fragment_number == 4 || h.fragment_number == 9) &&
+		lost_once.insert({h.packet_number, h.fragment_number}).second;
+	return lose ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
 TEST_F(Comms, LostFragmentsAreAskedForAgainAndArrive)
@@ -227,7 +231,7 @@ int lose_fragment_two_to;
 int lose_fragment_two_once(std::uint32_t, std::uint32_t to, const void *data, std::size_t size)
 {
 	comms_packet_header h;
-	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) != COMMS_DROP_NONE)
+	if (!read_filtered_header(data, size, &h))
 		return NET_FILTER_DELIVER;
 	if (static_cast<int>(to) == lose_fragment_two_to && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && h.fragment_number == 2)
 	{
@@ -264,11 +268,9 @@ std::set<std::pair<int, int>> lost_each_way;
 int lose_message_one_each_way(std::uint32_t from, std::uint32_t, const void *data, std::size_t size)
 {
 	comms_packet_header h;
-	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) != COMMS_DROP_NONE)
-		return NET_FILTER_DELIVER;
-	if (h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && h.packet_number == 1 && lost_each_way.insert({static_cast<int>(from), h.packet_number}).second)
-		return NET_FILTER_LOSE;
-	return NET_FILTER_DELIVER;
+	bool lose = read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && h.packet_number == 1 &&
+		lost_each_way.insert({static_cast<int>(from), h.packet_number}).second;
+	return lose ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
 TEST_F(Comms, MessageLostEachWayIsRecoveredBothWays)
@@ -304,8 +306,7 @@ int lost_whole_messages;
 int lose_every_packet_once(std::uint32_t, std::uint32_t, const void *data, std::size_t size)
 {
 	comms_packet_header h;
-	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) == COMMS_DROP_NONE &&
-		h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && lost_whole_messages < h.fragment_count)
+	if (read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && lost_whole_messages < h.fragment_count)
 	{
 		lost_whole_messages++;
 		return NET_FILTER_LOSE;
