@@ -132,6 +132,9 @@ TEST_F(EntityArray, ReceivedDataThatClashesIsReportedNotFatal)
 	}
 	set_comms_data_flow(0);
 	EXPECT_EQ(get_local_entity_count(), used_before);
+	// what was refused was not counted as made
+	EXPECT_EQ(entity_creation_counts[TEST_THING].created, 1);
+	EXPECT_EQ(total_entities_current, used_before);
 	EXPECT_EQ(get_local_entity_type(held), TEST_THING);
 	// the array is intact: the next free record is still the lowest one
 	EXPECT_EQ(get_local_entity_index(create_test_thing()), 1);

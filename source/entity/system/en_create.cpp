@@ -33,6 +33,7 @@ entity *create_local_entity_from_list(int type, int index, const entity_argument
 	entity *en = fn_create_local_entity[type](type, index, attributes);
 	if (!en)
 	{
+		uncount_entity_creation(type);
 		if (get_entity_data_from_outside())
 			report_entity_data_error("EN_CREATE: CREATE_LOCAL_ENTITY : unable to create entity %s. Limit of %d reached", get_entity_type_name(type), number_of_entities);
 		else
@@ -46,6 +47,8 @@ entity *create_client_server_entity_from_list(int type, int index, const entity_
 	ASSERT(type >= 0 && type < NUM_ENTITY_TYPES);
 	count_entity_creation(type);
 	entity *en = fn_create_client_server_entity[type][get_comms_model()](type, index, attributes);
+	if (!en)
+		uncount_entity_creation(type);
 	if (!en && get_comms_model() == COMMS_MODEL_SERVER)
 	{
 		if (get_entity_data_from_outside())

@@ -166,6 +166,15 @@ void count_entity_creation(int type)
 		count.peak = count.current;
 }
 
+void uncount_entity_creation(int type)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER && !get_comms_data_flow())
+		return;
+	total_entities_current--;
+	entity_creation_counts[type].created--;
+	entity_creation_counts[type].current--;
+}
+
 void count_entity_destruction(entity *en)
 {
 	entity_creation_counts[en->type].current--;

@@ -102,6 +102,8 @@ void reset_entity_creation_counts(void);
 // Counts only where entities are really made: on the server, or on a client while it
 // applies the server's data.
 void count_entity_creation(int type);
+// Takes back a creation counted for an entity that was then not made.
+void uncount_entity_creation(int type);
 void count_entity_destruction(entity *en);
 
 // ---- the system ----
