@@ -7,16 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "engine/system/memory.h"
-#include "source/comms/comms.h"
-#include "source/entity/system/entity.h"
+#include "bench/entity_bench_world.h"
 
 namespace {
 
-constexpr int ENTITY_RECORDS = 102400;
 constexpr int MOVER_TYPE = ENTITY_TYPE_ROUTED_VEHICLE;
 constexpr int GROUP_TYPE = ENTITY_TYPE_GROUP;
 constexpr int WORLD_MOVERS = 20000;
@@ -169,24 +165,12 @@ void install_bench_types(void)
 
 void start_world(void)
 {
-	static memory_block_size table[NUM_MEMORY_BLOCK_TABLE_ROWS + 1];
-	std::memcpy(table, memory_block_table, sizeof(memory_block_table));
-	table[NUM_MEMORY_BLOCK_TABLE_ROWS] = {(int)sizeof(bench_mover), ENTITY_RECORDS};
-	initialise_memory_blocks();
-	create_memory_block_pools(table, NUM_MEMORY_BLOCK_TABLE_ROWS + 1);
-	set_comms_model(COMMS_MODEL_SERVER);
-	set_map_dimensions(64, 64, 2048);
-	register_entity_type_master(install_bench_types, nullptr);
-	initialise_entity_system(ENTITY_RECORDS);
-	create_local_only_entities(0);
+	start_entity_bench_world((int)sizeof(bench_mover), install_bench_types);
 }
 
 void end_world(void)
 {
-	destroy_all_local_entities();
-	deinitialise_entity_system();
-	unregister_entity_type_masters();
-	deinitialise_memory_blocks();
+	end_entity_bench_world();
 }
 
 void build_world(void)
