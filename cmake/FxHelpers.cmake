@@ -33,7 +33,6 @@ function(fx_test_folder name)
     target_link_libraries(test_${name} PRIVATE fx_test_support fx_game GTest::gtest GTest::gmock)
   endif()
   fx_warnings(test_${name})
-  set(_environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;FX_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}")
   set(_special ${FX_TEST_SLOW} ${FX_TEST_INSTALLATION})
   set(_fast_filter "*")
   if(_special)
@@ -43,14 +42,14 @@ function(fx_test_folder name)
   gtest_discover_tests(test_${name}
     TEST_FILTER "${_fast_filter}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS fast ENVIRONMENT "${_environment}"
+    PROPERTIES LABELS fast
     DISCOVERY_TIMEOUT 60)
   if(FX_TEST_SLOW)
     list(JOIN FX_TEST_SLOW ":" _joined)
     gtest_discover_tests(test_${name}
       TEST_FILTER "${_joined}"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS slow ENVIRONMENT "${_environment}"
+      PROPERTIES LABELS slow
       DISCOVERY_TIMEOUT 60)
   endif()
   if(FX_TEST_INSTALLATION)
@@ -58,8 +57,7 @@ function(fx_test_folder name)
     gtest_discover_tests(test_${name}
       TEST_FILTER "${_joined}"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS slow FIXTURES_REQUIRED demo_installation TIMEOUT 3000
-        ENVIRONMENT "${_environment};FX_TEST_INSTALLATION=${FX_DEMO_INSTALLATION}"
+      PROPERTIES LABELS slow FIXTURES_REQUIRED demo_installation TIMEOUT 1500
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

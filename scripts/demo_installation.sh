@@ -5,6 +5,8 @@
 # checksum of the generator, the system files it reads and the speech synthesiser.
 # Without --fresh the generator writes over what is there (the game's own files, such
 # as "game.cfg" and converted graphics, stay); with --fresh ROOT is made anew whole.
+# Runs at the same time on one ROOT take turns (ROOT.lock), so one generates and the
+# others find it made.
 set -eu
 fresh=0
 if [ "${1:-}" = "--fresh" ]; then
@@ -16,7 +18,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 fxgen=$1
-root=$2
+root=${2%/}
 
 stamp() {
   sha256sum "$fxgen" | cut -d' ' -f1
@@ -26,6 +28,10 @@ stamp() {
   espeak-ng --version 2>/dev/null || echo "no espeak-ng"
 }
 wanted=$(stamp | sha256sum | cut -d' ' -f1)
+
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
+flock 9
 
 if [ -f "$root/fxgen.stamp" ] && [ "$(cat "$root/fxgen.stamp")" = "$wanted" ]; then
   echo "demo installation: $root is up to date"

@@ -1,47 +1,29 @@
 #include "tests/support/demo_installation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/test_support.h"
 
-namespace {
-
-// Made by this program itself when no fixture made one.
-std::string make_own_installation(std::string *error)
+std::string get_demo_installation(std::string *error)
 {
-	static temporary_folder folder;
+	// once a process: the script only checks the stamp when the fixture has made it
 	static std::string made, failure;
-	if (made.empty() && failure.empty())
+	static bool asked = false;
+	if (!asked)
 	{
+		asked = true;
 		std::string out;
-		if (run_command("timeout 1800 " + std::string(FXGEN_EXECUTABLE) + " " + folder.path, &out) == 0)
-			made = folder.path;
+		if (run_command(FX_DEMO_INSTALLATION_COMMAND, &out) == 0)
+			made = FX_DEMO_INSTALLATION;
 		else
-			failure = "fxgen: " + out;
+			failure = "demo installation: " + out;
 	}
 	if (error && made.empty())
 		*error = failure;
 	return made;
-}
-
-}  // namespace
-
-std::string get_demo_installation(std::string *error)
-{
-	const char *shared = std::getenv("FX_TEST_INSTALLATION");
-	if (shared && *shared)
-	{
-		if (file_exists_on_disk(std::string(shared) + "/fxgen.stamp"))
-			return shared;
-		if (error)
-			*error = std::string("no demo installation in ") + shared;
-		return "";
-	}
-	return make_own_installation(error);
 }
 
 bool copy_demo_installation(const std::string &root, const std::vector<std::string> &generators, std::string *error)

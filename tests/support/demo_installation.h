@@ -1,8 +1,9 @@
 #pragma once
-// The demo installation, generated once for a whole run of the suite: the CTest fixture
-// "demo_installation" makes it (scripts/demo_installation.sh) and names its root in
-// FX_TEST_INSTALLATION; a test program run on its own generates one for itself, once.
-// Every test shares it: copy what you need from it, never write into it.
+// The demo installation, generated once for a whole run of the suite into the build
+// folder: the CTest fixture "demo_installation" makes it (scripts/demo_installation.sh),
+// and a test program run on its own makes it there the same way when it is missing or
+// older than the generator. Every test shares it: copy what you need from it, never
+// write into it.
 
 #include <string>
 #include <vector>
