@@ -30,7 +30,7 @@ void interpolate_track(int number_of_keys, const KEY *keys, KEY *result, float f
 
 	const KEY &k0 = keys[i];
 	const KEY &k1 = keys[i + 1];
-	const float span = (float)(k1.frame - k0.frame);
+	const float span = (float)k1.frame - (float)k0.frame;
 	const float s = (target - (float)k0.frame) / span;
 	const float *p0 = key_values(k0);
 	const float *p1 = key_values(k1);
@@ -53,8 +53,8 @@ void interpolate_track(int number_of_keys, const KEY *keys, KEY *result, float f
 	const bool has_next = i + 1 < last;
 	const float *pm = has_previous ? key_values(keys[i - 1]) : nullptr;
 	const float *pn = has_next ? key_values(keys[i + 2]) : nullptr;
-	const float out_spacing = has_previous ? span / (float)(k1.frame - keys[i - 1].frame) : 0.0f;
-	const float in_spacing = has_next ? span / (float)(keys[i + 2].frame - k0.frame) : 0.0f;
+	const float out_spacing = has_previous ? span / ((float)k1.frame - (float)keys[i - 1].frame) : 0.0f;
+	const float in_spacing = has_next ? span / ((float)keys[i + 2].frame - (float)k0.frame) : 0.0f;
 
 	float h1, h2, h3, h4;
 	get_hermite_basis(s, &h1, &h2, &h3, &h4);

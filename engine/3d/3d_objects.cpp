@@ -251,7 +251,9 @@ void read_object(file_reader &r, object_pools &pools, file_reader &points, file_
 	const int number_of_texture_pairs = r.count("the texture coordinate count", 65535 * 255 * 2);
 
 	std::uint8_t *counts = pools.polygon_point_counts.take(r, number_of_polygons);
-	std::memcpy(counts, r.take(number_of_polygons), (std::size_t)number_of_polygons);
+	const std::uint8_t *count_bytes = r.take(number_of_polygons);
+	if (number_of_polygons > 0)
+		std::memcpy(counts, count_bytes, (std::size_t)number_of_polygons);
 	o.polygon_point_counts = counts;
 
 	// What the surfaces' polygons need of each list.
