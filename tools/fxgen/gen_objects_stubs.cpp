@@ -1,0 +1,11 @@
+#include "tools/fxgen/gen_objects.h"
+void generate_fixed_wing_aircraft(object_set &) {}
+void generate_ground_vehicles(object_set &) {}
+void generate_ships(object_set &) {}
+void generate_weapons_and_effects(object_set &) {}
+void generate_military_buildings(object_set &) {}
+void generate_city_buildings(object_set &) {}
+void generate_bridges_and_pylons(object_set &) {}
+void generate_scenery(object_set &) {}
+void generate_virtual_cockpits(object_set &) {}
+void generate_horizon_object(object_set &) {}
