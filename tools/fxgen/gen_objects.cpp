@@ -66,9 +66,10 @@ model_style self_lit(int red, int green, int blue)
 model_style charred(const model_style &style)
 {
 	model_style s = style;
-	s.red = 30 + style.red / 5;
-	s.green = 28 + style.green / 6;
-	s.blue = 26 + style.blue / 7;
+	const bool textured = (style.flags & SURFACE_FLAG_TEXTURED) != 0;
+	s.red = textured ? 48 : 30 + style.red / 5;
+	s.green = textured ? 46 : 28 + style.green / 6;
+	s.blue = textured ? 44 : 26 + style.blue / 7;
 	s.flags &= ~(std::uint32_t)(SURFACE_FLAG_TEXTURED | SURFACE_FLAG_TRANSLUCENT | SURFACE_FLAG_SELF_LIT | SURFACE_FLAG_TEXTURE_ANIMATION | SURFACE_FLAG_LINEAR_FILTER
 		| SURFACE_FLAG_MIP_FILTER | SURFACE_FLAG_WRAP_U | SURFACE_FLAG_WRAP_V);
 	s.alpha = 255;

@@ -1,5 +1,4 @@
 #include "tools/fxgen/gen_objects.h"
-void generate_ground_vehicles(object_set &) {}
 void generate_ships(object_set &) {}
 void generate_weapons_and_effects(object_set &) {}
 void generate_military_buildings(object_set &) {}
