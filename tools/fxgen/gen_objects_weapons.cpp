@@ -201,8 +201,8 @@ void make_effects(object_set &set)
 	set.add_scene(make_scene(OBJECT_3D_EFFECT_CRATER, set.add_object(scorch, "EFFECT_CRATER", false)));
 	model_mesh crater;
 	const model_style earth = make_style(78, 62, 44, SURFACE_FLAG_SMOOTH), burnt = make_style(34, 30, 26, SURFACE_FLAG_SMOOTH | SURFACE_FLAG_DEPTH_BIAS);
-	add_loft(crater, make_frame(0, 0, 0, 0, -half_pi), {{-0.12f, 0.0f, 0.0f, 0.0f, 0.0f}, {-0.1f, 0.0f, 0.5f, 0.5f, 0.0f}, {0.06f, 0.0f, 0.9f, 0.9f, 0.0f}, {0.0f, 0.0f, 1.1f, 1.1f, 0.0f}}, 14, burnt);
-	add_loft(crater, make_frame(0, 0, 0, 0, -half_pi), {{0.0f, 0.0f, 1.1f, 1.1f, 0.0f}, {0.09f, 0.0f, 1.2f, 1.2f, 0.0f}, {0.0f, 0.0f, 1.45f, 1.45f, 0.0f}}, 14, earth);
+	add_loft(crater, make_frame(0, 0, 0, 0, half_pi), {{-0.12f, 0.0f, 0.0f, 0.0f, 0.0f}, {-0.1f, 0.0f, 0.5f, 0.5f, 0.0f}, {0.06f, 0.0f, 0.9f, 0.9f, 0.0f}, {0.0f, 0.0f, 1.1f, 1.1f, 0.0f}}, 14, burnt);
+	add_loft(crater, make_frame(0, 0, 0, 0, half_pi), {{0.0f, 0.0f, 1.1f, 1.1f, 0.0f}, {0.09f, 0.0f, 1.2f, 1.2f, 0.0f}, {0.0f, 0.0f, 1.45f, 1.45f, 0.0f}}, 14, earth);
 	set.add_scene(make_scene(OBJECT_3D_CRATER_ROUND, set.add_object(crater, "CRATER_ROUND", false)));
 
 	// muzzle flashes: crossed planes along the barrel with the side animation, a star facing forward with the front one
