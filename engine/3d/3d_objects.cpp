@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/textures.h"
 #include "engine/system/fatal.h"
@@ -30,7 +31,6 @@ object_3d *objects_3d_data;
 int total_number_of_objects;
 object_3d_camera *objects_3d_camera_database;
 int total_number_of_object_cameras;
-float object_3d_field_of_view_ratio = 1.0f;
 
 namespace {
 
@@ -911,7 +911,7 @@ int get_3d_objects_initialised(void)
 int get_object_3d_approximation(int object_3d_index, float distance, int *level)
 {
 	const object_3d_scene &scene = objects_3d_scene_database[object_3d_index];
-	const float d = distance * object_3d_field_of_view_ratio * scene.approximation_scale;
+	const float d = distance * field_of_view_ratio * scene.approximation_scale;
 	int object = scene.main_object;
 	int l = 1;
 	for (int i = 0; i < scene.number_of_approximations && d >= scene.approximations[i].distance; i++)

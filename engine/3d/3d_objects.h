@@ -223,9 +223,6 @@ extern int total_number_of_objects;
 extern object_3d_camera *objects_3d_camera_database;
 extern int total_number_of_object_cameras;
 
-// tan(horizontal field of view) / tan(1.047023018271467): set by the view set-up.
-extern float object_3d_field_of_view_ratio;
-
 // ---- loading ----
 
 // Failures are fatal, naming the file and what is wrong.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/colour.h"
@@ -29,6 +30,7 @@
 
 palette_entry application_palette[APPLICATION_PALETTE_SIZE];
 float sine_table[SINE_TABLE_SIZE];
+float field_of_view_ratio = 1.0f;
 
 namespace {
 

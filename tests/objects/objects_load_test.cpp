@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/graphics/colour.h"
 #include "engine/platform/paths.h"
 #include "engine/system/files.h"
@@ -238,9 +239,9 @@ TEST_F(object_fixture, LevelsOfDetail)
 	EXPECT_EQ(get_object_3d_approximation(1, 1000.0f, &level), 3);
 	// and so does a narrower field of view
 	set_object_3d_approximation_scale(1, 1.0f);
-	object_3d_field_of_view_ratio = 2.0f;
+	field_of_view_ratio = 2.0f;
 	EXPECT_EQ(get_object_3d_approximation(1, 250.0f, &level), 2);
-	object_3d_field_of_view_ratio = 1.0f;
+	field_of_view_ratio = 1.0f;
 
 	// shadows take no scale and start at their minimum level
 	EXPECT_EQ(get_object_3d_shadow_approximation(3, 0.0f, &level), 3);
