@@ -645,3 +645,16 @@ TEST_F(object_files_fixture, UntexturedObjectsLoadWithAnEmptyTextureFile)
 	std::filesystem::remove(root.file("common/3ddata/3dobjdb.bin"));
 	EXPECT_FATAL(load_files(), "3dobjdb.bin");
 }
+
+TEST_F(object_files_fixture, AnEmptyDatabaseLoads)
+{
+	write();
+	put("3dobjs.bin", object_bytes.objects);
+	put("3dobjs.pts", object_bytes.points);
+	put("3dobjs.tex", object_bytes.texture_coordinates);
+	put("3dobjdb.bin", scene_bytes);
+	load_files();
+	EXPECT_EQ(get_3d_objects_initialised(), 1);
+	EXPECT_EQ(total_number_of_objects, 0);
+	EXPECT_EQ(objects_3d_scene_database[1].main_object, 0);
+}
