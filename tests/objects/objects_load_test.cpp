@@ -619,6 +619,13 @@ struct object_files_fixture : object_fixture
 		std::ofstream f(root.file(std::string("common/3ddata/") + name), std::ios::binary | std::ios::trunc);
 		f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 	}
+	void put_written(void)
+	{
+		put("3dobjs.bin", object_bytes.objects);
+		put("3dobjs.pts", object_bytes.points);
+		put("3dobjs.tex", object_bytes.texture_coordinates);
+		put("3dobjdb.bin", scene_bytes);
+	}
 	void load_files(void)
 	{
 		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex", "..\\common\\3ddata\\3dobjdb.bin");
@@ -631,10 +638,7 @@ TEST_F(object_files_fixture, UntexturedObjectsLoadWithAnEmptyTextureFile)
 	scenes = {make_scene(1, 1)};
 	write();
 	ASSERT_TRUE(object_bytes.texture_coordinates.empty());
-	put("3dobjs.bin", object_bytes.objects);
-	put("3dobjs.pts", object_bytes.points);
-	put("3dobjs.tex", object_bytes.texture_coordinates);
-	put("3dobjdb.bin", scene_bytes);
+	put_written();
 	load_files();
 	EXPECT_EQ(get_3d_objects_initialised(), 1);
 	EXPECT_EQ(objects_3d_data[1].points[7].y, 1.0f);
@@ -649,10 +653,7 @@ TEST_F(object_files_fixture, UntexturedObjectsLoadWithAnEmptyTextureFile)
 TEST_F(object_files_fixture, AnEmptyDatabaseLoads)
 {
 	write();
-	put("3dobjs.bin", object_bytes.objects);
-	put("3dobjs.pts", object_bytes.points);
-	put("3dobjs.tex", object_bytes.texture_coordinates);
-	put("3dobjdb.bin", scene_bytes);
+	put_written();
 	load_files();
 	EXPECT_EQ(get_3d_objects_initialised(), 1);
 	EXPECT_EQ(total_number_of_objects, 0);

@@ -261,14 +261,17 @@ void add_tube(model_mesh &m, const model_frame &f, vec3d a, vec3d b, float radiu
 	add_cylinder(m, t, 0.0f, radius, l, radius, sides, style);
 }
 
-void add_ellipsoid(model_mesh &m, const model_frame &f, vec3d r, int slices, int stacks, const model_style &style)
+namespace {
+
+// The top point of an ellipsoid and its rings from the top down: ring j (1..count) at the
+// angle j x step from the top; the top fan and the bands between the rings are faced.
+std::vector<std::vector<int>> add_ellipsoid_cap(model_mesh &m, const model_frame &f, vec3d r, int slices, int count, float step, int s)
 {
-	const int s = m.add_style(style);
 	const int top = m.add_point(frame_point(f, {0.0f, r.y, 0.0f}));
 	std::vector<std::vector<int>> rings;
-	for (int j = 1; j < stacks; j++)
+	for (int j = 1; j <= count; j++)
 	{
-		const float phi = 3.14159265f * (float)j / (float)stacks;
+		const float phi = step * (float)j;
 		std::vector<int> ring;
 		for (int i = 0; i < slices; i++)
 		{
@@ -277,40 +280,30 @@ void add_ellipsoid(model_mesh &m, const model_frame &f, vec3d r, int slices, int
 		}
 		rings.push_back(ring);
 	}
-	const int bottom = m.add_point(frame_point(f, {0.0f, -r.y, 0.0f}));
 	for (int i = 0; i < slices; i++)
 	{
 		const int k = (i + 1) % slices;
 		m.add_face({top, rings.front()[i], rings.front()[k]}, s);
 		for (std::size_t j = 0; j + 1 < rings.size(); j++)
 			m.add_face({rings[j][i], rings[j + 1][i], rings[j + 1][k], rings[j][k]}, s);
-		m.add_face({bottom, rings.back()[k], rings.back()[i]}, s);
 	}
+	return rings;
+}
+
+}  // namespace
+
+void add_ellipsoid(model_mesh &m, const model_frame &f, vec3d r, int slices, int stacks, const model_style &style)
+{
+	const int s = m.add_style(style);
+	const std::vector<std::vector<int>> rings = add_ellipsoid_cap(m, f, r, slices, stacks - 1, 3.14159265f / (float)stacks, s);
+	const int bottom = m.add_point(frame_point(f, {0.0f, -r.y, 0.0f}));
+	for (int i = 0; i < slices; i++)
+		m.add_face({bottom, rings.back()[(i + 1) % slices], rings.back()[i]}, s);
 }
 
 void add_dome(model_mesh &m, const model_frame &f, vec3d r, int slices, int stacks, const model_style &style)
 {
-	const int s = m.add_style(style);
-	const int top = m.add_point(frame_point(f, {0.0f, r.y, 0.0f}));
-	std::vector<std::vector<int>> rings;
-	for (int j = 1; j <= stacks; j++)
-	{
-		const float phi = 1.5707963f * (float)j / (float)stacks;
-		std::vector<int> ring;
-		for (int i = 0; i < slices; i++)
-		{
-			const float t = two_pi * (float)i / (float)slices;
-			ring.push_back(m.add_point(frame_point(f, {r.x * std::sin(phi) * std::sin(t), r.y * std::cos(phi), r.z * std::sin(phi) * std::cos(t)})));
-		}
-		rings.push_back(ring);
-	}
-	for (int i = 0; i < slices; i++)
-	{
-		const int k = (i + 1) % slices;
-		m.add_face({top, rings.front()[i], rings.front()[k]}, s);
-		for (std::size_t j = 0; j + 1 < rings.size(); j++)
-			m.add_face({rings[j][i], rings[j + 1][i], rings[j + 1][k], rings[j][k]}, s);
-	}
+	add_ellipsoid_cap(m, f, r, slices, stacks, 1.5707963f / (float)stacks, m.add_style(style));
 }
 
 void add_loft(model_mesh &m, const model_frame &f, const std::vector<model_section> &sections, int sides, const model_style &style)

@@ -120,6 +120,18 @@ int make_blade_piece(object_set &set, float length, float chord, const model_sty
 	return set.add_object(m, "rotor blade piece", false);
 }
 
+// The rotor (2) at the top of the mast, holding the head (23) with the hub and the slow
+// hub part (21).
+model_node make_rotor_mast(const rotor_design &r, const model_node &hub, int slow_object)
+{
+	model_node head = make_node(0, {ID_ROTOR_HEAD}, {0, 0, 0});
+	head.children.push_back(hub);
+	model_node rotor = make_node(0, {ID_MAIN_ROTOR}, r.hub);
+	rotor.children.push_back(head);
+	rotor.children.push_back(make_node(slow_object, {ID_ROTOR_SLOW_PART}, {0, 0, 0}));
+	return rotor;
+}
+
 }  // namespace
 
 model_node make_main_rotor(object_set &set, const rotor_design &r)
@@ -160,11 +172,7 @@ model_node make_main_rotor(object_set &set, const rotor_design &r)
 		blade.children.push_back(s1);
 		hub.children.push_back(blade);
 	}
-	model_node head = make_node(0, {ID_ROTOR_HEAD}, {0, 0, 0});
-	head.children.push_back(hub);
-	model_node rotor = make_node(0, {ID_MAIN_ROTOR}, r.hub);
-	rotor.children.push_back(head);
-	rotor.children.push_back(make_node(slow_object, {ID_ROTOR_SLOW_PART}, {0, 0, 0}));
+	model_node rotor = make_rotor_mast(r, hub, slow_object);
 	rotor.children.push_back(make_node(fast_object, {ID_ROTOR_FAST_PART}, {0, 0, 0}));
 	return rotor;
 }
@@ -187,12 +195,7 @@ model_node make_broken_main_rotor(object_set &set, const rotor_design &r)
 			blade.children.push_back(make_node(outer, {ID_ROTOR_BLADE_SEGMENT}, {0, 0, -r.radius * 0.25f}, 0.0f, 0.3f));
 		hub.children.push_back(blade);
 	}
-	model_node head = make_node(0, {ID_ROTOR_HEAD}, {0, 0, 0});
-	head.children.push_back(hub);
-	model_node rotor = make_node(0, {ID_MAIN_ROTOR}, r.hub);
-	rotor.children.push_back(head);
-	rotor.children.push_back(make_node(slow_object, {ID_ROTOR_SLOW_PART}, {0, 0, 0}));
-	return rotor;
+	return make_rotor_mast(r, hub, slow_object);
 }
 
 void add_rotor_points(std::vector<model_node> &nodes, const rotor_design &r)
