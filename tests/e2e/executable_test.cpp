@@ -58,11 +58,12 @@ struct installation
 
 	// The run's exit status; its output in *out. The script waits on presented frames
 	// and on what they show, so a slow machine only makes it slower: the bounds are
-	// there to end a run that has hung.
+	// there to end a run that has hung. A run ended by a signal says which (128 + it).
 	int run_through_menus(std::string *out)
 	{
 		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=menu.script FXDRASK_INPUT_LOG=input.log"
-			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask", out);
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
+			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 };
 
