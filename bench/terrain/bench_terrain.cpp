@@ -1,0 +1,159 @@
+// The terrain over the generator's demo map.
+//
+// Elevation queries: random points over the whole map through the shared record, and
+// points along a flight path (a helicopter's ground checks, a few units apart) through
+// a record of the caller's own, whose cached triangle answers most of them; the same
+// path with the cache cleared each time shows what the cache saves.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/platform/paths.h"
+#include "engine/terrain/terrain.h"
+
+namespace {
+
+constexpr int BATCH = 4096;
+
+bool load_demo_map(void)
+{
+	static bool loaded = false;
+	if (loaded)
+		return true;
+	const std::string root = std::string(FX_BENCH_DATA) + "/demo_map";
+	struct stat generator, made;
+	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
+	{
+		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root + " terrain > /dev/null && touch " + root + "/made";
+		if (std::system(command.c_str()) != 0)
+			return false;
+	}
+	if (chdir((root + "/fxdrask").c_str()) != 0)
+		return false;
+	platform_set_installation_root(root.c_str());
+	loaded = load_3d_terrain("..\\common\\maps\\map1\\terrain") == 1;
+	return loaded;
+}
+
+std::vector<vec3d> random_points(void)
+{
+	std::vector<vec3d> points(BATCH);
+	std::uint32_t seed = 12345;
+	auto next = [&]() {
+		seed = seed * 1103515245u + 12345u;
+		return (float)((seed >> 8) & 0xffffff) / 16777216.0f;
+	};
+	for (vec3d &p : points)
+		p = {next() * terrain_3d_map.maximum_x, 0.0f, next() * terrain_3d_map.maximum_z};
+	return points;
+}
+
+// A low flight over hills and along a valley: 4 units apart, turning slowly.
+std::vector<vec3d> flight_path(void)
+{
+	std::vector<vec3d> points(BATCH);
+	float x = 40000.0f, z = 70000.0f, heading = 0.6f;
+	for (vec3d &p : points)
+	{
+		heading += 0.002f;
+		x += 4.0f * std::sin(heading);
+		z += 4.0f * std::cos(heading);
+		p = {x, 0.0f, z};
+	}
+	return points;
+}
+
+void BM_elevation_random_points(benchmark::State &state)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	const std::vector<vec3d> points = random_points();
+	for (auto _ : state)
+	{
+		float sum = 0.0f;
+		for (const vec3d &p : points)
+			sum += get_terrain_elevation(p.x, p.z, nullptr);
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * BATCH);
+}
+BENCHMARK(BM_elevation_random_points);
+
+void BM_elevation_flight_path_own_record(benchmark::State &state)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	const std::vector<vec3d> points = flight_path();
+	terrain_point_data data{};
+	for (auto _ : state)
+	{
+		float sum = 0.0f;
+		for (const vec3d &p : points)
+			sum += get_terrain_elevation(p.x, p.z, &data);
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * BATCH);
+}
+BENCHMARK(BM_elevation_flight_path_own_record);
+
+void BM_elevation_flight_path_no_cache(benchmark::State &state)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	const std::vector<vec3d> points = flight_path();
+	terrain_point_data data{};
+	for (auto _ : state)
+	{
+		float sum = 0.0f;
+		for (const vec3d &p : points)
+		{
+			clear_terrain_point_data(&data);
+			sum += get_terrain_elevation(p.x, p.z, &data);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * BATCH);
+}
+BENCHMARK(BM_elevation_flight_path_no_cache);
+
+void BM_grid_elevation_random_points(benchmark::State &state)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	if (!terrain_3d_elevation_grid.heights)
+		create_terrain_elevation_grid(512.0f);
+	const std::vector<vec3d> points = random_points();
+	for (auto _ : state)
+	{
+		float sum = 0.0f;
+		for (const vec3d &p : points)
+			sum += get_terrain_grid_elevation(p.x, p.z);
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * BATCH);
+}
+BENCHMARK(BM_grid_elevation_random_points);
+
+}  // namespace
+
+BENCHMARK_MAIN();
