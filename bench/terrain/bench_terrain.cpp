@@ -4,12 +4,18 @@
 // points along a flight path (a helicopter's ground checks, a few units apart) through
 // a record of the caller's own, whose cached triangle answers most of them; the same
 // path with the cache cleared each time shows what the cache saves.
+//
+// Terrain frames: the sectors around a viewpoint drawn through the 3D device, low over
+// the hills and high over the coast, at 640 x 480 and 1920 x 1080; the counters split a
+// frame's time between culling (which sectors show), transform and lighting (the points
+// and polygons handed to the device) and rasterizing (the device drawing them).
 
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 
 #include "engine/platform/paths.h"
 #include "engine/terrain/terrain.h"
+#include "tools/terrain_preview/terrain_view.h"
 
 namespace {
 
@@ -32,7 +39,7 @@ bool load_demo_map(void)
 	struct stat generator, made;
 	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
 	{
-		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root + " terrain > /dev/null && touch " + root + "/made";
+		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root + " terrain textures > /dev/null && touch " + root + "/made";
 		if (std::system(command.c_str()) != 0)
 			return false;
 	}
@@ -153,6 +160,59 @@ void BM_grid_elevation_random_points(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * BATCH);
 }
 BENCHMARK(BM_grid_elevation_random_points);
+
+struct frame_viewpoint
+{
+	float x, z, above, heading, pitch;
+};
+
+const frame_viewpoint low_over_hills = {72000.0f, 66000.0f, 60.0f, 40.0f, -4.0f};
+const frame_viewpoint high_over_coast = {52000.0f, 26000.0f, 2500.0f, 25.0f, -15.0f};
+
+void BM_terrain_frame(benchmark::State &state, const frame_viewpoint &at, int width, int height)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	terrain_view view;
+	if (!open_terrain_view(view, width, height))
+	{
+		state.SkipWithError("no 3D device or texture bank");
+		return;
+	}
+	const float ground = get_terrain_elevation(at.x, at.z, nullptr);
+	set_terrain_view_eye(view, at.x, ground + at.above, at.z, at.heading, at.pitch);
+	draw_terrain_view(view);   // warm-up
+	using clock = std::chrono::steady_clock;
+	double culling = 0.0, transform = 0.0, rasterizing = 0.0;
+	for (auto _ : state)
+	{
+		begin_terrain_view_frame(view);
+		const auto t0 = clock::now();
+		const std::vector<terrain_view_sector> sectors = find_terrain_view_sectors(view);
+		const auto t1 = clock::now();
+		draw_terrain_view_sectors(view, sectors);
+		const auto t2 = clock::now();
+		end_terrain_view_frame(view);
+		const auto t3 = clock::now();
+		culling += std::chrono::duration<double, std::milli>(t1 - t0).count();
+		transform += std::chrono::duration<double, std::milli>(t2 - t1).count();
+		rasterizing += std::chrono::duration<double, std::milli>(t3 - t2).count();
+	}
+	const double frames = (double)state.iterations();
+	state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+	state.counters["cull_ms"] = culling / frames;
+	state.counters["transform_light_ms"] = transform / frames;
+	state.counters["raster_ms"] = rasterizing / frames;
+	state.counters["sectors"] = view.sectors_drawn;
+	close_terrain_view(view);
+}
+BENCHMARK_CAPTURE(BM_terrain_frame, low_over_hills_640x480, low_over_hills, 640, 480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_terrain_frame, low_over_hills_1920x1080, low_over_hills, 1920, 1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_terrain_frame, high_over_coast_640x480, high_over_coast, 640, 480)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_terrain_frame, high_over_coast_1920x1080, high_over_coast, 1920, 1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/terrain/terrain_types.h"
 
+#include "engine/3d/3d_environment.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
 #include "engine/terrain/terrain_3d.h"
@@ -244,8 +245,11 @@ void set_terrain_3d_map_kind_textures(void)
 		set_terrain_3d_type_texture_pair(type, t.water, 0);
 	set_terrain_3d_type_texture_pair(TERRAIN_TYPE_ROAD, 1007, 997);
 	set_terrain_3d_type_texture_pair(TERRAIN_TYPE_TRACK, t.track, 997);
+	// the tinted sensor views have built-up textures of their own
+	static const int sensor_built_up[4] = {1002, 1001, 1000, 999};
+	const bool sensor = active_3d_environment && get_3d_visual_mode(active_3d_environment) == VISUAL_MODE_SENSOR;
 	for (int i = 0; i < 4; i++)
-		set_terrain_3d_type_texture_pair(TERRAIN_TYPE_BUILT_UP_AREA1 + i, t.built_up[i], 988);
+		set_terrain_3d_type_texture_pair(TERRAIN_TYPE_BUILT_UP_AREA1 + i, sensor ? sensor_built_up[i] : t.built_up[i], 988);
 	set_terrain_3d_type_texture_pair(TERRAIN_TYPE_ALTERED_LAND1, t.altered_land1[0], t.altered_land1[1]);
 	set_terrain_3d_type_textures(TERRAIN_TYPE_ALTERED_LAND2, t.altered_land2[0], t.altered_land2[1], 0,
 		t.altered_land2_size, t.altered_land2_size, 2048, 2048, 81, 165, 85);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
 #include "engine/system/fatal.h"
@@ -60,6 +61,12 @@ int file_of(const char *path)
 
 int d3d_modulate_alpha_blending;
 system_texture system_textures[MAX_SYSTEM_TEXTURES];
+environment_3d *active_3d_environment;
+
+int get_3d_visual_mode(environment_3d *)
+{
+	return VISUAL_MODE_NORMAL;
+}
 
 void report_fatal_error(const char *, ...)
 {

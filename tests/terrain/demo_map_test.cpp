@@ -8,29 +8,32 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include "engine/platform/paths.h"
 #include "engine/terrain/terrain.h"
 #include "tests/terrain/terrain_fixture.h"
+#include "tools/terrain_preview/terrain_view.h"
 
 namespace {
 
-// The demo map is made once for every test process of this build: the first process
-// to come runs the generator under a lock, the others wait for it.
+// The demo map is made once for every test process of this build, beside its
+// generator: the first process to come runs the generator under a lock, the others wait.
 std::string demo_map_root(void)
 {
-	const char *data = std::getenv("FX_TEST_DATA");
-	const std::string root = std::string(data ? data : "/tmp") + "/demo_map";
+	// beside the generator of this build
+	const std::string tools = std::string(FXGEN_EXECUTABLE).substr(0, std::string(FXGEN_EXECUTABLE).rfind('/'));
+	const std::string root = tools + "/demo_map";
 	const std::string marker = root + "/made";
 	struct stat generator, made;
-	const int lock = open((std::string(data ? data : "/tmp") + "/demo_map.lock").c_str(), O_CREAT | O_RDWR, 0644);
+	const int lock = open((tools + "/demo_map.lock").c_str(), O_CREAT | O_RDWR, 0644);
 	flock(lock, LOCK_EX);
 	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat(marker.c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
 	{
 		std::string output;
 		run_command("rm -rf " + root, nullptr);
-		if (run_command(std::string(FXGEN_EXECUTABLE) + " " + root + " terrain", &output) == 0)
+		if (run_command(std::string(FXGEN_EXECUTABLE) + " " + root + " terrain textures", &output) == 0)
 			write_text_file(marker, "");
 		else
 			ADD_FAILURE() << output;
@@ -274,6 +277,48 @@ TEST_F(demo_map_test, trees_stand_in_the_forests)
 		}
 	EXPECT_GT(trees, 5000);
 	EXPECT_GT(in_forest, trees / 4);   // the rest mostly line the forests' edges
+}
+
+// Seen from above the fields towards the hills, through the 3D device with the texture
+// bank: the picture has water, open land, forests and hills against the sky. It is kept
+// beside the map as demo_map_view.png.
+TEST_F(demo_map_test, the_view_over_the_map_shows_water_land_forests_and_hills)
+{
+	terrain_view view;
+	ASSERT_TRUE(open_terrain_view(view, 640, 480));
+	set_terrain_view_eye(view, 60000.0f, 900.0f, 40000.0f, 45.0f, -6.0f);
+	draw_terrain_view(view);
+	write_terrain_view_png(view, root + "/demo_map_view.png");
+	const std::vector<std::uint8_t> rgb = get_terrain_view_rgb(view);
+	const std::uint8_t *sky = rgb.data();
+	int water = 0, forest = 0, land = 0;
+	std::vector<int> skyline((std::size_t)view.width, view.height);
+	for (int y = 0; y < view.height; y++)
+		for (int x = 0; x < view.width; x++)
+		{
+			const std::uint8_t *p = &rgb[((std::size_t)y * view.width + x) * 3];
+			const int r = p[0], g = p[1], b = p[2];
+			const bool is_sky = std::abs(r - sky[0]) < 12 && std::abs(g - sky[1]) < 12 && std::abs(b - sky[2]) < 12;
+			if (!is_sky && skyline[(std::size_t)x] == view.height)
+				skyline[(std::size_t)x] = y;
+			if (is_sky)
+				continue;
+			if (b > r + 20 && b >= g - 10)
+				water++;
+			else if (g > r + 8 && g > b && r + g + b < 260)
+				forest++;
+			else if (g >= b)
+				land++;
+		}
+	close_terrain_view(view);
+	const int pixels = view.width * view.height;
+	EXPECT_GT(water, pixels / 500) << "water";
+	EXPECT_GT(forest, pixels / 50) << "forest";
+	EXPECT_GT(land, pixels / 5) << "land";
+	// hills break the line where the land meets the sky
+	const auto [low, high] = std::minmax_element(skyline.begin(), skyline.end());
+	EXPECT_GT(*high - *low, 4) << "hills";
+	EXPECT_GT(view.sectors_drawn, 20);
 }
 
 }  // namespace

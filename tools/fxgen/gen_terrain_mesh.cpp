@@ -18,7 +18,7 @@ constexpr double pi = 3.14159265358979;
 // ---- the quadtree ----
 
 // The finest leaf each contour asks for where it crosses a node.
-const int contour_finest_size[NUM_WORLD_CONTOURS] = {64, 64, 32, 32, 32, 32, 128, 64};
+const int contour_finest_size[NUM_WORLD_CONTOURS] = {64, 64, 32, 32, 32, 32, 128, 128};
 // Contours that are distances: a crossing between the samples shows in their values.
 const bool contour_is_distance[NUM_WORLD_CONTOURS] = {false, false, true, true, true, false, false, false};
 
@@ -33,7 +33,7 @@ float clamp_contour(float v)
 }
 
 // A sector that would hold too many points is refined more loosely.
-constexpr int sector_leaf_budget = 1300;
+constexpr int sector_leaf_budget = 1100;
 
 bool needs_split(const terrain_world &world, const node_samples &n, float x0, float z0, int size, float looseness)
 {
@@ -62,7 +62,7 @@ bool needs_split(const terrain_world &world, const node_samples &n, float x0, fl
 		std::fabs(*h[1] - (c00 + c20) * 0.5f), std::fabs(*h[3] - (c00 + c02) * 0.5f),
 		std::fabs(*h[5] - (c20 + c22) * 0.5f), std::fabs(*h[7] - (c02 + c22) * 0.5f),
 		std::fabs(*h[4] - (c00 + c20 + c02 + c22) * 0.25f)});
-	if (size > 64 && error > (4.0f + 0.01f * highest) * looseness)
+	if (size > 64 && error > (5.0f + 0.012f * highest) * looseness)
 		return true;
 	if (size > 256)
 		return true;
@@ -80,7 +80,9 @@ bool needs_split(const terrain_world &world, const node_samples &n, float x0, fl
 			high = std::max(high, v);
 			nearest = std::min(nearest, std::fabs(v));
 		}
-		if ((low < 0.0f && high >= 0.0f) || nearest < (contour_is_distance[k] ? 0.75f : 0.2f) * (high - low))
+		// distances show a crossing that passes between the samples; for the noisy
+		// fields only a crossing the samples see counts
+		if ((low < 0.0f && high >= 0.0f) || (contour_is_distance[k] && nearest < 0.75f * (high - low)))
 			return true;
 	}
 	// open ground is cut into fields on a 128-unit lattice

@@ -14,7 +14,7 @@ constexpr float pi = 3.14159265f;
 constexpr float no_contour = 1.0e6f;
 constexpr float river_reach = 2200.0f;   // rivers shape the land this far from their middle
 constexpr int bucket_size = 512;
-constexpr int base_grid_spacing = 64;
+constexpr int base_grid_spacing = 128;
 constexpr int base_grid_points = DEMO_MAP_SIZE / base_grid_spacing + 1;
 constexpr int buckets_across = DEMO_MAP_SIZE / bucket_size;
 
@@ -122,17 +122,17 @@ float compute_raw_elevation(float x, float z, std::uint32_t seed, float t)
 	}
 	float e = 3.5f * (1.0f - std::exp(-t / 0.15f)) + 5.0f * t;
 	e += 20.0f * smoothstep(0.5f, 6.0f, t) * (fbm(x / 2500.0f, z / 2500.0f, 2, seed + 3u) - 0.5f) * 2.0f;
-	e += 380.0f * smoothstep(8.0f, 45.0f, t) * fbm(x / 9000.0f, z / 9000.0f, 5, seed + 4u);
+	e += 450.0f * smoothstep(8.0f, 40.0f, t) * fbm(x / 9000.0f, z / 9000.0f, 5, seed + 4u);
 	// hills and valleys
 	const float hill = fbm(x / 3200.0f, z / 3200.0f, 3, seed + 7u);
-	e += 300.0f * smoothstep(5.0f, 30.0f, t) * (hill * hill - 0.2f);
-	const float mountains = smoothstep(48.0f, 74.0f, t);
+	e += 420.0f * smoothstep(5.0f, 30.0f, t) * (hill * hill - 0.2f);
+	const float mountains = smoothstep(40.0f, 62.0f, t);
 	if (mountains > 0.0f)
 	{
 		// ranges run along the coast: the noise is stretched that way
 		const float along = (x - z) * root_half, across = (x + z) * root_half;
 		const float r = ridged(along / 24000.0f, across / 9000.0f, 5, seed + 5u);
-		e += mountains * (60.0f + 1800.0f * std::pow(r, 1.3f));
+		e += mountains * (60.0f + 1900.0f * std::pow(r, 1.25f));
 	}
 	// the highest peaks round off below the files' ceiling
 	if (e > 1850.0f)
@@ -146,9 +146,9 @@ base_fields compute_base_fields(float x, float z, std::uint32_t seed)
 	base_fields f;
 	f.coast_km = coast_distance(x, z, seed);
 	f.elevation = compute_raw_elevation(x, z, seed, f.coast_km);
-	f.forest = 0.62f * fbm(x / 7000.0f, z / 7000.0f, 3, seed + 41u) + 0.38f * fbm(x / 1400.0f, z / 1400.0f, 3, seed + 42u)
+	f.forest = 0.62f * fbm(x / 7000.0f, z / 7000.0f, 3, seed + 41u) + 0.38f * fbm(x / 1400.0f, z / 1400.0f, 2, seed + 42u)
 		- 0.12f * (fbm(x / 20000.0f, z / 20000.0f, 2, seed + 44u) - 0.5f);
-	f.snow_line = 1540.0f + 140.0f * (fbm(x / 6000.0f, z / 6000.0f, 2, seed + 31u) - 0.5f) * 2.0f;
+	f.snow_line = 1620.0f + 140.0f * (fbm(x / 6000.0f, z / 6000.0f, 2, seed + 31u) - 0.5f) * 2.0f;
 	f.canopy = 13.0f + 6.0f * fbm(x / 300.0f, z / 300.0f, 2, seed + 43u);
 	return f;
 }

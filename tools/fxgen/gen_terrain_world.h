@@ -89,7 +89,7 @@ struct world_site
 	float level;
 };
 
-// The land's slowly changing fields, kept on a 64-unit grid.
+// The land's slowly changing fields, kept on a 128-unit grid.
 struct base_fields
 {
 	float elevation;     // before rivers and lakes; below 0 is sea

@@ -8,6 +8,8 @@
 //                                    edges drawn over it
 //   view X Y Z HEADING PITCH W H     a perspective view (degrees), the meshes lit by
 //                                    their shade normals, fogged towards 10000 units
+//   device X Y Z HEADING PITCH W H   the same through the 3D device with the texture
+//                                    bank, as the game draws it
 //   height X Z                       prints the ground's height (OUT is X here)
 
 #include <algorithm>
@@ -19,9 +21,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/graphics/textures.h"
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain.h"
+#include "tools/terrain_preview/terrain_view.h"
 
 namespace {
 
@@ -68,67 +72,12 @@ struct image
 		p[1] = (unsigned char)std::clamp(c.g, 0.0f, 255.0f);
 		p[2] = (unsigned char)std::clamp(c.r, 0.0f, 255.0f);
 	}
-	// PNG, stored without compression: small code, big files.
 	void save(const char *path) const
 	{
-		std::vector<unsigned char> raw;
-		for (int y = 0; y < height; y++)
-		{
-			raw.push_back(0);
-			for (int x = 0; x < width; x++)
-			{
-				const unsigned char *p = &pixels[((std::size_t)y * width + x) * 3];
-				raw.insert(raw.end(), {p[2], p[1], p[0]});
-			}
-		}
-		std::vector<unsigned char> z = {0x78, 0x01};
-		for (std::size_t at = 0; at < raw.size();)
-		{
-			const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-			z.push_back(at + n == raw.size() ? 1 : 0);
-			z.insert(z.end(), {(unsigned char)n, (unsigned char)(n >> 8), (unsigned char)~n, (unsigned char)(~n >> 8)});
-			z.insert(z.end(), raw.begin() + (std::ptrdiff_t)at, raw.begin() + (std::ptrdiff_t)(at + n));
-			at += n;
-		}
-		std::uint32_t a = 1, b = 0;
-		for (unsigned char c : raw)
-		{
-			a = (a + c) % 65521;
-			b = (b + a) % 65521;
-		}
-		put32(z, b << 16 | a);
-		std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-		std::vector<unsigned char> header;
-		put32(header, (std::uint32_t)width);
-		put32(header, (std::uint32_t)height);
-		header.insert(header.end(), {8, 2, 0, 0, 0});
-		chunk(file, "IHDR", header);
-		chunk(file, "IDAT", z);
-		chunk(file, "IEND", {});
-		FILE *f = std::fopen(path, "wb");
-		if (!f)
-			std::exit(1);
-		std::fwrite(file.data(), 1, file.size(), f);
-		std::fclose(f);
-	}
-	static void put32(std::vector<unsigned char> &out, std::uint32_t v)
-	{
-		out.insert(out.end(), {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
-	}
-	static void chunk(std::vector<unsigned char> &file, const char *type, const std::vector<unsigned char> &data)
-	{
-		put32(file, (std::uint32_t)data.size());
-		const std::size_t start = file.size();
-		file.insert(file.end(), type, type + 4);
-		file.insert(file.end(), data.begin(), data.end());
-		std::uint32_t crc = 0xffffffffu;
-		for (std::size_t i = start; i < file.size(); i++)
-		{
-			crc ^= file[i];
-			for (int k = 0; k < 8; k++)
-				crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-		}
-		put32(file, ~crc);
+		std::vector<std::uint8_t> rgb;
+		for (std::size_t i = 0; i < pixels.size(); i += 3)
+			rgb.insert(rgb.end(), {pixels[i + 2], pixels[i + 1], pixels[i]});
+		write_rgb_png(path, width, height, rgb);
 	}
 };
 
@@ -393,6 +342,7 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "usage: terrain_preview ROOT map|mesh|view OUT.png ...\n");
 		return 2;
 	}
+	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	const std::string root = argv[1];
 	if (chdir((root + "/fxdrask").c_str()) != 0)
 	{
@@ -407,6 +357,48 @@ int main(int argc, char **argv)
 		const std::string mode = argv[2];
 		if (mode == "map" && argc >= 5)
 			draw_map(std::atoi(argv[4]), argv[3]);
+		else if (mode == "device" && argc >= 11)
+		{
+			terrain_view view;
+			if (!open_terrain_view(view, std::atoi(argv[9]), std::atoi(argv[10])))
+			{
+				std::fprintf(stderr, "terrain_preview: no 3D device or texture bank\n");
+				return 1;
+			}
+			set_terrain_view_eye(view, std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6]), std::atof(argv[7]), std::atof(argv[8]));
+			draw_terrain_view(view);
+			write_terrain_view_png(view, argv[3]);
+			std::printf("%d sectors\n", view.sectors_drawn);
+			close_terrain_view(view);
+		}
+		else if (mode == "textures" && argc >= 4)
+		{
+			// the terrain's textures side by side: each first level, 128 x 128
+			terrain_view view;
+			if (!open_terrain_view(view, 64, 64))
+				return 1;
+			std::vector<int> numbers;
+			for (int i = 4; i < argc; i++)
+				numbers.push_back(std::atoi(argv[i]));
+			image picture(128 * (int)numbers.size(), 128);
+			for (std::size_t n = 0; n < numbers.size(); n++)
+			{
+				system_texture *t = get_system_texture(numbers[n]);
+				if (!lock_system_texture_level(t, 0))
+					continue;
+				const int w = get_system_texture_width(t), h = get_system_texture_height(t);
+				for (int y = 0; y < 128; y++)
+					for (int x = 0; x < 128; x++)
+					{
+						const std::uint16_t p = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(get_system_texture_data(t))
+							+ (y * h / 128) * get_system_texture_pitch(t))[x * w / 128];
+						picture.set((int)n * 128 + x, y, {(float)((p >> 11) << 3), (float)(((p >> 5) & 63) << 2), (float)((p & 31) << 3)});
+					}
+				unlock_system_texture(t);
+			}
+			picture.save(argv[3]);
+			close_terrain_view(view);
+		}
 		else if (mode == "height" && argc >= 5)
 			std::printf("%.1f\n", get_terrain_elevation(std::atof(argv[3]), std::atof(argv[4]), nullptr));
 		else if (mode == "mesh" && argc >= 8)
