@@ -13,8 +13,6 @@ inline void deinitialise_comms_data_exchange(void) {}
 inline void reset_comms_counters(void) {}
 
 // Entity system
-inline void initialise_entity_system(int) {}
-inline void deinitialise_entity_system(void) {}
 inline void debug_log_entity_force_hierarchy(const char *) {}
 
 // AI and the user-defined keys
