@@ -78,88 +78,51 @@ std::vector<vec3d> flight_path(void)
 	return points;
 }
 
-void BM_elevation_random_points(benchmark::State &state)
+// Runs query over the points as one batch an iteration.
+void run_queries(benchmark::State &state, const std::vector<vec3d> &points, float (*query)(float x, float z, terrain_point_data *data), bool own_record)
 {
-	if (!load_demo_map())
-	{
-		state.SkipWithError("no demo map");
-		return;
-	}
-	const std::vector<vec3d> points = random_points();
-	for (auto _ : state)
-	{
-		float sum = 0.0f;
-		for (const vec3d &p : points)
-			sum += get_terrain_elevation(p.x, p.z, nullptr);
-		benchmark::DoNotOptimize(sum);
-	}
-	state.SetItemsProcessed(state.iterations() * BATCH);
-}
-BENCHMARK(BM_elevation_random_points);
-
-void BM_elevation_flight_path_own_record(benchmark::State &state)
-{
-	if (!load_demo_map())
-	{
-		state.SkipWithError("no demo map");
-		return;
-	}
-	const std::vector<vec3d> points = flight_path();
 	terrain_point_data data{};
 	for (auto _ : state)
 	{
 		float sum = 0.0f;
 		for (const vec3d &p : points)
-			sum += get_terrain_elevation(p.x, p.z, &data);
+			sum += query(p.x, p.z, own_record ? &data : nullptr);
 		benchmark::DoNotOptimize(sum);
 	}
 	state.SetItemsProcessed(state.iterations() * BATCH);
 }
-BENCHMARK(BM_elevation_flight_path_own_record);
 
-void BM_elevation_flight_path_no_cache(benchmark::State &state)
+float query_elevation(float x, float z, terrain_point_data *data)
+{
+	return get_terrain_elevation(x, z, data);
+}
+
+float query_elevation_without_cache(float x, float z, terrain_point_data *data)
+{
+	clear_terrain_point_data(data);
+	return get_terrain_elevation(x, z, data);
+}
+
+float query_grid_elevation(float x, float z, terrain_point_data *)
+{
+	return get_terrain_grid_elevation(x, z);
+}
+
+void BM_elevation(benchmark::State &state, bool flight, float (*query)(float x, float z, terrain_point_data *data), bool own_record)
 {
 	if (!load_demo_map())
 	{
 		state.SkipWithError("no demo map");
 		return;
 	}
-	const std::vector<vec3d> points = flight_path();
-	terrain_point_data data{};
-	for (auto _ : state)
-	{
-		float sum = 0.0f;
-		for (const vec3d &p : points)
-		{
-			clear_terrain_point_data(&data);
-			sum += get_terrain_elevation(p.x, p.z, &data);
-		}
-		benchmark::DoNotOptimize(sum);
-	}
-	state.SetItemsProcessed(state.iterations() * BATCH);
-}
-BENCHMARK(BM_elevation_flight_path_no_cache);
-
-void BM_grid_elevation_random_points(benchmark::State &state)
-{
-	if (!load_demo_map())
-	{
-		state.SkipWithError("no demo map");
-		return;
-	}
-	if (!terrain_3d_elevation_grid.heights)
+	if (query == query_grid_elevation && !terrain_3d_elevation_grid.heights)
 		create_terrain_elevation_grid(512.0f);
-	const std::vector<vec3d> points = random_points();
-	for (auto _ : state)
-	{
-		float sum = 0.0f;
-		for (const vec3d &p : points)
-			sum += get_terrain_grid_elevation(p.x, p.z);
-		benchmark::DoNotOptimize(sum);
-	}
-	state.SetItemsProcessed(state.iterations() * BATCH);
+	run_queries(state, flight ? flight_path() : random_points(), query, own_record);
 }
-BENCHMARK(BM_grid_elevation_random_points);
+BENCHMARK_CAPTURE(BM_elevation, random_points, false, query_elevation, false);
+BENCHMARK_CAPTURE(BM_elevation, flight_path_own_record, true, query_elevation, true);
+BENCHMARK_CAPTURE(BM_elevation, flight_path_no_cache, true, query_elevation_without_cache, true);
+BENCHMARK_CAPTURE(BM_elevation, grid_random_points, false, query_grid_elevation, false);
 
 struct frame_viewpoint
 {

@@ -48,30 +48,7 @@ void draw_map_sector(int column, int row)
 		const std::uint8_t *c = sector->colours + sector->colour_indices[i] * 3;
 		terrain_point_records[i] = {c[2], c[1], c[0], 0, 255, 0, {0, 0}};
 	}
-	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
-	const std::uint8_t *types = sector->surface_types;
-	const std::uint8_t *points = sector->point_references;
-	reset_terrain_3d_vertex_batches();
-	select_map_type(*types);
-	for (int i = 0; i < sector->number_of_polygons; i++)
-	{
-		if (sector->polygons[i] & 0x80)
-		{
-			draw_terrain_3d_vertex_batches();
-			select_map_type(*++types);
-		}
-		const int n = sector->polygons[i] & 0x7f;
-		current_terrain_3d_polygon_points = points;
-		points += n * get_terrain_3d_point_reference_size(sector);
-		const terrain_type_3d &t = *current_terrain_type;
-		int outcode = 0;
-		if (!t.installed || !(word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
-			: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode)))
-			continue;
-		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
-		if (drawer)
-			drawer(n);
-	}
+	draw_terrain_3d_sector_polygons(sector, false, select_map_type);
 	draw_terrain_3d_vertex_batches();
 }
 

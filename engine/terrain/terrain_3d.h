@@ -178,6 +178,11 @@ inline int get_terrain_3d_point_reference_size(const terrain_3d_sector *sector)
 	return get_terrain_3d_sector_uses_word_indices(sector) ? 2 : 1;
 }
 
+// The points of triangle k of a polygon: a fan turns around its first point; a strip
+// swaps the last two points of its odd triangles, so that every triangle faces the same
+// way (clockwise seen from above with x to the right and z up, its normal upward).
+void get_terrain_3d_triangle_points(const terrain_3d_sector *sector, const std::uint8_t *points, int polygon_type, int k, int corners[3]);
+
 inline int get_terrain_tree_x(const terrain_3d_tree_data *tree) { return read_terrain_int16(tree->bytes); }
 inline int get_terrain_tree_z(const terrain_3d_tree_data *tree) { return read_terrain_int16(tree->bytes + 2); }
 inline unsigned get_terrain_tree_foot(const terrain_3d_tree_data *tree) { return read_terrain_uint16(tree->bytes + 4); }

@@ -151,17 +151,18 @@ void transform_sector_points(const terrain_3d_sector *sector, int column, int ro
 	}
 }
 
-void select_type(int type, bool queued)
+// A type's texture waits in the queue until a polygon of it is drawn.
+void select_queued_type(int type)
 {
 	current_terrain_type = &terrain_type_information[type];
-	d3d_texture *texture = get_d3d_hardware_texture(current_terrain_type->texture);
-	if (queued)
-	{
-		clear_queued_d3d_states();
-		queue_d3d_texture(0, texture);
-	}
-	else
-		set_d3d_texture(0, texture);
+	clear_queued_d3d_states();
+	queue_d3d_texture(0, get_d3d_hardware_texture(current_terrain_type->texture));
+}
+
+void select_type_at_once(int type)
+{
+	current_terrain_type = &terrain_type_information[type];
+	set_d3d_texture(0, get_d3d_hardware_texture(current_terrain_type->texture));
 }
 
 void set_sector_render_states(void)
@@ -266,6 +267,44 @@ void update_terrain_3d_detail_fade(void)
 
 // ---- a sector ----
 
+void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool unclipped, void (*select_type)(int type))
+{
+	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
+	const int reference_size = get_terrain_3d_point_reference_size(sector);
+	const std::uint8_t *types = sector->surface_types;
+	const std::uint8_t *points = sector->point_references;
+	reset_terrain_3d_vertex_batches();
+	select_type(*types);
+	for (int i = 0; i < sector->number_of_polygons; i++)
+	{
+		const unsigned descriptor = sector->polygons[i];
+		if (descriptor & 0x80)
+		{
+			types++;
+			draw_terrain_3d_vertex_batches();
+			select_type(*types);
+		}
+		const int n = (int)(descriptor & 0x7f);
+		current_terrain_3d_polygon_points = points;
+		points += n * reference_size;
+		const terrain_type_3d &t = *current_terrain_type;
+		if (!t.installed)
+			continue;   // a type without drawers is not drawn
+		int outcode = 0;
+		if (!unclipped)
+		{
+			const int visible = word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
+				: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode);
+			if (!visible)
+				continue;
+			commit_queued_d3d_states();
+		}
+		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
+		if (drawer)
+			drawer(n);
+	}
+}
+
 void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome)
 {
 	const terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
@@ -277,44 +316,7 @@ void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome)
 	d3d_zbuffer_constant = sector_depth_offset;
 
 	const bool unclipped = clipping == TERRAIN_3D_SECTOR_UNCLIPPED;
-	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
-	const int reference_size = get_terrain_3d_point_reference_size(sector);
-	const std::uint8_t *types = sector->surface_types;
-	const std::uint8_t *points = sector->point_references;
-	reset_terrain_3d_vertex_batches();
-	select_type(*types, !unclipped);
-	for (int i = 0; i < sector->number_of_polygons; i++)
-	{
-		const unsigned descriptor = sector->polygons[i];
-		if (descriptor & 0x80)
-		{
-			types++;
-			draw_terrain_3d_vertex_batches();
-			select_type(*types, !unclipped);
-		}
-		const int n = (int)(descriptor & 0x7f);
-		current_terrain_3d_polygon_points = points;
-		points += n * reference_size;
-		const terrain_type_3d &t = *current_terrain_type;
-		if (!t.installed)
-			continue;   // a type without drawers is not drawn
-		if (unclipped)
-		{
-			terrain_polygon_drawer drawer = word ? t.unclipped_word : t.unclipped_byte;
-			if (drawer)
-				drawer(n);
-			continue;
-		}
-		int outcode = 0;
-		const int visible = word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
-			: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode);
-		if (!visible)
-			continue;
-		commit_queued_d3d_states();
-		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
-		if (drawer)
-			drawer(n);
-	}
+	draw_terrain_3d_sector_polygons(sector, unclipped, unclipped ? select_type_at_once : select_queued_type);
 	d3d_zbuffer_constant = 1.0;
 	draw_terrain_3d_vertex_batches();
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
@@ -358,27 +360,7 @@ void draw_terrain_3d_sector_point_lit(int column, int row)
 	}
 	set_sector_render_states();
 	d3d_zbuffer_constant = sector_depth_offset;
-	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
-	const std::uint8_t *types = sector->surface_types;
-	const std::uint8_t *points = sector->point_references;
-	select_type(*types, true);
-	for (int i = 0; i < sector->number_of_polygons; i++)
-	{
-		if (sector->polygons[i] & 0x80)
-			select_type(*++types, true);
-		const int n = sector->polygons[i] & 0x7f;
-		current_terrain_3d_polygon_points = points;
-		points += n * get_terrain_3d_point_reference_size(sector);
-		const terrain_type_3d &t = *current_terrain_type;
-		int outcode = 0;
-		if (!t.installed || !(word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
-			: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode)))
-			continue;
-		commit_queued_d3d_states();
-		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
-		if (drawer)
-			drawer(n);
-	}
+	draw_terrain_3d_sector_polygons(sector, false, select_queued_type);
 	reset_terrain_3d_vertex_batches();
 	d3d_zbuffer_constant = 1.0;
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);

@@ -81,6 +81,11 @@ int get_terrain_3d_sector_visibility(int column, int row, float *centre_depth);
 // scene node drawers.
 void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome);
 
+// Hands each polygon of a transformed sector to its type's drawer, calling select_type
+// as each type's run starts (the pending detail batches drawn first); unclipped sectors
+// skip the outcode test; polygons of types without drawers are not drawn.
+void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool unclipped, void (*select_type)(int type));
+
 // Point-light sector drawers the frame does not use.
 void draw_terrain_3d_sector_point_lit(int column, int row);
 

@@ -18,16 +18,7 @@ terrain_point_data *choose_point_data(terrain_point_data *data)
 	return data ? data : &shared_point_data;
 }
 
-void forget_cached_triangle(terrain_point_data *data)
-{
-	data->sector = nullptr;
-	data->terrain_type = TERRAIN_TYPE_INVALID;
-	data->normal = {0.0f, 1.0f, 0.0f};
-}
-
-// The corners of triangle k of a polygon: a fan turns around the first point, a strip
-// swaps the last two corners of its odd triangles so that all face the same way.
-void get_triangle_corners(const terrain_3d_sector *sector, const std::uint8_t *points, int polygon_type, int k, int corners[3])
+inline void triangle_points(const terrain_3d_sector *sector, const std::uint8_t *points, int polygon_type, int k, int corners[3])
 {
 	if (polygon_type == POLYGON_TYPE_FAN)
 	{
@@ -41,6 +32,13 @@ void get_triangle_corners(const terrain_3d_sector *sector, const std::uint8_t *p
 		corners[1] = get_terrain_3d_point_reference(sector, points, k + (k & 1 ? 2 : 1));
 		corners[2] = get_terrain_3d_point_reference(sector, points, k + (k & 1 ? 1 : 2));
 	}
+}
+
+void forget_cached_triangle(terrain_point_data *data)
+{
+	data->sector = nullptr;
+	data->terrain_type = TERRAIN_TYPE_INVALID;
+	data->normal = {0.0f, 1.0f, 0.0f};
 }
 
 // The edges A->B, C->A and B->C each keep the point on their inner side (or on them).
@@ -74,11 +72,11 @@ void set_triangle_normal(const terrain_3d_sector *sector, const int corners[3], 
 	normalise_3d_vector(normal);
 }
 
-// The search index: each sector's polygons by the cells of an 8 x 8 grid that their
+// The search index: each sector's polygons by the cells of a 16 x 16 grid that their
 // bounds touch, fans before strips and each in file order, so that a query tries only
 // the polygons that can hold its point and still meets them in the search's order.
-constexpr int index_cells = 8;
-constexpr int index_cell_shift = 12;   // 4096 sixteenths to a cell
+constexpr int index_cells = 16;
+constexpr int index_cell_shift = 11;   // 2048 sixteenths to a cell
 
 struct polygon_entry
 {
@@ -86,6 +84,7 @@ struct polygon_entry
 	std::uint16_t descriptor;   // its number
 	std::uint8_t type;
 	std::uint8_t points;
+	std::int16_t x0, z0, x1, z1;   // its bounds
 };
 
 struct sector_index
@@ -110,35 +109,36 @@ void build_sector_index(const terrain_3d_sector *sector, sector_index &index)
 	index.polygons = static_cast<polygon_entry *>(allocate_memory((int)(sizeof(polygon_entry) * (std::size_t)(q > 0 ? q : 1))));
 	std::vector<std::uint16_t> cells[index_cells * index_cells];
 	const int reference_size = get_terrain_3d_point_reference_size(sector);
-	for (int pass : {POLYGON_TYPE_FAN, POLYGON_TYPE_STRIP})
+	const std::uint8_t *types = sector->surface_types;
+	std::uint32_t references = 0;
+	for (int i = 0; i < q; i++)
 	{
-		const std::uint8_t *types = sector->surface_types;
-		std::uint32_t references = 0;
-		for (int i = 0; i < q; i++)
+		if (sector->polygons[i] & 0x80)
+			types++;
+		const int n = sector->polygons[i] & 0x7f;
+		polygon_entry &e = index.polygons[i];
+		e = {references, (std::uint16_t)i, *types, (std::uint8_t)n, 32767, 32767, -32768, -32768};
+		references += (std::uint32_t)(n * reference_size);
+		for (int k = 0; k < n; k++)
 		{
-			if (sector->polygons[i] & 0x80)
-				types++;
-			const int n = sector->polygons[i] & 0x7f;
-			polygon_entry &e = index.polygons[i];
-			e = {references, (std::uint16_t)i, *types, (std::uint8_t)n};
-			references += (std::uint32_t)(n * reference_size);
-			if (terrain_type_information[*types].polygon_type != pass || n < 3)
-				continue;
-			int x0 = 32767, x1 = -32768, z0 = 32767, z1 = -32768;
-			for (int k = 0; k < n; k++)
-			{
-				const int p = get_terrain_3d_point_reference(sector, sector->point_references + e.references, k);
-				const int x = get_terrain_3d_point_x(sector, p), z = get_terrain_3d_point_z(sector, p);
-				x0 = std::min(x0, x);
-				x1 = std::max(x1, x);
-				z0 = std::min(z0, z);
-				z1 = std::max(z1, z);
-			}
-			for (int cz = index_cell(z0); cz <= index_cell(z1); cz++)
-				for (int cx = index_cell(x0); cx <= index_cell(x1); cx++)
-					cells[cz * index_cells + cx].push_back((std::uint16_t)i);
+			const int p = get_terrain_3d_point_reference(sector, sector->point_references + e.references, k);
+			const int x = get_terrain_3d_point_x(sector, p), z = get_terrain_3d_point_z(sector, p);
+			e.x0 = (std::int16_t)std::min<int>(e.x0, x);
+			e.x1 = (std::int16_t)std::max<int>(e.x1, x);
+			e.z0 = (std::int16_t)std::min<int>(e.z0, z);
+			e.z1 = (std::int16_t)std::max<int>(e.z1, z);
 		}
 	}
+	for (int pass : {POLYGON_TYPE_FAN, POLYGON_TYPE_STRIP})
+		for (int i = 0; i < q; i++)
+		{
+			const polygon_entry &e = index.polygons[i];
+			if (terrain_type_information[e.type].polygon_type != pass || e.points < 3)
+				continue;
+			for (int cz = index_cell(e.z0); cz <= index_cell(e.z1); cz++)
+				for (int cx = index_cell(e.x0); cx <= index_cell(e.x1); cx++)
+					cells[cz * index_cells + cx].push_back((std::uint16_t)i);
+		}
 	std::size_t total = 0;
 	for (const std::vector<std::uint16_t> &c : cells)
 		total += c.size();
@@ -161,6 +161,8 @@ bool search_sector(terrain_3d_sector *sector, const sector_index &index, double 
 	for (std::uint32_t c = index.cell_start[cell]; c < index.cell_start[cell + 1]; c++)
 	{
 		const polygon_entry &e = index.polygons[index.cell_polygons[c]];
+		if (qx < e.x0 || qx > e.x1 || qz < e.z0 || qz > e.z1)
+			continue;
 		const int polygon_type = terrain_type_information[e.type].polygon_type;
 		if (polygon_type != POLYGON_TYPE_FAN && polygon_type != POLYGON_TYPE_STRIP)
 			continue;
@@ -168,7 +170,7 @@ bool search_sector(terrain_3d_sector *sector, const sector_index &index, double 
 		for (int k = 0; k <= e.points - 3; k++)
 		{
 			int corners[3];
-			get_triangle_corners(sector, points, polygon_type, k, corners);
+			triangle_points(sector, points, polygon_type, k, corners);
 			if (triangle_holds_point(sector, corners, qx, qz))
 			{
 				data->sector = sector;
@@ -199,6 +201,11 @@ terrain_3d_sector *get_sector_on_map(float x, float z)
 }
 
 }  // namespace
+
+void get_terrain_3d_triangle_points(const terrain_3d_sector *sector, const std::uint8_t *points, int polygon_type, int k, int corners[3])
+{
+	triangle_points(sector, points, polygon_type, k, corners);
+}
 
 void build_terrain_3d_search_index(void)
 {
@@ -264,7 +271,7 @@ float get_terrain_elevation(float x, float z, terrain_point_data *data)
 		if (polygon_type != POLYGON_TYPE_FAN && polygon_type != POLYGON_TYPE_STRIP)
 			report_fatal_error("Unknown polygon type in terrain elevation, sector: %d, %d", column, row);
 		int corners[3];
-		get_triangle_corners(sector, data->polygon_points, polygon_type, data->triangle, corners);
+		triangle_points(sector, data->polygon_points, polygon_type, data->triangle, corners);
 		found = triangle_holds_point(sector, corners, qx, qz);
 	}
 	if (!found)

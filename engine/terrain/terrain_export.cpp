@@ -12,7 +12,6 @@
 #include "engine/terrain/terrain_export.h"
 
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "engine/graphics/iff.h"
@@ -52,25 +51,11 @@ std::vector<exported_triangle> get_sector_triangles(const terrain_3d_sector *sec
 		if (sector->polygons[i] & 0x80)
 			types++;
 		const int n = sector->polygons[i] & 0x7f;
-		const bool fan = terrain_type_information[*types].polygon_type == POLYGON_TYPE_FAN;
 		for (int k = 0; k <= n - 3; k++)
 		{
-			int a, b, c;
-			if (fan)
-			{
-				a = get_terrain_3d_point_reference(sector, points, 0);
-				b = get_terrain_3d_point_reference(sector, points, k + 1);
-				c = get_terrain_3d_point_reference(sector, points, k + 2);
-			}
-			else
-			{
-				a = get_terrain_3d_point_reference(sector, points, k);
-				b = get_terrain_3d_point_reference(sector, points, k + 1);
-				c = get_terrain_3d_point_reference(sector, points, k + 2);
-				if (k & 1)
-					std::swap(b, c);
-			}
-			triangles.push_back({a, b, c, *types});
+			int corners[3];
+			get_terrain_3d_triangle_points(sector, points, terrain_type_information[*types].polygon_type == POLYGON_TYPE_FAN ? POLYGON_TYPE_FAN : POLYGON_TYPE_STRIP, k, corners);
+			triangles.push_back({corners[0], corners[1], corners[2], *types});
 		}
 		points += n * get_terrain_3d_point_reference_size(sector);
 	}

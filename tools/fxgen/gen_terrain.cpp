@@ -2,7 +2,6 @@
 // terrain loader reads (the program builds "terrain.sel" itself on first use).
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -163,21 +162,11 @@ void generate_terrain(const generator_context &context)
 
 	const int sectors = DEMO_MAP_SECTORS * DEMO_MAP_SECTORS;
 	std::vector<sector_files> files((std::size_t)sectors);
-	std::atomic<int> next{0};
-	auto work = [&]() {
-		for (int s; (s = next++) < sectors;)
-		{
-			sector_mesh mesh;
-			build_sector_mesh(world, tree, encoding, s % DEMO_MAP_SECTORS, s / DEMO_MAP_SECTORS, mesh);
-			files[(std::size_t)s] = encode_sector(mesh, encoding);
-		}
-	};
-	std::vector<std::thread> pool;
-	for (int t = 1; t < threads; t++)
-		pool.emplace_back(work);
-	work();
-	for (std::thread &t : pool)
-		t.join();
+	run_terrain_jobs(sectors, threads, [&](int s) {
+		sector_mesh mesh;
+		build_sector_mesh(world, tree, encoding, s % DEMO_MAP_SECTORS, s / DEMO_MAP_SECTORS, mesh);
+		files[(std::size_t)s] = encode_sector(mesh, encoding);
+	});
 	tree.levels.clear();
 	tree.levels.shrink_to_fit();
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <tuple>
-#include <thread>
 #include <unordered_map>
 
 #include "engine/terrain/terrain_types.h"
@@ -823,17 +821,9 @@ float height_encoding::decode(int h15) const
 void build_terrain_quadtree(const terrain_world &world, terrain_quadtree &tree, int threads)
 {
 	tree.levels.assign((std::size_t)MESH_CELLS_ACROSS * MESH_CELLS_ACROSS, 0);
-	std::atomic<int> next{0};
-	auto work = [&]() {
-		for (int s; (s = next++) < DEMO_MAP_SECTORS * DEMO_MAP_SECTORS;)
-			refine_sector(world, tree, s % DEMO_MAP_SECTORS, s / DEMO_MAP_SECTORS);
-	};
-	std::vector<std::thread> pool;
-	for (int t = 1; t < threads; t++)
-		pool.emplace_back(work);
-	work();
-	for (std::thread &t : pool)
-		t.join();
+	run_terrain_jobs(DEMO_MAP_SECTORS * DEMO_MAP_SECTORS, threads, [&](int s) {
+		refine_sector(world, tree, s % DEMO_MAP_SECTORS, s / DEMO_MAP_SECTORS);
+	});
 	balance(tree);
 }
 

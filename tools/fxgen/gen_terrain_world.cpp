@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/terrain/terrain_types.h"
+#include "tools/fxgen/generator.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ constexpr int buckets_across = DEMO_MAP_SIZE / bucket_size;
 
 std::uint32_t hash_int(int x, int z, std::uint32_t seed)
 {
-	std::uint32_t h = seed * 0x9E3779B1u ^ (std::uint32_t)x * 0x85EBCA77u ^ (std::uint32_t)z * 0xC2B2AE3Du;
-	h ^= h >> 15;
-	h *= 0x2C1B3C6Du;
-	h ^= h >> 12;
-	h *= 0x297A2D39u;
-	h ^= h >> 15;
-	return h;
+	return hash_generator_cell(x, z, seed);
 }
 
 // Gradient noise, about -0.7 .. 0.7.
@@ -534,6 +529,25 @@ void build_lakes(terrain_world &world)
 	}
 }
 
+// The lowest, highest and mean ground over a grid of (2 n + 1) x (2 m + 1) points
+// reaching half_x and half_z from the centre.
+void sample_site_ground(const terrain_world &world, float x, float z, float half_x, float half_z, int n, int m,
+	float *low, float *high, float *mean)
+{
+	*low = 1.0e9f;
+	*high = -1.0e9f;
+	float sum = 0.0f;
+	for (int j = -m; j <= m; j++)
+		for (int i = -n; i <= n; i++)
+		{
+			const float e = raw_elevation(world, x + half_x * (float)i / (float)n, z + half_z * (float)j / (float)m, nullptr);
+			*low = std::min(*low, e);
+			*high = std::max(*high, e);
+			sum += e;
+		}
+	*mean = sum / (float)((2 * n + 1) * (2 * m + 1));
+}
+
 void build_sites(terrain_world &world)
 {
 	auto far_from_sites = [&](float x, float z, float distance) {
@@ -563,18 +577,11 @@ void build_sites(terrain_world &world)
 		world_site site = {WORLD_SITE_AIRBASE, x, z, 1700.0f, 600.0f, 0.0f};
 		if (airbases == 1)
 			std::swap(site.half_x, site.half_z);
-		float low = 1.0e9f, high = -1.0e9f, sum = 0.0f;
-		for (int j = -2; j <= 2; j++)
-			for (int i = -3; i <= 3; i++)
-			{
-				const float e = raw_elevation(world, x + site.half_x * (float)i / 3.0f, z + site.half_z * (float)j / 2.0f, nullptr);
-				low = std::min(low, e);
-				high = std::max(high, e);
-				sum += e;
-			}
+		float low, high, mean;
+		sample_site_ground(world, x, z, site.half_x, site.half_z, 3, 2, &low, &high, &mean);
 		if (high - low > 30.0f || low < 3.0f)
 			continue;
-		site.level = std::round(sum / 35.0f);
+		site.level = std::round(mean);
 		world.sites.push_back(site);
 		airbases++;
 	}
@@ -592,18 +599,11 @@ void build_sites(terrain_world &world)
 		if ((!coastal && !riverside) || e < 3.0f || !far_from_sites(x, z, 9000.0f) || !far_from_lakes(x, z))
 			continue;
 		world_site site = {WORLD_SITE_TOWN, x, z, 900.0f, 900.0f, 0.0f};
-		float low = 1.0e9f, high = -1.0e9f, sum = 0.0f;
-		for (int j = -2; j <= 2; j++)
-			for (int i = -2; i <= 2; i++)
-			{
-				const float s = raw_elevation(world, x + 450.0f * (float)i, z + 450.0f * (float)j, nullptr);
-				low = std::min(low, s);
-				high = std::max(high, s);
-				sum += s;
-			}
+		float low, high, mean;
+		sample_site_ground(world, x, z, 900.0f, 900.0f, 2, 2, &low, &high, &mean);
 		if (high - low > 40.0f || low < 2.0f)
 			continue;
-		site.level = std::round(sum / 25.0f);
+		site.level = std::round(mean);
 		world.sites.push_back(site);
 		towns++;
 	}
@@ -660,6 +660,21 @@ field_rectangle find_field_rectangle(float x, float z)
 
 }  // namespace
 
+void run_terrain_jobs(int jobs, int threads, const std::function<void(int)> &job)
+{
+	std::atomic<int> next{0};
+	auto work = [&]() {
+		for (int j; (j = next++) < jobs;)
+			job(j);
+	};
+	std::vector<std::thread> pool;
+	for (int t = 1; t < threads; t++)
+		pool.emplace_back(work);
+	work();
+	for (std::thread &t : pool)
+		t.join();
+}
+
 float world_hash01(int x, int z, std::uint32_t seed)
 {
 	return (float)(hash_int(x, z, seed) & 0xFFFFFF) / 16777216.0f;
@@ -670,18 +685,10 @@ void build_terrain_world(terrain_world &world, std::uint32_t seed, int threads)
 	world = terrain_world{};
 	world.seed = seed;
 	world.base_grid.resize((std::size_t)base_grid_points * base_grid_points);
-	std::atomic<int> next{0};
-	auto work = [&]() {
-		for (int j; (j = next++) < base_grid_points;)
-			for (int i = 0; i < base_grid_points; i++)
-				world.base_grid[(std::size_t)j * base_grid_points + i] = compute_base_fields((float)(i * base_grid_spacing), (float)(j * base_grid_spacing), seed);
-	};
-	std::vector<std::thread> pool;
-	for (int t = 1; t < threads; t++)
-		pool.emplace_back(work);
-	work();
-	for (std::thread &t : pool)
-		t.join();
+	run_terrain_jobs(base_grid_points, threads, [&](int j) {
+		for (int i = 0; i < base_grid_points; i++)
+			world.base_grid[(std::size_t)j * base_grid_points + i] = compute_base_fields((float)(i * base_grid_spacing), (float)(j * base_grid_spacing), seed);
+	});
 	build_rivers(world);
 	index_river_segments(world);
 	build_lakes(world);

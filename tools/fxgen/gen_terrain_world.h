@@ -6,6 +6,7 @@
 // of position, reproducible from the seed; the mesh samples it.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 constexpr int DEMO_MAP_SECTORS = 64;   // along x and along z
@@ -112,6 +113,9 @@ struct terrain_world
 };
 
 void build_terrain_world(terrain_world &world, std::uint32_t seed, int threads);
+
+// Runs job(0) .. job(jobs - 1) on as many threads, each job once.
+void run_terrain_jobs(int jobs, int threads, const std::function<void(int)> &job);
 
 void sample_terrain_world(const terrain_world &world, float x, float z, world_sample &sample);
 

@@ -1,4 +1,5 @@
 #include "tools/fxgen/gen_texture_art.h"
+#include "tools/fxgen/generator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +49,7 @@ const art_rgb family_keys[NUM_ART_FAMILIES][ART_RAMPS] =
 
 std::uint32_t hash3(int x, int y, std::uint32_t seed)
 {
-	std::uint32_t h = seed * 0x9E3779B1u ^ (std::uint32_t)x * 0x85EBCA77u ^ (std::uint32_t)y * 0xC2B2AE3Du;
-	h ^= h >> 15;
-	h *= 0x2C1B3C6Du;
-	h ^= h >> 12;
-	h *= 0x297A2D39u;
-	h ^= h >> 15;
-	return h;
+	return hash_generator_cell(x, y, seed);
 }
 
 float random01(int x, int y, std::uint32_t seed)

@@ -160,22 +160,12 @@ void sector_triangles(int column, int row, const std::vector<vec3d> &normals, st
 			types++;
 		const int n = s->polygons[p] & 0x7f;
 		const rgb base = type_colour(*types);
-		const bool fan = terrain_type_information[*types].polygon_type == POLYGON_TYPE_FAN;
+		const int kind = terrain_type_information[*types].polygon_type == POLYGON_TYPE_FAN ? POLYGON_TYPE_FAN : POLYGON_TYPE_STRIP;
 		for (int k = 0; k + 2 < n; k++)
 		{
-			int a, b, c;
-			if (fan)
-			{
-				a = get_terrain_3d_point_reference(s, refs, 0);
-				b = get_terrain_3d_point_reference(s, refs, k + 1);
-				c = get_terrain_3d_point_reference(s, refs, k + 2);
-			}
-			else
-			{
-				a = get_terrain_3d_point_reference(s, refs, k);
-				b = get_terrain_3d_point_reference(s, refs, k + 1);
-				c = get_terrain_3d_point_reference(s, refs, k + 2);
-			}
+			int corners[3];
+			get_terrain_3d_triangle_points(s, refs, kind, k, corners);
+			const int a = corners[0], b = corners[1], c = corners[2];
 			for (int i : {a, b, c})
 			{
 				world_vertex v = points[(std::size_t)i];
