@@ -7,8 +7,9 @@
 //
 // Terrain frames: the sectors around a viewpoint drawn through the 3D device, low over
 // the hills and high over the coast, at 640 x 480 and 1920 x 1080; the counters split a
-// frame's time between culling (which sectors show), transform and lighting (the points
-// and polygons handed to the device) and rasterizing (the device drawing them).
+// frame's time between culling (the sectors that show inserted into the scene, with the
+// frame's lit normals), transform and lighting (the scene drawn: the points and polygons
+// handed to the device) and rasterizing (the device drawing them at the frame's end).
 
 #include <benchmark/benchmark.h>
 
@@ -154,9 +155,9 @@ void BM_terrain_frame(benchmark::State &state, const frame_viewpoint &at, int wi
 	{
 		begin_terrain_view_frame(view);
 		const auto t0 = clock::now();
-		const std::vector<terrain_view_sector> sectors = find_terrain_view_sectors(view);
+		insert_terrain_view(view);
 		const auto t1 = clock::now();
-		draw_terrain_view_sectors(view, sectors);
+		draw_terrain_view_scene(view);
 		const auto t2 = clock::now();
 		end_terrain_view_frame(view);
 		const auto t3 = clock::now();

@@ -222,6 +222,7 @@ void initialise_terrain_3d(void)
 	initialise_terrain_3d_type_textures();
 	initialise_terrain_3d_polygon_drawers();
 	initialise_terrain_3d_normals();
+	register_terrain_3d_scene_functions();
 	magnification_filter = D3DTFG_LINEAR;
 	minification_filter = D3DTFN_LINEAR;
 	mip_filter = d3d_trilinear_filtering ? D3DTFP_LINEAR : D3DTFP_POINT;

@@ -77,6 +77,15 @@ void get_terrain_3d_sector_range(int *column1, int *row1, int *column2, int *row
 // the near distance and the eight corners of its box; the view depth of its centre.
 int get_terrain_3d_sector_visibility(int column, int row, float *centre_depth);
 
+// Once per frame between the beginning and the end of the 3D frame, with the viewpoint
+// set: the visible sectors go into the scene's lower opaque list as nodes of types 6
+// (near, far or close clipping), 7 (edges only) and 8 (wholly inside), their depth the
+// view depth of their centre plus 8192. A spent node pool drops the rest.
+void insert_terrain_3d_into_scene(void);
+// The sector nodes' drawers (the monochrome ones for the sensor views) and the terrain's
+// answer to the precipitation: made once at start-up.
+void register_terrain_3d_scene_functions(void);
+
 // Draws one sector from the current viewpoint: the drawers' common work behind the
 // scene node drawers.
 void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome);

@@ -5,6 +5,8 @@
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_precipitation.h"
+#include "engine/3d/3d_scene.h"
 #include "engine/terrain/terrain_3d_draw.h"
 #include "engine/terrain/terrain_elevation.h"
 
@@ -55,4 +57,83 @@ int get_terrain_3d_sector_visibility(int column, int row, float *centre_depth)
 	if (any & (CLIP_NEAR | CLIP_FAR))
 		return TERRAIN_3D_SECTOR_CLIPPED;
 	return z >= 2048.0f ? TERRAIN_3D_SECTOR_EDGE_CLIPPED : TERRAIN_3D_SECTOR_CLIPPED;
+}
+
+// ---- the scene ----
+
+namespace {
+
+// A sector node's payload: its column, its row and the distance of its centre.
+void set_sector_node(scene_node *node, int column, int row, float distance)
+{
+	node->payload.values[0] = (float)column;
+	node->payload.values[1] = (float)row;
+	node->payload.values[2] = distance;
+}
+
+void draw_sector_node(scene_node *node, int clipping, int monochrome)
+{
+	draw_terrain_3d_sector((int)node->payload.values[0], (int)node->payload.values[1], clipping, monochrome);
+}
+
+void draw_terrain_3d_sector_clipped(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_CLIPPED, 0); }
+void draw_terrain_3d_sector_edge_clipped(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_EDGE_CLIPPED, 0); }
+void draw_terrain_3d_sector_unclipped(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_UNCLIPPED, 0); }
+void draw_terrain_3d_sector_clipped_monochrome(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_CLIPPED, 1); }
+void draw_terrain_3d_sector_edge_clipped_monochrome(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_EDGE_CLIPPED, 1); }
+void draw_terrain_3d_sector_unclipped_monochrome(scene_node *node) { draw_sector_node(node, TERRAIN_3D_SECTOR_UNCLIPPED, 1); }
+
+// Rain turns to snow near sectors that hold the highland's altered land.
+int check_terrain_3d_snowy_ground(float x, float z)
+{
+	if (!terrain_3d_map.loaded)
+		return 0;
+	x = std::clamp(x, 0.0f, terrain_3d_map.maximum_x);
+	z = std::clamp(z, 0.0f, terrain_3d_map.maximum_z);
+	get_terrain_3d_sector_terrain_types(x, z);
+	return terrain_3d_sector_terrain_type_flags[TERRAIN_TYPE_ALTERED_LAND2];
+}
+
+}  // namespace
+
+void register_terrain_3d_scene_functions(void)
+{
+	set_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR, draw_terrain_3d_sector_clipped, draw_terrain_3d_sector_clipped_monochrome);
+	set_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_SCREEN_CLIPPED, draw_terrain_3d_sector_edge_clipped,
+		draw_terrain_3d_sector_edge_clipped_monochrome);
+	set_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_UNCLIPPED, draw_terrain_3d_sector_unclipped, draw_terrain_3d_sector_unclipped_monochrome);
+	set_3d_precipitation_terrain_function(check_terrain_3d_snowy_ground);
+}
+
+void insert_terrain_3d_into_scene(void)
+{
+	prepare_terrain_3d_frame();
+	int column1, row1, column2, row2;
+	get_terrain_3d_sector_range(&column1, &row1, &column2, &row2);
+	const vec3d &eye = current_3d_viewpoint->position;
+	for (int row = row1; row <= row2; row++)
+	{
+		for (int column = column1; column <= column2; column++)
+		{
+			const terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
+			if (sector->number_of_points == 0)
+				continue;
+			float depth;
+			const int clipping = get_terrain_3d_sector_visibility(column, row, &depth);
+			if (clipping == TERRAIN_3D_SECTOR_HIDDEN)
+				continue;
+			scene_node *node = allocate_3d_scene_node();
+			if (!node)
+				return;   // the pool is spent: the rest of the terrain is not drawn
+			static const int node_types[NUM_TERRAIN_3D_SECTOR_CLIPPINGS] = {SCENE_NODE_TYPE_TERRAIN_SECTOR,
+				SCENE_NODE_TYPE_TERRAIN_SECTOR_SCREEN_CLIPPED, SCENE_NODE_TYPE_TERRAIN_SECTOR_UNCLIPPED};
+			node->type = node_types[clipping];
+			node->depth = depth + 8192.0f;
+			const float dx = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - eye.x;
+			const float dz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - eye.z;
+			const float dy = (float)sector->centre_height - eye.y;
+			set_sector_node(node, column, row, std::sqrt(dx * dx + dy * dy + dz * dz));
+			insert_3d_scene_node_below_clouds(node);
+		}
+	}
 }

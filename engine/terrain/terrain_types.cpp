@@ -1,6 +1,7 @@
 #include "engine/terrain/terrain_types.h"
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
 #include "engine/terrain/terrain_3d.h"
@@ -240,6 +241,7 @@ void set_terrain_3d_map_kind_textures(void)
 	if (kind < 2 || kind > 4)
 		return;
 	const map_kind_textures &t = map_kind_texture_table[kind - 2];
+	set_3d_precipitation_terrain_check(t.precipitation);
 	set_terrain_3d_type_texture_pair(TERRAIN_TYPE_SEA, 804, t.sea_detail);
 	for (int type : {TERRAIN_TYPE_RIVER, TERRAIN_TYPE_TRENCH, TERRAIN_TYPE_TRENCH_SIDE_X, TERRAIN_TYPE_TRENCH_SIDE_Z, TERRAIN_TYPE_RESERVOIR})
 		set_terrain_3d_type_texture_pair(type, t.water, 0);

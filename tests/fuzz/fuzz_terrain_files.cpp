@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
 #include "engine/system/fatal.h"
@@ -66,6 +67,10 @@ environment_3d *active_3d_environment;
 int get_3d_visual_mode(environment_3d *)
 {
 	return VISUAL_MODE_NORMAL;
+}
+
+void set_3d_precipitation_terrain_check(int)
+{
 }
 
 void report_fatal_error(const char *, ...)

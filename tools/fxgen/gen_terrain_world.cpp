@@ -782,6 +782,11 @@ void get_world_cover_colour(const terrain_world &world, int cover, float x, floa
 		r = lerp(220.0f, 240.0f, high) + 30.0f * grain + 40.0f * broad;
 		g = lerp(240.0f, 222.0f, high) + 25.0f * grain + 20.0f * broad;
 		b = lerp(205.0f, 190.0f, high) + 10.0f * grain;
+		// white towards the snow, which takes its colour from its texture
+		const float snowy = smoothstep(1350.0f, 1600.0f, s.height);
+		r = lerp(r, 250.0f, snowy);
+		g = lerp(g, 250.0f, snowy);
+		b = lerp(b, 252.0f, snowy);
 		const float rock = smoothstep(0.45f, 0.9f, slope) * smoothstep(350.0f, 900.0f, s.height);
 		r = lerp(r, 165.0f, rock);
 		g = lerp(g, 150.0f, rock);

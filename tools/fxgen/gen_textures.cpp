@@ -135,7 +135,8 @@ std::vector<bank_entry> make_bank_entries(void)
 	set(994, "DETAIL_SEA", ART_DETAIL, 1);
 	set(995, "DETAIL_ALTERED_LAND_3", ART_DETAIL, 0);
 	set(997, "DETAIL_ROAD", ART_DETAIL, 1);
-	set(998, "TERRAIN_ALTERED_LAND_2", ART_ALTERED_LAND, 1);
+	// the second altered land is the highland's snow, where rain falls as snow
+	set(998, "TERRAIN_SNOW", ART_SNOW, 0);
 	for (int i = 0; i < 4; i++)
 	{
 		set(999 + i, "TERRAIN_CITY_SENSOR_" + std::to_string(4 - i), ART_CITY, 3 - i, ART_FAMILY_SMOKE);
@@ -146,8 +147,7 @@ std::vector<bank_entry> make_bank_entries(void)
 	set(1007, "TERRAIN_ROAD", ART_ROAD, 0);
 	set(1012, "TERRAIN_ALTERED_LAND_3_DESERT", ART_CONCRETE, 1, ART_FAMILY_SAND);
 	set(1013, "TERRAIN_ALTERED_LAND_1", ART_ALTERED_LAND, 0);
-	// on the demo map the third altered land is the mountains' snow
-	set(1014, "TERRAIN_SNOW", ART_SNOW, 0);
+	set(1014, "TERRAIN_ALTERED_LAND_3", ART_CONCRETE, 0);
 	set(1015, "TERRAIN_ALTERED_LAND_1_DESERT", ART_ALTERED_LAND, 0, ART_FAMILY_SAND);
 	set(1016, "TERRAIN_ALTERED_LAND_2_DESERT", ART_ALTERED_LAND, 1, ART_FAMILY_SAND);
 	set(1021, "TERRAIN_TRACK_DESERT", ART_TRACK, 1);

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_scene.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -146,7 +148,7 @@ void set_terrain_view_eye(terrain_view &view, float x, float y, float z, float h
 void begin_terrain_view_frame(terrain_view &view)
 {
 	update_3d_environment(view.environment);
-	// without a horizon to blend it the fog has the colour of a hazy noon sky
+	// without a horizon to blend it the fog has the colour of a hazy sky
 	const colour fog = {186, 200, 216, 255};
 	set_3d_fog_colour(view.environment, fog);
 	set_3d_active_environment(view.environment);
@@ -154,47 +156,33 @@ void begin_terrain_view_frame(terrain_view &view)
 	const std::uint16_t sky = (std::uint16_t)((fog.red >> 3) << 11 | (fog.green >> 2) << 5 | (fog.blue >> 3));
 	std::fill(view.colour.begin(), view.colour.end(), sky);
 	std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
-	begin_d3d_scene();
-	set_d3d_default_render_states();
+	begin_3d_frame();
 	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 1);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
 	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
-	set_d3d_fog_render_states();
-	prepare_terrain_3d_frame();
 }
 
-std::vector<terrain_view_sector> find_terrain_view_sectors(terrain_view &)
+void insert_terrain_view(terrain_view &view)
 {
-	std::vector<terrain_view_sector> sectors;
-	int column1, row1, column2, row2;
-	get_terrain_3d_sector_range(&column1, &row1, &column2, &row2);
-	for (int row = row1; row <= row2; row++)
-		for (int column = column1; column <= column2; column++)
-		{
-			float depth;
-			const int clipping = get_terrain_3d_sector_visibility(column, row, &depth);
-			if (clipping != TERRAIN_3D_SECTOR_HIDDEN && get_terrain_3d_sector_record(column, row)->number_of_points > 0)
-				sectors.push_back({column, row, clipping});
-		}
-	return sectors;
+	insert_terrain_3d_into_scene();
+	view.sectors_drawn = scene_lists.nodes_used;
 }
 
-void draw_terrain_view_sectors(terrain_view &view, const std::vector<terrain_view_sector> &sectors)
+void draw_terrain_view_scene(terrain_view &)
 {
-	for (const terrain_view_sector &s : sectors)
-		draw_terrain_3d_sector(s.column, s.row, s.clipping, 0);
-	view.sectors_drawn = (int)sectors.size();
+	draw_3d_scene();
 }
 
 void end_terrain_view_frame(terrain_view &)
 {
-	end_d3d_scene();
+	end_3d_frame();
 }
 
 void draw_terrain_view(terrain_view &view)
 {
 	begin_terrain_view_frame(view);
-	draw_terrain_view_sectors(view, find_terrain_view_sectors(view));
+	insert_terrain_view(view);
+	draw_terrain_view_scene(view);
 	end_terrain_view_frame(view);
 }
 

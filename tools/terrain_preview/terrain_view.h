@@ -25,15 +25,13 @@ bool open_terrain_view(terrain_view &view, int width, int height);
 void close_terrain_view(terrain_view &view);
 void set_terrain_view_eye(terrain_view &view, float x, float y, float z, float heading_degrees, float pitch_degrees);
 
-// One frame in its three parts: which sectors show, their points and polygons handed to
-// the device, and the device's drawing of what it was handed.
-struct terrain_view_sector
-{
-	int column, row, clipping;
-};
+// One frame of the game's 3D frame in its three parts: the terrain's sectors inserted
+// into the scene (which show, and the frame's lit normals), the scene drawn (the points
+// transformed and the polygons handed to the device), and the frame's end (the device
+// drawing what it was handed).
 void begin_terrain_view_frame(terrain_view &view);
-std::vector<terrain_view_sector> find_terrain_view_sectors(terrain_view &view);
-void draw_terrain_view_sectors(terrain_view &view, const std::vector<terrain_view_sector> &sectors);
+void insert_terrain_view(terrain_view &view);
+void draw_terrain_view_scene(terrain_view &view);
 void end_terrain_view_frame(terrain_view &view);
 void draw_terrain_view(terrain_view &view);
 
