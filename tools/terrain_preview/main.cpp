@@ -110,22 +110,11 @@ void draw_map(int size, const char *out)
 	picture.save(out);
 }
 
-// The 254 shade directions: rings of 9 degrees with 24 headings, up, 12 at -45, down.
+// The 254 shade directions, as the terrain's drawing has them.
 std::vector<vec3d> make_normals(void)
 {
-	std::vector<vec3d> n;
-	auto add = [&](float heading, float pitch) {
-		const float h = heading * 3.14159265f / 180.0f, p = pitch * 3.14159265f / 180.0f;
-		n.push_back({std::cos(p) * std::sin(h), std::sin(p), std::cos(p) * std::cos(h)});
-	};
-	for (int ring = 0; ring < 10; ring++)
-		for (int h = 0; h < 24; h++)
-			add((float)h * 15.0f, (float)ring * 9.0f);
-	add(0.0f, 90.0f);
-	for (int h = 0; h < 12; h++)
-		add((float)h * 30.0f, -45.0f);
-	add(0.0f, -90.0f);
-	return n;
+	initialise_terrain_3d_normals();
+	return std::vector<vec3d>(terrain_3d_normals, terrain_3d_normals + TERRAIN_3D_NUMBER_OF_NORMALS);
 }
 
 struct world_vertex
