@@ -243,6 +243,16 @@ void draw_terrain_3d_clipped_polygon(int n, bool word, const drawer_variant &var
 
 // ---- whole polygons ----
 
+// A point's screen place and depth; the detail layer lies a step nearer than the base.
+void set_projected_vertex(tl_vertex &v, int p, double depth_step)
+{
+	const object_3d_projected_point &pp = projected_points[p];
+	v.x = pp.screen_x;
+	v.y = pp.screen_y;
+	v.z = (float)(d3d_zbuffer_constant - pp.q - depth_step);
+	v.rhw = pp.q;
+}
+
 void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
 {
 	if (n < 3)
@@ -253,11 +263,7 @@ void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
 	for (int i = 0; i < n; i++)
 	{
 		const int p = polygon_point(points, i, word);
-		const object_3d_projected_point &pp = projected_points[p];
-		v[i].x = pp.screen_x;
-		v[i].y = pp.screen_y;
-		v[i].z = (float)(d3d_zbuffer_constant - pp.q);
-		v[i].rhw = pp.q;
+		set_projected_vertex(v[i], p, 0.0);
 		v[i].diffuse = variant.type_colour ? type_colour(p) : point_colour(p);
 		v[i].specular = (std::uint32_t)terrain_point_records[p].fog << 24;
 		get_texture_coordinates(p, variant.mapping, t.texture_scale, t.height_texture_scale, &v[i].u, &v[i].v);
@@ -285,11 +291,7 @@ void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_varian
 	for (int i = 0; i < n; i++)
 	{
 		const int p = polygon_point(points, i, word);
-		const object_3d_projected_point &pp = projected_points[p];
-		v[i].x = pp.screen_x;
-		v[i].y = pp.screen_y;
-		v[i].z = (float)(d3d_zbuffer_constant - pp.q - detail_layer_depth_step);
-		v[i].rhw = pp.q;
+		set_projected_vertex(v[i], p, detail_layer_depth_step);
 		v[i].diffuse = second_layer_colour(p);
 		v[i].specular = 0;
 		// the wall forms lay the detail with the base texture's scales, up the wall

@@ -636,24 +636,15 @@ field_rectangle find_field_rectangle(float x, float z)
 		const int cells = (int)((across_x ? w : h) / 128.0f);
 		const int low = cells >= 4 ? 2 : 1, high = cells >= 4 ? cells - 2 : cells - 1;
 		const int k = low + (int)((r.id >> 8) % (std::uint32_t)(high - low + 1));
-		if (across_x)
-		{
-			const float cut = r.x0 + 128.0f * (float)k;
-			if (x < cut)
-				r.x1 = cut;
-			else
-				r.x0 = cut;
-			r.id = hash_int((int)r.id, x < cut ? 1 : 2, 79u);
-		}
+		float &r0 = across_x ? r.x0 : r.z0, &r1 = across_x ? r.x1 : r.z1;
+		const float at = across_x ? x : z;
+		const int side = across_x ? 1 : 3;
+		const float cut = r0 + 128.0f * (float)k;
+		if (at < cut)
+			r1 = cut;
 		else
-		{
-			const float cut = r.z0 + 128.0f * (float)k;
-			if (z < cut)
-				r.z1 = cut;
-			else
-				r.z0 = cut;
-			r.id = hash_int((int)r.id, z < cut ? 3 : 4, 79u);
-		}
+			r0 = cut;
+		r.id = hash_int((int)r.id, at < cut ? side : side + 1, 79u);
 	}
 	return r;
 }
