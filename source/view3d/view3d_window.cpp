@@ -3,6 +3,7 @@
 #include "source/view3d/view3d_window.h"
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/2d_draw.h"
 #include "source/global_options.h"
@@ -22,17 +23,10 @@ const int vehicle_objects[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 29, 31
 const int building_objects[] = {43, 45, 49, 58, 60, 62, 66, 68, 70, 72, 87, 89, 91, 93, 97, 99, 101, 103, 127, 129, 135,
 	153, 155, 157, 197, 209, 211, 213, 215, 217, 223, 225, 227, 242, 244, 246, 250, 254, 260, 262, 280, 284, 286};
 
-object_3d_detail_scale_function scale_function;
-
 void step_to(int index)
 {
 	set_3d_resolution((float)display_mode_list[index].width, (float)display_mode_list[index].height);
 }
-}
-
-void set_object_3d_detail_scale_function(object_3d_detail_scale_function function)
-{
-	scale_function = function;
 }
 
 void set_3d_resolution(float width, float height)
@@ -111,12 +105,10 @@ float get_3d_fog_detail_factor(int level)
 
 void set_object_3d_detail_scale(float factor)
 {
-	if (!scale_function)
-		return;
 	for (int index : vehicle_objects)
-		scale_function(index, factor);
+		set_object_3d_approximation_scale(index, factor);
 	for (int index : building_objects)
-		scale_function(index, factor * 0.7f);
+		set_object_3d_approximation_scale(index, factor * 0.7f);
 }
 
 void set_3d_detail_levels(void)

@@ -48,6 +48,3 @@ void set_object_3d_detail_scale(float factor);
 float get_3d_fog_detail_factor(int level);
 float get_3d_object_detail_factor(int level);
 
-// Who sets a 3D object's approximation scale (the object database).
-using object_3d_detail_scale_function = void (*)(int object_3d_index, float factor);
-void set_object_3d_detail_scale_function(object_3d_detail_scale_function function);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/graphics/display.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -13,13 +14,6 @@
 
 namespace
 {
-struct scaled
-{
-	int index;
-	float factor;
-};
-std::vector<scaled> scales;
-
 struct window_3d_test : ::testing::Test
 {
 	void SetUp() override
@@ -29,13 +23,11 @@ struct window_3d_test : ::testing::Test
 		for (int i = 0; i < 4; i++)
 			display_mode_list[i] = {modes[i][0], modes[i][1], 0};
 		set_global_options_defaults();
-		scales.clear();
 	}
 
 	void TearDown() override
 	{
 		set_3d_resolution(640.0f, 480.0f);
-		set_object_3d_detail_scale_function(nullptr);
 		number_of_display_modes = 0;
 	}
 };
@@ -109,7 +101,6 @@ TEST_F(window_3d_test, colour_depth_toggles_between_16_and_32)
 
 TEST_F(window_3d_test, detail_levels_scale_vehicles_buildings_and_fog)
 {
-	set_object_3d_detail_scale_function([](int index, float factor) { scales.push_back({index, factor}); });
 	global_options.object_detail_level = 2;
 	global_options.terrain_detail_level = 1;
 	viewpoint eye{};
@@ -117,12 +108,16 @@ TEST_F(window_3d_test, detail_levels_scale_vehicles_buildings_and_fog)
 	set_3d_environment_viewpoint(main_3d_env, &eye);
 	add_3d_fog_key(main_3d_env, WEATHERMODE_DRY, 1.0f, 0.0f, 10000.0f, 43200.0f);
 	set_3d_detail_levels();
-	ASSERT_EQ(scales.size(), 53u + 43u);
-	for (const scaled &s : scales)
+	// A lower scale switches to simpler shapes nearer: the distances are divided by it.
+	struct row
 	{
-		bool building = s.index >= 43 && s.index <= 286;
-		EXPECT_FLOAT_EQ(s.factor, building ? 0.49f : 0.7f) << s.index;
-	}
+		int index;
+		float scale;
+	} rows[] = {{1, 0.7f}, {1434, 0.7f}, {43, 0.49f}, {286, 0.49f}};
+	for (const row &r : rows)
+		EXPECT_FLOAT_EQ(objects_3d_scene_database[r.index].approximation_scale, 1.0f / r.scale) << r.index;
+	global_options.object_detail_level = 3;
+	set_3d_detail_levels();
 	set_3d_fogmode(main_3d_env, FOGMODE_KEYFRAMED);
 	set_3d_weather_mode(main_3d_env, WEATHERMODE_DRY);
 	set_3d_target_weather_mode(main_3d_env, WEATHERMODE_DRY);
