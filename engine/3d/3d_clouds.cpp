@@ -51,7 +51,6 @@ clip_vertex *build_sector_quad(clip_vertex points[4], const vec3d &centre_offset
 	static const float uv_below[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, uv_above[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 	const int *order = eye_above ? order_above : order_below;
 	const float(*uv)[2] = eye_above ? uv_above : uv_below;
-	int code_and = 0xFF, code_or = 0;
 	for (int i = 0; i < 4; i++)
 	{
 		int k = order[i];
@@ -65,28 +64,8 @@ clip_vertex *build_sector_quad(clip_vertex points[4], const vec3d &centre_offset
 		std::uint32_t alpha = (std::uint32_t)make_d3d_colour_byte(opacities[k] * weight * 255.0f);
 		c.colour = alpha << 24 | colours[k];
 		c.next = i < 3 ? &points[i + 1] : nullptr;
-		code_and &= c.outcode;
-		code_or |= c.outcode;
 	}
-	if (code_and)
-		return nullptr;
-	reset_3d_clip_vertex_pool();
-	clip_vertex *list = points;
-	if (code_or & CLIP_NEAR)
-	{
-		list = clip_3d_polygon_to_near_plane(list, &code_or);
-		if (!list)
-			return nullptr;
-	}
-	if (code_or)
-	{
-		multiply_texture_coordinates_by_q(list);
-		list = clip_3d_polygon_to_screen_edges(list, code_or);
-		if (!list)
-			return nullptr;
-		multiply_texture_coordinates_by_z(list);
-	}
-	return list;
+	return clip_3d_textured_face(points);
 }
 
 void set_cloud_states(int texture)

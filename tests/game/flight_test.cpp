@@ -18,16 +18,11 @@
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
 #include "tests/support/test_support.h"
+#include "tests/game/front_end_pictures.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace
 {
-struct fake_graphic
-{
-	int index;
-	std::vector<std::uint8_t> bytes = {1, 0, 1, 0, 0, 0, 0};
-};
-
 int frames_drawn;
 int frames_to_fly;
 int starts;
@@ -46,27 +41,15 @@ void count_start(void)
 
 struct flight_fixture : ui_fixture
 {
-	std::vector<fake_graphic> graphics;
+	fake_front_end_pictures pictures;
 
 	void SetUp() override
 	{
 		ui_fixture::SetUp();
-		const struct { int folder; const char *name; } pictures[] =
-		{
-			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
+		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"},
-			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"},
-		};
-		graphics.reserve(sizeof(pictures) / sizeof(pictures[0]));
-		for (const auto &p : pictures)
-		{
-			int index = get_graphics_file_index(p.folder, p.name, nullptr);
-			ASSERT_GE(index, 0) << p.name;
-			graphics.push_back({index});
-		}
-		for (fake_graphic &g : graphics)
-			graphics_files[g.index].data = g.bytes.data();
+			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
 		initialise_comms();
 		set_comms_model(COMMS_MODEL_SERVER);
 		frames_drawn = starts = planner_sounds = 0;
@@ -84,8 +67,7 @@ struct flight_fixture : ui_fixture
 		set_flight_3d_functions(nullptr);
 		set_flight_start_function(nullptr);
 		set_time_acceleration_connection_query(nullptr);
-		for (const fake_graphic &g : graphics)
-			graphics_files[g.index].data = nullptr;
+		pictures.take_away();
 		deinitialise_comms();
 		command_line_max_frame_rate = 30;
 		gametype = GAME_TYPE_INVALID;

@@ -45,6 +45,20 @@ entity *get_sector(int x, int z)
 	return sector_entity_function ? sector_entity_function(x, z) : nullptr;
 }
 
+// Each sector of the grid within range of p (clamped to the map), z outer, x inner.
+template <typename visit_sector>
+void for_each_sector_in_range(vec3d p, float range, visit_sector visit)
+{
+	if (world_sector_side <= 0)
+		return;
+	bound_position_to_map_area(&p);
+	sector_rectangle r = get_sector_rectangle(p, range);
+	for (int z = r.z1; z <= r.z2; z++)
+		for (int x = r.x1; x <= r.x2; x++)
+			if (entity *sector = get_sector(x, z))
+				visit(sector);
+}
+
 float range_to(entity *en, const vec3d *from)
 {
 	vec3d position;
@@ -66,34 +80,22 @@ void set_local_sector_entity_function(local_sector_entity_function function)
 void insert_local_entities_into_3d_scene(const viewpoint *vp)
 {
 	float range = active_3d_environment->far_clip_distance;
-	vec3d p = vp->position;
-	bound_position_to_map_area(&p);
-	if (world_sector_side > 0)
-	{
-		sector_rectangle r = get_sector_rectangle(p, range);
-		for (int z = r.z1; z <= r.z2; z++)
-			for (int x = r.x1; x <= r.x2; x++)
-			{
-				entity *sector = get_sector(x, z);
-				if (!sector)
-					continue;
-				for (entity *en = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); en;
-					 en = get_local_entity_child_succ(en, LIST_TYPE_SECTOR))
-				{
-					if (!get_local_entity_3d_draw_overloaded(en))
-						continue;
-					float d = range_to(en, &vp->position);
-					if (!(d < range))
-						continue;
-					float limit = entity_fixed_draw_range_flag ? ENTITY_FIXED_DRAW_RANGE
-															 : get_local_entity_float_value(en, FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE);
-					if (!(d < limit))
-						continue;
-					draw_local_entity_3d_object(en, d);
-					set_local_entity_int_value(en, INT_TYPE_OBJECT_DRAWN_ONCE_THIS_FRAME, 1);
-				}
-			}
-	}
+	for_each_sector_in_range(vp->position, range, [&](entity *sector) {
+		for (entity *en = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); en; en = get_local_entity_child_succ(en, LIST_TYPE_SECTOR))
+		{
+			if (!get_local_entity_3d_draw_overloaded(en))
+				continue;
+			float d = range_to(en, &vp->position);
+			if (!(d < range))
+				continue;
+			float limit = entity_fixed_draw_range_flag ? ENTITY_FIXED_DRAW_RANGE
+													 : get_local_entity_float_value(en, FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE);
+			if (!(d < limit))
+				continue;
+			draw_local_entity_3d_object(en, d);
+			set_local_entity_int_value(en, INT_TYPE_OBJECT_DRAWN_ONCE_THIS_FRAME, 1);
+		}
+	});
 	draw_debug_3d_objects(vp, DEBUG_MARKER_RANGE);
 	draw_debug_3d_lines(vp, DEBUG_MARKER_RANGE);
 }
@@ -133,38 +135,25 @@ void update_local_entity_sound_effects(const vec3d *listener)
 			update_local_entity_sound_effect(child, listener, 0.0f);
 
 	const float range = entity_sound_range;
-	vec3d p = *listener;
-	bound_position_to_map_area(&p);
-	if (world_sector_side > 0)
-	{
-		sector_rectangle r = get_sector_rectangle(p, range);
-		for (int z = r.z1; z <= r.z2; z++)
-			for (int x = r.x1; x <= r.x2; x++)
-			{
-				entity *sector = get_sector(x, z);
-				if (!sector)
-					continue;
-				for (entity *c = get_local_entity_first_child(sector, LIST_TYPE_SPECIAL_EFFECT); c;
-					 c = get_local_entity_child_succ(c, LIST_TYPE_SPECIAL_EFFECT))
-				{
-					float d = range_to(c, listener);
-					if (d < range)
-						update_local_entity_sound_effect(c, listener, d);
-				}
-				for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
-				{
-					if (!get_local_entity_int_value(e, INT_TYPE_SOUND_LIST_VALID))
-						continue;
-					float d = range_to(e, listener);
-					if (!(d < range))
-						continue;
-					for (entity *c = get_local_entity_first_child(e, LIST_TYPE_SPECIAL_EFFECT); c;
-						 c = get_local_entity_child_succ(c, LIST_TYPE_SPECIAL_EFFECT))
-						if (c->type == ENTITY_TYPE_SOUND_EFFECT)
-							update_local_entity_sound_effect(c, listener, d);
-				}
-			}
-	}
+	for_each_sector_in_range(*listener, range, [&](entity *sector) {
+		for (entity *c = get_local_entity_first_child(sector, LIST_TYPE_SPECIAL_EFFECT); c; c = get_local_entity_child_succ(c, LIST_TYPE_SPECIAL_EFFECT))
+		{
+			float d = range_to(c, listener);
+			if (d < range)
+				update_local_entity_sound_effect(c, listener, d);
+		}
+		for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
+		{
+			if (!get_local_entity_int_value(e, INT_TYPE_SOUND_LIST_VALID))
+				continue;
+			float d = range_to(e, listener);
+			if (!(d < range))
+				continue;
+			for (entity *c = get_local_entity_first_child(e, LIST_TYPE_SPECIAL_EFFECT); c; c = get_local_entity_child_succ(c, LIST_TYPE_SPECIAL_EFFECT))
+				if (c->type == ENTITY_TYPE_SOUND_EFFECT)
+					update_local_entity_sound_effect(c, listener, d);
+		}
+	});
 
 	// Channels that finished, or whose owner went out of range, go.
 	sound_channel *channel = get_first_sound_channel();
