@@ -173,9 +173,11 @@ entity *create_thing(int type, int index, const entity_argument_list *attributes
 void destroy_thing(entity *en)
 {
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
+	unlink_local_entity_children(en, LIST_TYPE_AIRCREW);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_MEMBER);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_TARGET);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_AIRCREW);
 	free_local_entity(en);
 }
 
@@ -223,6 +225,8 @@ void pack_thing(entity *en, int pack_mode)
 	pack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
 	pack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
 	pack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+	pack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
+	pack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 }
 
 void unpack_thing(entity *en, int type, int pack_mode)
@@ -256,6 +260,8 @@ void unpack_thing(entity *en, int type, int pack_mode)
 	unpack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
 	unpack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
 	unpack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+	unpack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
+	unpack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 }
 
 int log_link_message(int message, entity *receiver, entity *sender, entity_argument_reader *args)
@@ -325,6 +331,8 @@ void install_thing(void)
 	install_list_link<test_thing_data, &test_thing_data::target_link>(t, LIST_TYPE_TARGET);
 	install_list_link<test_thing_data, &test_thing_data::update_link>(t, LIST_TYPE_UPDATE);
 	install_list_root<test_thing_data, &test_thing_data::target_root>(t, LIST_TYPE_TARGET);
+	install_list_link<test_thing_data, &test_thing_data::aircrew_link>(t, LIST_TYPE_AIRCREW);
+	install_list_root<test_thing_data, &test_thing_data::aircrew_root>(t, LIST_TYPE_AIRCREW);
 
 	for (int message : {LINK_CHILD, LINK_PARENT, UNLINK_CHILD, UNLINK_PARENT})
 		fn_notify_local_entity[t][message] = log_link_message;
