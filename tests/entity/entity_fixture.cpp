@@ -362,6 +362,28 @@ void destroy_owner_family(entity *en)
 	destroy_local_entity(en);
 }
 
+void pack_owner(entity *en, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	pack_entity_type(get_local_entity_type(en));
+	pack_entity_safe_ptr(en);
+	pack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
+}
+
+void unpack_owner(entity *, int type, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	entity *en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	unpack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
+}
+
 void install_owner(void)
 {
 	int t = TEST_OWNER;
@@ -396,6 +418,12 @@ void install_test_entity_types(void)
 {
 	install_thing();
 	install_owner();
+}
+
+void install_test_owner_packing(void)
+{
+	fn_pack_local_entity_data[TEST_OWNER] = pack_owner;
+	fn_unpack_local_entity_data[TEST_OWNER] = unpack_owner;
 }
 
 entity *create_test_thing(int index, entity *owner, int update)

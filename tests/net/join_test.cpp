@@ -64,34 +64,10 @@ int lose_at_random(std::uint32_t, std::uint32_t, const void *, std::size_t)
 	return std::uniform_real_distribution<double>(0.0, 1.0)(loss_random) < loss_share ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
-// Owners travel in the session stream too: their type, index and member list.
-void pack_owner(entity *en, int pack_mode)
-{
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
-		return;
-	pack_entity_type(get_local_entity_type(en));
-	pack_entity_safe_ptr(en);
-	pack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
-}
-
-void unpack_owner(entity *, int type, int pack_mode)
-{
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
-		return;
-	entity *en = allocate_local_entity(type, unpack_entity_index());
-	if (!en)
-	{
-		set_unpack_buffer_overflow();
-		return;
-	}
-	unpack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
-}
-
 void install_session_test_types(void)
 {
 	install_test_entity_types();
-	fn_pack_local_entity_data[TEST_OWNER] = pack_owner;
-	fn_unpack_local_entity_data[TEST_OWNER] = unpack_owner;
+	install_test_owner_packing();
 }
 
 void reinitialise_test_world(void)
