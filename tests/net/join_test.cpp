@@ -382,21 +382,8 @@ struct JoinTest : ::testing::Test
 
 	void start_join(game_peer &client)
 	{
-		int port = get_test_server_port(server.net);
-		std::string name = get_direct_play_session_name();
+		enter_test_session(client.net, server.net);
 		select_game_peer(client);
-		std::string address = "127.0.0.1:" + std::to_string(port);
-		set_direct_play_tcpip_address(address.c_str());
-		ASSERT_GE(enumerate_direct_play_sessions(), 1);
-		direct_play_session_node *node = get_direct_play_session_list();
-		while (node && node->session.name != name)
-			node = node->next;
-		ASSERT_NE(node, nullptr);
-		set_direct_play_chosen_session(&node->session);
-		ASSERT_EQ(join_direct_play_session(), 1);
-		ASSERT_EQ(create_direct_play_player(), 1);
-		ASSERT_EQ(enumerate_direct_play_groups(), 1);
-		set_direct_play_joined_group(get_direct_play_group_list());
 		set_comms_model(COMMS_MODEL_CLIENT);
 		send_comms_browse_request();
 	}
