@@ -362,26 +362,41 @@ void destroy_owner_family(entity *en)
 	destroy_local_entity(en);
 }
 
+// Packed on request: in every mode but an update, the type, index, side and member list.
 void pack_owner(entity *en, int pack_mode)
 {
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
 		return;
+	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
 	pack_entity_type(get_local_entity_type(en));
 	pack_entity_safe_ptr(en);
-	pack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
+	pack_int_value(en, INT_TYPE_SIDE, raw->side);
+	pack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
 }
 
-void unpack_owner(entity *, int type, int pack_mode)
+void unpack_owner(entity *en, int type, int pack_mode)
 {
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
 		return;
-	entity *en = allocate_local_entity(type, unpack_entity_index());
+	en = allocate_local_entity(type, unpack_entity_index());
 	if (!en)
 	{
 		set_unpack_buffer_overflow();
 		return;
 	}
-	unpack_list_root(en, LIST_TYPE_MEMBER, &static_cast<test_owner_data *>(en->raw)->member_root);
+	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
+	raw->side = unpack_int_value(en, INT_TYPE_SIDE);
+	unpack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
+}
+
+int get_owner_side(entity *en, int)
+{
+	return static_cast<test_owner_data *>(en->raw)->side;
+}
+
+void set_owner_side(entity *en, int, int value)
+{
+	static_cast<test_owner_data *>(en->raw)->side = value;
 }
 
 void install_owner(void)
@@ -422,8 +437,12 @@ void install_test_entity_types(void)
 
 void install_test_owner_packing(void)
 {
-	fn_pack_local_entity_data[TEST_OWNER] = pack_owner;
-	fn_unpack_local_entity_data[TEST_OWNER] = unpack_owner;
+	int t = TEST_OWNER;
+	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_owner_side;
+	fn_set_local_entity_int_value[t][INT_TYPE_SIDE] = set_owner_side;
+	fn_set_local_entity_raw_int_value[t][INT_TYPE_SIDE] = set_owner_side;
+	fn_pack_local_entity_data[t] = pack_owner;
+	fn_unpack_local_entity_data[t] = unpack_owner;
 }
 
 entity *create_test_thing(int index, entity *owner, int update)

@@ -204,6 +204,9 @@ std::vector<int> world_indices;
 // and a gunship with its crew.
 void make_world(void)
 {
+	// the test types log what they are told; nothing here reads it
+	message_log.clear();
+	transmission_log.clear();
 	reinitialise_entity_system();
 	install_test_entity_types();
 	install_test_owner_packing();
@@ -232,6 +235,8 @@ void make_world(void)
 
 void empty_world(void)
 {
+	message_log.clear();
+	transmission_log.clear();
 	reinitialise_entity_system();
 	install_test_entity_types();
 	install_test_owner_packing();
