@@ -10,9 +10,6 @@ namespace pending {
 // The comms counters
 inline void reset_comms_counters(void) {}
 
-// Terrain type classes
-inline void initialise_terrain_type_classes(void) {}
-
 // Entity system
 inline void debug_log_entity_force_hierarchy(const char *) {}
 
