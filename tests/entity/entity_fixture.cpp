@@ -362,10 +362,11 @@ void destroy_owner_family(entity *en)
 	destroy_local_entity(en);
 }
 
-// Packed on request: in every mode but an update, the type, index, side and member list.
+// Packed on request: for saves and joins, the type, index, side and member list (a
+// browse, like the things', carries nothing).
 void pack_owner(entity *en, int pack_mode)
 {
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
 		return;
 	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
 	pack_entity_type(get_local_entity_type(en));
@@ -376,7 +377,7 @@ void pack_owner(entity *en, int pack_mode)
 
 void unpack_owner(entity *en, int type, int pack_mode)
 {
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
 		return;
 	en = allocate_local_entity(type, unpack_entity_index());
 	if (!en)

@@ -85,8 +85,8 @@ extern std::vector<logged_transmission> transmission_log;
 
 void install_test_entity_types(void);
 // Owners have no side and pack nothing unless this is called: then they get a side, and
-// their type, index, side and member list travel in the session stream (every mode but
-// an update).
+// their type, index, side and member list travel in the session stream of saves and
+// joins.
 void install_test_owner_packing(void);
 
 // With a parent on LIST_TYPE_MEMBER the thing joins it (after its CHILD_PRED when

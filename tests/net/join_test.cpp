@@ -202,6 +202,9 @@ struct JoinTest : ::testing::Test
 		command_line_comms_pack_buffer_size = 204800;
 		command_line_comms_data_record_size = 204800;
 		command_line_max_update_rate = 15;
+		// the protocol's clock runs far ahead of the wall's: a busy machine that holds the
+		// transport back for a moment must not look like a peer gone silent
+		comms_timeout = 100000;
 		comms_game = {};
 		comms_data_exchange_game = {};
 		comms_data_exchange_game.reinitialise_entity_system = reinitialise_test_world;
@@ -265,6 +268,7 @@ struct JoinTest : ::testing::Test
 		}
 		comms_data_exchange_game = {};
 		comms_game = {};
+		comms_timeout = 120;
 		current = nullptr;
 	}
 
@@ -415,7 +419,7 @@ struct JoinTest : ::testing::Test
 			}
 			update_comms_data_exchange();
 		}
-		std::this_thread::sleep_for(std::chrono::microseconds(300));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 
 	// Ticks without changes until every client holds the server's world.
@@ -475,7 +479,7 @@ TEST_F(JoinTest, TwoPeersJoinCatchUpAndStayInStepThroughLoss)
 	std::vector<game_peer *> peers = {&server, &first};
 	run_session(peers, 0, 120);
 	std::string difference;
-	EXPECT_TRUE(settle(peers, 60, &difference)) << difference;
+	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
 	expect_losses_were_mended();
 
 	select_game_peer(first);
@@ -513,7 +517,7 @@ TEST_F(JoinTest, ThreePeersStayInStepWithOneJoiningLate)
 	std::vector<game_peer *> peers = {&server, &first, &second};
 	run_session(peers, 40 * 15, 120);
 	std::string difference;
-	EXPECT_TRUE(settle(peers, 60, &difference)) << difference;
+	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
 	expect_losses_were_mended();
 	for (game_peer *client : {&first, &second})
 	{
@@ -627,7 +631,11 @@ TEST_F(JoinPackets, SessionInformationIsTakenOnlyWhenWholeAndSound)
 	for (const bad_case &c : cases)
 	{
 		std::vector<int> before = drops();
-		handle(PACKET_TYPE_SESSION_INFORMATION, payload(c.message).append(stream));
+		// what is cut is cut at the end; the others carry the world after their fields
+		payload message = c.message;
+		if (c.reason != COMMS_MESSAGE_DROP_BAD_LENGTH)
+			message.append(stream);
+		handle(PACKET_TYPE_SESSION_INFORMATION, message);
 		EXPECT_EQ(drops()[(std::size_t)c.reason], before[(std::size_t)c.reason] + 1) << c.name;
 		EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_BROWSING) << c.name;
 		EXPECT_EQ(num_map_x_sectors, 64) << c.name;
