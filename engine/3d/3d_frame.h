@@ -64,6 +64,11 @@ extern std::uint8_t object_3d_light_alpha;
 void light_object_3d_points(const std::int16_t *normals, int count, const light_3d *lights, int first);
 // facing_values[first + i] = (normal i . vector) / 32767.
 void get_object_3d_face_facing_values(const std::int16_t *normals, int count, const vec3d *vector, int first);
+// A shape's normals: the first lit_normal_count (one per smooth vertex) lit at first;
+// with a vector also the facing values of the face normals from first_face_normal up to
+// normal_count, at first + first_face_normal.
+void light_object_3d_normals(const std::int16_t *normals, int lit_normal_count, int first_face_normal, int normal_count,
+	const light_3d *lights, const vec3d *vector, int first);
 
 // ---- the transform of object points into the point arrays ----
 // Clipped forms: view_points, projected_points and point_outcodes; a point nearer than

@@ -189,6 +189,14 @@ void get_object_3d_face_facing_values(const std::int16_t *normals, int count, co
 		facing_values[first + i] = normals[3 * i] * x + normals[3 * i + 1] * y + normals[3 * i + 2] * z;
 }
 
+void light_object_3d_normals(const std::int16_t *normals, int lit_normal_count, int first_face_normal, int normal_count,
+	const light_3d *lights, const vec3d *vector, int first)
+{
+	light_object_3d_points(normals, lit_normal_count, lights, first);
+	if (vector)
+		get_object_3d_face_facing_values(normals + 3 * first_face_normal, normal_count - first_face_normal, vector, first + first_face_normal);
+}
+
 void transform_object_3d_points(const vec3d *points, int count, const vec3d *view_position, int first)
 {
 	transform_clipped<false>(points, count, view_position, first);

@@ -131,6 +131,29 @@ TEST_F(object_points, facing_values_are_the_dot_product_over_32767)
 	EXPECT_EQ(facing_values[102], 0.0f);
 }
 
+TEST_F(object_points, a_shape_lights_its_smooth_normals_and_faces_its_face_normals)
+{
+	set_lighting_ambient(0.5f, 0.5f, 0.5f);
+	// Two smooth-vertex normals, then three face normals.
+	const std::int16_t normals[] = {0, ONE, 0, 0, -ONE, 0, ONE, 0, 0, 0, 0, ONE, 0, -ONE, 0};
+	const vec3d toward = {0.0f, 0.0f, 10.0f};
+	facing_values[40 + 4] = -99.0f;
+	facing_values[40 + 5] = -99.0f;
+	lit_normals[40 + 2].colour = 0;
+	light_object_3d_normals(normals, 2, 2, 5, nullptr, &toward, 40);
+	EXPECT_EQ(lit_normals[40].colour & 0xFFFFFF, 0x7F7F7Fu);
+	EXPECT_EQ(lit_normals[41].colour & 0xFFFFFF, 0x7F7F7Fu);
+	EXPECT_EQ(lit_normals[42].colour, 0u);   // past the smooth normals: not lit
+	EXPECT_NEAR(facing_values[42], 0.0f, 1e-5f);
+	EXPECT_NEAR(facing_values[43], 10.0f, 1e-4f);
+	EXPECT_NEAR(facing_values[44], 0.0f, 1e-5f);
+	EXPECT_EQ(facing_values[45], -99.0f);
+	// Without a vector no facing value is touched.
+	facing_values[43] = -1.0f;
+	light_object_3d_normals(normals, 2, 2, 5, nullptr, nullptr, 40);
+	EXPECT_EQ(facing_values[43], -1.0f);
+}
+
 TEST_F(object_points, points_are_turned_moved_and_projected_into_the_arrays)
 {
 	// The object turned a quarter turn about y (its x along the view's -z, its z along the
