@@ -61,10 +61,25 @@ struct folded_transform
 	matrix3x3 m;
 	vec3d offset;
 	float centre_x, centre_y;
+
+	// Scaled view x and y, and the depth; the flat form leaves the y terms out.
+	template <bool FLAT>
+	vec3d apply(const vec3d &p) const
+	{
+		vec3d v = {p.x * m[0][0] + p.z * m[2][0] + offset.x, p.x * m[0][1] + p.z * m[2][1] + offset.y, p.x * m[0][2] + p.z * m[2][2] + offset.z};
+		if (!FLAT)
+		{
+			v.x += p.y * m[1][0];
+			v.y += p.y * m[1][1];
+			v.z += p.y * m[1][2];
+		}
+		return v;
+	}
 };
 
-folded_transform fold(const vec3d *view_position, float x_scale, float y_scale)
+folded_transform fold(const vec3d *view_position)
 {
+	const float x_scale = active_3d_environment->x_projection_scale, y_scale = active_3d_environment->y_projection_scale;
 	folded_transform f;
 	for (int row = 0; row < 3; row++)
 	{
@@ -82,21 +97,12 @@ template <bool FLAT>
 void transform_clipped(const vec3d *points, int count, const vec3d *view_position, int first)
 {
 	set_fpu_precision_single();
-	const environment_3d *environment = active_3d_environment;
-	const folded_transform f = fold(view_position, environment->x_projection_scale, environment->y_projection_scale);
+	const folded_transform f = fold(view_position);
 	const float near_distance = clip_3d.near_distance;
 	for (int i = 0; i < count; i++)
 	{
-		const vec3d &p = points[i];
-		float x = p.x * f.m[0][0] + p.z * f.m[2][0] + f.offset.x;
-		float y = p.x * f.m[0][1] + p.z * f.m[2][1] + f.offset.y;
-		float z = p.x * f.m[0][2] + p.z * f.m[2][2] + f.offset.z;
-		if (!FLAT)
-		{
-			x += p.y * f.m[1][0];
-			y += p.y * f.m[1][1];
-			z += p.y * f.m[1][2];
-		}
+		const vec3d v = f.apply<FLAT>(points[i]);
+		const float x = v.x, y = v.y, z = v.z;
 		const int n = first + i;
 		view_points[n] = {x, y};
 		object_3d_projected_point &projected = projected_points[n];
@@ -119,20 +125,11 @@ template <bool FLAT>
 void transform_unclipped(const vec3d *points, int count, const vec3d *view_position, int first)
 {
 	set_fpu_precision_single();
-	const environment_3d *environment = active_3d_environment;
-	const folded_transform f = fold(view_position, environment->x_projection_scale, environment->y_projection_scale);
+	const folded_transform f = fold(view_position);
 	for (int i = 0; i < count; i++)
 	{
-		const vec3d &p = points[i];
-		float x = p.x * f.m[0][0] + p.z * f.m[2][0] + f.offset.x;
-		float y = p.x * f.m[0][1] + p.z * f.m[2][1] + f.offset.y;
-		float z = p.x * f.m[0][2] + p.z * f.m[2][2] + f.offset.z;
-		if (!FLAT)
-		{
-			x += p.y * f.m[1][0];
-			y += p.y * f.m[1][1];
-			z += p.y * f.m[1][2];
-		}
+		const vec3d v = f.apply<FLAT>(points[i]);
+		const float x = v.x, y = v.y, z = v.z;
 		float q = 1.0f / z;
 		projected_points[first + i] = {f.centre_x + x * q, f.centre_y - y * q, q, z};
 	}
