@@ -57,8 +57,9 @@ static_assert(OBJECTS * POINTS_PER_OBJECT <= MAX_OBJECT_3D_POINTS);
 struct scene
 {
 	std::vector<vec3d> unit_points;
-	std::vector<std::int16_t> normals;        // three a point
+	std::vector<object_3d_normal> normals;
 	std::vector<std::vector<vec3d>> object_points;
+	std::vector<object_3d> shapes;
 	light_3d lights[3] = {};
 	std::vector<std::uint16_t> face_points;   // four a face
 	std::vector<object_3d_texture_coordinate> face_uvs;
@@ -76,7 +77,7 @@ void transform_scene(void)
 {
 	scene &s = *the_scene;
 	for (int o = 0; o < OBJECTS; o++)
-		transform_object_3d_points(s.object_points[(size_t)o].data(), POINTS_PER_OBJECT, &objects[o].centre, o * POINTS_PER_OBJECT);
+		transform_object_3d_points(&s.shapes[(size_t)o], &objects[o].centre, o * POINTS_PER_OBJECT);
 }
 
 bool give_target(raster_target *t)
@@ -115,7 +116,7 @@ void make_scene(void)
 			float pitch = 3.14159265f * ((float)ring / RINGS - 0.5f), heading = 6.2831853f * (float)segment / SEGMENTS;
 			vec3d n = {std::cos(pitch) * std::sin(heading), std::sin(pitch), std::cos(pitch) * std::cos(heading)};
 			s.unit_points.push_back(n);
-			s.normals.insert(s.normals.end(), {(std::int16_t)std::lround(n.x * 32767.0f), (std::int16_t)std::lround(n.y * 32767.0f),
+			s.normals.push_back({(std::int16_t)std::lround(n.x * 32767.0f), (std::int16_t)std::lround(n.y * 32767.0f),
 				(std::int16_t)std::lround(n.z * 32767.0f)});
 		}
 	for (int o = 0; o < OBJECTS; o++)
@@ -124,6 +125,15 @@ void make_scene(void)
 		for (const vec3d &p : s.unit_points)
 			points.push_back({p.x * objects[o].radius, p.y * objects[o].radius, p.z * objects[o].radius});
 		s.object_points.push_back(points);
+	}
+	for (int o = 0; o < OBJECTS; o++)
+	{
+		object_3d shape{};
+		shape.number_of_points = (std::uint16_t)POINTS_PER_OBJECT;
+		shape.points = s.object_points[(size_t)o].data();
+		shape.number_of_normals = shape.number_of_lit_normals = (std::uint16_t)POINTS_PER_OBJECT;
+		shape.normals = s.normals.data();
+		s.shapes.push_back(shape);
 	}
 	transform_scene();
 	// A light from the upper left, and a tint of its own for each object.
@@ -134,7 +144,7 @@ void make_scene(void)
 	s.lights[0].specular_intensity = 0.65f;
 	for (int o = 0; o < OBJECTS; o++)
 	{
-		light_object_3d_points(s.normals.data(), POINTS_PER_OBJECT, &s.lights[0], o * POINTS_PER_OBJECT);
+		light_object_3d_normals(&s.shapes[(size_t)o], &s.lights[0], nullptr, o * POINTS_PER_OBJECT);
 		std::uint32_t tint = 0x50 + (std::uint32_t)(o * 37 % 160);
 		for (int p = o * POINTS_PER_OBJECT; p < (o + 1) * POINTS_PER_OBJECT; p++)
 		{
@@ -279,7 +289,7 @@ void BM_transform_and_light(benchmark::State &state)
 	{
 		transform_scene();
 		for (int o = 0; o < OBJECTS; o++)
-			light_object_3d_points(s.normals.data(), POINTS_PER_OBJECT, lights, o * POINTS_PER_OBJECT);
+			light_object_3d_normals(&s.shapes[(size_t)o], lights, nullptr, o * POINTS_PER_OBJECT);
 		benchmark::DoNotOptimize(lit_normals);
 	}
 	state.counters["points/s"] = benchmark::Counter((double)(OBJECTS * POINTS_PER_OBJECT) * (double)state.iterations(), benchmark::Counter::kIsRate);

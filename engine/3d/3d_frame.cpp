@@ -3,6 +3,7 @@
 #include "engine/3d/3d_frame.h"
 
 #include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_lines.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/d3d/d3d.h"
@@ -46,8 +47,6 @@ struct temporary_instance_node
 };
 
 temporary_instance_node *temporary_instances;
-create_object_3d_instance_function create_instance;
-destroy_object_3d_instance_function destroy_instance;
 
 light_3d *last_frame_light(void)
 {
@@ -95,12 +94,6 @@ void register_3d_frame_reset_function(frame_3d_reset_function function)
 	frame_reset_functions[frame_reset_function_count++] = function;
 }
 
-void set_temporary_object_3d_instance_functions(create_object_3d_instance_function create, destroy_object_3d_instance_function destroy)
-{
-	create_instance = create;
-	destroy_instance = destroy;
-}
-
 void initialise_temporary_object_3d_instances(void)
 {
 	temporary_instances = nullptr;
@@ -108,10 +101,8 @@ void initialise_temporary_object_3d_instances(void)
 
 object_3d_instance *create_temporary_object_3d_instance(int object_3d_index)
 {
-	if (!create_instance || !destroy_instance)
-		report_fatal_error("Temporary object instances without the instance functions");
 	auto *node = static_cast<temporary_instance_node *>(allocate_memory_block((int)sizeof(temporary_instance_node)));
-	node->instance = create_instance(object_3d_index);
+	node->instance = create_object_3d_instance(object_3d_index);
 	node->next = temporary_instances;
 	temporary_instances = node;
 	return node->instance;
@@ -123,7 +114,7 @@ void destroy_temporary_object_3d_instances(void)
 	{
 		temporary_instance_node *node = temporary_instances;
 		temporary_instances = node->next;
-		destroy_instance(node->instance);
+		destroy_object_3d_instance(node->instance);
 		free_memory_block(node);
 	}
 }

@@ -137,7 +137,7 @@ void transform_unclipped(const vec3d *points, int count, const vec3d *view_posit
 }
 }
 
-void light_object_3d_points(const std::int16_t *normals, int count, const light_3d *lights, int first)
+void light_object_3d_points(const object_3d_normal *normals, int count, const light_3d *lights, int first)
 {
 	const float ambient_red = ambient_3d_light.colour.red, ambient_green = ambient_3d_light.colour.green,
 		ambient_blue = ambient_3d_light.colour.blue;
@@ -151,7 +151,7 @@ void light_object_3d_points(const std::int16_t *normals, int count, const light_
 	}
 	for (int i = 0; i < count; i++)
 	{
-		const float nx = normals[3 * i], ny = normals[3 * i + 1], nz = normals[3 * i + 2];
+		const float nx = normals[i].x, ny = normals[i].y, nz = normals[i].z;
 		float red = ambient_red, green = ambient_green, blue = ambient_blue, specular = 0.0f;
 		for (int l = 0; l < light_count; l++)
 		{
@@ -179,37 +179,39 @@ void light_object_3d_points(const std::int16_t *normals, int count, const light_
 	}
 }
 
-void get_object_3d_face_facing_values(const std::int16_t *normals, int count, const vec3d *vector, int first)
+void get_object_3d_face_facing_values(const object_3d_normal *normals, int count, const vec3d *vector, int first)
 {
 	const float x = vector->x * NORMAL_SCALE, y = vector->y * NORMAL_SCALE, z = vector->z * NORMAL_SCALE;
 	for (int i = 0; i < count; i++)
-		facing_values[first + i] = normals[3 * i] * x + normals[3 * i + 1] * y + normals[3 * i + 2] * z;
+		facing_values[first + i] = normals[i].x * x + normals[i].y * y + normals[i].z * z;
 }
 
-void light_object_3d_normals(const std::int16_t *normals, int lit_normal_count, int first_face_normal, int normal_count,
-	const light_3d *lights, const vec3d *vector, int first)
+void light_object_3d_normals(const object_3d *shape, const light_3d *lights, const vec3d *vector, int first)
 {
-	light_object_3d_points(normals, lit_normal_count, lights, first);
+	light_object_3d_points(shape->normals, shape->number_of_lit_normals, lights, first);
 	if (vector)
-		get_object_3d_face_facing_values(normals + 3 * first_face_normal, normal_count - first_face_normal, vector, first + first_face_normal);
+	{
+		const int face_normal = shape->first_facing_normal;
+		get_object_3d_face_facing_values(shape->normals + face_normal, shape->number_of_normals - face_normal, vector, first + face_normal);
+	}
 }
 
-void transform_object_3d_points(const vec3d *points, int count, const vec3d *view_position, int first)
+void transform_object_3d_points(const object_3d *shape, const vec3d *view_position, int first)
 {
-	transform_clipped<false>(points, count, view_position, first);
+	transform_clipped<false>(shape->points, shape->number_of_points, view_position, first);
 }
 
-void transform_flat_object_3d_points(const vec3d *points, int count, const vec3d *view_position, int first)
+void transform_flat_object_3d_points(const object_3d *shape, const vec3d *view_position, int first)
 {
-	transform_clipped<true>(points, count, view_position, first);
+	transform_clipped<true>(shape->points, shape->number_of_points, view_position, first);
 }
 
-void transform_object_3d_points_unclipped(const vec3d *points, int count, const vec3d *view_position, int first)
+void transform_object_3d_points_unclipped(const object_3d *shape, const vec3d *view_position, int first)
 {
-	transform_unclipped<false>(points, count, view_position, first);
+	transform_unclipped<false>(shape->points, shape->number_of_points, view_position, first);
 }
 
-void transform_flat_object_3d_points_unclipped(const vec3d *points, int count, const vec3d *view_position, int first)
+void transform_flat_object_3d_points_unclipped(const object_3d *shape, const vec3d *view_position, int first)
 {
-	transform_unclipped<true>(points, count, view_position, first);
+	transform_unclipped<true>(shape->points, shape->number_of_points, view_position, first);
 }

@@ -3,12 +3,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tests/3d/clip_fixture.h"
 #include "tests/3d/device_fixture.h"
 #include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_lights.h"
+#include "engine/system/memory.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -40,6 +43,17 @@ struct object_points : clip_fixture
 		return l;
 	}
 
+	// A shape of only points; the vectors live as long as the test.
+	std::vector<std::vector<vec3d>> kept_points;
+	object_3d shape_of(std::vector<vec3d> points)
+	{
+		kept_points.push_back(std::move(points));
+		object_3d shape{};
+		shape.number_of_points = (std::uint16_t)kept_points.back().size();
+		shape.points = kept_points.back().data();
+		return shape;
+	}
+
 	static int red_of(int n) { return (int)(lit_normals[n].colour >> 16 & 255); }
 	static int green_of(int n) { return (int)(lit_normals[n].colour >> 8 & 255); }
 	static int blue_of(int n) { return (int)(lit_normals[n].colour & 255); }
@@ -61,9 +75,9 @@ TEST_F(object_points, a_normal_takes_the_squared_cosine_of_each_light_over_the_a
 		{ONE, 0, 0, 0.0f},          // at right angles: the ambient alone
 		{0, -ONE, 0, 0.0f},         // turned away
 	};
-	std::vector<std::int16_t> normals;
+	std::vector<object_3d_normal> normals;
 	for (const auto &c : cases)
-		normals.insert(normals.end(), {c.x, c.y, c.z});
+		normals.push_back({c.x, c.y, c.z});
 	object_3d_light_alpha = 0x80;
 	light_object_3d_points(normals.data(), 4, &light, 10);
 	for (int i = 0; i < 4; i++)
@@ -86,7 +100,7 @@ TEST_F(object_points, channels_saturate_and_highlights_take_the_32nd_power)
 	light_3d lights[2] = {directional({0.0f, 0.0f, 1.0f}, 0.75f, 0.75f, 0.25f, 0.5f), directional({0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 0.75f)};
 	lights[0].next = &lights[1];
 	const float cosine = 0.99f;
-	const std::int16_t normals[] = {0, 0, ONE, 0, (std::int16_t)std::lround(std::sqrt(1.0 - cosine * cosine) * ONE), (std::int16_t)std::lround(cosine * ONE)};
+	const object_3d_normal normals[] = {{0, 0, ONE}, {0, (std::int16_t)std::lround(std::sqrt(1.0 - cosine * cosine) * ONE), (std::int16_t)std::lround(cosine * ONE)}};
 	light_object_3d_points(normals, 2, lights, 0);
 	EXPECT_EQ(red_of(0), 255);
 	EXPECT_EQ(green_of(0), 255);
@@ -99,7 +113,7 @@ TEST_F(object_points, without_lights_every_normal_is_the_ambient)
 {
 	set_lighting_ambient(0.25f, 0.5f, 1.5f);
 	object_3d_light_alpha = 7;
-	const std::int16_t normals[] = {0, ONE, 0, ONE, 0, 0};
+	const object_3d_normal normals[] = {{0, ONE, 0}, {ONE, 0, 0}};
 	light_object_3d_points(normals, 2, nullptr, 5118);
 	for (int n : {5118, 5119})
 	{
@@ -114,7 +128,7 @@ TEST_F(object_points, only_the_first_128_lights_of_a_list_count)
 	for (size_t i = 0; i + 1 < lights.size(); i++)
 		lights[i].next = &lights[i + 1];
 	lights.back().colour = {1.0f, 1.0f, 1.0f, 0.0f};
-	const std::int16_t normal[] = {0, ONE, 0};
+	const object_3d_normal normal[] = {{0, ONE, 0}};
 	light_object_3d_points(normal, 1, lights.data(), 0);
 	EXPECT_EQ(lit_normals[0].colour & 0xFFFFFF, 0u);
 	light_object_3d_points(normal, 1, &lights[1], 0);
@@ -123,7 +137,7 @@ TEST_F(object_points, only_the_first_128_lights_of_a_list_count)
 
 TEST_F(object_points, facing_values_are_the_dot_product_over_32767)
 {
-	const std::int16_t normals[] = {0, ONE, 0, -ONE, 0, 0, 0, 0, 0};
+	const object_3d_normal normals[] = {{0, ONE, 0}, {-ONE, 0, 0}, {0, 0, 0}};
 	vec3d v = {3.0f, 55.0f, -2.0f};
 	get_object_3d_face_facing_values(normals, 3, &v, 100);
 	EXPECT_NEAR(facing_values[100], 55.0f, 1e-4f);
@@ -135,12 +149,17 @@ TEST_F(object_points, a_shape_lights_its_smooth_normals_and_faces_its_face_norma
 {
 	set_lighting_ambient(0.5f, 0.5f, 0.5f);
 	// Two smooth-vertex normals, then three face normals.
-	const std::int16_t normals[] = {0, ONE, 0, 0, -ONE, 0, ONE, 0, 0, 0, 0, ONE, 0, -ONE, 0};
+	const object_3d_normal normals[] = {{0, ONE, 0}, {0, -ONE, 0}, {ONE, 0, 0}, {0, 0, ONE}, {0, -ONE, 0}};
+	object_3d shape{};
+	shape.number_of_normals = 5;
+	shape.number_of_lit_normals = 2;
+	shape.first_facing_normal = 2;
+	shape.normals = normals;
 	const vec3d toward = {0.0f, 0.0f, 10.0f};
 	facing_values[40 + 4] = -99.0f;
 	facing_values[40 + 5] = -99.0f;
 	lit_normals[40 + 2].colour = 0;
-	light_object_3d_normals(normals, 2, 2, 5, nullptr, &toward, 40);
+	light_object_3d_normals(&shape, nullptr, &toward, 40);
 	EXPECT_EQ(lit_normals[40].colour & 0xFFFFFF, 0x7F7F7Fu);
 	EXPECT_EQ(lit_normals[41].colour & 0xFFFFFF, 0x7F7F7Fu);
 	EXPECT_EQ(lit_normals[42].colour, 0u);   // past the smooth normals: not lit
@@ -150,7 +169,7 @@ TEST_F(object_points, a_shape_lights_its_smooth_normals_and_faces_its_face_norma
 	EXPECT_EQ(facing_values[45], -99.0f);
 	// Without a vector no facing value is touched.
 	facing_values[43] = -1.0f;
-	light_object_3d_normals(normals, 2, 2, 5, nullptr, nullptr, 40);
+	light_object_3d_normals(&shape, nullptr, nullptr, 40);
 	EXPECT_EQ(facing_values[43], -1.0f);
 }
 
@@ -173,10 +192,11 @@ TEST_F(object_points, points_are_turned_moved_and_projected_into_the_arrays)
 	std::vector<vec3d> points;
 	for (const auto &c : cases)
 		points.push_back(c.point);
+	object_3d shape = shape_of(points);
 	const int first = MAX_OBJECT_3D_POINTS - 5;   // the arrays' last entries
 	for (int i = 0; i < 5; i++)
 		projected_points[first + i] = {-1.0f, -1.0f, -1.0f, -1.0f};
-	transform_object_3d_points(points.data(), 5, &view_position, first);
+	transform_object_3d_points(&shape, &view_position, first);
 	for (int i = 0; i < 5; i++)
 	{
 		const vec3d &v = cases[i].view;
@@ -204,7 +224,8 @@ TEST_F(object_points, points_are_turned_moved_and_projected_into_the_arrays)
 	std::vector<object_3d_projected_point> clipped(projected_points + first, projected_points + first + 2);
 	view_points[first] = {-7.0f, -7.0f};
 	point_outcodes[first] = 99;
-	transform_object_3d_points_unclipped(points.data(), 2, &view_position, first);
+	shape.number_of_points = 2;
+	transform_object_3d_points_unclipped(&shape, &view_position, first);
 	for (int i = 0; i < 2; i++)
 	{
 		EXPECT_FLOAT_EQ(projected_points[first + i].screen_x, clipped[(size_t)i].screen_x);
@@ -219,20 +240,20 @@ TEST_F(object_points, flat_shapes_lose_their_height)
 {
 	get_3d_transformation_matrix(object_view_matrix, 0.0f, 0.5f, 0.0f);   // tipped, so y reaches every axis
 	const vec3d view_position = {0.0f, -5.0f, 30.0f};
-	const vec3d points[] = {{2.0f, 9.0f, 3.0f}, {-4.0f, -6.0f, 1.0f}};
-	const vec3d flattened[] = {{2.0f, 0.0f, 3.0f}, {-4.0f, 0.0f, 1.0f}};
-	transform_object_3d_points(flattened, 2, &view_position, 0);
+	const object_3d shape = shape_of({{2.0f, 9.0f, 3.0f}, {-4.0f, -6.0f, 1.0f}});
+	const object_3d flattened = shape_of({{2.0f, 0.0f, 3.0f}, {-4.0f, 0.0f, 1.0f}});
+	transform_object_3d_points(&flattened, &view_position, 0);
 	std::vector<object_3d_projected_point> expected(projected_points, projected_points + 2);
 	std::vector<object_3d_view_point> expected_view(view_points, view_points + 2);
 
-	transform_flat_object_3d_points(points, 2, &view_position, 0);
+	transform_flat_object_3d_points(&shape, &view_position, 0);
 	for (int i = 0; i < 2; i++)
 	{
 		EXPECT_FLOAT_EQ(projected_points[i].screen_x, expected[(size_t)i].screen_x) << i;
 		EXPECT_FLOAT_EQ(projected_points[i].screen_y, expected[(size_t)i].screen_y) << i;
 		EXPECT_FLOAT_EQ(view_points[i].y, expected_view[(size_t)i].y) << i;
 	}
-	transform_flat_object_3d_points_unclipped(points, 2, &view_position, 0);
+	transform_flat_object_3d_points_unclipped(&shape, &view_position, 0);
 	for (int i = 0; i < 2; i++)
 		EXPECT_FLOAT_EQ(projected_points[i].screen_x, expected[(size_t)i].screen_x) << i;
 }
@@ -240,48 +261,30 @@ TEST_F(object_points, flat_shapes_lose_their_height)
 namespace
 {
 using temporary_instances = device_fixture<32, 24>;
-
-std::vector<int> made, destroyed;
-int fake_instances[8];
-
-object_3d_instance *make_instance(int index)
-{
-	made.push_back(index);
-	return reinterpret_cast<object_3d_instance *>(&fake_instances[index]);
-}
-
-void destroy_instance(object_3d_instance *instance)
-{
-	destroyed.push_back((int)(reinterpret_cast<int *>(instance) - fake_instances));
-}
 }
 
 TEST_F(temporary_instances, live_until_the_frame_ends_or_the_next_begins)
 {
-	made.clear();
-	destroyed.clear();
 	initialise_temporary_object_3d_instances();
-	set_temporary_object_3d_instance_functions(make_instance, destroy_instance);
+	const int allocations = get_allocation_count();
 
 	ASSERT_EQ(begin_3d_frame(), 1);
-	EXPECT_EQ(create_temporary_object_3d_instance(1), reinterpret_cast<object_3d_instance *>(&fake_instances[1]));
-	create_temporary_object_3d_instance(2);
-	create_temporary_object_3d_instance(3);
+	object_3d_instance *instance = create_temporary_object_3d_instance(5);
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(instance->object_3d_index, 5);
+	create_temporary_object_3d_instance(6);
+	create_temporary_object_3d_instance(7);
 	EXPECT_EQ(get_number_of_temporary_object_3d_instances(), 3);
-	EXPECT_TRUE(destroyed.empty());
+	EXPECT_GT(get_allocation_count(), allocations);
 	end_3d_frame();
-	EXPECT_EQ(destroyed, (std::vector<int>{3, 2, 1}));   // newest first
 	EXPECT_EQ(get_number_of_temporary_object_3d_instances(), 0);
+	EXPECT_EQ(get_allocation_count(), allocations);
 
 	// One made between frames goes at the next begin.
-	create_temporary_object_3d_instance(4);
+	create_temporary_object_3d_instance(5);
+	EXPECT_EQ(get_number_of_temporary_object_3d_instances(), 1);
 	ASSERT_EQ(begin_3d_frame(), 1);
-	EXPECT_EQ(destroyed.back(), 4);
 	EXPECT_EQ(get_number_of_temporary_object_3d_instances(), 0);
+	EXPECT_EQ(get_allocation_count(), allocations);
 	end_3d_frame();
-	EXPECT_EQ(destroyed.size(), 4u);
-	EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4}));
-
-	set_temporary_object_3d_instance_functions(nullptr, nullptr);
-	EXPECT_FATAL(create_temporary_object_3d_instance(1), "Temporary object instances without the instance functions");
 }
