@@ -1,5 +1,6 @@
 #include "engine/3d/3d_system.h"
 
+#include "engine/3d/3d_displacement.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/textures.h"
 
@@ -8,11 +9,14 @@
 void initialise_3d_system(void)
 {
 	load_system_textures("..\\common\\3ddata\\textures.bin");
+	initialise_3d_scene();
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
+	load_displacement_maps("..\\common\\3ddata\\displace.bin");
 }
 
 void deinitialise_3d_system(void)
 {
+	free_displacement_maps();
 	deinitialise_3d_objects();
 }
