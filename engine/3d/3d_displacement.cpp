@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_near_objects.h"
 #include "engine/system/files.h"
 
 namespace {
@@ -22,6 +24,8 @@ void load_displacement_maps(const char *path)
 
 void initialise_3d_scene(void)
 {
+	apply_3d_zbuffer_range();
+	initialise_temporary_object_3d_instances();
 	scene_initialised = 1;
 }
 

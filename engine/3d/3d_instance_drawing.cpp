@@ -72,16 +72,6 @@ void copy_matrix(matrix3x3 out, const matrix3x3 in)
 	std::copy(&in[0][0], &in[0][0] + 9, &out[0][0]);
 }
 
-bool sensor_view(void)
-{
-	return active_3d_environment && active_3d_environment->visual_mode == VISUAL_MODE_SENSOR;
-}
-
-const std::int16_t *normal_array(const object_3d &o)
-{
-	return reinterpret_cast<const std::int16_t *>(o.normals);
-}
-
 // ---- surface set-up for the loops ----
 
 struct surface_cursor
@@ -330,19 +320,17 @@ void draw_transformed_object(int object, const vec3d &view_position, bool flat_p
 	if (!o.number_of_points || get_object_3d_visibility(object, &view_position, &clip_bits))
 		return;
 	object_3d_light_alpha = (std::uint8_t)state.alpha;
-	light_object_3d_normals(normal_array(o), o.number_of_lit_normals, o.first_facing_normal, o.number_of_normals, object_3d_draw.lights,
-		&object_3d_draw.eye, object_3d_draw.first_point);
+	light_object_3d_normals(&o, object_3d_draw.lights, &object_3d_draw.eye, object_3d_draw.first_point);
 	const bool textures = object_3d_textures_enabled || textured_faces;
 	if (clip_bits)
 	{
-		(flat_points ? transform_flat_object_3d_points : transform_object_3d_points)(o.points, o.number_of_points, &view_position,
-			object_3d_draw.first_point);
+		(flat_points ? transform_flat_object_3d_points : transform_object_3d_points)(&o, &view_position, object_3d_draw.first_point);
 		(textures ? draw_object_3d_polygons : draw_object_3d_polygons_untextured)(object, &view_position, object_3d_draw.lights, &object_3d_draw);
 	}
 	else
 	{
-		(flat_points ? transform_flat_object_3d_points_unclipped : transform_object_3d_points_unclipped)(o.points, o.number_of_points,
-			&view_position, object_3d_draw.first_point);
+		(flat_points ? transform_flat_object_3d_points_unclipped : transform_object_3d_points_unclipped)(&o, &view_position,
+			object_3d_draw.first_point);
 		(textures ? draw_object_3d_polygons_unclipped : draw_object_3d_polygons_untextured_unclipped)(object, &view_position,
 			object_3d_draw.lights, &object_3d_draw);
 	}

@@ -191,9 +191,8 @@ bool defer_near_object(int object, const viewpoint &world, const vec3d &view_pos
 	if (o.number_of_points)
 	{
 		object_3d_light_alpha = 255;
-		light_object_3d_normals(reinterpret_cast<const std::int16_t *>(o.normals), o.number_of_lit_normals, o.first_facing_normal,
-			o.number_of_normals, record.lights, nullptr, record.first_point);
-		transform_object_3d_points(o.points, o.number_of_points, &view_position, record.first_point);
+		light_object_3d_normals(&o, record.lights, nullptr, record.first_point);
+		transform_object_3d_points(&o, &view_position, record.first_point);
 		near_first_point += span;
 	}
 	return true;
@@ -573,7 +572,7 @@ void draw_object_3d_instance_shadow(object_3d_instance *instance)
 		return;
 	const object_3d &o = objects_3d_data[shape];
 	const vec3d light_point = {55.0f * light_in_object.x, 55.0f * light_in_object.y, 55.0f * light_in_object.z};
-	get_object_3d_face_facing_values(reinterpret_cast<const std::int16_t *>(o.normals), o.number_of_normals, &light_point, 0);
+	get_object_3d_face_facing_values(o.normals, o.number_of_normals, &light_point, 0);
 	// faces toward the light point
 	int facing = 0;
 	{

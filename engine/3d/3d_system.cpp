@@ -1,6 +1,7 @@
 #include "engine/3d/3d_system.h"
 
 #include "engine/3d/3d_displacement.h"
+#include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/textures.h"
 
@@ -10,6 +11,7 @@ void initialise_3d_system(void)
 {
 	load_system_textures("..\\common\\3ddata\\textures.bin");
 	initialise_3d_scene();
+	initialise_3d_object_drawing();
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
 	load_displacement_maps("..\\common\\3ddata\\displace.bin");
