@@ -5,13 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/3d/3d_displacement.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+#include "tests/fuzz/fuzz_seeds.h"
 #include "tools/fxgen/gen_displacement.h"
 
 namespace {
@@ -58,12 +58,7 @@ void free_memory(void *block)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-	for (int i = 1; i + 1 < *argc; i++)
-		if (!std::strcmp((*argv)[i], "--write-seeds"))
-		{
-			write_seeds((*argv)[i + 1]);
-			std::exit(0);
-		}
+	write_seeds_when_asked(*argc, *argv, write_seeds);
 	return 0;
 }
 
