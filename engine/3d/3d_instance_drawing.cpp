@@ -45,26 +45,18 @@ vec3d row(const matrix3x3 m, int i)
 	return {m[i][0], m[i][1], m[i][2]};
 }
 
+// A local point placed by a matrix (row vector times matrix).
+vec3d times(const vec3d &p, const matrix3x3 m)
+{
+	vec3d r;
+	return *multiply_matrix3x3_vec3d(&r, m, &p);
+}
+
 // A world vector in the axes whose rows are given.
 vec3d into_axes(const vec3d &v, const matrix3x3 m)
 {
-	return {dot(v, row(m, 0)), dot(v, row(m, 1)), dot(v, row(m, 2))};
-}
-
-// Row vector times matrix: p.x row 0 + p.y row 1 + p.z row 2.
-vec3d times(const vec3d &p, const matrix3x3 m)
-{
-	return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0], p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1],
-		p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2]};
-}
-
-void multiply_matrices(matrix3x3 out, const matrix3x3 a, const matrix3x3 b)
-{
-	matrix3x3 r;
-	for (int i = 0; i < 3; i++)
-		for (int j = 0; j < 3; j++)
-			r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-	std::copy(&r[0][0], &r[0][0] + 9, &out[0][0]);
+	vec3d r;
+	return *multiply_transpose_matrix3x3_vec3d(&r, m, &v);
 }
 
 void copy_matrix(matrix3x3 out, const matrix3x3 in)
@@ -105,48 +97,6 @@ struct surface_cursor
 			texture_coordinates += (flags & SURFACE_FLAG_SECOND_TEXTURE) ? 2 * n : n;
 	}
 };
-
-int address_mode(bool wrap)
-{
-	return wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-}
-
-void queue_texture_stage(system_texture *texture, int address_u, int address_v, int filter, int mip_filter)
-{
-	queue_d3d_texture(0, get_d3d_hardware_texture(texture));
-	queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-	queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSU, (std::uint32_t)address_u);
-	queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSV, (std::uint32_t)address_v);
-	queue_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, (std::uint32_t)filter);
-	queue_d3d_texture_stage_state(0, D3DTSS_MINFILTER, (std::uint32_t)filter);
-	queue_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, (std::uint32_t)mip_filter);
-}
-
-void queue_no_texture(void)
-{
-	queue_d3d_texture(0, nullptr);
-	queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
-}
-
-// The context's texture settings from a surface; the textures resolved.
-void set_context_textures(const object_3d_surface &s)
-{
-	polygon_draw_context &c = polygon_context;
-	c.texture = get_object_3d_surface_texture(s.texture, (s.flags & SURFACE_FLAG_TEXTURE_ANIMATION) != 0);
-	c.address_u = address_mode(s.flags & SURFACE_FLAG_WRAP_U);
-	c.address_v = address_mode(s.flags & SURFACE_FLAG_WRAP_V);
-	c.filter = (s.flags & SURFACE_FLAG_LINEAR_FILTER) ? 2 : 1;
-	c.mip_filter = (s.flags & SURFACE_FLAG_MIP_FILTER) ? 2 : 1;
-	c.second_texture = nullptr;
-	if (s.flags & SURFACE_FLAG_SECOND_TEXTURE)
-	{
-		c.second_texture = get_object_3d_surface_texture(s.second_texture, (s.flags & SURFACE_FLAG_SECOND_TEXTURE_ANIMATION) != 0);
-		c.second_address_u = address_mode(s.flags & SURFACE_FLAG_SECOND_WRAP_U);
-		c.second_address_v = address_mode(s.flags & SURFACE_FLAG_SECOND_WRAP_V);
-		c.second_filter = (s.flags & SURFACE_FLAG_SECOND_LINEAR_FILTER) ? 2 : 1;
-		c.second_mip_filter = (s.flags & SURFACE_FLAG_SECOND_MIP_FILTER) ? 2 : 1;
-	}
-}
 
 void set_context_object(const object_3d &o, const object_3d_draw_record *record)
 {
@@ -222,12 +172,11 @@ void textured_surface_loop(int object, object_3d_draw_record *record, bool clipp
 		queue_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
 		if (s.flags & SURFACE_FLAG_TEXTURED)
 		{
-			set_context_textures(s);
-			queue_texture_stage(polygon_context.texture, polygon_context.address_u, polygon_context.address_v, polygon_context.filter,
-				polygon_context.mip_filter);
+			set_polygon_textures(s);
+			queue_polygon_texture_stage();
 		}
 		else
-			queue_no_texture();
+			queue_polygon_no_texture();
 		const bool smooth = s.flags & SURFACE_FLAG_SMOOTH;
 		for (int p = 0; p < s.number_of_polygons; p++)
 		{
@@ -280,13 +229,12 @@ void untextured_surface_loop(int object, object_3d_draw_record *record, bool cli
 		const bool additive = textured && (s.flags & SURFACE_FLAG_ADDITIVE);
 		bool drawn = true;
 		if (textured)
-			set_context_textures(s);
+			set_polygon_textures(s);
 		if (additive)
-			queue_texture_stage(polygon_context.texture, polygon_context.address_u, polygon_context.address_v, polygon_context.filter,
-				polygon_context.mip_filter);
+			queue_polygon_texture_stage();
 		else
 		{
-			queue_no_texture();
+			queue_polygon_no_texture();
 			// only opaque textures show, in white
 			drawn = !textured || (polygon_context.texture && polygon_context.texture->type == TEXTURE_TYPE_COLOUR);
 		}
@@ -658,7 +606,7 @@ void draw_object_3d_sub_object(const object_3d_sub_object_instance *sub_object, 
 	state.scale = {state.scale.x * sub_object->scale.x, state.scale.y * sub_object->scale.y, state.scale.z * sub_object->scale.z};
 	matrix3x3 r;
 	get_3d_transformation_matrix(r, sub_object->heading, -sub_object->pitch, -sub_object->roll);
-	multiply_matrices(world.attitude, r, parent->attitude);
+	multiply_matrix3x3_matrix3x3(world.attitude, r, parent->attitude);
 	set_object_3d_view_matrix(world.attitude, state.scale);
 
 	if (sub_object->object)

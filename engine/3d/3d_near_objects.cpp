@@ -119,24 +119,11 @@ float dot(const vec3d &a, const vec3d &b)
 	return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-vec3d row(const matrix3x3 m, int i)
-{
-	return {m[i][0], m[i][1], m[i][2]};
-}
-
+// A local point placed by a matrix (row vector times matrix).
 vec3d times(const vec3d &p, const matrix3x3 m)
 {
-	return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0], p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1],
-		p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2]};
-}
-
-void multiply_matrices(matrix3x3 out, const matrix3x3 a, const matrix3x3 b)
-{
-	matrix3x3 r;
-	for (int i = 0; i < 3; i++)
-		for (int j = 0; j < 3; j++)
-			r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-	std::memcpy(out, r, sizeof r);
+	vec3d r;
+	return *multiply_matrix3x3_vec3d(&r, m, &p);
 }
 
 // Lights and transforms one object of a near object at the pass's next points and puts
@@ -152,9 +139,8 @@ bool defer_near_object(int object, const viewpoint &world, const vec3d &view_pos
 	record = {};
 	record.object = object;
 	record.first_point = near_first_point;
-	record.eye = {dot({vp.position.x - world.position.x, vp.position.y - world.position.y, vp.position.z - world.position.z}, row(world.attitude, 0)),
-		dot({vp.position.x - world.position.x, vp.position.y - world.position.y, vp.position.z - world.position.z}, row(world.attitude, 1)),
-		dot({vp.position.x - world.position.x, vp.position.y - world.position.y, vp.position.z - world.position.z}, row(world.attitude, 2))};
+	const vec3d from_object = {vp.position.x - world.position.x, vp.position.y - world.position.y, vp.position.z - world.position.z};
+	multiply_transpose_matrix3x3_vec3d(&record.eye, world.attitude, &from_object);
 	vec3d toward = {-record.eye.x, -record.eye.y, -record.eye.z};
 	normalise_any_3d_vector(&toward);
 	record.lights = make_object_3d_light_records(world.position, world.attitude, toward);
@@ -212,7 +198,7 @@ void defer_near_sub_object(const object_3d_sub_object_instance &sub_object, cons
 	const vec3d scale = {parent_scale.x * sub_object.scale.x, parent_scale.y * sub_object.scale.y, parent_scale.z * sub_object.scale.z};
 	matrix3x3 r;
 	get_3d_transformation_matrix(r, sub_object.heading, -sub_object.pitch, -sub_object.roll);
-	multiply_matrices(world.attitude, r, parent.attitude);
+	multiply_matrix3x3_matrix3x3(world.attitude, r, parent.attitude);
 	set_object_3d_view_matrix(world.attitude, scale);
 	bool room = true;
 	if (sub_object.object)
@@ -375,24 +361,12 @@ void draw_deferred_3d_polygon(const deferred_3d_polygon *record)
 	const bool textured = s.flags & SURFACE_FLAG_TEXTURED, smooth = s.flags & SURFACE_FLAG_SMOOTH;
 	if (textured)
 	{
-		c.texture = get_object_3d_surface_texture(s.texture, (s.flags & SURFACE_FLAG_TEXTURE_ANIMATION) != 0);
-		c.address_u = (s.flags & SURFACE_FLAG_WRAP_U) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-		c.address_v = (s.flags & SURFACE_FLAG_WRAP_V) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-		c.filter = (s.flags & SURFACE_FLAG_LINEAR_FILTER) ? 2 : 1;
-		c.mip_filter = (s.flags & SURFACE_FLAG_MIP_FILTER) ? 2 : 1;
-		queue_d3d_texture(0, get_d3d_hardware_texture(c.texture));
-		queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-		queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSU, (std::uint32_t)c.address_u);
-		queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSV, (std::uint32_t)c.address_v);
-		queue_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, (std::uint32_t)c.filter);
-		queue_d3d_texture_stage_state(0, D3DTSS_MINFILTER, (std::uint32_t)c.filter);
-		queue_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, (std::uint32_t)c.mip_filter);
+		set_polygon_textures(s);
+		c.second_texture = nullptr;
+		queue_polygon_texture_stage();
 	}
 	else
-	{
-		queue_d3d_texture(0, nullptr);
-		queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
-	}
+		queue_polygon_no_texture();
 	const bool clipped = outcode_or != 0;
 	if (n < 3)
 		(textured ? (clipped ? draw_3d_clipped_textured_line : draw_3d_textured_line) : (clipped ? draw_3d_clipped_line : draw_3d_line))(n);
@@ -513,8 +487,8 @@ void draw_object_3d_instance_shadow(object_3d_instance *instance)
 		return;
 	set_d3d_constant_fog_value((int)get_d3d_fog_value(get_3d_view_point(s.centre).z));
 	d3d_zbuffer_constant = zbuffer_range;
-	const vec3d light_in_object = {dot(s.light, row(instance->attitude, 0)), dot(s.light, row(instance->attitude, 1)),
-		dot(s.light, row(instance->attitude, 2))};
+	vec3d light_in_object;
+	multiply_transpose_matrix3x3_vec3d(&light_in_object, instance->attitude, &s.light);
 	viewpoint place;
 	place.position = instance->position;
 	std::memcpy(place.attitude, instance->attitude, sizeof place.attitude);

@@ -431,7 +431,48 @@ void textured_line(bool clipped)
 	}
 }
 
+int address_mode(bool wrap)
+{
+	return wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+}
+
 }  // namespace
+
+void set_polygon_textures(const object_3d_surface &s)
+{
+	polygon_draw_context &c = polygon_context;
+	c.texture = get_object_3d_surface_texture(s.texture, (s.flags & SURFACE_FLAG_TEXTURE_ANIMATION) != 0);
+	c.address_u = address_mode(s.flags & SURFACE_FLAG_WRAP_U);
+	c.address_v = address_mode(s.flags & SURFACE_FLAG_WRAP_V);
+	c.filter = (s.flags & SURFACE_FLAG_LINEAR_FILTER) ? 2 : 1;
+	c.mip_filter = (s.flags & SURFACE_FLAG_MIP_FILTER) ? 2 : 1;
+	c.second_texture = nullptr;
+	if (s.flags & SURFACE_FLAG_SECOND_TEXTURE)
+	{
+		c.second_texture = get_object_3d_surface_texture(s.second_texture, (s.flags & SURFACE_FLAG_SECOND_TEXTURE_ANIMATION) != 0);
+		c.second_address_u = address_mode(s.flags & SURFACE_FLAG_SECOND_WRAP_U);
+		c.second_address_v = address_mode(s.flags & SURFACE_FLAG_SECOND_WRAP_V);
+		c.second_filter = (s.flags & SURFACE_FLAG_SECOND_LINEAR_FILTER) ? 2 : 1;
+		c.second_mip_filter = (s.flags & SURFACE_FLAG_SECOND_MIP_FILTER) ? 2 : 1;
+	}
+}
+
+void queue_polygon_texture_stage(void)
+{
+	queue_d3d_texture(0, get_d3d_hardware_texture(ctx.texture));
+	queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+	queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSU, (std::uint32_t)ctx.address_u);
+	queue_d3d_texture_stage_state(0, D3DTSS_ADDRESSV, (std::uint32_t)ctx.address_v);
+	queue_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, (std::uint32_t)ctx.filter);
+	queue_d3d_texture_stage_state(0, D3DTSS_MINFILTER, (std::uint32_t)ctx.filter);
+	queue_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, (std::uint32_t)ctx.mip_filter);
+}
+
+void queue_polygon_no_texture(void)
+{
+	queue_d3d_texture(0, nullptr);
+	queue_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
 
 int get_3d_face_outcodes(int point_count, const std::uint16_t *points, int first, int *outcode_or)
 {

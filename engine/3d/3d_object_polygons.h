@@ -49,6 +49,12 @@ std::uint32_t get_second_texture_colour(std::uint32_t colour);
 // The system texture a surface's texture field stands for (animation resolved).
 system_texture *get_object_3d_surface_texture(int texture, int animated);
 
+// The context's texture settings from a surface, the textures resolved; the queued
+// stage-0 states of the context's texture, or of none.
+void set_polygon_textures(const object_3d_surface &surface);
+void queue_polygon_texture_stage(void);
+void queue_polygon_no_texture(void);
+
 // Every drawer takes the face's point count.
 using object_3d_polygon_drawer = void (*)(int point_count);
 
