@@ -1,12 +1,14 @@
 #include "engine/3d/3d_system.h"
 
 #include "engine/3d/3d_displacement.h"
+#include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/textures.h"
 
 // The texture bank comes first: everything 3D refers to its textures by index. The
-// terrain and environments join this start-up as their modules arrive.
+// scene start-up (the z-buffer range, the temporary instances emptied) comes before the
+// objects. The terrain and environments join this start-up as their modules arrive.
 void initialise_3d_system(void)
 {
 	load_system_textures("..\\common\\3ddata\\textures.bin");
@@ -19,6 +21,8 @@ void initialise_3d_system(void)
 
 void deinitialise_3d_system(void)
 {
+	// Instances left from a last frame go before the objects they refer to.
+	destroy_temporary_object_3d_instances();
 	free_displacement_maps();
 	deinitialise_3d_objects();
 }
