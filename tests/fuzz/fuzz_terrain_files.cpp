@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
@@ -90,6 +91,18 @@ void *allocate_memory(int size)
 void free_memory(void *block)
 {
 	std::free(block);
+}
+
+// The shared tree instance and the static objects: the instances themselves are the
+// object module's, not read from these files.
+object_3d_instance *create_object_3d_instance(int)
+{
+	return static_cast<object_3d_instance *>(allocate_memory(64));
+}
+
+void destroy_object_3d_instance(object_3d_instance *instance)
+{
+	free_memory(instance);
 }
 
 void *map_file(const char *path)
