@@ -23,7 +23,7 @@
 #include "source/global_options.h"
 #include "source/ui_menu/front_end.h"
 #include "tests/support/shell_runner.h"
-#include "tests/support/test_support.h"
+#include "tests/support/demo_installation.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void run_second_phase(void)
 
 	// the 3D system's start-up reads the texture bank, the objects, the sky and the stars
 	const std::string root = std::filesystem::current_path().parent_path().string();
-	if (run_command(std::string(FXGEN_EXECUTABLE) + " " + root + " textures objects horizon stars > /dev/null", nullptr) != 0)
+	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars"}))
 		return;
 
 	create_loading_screen();

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,34 +12,25 @@
 #include "engine/platform/paths.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 #include "tools/terrain_preview/terrain_view.h"
 #include "tools/worldview/world_view.h"
 
 namespace
 {
-// One generated installation with the world's data for every run of this program,
-// beside the generator (made again when the generator is newer).
+// The world's data, copied from the demo installation once for this program.
 std::string world_root(void)
 {
-	const std::string generator = FXGEN_EXECUTABLE;
-	const std::string tools = generator.substr(0, generator.rfind('/'));
-	const std::string root = tools + "/world_installation", marker = root + "/made";
-	const int lock = open((tools + "/world_installation.lock").c_str(), O_CREAT | O_RDWR, 0644);
-	flock(lock, LOCK_EX);
-	struct stat made, made_by;
-	if (stat(generator.c_str(), &made_by) != 0 || stat(marker.c_str(), &made) != 0 || made.st_mtime < made_by.st_mtime)
+	static temporary_folder root;
+	static bool copied = false;
+	if (!copied)
 	{
-		std::string output;
-		run_command("rm -rf " + root, nullptr);
-		if (run_command(generator + " " + root + " textures objects horizon stars terrain", &output) == 0)
-			write_text_file(marker, "");
-		else
-			ADD_FAILURE() << output;
+		std::string error;
+		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "terrain"}, &error);
+		EXPECT_TRUE(copied) << error;
 	}
-	flock(lock, LOCK_UN);
-	close(lock);
-	return root;
+	return root.path;
 }
 
 struct pixel_sum
