@@ -14,6 +14,7 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 #include "source/view3d/view3d_window.h"
+#include "tools/terrain_preview/terrain_view.h"
 
 const world_eye world_eyes[4] = {
 	{"hills", 0.55f, 120.0f, 0.45f, 35.0f, -6.0f, 10.0f, 1},
@@ -25,6 +26,14 @@ const world_eye world_eyes[4] = {
 namespace
 {
 world_view *target_view;
+
+void set_world_view_target(world_view &view, int width, int height)
+{
+	view.width = width;
+	view.height = height;
+	view.colour.assign((std::size_t)width * height, 0);
+	view.depth.assign((std::size_t)width * height, 0xffff);
+}
 
 bool give_target(raster_target *t)
 {
@@ -38,10 +47,7 @@ bool give_target(raster_target *t)
 
 void set_world_view_size(world_view &view, int width, int height)
 {
-	view.width = width;
-	view.height = height;
-	view.colour.assign((std::size_t)width * height, 0);
-	view.depth.assign((std::size_t)width * height, 0xffff);
+	set_world_view_target(view, width, height);
 	deinitialise_d3d_device();
 	create_d3d_device();
 	create_d3d_vertex_buffers();
@@ -54,13 +60,10 @@ void set_world_view_size(world_view &view, int width, int height)
 bool open_world_view(world_view &view, int width, int height)
 {
 	target_view = &view;
-	view.width = width;
-	view.height = height;
-	view.colour.assign((std::size_t)width * height, 0);
-	view.depth.assign((std::size_t)width * height, 0xffff);
 	initialise_maths();
 	set_global_options_defaults();
 	set_d3d_render_target_function(give_target);
+	set_world_view_target(view, width, height);
 	if (!create_d3d_device())
 		return false;
 	create_d3d_vertex_buffers();
@@ -104,12 +107,5 @@ void draw_world_view(world_view &view)
 
 std::vector<std::uint8_t> get_world_view_rgb(const world_view &view)
 {
-	std::vector<std::uint8_t> rgb;
-	rgb.reserve(view.colour.size() * 3);
-	for (std::uint16_t p : view.colour)
-	{
-		const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-		rgb.insert(rgb.end(), {(std::uint8_t)(r << 3 | r >> 2), (std::uint8_t)(g << 2 | g >> 4), (std::uint8_t)(b << 3 | b >> 2)});
-	}
-	return rgb;
+	return get_rgb_of_565_pixels(view.colour);
 }
