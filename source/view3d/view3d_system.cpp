@@ -3,6 +3,7 @@
 #include "source/view3d/view3d_system.h"
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_horizon.h"
 #include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_lights.h"
@@ -123,6 +124,7 @@ void initialise_3d_system(void)
 	reset_3d_scene_lists();
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
+	initialise_temporary_object_3d_instances();
 
 	initialise_terrain_3d();
 	set_terrain_3d_detail_fade_scale(TERRAIN_DETAIL_FADE_SCALE);
@@ -154,4 +156,7 @@ void deinitialise_3d_system(void)
 	free_3d_stars();
 	unload_3d_terrain();
 	free_terrain_elevation_grid();
+	// Instances left from a last frame go before the objects they refer to.
+	destroy_temporary_object_3d_instances();
+	deinitialise_3d_objects();
 }

@@ -75,6 +75,8 @@ std::vector<entity *> link_fix_ups[NUM_LIST_TYPES];
 std::vector<entity *> root_fix_ups[NUM_LIST_TYPES];
 // owners whose first child the link fix-ups set
 std::vector<std::pair<entity *, int>> fixed_up_roots;
+// members whose link the fix-ups set although the stream gave them none
+std::vector<std::pair<entity *, int>> fixed_up_links;
 std::vector<smoke_list_attachment> smoke_list_attachments;
 std::vector<sound_effect_attachment> sound_effect_attachments;
 
@@ -86,6 +88,7 @@ void empty_queues(void)
 		root_fix_ups[list_type].clear();
 	}
 	fixed_up_roots.clear();
+	fixed_up_links.clear();
 	smoke_list_attachments.clear();
 	sound_effect_attachments.clear();
 }
@@ -112,6 +115,15 @@ void forget_unpacked_links(void)
 	}
 	for (const auto &[owner, list_type] : fixed_up_roots)
 		set_local_entity_first_child(owner, list_type, nullptr);
+	// and the links the fix-ups set on members the stream gave no link
+	for (const auto &[member, list_type] : fixed_up_links)
+	{
+		if (get_local_entity_type(member) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(member), list_type))
+			continue;
+		set_local_entity_parent(member, list_type, nullptr);
+		set_local_entity_child_succ(member, list_type, nullptr);
+		set_local_entity_child_pred(member, list_type, nullptr);
+	}
 }
 
 void pack_block(int block, int pack_mode)
@@ -269,6 +281,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_pred(succ, list_type, en);
 				if (!get_local_entity_parent(succ, list_type))
 					set_local_entity_parent(succ, list_type, parent);
+				fixed_up_links.push_back({succ, list_type});
 			}
 			if (pred)
 			{
@@ -276,6 +289,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_succ(pred, list_type, en);
 				if (!get_local_entity_parent(pred, list_type))
 					set_local_entity_parent(pred, list_type, parent);
+				fixed_up_links.push_back({pred, list_type});
 			}
 		}
 		if (!pred)
@@ -359,7 +373,10 @@ int make_lists_consistent(void)
 		{
 			entity *first = get_local_entity_first_child(*it, list_type);
 			if (first && get_local_entity_parent(first, list_type) != *it)
+			{
 				set_local_entity_parent(first, list_type, *it);
+				fixed_up_links.push_back({first, list_type});
+			}
 		}
 		if (!check_lists(list_type))
 		{
