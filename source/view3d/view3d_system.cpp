@@ -3,7 +3,9 @@
 #include "source/view3d/view3d_system.h"
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_displacement.h"
 #include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_horizon.h"
 #include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_lights.h"
@@ -121,10 +123,11 @@ void initialise_3d_system(void)
 {
 	set_3d_resolution(global_options.window_3d_width, global_options.window_3d_height);
 	load_system_textures("..\\common\\3ddata\\textures.bin");
-	reset_3d_scene_lists();
+	initialise_3d_scene();
+	initialise_3d_object_drawing();
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
-	initialise_temporary_object_3d_instances();
+	load_displacement_maps("..\\common\\3ddata\\displace.bin");
 
 	initialise_terrain_3d();
 	set_terrain_3d_detail_fade_scale(TERRAIN_DETAIL_FADE_SCALE);
@@ -158,5 +161,6 @@ void deinitialise_3d_system(void)
 	free_terrain_elevation_grid();
 	// Instances left from a last frame go before the objects they refer to.
 	destroy_temporary_object_3d_instances();
+	free_displacement_maps();
 	deinitialise_3d_objects();
 }

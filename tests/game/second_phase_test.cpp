@@ -68,7 +68,7 @@ void run_second_phase(void)
 
 	// the 3D system's start-up reads the texture bank, the objects, the sky and the stars
 	const std::string root = std::filesystem::current_path().parent_path().string();
-	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars"}))
+	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars", "displacement maps"}))
 		return;
 
 	create_loading_screen();

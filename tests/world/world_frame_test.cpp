@@ -27,7 +27,7 @@ std::string world_root(void)
 	if (!copied)
 	{
 		std::string error;
-		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "terrain"}, &error);
+		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error);
 		EXPECT_TRUE(copied) << error;
 	}
 	return root.path;
