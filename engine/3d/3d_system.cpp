@@ -11,4 +11,5 @@ void initialise_3d_system(void)
 
 void deinitialise_3d_system(void)
 {
+	unload_system_textures();
 }

@@ -206,6 +206,21 @@ TEST_F(graphics_format_fixture, CleanGraphicsDeletesThemWhateverTheFormat)
 	EXPECT_FALSE(file_exists_on_disk(converted));
 }
 
+TEST(GameInstallation, AFolderWithoutTheGamesGraphicsIsNoInstallation)
+{
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(run_command("mkdir -p " + folder.path + "/fxdrask"), 0);
+	ASSERT_EQ(chdir((folder.path + "/fxdrask").c_str()), 0);
+	EXPECT_FATAL(check_game_installation(), "No installation found: " + folder.path + "/fxdrask/GRAPHICS holds none");
+	EXPECT_FATAL(check_game_installation(), "scripts/run.sh");
+
+	// the artwork to convert from is an installation
+	ASSERT_EQ(run_command("mkdir -p GRAPHICS/UI/COMMON"), 0);
+	write_text_file("GRAPHICS/UI/COMMON/POINTER.PSD", "art");
+	check_game_installation();
+}
+
 TEST(StartUpEventSet, RunModeChoosesTheEditorsKeysOrTheMenus)
 {
 	struct { int run_mode; const char *name; } cases[] = {{0, "ui events"}, {1, "aitool events"}};

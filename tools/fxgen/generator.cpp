@@ -1,11 +1,14 @@
 #include "tools/fxgen/generator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/platform/file_replace.h"
 
 static std::vector<generator_entry> &generator_table(void)
 {
@@ -36,11 +39,11 @@ void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &
 	std::filesystem::path p(path);
 	if (p.has_parent_path())
 		std::filesystem::create_directories(p.parent_path());
-	std::ofstream f(path, std::ios::binary | std::ios::trunc);
-	f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-	if (!f)
+	// whole or not at all, every write and the close checked: a full disk stops the
+	// generator with a message instead of leaving a file cut short
+	if (!platform_replace_file(path, bytes.data(), bytes.size(), false))
 	{
-		std::fprintf(stderr, "fxgen: cannot write %s\n", path.c_str());
+		std::fprintf(stderr, "fxgen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
 		std::exit(1);
 	}
 }
