@@ -25,6 +25,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/comms/comms.h"
+#include "source/entity/system/en_main.h"
 #include "source/misc/ui_events.h"
 #include "source/pending_modules.h"
 #include "engine/3d/3d_system.h"
@@ -244,7 +245,7 @@ void initialise_game_systems(void)
 	create_front_end_screens();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
-	pending::initialise_entity_system(ENTITY_ARRAY_SIZE);
+	initialise_entity_system(ENTITY_ARRAY_SIZE);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
@@ -279,6 +280,6 @@ void deinitialise_game(void)
 	check_ui_object_count();
 	close_cd_audio();
 	unload_graphics();
-	pending::deinitialise_entity_system();
+	deinitialise_entity_system();
 	deinitialise_memory_blocks();
 }

@@ -16,8 +16,6 @@ inline void reset_comms_counters(void) {}
 inline void initialise_terrain_type_classes(void) {}
 
 // Entity system
-inline void initialise_entity_system(int) {}
-inline void deinitialise_entity_system(void) {}
 inline void debug_log_entity_force_hierarchy(const char *) {}
 
 // AI and the user-defined keys

@@ -144,6 +144,11 @@ void clear_fixed_frame_rate(void)
 	fixed_frame_rate_mode = 0;
 }
 
+int get_fixed_frame_rate_mode(void)
+{
+	return fixed_frame_rate_mode;
+}
+
 float get_average_frame_time(void)
 {
 	float sum = 0.0f;

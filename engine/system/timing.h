@@ -13,6 +13,8 @@ void update_delta_time(void);
 void set_delta_time(float value);
 void set_fixed_frame_rate(float rate);
 void clear_fixed_frame_rate(void);
+// 1 while the fixed frame rate is set: the frame time is then the fixed one.
+int get_fixed_frame_rate_mode(void);
 float get_average_frame_time(void);
 
 std::uint32_t get_system_milliseconds(void);

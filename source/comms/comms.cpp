@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/dplay/dplay.h"
 #include "engine/platform/platform.h"
@@ -62,6 +63,7 @@ const char *comms_drop_reason_names[NUM_COMMS_DROP_REASONS + 1] =
 	"COMMS_DROP_TOO_MANY_CONNECTIONS",
 	"COMMS_DROP_OUT_OF_WINDOW",
 	"COMMS_DROP_LIST_FULL",
+	"COMMS_DROP_BAD_REQUEST",
 	"NUM_COMMS_DROP_REASONS",
 };
 
@@ -79,23 +81,28 @@ namespace {
 
 struct packet_key
 {
-	int a, b, c;
-	bool operator==(const packet_key &other) const { return a == other.a && b == other.b && c == other.c; }
+	int kind, id, number, fragment;
+	bool operator==(const packet_key &other) const
+	{
+		return kind == other.kind && id == other.id && number == other.number && fragment == other.fragment;
+	}
 };
 
 struct packet_key_hash
 {
 	std::size_t operator()(const packet_key &k) const
 	{
-		std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.a)) << 32) | static_cast<std::uint32_t>(k.b);
-		h = h * 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(k.c);
+		std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.id)) << 32) | static_cast<std::uint32_t>(k.number);
+		h = h * 0x9E3779B97F4A7C15ull + (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.fragment)) << 1 | static_cast<std::uint32_t>(k.kind & 1));
 		return static_cast<std::size_t>(h ^ (h >> 29));
 	}
 };
 
-// Newest first. Receive lists are indexed by (sender, number, fragment), the
-// re-request list by (kind, number, fragment), so that finding a fragment of a large
-// message does not walk the whole list.
+// Newest first, and indexed, so that finding a fragment of a large message does not
+// walk the whole list: receive lists by (sender, number, fragment), the re-request
+// list by (kind, peer, number, fragment), the sent list by (kind, destination, number,
+// fragment) with destination 0 for group packets, whose numbers are the sender's own.
+// Where two nodes share a key the index holds the newer.
 struct packet_list
 {
 	comms_packet_node *first;
@@ -119,6 +126,19 @@ struct comms_context
 	int receive_buffer_size;
 	int server_lost_reported;
 	int dropped[NUM_COMMS_DROP_REASONS];
+	int resent;
+	int repeated;
+	// the newest packet sent to each destination in each kind
+	struct stream_tail
+	{
+		int kind;
+		int destination_id;
+		int packet_number;
+		int fragment_number;
+		std::uint32_t first_sent;
+		std::uint32_t last_sent;
+	};
+	std::vector<stream_tail> tails;
 };
 
 namespace {
@@ -138,16 +158,18 @@ int age_ms(std::uint32_t stamp)
 	return static_cast<std::int32_t>(now_ms() - stamp);
 }
 
-bool indexed(int list)
+packet_key sent_key(int kind, int destination_id, int packet_number, int fragment_number)
 {
-	return list != COMMS_LIST_SENT;
+	return {kind, kind == SEND_TYPE_GROUP ? 0 : destination_id, packet_number, fragment_number};
 }
 
 packet_key key_of(int list, const comms_packet_node *node)
 {
 	if (list == COMMS_LIST_REREQUEST)
-		return {node->kind, node->packet_number, node->fragment_number};
-	return {node->header.player_id, node->header.packet_number, node->header.fragment_number};
+		return {node->kind, node->destination_id, node->packet_number, node->fragment_number};
+	if (list == COMMS_LIST_SENT)
+		return sent_key(node->kind, node->destination_id, node->header.packet_number, node->header.fragment_number);
+	return {0, node->header.player_id, node->header.packet_number, node->header.fragment_number};
 }
 
 void link_node(int list, comms_packet_node *node)
@@ -161,8 +183,7 @@ void link_node(int list, comms_packet_node *node)
 		l.last = node;
 	l.first = node;
 	l.count++;
-	if (indexed(list))
-		l.index[key_of(list, node)] = node;
+	l.index[key_of(list, node)] = node;
 }
 
 void unlink_node(int list, comms_packet_node *node)
@@ -177,8 +198,9 @@ void unlink_node(int list, comms_packet_node *node)
 	else
 		l.last = node->previous;
 	l.count--;
-	if (indexed(list))
-		l.index.erase(key_of(list, node));
+	auto it = l.index.find(key_of(list, node));
+	if (it != l.index.end() && it->second == node)
+		l.index.erase(it);
 }
 
 void free_node(comms_packet_node *node)
@@ -442,9 +464,28 @@ void clear_comms_packet_lists(void)
 	free_list(COMMS_LIST_SENT);
 	cc->group_packet_counter = 0;
 	cc->server_lost_reported = 0;
+	cc->tails.clear();
 }
 
 // ---- sending ----
+
+namespace {
+
+void note_stream_tail(int kind, int destination_id, int packet_number, int fragment_number)
+{
+	std::uint32_t now = now_ms();
+	for (comms_context::stream_tail &t : cc->tails)
+	{
+		if (t.kind == kind && t.destination_id == destination_id)
+		{
+			t = {kind, destination_id, packet_number, fragment_number, now, now};
+			return;
+		}
+	}
+	cc->tails.push_back({kind, destination_id, packet_number, fragment_number, now, now});
+}
+
+}  // namespace
 
 void send_comms_data(int connection_id, int packet_type, const void *data, int length, int send_type)
 {
@@ -495,15 +536,33 @@ void send_comms_data(int connection_id, int packet_type, const void *data, int l
 		node->header = h;
 		node->packet_number = packet_number;
 		node->fragment_number = n;
+		node->destination_id = connection_id;
 		node->packet = packet;
 		node->packet_size = size;
 		link_node(COMMS_LIST_SENT, node);
 	}
+	note_stream_tail(send_type, connection_id, packet_number, fragment_count);
 }
 
 // ---- receiving ----
 
-void receive_comms_data(void)
+namespace {
+
+// A resend request, answered at once. false when it is malformed.
+bool answer_resend_request(const comms_packet_header &h, const unsigned char *data)
+{
+	if (h.fragment_count != 1 || h.data_length != 12 || get_comms_checksum(data, 12) != h.checksum)
+		return false;
+	int packet_number = get32(data);
+	int fragment_number = get32(data + 4);
+	int kind = get32(data + 8);
+	if ((kind != SEND_TYPE_PERSONAL && kind != SEND_TYPE_GROUP) || fragment_number < 1 || fragment_number > COMMS_MAX_FRAGMENTS)
+		return false;
+	resend_comms_packet(h.player_id, packet_number, fragment_number, kind);
+	return true;
+}
+
+void receive_waiting_packets(void)
 {
 	for (;;)
 	{
@@ -557,6 +616,15 @@ void receive_comms_data(void)
 			c = register_connection(h.player_id);
 		}
 
+		if (h.packet_type == PACKET_TYPE_RESEND_REQUEST)
+		{
+			if (answer_resend_request(h, buffer + COMMS_PACKET_HEADER_SIZE))
+				c->last_receive_time = now_ms();
+			else
+				drop_packet(COMMS_DROP_BAD_REQUEST);
+			continue;
+		}
+
 		int kind = h.packet_type > PACKET_TYPE_RESERVED_13 ? SEND_TYPE_GROUP : SEND_TYPE_PERSONAL;
 		int expected = kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
 		// a client learns the server's group number later: until then it keeps them all
@@ -576,7 +644,7 @@ void receive_comms_data(void)
 		int list = receive_list_of_kind(kind);
 		std::uint32_t time_stamp = now_ms();
 		comms_packet_node *node = nullptr;
-		if (!find_indexed(list, {h.player_id, h.packet_number, h.fragment_number}))
+		if (!find_indexed(list, {0, h.player_id, h.packet_number, h.fragment_number}))
 		{
 			if (cc->lists[list].count >= COMMS_MAX_RECEIVE_LIST_SIZE)
 			{
@@ -593,7 +661,7 @@ void receive_comms_data(void)
 			cc->receive_buffer = nullptr;
 		}
 
-		if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, h.packet_number, h.fragment_number}))
+		if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, h.player_id, h.packet_number, h.fragment_number}))
 		{
 			if (node)
 				node->time_stamp = record->time_stamp;
@@ -604,9 +672,51 @@ void receive_comms_data(void)
 	}
 }
 
+// Nothing tells a receiver of a message that never reached it until something newer
+// comes: the newest packet to a destination that was sent nothing since is sent again
+// every comms_resend_timeout, for at most comms_timeout. A copy that already arrived
+// is dropped as a duplicate or as behind the stream.
+void repeat_stream_tails(void)
+{
+	std::uint32_t now = now_ms();
+	int interval = static_cast<int>(comms_resend_timeout * 1000.0f);
+	std::int64_t lifetime = static_cast<std::int64_t>(comms_timeout) * 1000;
+	auto &tails = cc->tails;
+	for (std::size_t i = 0; i < tails.size();)
+	{
+		comms_context::stream_tail &t = tails[i];
+		if (static_cast<std::int32_t>(now - t.last_sent) <= interval)
+		{
+			i++;
+			continue;
+		}
+		comms_packet_node *node = static_cast<std::int32_t>(now - t.first_sent) <= lifetime
+			? find_indexed(COMMS_LIST_SENT, sent_key(t.kind, t.destination_id, t.packet_number, t.fragment_number))
+			: nullptr;
+		if (!node)
+		{
+			tails[i] = tails.back();
+			tails.pop_back();
+			continue;
+		}
+		send_direct_play_message(static_cast<std::uint32_t>(t.destination_id), node->packet, node->packet_size);
+		cc->repeated++;
+		t.last_sent = now;
+		i++;
+	}
+}
+
+}  // namespace
+
+void receive_comms_data(void)
+{
+	receive_waiting_packets();
+	repeat_stream_tails();
+}
+
 comms_packet_node *find_comms_packet(int kind, int sender_id, int packet_number, int fragment_number)
 {
-	return find_indexed(receive_list_of_kind(kind), {sender_id, packet_number, fragment_number});
+	return find_indexed(receive_list_of_kind(kind), {0, sender_id, packet_number, fragment_number});
 }
 
 int get_next_comms_message(int kind, comms_connection *c, int *sender_id, unsigned char **data, int *length)
@@ -700,7 +810,7 @@ void request_comms_packet_resend(comms_connection *c, int packet_number, int fra
 {
 	if (!c)
 		return;
-	if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, packet_number, fragment_number}))
+	if (comms_packet_node *record = find_indexed(COMMS_LIST_REREQUEST, {kind, c->connection_id, packet_number, fragment_number}))
 	{
 		if (age_ms(record->request_time) <= static_cast<int>(comms_resend_timeout * 1000.0f))
 			return;
@@ -708,11 +818,16 @@ void request_comms_packet_resend(comms_connection *c, int packet_number, int fra
 		free_node(record);
 	}
 
-	unsigned char payload[12];
+	// beside the numbered stream: in it, the request could wait behind the very packet
+	// it asks for. One attempt; a lost request is made again after the resend timeout.
+	unsigned char packet[COMMS_PACKET_HEADER_SIZE + 12];
+	unsigned char *payload = packet + COMMS_PACKET_HEADER_SIZE;
 	put32(payload, static_cast<std::uint32_t>(packet_number));
 	put32(payload + 4, static_cast<std::uint32_t>(fragment_number));
 	put32(payload + 8, static_cast<std::uint32_t>(kind));
-	send_comms_data(c->connection_id, PACKET_TYPE_RESEND_REQUEST, payload, sizeof payload, SEND_TYPE_PERSONAL);
+	write_comms_packet_header({PACKET_TYPE_RESEND_REQUEST, static_cast<int>(get_direct_play_player_id()), 0, 1, 1, 12,
+		get_comms_checksum(payload, 12)}, packet);
+	send_direct_play_message(static_cast<std::uint32_t>(c->connection_id), packet, sizeof packet);
 	c->rerequest_count++;
 
 	// the oldest request goes first: at worst it is asked for again a little sooner
@@ -726,6 +841,7 @@ void request_comms_packet_resend(comms_connection *c, int packet_number, int fra
 	record->kind = kind;
 	record->fragment_number = fragment_number;
 	record->packet_number = packet_number;
+	record->destination_id = c->connection_id;
 	record->request_time = now_ms();
 	record->time_stamp = time_stamp;
 	link_node(COMMS_LIST_REREQUEST, record);
@@ -733,13 +849,16 @@ void request_comms_packet_resend(comms_connection *c, int packet_number, int fra
 
 comms_packet_node *resend_comms_packet(int destination_id, int packet_number, int fragment_number, int kind)
 {
-	for (comms_packet_node *node = cc->lists[COMMS_LIST_SENT].first; node; node = node->next)
+	comms_packet_node *node = find_indexed(COMMS_LIST_SENT, sent_key(kind, destination_id, packet_number, fragment_number));
+	// a group packet that a client sent to the server alone is not for other clients
+	if (node && kind == SEND_TYPE_GROUP && node->destination_id != destination_id && node->destination_id != 0 &&
+		static_cast<std::uint32_t>(node->destination_id) != get_direct_play_group_id())
+		node = nullptr;
+	if (node)
 	{
-		if (node->kind == kind && node->header.packet_number == packet_number && node->header.fragment_number == fragment_number)
-		{
-			send_direct_play_message(static_cast<std::uint32_t>(destination_id), node->packet, node->packet_size);
-			return node;
-		}
+		send_direct_play_message(static_cast<std::uint32_t>(destination_id), node->packet, node->packet_size);
+		cc->resent++;
+		return node;
 	}
 	if (cc->model == COMMS_MODEL_SERVER)
 		send_comms_data(destination_id, PACKET_TYPE_DROPPED, nullptr, 0, SEND_TYPE_PERSONAL);
@@ -814,6 +933,7 @@ void unregister_connection(int connection_id)
 	*link = c->next;
 	cc->connection_count--;
 	free_connection(c);
+	std::erase_if(cc->tails, [&](const comms_context::stream_tail &t) { return t.destination_id == connection_id; });
 	remove_packets_of_sender(COMMS_LIST_GROUP_RECEIVE, connection_id);
 	remove_packets_of_sender(COMMS_LIST_PERSONAL_RECEIVE, connection_id);
 }
@@ -872,6 +992,16 @@ int get_group_packet_counter(void)
 int get_comms_dropped_packet_count(int reason)
 {
 	return reason >= 0 && reason < NUM_COMMS_DROP_REASONS ? cc->dropped[reason] : 0;
+}
+
+int get_comms_resent_packet_count(void)
+{
+	return cc->resent;
+}
+
+int get_comms_repeated_packet_count(void)
+{
+	return cc->repeated;
 }
 
 // ---- several copies in one process ----

@@ -3,6 +3,12 @@
 // fragments behind a 24-byte header, reassembled in order per sender, missing pieces
 // asked for again and answered from a history of sent packets, one connection record
 // per peer. Application thread only.
+//
+// Resend requests travel beside the numbered stream, not in it: they carry packet
+// number 0, take no number from the connection and are answered as soon as they
+// arrive, so that a request never waits behind the packet it asks for. The newest
+// packet to a destination that has heard nothing newer is sent again now and then, so
+// that the loss of the last message of a stream is noticed too.
 
 #include <cstdint>
 
@@ -104,6 +110,7 @@ enum comms_drop_reasons
 	COMMS_DROP_TOO_MANY_CONNECTIONS,
 	COMMS_DROP_OUT_OF_WINDOW,
 	COMMS_DROP_LIST_FULL,
+	COMMS_DROP_BAD_REQUEST,
 	NUM_COMMS_DROP_REASONS
 };
 
@@ -119,6 +126,7 @@ struct comms_packet_node
 	int kind;
 	int fragment_number;            // re-request records
 	int packet_number;              // re-request records
+	int destination_id;             // sent packets: where to; re-request records: asked of whom
 	std::uint32_t request_time;     // re-request records
 	std::uint32_t time_stamp;
 	comms_packet_header header;     // as read from the packet
@@ -192,6 +200,8 @@ void receive_comms_data(void);
 int get_next_comms_message(int kind, comms_connection *connection, int *sender_id, unsigned char **data, int *length);
 comms_packet_node *find_comms_packet(int kind, int sender_id, int packet_number, int fragment_number);
 void request_comms_packet_resend(comms_connection *connection, int packet_number, int fragment_number, std::uint32_t time_stamp, int kind);
+// Personal packets are found by their destination too: personal numbers count per
+// connection. A group packet goes only to its destination or to a member of the group.
 comms_packet_node *resend_comms_packet(int destination_id, int packet_number, int fragment_number, int kind);
 void trim_comms_sent_list(int limit);
 void defer_group_packet_timers(void);
@@ -206,6 +216,9 @@ comms_packet_node *get_comms_packet_list(int list);
 int get_comms_packet_list_count(int list);
 int get_group_packet_counter(void);
 int get_comms_dropped_packet_count(int reason);
+// packets sent again: answers to resend requests, and repeats of a stream's newest
+int get_comms_resent_packet_count(void);
+int get_comms_repeated_packet_count(void);
 
 // ---- several copies in one process (tests, tools) ----
 struct comms_context;

@@ -109,11 +109,6 @@ void set_direct_play_connection_ready(int)
 
 namespace {
 
-int read_int32(const unsigned char *p)
-{
-	return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 void process_messages(void)
 {
 	for (comms_connection *c = get_comms_connection_list(); c;)
@@ -125,7 +120,7 @@ void process_messages(void)
 		{
 			int sender = 0, length = 0;
 			unsigned char *data = nullptr;
-			while (int type = get_next_comms_message(kind, c, &sender, &data, &length))
+			while (get_next_comms_message(kind, c, &sender, &data, &length))
 			{
 				if (length > 0)
 				{
@@ -134,8 +129,6 @@ void process_messages(void)
 					for (int i = 0; i < length; i++)
 						sum = static_cast<unsigned char>(sum + data[i]);
 				}
-				if (type == PACKET_TYPE_RESEND_REQUEST && length == 12)
-					resend_comms_packet(sender, read_int32(data), read_int32(data + 4), read_int32(data + 8));
 			}
 		}
 		c = next;

@@ -171,16 +171,20 @@ TEST_F(Comms, MessagesOfManyFragmentsArriveWholeBothWays)
 	EXPECT_TRUE(of_type(server, PACKET_TYPE_DATA) == up);
 }
 
+// The comms header of a packet that a loss filter sees; false for other traffic.
+bool read_filtered_header(const void *data, std::size_t size, comms_packet_header *header)
+{
+	return read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), header) == COMMS_DROP_NONE;
+}
+
 std::set<std::pair<int, int>> lost_once;
 int lose_some_fragments_once(std::uint32_t, std::uint32_t, const void *data, std::size_t size)
 {
 	comms_packet_header h;
-	if (read_comms_packet_header(static_cast<const unsigned char *>(data), static_cast<int>(size), &h) != COMMS_DROP_NONE)
-		return NET_FILTER_DELIVER;
-	if (h.packet_type == PACKET_TYPE_DATA && (h.fragment_number == 1 || h.fragment_number == 4 || h.fragment_number == 9) &&
-		lost_once.insert({h.packet_number, h.fragment_number}).second)
-		return NET_FILTER_LOSE;
-	return NET_FILTER_DELIVER;
+	bool lose = read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_DATA &&
+		(h.fragment_number == 1 || h.fragment_number == 4 || h.fragment_number == 9) &&
+		lost_once.insert({h.packet_number, h.fragment_number}).second;
+	return lose ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
 TEST_F(Comms, LostFragmentsAreAskedForAgainAndArrive)
@@ -202,12 +206,157 @@ TEST_F(Comms, LostFragmentsAreAskedForAgainAndArrive)
 	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, b.data(), static_cast<int>(b.size()), SEND_TYPE_PERSONAL);
 
 	ASSERT_TRUE(pump_test_peers(all(), [&] { return server.received.size() >= 2 && first.received.size() >= 1; }, 500));
+	// long enough for any late resend or repeat to arrive: none may be handed out again
+	std::uint32_t until = test_clock + 3 * static_cast<std::uint32_t>(comms_packet_timer * 1000);
+	pump_test_peers(all(), [&] { return test_clock >= until; }, 500);
+	ASSERT_EQ(server.received.size(), 2u);
+	ASSERT_EQ(first.received.size(), 1u);
+	EXPECT_TRUE(second.received.empty());
+	for (const test_peer::message &m : server.received)
+	{
+		EXPECT_EQ(m.sender, first_id);
+		EXPECT_EQ(m.kind, SEND_TYPE_GROUP);
+	}
 	EXPECT_TRUE(as_text(server.received[0].bytes) == a);
 	EXPECT_TRUE(as_text(server.received[1].bytes) == b);
+	EXPECT_EQ(first.received[0].sender, server_id);
+	EXPECT_EQ(first.received[0].type, PACKET_TYPE_CAMPAIGN_DATA);
 	EXPECT_TRUE(as_text(first.received[0].bytes) == b);
 	select_test_peer(server);
 	EXPECT_GT(get_connection(first_id)->rerequest_count, 0);
 	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 0);
+}
+
+int lose_fragment_two_to;
+int lose_fragment_two_once(std::uint32_t, std::uint32_t to, const void *data, std::size_t size)
+{
+	comms_packet_header h;
+	if (!read_filtered_header(data, size, &h))
+		return NET_FILTER_DELIVER;
+	if (static_cast<int>(to) == lose_fragment_two_to && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && h.fragment_number == 2)
+	{
+		lose_fragment_two_to = 0;
+		return NET_FILTER_LOSE;
+	}
+	return NET_FILTER_DELIVER;
+}
+
+TEST_F(Comms, ResentFragmentComesFromTheMessageToThatPlayer)
+{
+	join_test_client(second, server);
+	int first_id = player_of(first), second_id = player_of(second);
+	select_test_peer(server);
+	register_connection(first_id);
+	register_connection(second_id);
+	// personal numbers count per connection: both messages are number 0 of their own
+	std::string a(900, 'A'), b(900, 'B');
+	lose_fragment_two_to = first_id;
+	net_set_loss_filter(lose_fragment_two_once);
+	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, a.data(), 900, SEND_TYPE_PERSONAL);
+	send_comms_data(second_id, PACKET_TYPE_CAMPAIGN_DATA, b.data(), 900, SEND_TYPE_PERSONAL);
+	// the next message to the first shows that its first message is incomplete
+	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, a.data(), 1, SEND_TYPE_PERSONAL);
+
+	ASSERT_TRUE(pump_test_peers(all(), [&] { return first.received.size() >= 2 && second.received.size() >= 1; }, 500));
+	EXPECT_EQ(lose_fragment_two_to, 0);
+	EXPECT_TRUE(as_text(first.received[0].bytes) == a);
+	EXPECT_EQ(as_text(first.received[1].bytes), "A");
+	EXPECT_TRUE(as_text(second.received[0].bytes) == b);
+}
+
+std::set<std::pair<int, int>> lost_each_way;
+int lose_message_one_each_way(std::uint32_t from, std::uint32_t, const void *data, std::size_t size)
+{
+	comms_packet_header h;
+	bool lose = read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && h.packet_number == 1 &&
+		lost_each_way.insert({static_cast<int>(from), h.packet_number}).second;
+	return lose ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
+}
+
+TEST_F(Comms, MessageLostEachWayIsRecoveredBothWays)
+{
+	lost_each_way.clear();
+	int server_id = player_of(server);
+	int first_id = player_of(first);
+	select_test_peer(server);
+	register_connection(first_id);
+	net_set_loss_filter(lose_message_one_each_way);
+	// four personal messages each way, the second lost once in each direction: each
+	// side's request for it must not wait behind the message it asks for
+	for (int n = 0; n < 4; n++)
+	{
+		std::string down = pattern(100 + n, n), up = pattern(200 + n, n);
+		select_test_peer(server);
+		send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, down.data(), static_cast<int>(down.size()), SEND_TYPE_PERSONAL);
+		select_test_peer(first);
+		send_comms_data(server_id, PACKET_TYPE_CAMPAIGN_DATA, up.data(), static_cast<int>(up.size()), SEND_TYPE_PERSONAL);
+	}
+	ASSERT_TRUE(pump_test_peers({&server, &first}, [&] { return server.received.size() >= 4 && first.received.size() >= 4; }, 100));
+	EXPECT_EQ(lost_each_way.size(), 2u);
+	ASSERT_EQ(server.received.size(), 4u);
+	ASSERT_EQ(first.received.size(), 4u);
+	for (int n = 0; n < 4; n++)
+	{
+		EXPECT_TRUE(as_text(first.received[static_cast<std::size_t>(n)].bytes) == pattern(100 + n, n)) << n;
+		EXPECT_TRUE(as_text(server.received[static_cast<std::size_t>(n)].bytes) == pattern(200 + n, n)) << n;
+	}
+}
+
+int lost_whole_messages;
+int lose_every_packet_once(std::uint32_t, std::uint32_t, const void *data, std::size_t size)
+{
+	comms_packet_header h;
+	if (read_filtered_header(data, size, &h) && h.packet_type == PACKET_TYPE_CAMPAIGN_DATA && lost_whole_messages < h.fragment_count)
+	{
+		lost_whole_messages++;
+		return NET_FILTER_LOSE;
+	}
+	return NET_FILTER_DELIVER;
+}
+
+TEST_F(Comms, LastMessageOfAStreamIsDeliveredThoughNothingFollowsIt)
+{
+	lost_whole_messages = 0;
+	int first_id = player_of(first);
+	select_test_peer(server);
+	register_connection(first_id);
+	std::string message = pattern(1200, 4);
+	net_set_loss_filter(lose_every_packet_once);
+	send_comms_data(first_id, PACKET_TYPE_CAMPAIGN_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
+	EXPECT_EQ(lost_whole_messages, 3);
+	ASSERT_TRUE(pump_test_peers({&server, &first}, [&] { return !first.received.empty(); }, 200));
+	std::uint32_t until = test_clock + 3 * static_cast<std::uint32_t>(comms_packet_timer * 1000);
+	pump_test_peers({&server, &first}, [&] { return test_clock >= until; }, 200);
+	ASSERT_EQ(first.received.size(), 1u);
+	EXPECT_TRUE(as_text(first.received[0].bytes) == message);
+	select_test_peer(server);
+	EXPECT_GT(get_comms_repeated_packet_count(), 0);
+	// and the repeats stop once the peer could have counted as lost
+	advance_test_clock(static_cast<std::uint32_t>(comms_timeout) * 1000 + 1);
+	receive_comms_data();
+	int repeats = get_comms_repeated_packet_count();
+	advance_test_clock(static_cast<std::uint32_t>(comms_resend_timeout * 1000) + 1);
+	receive_comms_data();
+	EXPECT_EQ(get_comms_repeated_packet_count(), repeats);
+}
+
+TEST_F(Comms, GroupPacketsAreResentOnlyWhereTheyWent)
+{
+	join_test_client(second, server);
+	int server_id = player_of(server);
+	int first_id = player_of(first), second_id = player_of(second);
+	// a client's group packets go to the server alone
+	select_test_peer(first);
+	send_comms_data(server_id, PACKET_TYPE_DATA, "mine", 4, SEND_TYPE_GROUP);
+	EXPECT_NE(resend_comms_packet(server_id, 0, 1, SEND_TYPE_GROUP), nullptr);
+	EXPECT_EQ(resend_comms_packet(second_id, 0, 1, SEND_TYPE_GROUP), nullptr);
+	// the server's go to the group: any member may have them again
+	select_test_peer(server);
+	int number = get_group_packet_counter();
+	send_comms_data(static_cast<int>(get_direct_play_group_id()), PACKET_TYPE_DATA, "ours", 4, SEND_TYPE_GROUP);
+	EXPECT_NE(resend_comms_packet(first_id, number, 1, SEND_TYPE_GROUP), nullptr);
+	EXPECT_NE(resend_comms_packet(second_id, number, 1, SEND_TYPE_GROUP), nullptr);
+	EXPECT_EQ(get_comms_resent_packet_count(), 2);
 }
 
 TEST_F(Comms, SecondRequestForAFragmentWaitsForTheResendTimeout)
@@ -218,10 +367,18 @@ TEST_F(Comms, SecondRequestForAFragmentWaitsForTheResendTimeout)
 	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
 	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
 	EXPECT_EQ(c->rerequest_count, 1);
+	// the same numbers of another peer are another packet: asked for at once
+	join_test_client(second, server);
+	select_test_peer(server);
+	comms_connection *other = register_connection(player_of(second));
+	select_test_peer(server);
+	request_comms_packet_resend(other, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
+	EXPECT_EQ(other->rerequest_count, 1);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 2);
 	advance_test_clock(static_cast<std::uint32_t>(comms_resend_timeout * 1000) + 1);
 	request_comms_packet_resend(c, 4, 2, get_system_milliseconds(), SEND_TYPE_PERSONAL);
 	EXPECT_EQ(c->rerequest_count, 2);
-	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 1);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_REREQUEST), 2);
 
 	// however many fragments are missing, the list of requests stays bounded
 	for (int n = 1; n <= COMMS_MAX_REREQUEST_LIST_SIZE + 100; n++)
@@ -258,6 +415,10 @@ TEST_F(Comms, MalformedPacketsAreDroppedAndCounted)
 		{"someone else's id", make_packet(PACKET_TYPE_DATA, id + 1, 0, 1, 1, "abc"), COMMS_DROP_WRONG_SENDER},
 		{"numbered far ahead", make_packet(PACKET_TYPE_DATA, id, COMMS_PACKET_NUMBER_WINDOW + 5, 1, 1, "abc"), COMMS_DROP_OUT_OF_WINDOW},
 		{"numbered behind", make_packet(PACKET_TYPE_DATA, id, -1, 1, 1, "abc"), COMMS_DROP_OUT_OF_WINDOW},
+		{"short resend request", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(8, '\0')), COMMS_DROP_BAD_REQUEST},
+		{"resend request of two fragments", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 2, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
+		{"resend request of kind 2", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\1\0\0\0\2\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
+		{"resend request of fragment 0", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
 	};
 	std::vector<int> expected(NUM_COMMS_DROP_REASONS, 0);
 	for (const bad_case &c : cases)

@@ -21,11 +21,6 @@ std::uint32_t read_test_clock(void)
 	return test_clock;
 }
 
-int read_int32(const unsigned char *p)
-{
-	return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 }  // namespace
 
 void advance_test_clock(std::uint32_t milliseconds)
@@ -128,12 +123,7 @@ bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()>
 					int sender = 0, length = 0;
 					unsigned char *data = nullptr;
 					while (int type = get_next_comms_message(kind, c, &sender, &data, &length))
-					{
-						if (type == PACKET_TYPE_RESEND_REQUEST && length == 12)
-							resend_comms_packet(sender, read_int32(data), read_int32(data + 4), read_int32(data + 8));
-						else
-							peer->received.push_back({type, sender, kind, std::vector<unsigned char>(data, data + length)});
-					}
+						peer->received.push_back({type, sender, kind, std::vector<unsigned char>(data, data + length)});
 				}
 				c = next;
 			}

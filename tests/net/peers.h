@@ -39,7 +39,7 @@ void open_test_server(test_peer &server, const char *session_name);
 // its one connection (as the session information would).
 void join_test_client(test_peer &client, test_peer &server);
 
-// Receives on every peer and hands out complete messages (answering resend requests)
+// Receives on every peer (which answers resend requests) and hands out complete messages
 // until done() or a few seconds have passed; the test clock moves on by step each
 // round so that resend timers run. true when done() was reached.
 bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step = 50);

@@ -1,0 +1,46 @@
+#pragma once
+// The 3D frame: the bracket every 3D view is drawn in, the frame's light list built
+// from the active environment, and the object point arrays that the software transform
+// and lighting fill for each drawn instance or terrain sector and that the vertex-list
+// builders and polygon drawers read.
+//
+// The point arrays are indexed by point number relative to the drawn instance's first
+// point (its sub-objects follow on). They are not bounds-checked here: the object and
+// terrain loaders keep every instance within MAX_OBJECT_3D_POINTS points, lit normals
+// and face normals.
+
+#include <cstdint>
+
+#include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_lights.h"
+
+enum { MAX_OBJECT_3D_POINTS = 5120 };
+
+struct object_3d_projected_point
+{
+	float screen_x, screen_y;
+	float q;                   // 1 / z, for points at or beyond the near distance
+	float z;                   // view depth
+};
+
+struct object_3d_view_point
+{
+	float x, y;                // view x and y times the projection scales
+};
+
+struct object_3d_lit_normal
+{
+	std::uint32_t colour;      // 0xAARRGGBB, alpha the object's
+	float specular;            // 0..1
+};
+
+extern object_3d_projected_point projected_points[MAX_OBJECT_3D_POINTS];
+extern object_3d_view_point view_points[MAX_OBJECT_3D_POINTS];
+extern std::uint8_t point_outcodes[MAX_OBJECT_3D_POINTS];
+extern object_3d_lit_normal lit_normals[MAX_OBJECT_3D_POINTS];
+extern float facing_values[MAX_OBJECT_3D_POINTS];
+
+// The frame's light list from an environment: in light mode 1 the sun with two weak
+// fill lights from below and above, then the moon put first (it is the main light when
+// both are on); in the other modes the fixed light; then the dynamic lights.
+void set_3d_frame_lights(environment_3d *environment);

@@ -1,0 +1,185 @@
+// Creation from attribute lists.
+
+#include "source/entity/system/en_create.h"
+
+#include <cstring>
+
+#include "engine/system/fatal.h"
+#include "engine/system/memory.h"
+#include "source/comms/comms.h"
+#include "source/entity/special/update/update_entity.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_funcs.h"
+
+const char *entity_attribute_names[NUM_ENTITY_ATTRIBUTES + 1] =
+{
+	"ENTITY_ATTR_END",
+	"ENTITY_ATTR_ATTITUDE_ANGLES",
+	"ENTITY_ATTR_CHAR_VALUE",
+	"ENTITY_ATTR_CHILD_PRED",
+	"ENTITY_ATTR_FLOAT_VALUE",
+	"ENTITY_ATTR_INT_VALUE",
+	"ENTITY_ATTR_PARENT",
+	"ENTITY_ATTR_PTR_VALUE",
+	"ENTITY_ATTR_STRING",
+	"ENTITY_ATTR_VEC3D",
+	"NUM_ENTITY_ATTRIBUTES",
+};
+
+entity *create_local_entity_from_list(int type, int index, const entity_argument_list *attributes)
+{
+	ASSERT(type >= 0 && type < NUM_ENTITY_TYPES);
+	count_entity_creation(type);
+	entity *en = fn_create_local_entity[type](type, index, attributes);
+	if (!en)
+	{
+		uncount_entity_creation(type);
+		if (get_entity_data_from_outside())
+			report_entity_data_error("EN_CREATE: CREATE_LOCAL_ENTITY : unable to create entity %s. Limit of %d reached", get_entity_type_name(type), number_of_entities);
+		else
+			report_fatal_error("EN_CREATE: CREATE_LOCAL_ENTITY : unable to create entity %s. Limit of %d reached", get_entity_type_name(type), number_of_entities);
+	}
+	return en;
+}
+
+entity *create_client_server_entity_from_list(int type, int index, const entity_argument_list *attributes)
+{
+	ASSERT(type >= 0 && type < NUM_ENTITY_TYPES);
+	count_entity_creation(type);
+	entity *en = fn_create_client_server_entity[type][get_comms_model()](type, index, attributes);
+	if (!en)
+		uncount_entity_creation(type);
+	if (!en && get_comms_model() == COMMS_MODEL_SERVER)
+	{
+		if (get_entity_data_from_outside())
+			report_entity_data_error("EN_CREATE: CREATE_CLIENT_SERVER_ENTITY : unable to create entity %s. Limit of %d reached", get_entity_type_name(type), number_of_entities);
+		else
+			report_fatal_error("EN_CREATE: CREATE_CLIENT_SERVER_ENTITY : unable to create entity %s. Limit of %d reached", get_entity_type_name(type), number_of_entities);
+	}
+	return en;
+}
+
+void set_local_entity_attributes(entity *en, const entity_argument_list *attributes)
+{
+	entity_argument_reader reader = start_entity_argument_reader(attributes);
+	for (;;)
+	{
+		int tag = read_entity_argument_int(&reader);
+		switch (tag)
+		{
+			case ENTITY_ATTR_END:
+				return;
+			case ENTITY_ATTR_ATTITUDE_ANGLES:
+			{
+				float heading = (float)read_entity_argument_float(&reader);
+				float pitch = (float)read_entity_argument_float(&reader);
+				float roll = (float)read_entity_argument_float(&reader);
+				set_local_entity_raw_attitude_angles(en, heading, pitch, roll);
+				break;
+			}
+			case ENTITY_ATTR_CHAR_VALUE:
+			{
+				int char_type = read_entity_argument_int(&reader);
+				int value = read_entity_argument_int(&reader);
+				ASSERT(char_type >= 0 && char_type < NUM_CHAR_TYPES);
+				set_local_entity_raw_char_value(en, char_type, (char)value);
+				break;
+			}
+			case ENTITY_ATTR_CHILD_PRED:
+			{
+				int list_type = read_entity_argument_int(&reader);
+				entity *pred = read_entity_argument_entity(&reader);
+				ASSERT(list_type >= 0 && list_type < NUM_LIST_TYPES);
+				set_local_entity_child_pred(en, list_type, pred);
+				break;
+			}
+			case ENTITY_ATTR_FLOAT_VALUE:
+			{
+				int float_type = read_entity_argument_int(&reader);
+				float value = (float)read_entity_argument_float(&reader);
+				ASSERT(float_type >= 0 && float_type < NUM_FLOAT_TYPES);
+				set_local_entity_raw_float_value(en, float_type, value);
+				break;
+			}
+			case ENTITY_ATTR_INT_VALUE:
+			{
+				int int_type = read_entity_argument_int(&reader);
+				int value = read_entity_argument_int(&reader);
+				ASSERT(int_type >= 0 && int_type < NUM_INT_TYPES);
+				set_local_entity_raw_int_value(en, int_type, value);
+				break;
+			}
+			case ENTITY_ATTR_PARENT:
+			{
+				int list_type = read_entity_argument_int(&reader);
+				entity *parent = read_entity_argument_entity(&reader);
+				ASSERT(list_type >= 0 && list_type < NUM_LIST_TYPES);
+				set_local_entity_parent(en, list_type, parent);
+				break;
+			}
+			case ENTITY_ATTR_PTR_VALUE:
+			{
+				int ptr_type = read_entity_argument_int(&reader);
+				void *value = read_entity_argument_pointer(&reader);
+				ASSERT(ptr_type >= 0 && ptr_type < NUM_PTR_TYPES);
+				set_local_entity_ptr_value(en, ptr_type, value);
+				break;
+			}
+			case ENTITY_ATTR_STRING:
+			{
+				int string_type = read_entity_argument_int(&reader);
+				const char *text = read_entity_argument_text(&reader);
+				ASSERT(string_type >= 0 && string_type < NUM_STRING_TYPES);
+				set_local_entity_raw_string(en, string_type, text);
+				break;
+			}
+			case ENTITY_ATTR_VEC3D:
+			{
+				int vec3d_type = read_entity_argument_int(&reader);
+				vec3d value;
+				value.x = (float)read_entity_argument_float(&reader);
+				value.y = (float)read_entity_argument_float(&reader);
+				value.z = (float)read_entity_argument_float(&reader);
+				ASSERT(vec3d_type >= 0 && vec3d_type < NUM_VEC3D_TYPES);
+				set_local_entity_raw_vec3d(en, vec3d_type, &value);
+				break;
+			}
+			default:
+				report_fatal_error("Invalid entity attribute = %d", tag);
+		}
+	}
+}
+
+entity *allocate_local_entity(int type, int index)
+{
+	entity *en = get_free_entity(index);
+	if (!en)
+		return nullptr;
+	en->type = type;
+	int size = entity_type_database[type].data_size;
+	en->raw = allocate_memory_block(size);
+	std::memset(en->raw, 0, (std::size_t)size);
+	return en;
+}
+
+void free_local_entity(entity *en)
+{
+	free_memory_block(en->raw);
+	set_free_entity(en);
+}
+
+void create_local_only_entities(int mode)
+{
+	(void)mode;
+	int comms_model = get_comms_model();
+	int data_flow = get_comms_data_flow();
+	set_comms_model(COMMS_MODEL_SERVER);
+	set_comms_data_flow(0);
+	set_entity_transmission_off();
+
+	create_local_update_entity();
+
+	set_comms_model(comms_model);
+	set_comms_data_flow(data_flow);
+	set_entity_transmission_on();
+}

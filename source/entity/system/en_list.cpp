@@ -1,0 +1,274 @@
+// The list slots' defaults and the operations built on the eight list functions.
+
+#include "source/entity/system/en_list.h"
+
+#include "source/comms/comms.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_messages.h"
+
+const char *list_type_names[NUM_LIST_TYPES + 1] =
+{
+	"LIST_TYPE_INVALID",
+	"LIST_TYPE_AIRCREW",
+	"LIST_TYPE_AIR_REGISTRY",
+	"LIST_TYPE_AIR_TASK",
+	"LIST_TYPE_ASSIGNED_AIR_TASK",
+	"LIST_TYPE_ASSIGNED_GENERIC_TASK",
+	"LIST_TYPE_ASSIGNED_GROUND_TASK",
+	"LIST_TYPE_ASSIGNED_SEA_TASK",
+	"LIST_TYPE_CARGO",
+	"LIST_TYPE_CITY_BUILDING",
+	"LIST_TYPE_COMPLETED_AIR_TASK",
+	"LIST_TYPE_COMPLETED_GENERIC_TASK",
+	"LIST_TYPE_COMPLETED_GROUND_TASK",
+	"LIST_TYPE_COMPLETED_SEA_TASK",
+	"LIST_TYPE_CURRENT_WAYPOINT",
+	"LIST_TYPE_FORCE",
+	"LIST_TYPE_FREE_REGISTRY",
+	"LIST_TYPE_GROUND_REGISTRY",
+	"LIST_TYPE_GENERIC_TASK",
+	"LIST_TYPE_GROUND_TASK",
+	"LIST_TYPE_GROUP",
+	"LIST_TYPE_GUNSHIP_TARGET",
+	"LIST_TYPE_HIERARCHY",
+	"LIST_TYPE_KEYSITE_FORCE",
+	"LIST_TYPE_KEYSITE_MEMBER",
+	"LIST_TYPE_LANDING_SITE",
+	"LIST_TYPE_LAUNCHED_WEAPON",
+	"LIST_TYPE_LOCAL_GROUP",
+	"LIST_TYPE_MEMBER",
+	"LIST_TYPE_MOVEMENT_DEPENDENT",
+	"LIST_TYPE_PILOT",
+	"LIST_TYPE_REGEN",
+	"LIST_TYPE_SEA_REGISTRY",
+	"LIST_TYPE_SEA_TASK",
+	"LIST_TYPE_SECTOR",
+	"LIST_TYPE_SECTOR_FRONTLINE",
+	"LIST_TYPE_SECTOR_TASK",
+	"LIST_TYPE_SEGMENT",
+	"LIST_TYPE_SPECIAL_EFFECT",
+	"LIST_TYPE_TARGET",
+	"LIST_TYPE_TASK_DEPENDENT",
+	"LIST_TYPE_TASK_STACK",
+	"LIST_TYPE_UPDATE",
+	"LIST_TYPE_VIEW",
+	"LIST_TYPE_WAYPOINT",
+	"NUM_LIST_TYPES",
+};
+
+get_local_entity_list_function fn_get_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+set_local_entity_list_function fn_set_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+get_local_entity_list_function fn_get_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+set_local_entity_list_function fn_set_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+get_local_entity_list_function fn_get_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+set_local_entity_list_function fn_set_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+get_local_entity_list_function fn_get_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+set_local_entity_list_function fn_set_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+
+const char *get_list_type_name(int type)
+{
+	return type >= 0 && type < NUM_LIST_TYPES ? list_type_names[type] : "INVALID_LIST_TYPE";
+}
+
+namespace {
+
+const char *const list_module = "entity\\system\\en_funcs\\en_list";
+
+entity *default_get_first_child(entity *en, int list_type)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+	return nullptr;
+}
+
+void default_set_first_child(entity *en, int list_type, entity *)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+}
+
+entity *default_get_parent(entity *en, int list_type)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+	return nullptr;
+}
+
+void default_set_parent(entity *en, int list_type, entity *)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+}
+
+entity *default_get_child_succ(entity *en, int list_type)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+	return nullptr;
+}
+
+void default_set_child_succ(entity *en, int list_type, entity *)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+}
+
+entity *default_get_child_pred(entity *en, int list_type)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+	return nullptr;
+}
+
+void default_set_child_pred(entity *en, int list_type, entity *)
+{
+	report_invalid_list_type(en, list_type, list_module, __LINE__);
+}
+
+// Received or loaded data may name a list that one of the two entities lacks: then the
+// change is refused as a whole rather than half made.
+int check_list_served_from_outside(entity *child, int list_type, entity *parent, int inserting)
+{
+	if (!get_entity_data_from_outside())
+		return 1;
+	if (list_type < 0 || list_type >= NUM_LIST_TYPES)
+	{
+		report_entity_data_error("Invalid list type = %d", list_type);
+		return 0;
+	}
+	if (!get_entity_type_list_link_served(child->type, list_type))
+	{
+		report_entity_data_error("Invalid list type (entity type = %s, index = %d, list type = %s)",
+			get_entity_type_name(child->type), get_local_entity_index(child), list_type_names[list_type]);
+		return 0;
+	}
+	if (inserting && !parent)
+	{
+		report_entity_data_error("No parent to link %s (index = %d) to on %s", get_entity_type_name(child->type),
+			get_local_entity_index(child), list_type_names[list_type]);
+		return 0;
+	}
+	if (parent && !get_entity_type_list_root_served(parent->type, list_type))
+	{
+		report_entity_data_error("Invalid list type (entity type = %s, index = %d, list type = %s)",
+			get_entity_type_name(parent->type), get_local_entity_index(parent), list_type_names[list_type]);
+		return 0;
+	}
+	return 1;
+}
+
+}  // namespace
+
+void install_default_entity_list_functions(int type)
+{
+	for (int list_type = 0; list_type < NUM_LIST_TYPES; list_type++)
+	{
+		fn_get_local_entity_first_child[type][list_type] = default_get_first_child;
+		fn_set_local_entity_first_child[type][list_type] = default_set_first_child;
+		fn_get_local_entity_parent[type][list_type] = default_get_parent;
+		fn_set_local_entity_parent[type][list_type] = default_set_parent;
+		fn_get_local_entity_child_succ[type][list_type] = default_get_child_succ;
+		fn_set_local_entity_child_succ[type][list_type] = default_set_child_succ;
+		fn_get_local_entity_child_pred[type][list_type] = default_get_child_pred;
+		fn_set_local_entity_child_pred[type][list_type] = default_set_child_pred;
+	}
+}
+
+int get_entity_type_list_root_served(int type, int list_type)
+{
+	return fn_get_local_entity_first_child[type][list_type] != default_get_first_child;
+}
+
+int get_entity_type_list_link_served(int type, int list_type)
+{
+	return fn_get_local_entity_parent[type][list_type] != default_get_parent;
+}
+
+void insert_local_entity_into_parents_child_list(entity *child, int list_type, entity *parent, entity *pred)
+{
+	if (!check_list_served_from_outside(child, list_type, parent, 1))
+		return;
+
+	entity *succ = pred ? get_local_entity_child_succ(pred, list_type) : get_local_entity_first_child(parent, list_type);
+
+	set_local_entity_child_succ(child, list_type, succ);
+	set_local_entity_child_pred(child, list_type, pred);
+	set_local_entity_parent(child, list_type, parent);
+
+	if (succ)
+		set_local_entity_child_pred(succ, list_type, child);
+	if (pred)
+		set_local_entity_child_succ(pred, list_type, child);
+	else
+		set_local_entity_first_child(parent, list_type, child);
+
+	notify_local_entity(LINK_CHILD, parent, child, list_type);
+	notify_local_entity(LINK_PARENT, child, parent, list_type);
+}
+
+void delete_local_entity_from_parents_child_list(entity *child, int list_type)
+{
+	if (!check_list_served_from_outside(child, list_type, nullptr, 0))
+		return;
+
+	entity *parent = get_local_entity_parent(child, list_type);
+	if (!parent)
+		return;
+
+	entity *succ = get_local_entity_child_succ(child, list_type);
+	entity *pred = get_local_entity_child_pred(child, list_type);
+
+	if (pred)
+		set_local_entity_child_succ(pred, list_type, succ);
+	else
+		set_local_entity_first_child(parent, list_type, succ);
+	if (succ)
+		set_local_entity_child_pred(succ, list_type, pred);
+
+	set_local_entity_parent(child, list_type, nullptr);
+	set_local_entity_child_succ(child, list_type, nullptr);
+	set_local_entity_child_pred(child, list_type, nullptr);
+
+	notify_local_entity(UNLINK_CHILD, parent, child, list_type, succ);
+	notify_local_entity(UNLINK_PARENT, child, parent, list_type);
+}
+
+void unlink_local_entity_children(entity *parent, int list_type)
+{
+	while (entity *child = get_local_entity_first_child(parent, list_type))
+		delete_local_entity_from_parents_child_list(child, list_type);
+}
+
+entity *get_local_entity_child_succ_circular(entity *child, int list_type)
+{
+	entity *succ = get_local_entity_child_succ(child, list_type);
+	if (succ)
+		return succ;
+	entity *parent = get_local_entity_parent(child, list_type);
+	return parent ? get_local_entity_first_child(parent, list_type) : child;
+}
+
+entity *get_local_entity_child_pred_circular(entity *child, int list_type)
+{
+	entity *pred = get_local_entity_child_pred(child, list_type);
+	if (pred)
+		return pred;
+	entity *last = child;
+	while (entity *succ = get_local_entity_child_succ(last, list_type))
+		last = succ;
+	return last;
+}
+
+int get_local_entity_child_count(entity *parent, int list_type)
+{
+	int count = 0;
+	for (entity *en = get_local_entity_first_child(parent, list_type); en; en = get_local_entity_child_succ(en, list_type))
+		count++;
+	return count;
+}
+
+void set_client_server_entity_parent(entity *child, int list_type, entity *parent)
+{
+	if (get_comms_model() == COMMS_MODEL_SERVER || get_comms_data_flow())
+	{
+		delete_local_entity_from_parents_child_list(child, list_type);
+		if (parent)
+			insert_local_entity_into_parents_child_list(child, list_type, parent, nullptr);
+	}
+	if (get_comms_model() == COMMS_MODEL_SERVER || !get_comms_data_flow())
+		transmit_entity_comms_message(ENTITY_COMMS_SWITCH_PARENT, child, list_type, parent);
+}

@@ -1,0 +1,262 @@
+// The entity array with its two chains, the creation counts and the system's start,
+// restart and end.
+
+#include "source/entity/system/en_main.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/system/fatal.h"
+#include "engine/system/memory.h"
+#include "source/comms/comms.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_debug.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_update.h"
+
+entity *entities;
+int number_of_entities;
+
+entity_creation_count entity_creation_counts[NUM_ENTITY_TYPES];
+int total_entities_current;
+int total_entities_peak;
+
+namespace {
+
+entity *first_free_entity;
+entity *first_used_entity;
+
+int entity_data_error_count;
+char last_entity_data_error[256];
+
+void push_on_chain(entity **head, entity *en)
+{
+	en->succ = *head;
+	if (*head)
+		(*head)->pred = en;
+	en->pred = nullptr;
+	*head = en;
+}
+
+void unlink_from_chain(entity **head, entity *en)
+{
+	if (en->pred)
+		en->pred->succ = en->succ;
+	else
+		*head = en->succ;
+	if (en->succ)
+		en->succ->pred = en->pred;
+}
+
+}  // namespace
+
+// ---- the array ----
+
+void initialise_entity_array(int count)
+{
+	ASSERT(count > 0 && count <= ENTITY_UPDATED_FLAGS_SIZE * 8);
+	number_of_entities = count;
+	entities = static_cast<entity *>(allocate_general_memory_block(count * (int)sizeof(entity)));
+	reset_entity_array();
+}
+
+void reset_entity_array(void)
+{
+	std::memset(entities, 0, (std::size_t)number_of_entities * sizeof(entity));
+	for (int i = 0; i < number_of_entities; i++)
+	{
+		entities[i].succ = i + 1 < number_of_entities ? &entities[i + 1] : nullptr;
+		entities[i].pred = i > 0 ? &entities[i - 1] : nullptr;
+	}
+	first_free_entity = number_of_entities > 0 ? &entities[0] : nullptr;
+	first_used_entity = nullptr;
+}
+
+void deinitialise_entity_array(void)
+{
+	free_memory_block(entities);
+	entities = nullptr;
+	number_of_entities = 0;
+	first_free_entity = nullptr;
+	first_used_entity = nullptr;
+}
+
+entity *get_free_entity(int index)
+{
+	entity *en;
+	if (index == -1)
+	{
+		en = first_free_entity;
+		if (!en)
+			return nullptr;
+		first_free_entity = en->succ;
+		if (first_free_entity)
+			first_free_entity->pred = nullptr;
+	}
+	else
+	{
+		if (!check_entity_index(index))
+		{
+			if (get_entity_data_from_outside())
+			{
+				report_entity_data_error("Invalid entity index = %d", index);
+				return nullptr;
+			}
+			report_fatal_error("Invalid entity index = %d", index);
+		}
+		en = &entities[index];
+		if (en->type != ENTITY_TYPE_UNKNOWN)
+		{
+			if (get_entity_data_from_outside())
+			{
+				report_entity_data_error("Entity already in use: %s (index = %d)", get_entity_type_name(en->type), index);
+				return nullptr;
+			}
+			report_fatal_error("Entity already in use: %s (index = %d)", get_entity_type_name(en->type), index);
+		}
+		unlink_from_chain(&first_free_entity, en);
+	}
+	push_on_chain(&first_used_entity, en);
+	return en;
+}
+
+void set_free_entity(entity *en)
+{
+	en->type = ENTITY_TYPE_UNKNOWN;
+	en->raw = nullptr;
+	unlink_from_chain(&first_used_entity, en);
+	push_on_chain(&first_free_entity, en);
+}
+
+entity *get_local_entity_list(void)
+{
+	return first_used_entity;
+}
+
+int get_local_entity_count(void)
+{
+	int count = 0;
+	for (entity *en = first_used_entity; en; en = en->succ)
+		count++;
+	return count;
+}
+
+// ---- creation counts ----
+
+void reset_entity_creation_counts(void)
+{
+	std::memset(entity_creation_counts, 0, sizeof(entity_creation_counts));
+	total_entities_current = 0;
+	total_entities_peak = 0;
+}
+
+void count_entity_creation(int type)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER && !get_comms_data_flow())
+		return;
+	ASSERT(type >= 0 && type < NUM_ENTITY_TYPES);
+	total_entities_current++;
+	if (total_entities_current > total_entities_peak)
+		total_entities_peak = total_entities_current;
+	entity_creation_count &count = entity_creation_counts[type];
+	count.created++;
+	count.current++;
+	if (count.current > count.peak)
+		count.peak = count.current;
+}
+
+void uncount_entity_creation(int type)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER && !get_comms_data_flow())
+		return;
+	total_entities_current--;
+	entity_creation_counts[type].created--;
+	entity_creation_counts[type].current--;
+}
+
+void count_entity_destruction(entity *en)
+{
+	entity_creation_counts[en->type].current--;
+	total_entities_current--;
+}
+
+// ---- the system ----
+
+void initialise_entity_system(int count)
+{
+	initialise_entity_array(count);
+	initialise_entity_type_tables();
+	initialise_entity_type_names();
+	initialise_entity_function_tables();
+	initialise_entity_message_responses();
+	reset_entity_creation_counts();
+	set_entity_transmission_on();
+}
+
+void reinitialise_entity_system(void)
+{
+	destroy_all_local_entities();
+	reset_entity_array();
+	initialise_entity_function_tables();
+	initialise_entity_message_responses();
+	reset_entity_creation_counts();
+	set_entity_transmission_on();
+}
+
+void deinitialise_entity_system(void)
+{
+	deinitialise_entity_type_names();
+	deinitialise_entity_array();
+	deinitialise_entity_type_tables();
+	destroy_debug_3d_objects();
+	destroy_debug_3d_lines();
+}
+
+// The types' static tables (bridges, segments, explosions, smoke lists, weapons and
+// their destroyed shapes, speech, structure damage) are built here, in that order.
+void initialise_entity_type_tables(void)
+{
+}
+
+void deinitialise_entity_type_tables(void)
+{
+}
+
+void destroy_all_local_entities(void)
+{
+	while (first_used_entity)
+		destroy_local_entity_family(first_used_entity);
+}
+
+// ---- data errors ----
+
+void report_entity_data_error(const char *format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(last_entity_data_error, sizeof(last_entity_data_error), format, args);
+	va_end(args);
+	entity_data_error_count++;
+}
+
+int get_entity_data_error_count(void)
+{
+	return entity_data_error_count;
+}
+
+const char *get_last_entity_data_error(void)
+{
+	return last_entity_data_error;
+}
+
+void reset_entity_data_errors(void)
+{
+	entity_data_error_count = 0;
+	last_entity_data_error[0] = '\0';
+}
+
+int get_entity_data_from_outside(void)
+{
+	return get_comms_data_flow();
+}

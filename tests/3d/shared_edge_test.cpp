@@ -1,0 +1,109 @@
+// Two faces sharing an edge, each clipped on its own and drawn with additive blending
+// through the device: every pixel of their union is drawn exactly once.
+
+#include "tests/3d/device_fixture.h"
+#include "engine/3d/3d_vertex_lists.h"
+
+namespace
+{
+using shared_edges = device_fixture<64, 48>;
+
+constexpr std::uint32_t red_32 = 0xFF200000;   // 4 in five bits; twice is 8
+
+clip_vertex view_vertex(float x, float y, float z)
+{
+	return make_view_vertex(x, y, z, 0.0f, 0.0f, red_32);
+}
+
+clip_vertex screen_view_vertex(float sx, float sy, float z)
+{
+	return make_screen_vertex(sx, sy, z, 0.0f, 0.0f, red_32);
+}
+
+void draw_clipped(clip_vertex a, clip_vertex b, clip_vertex c)
+{
+	clip_vertex v[3] = {a, b, c};
+	v[0].next = &v[1];
+	v[1].next = &v[2];
+	v[2].next = nullptr;
+	if (v[0].outcode & v[1].outcode & v[2].outcode)
+		return;
+	int o = v[0].outcode | v[1].outcode | v[2].outcode;
+	clip_vertex *list = v;
+	reset_3d_clip_vertex_pool();
+	if (o & CLIP_NEAR)
+		list = clip_3d_polygon_to_near_plane(list, &o);
+	if (list && o)
+		list = clip_3d_polygon_to_screen_edges(list, o);
+	if (list)
+		draw_d3d_flat_polygon(list, list->colour, 0xFF000000);
+}
+
+void additive_states(void)
+{
+	set_d3d_untextured_flat_shading();
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+}
+
+TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
+{
+	// A quad in perspective that overhangs all four edges, split along a diagonal that
+	// crosses the screen's edges; both faces list the diagonal, in opposite directions.
+	struct { float x1, y1, x2, y2; float depths[4]; } cases[] =
+	{
+		{-20.0f, -15.0f, 90.0f, 70.0f, {20.0f, 60.0f, 35.0f, 9.0f}},
+		{-5.0f, -40.0f, 70.0f, 90.0f, {3.0f, 90.0f, 20.0f, 7.0f}},
+		{-1.0f, -1.0f, 65.0f, 49.0f, {5.0f, 5.0f, 5.0f, 5.0f}},
+	};
+	for (const auto &c : cases)
+	{
+		std::fill(colour.begin(), colour.end(), 0);
+		ASSERT_EQ(begin_d3d_scene(), 1);
+		additive_states();
+		clip_vertex p = screen_view_vertex(c.x1, c.y1, c.depths[0]), q = screen_view_vertex(c.x2, c.y2, c.depths[1]);
+		clip_vertex r = screen_view_vertex(c.x2, c.y1, c.depths[2]), s = screen_view_vertex(c.x1, c.y2, c.depths[3]);
+		draw_clipped(p, r, q);
+		draw_clipped(s, q, p);
+		end_d3d_scene();
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++)
+				ASSERT_EQ(red(x, y), 4) << x << ", " << y << " of case " << c.x1;
+	}
+}
+
+TEST_F(shared_edges, a_floor_reaching_behind_the_eye_has_no_crack_along_its_diagonal)
+{
+	ASSERT_EQ(begin_d3d_scene(), 1);
+	additive_states();
+	// A floor under the eye from behind it to 50 ahead, wider than the view; the diagonal
+	// crosses the near plane and the screen edges.
+	clip_vertex a = view_vertex(-50.0f, -1.0f, -5.0f), b = view_vertex(50.0f, -1.0f, -5.0f), c = view_vertex(50.0f, -1.0f, 50.0f),
+		d = view_vertex(-50.0f, -1.0f, 50.0f);
+	draw_clipped(a, b, c);
+	draw_clipped(c, d, a);
+	end_d3d_scene();
+	int covered = 0;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			ASSERT_LE(red(x, y), 4) << x << ", " << y;
+			covered += red(x, y) == 4;
+			// Below the floor's far edge every pixel is the floor's.
+			if (y >= 27)
+			{
+				ASSERT_EQ(red(x, y), 4) << x << ", " << y;
+			}
+			if (y < 24)
+			{
+				ASSERT_EQ(red(x, y), 0) << x << ", " << y;
+			}
+		}
+	EXPECT_GT(covered, 20 * width);
+}
