@@ -40,3 +40,11 @@ void read_fuzz_input(F reader)
 // the corpus folders given to the fuzzer must be absolute.
 void start_fuzz_target(int *argc, char ***argv, void (*write_own_seeds)(const std::string &folder));
 void write_seed(const std::string &folder, const std::string &name, const std::vector<std::uint8_t> &bytes);
+
+// A target's LLVMFuzzerInitialize: start_fuzz_target with its seed writer.
+#define FUZZ_TARGET_SEEDS(WRITE_SEEDS)                              \
+	extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)    \
+	{                                                               \
+		start_fuzz_target(argc, argv, WRITE_SEEDS);                 \
+		return 0;                                                   \
+	}

@@ -19,11 +19,7 @@ void write_seeds(const std::string &folder)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-	start_fuzz_target(argc, argv, write_seeds);
-	return 0;
-}
+FUZZ_TARGET_SEEDS(write_seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
