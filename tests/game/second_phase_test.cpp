@@ -18,6 +18,7 @@
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
+#include "source/entity/system/entity.h"
 #include "source/game.h"
 #include "source/global_options.h"
 #include "source/ui_menu/front_end.h"
@@ -29,6 +30,7 @@ namespace {
 std::vector<std::string> status_texts;
 std::vector<std::string> list_lines;
 int options_saved, converted_flag, converted_files;
+int entity_records, update_list_served;
 
 std::string text_of(ui_object *object)
 {
@@ -80,6 +82,8 @@ void run_second_phase(void)
 
 	for (ui_object *line = get_ui_object_child(loading_screen_list_box); line; line = get_ui_object_next(line))
 		list_lines.push_back(text_of(line));
+	entity_records = number_of_entities;
+	update_list_served = get_entity_type_list_root_served(ENTITY_TYPE_UPDATE, LIST_TYPE_UPDATE);
 	options_saved = check_file_exists("game.cfg");
 	converted_flag = global_options.graphics_converted;
 	converted_files = check_file_exists("GRAPHICS\\UI\\FALXON\\MAIN.RGB") + check_file_exists("GRAPHICS\\UI\\FALXON\\EXIT.RGB");
@@ -110,6 +114,9 @@ TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 	EXPECT_EQ(options_saved, 1);
 	EXPECT_NE(main_menu_screen, nullptr);
 	EXPECT_NE(exit_screen, nullptr);
+	// the System Manager step made the entity array and filled the type tables
+	EXPECT_EQ(entity_records, ENTITY_ARRAY_SIZE);
+	EXPECT_EQ(update_list_served, 1);
 }
 
 }  // namespace
