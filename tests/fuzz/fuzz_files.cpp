@@ -14,7 +14,7 @@
 namespace
 {
 std::string installation_root;
-const std::size_t MAX_SEED_SIZE = 1 << 20;
+const std::size_t MAX_SEED_SIZE = 64 * 1024;
 }
 
 void enter_fuzz_installation(void)
