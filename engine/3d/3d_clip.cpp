@@ -337,6 +337,23 @@ clip_vertex *clip_3d_polygon_to_horizon(clip_vertex *first)
 	return out.finish();
 }
 
+void project_3d_clip_vertex(clip_vertex *c, const vec3d &view)
+{
+	const environment_3d *environment = active_3d_environment;
+	c->x = view.x * environment->x_projection_scale;
+	c->y = view.y * environment->y_projection_scale;
+	c->z = view.z;
+	if (view.z < clip_3d.near_distance)
+	{
+		c->outcode = CLIP_NEAR;
+		return;
+	}
+	c->q = 1.0f / view.z;
+	c->screen_x = environment->screen_centre_x + c->x * c->q;
+	c->screen_y = environment->screen_centre_y - c->y * c->q;
+	c->outcode = (std::uint8_t)get_3d_screen_outcode(c->screen_x, c->screen_y);
+}
+
 int get_3d_screen_outcode(float x, float y)
 {
 	const clip_rectangle_record &r = clip_rectangle;
@@ -354,17 +371,10 @@ int get_3d_screen_y_outcode(float y)
 
 int get_3d_point_outcode(float x, float y, float z)
 {
-	const viewpoint *vp = current_3d_viewpoint;
-	const environment_3d *environment = active_3d_environment;
-	vec3d d = {x - vp->position.x, y - vp->position.y, z - vp->position.z};
-	float vx = d.x * vp->attitude[0][0] + d.y * vp->attitude[0][1] + d.z * vp->attitude[0][2];
-	float vy = d.x * vp->attitude[1][0] + d.y * vp->attitude[1][1] + d.z * vp->attitude[1][2];
-	float vz = d.x * vp->attitude[2][0] + d.y * vp->attitude[2][1] + d.z * vp->attitude[2][2];
-	if (vz < clip_3d.near_distance)
-		return CLIP_NEAR;
-	if (vz > clip_3d.far_distance)
+	vec3d view = get_3d_view_point({x, y, z});
+	if (view.z > clip_3d.far_distance)
 		return CLIP_FAR;
-	float q = 1.0f / vz;
-	return get_3d_screen_outcode(environment->screen_centre_x + vx * environment->x_projection_scale * q,
-		environment->screen_centre_y - vy * environment->y_projection_scale * q);
+	clip_vertex c;
+	project_3d_clip_vertex(&c, view);
+	return c.outcode;
 }

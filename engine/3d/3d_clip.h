@@ -24,6 +24,7 @@
 // colours) are interpolated in float and truncated.
 
 #include "engine/d3d/d3d_clip_vertex.h"
+#include "engine/maths/maths.h"
 
 enum { CLIP_VERTEX_POOL_SIZE = 64 };
 
@@ -57,6 +58,11 @@ clip_vertex *clip_3d_multitexture_polygon_to_screen_edges(clip_vertex *first, in
 // Keeps y >= 0 of the vertices' own y (eye-relative positions of the sun and moon
 // squares): x, z, u, v and the red, green and blue bytes of new vertices are set.
 clip_vertex *clip_3d_polygon_to_horizon(clip_vertex *first);
+
+// A view-space point into a clip vertex, as every point source projects: x and y times
+// the projection scales, the depth, and at or beyond the near distance q, the screen
+// position and the screen outcode; nearer, CLIP_NEAR alone.
+void project_3d_clip_vertex(clip_vertex *c, const vec3d &view);
 
 int get_3d_screen_outcode(float x, float y);
 int get_3d_screen_y_outcode(float y);

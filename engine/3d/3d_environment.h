@@ -239,6 +239,21 @@ void free_3d_moon_keys(environment_3d *environment);
 void free_3d_cloud_light_keys(environment_3d *environment);
 void free_3d_shadow_light_keys(environment_3d *environment);
 
+// An offset in world axes turned into the current viewpoint's axes (x right, y up, z
+// ahead), and a world point seen from the eye.
+inline vec3d get_3d_view_direction(const vec3d &d)
+{
+	const matrix3x3 &m = current_3d_viewpoint->attitude;
+	return {d.x * m[0][0] + d.y * m[0][1] + d.z * m[0][2], d.x * m[1][0] + d.y * m[1][1] + d.z * m[1][2],
+		d.x * m[2][0] + d.y * m[2][1] + d.z * m[2][2]};
+}
+
+inline vec3d get_3d_view_point(const vec3d &p)
+{
+	const vec3d &eye = current_3d_viewpoint->position;
+	return get_3d_view_direction({p.x - eye.x, p.y - eye.y, p.z - eye.z});
+}
+
 // Outcode of a view-space point against four planes made from the active environment's
 // field-of-view angles (bits as the clipper's left, top, right, bottom).
 int get_3d_view_outcode(float x, float y, float z);

@@ -2,14 +2,27 @@
 
 #include "engine/3d/3d_frame.h"
 
+#include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_lines.h"
+#include "engine/3d/3d_scene.h"
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/graphics/2d_draw.h"
+#include "engine/system/fatal.h"
+
 object_3d_projected_point projected_points[MAX_OBJECT_3D_POINTS];
 object_3d_view_point view_points[MAX_OBJECT_3D_POINTS];
 std::uint8_t point_outcodes[MAX_OBJECT_3D_POINTS];
 object_3d_lit_normal lit_normals[MAX_OBJECT_3D_POINTS];
 float facing_values[MAX_OBJECT_3D_POINTS];
+int object_3d_textures_enabled = 1;
 
 namespace
 {
+enum { MAX_FRAME_RESET_FUNCTIONS = 16 };
+frame_3d_reset_function frame_reset_functions[MAX_FRAME_RESET_FUNCTIONS];
+int frame_reset_function_count;
+
 // Weak light from below and from above, so that faces turned away from the sun are not
 // left to the ambient alone.
 light_3d fill_lights[2];
@@ -59,4 +72,50 @@ void set_3d_frame_lights(environment_3d *environment)
 		else
 			current_3d_lights = environment->dynamic_lights;
 	}
+}
+
+void register_3d_frame_reset_function(frame_3d_reset_function function)
+{
+	for (int i = 0; i < frame_reset_function_count; i++)
+		if (frame_reset_functions[i] == function)
+			return;
+	if (frame_reset_function_count >= MAX_FRAME_RESET_FUNCTIONS)
+		report_fatal_error("Too many 3d frame reset functions");
+	frame_reset_functions[frame_reset_function_count++] = function;
+}
+
+int begin_3d_frame(void)
+{
+	reset_3d_line_lists();
+	for (int i = 0; i < frame_reset_function_count; i++)
+		frame_reset_functions[i]();
+	reset_translucent_polygon_buffers();
+	int result = begin_d3d_scene();
+	reset_d3d_frame_statistics();
+	reset_3d_scene_lists();
+	clear_light_list();
+	environment_3d *environment = get_3d_active_environment();
+	if (environment)
+		set_3d_frame_lights(environment);
+	set_d3d_fog_render_states();
+	object_3d_textures_enabled = environment && environment->visual_mode == VISUAL_MODE_SENSOR ? 0 : 1;
+	return result;
+}
+
+void end_3d_frame(void)
+{
+	end_d3d_scene();
+	store_d3d_frame_statistics();
+}
+
+void draw_3d_view_point(float x, float y, float z, colour c)
+{
+	const environment_3d *environment = active_3d_environment;
+	if (!environment || !(z >= clip_3d.near_distance))
+		return;
+	float sx = environment->screen_centre_x + environment->x_projection_scale * x / z;
+	float sy = environment->screen_centre_y - environment->y_projection_scale * y / z;
+	const clip_rectangle_record &r = clip_rectangle;
+	if (sx >= r.x_min && sx <= r.x_max && sy >= r.y_min && sy <= r.y_max)
+		set_pixel((int)sx, (int)sy, c);
 }

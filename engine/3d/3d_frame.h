@@ -13,6 +13,7 @@
 
 #include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_lights.h"
+#include "engine/graphics/colour.h"
 
 enum { MAX_OBJECT_3D_POINTS = 5120 };
 
@@ -44,3 +45,22 @@ extern float facing_values[MAX_OBJECT_3D_POINTS];
 // fill lights from below and above, then the moon put first (it is the main light when
 // both are on); in the other modes the fixed light; then the dynamic lights.
 void set_3d_frame_lights(environment_3d *environment);
+
+// The object textures switch of instance drawing: off in the sensor view.
+extern int object_3d_textures_enabled;
+
+// Starts a 3D frame: empties the frame's stores (scene lists, lines, translucent polygons
+// and what modules registered), begins the device's scene and builds the light list from
+// the active environment. 0 while the device cannot draw: then nothing more of the frame
+// runs, end_3d_frame included.
+int begin_3d_frame(void);
+void end_3d_frame(void);
+
+// Modules with per-frame stores of their own (the smoke trails) empty them at every
+// begin_3d_frame through these.
+using frame_3d_reset_function = void (*)(void);
+void register_3d_frame_reset_function(frame_3d_reset_function function);
+
+// Plots one pixel of a view-space point on the active screen, which the caller has
+// locked; nothing when it lies nearer than the near distance or off the clip rectangle.
+void draw_3d_view_point(float x, float y, float z, colour c);

@@ -32,26 +32,14 @@ inline environment_3d *make_test_3d_environment(viewpoint *eye, int width, int h
 // A vertex of a view-space point, projected and outcoded with the active environment.
 inline clip_vertex make_view_vertex(float x, float y, float z, float u = 0.0f, float v = 0.0f, std::uint32_t colour = 0xFFFFFFFF)
 {
-	const environment_3d *e = active_3d_environment;
 	clip_vertex c{};
-	c.x = x * e->x_projection_scale;
-	c.y = y * e->y_projection_scale;
-	c.z = z;
+	project_3d_clip_vertex(&c, {x, y, z});
+	if (z > clip_3d.far_distance)
+		c.outcode |= CLIP_FAR;
 	c.u = u;
 	c.v = v;
 	c.colour = c.colour2 = colour;
 	c.fog = 255;
-	if (z < clip_3d.near_distance)
-		c.outcode = CLIP_NEAR;
-	else
-	{
-		c.q = 1.0f / z;
-		c.screen_x = e->screen_centre_x + c.x * c.q;
-		c.screen_y = e->screen_centre_y - c.y * c.q;
-		c.outcode = (std::uint8_t)get_3d_screen_outcode(c.screen_x, c.screen_y);
-		if (z > clip_3d.far_distance)
-			c.outcode |= CLIP_FAR;
-	}
 	return c;
 }
 

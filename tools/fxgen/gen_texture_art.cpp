@@ -114,6 +114,17 @@ struct painter
 		image.shade[i] = 0;
 		image.alpha[i] = 0;
 	}
+	// For textures drawn by adding them to the picture (sun, glare, lightning): the colour
+	// itself fades with the alpha, to black where nothing shows.
+	void glow(int x, int y, int ramp, float bright, float alpha)
+	{
+		float brightness = (0.2f + 1.1f * clamp01(bright)) * clamp01(alpha);
+		float shade = (brightness - 0.2f) / 1.1f;
+		if (shade * 63.0f < 0.5f)
+			clear(x, y);
+		else
+			set(x, y, ramp, shade, alpha);
+	}
 };
 
 // Distance from the centre in units of the half size.
@@ -266,10 +277,10 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					break;
 				}
 				case ART_SUN:
-					p.set(x, y, 2, 1.0f - 0.2f * r, r < 0.55f ? 1.0f : smoothstep(1.0f, 0.55f, r));
+					p.glow(x, y, 2, 1.0f - 0.2f * r, r < 0.55f ? 1.0f : smoothstep(1.0f, 0.55f, r));
 					break;
 				case ART_SUN_GLARE:
-					p.set(x, y, 2, 0.8f, clamp01(1.0f - r) * clamp01(1.0f - r) * 0.8f);
+					p.glow(x, y, 2, 0.8f, clamp01(1.0f - r) * clamp01(1.0f - r) * 0.8f);
 					break;
 				case ART_MOON:
 					if (r > 0.95f)
@@ -287,14 +298,14 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					break;
 				}
 				case ART_LIGHTNING_FLASH:
-					p.set(x, y, 3, 0.95f, clamp01(1.0f - r) * clamp01(1.0f - r));
+					p.glow(x, y, 3, 0.95f, clamp01(1.0f - r) * clamp01(1.0f - r));
 					break;
 				case ART_LIGHTNING_BOLT:
 				{
 					// a jagged stroke from top to bottom, its path different per frame
 					float path = 0.5f + 0.3f * (fbm(0.5f, v, 4, 3, seed + (std::uint32_t)variant * 31u) - 0.5f) * 2.0f;
 					float d = std::fabs(u - path) * (float)n;
-					p.set(x, y, 3, 1.0f, d < 1.0f ? 1.0f : clamp01(1.0f - (d - 1.0f) / 4.0f) * 0.6f);
+					p.glow(x, y, 3, 1.0f, d < 1.0f ? 1.0f : clamp01(1.0f - (d - 1.0f) / 4.0f) * 0.6f);
 					break;
 				}
 				case ART_SMOKE_PUFF:
