@@ -38,7 +38,7 @@ seed_files() {
 
 run_one() {
   local target=$1 corpus=$out/corpus_$1
-  rm -rf "$corpus"
+  rm -rf "$corpus" && mkdir -p "$corpus"
   (cd "$project" && "./$target" --write-seeds "$corpus" $(seed_files "$target") > /dev/null 2>&1)
   (cd "$project" && "./$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" > "$out/$target.log" 2>&1) || true
 }
