@@ -5,17 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
-#include "engine/system/memory.h"
+#include "bench/entity_bench_world.h"
 #include "engine/system/timing.h"
-#include "source/comms/comms.h"
-#include "source/entity/system/entity.h"
 
 namespace {
 
-constexpr int ENTITY_RECORDS = 102400;
 constexpr int BENCH_TYPE = ENTITY_TYPE_ROUTED_VEHICLE;
 constexpr int OWNER_TYPE = ENTITY_TYPE_GROUP;
 
@@ -129,26 +125,14 @@ void install_bench_types(void)
 	install_list_root<bench_owner, &bench_owner::member_root>(OWNER_TYPE, LIST_TYPE_MEMBER);
 }
 
-// The game's pools, with room for a whole world of movers, as a tuned table would give.
 void start_world(void)
 {
-	static memory_block_size table[NUM_MEMORY_BLOCK_TABLE_ROWS + 1];
-	std::memcpy(table, memory_block_table, sizeof(memory_block_table));
-	table[NUM_MEMORY_BLOCK_TABLE_ROWS] = {(int)sizeof(bench_mover), ENTITY_RECORDS};
-	initialise_memory_blocks();
-	create_memory_block_pools(table, NUM_MEMORY_BLOCK_TABLE_ROWS + 1);
-	set_comms_model(COMMS_MODEL_SERVER);
-	set_map_dimensions(64, 64, 2048);
-	initialise_entity_system(ENTITY_RECORDS);
-	install_bench_types();
-	create_local_only_entities(0);
+	start_entity_bench_world((int)sizeof(bench_mover), install_bench_types);
 }
 
 void end_world(void)
 {
-	destroy_all_local_entities();
-	deinitialise_entity_system();
-	deinitialise_memory_blocks();
+	end_entity_bench_world();
 }
 
 entity *create_bench_mover(entity *owner, int i)

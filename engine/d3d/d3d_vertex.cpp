@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/d3d/d3d_vertex.h"
+#include "engine/graphics/textures.h"
 #include "engine/system/fatal.h"
 
 d3d_vertex_batch triangle_batch;
@@ -128,9 +129,8 @@ d3d_texture *get_d3d_hardware_texture(system_texture *texture)
 {
 	if (!texture)
 		return nullptr;
-	if (!hardware_texture_function)
-		report_fatal_error("D3D: no texture module to draw a system texture with");
-	return hardware_texture_function(texture);
+	// the texture module's own unless a test draws its textures another way
+	return hardware_texture_function ? hardware_texture_function(texture) : get_hardware_texture_interface(texture);
 }
 
 void create_d3d_vertex_buffers(void)

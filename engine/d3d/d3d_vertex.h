@@ -46,8 +46,9 @@ extern d3d_batch_statistics d3d_batch_statistics_frame;
 extern double d3d_zbuffer_constant;
 extern std::uint32_t d3d_polygon_colour;
 
-// A system texture is the texture module's record; it hands the device the texture to
-// draw with through this function (get_hardware_texture_interface).
+// A system texture is the texture module's record; the device draws it with the
+// texture that get_hardware_texture_interface gives, or with what a function set here
+// gives instead (null: the texture module's again).
 struct system_texture;
 using d3d_hardware_texture_function = d3d_texture *(*)(system_texture *texture);
 void set_d3d_hardware_texture_function(d3d_hardware_texture_function function);

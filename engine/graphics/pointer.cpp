@@ -73,6 +73,9 @@ void blit_pointer(display_surface *surface, int x, int y)
 
 void initialise_mouse_pointer(const std::uint8_t *image)
 {
+	// shown and hidden with the mouse pointer from now on
+	set_mouse_pointer_display_functions(set_mouse_pointer_display_on, set_mouse_pointer_display_off);
+	pointer_shown = get_mouse_pointer_on();
 	screen *previous = get_active_screen();
 	pointer_screen = create_screen(MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT, 0);
 	current_save = {};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
 #include "engine/platform/memory_status.h"
@@ -390,7 +389,6 @@ int initialise_hardware_textures(void)
 	if (!choose_texture_formats())
 		report_fatal_error("Unable to find a suitable texture format on this card!");
 	register_screen_texture_functions();
-	set_d3d_hardware_texture_function(get_hardware_texture_interface);
 	initialise_hardware_texture_slots();
 	return 1;
 }

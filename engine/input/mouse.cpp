@@ -8,7 +8,6 @@
 
 #include "engine/input/devices.h"
 #include "engine/input/events.h"
-#include "engine/graphics/pointer.h"
 #include "engine/platform/input.h"
 #include "engine/system/shell.h"
 
@@ -19,6 +18,8 @@ namespace {
 std::atomic<int> mouse_x{0};
 std::atomic<int> mouse_y{0};
 std::atomic<int> mouse_pointer_on{0};
+mouse_pointer_display_function pointer_display_on = nullptr;
+mouse_pointer_display_function pointer_display_off = nullptr;
 
 void update_mouse_position(int dx, int dy)
 {
@@ -102,16 +103,24 @@ void handle_window_mouse_move(int x, int y)
 	update_mouse_position(dx, dy);
 }
 
+void set_mouse_pointer_display_functions(mouse_pointer_display_function on, mouse_pointer_display_function off)
+{
+	pointer_display_on = on;
+	pointer_display_off = off;
+}
+
 void set_mouse_pointer_on(void)
 {
 	mouse_pointer_on = 1;
-	set_mouse_pointer_display_on();
+	if (pointer_display_on)
+		pointer_display_on();
 }
 
 void set_mouse_pointer_off(void)
 {
 	mouse_pointer_on = 0;
-	set_mouse_pointer_display_off();
+	if (pointer_display_off)
+		pointer_display_off();
 }
 
 int get_mouse_pointer_on(void)

@@ -19,7 +19,10 @@ void read_mouse_buffer(void);
 // Window thread, window-message input.
 void handle_window_mouse_move(int x, int y);
 
-// The software pointer is shown and hidden with the mouse.
+// The software pointer is shown and hidden with the mouse: the pointer (a module above
+// this one) installs its show and hide functions when it is made.
+using mouse_pointer_display_function = void (*)(void);
+void set_mouse_pointer_display_functions(mouse_pointer_display_function on, mouse_pointer_display_function off);
 void set_mouse_pointer_on(void);
 void set_mouse_pointer_off(void);
 int get_mouse_pointer_on(void);

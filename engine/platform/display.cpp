@@ -132,50 +132,18 @@ void request_present(void)
 		platform_post_to_window_thread(present_frame, nullptr);
 }
 
-// A blocking hand-off of a function to the window thread.
-struct window_job
-{
-	void (*fn)(void *);
-	void *arg;
-	bool done;
-};
-std::mutex &job_lock = *new std::mutex;
-std::condition_variable &job_done = *new std::condition_variable;
-
-void run_job(void *p)
-{
-	window_job *job = static_cast<window_job *>(p);
-	job->fn(job->arg);
-	std::lock_guard<std::mutex> g(job_lock);
-	job->done = true;
-	job_done.notify_all();
-}
-
-void run_on_window_thread(void (*fn)(void *), void *arg)
-{
-	if (platform_is_window_thread())
-	{
-		fn(arg);
-		return;
-	}
-	window_job job = {fn, arg, false};
-	platform_post_to_window_thread(run_job, &job);
-	std::unique_lock<std::mutex> g(job_lock);
-	job_done.wait(g, [&] { return job.done; });
-}
-
 struct window_mode_request
 {
 	int width, height;
 	bool full_screen;
 };
 
-void apply_window_mode(void *p)
+std::int64_t apply_window_mode(void *p)
 {
 	const window_mode_request *r = static_cast<const window_mode_request *>(p);
 	SDL_Window *window = platform_get_sdl_window();
 	if (!window || platform_is_exiting())
-		return;
+		return 0;
 	if (r->full_screen)
 	{
 		// cover the desktop first: without a window manager the full-screen state
@@ -212,11 +180,13 @@ void apply_window_mode(void *p)
 	SDL_ShowWindow(window);
 	if (renderer)
 		SDL_RenderSetLogicalSize(renderer, r->width, r->height);
+	return 1;
 }
 
-void release_renderer_job(void *)
+std::int64_t release_renderer_job(void *)
 {
 	release_renderer();
+	return 1;
 }
 
 }  // namespace
@@ -277,7 +247,7 @@ bool platform_set_display_mode(int width, int height, bool want_full_screen, boo
 	if (have_window())
 	{
 		window_mode_request r = {width, height, want_full_screen};
-		run_on_window_thread(apply_window_mode, &r);
+		platform_run_on_window_thread(apply_window_mode, &r);
 	}
 	return true;
 }
@@ -285,7 +255,7 @@ bool platform_set_display_mode(int width, int height, bool want_full_screen, boo
 void platform_release_display_mode(void)
 {
 	if (have_window() && !platform_is_exiting())
-		run_on_window_thread(release_renderer_job, nullptr);
+		platform_run_on_window_thread(release_renderer_job, nullptr);
 	else if (platform_is_window_thread())
 		release_renderer();
 	display_surface *p, *b, *z;

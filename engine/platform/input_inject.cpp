@@ -1,12 +1,10 @@
 // Test hooks: keyboard, mouse and controllers driven as a person would, through the
 // same SDL events the devices give (virtual controllers for joysticks).
 
-#include <mutex>
 #include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/platform/input_internal.h"
-#include "engine/system/shell.h"
 
 namespace {
 
@@ -20,14 +18,13 @@ struct virtual_joystick
 std::vector<virtual_joystick> virtual_joysticks;
 bool detach_registered;
 
-// Arguments of the window call in flight; calls are one at a time.
-std::mutex inject_lock;
-struct
+// What a window call of the joystick hooks carries.
+struct joystick_call
 {
 	const char *name;
 	int device_index, what, index, value;
 	int axes, buttons, hats;
-} inject_call;
+};
 
 Uint32 window_id(void)
 {
@@ -96,17 +93,18 @@ void detach_virtual_joysticks(void)
 	detach_registered = false;
 }
 
-int attach_on_window_thread(int)
+std::int64_t attach_on_window_thread(void *p)
 {
+	const joystick_call &call = *static_cast<const joystick_call *>(p);
 	if (!start_joystick_subsystem())
 		return -1;
 	SDL_VirtualJoystickDesc desc = {};
 	desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
 	desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
-	desc.naxes = (Uint16)inject_call.axes;
-	desc.nbuttons = (Uint16)inject_call.buttons;
-	desc.nhats = (Uint16)inject_call.hats;
-	desc.name = inject_call.name;
+	desc.naxes = (Uint16)call.axes;
+	desc.nbuttons = (Uint16)call.buttons;
+	desc.nhats = (Uint16)call.hats;
+	desc.name = call.name;
 	int index = SDL_JoystickAttachVirtualEx(&desc);
 	if (index < 0)
 		return -1;
@@ -119,14 +117,15 @@ int attach_on_window_thread(int)
 	virtual_joysticks.push_back({index, joystick});
 	if (!detach_registered)
 	{
-		register_exit_function(detach_virtual_joysticks);
+		platform_register_exit_function(detach_virtual_joysticks);
 		detach_registered = true;
 	}
 	return index;
 }
 
-int detach_on_window_thread(int device_index)
+std::int64_t detach_on_window_thread(void *p)
 {
+	const int device_index = static_cast<const joystick_call *>(p)->device_index;
 	for (auto v = virtual_joysticks.begin(); v != virtual_joysticks.end(); ++v)
 	{
 		if (v->device_index == device_index)
@@ -143,16 +142,17 @@ int detach_on_window_thread(int device_index)
 
 enum { SET_AXIS, SET_BUTTON, SET_HAT };
 
-int set_on_window_thread(int)
+std::int64_t set_on_window_thread(void *p)
 {
-	virtual_joystick *v = find_virtual(inject_call.device_index);
+	const joystick_call &call = *static_cast<const joystick_call *>(p);
+	virtual_joystick *v = find_virtual(call.device_index);
 	if (!v)
 		return 0;
-	switch (inject_call.what)
+	switch (call.what)
 	{
-		case SET_AXIS: SDL_JoystickSetVirtualAxis(v->joystick, inject_call.index, (Sint16)inject_call.value); break;
-		case SET_BUTTON: SDL_JoystickSetVirtualButton(v->joystick, inject_call.index, (Uint8)inject_call.value); break;
-		case SET_HAT: SDL_JoystickSetVirtualHat(v->joystick, inject_call.index, (Uint8)inject_call.value); break;
+		case SET_AXIS: SDL_JoystickSetVirtualAxis(v->joystick, call.index, (Sint16)call.value); break;
+		case SET_BUTTON: SDL_JoystickSetVirtualButton(v->joystick, call.index, (Uint8)call.value); break;
+		case SET_HAT: SDL_JoystickSetVirtualHat(v->joystick, call.index, (Uint8)call.value); break;
 		default: break;
 	}
 	// the controller's events join the queue now, ahead of anything pushed later
@@ -162,15 +162,15 @@ int set_on_window_thread(int)
 
 void set_virtual(int device_index, int what, int index, int value)
 {
-	std::lock_guard<std::mutex> g(inject_lock);
-	inject_call.device_index = device_index;
-	inject_call.what = what;
-	inject_call.index = index;
-	inject_call.value = value;
-	call_function_on_window_thread(set_on_window_thread, 0);
+	joystick_call call = {};
+	call.device_index = device_index;
+	call.what = what;
+	call.index = index;
+	call.value = value;
+	platform_run_on_window_thread(set_on_window_thread, &call);
 }
 
-int wait_on_window_thread(int)
+std::int64_t wait_on_window_thread(void *)
 {
 	run_pending_input_notifications();
 	return 1;
@@ -214,17 +214,19 @@ void platform_inject_mouse_button(int button, int down)
 
 int platform_inject_attach_joystick(const char *name, int axes, int buttons, int hats)
 {
-	std::lock_guard<std::mutex> g(inject_lock);
-	inject_call.name = name;
-	inject_call.axes = axes;
-	inject_call.buttons = buttons;
-	inject_call.hats = hats;
-	return call_function_on_window_thread(attach_on_window_thread, 0);
+	joystick_call call = {};
+	call.name = name;
+	call.axes = axes;
+	call.buttons = buttons;
+	call.hats = hats;
+	return (int)platform_run_on_window_thread(attach_on_window_thread, &call);
 }
 
 int platform_inject_detach_joystick(int device_index)
 {
-	return call_function_on_window_thread(detach_on_window_thread, device_index);
+	joystick_call call = {};
+	call.device_index = device_index;
+	return (int)platform_run_on_window_thread(detach_on_window_thread, &call);
 }
 
 void platform_inject_joystick_axis(int device_index, int axis, int value)
@@ -245,5 +247,5 @@ void platform_inject_joystick_hat(int device_index, int hat, int hat_bits)
 void platform_wait_for_injected_input(void)
 {
 	// the call's request event queues behind everything injected before it
-	call_function_on_window_thread(wait_on_window_thread, 0);
+	platform_run_on_window_thread(wait_on_window_thread, nullptr);
 }

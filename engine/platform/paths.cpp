@@ -2,14 +2,11 @@
 
 #include "engine/platform/paths.h"
 
+#include "engine/platform/file_system.h"
+
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,16 +37,11 @@ std::string to_lower_case(std::string_view text)
 	return lower;
 }
 
-std::int64_t get_nanoseconds(const timespec &ts)
-{
-	return (std::int64_t)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 std::int64_t get_wall_clock_nanoseconds(void)
 {
 	timespec ts;
 	clock_gettime(CLOCK_REALTIME, &ts);
-	return get_nanoseconds(ts);
+	return (std::int64_t)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 void split_components(std::string_view path, std::vector<std::string> *components)
@@ -81,34 +73,28 @@ std::string join_path(const std::string &folder, const std::string &name)
 
 bool read_folder(const std::string &folder, folder_listing *listing)
 {
-	struct stat st;
-	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-		return false;
-	// stamp first: a change while reading then shows as a newer stamp next time
-	listing->changed = get_nanoseconds(st.st_mtim);
+	std::vector<platform_folder_entry> entries;
+	// stamps first: a change while reading then shows as a newer time next time
 	listing->read_at = get_wall_clock_nanoseconds();
+	if (!platform_list_folder(folder, false, &entries, &listing->changed))
+		return false;
 	listing->names.clear();
 	listing->by_lower_case.clear();
-	DIR *dir = opendir(folder.c_str());
-	if (!dir)
-		return false;
-	while (dirent *entry = readdir(dir))
+	for (platform_folder_entry &entry : entries)
 	{
-		std::string name = entry->d_name;
-		if (name == "." || name == "..")
+		if (entry.name == "." || entry.name == "..")
 			continue;
-		listing->by_lower_case.emplace(to_lower_case(name), name);
-		listing->names.insert(std::move(name));
+		listing->by_lower_case.emplace(to_lower_case(entry.name), entry.name);
+		listing->names.insert(std::move(entry.name));
 	}
-	closedir(dir);
 	return true;
 }
 
 // The name on disk of a component in a folder, or nullptr. Caller holds the lock.
 const std::string *find_in_folder(const std::string &folder, const std::string &name)
 {
-	struct stat st;
-	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+	std::int64_t changed;
+	if (!platform_get_folder_time(folder, &changed))
 	{
 		folder_cache.erase(folder);
 		return nullptr;
@@ -116,7 +102,7 @@ const std::string *find_in_folder(const std::string &folder, const std::string &
 	// a listing is read again when the folder changed, or when it was read while the
 	// folder was still changing (a second change may carry the same time stamp)
 	auto it = folder_cache.find(folder);
-	if (it == folder_cache.end() || it->second.changed != get_nanoseconds(st.st_mtim)
+	if (it == folder_cache.end() || it->second.changed != changed
 		|| it->second.read_at - it->second.changed <= SETTLED_LISTING_NANOSECONDS)
 	{
 		folder_listing listing;
@@ -137,15 +123,6 @@ const std::string *find_in_folder(const std::string &folder, const std::string &
 	return nullptr;
 }
 
-bool get_current_folder(std::string *folder)
-{
-	char buffer[PATH_MAX];
-	if (!getcwd(buffer, sizeof(buffer)))
-		return false;
-	*folder = buffer;
-	return true;
-}
-
 bool is_inside(const std::string &folder, const std::string &root)
 {
 	if (root == "/")
@@ -157,7 +134,7 @@ bool is_inside(const std::string &folder, const std::string &root)
 bool get_root_and_current_components(std::string *root, std::vector<std::string> *components)
 {
 	std::string current;
-	if (!get_current_folder(&current))
+	if (!platform_get_current_folder(&current))
 		return false;
 	if (!installation_root.empty() && is_inside(current, installation_root))
 		*root = installation_root;
@@ -176,10 +153,7 @@ void platform_set_installation_root(const char *folder)
 	installation_root.clear();
 	if (!folder || !*folder)
 		return;
-	char real[PATH_MAX];
-	if (realpath(folder, real))
-		installation_root = real;
-	else
+	if (!platform_get_real_path(folder, &installation_root))
 		installation_root = folder;
 	while (installation_root.size() > 1 && installation_root.back() == '/')
 		installation_root.pop_back();

@@ -1,9 +1,11 @@
-// The window thread: SDL, the main window, the message loop and the hand-off of
-// requests from the application thread.
+// The window thread: SDL, the main window, the message loop, the hand-off of calls
+// from other threads, and the hooks through which the platform tells the engine.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -12,36 +14,49 @@
 
 #include "engine/platform/input_script.h"
 #include "engine/platform/platform_internal.h"
-#include "engine/system/shell.h"
 
 namespace {
 
 SDL_Window *main_window = nullptr;
-platform_message_dispatch dispatch_message = nullptr;
+platform_window_event_function event_handler = nullptr;
 std::thread::id window_thread_id;
 std::thread::id application_thread_id;
-std::uint32_t request_event_type = (std::uint32_t)-1;  // a request waits in the record
-std::uint32_t call_event_type = (std::uint32_t)-1;     // fire-and-forget call
+std::uint32_t call_event_type = (std::uint32_t)-1;   // a caller waits for the result
+std::uint32_t post_event_type = (std::uint32_t)-1;   // fire-and-forget
 std::uint32_t quit_event_type = (std::uint32_t)-1;
 std::vector<platform_sdl_listener> sdl_listeners;
 
-// One request is in flight at a time (serialised by request_lock).
-struct request_record {
-	int message;
-	std::int64_t wparam, lparam, result;
+// A call in flight: lives on its caller's stack until done is set.
+struct window_call
+{
+	platform_window_thread_function function;
+	void *argument;
+	std::int64_t result;
 	bool done;
 };
 
 // Heap objects that are never freed: a thread parked on them must not see them die
 // under it when the process ends.
-std::mutex &request_lock = *new std::mutex;
-std::mutex &request_state_lock = *new std::mutex;
-std::condition_variable &request_done = *new std::condition_variable;
-request_record request = {};
+std::mutex &call_lock = *new std::mutex;
+std::condition_variable &call_done = *new std::condition_variable;
 
+// Set while the window thread's loop can take calls.
+std::atomic<bool> loop_running{false};
+std::atomic<bool> loop_ended{false};
 std::atomic<bool> exiting_flag{false};
 bool loop_done = false;
 int quit_code = 0;
+
+platform_fatal_function fatal_hook = nullptr;
+platform_exit_hook exit_hook = nullptr;
+std::mutex &hook_lock = *new std::mutex;
+std::vector<platform_exit_function> &unhooked_exit_functions = *new std::vector<platform_exit_function>;
+
+void report_event(int event, std::int64_t a)
+{
+	if (event_handler)
+		event_handler(event, a);
+}
 
 void handle_window_event(const SDL_WindowEvent &w)
 {
@@ -49,26 +64,33 @@ void handle_window_event(const SDL_WindowEvent &w)
 	{
 		case SDL_WINDOWEVENT_FOCUS_GAINED:
 		case SDL_WINDOWEVENT_RESTORED:
-			dispatch_message(WM_ACTIVATE, 1, 0);
-			dispatch_message(WM_ACTIVATEAPP, 1, 0);
+			report_event(PLATFORM_EVENT_ACTIVATE, 1);
 			break;
 		case SDL_WINDOWEVENT_FOCUS_LOST:
 		case SDL_WINDOWEVENT_MINIMIZED:
-			dispatch_message(WM_ACTIVATE, 0, 0);
-			dispatch_message(WM_ACTIVATEAPP, 0, 0);
+			report_event(PLATFORM_EVENT_ACTIVATE, 0);
 			break;
 		case SDL_WINDOWEVENT_EXPOSED:
-			dispatch_message(WM_PAINT, 0, 0);
+			report_event(PLATFORM_EVENT_PAINT, 0);
 			break;
 		case SDL_WINDOWEVENT_MOVED:
-			dispatch_message(WM_MOVE, 0, 0);
+			report_event(PLATFORM_EVENT_MOVE, 0);
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
-			dispatch_message(WM_CLOSE, 0, 0);
+			report_event(PLATFORM_EVENT_CLOSE, 0);
 			break;
 		default:
 			break;
 	}
+}
+
+void run_call(window_call *call)
+{
+	std::int64_t result = call->function(call->argument);
+	std::lock_guard<std::mutex> g(call_lock);
+	call->result = result;
+	call->done = true;
+	call_done.notify_all();
 }
 
 void handle_event(const SDL_Event &event)
@@ -76,15 +98,11 @@ void handle_event(const SDL_Event &event)
 	for (platform_sdl_listener l : sdl_listeners)
 		l(event);
 
-	if (event.type == request_event_type)
+	if (event.type == call_event_type)
 	{
-		std::int64_t result = dispatch_message(request.message, request.wparam, request.lparam);
-		std::lock_guard<std::mutex> g(request_state_lock);
-		request.result = result;
-		request.done = true;
-		request_done.notify_all();
+		run_call(static_cast<window_call *>(event.user.data1));
 	}
-	else if (event.type == call_event_type)
+	else if (event.type == post_event_type)
 	{
 		auto fn = reinterpret_cast<void (*)(void *)>(event.user.data1);
 		fn(event.user.data2);
@@ -100,8 +118,8 @@ void handle_event(const SDL_Event &event)
 	}
 	else if (event.type == SDL_QUIT)
 	{
-		// the game cannot be closed by the window manager
-		dispatch_message(WM_CLOSE, 0, 0);
+		// the game decides whether a close request ends it
+		report_event(PLATFORM_EVENT_CLOSE, 0);
 	}
 }
 
@@ -131,6 +149,60 @@ std::uint32_t timer_callback(std::uint32_t interval, void *param)
 }
 
 }  // namespace
+
+const char *platform_window_event_names[NUM_PLATFORM_WINDOW_EVENTS + 1] = {
+	"PLATFORM_EVENT_ACTIVATE", "PLATFORM_EVENT_PAINT", "PLATFORM_EVENT_MOVE", "PLATFORM_EVENT_CLOSE",
+	"NUM_PLATFORM_WINDOW_EVENTS",
+};
+
+void platform_set_fatal_hook(platform_fatal_function hook)
+{
+	std::lock_guard<std::mutex> g(hook_lock);
+	fatal_hook = hook;
+}
+
+void platform_report_fatal(const char *format, ...)
+{
+	char message[1000];
+	va_list arguments;
+	va_start(arguments, format);
+	std::vsnprintf(message, sizeof(message), format, arguments);
+	va_end(arguments);
+	platform_fatal_function hook;
+	{
+		std::lock_guard<std::mutex> g(hook_lock);
+		hook = fatal_hook;
+	}
+	if (hook)
+		hook(message);
+	std::fprintf(stderr, "FATAL: %s\n", message);
+	std::fflush(stderr);
+	std::abort();
+}
+
+void platform_set_exit_hook(platform_exit_hook hook)
+{
+	std::lock_guard<std::mutex> g(hook_lock);
+	exit_hook = hook;
+}
+
+void platform_register_exit_function(platform_exit_function function)
+{
+	platform_exit_hook hook;
+	{
+		std::lock_guard<std::mutex> g(hook_lock);
+		hook = exit_hook;
+		if (!hook)
+		{
+			for (platform_exit_function f : unhooked_exit_functions)
+				if (f == function)
+					return;
+			unhooked_exit_functions.push_back(function);
+			return;
+		}
+	}
+	hook(function);
+}
 
 void platform_add_sdl_listener(platform_sdl_listener listener)
 {
@@ -177,10 +249,10 @@ bool platform_is_headless(void)
 	return std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
-bool platform_initialise_window(const char *caption, platform_message_dispatch dispatch)
+bool platform_initialise_window(const char *caption, platform_window_event_function handler)
 {
 	platform_mark_window_thread();
-	dispatch_message = dispatch;
+	event_handler = handler;
 	loop_done = false;
 	quit_code = 0;
 	exiting_flag = false;
@@ -193,13 +265,13 @@ bool platform_initialise_window(const char *caption, platform_message_dispatch d
 		std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
 		return false;
 	}
-	if (request_event_type == (std::uint32_t)-1)
+	if (call_event_type == (std::uint32_t)-1)
 	{
 		std::uint32_t base = SDL_RegisterEvents(3);
 		if (base == (std::uint32_t)-1)
 			return false;
-		request_event_type = base;
-		call_event_type = base + 1;
+		call_event_type = base;
+		post_event_type = base + 1;
 		quit_event_type = base + 2;
 	}
 	main_window = SDL_CreateWindow(caption, 0, 0, 200, 20, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -211,6 +283,8 @@ bool platform_initialise_window(const char *caption, platform_message_dispatch d
 	}
 	SDL_DisableScreenSaver();
 	SDL_ShowCursor(SDL_DISABLE);
+	loop_ended = false;
+	loop_running = true;
 	platform_start_input_script();
 	return true;
 }
@@ -246,6 +320,15 @@ void platform_post_quit(int code)
 
 void platform_shutdown_window(void)
 {
+	loop_running = false;
+	loop_ended = true;
+	std::vector<platform_exit_function> exit_functions;
+	{
+		std::lock_guard<std::mutex> g(hook_lock);
+		exit_functions.swap(unhooked_exit_functions);
+	}
+	for (auto f = exit_functions.rbegin(); f != exit_functions.rend(); ++f)
+		(*f)();
 	{
 		std::lock_guard<std::mutex> g(timer_lock);
 		for (timer_slot &slot : timer_slots)
@@ -262,29 +345,28 @@ void platform_shutdown_window(void)
 	SDL_Quit();
 }
 
-std::int64_t platform_send_window_request(int message, std::int64_t wparam, std::int64_t lparam)
+std::int64_t platform_run_on_window_thread(platform_window_thread_function function, void *argument)
 {
-	if (platform_is_window_thread())
-		return dispatch_message(message, wparam, lparam);
+	if (platform_is_window_thread() || (!loop_running && !loop_ended))
+		return function(argument);
+	if (loop_ended)
+		platform_park_forever();   // nobody is left to run it
 
-	std::lock_guard<std::mutex> one_at_a_time(request_lock);
-	{
-		std::lock_guard<std::mutex> g(request_state_lock);
-		request = {message, wparam, lparam, 0, false};
-	}
+	window_call call = {function, argument, 0, false};
 	SDL_Event event = {};
-	event.type = request_event_type;
+	event.type = call_event_type;
+	event.user.data1 = &call;
 	if (SDL_PushEvent(&event) != 1)
-		platform_park_forever();  // the window thread is gone
-	std::unique_lock<std::mutex> g(request_state_lock);
-	request_done.wait(g, [] { return request.done; });
-	return request.result;
+		platform_park_forever();   // the window thread is gone
+	std::unique_lock<std::mutex> g(call_lock);
+	call_done.wait(g, [&] { return call.done; });
+	return call.result;
 }
 
 void platform_post_to_window_thread(void (*fn)(void *), void *arg)
 {
 	SDL_Event event = {};
-	event.type = call_event_type;
+	event.type = post_event_type;
 	event.user.data1 = reinterpret_cast<void *>(fn);
 	event.user.data2 = arg;
 	SDL_PushEvent(&event);

@@ -6,17 +6,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <strings.h>
 #include <vector>
 
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
@@ -27,7 +24,7 @@ namespace {
 struct file_map_slot
 {
 	int in_use;
-	void *view;
+	const void *view;
 	std::size_t size;
 };
 
@@ -40,8 +37,7 @@ int file_load_count;
 
 void release_slot(file_map_slot &slot)
 {
-	if (slot.size > 0)
-		munmap(slot.view, slot.size);
+	platform_unmap_file(slot.view, slot.size);
 	slot = {};
 }
 
@@ -63,27 +59,11 @@ bool resolve(const char *path, std::string *resolved)
 	return true;
 }
 
-// A regular file opened for reading, or -1; Windows cannot open a folder as a file.
-int open_regular_file(const char *path, struct stat *st)
+// A regular file that can be opened for reading; Windows cannot open a folder as a file.
+bool check_readable_file(const char *path, std::int64_t *size)
 {
 	std::string resolved;
-	if (!resolve(path, &resolved))
-		return -1;
-	int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return -1;
-	if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
-	{
-		close(fd);
-		errno = EISDIR;
-		return -1;
-	}
-	return fd;
-}
-
-std::int64_t get_write_time(const struct stat &st)
-{
-	return (std::int64_t)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+	return resolve(path, &resolved) && platform_check_readable_file(resolved.c_str(), size);
 }
 
 }  // namespace
@@ -106,25 +86,15 @@ void *map_file(const char *path)
 	if (slot == MAX_FILE_MAPS)
 		return nullptr;
 
-	struct stat st;
-	int fd = open_regular_file(path, &st);
-	if (fd < 0)
+	std::string resolved;
+	const void *view;
+	std::size_t size;
+	if (!resolve(path, &resolved) || !platform_map_file(resolved.c_str(), &view, &size))
 		return nullptr;
-	void *view = &empty_file_views[slot];
-	std::size_t size = (std::size_t)st.st_size;
-	if (size > 0)
-	{
-		view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-		if (view == MAP_FAILED)
-		{
-			close(fd);
-			return nullptr;
-		}
-	}
-	// the mapping outlives the descriptor, so 1024 maps never run out of descriptors
-	close(fd);
+	if (size == 0)
+		view = &empty_file_views[slot];
 	file_maps[slot] = {1, view, size};
-	return view;
+	return const_cast<void *>(view);
 }
 
 int unmap_file(void *view)
@@ -187,22 +157,13 @@ std::int64_t get_mapped_file_size(const void *view)
 
 int check_file_exists(const char *path)
 {
-	struct stat st;
-	int fd = open_regular_file(path, &st);
-	if (fd < 0)
-		return 0;
-	close(fd);
-	return 1;
+	return check_readable_file(path, nullptr) ? 1 : 0;
 }
 
 std::int64_t get_file_size(const char *path)
 {
-	struct stat st;
-	int fd = open_regular_file(path, &st);
-	if (fd < 0)
-		return 0;
-	close(fd);
-	return (std::int64_t)st.st_size;
+	std::int64_t size = 0;
+	return check_readable_file(path, &size) ? size : 0;
 }
 
 FILE *open_file(const char *path, const char *mode)
@@ -226,12 +187,7 @@ FILE *open_file(const char *path, const char *mode)
 int delete_file(const char *path)
 {
 	std::string resolved;
-	if (!resolve(path, &resolved))
-		return 0;
-	struct stat st;
-	if (lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-		return 0;
-	if (unlink(resolved.c_str()) != 0)
+	if (!resolve(path, &resolved) || !platform_delete_file(resolved.c_str()))
 		return 0;
 	platform_note_path_removed(resolved);
 	return 1;
@@ -242,7 +198,7 @@ int rename_file(const char *old_path, const char *new_path)
 	std::string old_resolved, new_resolved;
 	if (!resolve(old_path, &old_resolved) || !resolve(new_path, &new_resolved))
 		return 0;
-	if (std::rename(old_resolved.c_str(), new_resolved.c_str()) != 0)
+	if (!platform_rename_file(old_resolved.c_str(), new_resolved.c_str()))
 		return 0;
 	platform_note_path_removed(old_resolved);
 	platform_note_path_created(new_resolved);
@@ -373,43 +329,21 @@ directory_search *start_directory_search(const char *pattern)
 	if (!*name_pattern || !platform_resolve_path(folder_path, &folder))
 		return nullptr;
 
-	struct stat folder_stat;
-	DIR *dir = opendir(folder.c_str());
-	if (!dir)
+	std::vector<platform_folder_entry> listing;
+	if (!platform_list_folder(folder, true, &listing, nullptr))
 		return nullptr;
-	if (stat(folder.c_str(), &folder_stat) != 0)
-	{
-		closedir(dir);
-		return nullptr;
-	}
 
 	directory_search *search = new (allocate_memory_block(sizeof(directory_search))) directory_search;
 	std::strcpy(search->pattern, pattern);
 	search->current = 0;
-	while (dirent *d = readdir(dir))
+	for (platform_folder_entry &e : listing)
 	{
-		std::string name = d->d_name;
-		if (!match_search_pattern(name_pattern, name))
+		if (!match_search_pattern(name_pattern, e.name))
 			continue;
-		directory_search::entry e{name, DIRECTORY_SEARCH_TYPE_DIRECTORY, get_write_time(folder_stat)};
-		// "." and ".." carry the folder's own time: nothing is read outside the installation
-		if (name != "." && name != "..")
-		{
-			struct stat st;
-			if (stat((folder + "/" + name).c_str(), &st) == 0)
-			{
-				e.file_type = S_ISDIR(st.st_mode) ? DIRECTORY_SEARCH_TYPE_DIRECTORY : DIRECTORY_SEARCH_TYPE_FILE;
-				e.write_time = get_write_time(st);
-			}
-			else
-			{
-				e.file_type = DIRECTORY_SEARCH_TYPE_FILE;
-				e.write_time = 0;
-			}
-		}
-		search->entries.push_back(std::move(e));
+		// an entry that cannot be looked at counts as a file of no time
+		const int file_type = e.is_folder ? DIRECTORY_SEARCH_TYPE_DIRECTORY : DIRECTORY_SEARCH_TYPE_FILE;
+		search->entries.push_back({std::move(e.name), file_type, e.write_time});
 	}
-	closedir(dir);
 	if (search->entries.empty())
 	{
 		stop_directory_search(search);

@@ -12,7 +12,6 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/timing.h"
-#include "engine/input/events.h"
 
 std::atomic<int> exiting{0};
 std::atomic<int> application_active{1};
@@ -57,8 +56,12 @@ std::atomic<int> number_of_exit_functions;
 
 int next_window_request_id = 1;
 
-int (*call_request_function)(int) = nullptr;
-int call_request_result = 0;
+// The function of the call being dispatched, on the thread that dispatches it.
+thread_local int (*call_request_function)(int) = nullptr;
+
+// Kept across runs of WinMain: filled before it by the modules above the shell.
+window_thread_start_function window_thread_start_functions[MAX_SHELL_REGISTRY_ENTRIES];
+std::atomic<int> number_of_window_thread_start_functions;
 
 application_main_function application_main = nullptr;
 std::string program_directory_override;
@@ -118,8 +121,64 @@ std::int64_t process_nothing(int, std::int64_t, std::int64_t)
 
 int process_call_request(int argument)
 {
-	call_request_result = call_request_function(argument);
-	return call_request_result;
+	return call_request_function(argument);
+}
+
+struct window_message_call
+{
+	int message;
+	std::int64_t wparam, lparam;
+};
+
+std::int64_t dispatch_window_message(void *p)
+{
+	const window_message_call *m = static_cast<const window_message_call *>(p);
+	return main_window_procedure(m->message, m->wparam, m->lparam);
+}
+
+struct function_call
+{
+	int (*function)(int);
+	int argument;
+};
+
+// Window thread: the call request carries its function to process_call_request.
+std::int64_t dispatch_call_request(void *p)
+{
+	const function_call *c = static_cast<const function_call *>(p);
+	int (*outer)(int) = call_request_function;
+	call_request_function = c->function;
+	std::int64_t result = main_window_procedure(WM_USER, CALL_REQUEST_ID, c->argument);
+	call_request_function = outer;
+	return result;
+}
+
+// The platform's window events as the window messages modules register for.
+void handle_platform_window_event(int event, std::int64_t a)
+{
+	switch (event)
+	{
+		case PLATFORM_EVENT_ACTIVATE:
+			main_window_procedure(WM_ACTIVATE, a, 0);
+			main_window_procedure(WM_ACTIVATEAPP, a, 0);
+			break;
+		case PLATFORM_EVENT_PAINT:
+			main_window_procedure(WM_PAINT, 0, 0);
+			break;
+		case PLATFORM_EVENT_MOVE:
+			main_window_procedure(WM_MOVE, 0, 0);
+			break;
+		case PLATFORM_EVENT_CLOSE:
+			main_window_procedure(WM_CLOSE, 0, 0);
+			break;
+		default:
+			break;
+	}
+}
+
+void fatal_from_platform(const char *message)
+{
+	report_fatal_error("%s", message);
 }
 
 int process_exit_request(int)
@@ -175,7 +234,7 @@ int create_main_window(int)
 {
 	char caption[256];
 	std::snprintf(caption, sizeof(caption), "%s %s", application_title, application_date);
-	return platform_initialise_window(caption, main_window_procedure) ? 1 : 0;
+	return platform_initialise_window(caption, handle_platform_window_event) ? 1 : 0;
 }
 
 std::int64_t main_window_procedure(int message, std::int64_t wparam, std::int64_t lparam)
@@ -275,13 +334,35 @@ int call_function_on_window_thread(int (*function)(int), int argument)
 {
 	platform_park_if_exiting();
 	if (platform_is_window_thread())
+		return function(argument);
+	function_call call = {function, argument};
+	return (int)platform_run_on_window_thread(dispatch_call_request, &call);
+}
+
+std::int64_t send_window_message(int message, std::int64_t wparam, std::int64_t lparam)
+{
+	window_message_call call = {message, wparam, lparam};
+	return platform_run_on_window_thread(dispatch_window_message, &call);
+}
+
+void install_platform_hooks(void)
+{
+	platform_set_fatal_hook(fatal_from_platform);
+	platform_set_exit_hook(register_exit_function);
+}
+
+void register_window_thread_start_function(window_thread_start_function function)
+{
+	std::lock_guard<std::mutex> g(registry_lock);
+	int count = number_of_window_thread_start_functions;
+	for (int i = 0; i < count; i++)
+		if (window_thread_start_functions[i] == function)
+			return;
+	if (count < MAX_SHELL_REGISTRY_ENTRIES)
 	{
-		call_request_result = function(argument);
-		return call_request_result;
+		window_thread_start_functions[count] = function;
+		number_of_window_thread_start_functions = count + 1;
 	}
-	call_request_function = function;
-	platform_send_window_request(WM_USER, CALL_REQUEST_ID, argument);
-	return call_request_result;
 }
 
 void exit_application(void)
@@ -293,7 +374,7 @@ void exit_application(void)
 		platform_shutdown_window();
 		platform_end_process(code);
 	}
-	platform_send_window_request(WM_USER, EXIT_REQUEST_ID, 0);
+	send_window_message(WM_USER, EXIT_REQUEST_ID, 0);
 	platform_park_forever();
 }
 
@@ -349,6 +430,7 @@ void build_command_line(int argc, char **argv, char *buffer, int size)
 
 int WinMain(const char *command_line, int show_command)
 {
+	install_platform_hooks();
 	reset_shell_tables();
 	exiting = 0;
 	set_program_directory();
@@ -377,7 +459,8 @@ int WinMain(const char *command_line, int show_command)
 
 	set_fpu_rounding_chop();
 
-	initialise_events();
+	for (int i = 0; i < number_of_window_thread_start_functions; i++)
+		window_thread_start_functions[i]();
 	initialise_timers();
 	initialise_file_maps();
 

@@ -38,6 +38,7 @@ using window_request_function = int (*)(int argument);
 using activate_function = void (*)(int active);
 using exit_function = void (*)(void);
 using application_main_function = int (*)(int argc, char **argv);
+using window_thread_start_function = void (*)(void);
 
 extern std::atomic<int> exiting;
 extern std::atomic<int> application_active;
@@ -66,7 +67,23 @@ int register_activate_application_function(activate_function handler);
 void register_exit_function(exit_function handler);
 int get_new_window_request_id(void);
 
+// Runs the function on the window thread and waits for its result; any number of
+// threads may call at once.
 int call_function_on_window_thread(int (*function)(int), int argument);
+
+// Dispatches a window message on the window thread and waits for the handler's result
+// (a blocking send; on the window thread the handler runs at once).
+std::int64_t send_window_message(int message, std::int64_t wparam, std::int64_t lparam);
+
+// Modules above the shell that WinMain starts on the window thread before the
+// application thread (the event ring). Kept across runs of WinMain; a function
+// registered twice runs once.
+void register_window_thread_start_function(window_thread_start_function function);
+
+// The platform's fatal errors become report_fatal_error, its exit functions join the
+// shell's. WinMain installs them; programs and tests that use the platform without
+// the shell call this first.
+void install_platform_hooks(void);
 
 [[noreturn]] void exit_application(void);
 void run_exit_functions(void);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/display.h"
@@ -17,6 +16,7 @@
 #include "engine/input/mouse.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
+#include "engine/system/frame_pacer.h"
 #include "engine/system/memory.h"
 #include "engine/system/shell.h"
 #include "engine/ui/ui_draw.h"
@@ -169,18 +169,38 @@ void deinitialise_ui_manager(void)
 
 // ---- the loop ----
 
+namespace {
+
+void run_ui_update_function(void)
+{
+	if (update_function)
+		update_function();
+}
+
+void draw_ui_pass(void)
+{
+	update_ui_display();
+	frame_updated = 0;
+}
+
+int get_ui_loop_finished(void)
+{
+	return quit_flag;
+}
+
+}  // namespace
+
 void run_ui_manager(void)
 {
 	push_ui_screen(initial_screen);
-	while (!quit_flag)
-	{
-		process_events();
-		update_ui_display();
-		std::this_thread::yield();
-		frame_updated = 0;
-		if (update_function)
-			update_function();
-	}
+	// an idle menu sleeps between passes instead of spinning
+	frame_pacer pacer = {};
+	pacer.process_events = process_events;
+	pacer.update = run_ui_update_function;
+	pacer.draw = draw_ui_pass;
+	pacer.finished = get_ui_loop_finished;
+	pacer.maximum_frame_rate = UI_FRAME_RATE;
+	run_frame_pacer(&pacer);
 	update_ui_display();
 }
 

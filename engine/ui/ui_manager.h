@@ -11,6 +11,11 @@ using ui_redraw_test_function = int (*)(int redraw_count);
 void initialise_ui_manager(int object_count);
 void deinitialise_ui_manager(void);
 
+// Passes of the UI loop a second at most; between them the loop sleeps.
+enum { UI_FRAME_RATE = 60 };
+
+// Until the quit flag is set, each pass: process_events, the per-pass function, the
+// display update; then the wait until the next pass is due (engine/system/frame_pacer.h).
 void run_ui_manager(void);
 void process_ui_frame(void);
 void update_ui_display(void);

@@ -2,6 +2,7 @@
 
 #include "tests/entity/entity_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/system/fatal.h"
@@ -99,7 +100,11 @@ const char *get_thing_string(entity *en, int)
 
 void set_thing_string(entity *en, int, const char *text)
 {
-	std::strncpy(get_test_thing(en)->name, text ? text : "", sizeof(get_test_thing(en)->name) - 1);
+	char *name = get_test_thing(en)->name;
+	const char *source = text ? text : "";
+	std::size_t length = std::min(std::strlen(source), sizeof(get_test_thing(en)->name) - 1);
+	std::memcpy(name, source, length);
+	name[length] = '\0';
 }
 
 void *get_thing_ptr(entity *en, int)
@@ -192,6 +197,67 @@ void update_thing(entity *en)
 		raw->action(en);
 }
 
+// Modes 0 and 1: the type, the index, every value and every link; mode 3 (an update):
+// position and attitude; mode 2 (a browse): nothing.
+void pack_thing(entity *en, int pack_mode)
+{
+	test_thing_data *raw = get_test_thing(en);
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
+	{
+		pack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
+		pack_attitude_angles(en, raw->heading, raw->pitch, raw->roll);
+		return;
+	}
+	if (pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	pack_entity_type(get_local_entity_type(en));
+	pack_entity_safe_ptr(en);
+	pack_int_value(en, INT_TYPE_ALIVE, raw->alive);
+	pack_int_value(en, INT_TYPE_SIDE, raw->side);
+	pack_attitude_angles(en, raw->heading, raw->pitch, raw->roll);
+	pack_float_value(en, FLOAT_TYPE_RADIUS, raw->radius);
+	pack_char_value(en, CHAR_TYPE_TAG, raw->tag);
+	pack_string(en, STRING_TYPE_FULL_NAME, raw->name);
+	pack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
+	pack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
+	pack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
+	pack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
+	pack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+}
+
+void unpack_thing(entity *en, int type, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
+	{
+		test_thing_data *raw = get_test_thing(en);
+		unpack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
+		unpack_attitude_angles(en, &raw->heading, &raw->pitch, &raw->roll);
+		return;
+	}
+	if (pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	test_thing_data *raw = get_test_thing(en);
+	raw->alive = unpack_int_value(en, INT_TYPE_ALIVE);
+	raw->side = unpack_int_value(en, INT_TYPE_SIDE);
+	unpack_attitude_angles(en, &raw->heading, &raw->pitch, &raw->roll);
+	raw->radius = unpack_float_value(en, FLOAT_TYPE_RADIUS);
+	raw->tag = unpack_char_value(en, CHAR_TYPE_TAG);
+	char name[MAX_PACKED_STRING_LENGTH + 1];
+	unpack_string(en, STRING_TYPE_FULL_NAME, name);
+	set_thing_string(en, STRING_TYPE_FULL_NAME, name);
+	unpack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
+	unpack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
+	unpack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
+	unpack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
+	unpack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+}
+
 int log_link_message(int message, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	int list_type = read_entity_argument_int(args);
@@ -252,6 +318,8 @@ void install_thing(void)
 	install_client_server_destroy_functions(t);
 	fn_update_client_server_entity[t][COMMS_MODEL_SERVER] = update_thing;
 	fn_update_client_server_entity[t][COMMS_MODEL_CLIENT] = update_thing;
+	fn_pack_local_entity_data[t] = pack_thing;
+	fn_unpack_local_entity_data[t] = unpack_thing;
 
 	install_list_link<test_thing_data, &test_thing_data::member_link>(t, LIST_TYPE_MEMBER);
 	install_list_link<test_thing_data, &test_thing_data::target_link>(t, LIST_TYPE_TARGET);
@@ -294,6 +362,7 @@ void install_owner(void)
 	fn_destroy_local_entity[t] = destroy_owner;
 	fn_destroy_local_entity_family[t] = destroy_owner_family;
 	install_list_root<test_owner_data, &test_owner_data::member_root>(t, LIST_TYPE_MEMBER);
+
 	for (int message : {LINK_CHILD, LINK_PARENT, UNLINK_CHILD, UNLINK_PARENT})
 		fn_notify_local_entity[t][message] = log_link_message;
 }

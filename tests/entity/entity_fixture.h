@@ -6,7 +6,9 @@
 // attitude angles, joins LIST_TYPE_MEMBER, LIST_TYPE_TARGET and LIST_TYPE_UPDATE, owns a
 // LIST_TYPE_TARGET list and answers the four link messages and COLLISION. Its update
 // counts itself and runs the thing's action. An "owner" (ENTITY_TYPE_GROUP) owns a
-// LIST_TYPE_MEMBER list and answers the link messages; its family takes its members.
+// LIST_TYPE_MEMBER list and answers the link messages; its family takes its members. A
+// thing packs everything it holds for saves and joins; its update carries its position
+// and attitude.
 
 #include <gtest/gtest.h>
 

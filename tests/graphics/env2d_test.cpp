@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/graphics/env2d.h"
+#include "engine/ui/env2d.h"
 #include "engine/graphics/mono_font.h"
 #include "engine/graphics/2d_draw.h"
 #include "engine/ui/ui_draw.h"

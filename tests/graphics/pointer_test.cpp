@@ -171,6 +171,21 @@ TEST_F(PointerTest, HidingThePointerTakesItOutOfTheReturningBuffer)
 	EXPECT_EQ(count_not(ddraw.back_buffer, 0x1111), 0);
 }
 
+TEST_F(PointerTest, OnceMadeThePointerShowsAndHidesWithTheMousePointer)
+{
+	set_mouse_pointer_off();
+	EXPECT_EQ(get_mouse_pointer_display(), 0);
+	set_mouse_pointer_on();
+	EXPECT_EQ(get_mouse_pointer_display(), 1);
+	// made again while the mouse pointer is on: shown at once
+	std::vector<std::uint8_t> image = make_pointer_image();
+	set_mouse_pointer_display_off();
+	initialise_mouse_pointer(image.data());
+	EXPECT_EQ(get_mouse_pointer_display(), 1);
+	set_mouse_pointer_off();
+	EXPECT_EQ(get_mouse_pointer_display(), 0);
+}
+
 TEST(PointerLock, AFailingLockEndsInAFatalError)
 {
 	// without a display device no surface locks

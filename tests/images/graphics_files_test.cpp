@@ -157,7 +157,7 @@ TEST(graphics_files, a_generated_installation_converts_once_and_logs_each_file_o
 	std::vector<std::string> lines = read_lines(log);
 	EXPECT_EQ((int)lines.size(), files[0] + files[1]);
 	EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
-	EXPECT_NE(std::find(lines.begin(), lines.end(), "File Copy: " + program_folder + "\\GRAPHICS\\UI\\FALXON\\MAINPLAY.RGB"), lines.end());
+	EXPECT_NE(std::find(lines.begin(), lines.end(), "File Copy: " + program_folder + "/GRAPHICS/UI/FALXON/MAINPLAY.RGB"), lines.end());
 
 	load_graphics_group(0);
 	load_graphics_group(1);
@@ -250,12 +250,16 @@ TEST(graphics_files, the_installation_log_lists_a_file_once_and_only_when_it_exi
 	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
 	EXPECT_FALSE(file_exists_on_disk(log));   // no log, no new file
 
-	write_text_file(log, "File Copy: C:\\FXDRASK\\game.cfg\r\n");
+	// a line in the game's own form still counts as listing its file
+	write_text_file(log, "File Copy: C:\\FXDRASK\\game.cfg\r\nFile Copy: C:\\FXDRASK\\GRAPHICS\\UI\\FALXON\\MENU.RGB\r\n");
+	const std::string before = read_text_file(log);
 	std::string folder_path = std::filesystem::current_path().string();
 	record_installed_file("game.cfg");   // already listed
+	record_installed_file("GRAPHICS\\UI\\FALXON\\MENU.RGB");
 	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
-	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");
-	EXPECT_EQ(read_text_file(log), "File Copy: C:\\FXDRASK\\game.cfg\r\nFile Copy: " + folder_path + "\\GRAPHICS\\UI\\FALXON\\MAIN.RGB\n");
+	record_installed_file("GRAPHICS\\UI\\FALXON\\MAIN.RGB");   // listed by the line just written
+	// new lines use one separator throughout
+	EXPECT_EQ(read_text_file(log), before + "File Copy: " + folder_path + "/GRAPHICS/UI/FALXON/MAIN.RGB\n");
 }
 
 TEST(graphics_files, a_converted_file_cut_short_or_grown_is_converted_again)

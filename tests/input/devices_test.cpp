@@ -172,14 +172,14 @@ void activation(void)
 	platform_wait_for_injected_input();
 	process_events();
 
-	platform_send_window_request(WM_ACTIVATE, 0, 0);
+	send_window_message(WM_ACTIVATE, 0, 0);
 	// nothing reaches the game while the window is inactive
 	platform_inject_key(30, 1);
 	platform_wait_for_injected_input();
 	EXPECT_EQ(get_number_of_pending_events(), 0);
 	EXPECT_EQ(check_key_down(SPACE), 0);
 
-	platform_send_window_request(WM_ACTIVATE, 1, 0);
+	send_window_message(WM_ACTIVATE, 1, 0);
 	EXPECT_EQ(event_log.size(), 1u);   // the window thread ran no handler
 	process_events();
 	EXPECT_EQ(event_log.size(), 2u);

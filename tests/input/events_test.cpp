@@ -20,12 +20,15 @@ struct EventTest : ::testing::Test
 	void SetUp() override
 	{
 		initialise_events();
+		// the software pointer follows the mouse pointer, as once it is made
+		set_mouse_pointer_display_functions(set_mouse_pointer_display_on, set_mouse_pointer_display_off);
 		set_mouse_pointer_on();
 		event_log.clear();
 	}
 	void TearDown() override
 	{
 		set_mouse_pointer_off();
+		set_mouse_pointer_display_functions(nullptr, nullptr);
 		initialise_events();
 	}
 };

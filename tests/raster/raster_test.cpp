@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/raster/raster_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/platform/platform_test_support.h"
 
 namespace
 {
@@ -513,13 +513,13 @@ TEST(raster, states_outside_the_set_are_fatal)
 {
 	raster_state s = plain_state();
 	s.blend = NUM_RASTER_BLENDS;
-	EXPECT_FATAL(raster_set_state(&s), "blend");
+	EXPECT_PLATFORM_FATAL(raster_set_state(&s), "blend");
 	s = plain_state();
 	s.address_u = 7;
-	EXPECT_FATAL(raster_set_state(&s), "address u");
+	EXPECT_PLATFORM_FATAL(raster_set_state(&s), "address u");
 	s = plain_state();
 	s.z_compare = NUM_RASTER_COMPARES;
-	EXPECT_FATAL(raster_set_state(&s), "z compare");
+	EXPECT_PLATFORM_FATAL(raster_set_state(&s), "z compare");
 	s = plain_state();
 	raster_set_state(&s);
 }

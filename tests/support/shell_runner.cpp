@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/input/events.h"
 #include "engine/system/shell.h"
 #include "tests/support/test_support.h"
 
@@ -26,6 +27,7 @@ int run_in_shell(void (*body)(void))
 	shell_body = body;
 	set_program_directory_override(folder.file("fxdrask").c_str());
 	set_application_main_function(shell_runner_main);
+	register_window_thread_start_function(initialise_events);
 	int code = WinMain("", 1);
 	set_program_directory_override(nullptr);
 	set_application_main_function(nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/system/fatal.h"
+#include "engine/system/shell.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	set_fatal_errors_throw(true);
+	install_platform_hooks();
 	::testing::InitGoogleTest(&argc, argv);
 	return RUN_ALL_TESTS();
 }

@@ -147,13 +147,51 @@ void registries_in_shell(void)
 	EXPECT_EQ(register_window_request_function(id, on_window_thread), 0);
 	EXPECT_EQ(get_new_window_request_id(), 4);
 	// an unknown request id yields 0
-	EXPECT_EQ(platform_send_window_request(WM_USER, 99, 5), 0);
-	EXPECT_EQ(platform_send_window_request(WM_USER, id, 5), 10);
+	EXPECT_EQ(send_window_message(WM_USER, 99, 5), 0);
+	EXPECT_EQ(send_window_message(WM_USER, id, 5), 10);
 }
 
 TEST(ShellThreads, RegistriesKeepTheFirstHandler)
 {
 	EXPECT_EQ(run_in_shell(registries_in_shell), 0);
+}
+
+// Threads besides the application thread (the input script, CD audio, the session
+// layer) call at once: each must run its own function and get its own result.
+int triple_on_window_thread(int value)
+{
+	return platform_is_window_thread() ? value * 3 : -1;
+}
+
+int negate_on_window_thread(int value)
+{
+	return platform_is_window_thread() ? -value : 1;
+}
+
+std::atomic<int> wrong_results;
+
+void many_callers_in_shell(void)
+{
+	std::vector<std::thread> callers;
+	for (int t = 0; t < 8; t++)
+		callers.emplace_back([t] {
+			for (int i = 1; i <= 100; i++)
+			{
+				int value = t * 1000 + i;
+				if (t % 2 ? call_function_on_window_thread(triple_on_window_thread, value) != value * 3
+				          : call_function_on_window_thread(negate_on_window_thread, value) != -value)
+					wrong_results++;
+			}
+		});
+	for (std::thread &c : callers)
+		c.join();
+}
+
+TEST(ShellThreads, CallsFromManyThreadsAtOnceEachGetTheirOwnResult)
+{
+	wrong_results = 0;
+	EXPECT_EQ(run_in_shell(many_callers_in_shell), 0);
+	EXPECT_EQ(wrong_results.load(), 0);
 }
 
 int activations;
@@ -163,12 +201,12 @@ void activation_in_shell(void)
 {
 	EXPECT_EQ(register_activate_function(count_activation), 1);
 	EXPECT_EQ(register_activate_function(count_activation), 0);
-	platform_send_window_request(WM_ACTIVATE, 0, 0);
+	send_window_message(WM_ACTIVATE, 0, 0);
 	EXPECT_EQ(application_active.load(), 0);
-	platform_send_window_request(WM_ACTIVATE, 1, 0);
+	send_window_message(WM_ACTIVATE, 1, 0);
 	EXPECT_EQ(application_active.load(), 1);
 	// closing the window does nothing
-	platform_send_window_request(WM_CLOSE, 0, 0);
+	send_window_message(WM_CLOSE, 0, 0);
 }
 
 TEST(ShellThreads, ActivationReachesTheActivateFunctions)

@@ -285,7 +285,7 @@ void activation_redraws_the_top_screen(void)
 	process_ui_frame();
 	presented_after_idle = get_ui_presented_frame_count();
 	// the window thread learns of it; the next display update redraws
-	platform_send_window_request(WM_ACTIVATEAPP, 1, 0);
+	send_window_message(WM_ACTIVATEAPP, 1, 0);
 	process_ui_frame();
 	process_ui_frame();
 	process_ui_frame();

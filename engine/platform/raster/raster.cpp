@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/platform/raster/raster_internal.h"
-#include "engine/system/fatal.h"
+#include "engine/platform/platform.h"
 
 const char *raster_compare_names[NUM_RASTER_COMPARES + 1] = {"RASTER_COMPARE_LESS", "RASTER_COMPARE_LESSEQUAL", "RASTER_COMPARE_ALWAYS", "NUM_RASTER_COMPARES"};
 const char *raster_blend_names[NUM_RASTER_BLENDS + 1] = {"RASTER_BLEND_OFF", "RASTER_BLEND_SRCALPHA_INVSRCALPHA", "RASTER_BLEND_ONE_ONE", "NUM_RASTER_BLENDS"};
@@ -67,7 +67,7 @@ std::int64_t ceil_div(std::int64_t n, std::int64_t d)
 void validate(int value, int count, const char *what)
 {
 	if (value < 0 || value >= count)
-		report_fatal_error("RASTER: unsupported %s value %d", what, value);
+		platform_report_fatal("RASTER: unsupported %s value %d", what, value);
 }
 
 // A new block for the state in force; the old ones stay for primitives recorded with them.
@@ -99,7 +99,7 @@ inline std::uint32_t current_block(void)
 void require_target(void)
 {
 	if (!target_set)
-		report_fatal_error("RASTER: drawing without a render target");
+		platform_report_fatal("RASTER: drawing without a render target");
 }
 
 bool usable(const raster_vertex &v)
@@ -810,7 +810,7 @@ void raster_draw_indexed_triangles(const raster_vertex *vertices, int vertex_cou
 	for (int i = 0; i + 2 < index_count; i += 3)
 	{
 		if (indices[i] >= vertex_count || indices[i + 1] >= vertex_count || indices[i + 2] >= vertex_count)
-			report_fatal_error("RASTER: triangle index out of range (%d vertices)", vertex_count);
+			platform_report_fatal("RASTER: triangle index out of range (%d vertices)", vertex_count);
 		add_triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
 	}
 }
@@ -828,7 +828,7 @@ void raster_draw_indexed_lines(const raster_vertex *vertices, int vertex_count, 
 	for (int i = 0; i + 1 < index_count; i += 2)
 	{
 		if (indices[i] >= vertex_count || indices[i + 1] >= vertex_count)
-			report_fatal_error("RASTER: line index out of range (%d vertices)", vertex_count);
+			platform_report_fatal("RASTER: line index out of range (%d vertices)", vertex_count);
 		add_line(vertices[indices[i]], vertices[indices[i + 1]]);
 	}
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/platform/raster/raster_internal.h"
-#include "engine/system/fatal.h"
+#include "engine/platform/platform.h"
 
 const char *raster_texel_format_names[NUM_RASTER_TEXEL_FORMATS + 1] =
 {
@@ -51,11 +51,11 @@ static bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 raster_texture *raster_create_texture(int format, int width, int height, int levels)
 {
 	if (format < 0 || format >= NUM_RASTER_TEXEL_FORMATS)
-		report_fatal_error("RASTER: invalid texel format %d", format);
+		platform_report_fatal("RASTER: invalid texel format %d", format);
 	if (width < 1 || height < 1 || width > RASTER_MAX_TEXTURE_SIZE || height > RASTER_MAX_TEXTURE_SIZE)
-		report_fatal_error("RASTER: invalid texture size %d x %d", width, height);
+		platform_report_fatal("RASTER: invalid texture size %d x %d", width, height);
 	if (levels < 1 || levels > RASTER_MAX_TEXTURE_LEVELS)
-		report_fatal_error("RASTER: invalid texture level count %d", levels);
+		platform_report_fatal("RASTER: invalid texture level count %d", levels);
 	auto *texture = new raster_texture;
 	texture->format = format;
 	texture->level_count = levels;
@@ -90,7 +90,7 @@ void raster_destroy_texture(raster_texture *texture)
 std::uint16_t *raster_get_texture_texels(raster_texture *texture, int level, int *pitch_in_texels)
 {
 	if (level < 0 || level >= texture->level_count)
-		report_fatal_error("RASTER: texture level %d of %d", level, texture->level_count);
+		platform_report_fatal("RASTER: texture level %d of %d", level, texture->level_count);
 	if (pitch_in_texels)
 		*pitch_in_texels = texture->levels[level].width;
 	return texture->levels[level].texels.data();

@@ -183,3 +183,20 @@ void create_local_only_entities(int mode)
 	set_comms_data_flow(data_flow);
 	set_entity_transmission_on();
 }
+
+namespace {
+
+destroy_sector_grid_function destroy_sector_grid;
+
+}  // namespace
+
+void set_destroy_sector_grid_function(destroy_sector_grid_function function)
+{
+	destroy_sector_grid = function;
+}
+
+void destroy_local_only_entities(void)
+{
+	if (destroy_sector_grid)
+		destroy_sector_grid();
+}

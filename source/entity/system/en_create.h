@@ -85,3 +85,11 @@ void free_local_entity(entity *en);
 // is loaded from its files, 1 when a session is joined): made as the server, with the
 // data flow off and transmission off; both are restored afterwards.
 void create_local_only_entities(int mode);
+
+// Leaving a session: the sector grid goes (each sector destroyed and the grid freed, by
+// the function the sector type installs; the types' masters install it at every fill of
+// the tables), then the local-only hooks of the pylon, update and camera types, which
+// have nothing to do.
+using destroy_sector_grid_function = void (*)(void);
+void set_destroy_sector_grid_function(destroy_sector_grid_function function);
+void destroy_local_only_entities(void);

@@ -2,9 +2,13 @@
 
 #include "source/entity/system/en_funcs.h"
 
+#include <vector>
+
 #include "engine/system/fatal.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
 
 get_local_entity_attitude_matrix_function fn_get_local_entity_attitude_matrix[NUM_ENTITY_TYPES];
@@ -68,6 +72,14 @@ int entity_fixed_draw_range_flag;
 float entity_sound_range;
 
 namespace {
+
+struct registered_master
+{
+	entity_type_master functions;
+	entity_type_master message_responses;
+};
+
+std::vector<registered_master> registered_masters;
 
 // An operation no type may lack: fatal for a local call; while received or loaded data
 // is applied (which may name a free record or an entity of another type), a data error.
@@ -427,10 +439,37 @@ void initialise_entity_function_tables(void)
 {
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 		install_default_entity_functions(type);
+	reset_session_block_functions();
+	set_destroy_sector_grid_function(nullptr);
 	entity_fixed_draw_range_flag = 0;
 	entity_sound_range = 5000.0f;
 
 	overload_update_functions();
+
+	for (const registered_master &m : registered_masters)
+	{
+		if (m.functions)
+			m.functions();
+	}
+}
+
+void register_entity_type_master(entity_type_master functions, entity_type_master message_responses)
+{
+	registered_masters.push_back({functions, message_responses});
+}
+
+void unregister_entity_type_masters(void)
+{
+	registered_masters.clear();
+}
+
+void run_registered_entity_message_response_masters(void)
+{
+	for (const registered_master &m : registered_masters)
+	{
+		if (m.message_responses)
+			m.message_responses();
+	}
 }
 
 void destroy_local_entity(entity *en)

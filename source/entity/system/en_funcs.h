@@ -381,6 +381,15 @@ inline void update_client_server_entity(entity *en)
 
 // The defaults of every family, then the type masters.
 void initialise_entity_function_tables(void);
+
+// Masters of types kept outside the entity system's own set (the tests' own types):
+// the functions master runs after the built-in masters at every fill of the function
+// tables, the responses master after the built-in ones at every fill of the message
+// responses. Either may be null.
+using entity_type_master = void (*)(void);
+void register_entity_type_master(entity_type_master functions, entity_type_master message_responses);
+void unregister_entity_type_masters(void);
+void run_registered_entity_message_response_masters(void);
 // Every slot of one type's row back to its default, and its data size to 0.
 void install_default_entity_functions(int type);
 

@@ -6,6 +6,8 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_session.h"
 
 const char *list_type_names[NUM_LIST_TYPES + 1] =
 {
@@ -271,4 +273,31 @@ void set_client_server_entity_parent(entity *child, int list_type, entity *paren
 	}
 	if (get_comms_model() == COMMS_MODEL_SERVER || !get_comms_data_flow())
 		transmit_entity_comms_message(ENTITY_COMMS_SWITCH_PARENT, child, list_type, parent);
+}
+
+void pack_list_root(entity *, int, const list_root *root)
+{
+	pack_entity_safe_ptr(root->first_child);
+}
+
+void unpack_list_root(entity *owner, int list_type, list_root *root)
+{
+	root->first_child = unpack_entity_safe_ptr();
+	queue_list_root_fix_up(owner, list_type);
+}
+
+void pack_list_link(entity *, int, const list_link *link)
+{
+	pack_entity_safe_ptr(link->parent);
+	pack_entity_safe_ptr(link->child_succ);
+	pack_entity_safe_ptr(link->child_pred);
+}
+
+void unpack_list_link(entity *member, int list_type, list_link *link)
+{
+	link->parent = unpack_entity_safe_ptr();
+	link->child_succ = unpack_entity_safe_ptr();
+	link->child_pred = unpack_entity_safe_ptr();
+	if (link->parent || link->child_succ || link->child_pred)
+		queue_list_link_fix_up(member, list_type);
 }

@@ -232,3 +232,14 @@ int get_local_entity_child_count(entity *parent, int list_type);
 // and transmits the switch. A client does the same while it applies the server's data
 // and otherwise only transmits the request.
 void set_client_server_entity_parent(entity *child, int list_type, entity *parent);
+
+// ---- packing links (saved games and session transfers) ----
+
+// The first child, or a member's parent, succ and pred, as entity indices (-1 for
+// none). The unpacked values are only stored: they may name entities made later in the
+// stream. A root is always queued for the fix-ups at the end of the session unpack, a
+// link when any of the three is set (en_session.h).
+void pack_list_root(entity *owner, int list_type, const list_root *root);
+void unpack_list_root(entity *owner, int list_type, list_root *root);
+void pack_list_link(entity *member, int list_type, const list_link *link);
+void unpack_list_link(entity *member, int list_type, list_link *link);

@@ -13,10 +13,13 @@
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_update.h"
 
 entity *entities;
 int number_of_entities;
+
+entity *session_entity;
 
 entity_creation_count entity_creation_counts[NUM_ENTITY_TYPES];
 int total_entities_current;
@@ -259,4 +262,98 @@ void reset_entity_data_errors(void)
 int get_entity_data_from_outside(void)
 {
 	return get_comms_data_flow();
+}
+
+// ---- several worlds in one process ----
+
+struct entity_context
+{
+	entity *entities;
+	int number_of_entities;
+	entity *first_free_entity;
+	entity *first_used_entity;
+	entity *session_entity;
+	entity *update_entity;
+	entity *next_update_entity;
+	entity_creation_count creation_counts[NUM_ENTITY_TYPES];
+	int total_current;
+	int total_peak;
+	int data_error_count;
+	char last_data_error[sizeof(last_entity_data_error)];
+	int transmission;
+	entity_comms_packer packer;
+	pack_buffer_state pack_buffers;
+};
+
+namespace {
+
+entity_context program_entity_context = {nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, {}, 1, nullptr, {}};
+entity_context *current_entity_context = &program_entity_context;
+
+void save_entity_context(entity_context *c)
+{
+	c->entities = entities;
+	c->number_of_entities = number_of_entities;
+	c->first_free_entity = first_free_entity;
+	c->first_used_entity = first_used_entity;
+	c->session_entity = session_entity;
+	c->update_entity = update_entity;
+	c->next_update_entity = next_update_entity;
+	std::memcpy(c->creation_counts, entity_creation_counts, sizeof(entity_creation_counts));
+	c->total_current = total_entities_current;
+	c->total_peak = total_entities_peak;
+	c->data_error_count = entity_data_error_count;
+	std::memcpy(c->last_data_error, last_entity_data_error, sizeof(last_entity_data_error));
+	c->transmission = get_entity_transmission();
+	c->packer = get_entity_comms_packer();
+	c->pack_buffers = pack_buffers;
+}
+
+void load_entity_context(const entity_context *c)
+{
+	entities = c->entities;
+	number_of_entities = c->number_of_entities;
+	first_free_entity = c->first_free_entity;
+	first_used_entity = c->first_used_entity;
+	session_entity = c->session_entity;
+	update_entity = c->update_entity;
+	next_update_entity = c->next_update_entity;
+	std::memcpy(entity_creation_counts, c->creation_counts, sizeof(entity_creation_counts));
+	total_entities_current = c->total_current;
+	total_entities_peak = c->total_peak;
+	entity_data_error_count = c->data_error_count;
+	std::memcpy(last_entity_data_error, c->last_data_error, sizeof(last_entity_data_error));
+	if (c->transmission)
+		set_entity_transmission_on();
+	else
+		set_entity_transmission_off();
+	set_entity_comms_packer(c->packer);
+	pack_buffers = c->pack_buffers;
+}
+
+}  // namespace
+
+entity_context *create_entity_context(void)
+{
+	entity_context *c = new entity_context();
+	c->transmission = 1;
+	return c;
+}
+
+void destroy_entity_context(entity_context *context)
+{
+	if (context == current_entity_context)
+		select_entity_context(nullptr);
+	delete context;
+}
+
+void select_entity_context(entity_context *context)
+{
+	if (!context)
+		context = &program_entity_context;
+	if (context == current_entity_context)
+		return;
+	save_entity_context(current_entity_context);
+	load_entity_context(context);
+	current_entity_context = context;
 }

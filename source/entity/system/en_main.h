@@ -85,6 +85,11 @@ inline entity *get_local_entity_succ(const entity *en) { return en->succ; }
 inline entity *get_local_entity_pred(const entity *en) { return en->pred; }
 int get_local_entity_count(void);   // walks the used chain
 
+// ---- the world's session ----
+
+// The root of a game world, set by the session type; none without a world.
+extern entity *session_entity;
+
 // ---- creation counts ----
 
 struct entity_creation_count
@@ -130,3 +135,16 @@ void reset_entity_data_errors(void);
 
 // 1 while received or loaded data is applied: faults in it are data errors, not fatal.
 int get_entity_data_from_outside(void);
+
+
+// ---- several worlds in one process (tests and tools) ----
+
+// A context holds one world: the array and its chains, the counts, the special
+// entities, the transmission state and the open pack buffers. The function tables are
+// shared. A new context holds no world until initialise_entity_system makes one; its
+// world must be ended (deinitialise_entity_system) before the context is destroyed.
+struct entity_context;
+entity_context *create_entity_context(void);
+void destroy_entity_context(entity_context *context);
+// null: the program's own
+void select_entity_context(entity_context *context);

@@ -3,6 +3,7 @@
 #include "source/entity/system/en_messages.h"
 
 #include "source/entity/special/update/update_entity.h"
+#include "source/entity/system/en_funcs.h"
 
 const char *entity_message_names[NUM_ENTITY_MESSAGES + 1] =
 {
@@ -117,4 +118,6 @@ void initialise_entity_message_responses(void)
 		install_default_entity_message_responses(type);
 
 	overload_update_message_responses();
+
+	run_registered_entity_message_response_masters();
 }

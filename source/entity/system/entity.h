@@ -1,7 +1,7 @@
 #pragma once
 // The entity system as its users see it: records and the array, the attribute and
-// function tables, creation, lists, messages, bit packing, the comms gate, the update
-// pass, the world's extents and the debug markers.
+// function tables, creation, lists, messages, bit packing, the session stream, the comms
+// gate, the update pass, the world's extents and the debug markers.
 
 #include "source/entity/system/en_arguments.h"
 #include "source/entity/system/en_attributes.h"
@@ -13,6 +13,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_types.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"

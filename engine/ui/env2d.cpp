@@ -1,7 +1,7 @@
 // 2D environments: cached world-to-screen and screen-to-world transforms, and
 // drawing in world coordinates.
 
-#include "engine/graphics/env2d.h"
+#include "engine/ui/env2d.h"
 
 #include <algorithm>
 

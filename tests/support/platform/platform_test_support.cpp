@@ -1,4 +1,4 @@
-#include "tests/support/test_support.h"
+#include "tests/support/platform/platform_test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "engine/platform/platform.h"
 
 temporary_folder::temporary_folder()
 {
@@ -70,4 +72,18 @@ int run_command(const std::string &command, std::string *output)
 	if (status == -1 || !WIFEXITED(status))
 		return -1;
 	return WEXITSTATUS(status);
+}
+
+namespace {
+
+void throw_platform_fatal(const char *message)
+{
+	throw platform_fatal_exception(message);
+}
+
+}  // namespace
+
+void install_throwing_platform_fatal_hook(void)
+{
+	platform_set_fatal_hook(throw_platform_fatal);
 }
