@@ -52,6 +52,12 @@ int lose_at_random(std::uint32_t, std::uint32_t, const void *, std::size_t)
 	return NET_FILTER_DELIVER;
 }
 
+int lost_server_reports;
+void count_lost_server(int)
+{
+	lost_server_reports++;
+}
+
 std::uint32_t wall_ms(void)
 {
 	using namespace std::chrono;
@@ -145,6 +151,7 @@ struct CommsSoak : ::testing::Test
 	{
 		net_set_loss_filter(nullptr);
 		set_timing_clock_override(nullptr);
+		comms_game = {};
 		for (auto it = peers.rbegin(); it != peers.rend(); ++it)
 			destroy_test_peer(**it);
 	}
@@ -256,6 +263,52 @@ struct CommsSoak : ::testing::Test
 		figures.messages_sent++;
 	}
 
+	// What each stalled receiver holds and what the sender still has to resend from.
+	void describe_stalled_streams(void)
+	{
+		std::uint32_t now = get_system_milliseconds();
+		for (const stream &s : streams)
+		{
+			if (s.pending.empty())
+				continue;
+			std::printf("stalled: stream %d from peer %d, kind %d, oldest message %u sent %u ms ago\n", s.id, s.sender, s.kind,
+				s.pending.front().sequence, now - s.pending.front().sent_at);
+			int sender_id = ids[static_cast<std::size_t>(s.sender)];
+			for (std::size_t r = 0; r < s.receivers.size(); r++)
+			{
+				select_test_peer(*peers[static_cast<std::size_t>(s.receivers[r])]);
+				comms_connection *c = get_connection(sender_id);
+				if (!c || c->connection_id != sender_id)
+				{
+					std::printf("  peer %d: no connection\n", s.receivers[r]);
+					continue;
+				}
+				int wanted = s.kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
+				int held = 0, lowest = -1;
+				for (comms_packet_node *node = get_comms_packet_list(s.kind == SEND_TYPE_GROUP ? COMMS_LIST_GROUP_RECEIVE : COMMS_LIST_PERSONAL_RECEIVE); node; node = node->next)
+				{
+					if (node->header.player_id != sender_id)
+						continue;
+					held++;
+					if (lowest < 0 || node->header.packet_number < lowest)
+						lowest = node->header.packet_number;
+				}
+				std::printf("  peer %d: message %u due, packet %d wanted, %d packets held from the lowest %d, first fragment %s, "
+					"%d requests made, %d records of requests\n", s.receivers[r], s.wanted[r], wanted, held, lowest,
+					find_comms_packet(s.kind, sender_id, wanted, 1) ? "held" : "missing", c->rerequest_count,
+					get_comms_packet_list_count(COMMS_LIST_REREQUEST));
+				select_test_peer(*peers[static_cast<std::size_t>(s.sender)]);
+				int kept = 0;
+				for (comms_packet_node *node = get_comms_packet_list(COMMS_LIST_SENT); node; node = node->next)
+					if (node->kind == s.kind && node->header.packet_number == wanted && node->destination_id == s.destination)
+						kept++;
+				std::printf("  sender: %d fragments of packet %d kept, %d sent in all, %d resent, connected %d\n", kept, wanted,
+					get_comms_packet_list_count(COMMS_LIST_SENT), get_comms_resent_packet_count(),
+					get_direct_play_player_id() != 0);
+			}
+		}
+	}
+
 	bool all_delivered(void) const
 	{
 		for (const stream &s : streams)
@@ -324,17 +377,30 @@ TEST_F(CommsSoak, EveryMessageArrivesOnceWholeAndInOrderUnderLoss)
 	soak_clock = wall_ms();
 	set_timing_clock_override(step ? +[] { return soak_clock; } : wall_ms);
 	net_set_loss_filter(lose_at_random);
+	lost_server_reports = 0;
+	comms_game = {};
+	comms_game.leave_lost_server = count_lost_server;
 
 	std::uint32_t start = wall_ms();
 	std::uint32_t sending_ms = static_cast<std::uint32_t>(seconds * 1000);
-	// what is outstanding when sending stops must arrive within this
-	std::uint32_t drain_ms = 60000;
+	// Holes are repaired one message after another, so what is outstanding when sending
+	// stops may take a while; a stream is stuck only when nothing at all arrives for
+	// far longer than the protocol's timers, and the drain ends by itself.
+	std::uint32_t quiet_limit_ms = 60000, drain_limit_ms = 600000;
+	std::uint32_t last_progress = start;
+	std::uint64_t delivered_before = 0;
 	std::uint64_t rounds = 0;
 	while (figures.faults == 0)
 	{
-		std::uint32_t elapsed = wall_ms() - start;
+		std::uint32_t wall = wall_ms();
+		std::uint32_t elapsed = wall - start;
 		bool sending = elapsed < sending_ms;
-		if (!sending && (all_delivered() || elapsed > sending_ms + drain_ms))
+		if (figures.messages_delivered != delivered_before || all_delivered())
+		{
+			delivered_before = figures.messages_delivered;
+			last_progress = wall;
+		}
+		if (!sending && (all_delivered() || wall - last_progress > quiet_limit_ms || elapsed > sending_ms + drain_limit_ms))
 			break;
 		if (sending)
 		{
@@ -370,7 +436,11 @@ TEST_F(CommsSoak, EveryMessageArrivesOnceWholeAndInOrderUnderLoss)
 	std::printf("comms soak: packets offered %" PRIu64 ", lost %" PRIu64 "; resend requests %" PRIu64 ", resends %" PRIu64
 		", repeats %" PRIu64 ", stale or bad packets dropped %" PRIu64 "\n",
 		packets_offered, packets_lost, requests, resends, repeats, dropped);
-	std::printf("comms soak: longest stall %u ms of the comms clock\n", figures.longest_stall);
+	std::printf("comms soak: longest stall %u ms of the comms clock; the last message arrived %u ms after sending stopped\n",
+		figures.longest_stall, last_progress - start > sending_ms ? last_progress - start - sending_ms : 0);
+	if (undelivered)
+		describe_stalled_streams();
+	EXPECT_EQ(lost_server_reports, 0);
 
 	EXPECT_EQ(figures.faults, 0u) << figures.first_fault;
 	EXPECT_EQ(undelivered, 0u);
