@@ -1,15 +1,19 @@
 #include "engine/3d/3d_system.h"
 
+#include "engine/3d/3d_objects.h"
 #include "engine/graphics/textures.h"
 
 // The texture bank comes first: everything 3D refers to its textures by index. The
-// objects, terrain and environments join this start-up as their modules arrive.
+// terrain and environments join this start-up as their modules arrive.
 void initialise_3d_system(void)
 {
 	load_system_textures("..\\common\\3ddata\\textures.bin");
+	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+		"..\\common\\3ddata\\3dobjdb.bin");
 }
 
 void deinitialise_3d_system(void)
 {
+	deinitialise_3d_objects();
 	unload_system_textures();
 }

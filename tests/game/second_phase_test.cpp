@@ -24,6 +24,7 @@
 #include "source/ui_menu/front_end.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/texture_bank_builder.h"
+#include "tools/fxgen/gen_object_files.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ void run_second_phase(void)
 	std::FILE *file = std::fopen("../common/3ddata/textures.bin", "wb");
 	std::fwrite(bank.bytes.data(), 1, bank.bytes.size(), file);
 	std::fclose(file);
+	// and the object database, here empty
+	const object_file_bytes objects = write_object_files({}, nullptr);
+	const std::vector<std::uint8_t> scenes = write_scene_file({}, {});
+	const std::pair<const char *, const std::vector<std::uint8_t> *> object_files[] = {{"3dobjs.bin", &objects.objects},
+		{"3dobjs.pts", &objects.points}, {"3dobjs.tex", &objects.texture_coordinates}, {"3dobjdb.bin", &scenes}};
+	for (const auto &[name, bytes] : object_files)
+	{
+		file = std::fopen((std::string("../common/3ddata/") + name).c_str(), "wb");
+		std::fwrite(bytes->data(), 1, bytes->size(), file);
+		std::fclose(file);
+	}
 
 	create_loading_screen();
 	set_ui_update_function(record_status_line);
