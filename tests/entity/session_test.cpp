@@ -605,50 +605,42 @@ TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 	struct stream_case
 	{
 		const char *name;
-		// thing a and thing b on owner o's member list, as parent, succ, pred of each
-		int a_links[3];
-		int b_links[3];
+		// things a, b and c on the owner's member list: parent, succ, pred of each (0 the
+		// owner, 1 to 3 the things, -1 none); a thing on no list is not queued for the fix-ups
+		int links[3][3];
 		int first;
+		int refused;
 	};
-	// indices: owner 1, a 2, b 3
 	const stream_case cases[] = {
-		{"a loop of two", {1, 3, -1}, {1, 2, 2}, 2},
-		{"two chains on one owner", {1, -1, -1}, {1, -1, -1}, 2},
-		{"neighbours without an owner", {-1, 3, -1}, {-1, -1, 2}, -1},
-		{"a link to a thing of no list", {1, 2, -1}, {1, -1, -1}, 2},
+		{"one chain", {{0, 2, -1}, {0, -1, 1}, {-1, -1, -1}}, 1, 0},
+		{"a loop of two", {{0, 2, -1}, {0, 1, 1}, {-1, -1, -1}}, 1, 1},
+		{"two chains on one owner", {{0, -1, -1}, {0, -1, -1}, {-1, -1, -1}}, 1, 1},
+		{"neighbours without an owner", {{-1, 2, -1}, {-1, -1, 1}, {-1, -1, -1}}, -1, 1},
+		{"a link to a thing of no list", {{0, 1, -1}, {0, -1, -1}, {-1, -1, -1}}, 1, 1},
+		// c, read last and fixed up first, names b before it, which gives b the owner;
+		// a, first, then names c after it and b is passed by
+		{"a neighbour given an owner and passed by", {{0, 3, -1}, {-1, -1, -1}, {0, -1, 2}}, 1, 1},
 	};
 	for (const stream_case &c : cases)
 	{
 		fresh_world();
-		unsigned char bytes[256];
-		open_pack_buffer(bytes, sizeof(bytes));
-		pack_entity_type(TEST_OWNER);
-		pack_entity_index(1);
-		pack_int_value(nullptr, INT_TYPE_SIDE, 0);
-		pack_entity_index(c.first);
-		for (int t = 0; t < 2; t++)
-		{
-			const int *links = t == 0 ? c.a_links : c.b_links;
-			pack_entity_type(TEST_THING);
-			pack_entity_index(2 + t);
-			pack_unsigned_data(0, 1 + 2);       // alive, side
-			pack_unsigned_data(0, 12 * 2);      // heading, pitch
-			pack_unsigned_data(0, 12);          // roll
-			pack_unsigned_data(0, 32);          // radius
-			pack_unsigned_data(0, 7);           // tag
-			pack_string(nullptr, STRING_TYPE_FULL_NAME, "");
-			pack_unsigned_data(0, 23);
-			pack_unsigned_data(0, 21);
-			pack_unsigned_data(0, 23);
-			for (int i = 0; i < 3; i++)
-				pack_entity_index(links[i]);
-			for (int i = 0; i < 7; i++)
-				pack_entity_index(-1);
-		}
-		pack_entity_type(ENTITY_TYPE_UNKNOWN);
-		int length = close_pack_buffer();
-		stream.assign(bytes, bytes + length);
-		EXPECT_EQ(unpack(), 1) << c.name;
+		// made last first: the stream holds the newest first, so a, b, c, then the owner
+		entity *things[3];
+		for (int t = 2; t >= 0; t--)
+			things[t] = create_test_thing(2 + t);
+		entity *owner = create_test_owner(1);
+		auto named = [&](int n) { return n < 0 ? nullptr : n == 0 ? owner : things[n - 1]; };
+		for (int t = 0; t < 3; t++)
+			get_test_thing(things[t])->member_link = {named(c.links[t][0]), named(c.links[t][1]), named(c.links[t][2])};
+		static_cast<test_owner_data *>(owner->raw)->member_root.first_child = named(c.first);
+		ASSERT_EQ(pack(), 0) << c.name;
+		for (int t = 0; t < 3; t++)
+			get_test_thing(things[t])->member_link = {};
+		static_cast<test_owner_data *>(owner->raw)->member_root.first_child = nullptr;
+
+		fresh_world();
+		EXPECT_EQ(unpack(), c.refused) << c.name;
+		destroy_all_local_entities();   // no link left to follow
 	}
 }
 

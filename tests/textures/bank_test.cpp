@@ -96,7 +96,7 @@ TEST_F(BankTest, TheThreeDSystemReleasesTheBankAtItsEnd)
 	bank.texture("a", 1, 0, 4, 4, 1);
 	bank.texture("b", 2, 0, 8, 8, 1);
 	write_bank(bank.bytes);
-	initialise_3d_system();
+	ASSERT_EQ(load_system_textures(bank_path), 1);
 	ASSERT_EQ(get_number_of_bank_textures(), 2);
 	deinitialise_3d_system();
 	EXPECT_EQ(get_number_of_bank_textures(), 0);

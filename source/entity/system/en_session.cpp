@@ -75,6 +75,8 @@ std::vector<entity *> link_fix_ups[NUM_LIST_TYPES];
 std::vector<entity *> root_fix_ups[NUM_LIST_TYPES];
 // owners whose first child the link fix-ups set
 std::vector<std::pair<entity *, int>> fixed_up_roots;
+// by list type: neighbours whose links the fix-ups set (their own may not have been read)
+std::vector<entity *> fixed_up_links[NUM_LIST_TYPES];
 std::vector<smoke_list_attachment> smoke_list_attachments;
 std::vector<sound_effect_attachment> sound_effect_attachments;
 
@@ -84,6 +86,7 @@ void empty_queues(void)
 	{
 		link_fix_ups[list_type].clear();
 		root_fix_ups[list_type].clear();
+		fixed_up_links[list_type].clear();
 	}
 	fixed_up_roots.clear();
 	smoke_list_attachments.clear();
@@ -96,14 +99,15 @@ void forget_unpacked_links(void)
 {
 	for (int list_type = 0; list_type < NUM_LIST_TYPES; list_type++)
 	{
-		for (entity *en : link_fix_ups[list_type])
-		{
-			if (get_local_entity_type(en) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(en), list_type))
-				continue;
-			set_local_entity_parent(en, list_type, nullptr);
-			set_local_entity_child_succ(en, list_type, nullptr);
-			set_local_entity_child_pred(en, list_type, nullptr);
-		}
+		for (const std::vector<entity *> *members : {&link_fix_ups[list_type], &fixed_up_links[list_type]})
+			for (entity *en : *members)
+			{
+				if (get_local_entity_type(en) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(en), list_type))
+					continue;
+				set_local_entity_parent(en, list_type, nullptr);
+				set_local_entity_child_succ(en, list_type, nullptr);
+				set_local_entity_child_pred(en, list_type, nullptr);
+			}
 		for (entity *owner : root_fix_ups[list_type])
 		{
 			if (get_local_entity_type(owner) != ENTITY_TYPE_UNKNOWN && get_entity_type_list_root_served(get_local_entity_type(owner), list_type))
@@ -269,6 +273,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_pred(succ, list_type, en);
 				if (!get_local_entity_parent(succ, list_type))
 					set_local_entity_parent(succ, list_type, parent);
+				fixed_up_links[list_type].push_back(succ);
 			}
 			if (pred)
 			{
@@ -276,6 +281,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_succ(pred, list_type, en);
 				if (!get_local_entity_parent(pred, list_type))
 					set_local_entity_parent(pred, list_type, parent);
+				fixed_up_links[list_type].push_back(pred);
 			}
 		}
 		if (!pred)
@@ -306,34 +312,39 @@ int check_owner_list(entity *owner, int list_type)
 	return 1;
 }
 
+// Every member whose links were read or set by the fix-ups: a neighbour given an owner
+// and then passed by a later fix-up would otherwise keep naming a list it is not on.
 int check_lists(int list_type)
 {
 	marks.start();
 	reached.start();
-	for (entity *en : link_fix_ups[list_type])
-	{
-		entity *parent = get_local_entity_parent(en, list_type);
-		if (!parent)
+	const std::vector<entity *> *members[] = {&link_fix_ups[list_type], &fixed_up_links[list_type]};
+	for (const std::vector<entity *> *list : members)
+		for (entity *en : *list)
 		{
-			// a member on no list has no neighbours either
-			if (get_local_entity_child_succ(en, list_type) || get_local_entity_child_pred(en, list_type))
+			entity *parent = get_local_entity_parent(en, list_type);
+			if (!parent)
+			{
+				// a member on no list has no neighbours either
+				if (get_local_entity_child_succ(en, list_type) || get_local_entity_child_pred(en, list_type))
+					return 0;
+				continue;
+			}
+			if (marks.visit(parent) && !check_owner_list(parent, list_type))
 				return 0;
-			continue;
 		}
-		if (marks.visit(parent) && !check_owner_list(parent, list_type))
-			return 0;
-	}
 	for (entity *owner : root_fix_ups[list_type])
 	{
 		if (marks.visit(owner) && !check_owner_list(owner, list_type))
 			return 0;
 	}
 	// and every member that names an owner is on that owner's list
-	for (entity *en : link_fix_ups[list_type])
-	{
-		if (get_local_entity_parent(en, list_type) && reached.visit(en))
-			return 0;
-	}
+	for (const std::vector<entity *> *list : members)
+		for (entity *en : *list)
+		{
+			if (get_local_entity_parent(en, list_type) && reached.visit(en))
+				return 0;
+		}
 	return 1;
 }
 
