@@ -16,6 +16,7 @@
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
+#include "source/misc/terrain_type_classes.h"
 #include "source/options.h"
 #include "engine/dplay/dplay.h"
 #include "engine/sound/cd_audio.h"
@@ -235,7 +236,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_3D_SYSTEM);
 	initialise_3d_system();
-	pending::initialise_terrain_type_classes();
+	initialise_terrain_type_classes();
 	set_fpu_rounding_chop();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_TAG_SYSTEM);

@@ -12,9 +12,6 @@ inline void initialise_comms_data_exchange(void) {}
 inline void deinitialise_comms_data_exchange(void) {}
 inline void reset_comms_counters(void) {}
 
-// Terrain type classes
-inline void initialise_terrain_type_classes(void) {}
-
 // Entity system
 inline void debug_log_entity_force_hierarchy(const char *) {}
 

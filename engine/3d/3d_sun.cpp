@@ -36,7 +36,6 @@ const float quad_uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.
 // Projects view-space corners (x and y not yet scaled) and clips the square.
 clip_vertex *project_and_clip_quad(sky_quad_3d *quad, const vec3d view[4])
 {
-	int code_and = 0xFF, code_or = 0;
 	for (int i = 0; i < 4; i++)
 	{
 		clip_vertex &c = quad->points[i];
@@ -46,28 +45,8 @@ clip_vertex *project_and_clip_quad(sky_quad_3d *quad, const vec3d view[4])
 		c.specular = 0;
 		c.fog = 255;
 		c.next = i < 3 ? &quad->points[i + 1] : nullptr;
-		code_and &= c.outcode;
-		code_or |= c.outcode;
 	}
-	if (code_and)
-		return nullptr;
-	reset_3d_clip_vertex_pool();
-	clip_vertex *list = quad->points;
-	if (code_or & CLIP_NEAR)
-	{
-		list = clip_3d_polygon_to_near_plane(list, &code_or);
-		if (!list)
-			return nullptr;
-	}
-	if (code_or)
-	{
-		multiply_texture_coordinates_by_q(list);
-		list = clip_3d_polygon_to_screen_edges(list, code_or);
-		if (!list)
-			return nullptr;
-		multiply_texture_coordinates_by_z(list);
-	}
-	return list;
+	return clip_3d_textured_face(quad->points);
 }
 
 std::uint32_t disc_colour(const light_colour &c)

@@ -1,6 +1,7 @@
 // Vertex-list builders and the texture-coordinate passes around screen-edge clips.
 
 #include "engine/3d/3d_vertex_lists.h"
+#include "engine/3d/3d_clip.h"
 
 #include "engine/d3d/d3d_vertex.h"
 
@@ -351,6 +352,34 @@ void multiply_texture_coordinates_by_z(clip_vertex *list)
 		c->u *= c->z;
 		c->v *= c->z;
 	}
+}
+
+clip_vertex *clip_3d_textured_face(clip_vertex *list)
+{
+	int code_and = 0xFF, code_or = 0;
+	for (clip_vertex *c = list; c; c = c->next)
+	{
+		code_and &= c->outcode;
+		code_or |= c->outcode;
+	}
+	if (code_and)
+		return nullptr;
+	reset_3d_clip_vertex_pool();
+	if (code_or & CLIP_NEAR)
+	{
+		list = clip_3d_polygon_to_near_plane(list, &code_or);
+		if (!list)
+			return nullptr;
+	}
+	if (code_or)
+	{
+		multiply_texture_coordinates_by_q(list);
+		list = clip_3d_polygon_to_screen_edges(list, code_or);
+		if (!list)
+			return nullptr;
+		multiply_texture_coordinates_by_z(list);
+	}
+	return list;
 }
 
 void multiply_multitexture_coordinates_by_q(clip_vertex *list)

@@ -89,3 +89,7 @@ void multiply_texture_coordinates_by_q(clip_vertex *list);
 void multiply_texture_coordinates_by_z(clip_vertex *list);
 void multiply_multitexture_coordinates_by_q(clip_vertex *list);
 void multiply_multitexture_coordinates_by_z(clip_vertex *list);
+// A textured face whose vertices are projected and outcoded: resets the clip pool, clips
+// it to the near plane and the screen edges its outcodes name (perspective-correct);
+// null when nothing of it is left or all its vertices lie outside one edge.
+clip_vertex *clip_3d_textured_face(clip_vertex *list);

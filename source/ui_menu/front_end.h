@@ -9,6 +9,25 @@ extern ui_object *loading_screen;
 extern ui_object *loading_screen_list_box;
 extern ui_object *main_menu_screen;
 extern ui_object *exit_screen;
+extern ui_object *game_type_screen;
+extern ui_object *flight_screen;
+
+enum game_types
+{
+	GAME_TYPE_INVALID,
+	GAME_TYPE_FREE_FLIGHT,
+	GAME_TYPE_DYNAMIC_MISSIONS,
+	GAME_TYPE_DYNAMIC_CAMPAIGN,
+	GAME_TYPE_NO_MENU_ENTRY,
+	GAME_TYPE_DEMO,
+	GAME_TYPE_SPECIAL,
+	NUM_GAME_TYPES
+};
+
+extern const char *game_type_names[NUM_GAME_TYPES + 1];
+
+// The game type chosen on the game type screen (0 before a choice); read everywhere.
+extern int gametype;
 
 // The first start-up phase builds these two; the title becomes the first screen.
 void create_title_screen(void);
@@ -18,6 +37,14 @@ void create_loading_screen(void);
 void create_front_end_screens(void);
 void create_main_menu_screen(void);
 void create_exit_screen(void);
+void create_game_type_screen(void);
+void create_flight_screen(void);
+void game_type_forward_function(ui_object *button, int event);
+
+// What the flight screen starts before the flight loop: the chosen session. The session
+// screens own it; until they arrive the program's or a test's own session goes here.
+using flight_start_function = void (*)(void);
+void set_flight_start_function(flight_start_function function);
 
 // A quit button's function that ends the UI loop on a click; the main menu shows none.
 void main_menu_quit_function(ui_object *button, int event);

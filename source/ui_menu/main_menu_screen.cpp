@@ -43,8 +43,8 @@ static const char *const main_menu_button_pictures[NUM_MAIN_MENU_BUTTONS] =
 	"MAINCOMB",
 };
 
-// The pilots, connection, options and game type screens arrive with their menus;
-// until then these buttons lead nowhere. They act on every event, so that the
+// The pilots, connection and options screens arrive with their menus; until then
+// those buttons lead nowhere. They act on every event, so that the
 // screen changes as soon as the button is pressed.
 static void main_menu_play_function(ui_object *, int)
 {
@@ -60,6 +60,7 @@ static void main_menu_options_function(ui_object *, int)
 
 static void main_menu_combat_function(ui_object *, int)
 {
+	push_ui_screen(game_type_screen);
 }
 
 static const ui_function main_menu_button_functions[NUM_MAIN_MENU_BUTTONS] =

@@ -25,6 +25,7 @@
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
 #include "tools/fxgen/gen_object_files.h"
+#include "tests/fuzz/fuzz_seeds.h"
 
 // ---- what the loader needs of the rest of the program ----
 
@@ -280,11 +281,7 @@ void write_seeds(const char *folder)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-	if (*argc >= 3 && std::strcmp((*argv)[1], "--write-seeds") == 0)
-	{
-		write_seeds((*argv)[2]);
-		std::exit(0);
-	}
+	write_seeds_when_asked(*argc, *argv, write_seeds);
 	return 0;
 }
 

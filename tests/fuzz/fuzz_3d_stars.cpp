@@ -13,6 +13,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "tools/fxgen/gen_stars.h"
+#include "tests/fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -58,12 +59,7 @@ void free_memory(void *block)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-	for (int i = 1; i + 1 < *argc; i++)
-		if (!std::strcmp((*argv)[i], "--write-seeds"))
-		{
-			write_seeds((*argv)[i + 1]);
-			std::exit(0);
-		}
+	write_seeds_when_asked(*argc, *argv, write_seeds);
 	return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/comms/comms.h"
+#include "tests/fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -199,11 +200,7 @@ void write_seeds(const char *folder)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-	if (*argc >= 3 && std::strcmp((*argv)[1], "--write-seeds") == 0)
-	{
-		write_seeds((*argv)[2]);
-		std::exit(0);
-	}
+	write_seeds_when_asked(*argc, *argv, write_seeds);
 	return 0;
 }
 

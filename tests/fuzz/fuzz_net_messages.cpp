@@ -14,6 +14,7 @@
 
 #include "engine/platform/net_session.h"
 #include "engine/platform/net_wire.h"
+#include "tests/fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -88,11 +89,7 @@ void check_deliveries(const std::vector<net_delivery> &out)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-	if (*argc >= 3 && std::strcmp((*argv)[1], "--write-seeds") == 0)
-	{
-		write_seeds((*argv)[2]);
-		std::exit(0);
-	}
+	write_seeds_when_asked(*argc, *argv, write_seeds);
 	return 0;
 }
 

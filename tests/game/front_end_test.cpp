@@ -10,47 +10,27 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
+#include "tests/game/front_end_pictures.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
 
-// Distinct stand-ins for loaded menu graphics, so that the picture an object shows
-// can be told apart; a 1 x 1 rgb_alpha graphic each.
-struct fake_graphic
-{
-	int index;
-	std::vector<std::uint8_t> bytes = {1, 0, 1, 0, 0, 0, 0};
-};
-
 struct front_end_fixture : ui_fixture
 {
-	std::vector<fake_graphic> graphics;
+	fake_front_end_pictures pictures;
 
 	void SetUp() override
 	{
 		ui_fixture::SetUp();
-		const struct { int folder; const char *name; } pictures[] =
-		{
-			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
+		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
-			{GRAPHICS_FOLDER_UI_FALXON, "MAIN"}, {GRAPHICS_FOLDER_UI_DRASK, "MAIN"},
-		};
-		graphics.reserve(sizeof(pictures) / sizeof(pictures[0]));
-		for (const auto &p : pictures)
-		{
-			int index = get_graphics_file_index(p.folder, p.name, nullptr);
-			ASSERT_GE(index, 0) << p.name;
-			graphics.push_back({index});
-		}
-		for (fake_graphic &g : graphics)
-			graphics_files[g.index].data = g.bytes.data();
+			{GRAPHICS_FOLDER_UI_FALXON, "MAIN"}, {GRAPHICS_FOLDER_UI_DRASK, "MAIN"}});
 		set_ui_quit_flag(0);
 	}
 
 	void TearDown() override
 	{
-		for (const fake_graphic &g : graphics)
-			graphics_files[g.index].data = nullptr;
+		pictures.take_away();
 		set_ui_quit_flag(0);
 		set_timing_clock_override(nullptr);
 		ui_fixture::TearDown();

@@ -1,4 +1,5 @@
 #include "tools/fxgen/gen_texture_art.h"
+#include "tools/fxgen/generator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ const char *art_family_names[NUM_ART_FAMILIES + 1] =
 const char *art_picture_names[NUM_ART_PICTURES + 1] =
 {
 	"ART_GRASS", "ART_SAND", "ART_SEA", "ART_RIVER", "ART_FOREST", "ART_FIELD", "ART_CITY", "ART_CONCRETE",
-	"ART_ROAD", "ART_TRACK", "ART_ALTERED_LAND", "ART_DETAIL", "ART_NOISE",
+	"ART_ROAD", "ART_TRACK", "ART_ALTERED_LAND", "ART_SNOW", "ART_DETAIL", "ART_NOISE",
 	"ART_CLOUDS", "ART_SUN", "ART_SUN_GLARE", "ART_MOON", "ART_RAIN", "ART_LIGHTNING_FLASH", "ART_LIGHTNING_BOLT",
 	"ART_SMOKE_PUFF", "ART_SMOKE_TRAIL", "ART_FIRE_GLOW", "ART_EXPLOSION", "ART_FLASH", "ART_MUZZLE_FLASH_SIDE",
 	"ART_MUZZLE_FLASH_FRONT", "ART_WAKE", "ART_TRACKS", "ART_DIGIT",
@@ -48,13 +49,7 @@ const art_rgb family_keys[NUM_ART_FAMILIES][ART_RAMPS] =
 
 std::uint32_t hash3(int x, int y, std::uint32_t seed)
 {
-	std::uint32_t h = seed * 0x9E3779B1u ^ (std::uint32_t)x * 0x85EBCA77u ^ (std::uint32_t)y * 0xC2B2AE3Du;
-	h ^= h >> 15;
-	h *= 0x2C1B3C6Du;
-	h ^= h >> 12;
-	h *= 0x297A2D39u;
-	h ^= h >> 15;
-	return h;
+	return hash_generator_cell(x, y, seed);
 }
 
 float random01(int x, int y, std::uint32_t seed)
@@ -158,10 +153,13 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 			{
 				case ART_GRASS:
 				{
+					// meadow: lush and darker greens, a little bare earth in small specks
 					float patch = fbm(u, v, 4, 3, seed);
 					float detail = fbm(u, v, 16, 3, seed + 1u);
-					int ramp = patch > 0.62f ? 2 : patch > 0.5f ? 1 : patch < 0.32f ? 3 : 0;
-					p.set(x, y, ramp, 0.45f + 0.35f * detail + 0.12f * grain);
+					int ramp = patch > 0.56f ? 1 : patch < 0.34f ? 3 : 0;
+					if (detail > 0.74f && grain > 0.6f)
+						ramp = 2;
+					p.set(x, y, ramp, 0.5f + 0.3f * detail + 0.1f * grain);
 					break;
 				}
 				case ART_SAND:
@@ -259,8 +257,20 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 				}
 				case ART_DETAIL:
 				{
+					// grain close up: light enough not to grey the ground it lies on
 					float d = fbm(u, v, 16 << (variant & 1), 3, seed);
-					p.set(x, y, 1, 0.3f + 0.6f * d, 0.25f + 0.35f * d);
+					p.set(x, y, 1, 0.35f + 0.5f * d, 0.06f + 0.26f * d);
+					break;
+				}
+				case ART_SNOW:
+				{
+					// drifts in white, blue shadows in the hollows, rock showing through
+					float drift = fbm(u, v, 4, 4, seed);
+					float fine = fbm(u, v, 16, 2, seed + 3u);
+					int ramp = drift < 0.3f ? 3 : 0;
+					if (fine > 0.82f && drift < 0.4f)
+						ramp = 1;
+					p.set(x, y, ramp, 0.8f + 0.16f * drift + 0.04f * grain);
 					break;
 				}
 				case ART_NOISE:

@@ -58,7 +58,7 @@ int picture_family(int picture)
 		case ART_CITY: case ART_CONCRETE: case ART_BRICK_WALL: case ART_ROOF: return ART_FAMILY_CITY;
 		case ART_ROAD: case ART_TRACK: return ART_FAMILY_ROAD;
 		case ART_CLOUDS: case ART_SUN: case ART_SUN_GLARE: case ART_MOON: case ART_RAIN:
-		case ART_LIGHTNING_FLASH: case ART_LIGHTNING_BOLT: return ART_FAMILY_SKY;
+		case ART_LIGHTNING_FLASH: case ART_LIGHTNING_BOLT: case ART_SNOW: return ART_FAMILY_SKY;
 		case ART_FIRE_GLOW: case ART_EXPLOSION: case ART_FLASH: case ART_MUZZLE_FLASH_SIDE:
 		case ART_MUZZLE_FLASH_FRONT: return ART_FAMILY_FIRE;
 		case ART_DETAIL: case ART_NOISE: case ART_SMOKE_PUFF: case ART_SMOKE_TRAIL: case ART_WAKE: return ART_FAMILY_SMOKE;
@@ -77,7 +77,7 @@ int picture_size(int picture)
 	switch (picture)
 	{
 		case ART_GRASS: case ART_SAND: case ART_SEA: case ART_RIVER: case ART_FOREST: case ART_FIELD:
-		case ART_CITY: case ART_CONCRETE: case ART_ROAD: case ART_TRACK: case ART_ALTERED_LAND: case ART_DETAIL:
+		case ART_CITY: case ART_CONCRETE: case ART_ROAD: case ART_TRACK: case ART_ALTERED_LAND: case ART_SNOW: case ART_DETAIL:
 		case ART_CLOUDS: case ART_WET_GLASS: case ART_WIPER_MASK: case ART_NOISE:
 			return 128;
 		case ART_DIGIT:
@@ -135,7 +135,8 @@ std::vector<bank_entry> make_bank_entries(void)
 	set(994, "DETAIL_SEA", ART_DETAIL, 1);
 	set(995, "DETAIL_ALTERED_LAND_3", ART_DETAIL, 0);
 	set(997, "DETAIL_ROAD", ART_DETAIL, 1);
-	set(998, "TERRAIN_ALTERED_LAND_2", ART_ALTERED_LAND, 1);
+	// the second altered land is the highland's snow, where rain falls as snow
+	set(998, "TERRAIN_SNOW", ART_SNOW, 0);
 	for (int i = 0; i < 4; i++)
 	{
 		set(999 + i, "TERRAIN_CITY_SENSOR_" + std::to_string(4 - i), ART_CITY, 3 - i, ART_FAMILY_SMOKE);

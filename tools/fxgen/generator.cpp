@@ -62,3 +62,14 @@ void put_bytes(std::vector<std::uint8_t> &out, const void *data, std::size_t siz
 	const std::uint8_t *p = static_cast<const std::uint8_t *>(data);
 	out.insert(out.end(), p, p + size);
 }
+
+std::uint32_t hash_generator_cell(int x, int y, std::uint32_t seed)
+{
+	std::uint32_t h = seed * 0x9E3779B1u ^ (std::uint32_t)x * 0x85EBCA77u ^ (std::uint32_t)y * 0xC2B2AE3Du;
+	h ^= h >> 15;
+	h *= 0x2C1B3C6Du;
+	h ^= h >> 12;
+	h *= 0x297A2D39u;
+	h ^= h >> 15;
+	return h;
+}

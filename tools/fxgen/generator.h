@@ -34,6 +34,9 @@ void make_folders(const std::string &path);
 void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
 void write_file_text(const std::string &path, const std::string &text);
 
+// A well-mixed 32-bit value of a lattice cell, for noise and choices made by place.
+std::uint32_t hash_generator_cell(int x, int y, std::uint32_t seed);
+
 // Little-endian writers.
 void put_u8(std::vector<std::uint8_t> &out, std::uint32_t v);
 void put_u16(std::vector<std::uint8_t> &out, std::uint32_t v);

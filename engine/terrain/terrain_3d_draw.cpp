@@ -1,0 +1,429 @@
+#include "engine/terrain/terrain_3d_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_lights.h"
+#include "engine/d3d/d3d.h"
+#include "engine/system/fatal.h"
+#include "engine/system/timing.h"
+
+vec3d terrain_3d_normals[TERRAIN_3D_NUMBER_OF_NORMALS];
+terrain_light terrain_light_table[TERRAIN_3D_NUMBER_OF_NORMALS];
+terrain_point_record terrain_point_records[TERRAIN_3D_MAX_SECTOR_POINTS];
+const terrain_3d_sector *current_terrain_3d_sector;
+const terrain_type_3d *current_terrain_type;
+const std::uint8_t *current_terrain_3d_polygon_points;
+
+const char *terrain_3d_sector_clipping_names[NUM_TERRAIN_3D_SECTOR_CLIPPINGS + 1] =
+{
+	"TERRAIN_3D_SECTOR_CLIPPED",
+	"TERRAIN_3D_SECTOR_EDGE_CLIPPED",
+	"TERRAIN_3D_SECTOR_UNCLIPPED",
+	"NUM_TERRAIN_3D_SECTOR_CLIPPINGS",
+};
+
+namespace {
+
+constexpr double sector_depth_offset = 1.000061036087587;
+
+int sector_scan_radius = 5;
+float detail_fade_scale = 0.7f;
+float detail_fade_start, detail_fade_end, detail_fade_range = 1.0f;
+int magnification_filter = D3DTFG_LINEAR, minification_filter = D3DTFN_LINEAR, mip_filter = D3DTFP_POINT;
+
+struct vertex_batch
+{
+	int kind;   // 0 fan, 1 strip
+	int vertex_count;
+};
+
+tl_vertex batch_vertices[TERRAIN_3D_BATCH_VERTICES];
+vertex_batch batches[TERRAIN_3D_BATCHES];
+int batch_vertex_count, batch_count;
+system_texture *batch_texture;
+
+void add_batch(int kind, int vertex_count, system_texture *texture)
+{
+	batches[batch_count++] = {kind, vertex_count};
+	batch_vertex_count += vertex_count;
+	batch_texture = texture;
+}
+
+// The view matrix of the current viewpoint, its first two rows times the projection's
+// scales, so that a rotated point is ready to divide by its depth.
+struct sector_view
+{
+	float m[3][3];
+	vec3d eye;
+	float near_distance, far_distance, centre_x, centre_y;
+};
+
+sector_view make_sector_view(void)
+{
+	sector_view v;
+	const environment_3d *e = active_3d_environment;
+	const viewpoint *vp = current_3d_viewpoint;
+	for (int j = 0; j < 3; j++)
+	{
+		v.m[0][j] = vp->attitude[0][j] * e->x_projection_scale;
+		v.m[1][j] = vp->attitude[1][j] * e->y_projection_scale;
+		v.m[2][j] = vp->attitude[2][j];
+	}
+	v.eye = vp->position;
+	v.near_distance = e->near_clip_distance;
+	v.far_distance = e->far_clip_distance;
+	v.centre_x = e->screen_centre_x;
+	v.centre_y = e->screen_centre_y;
+	return v;
+}
+
+// The sector's points transformed, projected, coloured by their lit normals and fogged.
+void transform_sector_points(const terrain_3d_sector *sector, int column, int row, int clipping, int monochrome)
+{
+	const sector_view view = make_sector_view();
+	const float ox = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.x;
+	const float oy = terrain_3d_map.minimum_elevation - view.eye.y;
+	const float oz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.z;
+	const std::uint8_t *shade = sector->normal_changes;
+	for (int i = 0; i < sector->number_of_points; i++)
+	{
+		const unsigned word = get_terrain_3d_point_height_word(sector, i);
+		if (i > 0 && (word & 0x8000))
+			shade++;
+		terrain_point_record &r = terrain_point_records[i];
+		const terrain_light &light = terrain_light_table[*shade];
+		const std::uint8_t *c = sector->colours + sector->colour_indices[i] * 3;
+		if (monochrome)
+		{
+			const float grey = 0.3f * (float)c[0] + 0.59f * (float)c[1] + 0.11f * (float)c[2];
+			r.red = (std::uint8_t)make_d3d_colour_byte(grey * light.red);
+			r.green = (std::uint8_t)make_d3d_colour_byte(grey * light.green);
+			r.blue = (std::uint8_t)make_d3d_colour_byte(grey * light.blue);
+		}
+		else
+		{
+			r.red = (std::uint8_t)make_d3d_colour_byte((float)c[0] * light.red);
+			r.green = (std::uint8_t)make_d3d_colour_byte((float)c[1] * light.green);
+			r.blue = (std::uint8_t)make_d3d_colour_byte((float)c[2] * light.blue);
+		}
+		r.normal_index = *shade;
+
+		const float px = (float)get_terrain_3d_point_x(sector, i) * (1.0f / 16.0f) + ox;
+		const float py = (float)(word & 0x7fff) * terrain_3d_map.elevation_step + oy;
+		const float pz = (float)get_terrain_3d_point_z(sector, i) * (1.0f / 16.0f) + oz;
+		const float vx = view.m[0][0] * px + view.m[0][1] * py + view.m[0][2] * pz;
+		const float vy = view.m[1][0] * px + view.m[1][1] * py + view.m[1][2] * pz;
+		const float vz = view.m[2][0] * px + view.m[2][1] * py + view.m[2][2] * pz;
+		view_points[i] = {vx, vy};
+		object_3d_projected_point &pp = projected_points[i];
+		pp.z = vz;
+		if (clipping == TERRAIN_3D_SECTOR_CLIPPED && vz < view.near_distance)
+		{
+			point_outcodes[i] = CLIP_NEAR;
+			r.alpha = 255;
+			r.fog = 255;
+			pp.q = 0.0f;
+			continue;
+		}
+		if (clipping == TERRAIN_3D_SECTOR_CLIPPED && vz > view.far_distance)
+		{
+			point_outcodes[i] = CLIP_FAR;
+			r.alpha = 0;
+			r.fog = 0;
+		}
+		else
+		{
+			r.fog = (std::uint8_t)get_d3d_fog_value_integer(vz);
+			const int fade = (int)((detail_fade_range - detail_fade_start - vz) * 255.0f / detail_fade_range);
+			r.alpha = (std::uint8_t)std::clamp(fade, 0, 255);
+			point_outcodes[i] = 0;
+		}
+		const float q = 1.0f / vz;
+		pp.q = q;
+		pp.screen_x = vx * q + view.centre_x;
+		pp.screen_y = view.centre_y - vy * q;
+		if (clipping != TERRAIN_3D_SECTOR_UNCLIPPED)
+			point_outcodes[i] |= (std::uint8_t)get_3d_screen_outcode(pp.screen_x, pp.screen_y);
+	}
+}
+
+// A type's texture waits in the queue until a polygon of it is drawn.
+void select_queued_type(int type)
+{
+	current_terrain_type = &terrain_type_information[type];
+	clear_queued_d3d_states();
+	queue_d3d_texture(0, get_d3d_hardware_texture(current_terrain_type->texture));
+}
+
+void select_type_at_once(int type)
+{
+	current_terrain_type = &terrain_type_information[type];
+	set_d3d_texture(0, get_d3d_hardware_texture(current_terrain_type->texture));
+}
+
+void set_sector_render_states(void)
+{
+	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+	set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+	set_d3d_texture_stage_state(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+	set_d3d_texture_stage_state(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+	set_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, (std::uint32_t)magnification_filter);
+	set_d3d_texture_stage_state(0, D3DTSS_MINFILTER, (std::uint32_t)minification_filter);
+	set_d3d_texture_stage_state(0, D3DTSS_MIPFILTER, (std::uint32_t)mip_filter);
+	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+}
+
+}  // namespace
+
+// ---- set-up ----
+
+void set_terrain_3d_sector_scan_radius(int radius)
+{
+	if (radius > 20)
+		report_fatal_error("Unable to set sector scan radius above 20. Tried to set to %d", radius);
+	if (radius < 0)
+		report_fatal_error("Unable to set sector scan radius below 0. Tried to set to %d", radius);
+	sector_scan_radius = radius;
+}
+
+int get_terrain_3d_sector_scan_radius(void)
+{
+	return sector_scan_radius;
+}
+
+void set_terrain_3d_detail_fade_scale(float scale)
+{
+	detail_fade_scale = scale;
+}
+
+void initialise_terrain_3d_normals(void)
+{
+	int n = 0;
+	auto add = [&](float heading_degrees, float pitch_degrees) {
+		const float h = heading_degrees * 3.14159265358979f / 180.0f, p = pitch_degrees * 3.14159265358979f / 180.0f;
+		terrain_3d_normals[n++] = {std::cos(p) * std::sin(h), std::sin(p), std::cos(p) * std::cos(h)};
+	};
+	for (int ring = 0; ring < 10; ring++)
+		for (int heading = 0; heading < 24; heading++)
+			add((float)heading * 15.0f, (float)ring * 9.0f);
+	add(0.0f, 90.0f);
+	for (int heading = 0; heading < 12; heading++)
+		add((float)heading * 30.0f, -45.0f);
+	add(0.0f, -90.0f);
+}
+
+void initialise_terrain_3d(void)
+{
+	initialise_terrain_3d_type_textures();
+	initialise_terrain_3d_polygon_drawers();
+	initialise_terrain_3d_normals();
+	register_terrain_3d_scene_functions();
+	magnification_filter = D3DTFG_LINEAR;
+	minification_filter = D3DTFN_LINEAR;
+	mip_filter = d3d_trilinear_filtering ? D3DTFP_LINEAR : D3DTFP_POINT;
+}
+
+void light_terrain_3d_normals(void)
+{
+	const light_colour ambient = ambient_3d_light.colour;
+	for (int n = 0; n < TERRAIN_3D_NUMBER_OF_NORMALS; n++)
+	{
+		float red = ambient.red, green = ambient.green, blue = ambient.blue;
+		int count = 0;
+		for (const light_3d *l = current_3d_lights; l && count < MAX_3D_FRAME_LIGHTS; l = l->next, count++)
+		{
+			if (l->type != LIGHT_3D_TYPE_DIRECTIONAL)
+				continue;
+			const vec3d &v = terrain_3d_normals[n];
+			const float d = v.x * l->position.x + v.y * l->position.y + v.z * l->position.z;
+			if (d > 0.0f)
+			{
+				red += d * l->colour.red;
+				green += d * l->colour.green;
+				blue += d * l->colour.blue;
+			}
+		}
+		terrain_light &t = terrain_light_table[n];
+		t.red = std::min(red, 1.0f);
+		t.green = std::min(green, 1.0f);
+		t.blue = std::min(blue, 1.0f);
+		t.colour = (std::uint32_t)make_d3d_colour_byte(t.red * 255.0f) << 16 | (std::uint32_t)make_d3d_colour_byte(t.green * 255.0f) << 8
+			| (std::uint32_t)make_d3d_colour_byte(t.blue * 255.0f);
+	}
+}
+
+void update_terrain_3d_detail_fade(void)
+{
+	detail_fade_start = d3d_fog_start * detail_fade_scale;
+	detail_fade_end = d3d_fog_end * detail_fade_scale;
+	detail_fade_range = detail_fade_end - detail_fade_start;
+	if (detail_fade_range == 0.0f)
+		detail_fade_range = 1.0f;
+}
+
+// ---- a sector ----
+
+void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool unclipped, void (*select_type)(int type))
+{
+	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
+	const int reference_size = get_terrain_3d_point_reference_size(sector);
+	const std::uint8_t *types = sector->surface_types;
+	const std::uint8_t *points = sector->point_references;
+	reset_terrain_3d_vertex_batches();
+	select_type(*types);
+	for (int i = 0; i < sector->number_of_polygons; i++)
+	{
+		const unsigned descriptor = sector->polygons[i];
+		if (descriptor & 0x80)
+		{
+			types++;
+			draw_terrain_3d_vertex_batches();
+			select_type(*types);
+		}
+		const int n = (int)(descriptor & 0x7f);
+		current_terrain_3d_polygon_points = points;
+		points += n * reference_size;
+		const terrain_type_3d &t = *current_terrain_type;
+		if (!t.installed)
+			continue;   // a type without drawers is not drawn
+		int outcode = 0;
+		if (!unclipped)
+		{
+			const int visible = word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
+				: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode);
+			if (!visible)
+				continue;
+			commit_queued_d3d_states();
+		}
+		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
+		if (drawer)
+			drawer(n);
+	}
+}
+
+void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome)
+{
+	const terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
+	current_terrain_3d_sector = sector;
+	set_fpu_precision_single();
+	transform_sector_points(sector, column, row, clipping, monochrome);
+	set_fpu_precision_double();
+	set_sector_render_states();
+	d3d_zbuffer_constant = sector_depth_offset;
+
+	const bool unclipped = clipping == TERRAIN_3D_SECTOR_UNCLIPPED;
+	draw_terrain_3d_sector_polygons(sector, unclipped, unclipped ? select_type_at_once : select_queued_type);
+	d3d_zbuffer_constant = 1.0;
+	draw_terrain_3d_vertex_batches();
+	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+}
+
+void draw_terrain_3d_sector_point_lit(int column, int row)
+{
+	const terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
+	current_terrain_3d_sector = sector;
+	transform_sector_points(sector, column, row, TERRAIN_3D_SECTOR_CLIPPED, 0);
+	// one intensity per point from the point lights, no fog and no detail layer
+	const std::uint8_t *shade = sector->normal_changes;
+	const float ox = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024), oz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024);
+	for (int i = 0; i < sector->number_of_points; i++)
+	{
+		const unsigned word = get_terrain_3d_point_height_word(sector, i);
+		if (i > 0 && (word & 0x8000))
+			shade++;
+		const vec3d p = {ox + (float)get_terrain_3d_point_x(sector, i) / 16.0f, decode_terrain_3d_height(word), oz + (float)get_terrain_3d_point_z(sector, i) / 16.0f};
+		float intensity = 0.0f;
+		int count = 0;
+		for (const light_3d *l = current_3d_lights; l && count < MAX_3D_FRAME_LIGHTS; l = l->next, count++)
+		{
+			if (l->type != LIGHT_3D_TYPE_POINT)
+				continue;
+			vec3d to = {l->position.x - p.x, l->position.y - p.y, l->position.z - p.z};
+			const float distance = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+			const float reach = std::sqrt(l->radius);
+			if (distance <= 0.0f || distance >= reach)
+				continue;
+			const vec3d &n = terrain_3d_normals[*shade];
+			const float d = (n.x * to.x + n.y * to.y + n.z * to.z) / distance;
+			if (d > 0.0f)
+				intensity += d * (1.0f - distance / reach) * l->colour.red;
+		}
+		const std::uint8_t grey = (std::uint8_t)make_d3d_colour_byte(std::clamp(intensity, 0.0f, 1.0f) * 255.0f);
+		terrain_point_record &r = terrain_point_records[i];
+		r.red = r.green = r.blue = grey;
+		r.alpha = 0;
+		r.fog = 255;
+	}
+	set_sector_render_states();
+	d3d_zbuffer_constant = sector_depth_offset;
+	draw_terrain_3d_sector_polygons(sector, false, select_queued_type);
+	reset_terrain_3d_vertex_batches();
+	d3d_zbuffer_constant = 1.0;
+	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+}
+
+// ---- the detail batches ----
+
+void reset_terrain_3d_vertex_batches(void)
+{
+	batch_vertex_count = 0;
+	batch_count = 0;
+}
+
+tl_vertex *get_terrain_3d_vertex_batch_vertices(void)
+{
+	return batch_vertices + batch_vertex_count;
+}
+
+void make_room_in_terrain_3d_vertex_batches(int vertex_count)
+{
+	if (batch_vertex_count + vertex_count > TERRAIN_3D_BATCH_VERTICES || batch_count >= TERRAIN_3D_BATCHES)
+	{
+		draw_terrain_3d_vertex_batches();
+		// the type's own texture again for the rest of its run
+		if (current_terrain_type)
+			set_d3d_texture(0, get_d3d_hardware_texture(current_terrain_type->texture));
+	}
+}
+
+void add_terrain_3d_vertex_fan_batch(int vertex_count, system_texture *texture)
+{
+	add_batch(0, vertex_count, texture);
+}
+
+void add_terrain_3d_vertex_strip_batch(int vertex_count, system_texture *texture)
+{
+	add_batch(1, vertex_count, texture);
+}
+
+int get_terrain_3d_vertex_batch_count(void)
+{
+	return batch_count;
+}
+
+void draw_terrain_3d_vertex_batches(void)
+{
+	if (batch_count == 0)
+		return;
+	set_d3d_translucent_render_states();
+	set_d3d_texture(0, get_d3d_hardware_texture(batch_texture));
+	const tl_vertex *source = batch_vertices;
+	for (int b = 0; b < batch_count; b++)
+	{
+		const int n = batches[b].vertex_count;
+		tl_vertex *v = get_d3d_triangle_vertices();
+		std::copy(source, source + n, v);
+		if (batches[b].kind == 0)
+			commit_d3d_triangle_fan(n);
+		else
+			commit_d3d_triangle_strip(n);
+		source += n;
+	}
+	set_d3d_opaque_render_states();
+	reset_terrain_3d_vertex_batches();
+}

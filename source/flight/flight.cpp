@@ -1,0 +1,378 @@
+// The flight loop, the frame limiter and time acceleration.
+
+#include "source/flight/flight.h"
+
+#include "engine/graphics/display.h"
+#include "engine/graphics/screens.h"
+#include "engine/input/events.h"
+#include "engine/input/joystick.h"
+#include "engine/input/mouse.h"
+#include "engine/platform/platform.h"
+#include <cmath>
+#include "engine/sound/sound_channels.h"
+#include "engine/system/fatal.h"
+#include "engine/system/frame_pacer.h"
+#include "engine/system/timing.h"
+#include "engine/ui/ui_manager.h"
+#include "source/comms/comms.h"
+#include "source/entity/system/en_draw.h"
+#include "source/entity/system/en_update.h"
+#include "source/flight/debug_display.h"
+#include "source/game.h"
+#include "source/global_options.h"
+#include "source/options.h"
+#include "source/pending_modules.h"
+#include "source/ui_menu/front_end.h"
+#include "source/update/update.h"
+#include "source/view3d/view3d_window.h"
+
+const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
+	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
+
+int flight_exit_flag;
+int flight_display_mode;
+int flight_clear_count;
+
+namespace
+{
+int time_acceleration = NORMAL_TIME_ACCELERATION;
+comms_connection_query connection_query;
+flight_view_functions view_functions;
+flight_3d_functions functions_3d;
+
+// The cyclic control device value that means the joystick.
+constexpr int CYCLIC_INPUT_JOYSTICK = 2;
+
+frame_pacer limiter = {};
+
+float time_spent_on_frame(void)
+{
+	return delta_time;
+}
+
+void call(void (*function)(void))
+{
+	if (function)
+		function();
+}
+
+void end_flight_key(input_event *)
+{
+	flight_exit_flag = 1;
+}
+
+void set_display_for_planner(void)
+{
+	if (ddraw.width != 640 || ddraw.depth != 16)
+		change_display_resolution(640, 480, 16);
+}
+
+void set_time_acceleration_value(int value)
+{
+	int previous = time_acceleration;
+	if (value == 0)
+		time_acceleration = 0;
+	else if (value < 1)
+		time_acceleration = 1;
+	else if (value > TIME_ACCELERATION_LIMIT)
+		time_acceleration = TIME_ACCELERATION_LIMIT;
+	else
+		time_acceleration = value;
+	if (previous == 0 && time_acceleration != 0)
+		resume_all_sound_channels();
+	else if (previous != 0 && time_acceleration == 0)
+		pause_all_sound_channels();
+}
+
+void run_simulation_updates(void)
+{
+	int k = time_acceleration;
+	if (k > 0)
+		for (int i = 0; i < k; i++)
+		{
+			set_active_screen(main_screen);
+			receive_comms_data();
+			update_local_entities();
+			process_update_functions();
+			update_processor_load_average();
+			call(view_functions.update);
+			update_global_timers();
+		}
+	else
+		set_active_screen(main_screen);
+}
+
+void draw_3d_view_pass(void)
+{
+	const window_3d &w = full_screen_3d_window;
+	if (w.integer_width != ddraw.width || w.colour_depth != ddraw.depth)
+		change_display_resolution(w.integer_width, w.integer_height, w.colour_depth);
+	if (view_functions.draw)
+		view_functions.draw();
+	else
+		call(functions_3d.draw_scene);
+	call(functions_3d.update_sound_effects);
+	draw_debug_display();
+	flip_screen();
+}
+}
+
+void set_flight_view_functions(const flight_view_functions *functions)
+{
+	view_functions = functions ? *functions : flight_view_functions{};
+}
+
+void set_flight_3d_functions(const flight_3d_functions *functions)
+{
+	functions_3d = functions ? *functions : flight_3d_functions{};
+}
+
+void set_flight_events(void)
+{
+	// The game exit asks first; until it is part of the program Escape ends the flight.
+	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_DOWN, end_flight_key);
+}
+
+void run_flight_loop(void)
+{
+	flight_exit_flag = 0;
+	push_empty_event_set();
+	push_event_set(set_flight_events, "flight_events");
+	call(view_functions.initialise);
+
+	initialise_time_acceleration(NORMAL_TIME_ACCELERATION);
+	initialise_delta_time();
+	set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_PLANNER);
+
+	switch (gametype)
+	{
+		case GAME_TYPE_FREE_FLIGHT:
+		case GAME_TYPE_NO_MENU_ENTRY:
+		case GAME_TYPE_SPECIAL:
+		case GAME_TYPE_DYNAMIC_MISSIONS:
+		case GAME_TYPE_DYNAMIC_CAMPAIGN:
+			break;
+		case GAME_TYPE_DEMO:
+			set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_3D_VIEW);
+			break;
+		default:
+			report_fatal_error("FLIGHT: unknown gametype %d", gametype);
+	}
+	// Without a planner in the program the flight opens on the 3D view.
+	set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
+
+	dump_entry_session_data();
+	set_game_status(GAME_STATUS_INITIALISED);
+	flight_clear_count = 0;
+	defer_group_packet_timers();
+	if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)
+		poll_joystick(global_options.joystick_device_index);
+
+	while (!flight_exit_flag)
+	{
+		if (flight_clear_count < 2)
+		{
+			flight_clear_count++;
+			set_active_screen(video_screen);
+			clear_screen();
+		}
+		platform_sleep_milliseconds(0);
+		run_simulation_updates();
+
+		switch (flight_display_mode)
+		{
+			case FLIGHT_DISPLAY_MODE_3D_VIEW:
+				draw_3d_view_pass();
+				break;
+			case FLIGHT_DISPLAY_MODE_PLANNER:
+				set_display_for_planner();
+				draw_planner_frame();
+				call(functions_3d.update_planner_sound_effects);
+				break;
+		}
+
+		process_events();
+		if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)
+			poll_joystick(global_options.joystick_device_index);   // errors ignored
+		limit_flight_frame_rate();
+		update_delta_time();
+	}
+
+	set_game_status(GAME_STATUS_UNINITIALISING);
+	set_display_for_planner();
+	dump_exit_session_data();
+	pop_event_sets_to_empty_set();
+	stop_local_entity_sound_channels();
+	pending::leave_current_session();
+	pending::reset_comms_counters();
+	call(view_functions.deinitialise);
+}
+
+void set_flight_display_mode(int mode)
+{
+	flight_display_mode = mode;
+	if (mode == FLIGHT_DISPLAY_MODE_PLANNER)
+		set_mouse_pointer_on();
+	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
+	{
+		if (get_top_event_set_function() != set_flight_events)
+			push_event_set(set_flight_events, "flight events");
+		set_mouse_pointer_off();
+	}
+}
+
+void toggle_flight_display_mode(void)
+{
+	if (flight_display_mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_PLANNER);
+	else
+	{
+		flight_clear_count = 0;
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
+	}
+}
+
+void set_flight_display_mode_value(int mode)
+{
+	flight_display_mode = mode;
+}
+
+void draw_planner_frame(void)
+{
+	process_ui_frame();
+}
+
+void update_global_timers(void)
+{
+	// The weapons', mobiles' and aircraft's countdowns join here with their modules.
+}
+
+void limit_flight_frame_rate(void)
+{
+	limiter.maximum_frame_rate = (float)command_line_max_frame_rate;
+	limiter.get_time_spent = time_spent_on_frame;
+	wait_for_next_frame(&limiter);
+}
+
+unsigned get_flight_limiter_last_sleep(void)
+{
+	return limiter.last_sleep_milliseconds;
+}
+
+// ---- time acceleration ----
+
+int get_time_acceleration(void)
+{
+	return time_acceleration;
+}
+
+int get_normal_time_acceleration(void)
+{
+	return NORMAL_TIME_ACCELERATION;
+}
+
+int get_time_acceleration_limit(void)
+{
+	return TIME_ACCELERATION_LIMIT;
+}
+
+void set_time_acceleration_connection_query(comms_connection_query query)
+{
+	connection_query = query;
+}
+
+void set_time_acceleration(int value)
+{
+	if (get_comms_model() == COMMS_MODEL_CLIENT)
+		return;
+	if (connection_query && connection_query())
+		return;
+	set_time_acceleration_value(value);
+}
+
+void initialise_time_acceleration(int value)
+{
+	time_acceleration = value < 0 ? 0 : value > TIME_ACCELERATION_LIMIT ? TIME_ACCELERATION_LIMIT : value;
+	if (time_acceleration == 0)
+		pause_all_sound_channels();
+	else
+		resume_all_sound_channels();
+}
+
+void reset_time_acceleration(void)
+{
+	set_time_acceleration(NORMAL_TIME_ACCELERATION);
+}
+
+void pause_time_acceleration(void)
+{
+	set_time_acceleration(0);
+}
+
+void maximise_time_acceleration(void)
+{
+	set_time_acceleration(time_acceleration + 20);
+}
+
+void increase_time_acceleration(void)
+{
+	set_time_acceleration(time_acceleration + 1);
+}
+
+void decrease_time_acceleration(void)
+{
+	set_time_acceleration(time_acceleration - 1);
+}
+
+void toggle_time_acceleration_pause(void)
+{
+	if (time_acceleration == 0)
+		reset_time_acceleration();
+	else
+		pause_time_acceleration();
+}
+
+// ---- clock ----
+
+namespace
+{
+float clamp_time_of_day(float t)
+{
+	if (!(t > 0.0f))
+		return 0.0f;
+	return t > 86399.0f ? 86399.0f : t;
+}
+}
+
+void convert_seconds_to_int_clock_time(float t, int *hours, int *minutes, int *seconds)
+{
+	int s = (int)clamp_time_of_day(t);
+	*hours = s / 3600;
+	*minutes = s / 60 - *hours * 60;
+	*seconds = s - (s / 60) * 60;
+}
+
+void convert_seconds_to_clock_time(float t, float *hours, float *minutes, float *seconds)
+{
+	int h, m, s;
+	convert_seconds_to_int_clock_time(t, &h, &m, &s);
+	*hours = (float)h;
+	*minutes = (float)m;
+	*seconds = (float)s;
+}
+
+void convert_seconds_to_analogue_clock(float t, float *hours, float *minutes, float *seconds)
+{
+	t = clamp_time_of_day(t);
+	float h = t / 3600.0f;
+	if (h >= 12.0f)
+		h -= 12.0f;
+	*hours = h;
+	*minutes = std::fmod(t, 3600.0f) / 60.0f;
+	*seconds = std::fmod(t, 60.0f);
+}
+
+float convert_clock_time_to_seconds(float hours, float minutes, float seconds)
+{
+	return hours * 3600.0f + minutes * 60.0f + seconds;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The flight loop: one flight runs inside the UI loop, from the flight screen, and
+// returns when the flight is over. Each pass runs the simulation k times (k the time
+// acceleration; only the camera while paused), draws the 3D view or the planner, reads
+// input and holds the frame rate down through the frame pacer's wait. Application thread.
+
+enum flight_display_modes
+{
+	FLIGHT_DISPLAY_MODE_3D_VIEW,
+	FLIGHT_DISPLAY_MODE_PLANNER,
+	NUM_FLIGHT_DISPLAY_MODES
+};
+
+extern const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1];
+
+// Non-zero ends the loop after the current pass.
+extern int flight_exit_flag;
+extern int flight_display_mode;
+// While below 2 each pass clears the screen first (after the start and the planner).
+extern int flight_clear_count;
+
+void run_flight_loop(void);
+
+void set_flight_display_mode(int mode);
+void toggle_flight_display_mode(void);
+void set_flight_display_mode_value(int mode);
+void draw_planner_frame(void);
+void update_global_timers(void);
+void limit_flight_frame_rate(void);
+// The milliseconds the limiter slept last.
+unsigned get_flight_limiter_last_sleep(void);
+
+// ---- what other modules give the loop ----
+
+// The view code: its set-up and tear-down around a flight, its per-update step and the
+// drawing of the 3D view (the scene and everything over it). Until it registers, the
+// 3D view is the main 3D scene alone.
+struct flight_view_functions
+{
+	void (*initialise)(void);
+	void (*deinitialise)(void);
+	void (*update)(void);
+	void (*draw)(void);
+};
+void set_flight_view_functions(const flight_view_functions *functions);
+
+// The main 3D view: the frame and the sound listeners of the 3D view and the planner.
+struct flight_3d_functions
+{
+	void (*draw_scene)(void);
+	void (*update_sound_effects)(void);
+	void (*update_planner_sound_effects)(void);
+};
+void set_flight_3d_functions(const flight_3d_functions *functions);
+
+// The flight's own keys (the in-flight key set); a key set-up function of the input module.
+void set_flight_events(void);
+
+// ---- time acceleration ----
+
+enum
+{
+	NORMAL_TIME_ACCELERATION = 1,
+	TIME_ACCELERATION_LIMIT = 4,
+};
+
+int get_time_acceleration(void);
+int get_normal_time_acceleration(void);
+int get_time_acceleration_limit(void);
+// Nothing on a client or while any connection exists; else 0 pauses, and any other value
+// is held within 1..4 (a negative one gives 1). Going to or from 0 pauses or resumes the
+// sound channels.
+void set_time_acceleration(int value);
+// In every comms model: a negative value pauses, any other is held at 4 at most.
+void initialise_time_acceleration(int value);
+void reset_time_acceleration(void);
+void pause_time_acceleration(void);
+void maximise_time_acceleration(void);
+void increase_time_acceleration(void);
+void decrease_time_acceleration(void);
+void toggle_time_acceleration_pause(void);
+
+// Who says whether a comms connection exists (a multiplayer game); none: never.
+using comms_connection_query = int (*)(void);
+void set_time_acceleration_connection_query(comms_connection_query query);
+
+// ---- clock conversions (the time of day clamped to 0..86399 seconds) ----
+
+void convert_seconds_to_clock_time(float t, float *hours, float *minutes, float *seconds);
+void convert_seconds_to_int_clock_time(float t, int *hours, int *minutes, int *seconds);
+// Continuous, for clock faces: hours 0..12.
+void convert_seconds_to_analogue_clock(float t, float *hours, float *minutes, float *seconds);
+float convert_clock_time_to_seconds(float hours, float minutes, float seconds);

@@ -1,0 +1,243 @@
+// The flight loop from the flight screen, time acceleration, the frame limiter, the clock
+// conversions, the game type screen and the debug pages.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/display.h"
+#include "engine/input/events.h"
+#include "engine/system/timing.h"
+#include "source/comms/comms.h"
+#include "source/flight/debug_display.h"
+#include "source/flight/flight.h"
+#include "source/game.h"
+#include "source/misc/graphics_files.h"
+#include "source/options.h"
+#include "source/ui_menu/front_end.h"
+#include "tests/support/test_support.h"
+#include "tests/game/front_end_pictures.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace
+{
+int frames_drawn;
+int frames_to_fly;
+int starts;
+int planner_sounds;
+
+void count_frame(void)
+{
+	if (++frames_drawn >= frames_to_fly)
+		flight_exit_flag = 1;
+}
+
+void count_start(void)
+{
+	starts++;
+}
+
+struct flight_fixture : ui_fixture
+{
+	fake_front_end_pictures pictures;
+
+	void SetUp() override
+	{
+		ui_fixture::SetUp();
+		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
+			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
+			{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"},
+			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
+		initialise_comms();
+		set_comms_model(COMMS_MODEL_SERVER);
+		frames_drawn = starts = planner_sounds = 0;
+		frames_to_fly = 3;
+		command_line_max_frame_rate = 1000;
+		static const flight_3d_functions functions = {count_frame, nullptr, [] { planner_sounds++; }};
+		set_flight_3d_functions(&functions);
+		set_flight_start_function(count_start);
+		create_flight_screen();
+		create_game_type_screen();
+	}
+
+	void TearDown() override
+	{
+		set_flight_3d_functions(nullptr);
+		set_flight_start_function(nullptr);
+		set_time_acceleration_connection_query(nullptr);
+		pictures.take_away();
+		deinitialise_comms();
+		command_line_max_frame_rate = 30;
+		gametype = GAME_TYPE_INVALID;
+		ui_fixture::TearDown();
+	}
+};
+}
+
+TEST_F(flight_fixture, a_flight_from_the_flight_screen_draws_and_ends)
+{
+	push_empty_event_set();
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	push_ui_screen(flight_screen);
+	EXPECT_EQ(starts, 1);
+	EXPECT_EQ(frames_drawn, 3);
+	EXPECT_EQ(flight_display_mode, FLIGHT_DISPLAY_MODE_3D_VIEW);
+	EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
+	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
+	EXPECT_EQ(ddraw.width, 640);
+	EXPECT_EQ(get_time_acceleration(), 1);
+}
+
+TEST_F(flight_fixture, escape_ends_the_flight)
+{
+	frames_to_fly = 1000000;
+	push_empty_event_set();
+	gametype = GAME_TYPE_DEMO;
+	queue_key_event(KEY_ESCAPE, KEY_STATE_DOWN);
+	push_ui_screen(flight_screen);
+	EXPECT_GE(frames_drawn, 1);
+	EXPECT_LT(frames_drawn, 5);
+}
+
+TEST_F(flight_fixture, an_unknown_game_type_is_fatal)
+{
+	gametype = 7;
+	EXPECT_FATAL(run_flight_loop(), "FLIGHT: unknown gametype 7");
+	pop_event_sets_to_empty_set();
+}
+
+TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_flight)
+{
+	push_empty_event_set();
+	push_ui_screen(game_type_screen);
+	EXPECT_EQ(gametype, 0);
+	// The places of game types 2 and 3 do nothing; Free Flight opens the flight.
+	ui_object *screen = game_type_screen;
+	std::vector<ui_object *> radios;
+	for (ui_object *o = get_ui_object_child(screen); o; o = get_ui_object_next(o))
+		if (o->type == UI_TYPE_RADIO)
+			radios.push_back(o);
+	ASSERT_EQ(radios.size(), 5u);
+	ui_object *free_flight = nullptr, *missions = nullptr;
+	for (ui_object *o : radios)
+	{
+		if (get_ui_object_item_number(o) == GAME_TYPE_FREE_FLIGHT)
+			free_flight = o;
+		if (get_ui_object_item_number(o) == GAME_TYPE_DYNAMIC_MISSIONS)
+			missions = o;
+	}
+	ASSERT_TRUE(free_flight && missions);
+	EXPECT_EQ(get_ui_object_function(missions), nullptr);
+
+	ui_function f = get_ui_object_function(free_flight);
+	f(free_flight, UI_NOTIFY_CANCEL);   // pressed and dragged off: chosen, nothing opened
+	EXPECT_EQ(gametype, GAME_TYPE_FREE_FLIGHT);
+	EXPECT_EQ(get_ui_object_font(free_flight), 7);
+	EXPECT_EQ(starts, 0);
+	f(free_flight, UI_NOTIFY_RELEASE);
+	EXPECT_EQ(starts, 1);
+	EXPECT_EQ(frames_drawn, 3);
+
+	push_ui_screen(game_type_screen);   // entered again: no choice, no highlight
+	EXPECT_EQ(gametype, 0);
+	EXPECT_EQ(get_ui_object_font(free_flight), 0);
+}
+
+TEST_F(flight_fixture, time_acceleration)
+{
+	initialise_time_acceleration(1);
+	struct row
+	{
+		int value, stored;
+	} rows[] = {{9, 4}, {-3, 1}, {0, 0}, {2, 2}, {4, 4}};
+	for (const row &r : rows)
+	{
+		set_time_acceleration(r.value);
+		EXPECT_EQ(get_time_acceleration(), r.stored) << r.value;
+	}
+	set_time_acceleration(0);
+	toggle_time_acceleration_pause();
+	EXPECT_EQ(get_time_acceleration(), 1);
+	maximise_time_acceleration();
+	EXPECT_EQ(get_time_acceleration(), 4);
+	decrease_time_acceleration();
+	EXPECT_EQ(get_time_acceleration(), 3);
+
+	set_comms_model(COMMS_MODEL_CLIENT);
+	set_time_acceleration(1);
+	EXPECT_EQ(get_time_acceleration(), 3) << "a client changes nothing";
+	set_comms_model(COMMS_MODEL_SERVER);
+	set_time_acceleration_connection_query([] { return 1; });
+	set_time_acceleration(1);
+	EXPECT_EQ(get_time_acceleration(), 3) << "nor does a multiplayer server";
+	set_time_acceleration_connection_query(nullptr);
+
+	initialise_time_acceleration(-2);
+	EXPECT_EQ(get_time_acceleration(), 0);
+	initialise_time_acceleration(7);
+	EXPECT_EQ(get_time_acceleration(), 4);
+	initialise_time_acceleration(1);
+}
+
+TEST(flight_clock, conversions)
+{
+	struct row
+	{
+		float t;
+		int h, m, s;
+	} rows[] = {{90000.0f, 23, 59, 59}, {-5.0f, 0, 0, 0}, {3725.9f, 1, 2, 5}, {43200.0f, 12, 0, 0}};
+	for (const row &r : rows)
+	{
+		int h, m, s;
+		convert_seconds_to_int_clock_time(r.t, &h, &m, &s);
+		EXPECT_EQ(h, r.h) << r.t;
+		EXPECT_EQ(m, r.m) << r.t;
+		EXPECT_EQ(s, r.s) << r.t;
+		float fh, fm, fs;
+		convert_seconds_to_clock_time(r.t, &fh, &fm, &fs);
+		EXPECT_EQ(fh, (float)r.h);
+	}
+	float h, m, s;
+	convert_seconds_to_analogue_clock(46800.0f + 90.0f, &h, &m, &s);   // 13:01:30
+	EXPECT_NEAR(h, 1.025f, 1e-4f);
+	EXPECT_NEAR(m, 1.5f, 1e-4f);
+	EXPECT_NEAR(s, 30.0f, 1e-4f);
+	EXPECT_EQ(convert_clock_time_to_seconds(1.0f, 2.0f, 5.0f), 3725.0f);
+}
+
+TEST(flight_limiter, sleeps_what_the_frame_leaves)
+{
+	command_line_max_frame_rate = 30;
+	set_delta_time(0.010f);
+	std::uint32_t before = get_system_milliseconds();
+	limit_flight_frame_rate();
+	std::uint32_t slept = get_system_milliseconds() - before;
+	EXPECT_EQ(get_flight_limiter_last_sleep(), 23u);
+	EXPECT_GE(slept, 23u);
+	set_delta_time(0.050f);   // a long frame: no sleep, never a negative one
+	limit_flight_frame_rate();
+	EXPECT_EQ(get_flight_limiter_last_sleep(), 0u);
+}
+
+TEST_F(flight_fixture, debug_pages)
+{
+	std::vector<std::string> lines;
+	static std::vector<std::string> *seen;
+	seen = &lines;
+	set_debug_display_line_function([](const char *line) { seen->push_back(line); });
+	set_active_screen(main_screen);
+	draw_debug_display();
+	EXPECT_TRUE(lines.empty());
+	EXPECT_EQ(get_debug_display_y(), 0.0f);
+	debug_display_page_flags[DEBUG_DISPLAY_PAGE_GENERAL] = 1;
+	debug_display_page_flags[DEBUG_DISPLAY_PAGE_GUNSHIP_TARGETS] = 1;   // no gunship: nothing
+	draw_debug_display();
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0].substr(0, 22), "Frame rate          : ");
+	EXPECT_GT(get_debug_display_y(), 0.0f);
+	for (int &flag : debug_display_page_flags)
+		flag = 0;
+	set_debug_display_line_function(nullptr);
+}

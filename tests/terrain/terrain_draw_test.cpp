@@ -1,0 +1,348 @@
+// Sector drawing and the polygon drawers through the real 3D device into a memory
+// target, untextured, so that what is drawn is the vertex colours.
+
+#include <cmath>
+
+#include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_lights.h"
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/d3d/d3d_vertex.h"
+#include "engine/terrain/terrain.h"
+#include "tests/terrain/terrain_fixture.h"
+
+namespace {
+
+constexpr int width = 160, height = 120;
+
+std::vector<std::uint16_t> target_colour, target_depth;
+
+bool give_target(raster_target *t)
+{
+	*t = {target_colour.data(), width * 2, target_depth.data(), width * 2, width, height};
+	return true;
+}
+
+d3d_texture *no_texture(system_texture *)
+{
+	return nullptr;
+}
+
+struct terrain_draw_test : terrain_fixture
+{
+	environment_3d *environment = nullptr;
+	viewpoint eye{};
+
+	void SetUp() override
+	{
+		terrain_fixture::SetUp();
+		target_colour.assign((std::size_t)width * height, 0);
+		target_depth.assign((std::size_t)width * height, 0xffff);
+		set_d3d_render_target_function(give_target);
+		ASSERT_EQ(create_d3d_device(), 1);
+		create_d3d_vertex_buffers();
+		reset_translucent_polygon_buffers();
+		set_d3d_hardware_texture_function(no_texture);
+		initialise_terrain_3d();
+
+		environment = create_3d_environment();
+		get_identity_matrix3x3(eye.attitude);
+		set_3d_environment_viewpoint(environment, &eye);
+		set_3d_field_of_view(environment, (float)width, (float)height, MAIN_3D_HORIZONTAL_FIELD_OF_VIEW, MAIN_3D_VERTICAL_FIELD_OF_VIEW);
+		set_3d_viewport(environment, 0.0f, 0.0f, (float)width - 0.001f, (float)height - 0.001f);
+		set_3d_screen_centre(environment, (float)width * 0.5f, (float)height * 0.5f);
+		set_3d_fogmode(environment, FOGMODE_OFF);
+		set_3d_fog_distances(environment, 0.0f, 10000.0f);
+		set_3d_clip_distances(environment, 10000.0f, 1.0f);
+		environment->light_mode = LIGHTMODE_FIXED;
+		environment->visual_mode = VISUAL_MODE_NORMAL;
+		set_3d_active_environment(environment);
+		set_d3d_fog_parameters(0, 0, 0.0f, 10000.0f);
+		// full white ambient: colours come through as they are
+		set_lighting_ambient(1.0f, 1.0f, 1.0f);
+		clear_light_list();
+	}
+
+	void TearDown() override
+	{
+		destroy_3d_environment(environment);
+		deinitialise_d3d_device();
+		terrain_fixture::TearDown();
+	}
+
+	// Looks straight down at the centre of sector (0, 0) from a height.
+	void look_down(float height_above)
+	{
+		eye.position = {1024.0f, height_above, 1024.0f};
+		get_3d_transformation_matrix(eye.attitude, 0.0f, -1.5707963f, 0.0f);
+	}
+
+	void draw(int column, int row, int clipping)
+	{
+		begin_d3d_scene();
+		set_d3d_default_render_states();
+		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 1);
+		set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
+		set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+		prepare_terrain_3d_frame();
+		draw_terrain_3d_sector(column, row, clipping, 0);
+		end_d3d_scene();
+	}
+
+	static std::uint16_t pixel(int x, int y) { return target_colour[(std::size_t)y * width + x]; }
+	static int red(int x, int y) { return pixel(x, y) >> 11; }
+	static int green(int x, int y) { return (pixel(x, y) >> 5) & 63; }
+	static int blue(int x, int y) { return pixel(x, y) & 31; }
+};
+
+// A square sector of one type and colour, as four triangles around its centre.
+test_terrain_sector make_coloured_sector(int type, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+	test_terrain_sector s = make_flat_terrain_sector(type, 100);
+	s.colours = {r, g, b};
+	return s;
+}
+
+TEST_F(terrain_draw_test, a_sector_seen_from_above_is_drawn_in_its_lit_colours)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_FIELD6, 255, 0, 0)};
+	load(map);
+	look_down(2000.0f);
+	for (int clipping : {TERRAIN_3D_SECTOR_CLIPPED, TERRAIN_3D_SECTOR_EDGE_CLIPPED, TERRAIN_3D_SECTOR_UNCLIPPED})
+	{
+		SCOPED_TRACE(terrain_3d_sector_clipping_names[clipping]);
+		std::fill(target_colour.begin(), target_colour.end(), 0);
+		std::fill(target_depth.begin(), target_depth.end(), 0xffff);
+		draw(0, 0, clipping);
+		EXPECT_EQ(red(width / 2, height / 2), 31);
+		EXPECT_EQ(green(width / 2, height / 2), 0);
+	}
+	// half the light: half the colour
+	set_lighting_ambient(0.5f, 0.5f, 0.5f);
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
+	EXPECT_NEAR(red(width / 2, height / 2), 16, 1);
+}
+
+TEST_F(terrain_draw_test, a_sector_crossing_the_near_plane_is_clipped_to_what_lies_in_front)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 0, 255, 0)};
+	load(map);
+	// low over the ground, looking along it: the near part of the sector lies behind
+	eye.position = {1024.0f, 150.0f, 1024.0f};
+	get_3d_transformation_matrix(eye.attitude, 0.0f, -0.3f, 0.0f);
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
+	// the ground fills the bottom of the view, the top (above the horizon's far edge) not
+	EXPECT_GT(green(width / 2, height - 2), 40);
+	int drawn = 0;
+	for (std::uint16_t p : target_colour)
+		drawn += p != 0;
+	EXPECT_GT(drawn, width * height / 4);
+	EXPECT_LT(drawn, width * height);
+}
+
+TEST_F(terrain_draw_test, polygons_wholly_beyond_an_edge_or_of_types_without_drawers_are_not_drawn)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_ALTERED_LAND3, 0, 0, 255)};
+	load(map);
+	look_down(2000.0f);
+	// nothing drawn of a type that has no drawers on the map's kind
+	terrain_3d_map.map_kind = 1;
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
+	for (std::uint16_t p : target_colour)
+		ASSERT_EQ(p, 0);
+	terrain_3d_map.map_kind = 3;
+	// looking away from the sector: every polygon's outcodes share a bit
+	get_3d_transformation_matrix(eye.attitude, 0.0f, 1.5707963f, 0.0f);
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
+	for (std::uint16_t p : target_colour)
+		ASSERT_EQ(p, 0);
+}
+
+TEST_F(terrain_draw_test, strips_and_fans_take_their_triangles_in_the_shared_facing)
+{
+	// one strip of 5 points: (0, 1, 2), (3, 2, 1), (2, 3, 4) all face up, so none is culled
+	test_terrain_map map;
+	test_terrain_sector s;
+	for (int i = 0; i < 5; i++)
+		s.points.push_back({-16000 + i * 8000, (i & 1) ? 16000 : -16000, 100, 240, 0});
+	s.colours = {255, 255, 255};
+	s.polygons = {{TERRAIN_TYPE_BEACH, {0, 1, 2, 3, 4}}};
+	map.sectors = {s};
+	load(map);
+	look_down(2500.0f);
+	draw(0, 0, TERRAIN_3D_SECTOR_UNCLIPPED);
+	// the strip covers the middle of the sector; its three triangles all drawn
+	for (int x = width / 2 - 30; x <= width / 2 + 30; x += 10)
+		EXPECT_NE(pixel(x, height / 2), 0) << x;
+}
+
+TEST_F(terrain_draw_test, the_detail_layer_is_stored_only_where_some_point_shows_it)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 200, 200, 200)};
+	load(map);
+	look_down(2000.0f);
+	const int kept = d3d_modulate_alpha_blending;
+	d3d_modulate_alpha_blending = 1;
+	set_terrain_type_drawing_mode(0);
+	set_terrain_type_drawing_mode(1);
+	// a frame to project the sector's points, then its polygon by hand
+	draw(0, 0, TERRAIN_3D_SECTOR_UNCLIPPED);
+	begin_d3d_scene();
+	current_terrain_3d_sector = get_terrain_3d_sector_record(0, 0);
+	current_terrain_type = &terrain_type_information[TERRAIN_TYPE_LAND];
+	current_terrain_3d_polygon_points = current_terrain_3d_sector->point_references;
+	for (int i = 0; i < 4; i++)
+		terrain_point_records[i].alpha = 0;
+	reset_terrain_3d_vertex_batches();
+	int outcode;
+	ASSERT_EQ(get_terrain_3d_polygon_outcodes_byte(4, current_terrain_3d_polygon_points, &outcode), 1);
+	EXPECT_EQ(outcode, 0);
+	current_terrain_type->unclipped_byte(4);
+	EXPECT_EQ(get_terrain_3d_vertex_batch_count(), 0);
+	terrain_point_records[2].alpha = 1;
+	current_terrain_type->unclipped_byte(4);
+	EXPECT_EQ(get_terrain_3d_vertex_batch_count(), 1);
+	EXPECT_EQ(get_terrain_3d_polygon_second_layer_alpha_byte(4, current_terrain_3d_polygon_points), 1);
+	reset_terrain_3d_vertex_batches();
+	// the plain set lays no detail anywhere
+	set_terrain_type_drawing_mode(0);
+	current_terrain_type->unclipped_byte(4);
+	EXPECT_EQ(get_terrain_3d_vertex_batch_count(), 0);
+	end_d3d_scene();
+	d3d_modulate_alpha_blending = kept;
+	set_terrain_type_drawing_mode(1);
+}
+
+TEST_F(terrain_draw_test, the_detail_batches_make_room_by_drawing_what_is_queued)
+{
+	reset_terrain_3d_vertex_batches();
+	begin_d3d_scene();
+	for (int i = 0; i < TERRAIN_3D_BATCHES + 3; i++)
+	{
+		make_room_in_terrain_3d_vertex_batches(3);
+		tl_vertex *v = get_terrain_3d_vertex_batch_vertices();
+		for (int k = 0; k < 3; k++)
+			v[k] = {10.0f + (float)k, 10.0f + (float)(k & 1) * 5.0f, 0.5f, 1.0f, 0xffffffff, 0, 0.0f, 0.0f};
+		add_terrain_3d_vertex_fan_batch(3, nullptr);
+		EXPECT_LE(get_terrain_3d_vertex_batch_count(), TERRAIN_3D_BATCHES);
+	}
+	draw_terrain_3d_vertex_batches();
+	EXPECT_EQ(get_terrain_3d_vertex_batch_count(), 0);
+	end_d3d_scene();
+}
+
+TEST_F(terrain_draw_test, sectors_are_seen_by_their_sphere_and_box)
+{
+	test_terrain_map map;
+	map.columns = 3;
+	map.rows = 3;
+	for (int i = 0; i < 9; i++)
+		map.sectors.push_back(make_coloured_sector(TERRAIN_TYPE_LAND, 10, 10, 10));
+	load(map);
+	// from above the middle sector, looking down from high: it is wholly inside
+	eye.position = {3072.0f, 5000.0f, 3072.0f};
+	get_3d_transformation_matrix(eye.attitude, 0.0f, -1.5707963f, 0.0f);
+	set_3d_active_environment(environment);
+	float depth;
+	EXPECT_EQ(get_terrain_3d_sector_visibility(1, 1, &depth), TERRAIN_3D_SECTOR_UNCLIPPED);
+	EXPECT_NEAR(depth, 5000.0f - 100.0f, 1.0f);
+	// a corner sector crosses the view's edges and lies deep: only edges to clip
+	EXPECT_EQ(get_terrain_3d_sector_visibility(0, 0, &depth), TERRAIN_3D_SECTOR_EDGE_CLIPPED);
+	// low over the middle: the near plane cuts it
+	eye.position.y = 150.0f;
+	EXPECT_EQ(get_terrain_3d_sector_visibility(1, 1, &depth), TERRAIN_3D_SECTOR_CLIPPED);
+	// looking up: the sector's box lies wholly behind
+	get_3d_transformation_matrix(eye.attitude, 0.0f, 1.5707963f, 0.0f);
+	eye.position.y = 5000.0f;
+	EXPECT_EQ(get_terrain_3d_sector_visibility(1, 1, &depth), TERRAIN_3D_SECTOR_HIDDEN);
+
+	// the scan range is held to the map
+	set_terrain_3d_sector_scan_radius(0);
+	int c1, r1, c2, r2;
+	get_terrain_3d_sector_range(&c1, &r1, &c2, &r2);
+	EXPECT_EQ(c1, 1);
+	EXPECT_EQ(c2, 1);
+	eye.position = {10.0f, 100.0f, 6000.0f};
+	set_terrain_3d_sector_scan_radius(5);
+	get_terrain_3d_sector_range(&c1, &r1, &c2, &r2);
+	EXPECT_EQ(c1, 0);
+	EXPECT_EQ(c2, 2);
+	EXPECT_EQ(r1, 0);
+	EXPECT_EQ(r2, 2);
+}
+
+TEST_F(terrain_draw_test, the_scan_radius_is_held_between_0_and_20_and_says_so)
+{
+	set_terrain_3d_sector_scan_radius(0);
+	set_terrain_3d_sector_scan_radius(20);
+	EXPECT_EQ(get_terrain_3d_sector_scan_radius(), 20);
+	EXPECT_FATAL(set_terrain_3d_sector_scan_radius(21), "Unable to set sector scan radius above 20. Tried to set to 21");
+	EXPECT_FATAL(set_terrain_3d_sector_scan_radius(-1), "Unable to set sector scan radius below 0. Tried to set to -1");
+	set_terrain_3d_sector_scan_radius(5);
+}
+
+TEST_F(terrain_draw_test, normals_are_lit_by_the_ambient_and_the_directional_lights)
+{
+	EXPECT_NEAR(terrain_3d_normals[0].z, 1.0f, 1e-6f);
+	EXPECT_NEAR(terrain_3d_normals[6].x, 1.0f, 1e-6f);    // heading 90 degrees
+	EXPECT_NEAR(terrain_3d_normals[240].y, 1.0f, 1e-6f);  // straight up
+	EXPECT_NEAR(terrain_3d_normals[241].y, -0.70710678f, 1e-6f);
+	EXPECT_NEAR(terrain_3d_normals[253].y, -1.0f, 1e-6f);
+	for (const vec3d &n : terrain_3d_normals)
+		EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
+
+	set_lighting_ambient(0.25f, 0.5f, 0.75f);
+	const vec3d up = {0.0f, 1.0f, 0.0f};
+	light_3d *sun = create_light(LIGHT_3D_TYPE_DIRECTIONAL, &up, 0.0f, 1.0f, 0.2f, 0.1f);
+	append_light_to_list(sun);
+	light_terrain_3d_normals();
+	// facing the light: clamped above only
+	EXPECT_EQ(terrain_light_table[240].red, 1.0f);
+	EXPECT_NEAR(terrain_light_table[240].green, 0.7f, 1e-6f);
+	EXPECT_NEAR(terrain_light_table[240].blue, 0.85f, 1e-6f);
+	EXPECT_EQ(terrain_light_table[240].colour, 0xffb2d8u);
+	// facing away keeps the ambient
+	EXPECT_NEAR(terrain_light_table[253].red, 0.25f, 1e-6f);
+	EXPECT_NEAR(terrain_light_table[253].green, 0.5f, 1e-6f);
+	clear_light_list();
+	destroy_light(sun);
+}
+
+TEST_F(terrain_draw_test, the_2d_map_draws_every_sector_the_rectangle_touches_once)
+{
+	test_terrain_map map;
+	map.columns = 2;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 255, 0, 0), make_coloured_sector(TERRAIN_TYPE_LAND, 0, 0, 255)};
+	// a mountain in the second sector: heights play no part
+	map.sectors[1].points[2].height = 5000;
+	load(map);
+	set_2d_terrain_map_texture_flag(0);
+	// x2 < x1: the columns are walked downward
+	set_2d_terrain_map_dimensions(4095.0f, 0.0f, 0.0f, 2047.0f, 0.0f, 0.0f, (float)width - 1.0f, (float)height - 1.0f);
+	begin_d3d_scene();
+	draw_2d_terrain_map();
+	end_d3d_scene();
+	// world x runs right to left here: the first sector on the right, red; the second blue
+	EXPECT_EQ(red(width - 10, height / 2), 31);
+	EXPECT_EQ(blue(width - 10, height / 2), 0);
+	EXPECT_EQ(blue(10, height / 2), 31);
+	EXPECT_EQ(red(10, height / 2), 0);
+
+	// a rectangle reaching beyond the map draws only what is on it
+	std::fill(target_colour.begin(), target_colour.end(), 0);
+	set_2d_terrain_map_dimensions(-4096.0f, 0.0f, 4095.0f, 2047.0f, 0.0f, 0.0f, (float)width - 1.0f, (float)height - 1.0f);
+	begin_d3d_scene();
+	draw_2d_terrain_map();
+	end_d3d_scene();
+	EXPECT_EQ(pixel(10, height / 2), 0);
+	EXPECT_EQ(red(width / 2 + 10, height / 2), 31);
+	set_2d_terrain_map_texture_flag(1);
+}
+
+}  // namespace
