@@ -16,8 +16,12 @@ endfunction()
 
 # One GoogleTest executable per test folder: every .cpp in it. With PLATFORM it links
 # the platform alone (and its own test main), nothing of the engine or the game.
+# Tests are labelled "fast" unless a gtest filter pattern names them:
+#   SLOW pattern...          labelled "slow" (seconds of work each, or waits on a clock)
+#   INSTALLATION pattern...  labelled "slow" and given the demo installation made once
+#                            for the run (tests/support/demo_installation.h)
 function(fx_test_folder name)
-  cmake_parse_arguments(FX_TEST "PLATFORM" "" "" ${ARGN})
+  cmake_parse_arguments(FX_TEST "PLATFORM" "" "SLOW;INSTALLATION" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -29,8 +33,31 @@ function(fx_test_folder name)
     target_link_libraries(test_${name} PRIVATE fx_test_support fx_game GTest::gtest GTest::gmock)
   endif()
   fx_warnings(test_${name})
+  set(_special ${FX_TEST_SLOW} ${FX_TEST_INSTALLATION})
+  set(_fast_filter "*")
+  if(_special)
+    list(JOIN _special ":" _joined)
+    set(_fast_filter "-${_joined}")
+  endif()
   gtest_discover_tests(test_${name}
+    TEST_FILTER "${_fast_filter}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;FX_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES LABELS fast
     DISCOVERY_TIMEOUT 60)
+  if(FX_TEST_SLOW)
+    list(JOIN FX_TEST_SLOW ":" _joined)
+    gtest_discover_tests(test_${name}
+      TEST_FILTER "${_joined}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS slow
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  if(FX_TEST_INSTALLATION)
+    list(JOIN FX_TEST_INSTALLATION ":" _joined)
+    gtest_discover_tests(test_${name}
+      TEST_FILTER "${_joined}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS slow FIXTURES_REQUIRED demo_installation TIMEOUT 1500
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

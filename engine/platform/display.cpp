@@ -2,8 +2,6 @@
 // presentation of the front buffer on the window thread.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -30,15 +28,9 @@ display_surface *primary = nullptr;
 display_surface *back_buffer = nullptr;
 display_surface *zbuffer = nullptr;
 bool full_screen = false;
-bool fail_next_mode = false;
+std::atomic<bool> fail_next_mode{false};
 
-// The last presented frame, kept for read-back.
-std::mutex &presented_lock = *new std::mutex;
-std::condition_variable &presented_changed = *new std::condition_variable;
-std::vector<std::uint16_t> presented_pixels;
-int presented_width = 0;
-int presented_height = 0;
-std::uint32_t presented_count = 0;
+std::atomic<presented_frame_listener> frame_listener{nullptr};
 
 std::atomic<bool> present_posted{false};
 
@@ -53,21 +45,12 @@ bool have_window(void)
 	return platform_get_sdl_window() != nullptr;
 }
 
-// Copies the front buffer into the presented frame. Called with presentation_lock held.
-void capture_front_buffer(void)
+// Shows the front buffer to the testing part when it asked. presentation_lock held.
+void note_presented_frame(void)
 {
-	std::lock_guard<std::mutex> g(presented_lock);
-	if (!primary)
-		return;
-	presented_width = primary->width;
-	presented_height = primary->height;
-	presented_pixels.resize((std::size_t)primary->width * primary->height);
-	for (int y = 0; y < primary->height; y++)
-		std::memcpy(&presented_pixels[(std::size_t)y * primary->width],
-			reinterpret_cast<std::uint8_t *>(primary->pixels) + (std::size_t)y * primary->pitch,
-			(std::size_t)primary->width * 2);
-	presented_count++;
-	presented_changed.notify_all();
+	if (presented_frame_listener listener = frame_listener.load())
+		if (primary)
+			listener(primary);
 }
 
 void release_renderer(void)
@@ -87,32 +70,28 @@ void present_frame(void *)
 	present_posted = false;
 	if (platform_is_exiting() || !have_window())
 		return;
+	if (!renderer)
+		renderer = SDL_CreateRenderer(platform_get_sdl_window(), -1, 0);
 	{
 		std::lock_guard<std::mutex> g(presentation_lock);
-		capture_front_buffer();
-	}
-	if (!renderer)
-	{
-		renderer = SDL_CreateRenderer(platform_get_sdl_window(), -1, 0);
-		if (!renderer)
-			return;   // no way to draw here (headless): the read-back still has the frame
-	}
-	std::lock_guard<std::mutex> g(presented_lock);
-	if (presented_pixels.empty())
-		return;
-	if (!texture || texture_width != presented_width || texture_height != presented_height)
-	{
-		if (texture)
-			SDL_DestroyTexture(texture);
-		texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, presented_width, presented_height);
-		if (!texture)
+		note_presented_frame();
+		// no way to draw here (headless), or no frame
+		if (!renderer || !primary)
 			return;
-		texture_width = presented_width;
-		texture_height = presented_height;
-		// full screen: the frame scaled to the desktop, its aspect kept
-		SDL_RenderSetLogicalSize(renderer, presented_width, presented_height);
+		if (!texture || texture_width != primary->width || texture_height != primary->height)
+		{
+			if (texture)
+				SDL_DestroyTexture(texture);
+			texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, primary->width, primary->height);
+			if (!texture)
+				return;
+			texture_width = primary->width;
+			texture_height = primary->height;
+			// full screen: the frame scaled to the desktop, its aspect kept
+			SDL_RenderSetLogicalSize(renderer, texture_width, texture_height);
+		}
+		SDL_UpdateTexture(texture, nullptr, primary->pixels, primary->pitch);
 	}
-	SDL_UpdateTexture(texture, nullptr, presented_pixels.data(), presented_width * 2);
 	SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 	SDL_RenderClear(renderer);
 	SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -123,9 +102,9 @@ void request_present(void)
 {
 	if (!have_window())
 	{
-		// nothing to show it on: keep it for the read-back at once
+		// nothing to show it on: presented at once
 		std::lock_guard<std::mutex> g(presentation_lock);
-		capture_front_buffer();
+		note_presented_frame();
 		return;
 	}
 	if (!present_posted.exchange(true))
@@ -196,6 +175,16 @@ std::mutex &get_presentation_lock(void)
 	return presentation_lock;
 }
 
+void set_presented_frame_listener(presented_frame_listener listener)
+{
+	frame_listener = listener;
+}
+
+void set_display_mode_failure_pending(bool fail)
+{
+	fail_next_mode = fail;
+}
+
 const char *platform_get_display_device_name(void)
 {
 	return "Software Rasterizer";
@@ -218,11 +207,8 @@ int platform_get_display_modes(platform_display_mode *modes, int max)
 bool platform_set_display_mode(int width, int height, bool want_full_screen, bool with_zbuffer)
 {
 	platform_park_if_exiting();
-	if (fail_next_mode)
-	{
-		fail_next_mode = false;
+	if (fail_next_mode.exchange(false))
 		return false;
-	}
 	display_surface *p = platform_create_surface(width, height, DISPLAY_SURFACE_PRIMARY);
 	display_surface *b = platform_create_surface(width, height, DISPLAY_SURFACE_BACK_BUFFER);
 	display_surface *z = with_zbuffer ? platform_create_surface(width, height, DISPLAY_SURFACE_ZBUFFER) : nullptr;
@@ -308,33 +294,4 @@ void platform_present_primary(void)
 {
 	platform_park_if_exiting();
 	request_present();
-}
-
-bool platform_read_presented_frame(std::vector<std::uint16_t> *pixels, int *width, int *height)
-{
-	std::lock_guard<std::mutex> g(presented_lock);
-	if (presented_count == 0)
-		return false;
-	*pixels = presented_pixels;
-	*width = presented_width;
-	*height = presented_height;
-	return true;
-}
-
-std::uint32_t platform_get_presented_frame_count(void)
-{
-	std::lock_guard<std::mutex> g(presented_lock);
-	return presented_count;
-}
-
-bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeout_ms)
-{
-	std::unique_lock<std::mutex> g(presented_lock);
-	return presented_changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
-		[&] { return (std::int32_t)(presented_count - count) >= 0; });
-}
-
-void platform_set_display_mode_failure(bool fail)
-{
-	fail_next_mode = fail;
 }

@@ -101,14 +101,3 @@ bool platform_flip_display(void);
 
 // The primary was drawn into directly (the mouse pointer): show it again.
 void platform_present_primary(void);
-
-// ---- read-back for tests ----
-
-// The last frame the window thread presented; false when none has been.
-bool platform_read_presented_frame(std::vector<std::uint16_t> *pixels, int *width, int *height);
-std::uint32_t platform_get_presented_frame_count(void);
-// Waits until at least count frames have been presented; false when the wait gave up.
-bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeout_ms);
-
-// Tests: make the next display mode set fail (as a mode the system refuses would).
-void platform_set_display_mode_failure(bool fail);

@@ -8,6 +8,15 @@
 // Held while the flip chain changes and while the window thread reads the front buffer.
 std::mutex &get_presentation_lock(void);
 
+// The testing part's look at each presented front buffer (null: none, the default).
+// Called on the window thread, or on the flipping thread without a window, with the
+// presentation lock held.
+using presented_frame_listener = void (*)(const display_surface *front);
+void set_presented_frame_listener(presented_frame_listener listener);
+
+// The testing part: the next display mode set fails.
+void set_display_mode_failure_pending(bool fail);
+
 // Writes onto the front buffer wait for the window thread's read of it.
 struct presentation_guard
 {

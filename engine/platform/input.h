@@ -157,38 +157,3 @@ int platform_set_joystick_force(int slot, int x, int y);
 int platform_scale_joystick_axis(int value, int minimum, int maximum, int dead_zone);
 // SDL hat bits (1 up, 2 right, 4 down, 8 left) to hundredths of a degree.
 std::uint32_t platform_convert_joystick_hat(int hat_bits);
-
-// ---- test hooks: input as if a person used the devices ----
-// They work headless and from any thread but the window thread; input goes through
-// the same SDL events as real devices.
-enum platform_injected_input_kinds
-{
-	PLATFORM_INJECT_KEY,            // a: scan code, b: 1 down / 0 up
-	PLATFORM_INJECT_SDL_KEY,        // a: SDL scancode, b: 1 down / 0 up, c: 1 auto-repeat
-	PLATFORM_INJECT_MOUSE_MOTION,   // a, b: relative motion
-	PLATFORM_INJECT_MOUSE_POSITION, // a, b: position in the window
-	PLATFORM_INJECT_MOUSE_BUTTON,   // a: 0 left, 1 right, 2 middle; b: 1 down / 0 up
-	NUM_PLATFORM_INJECTED_INPUT_KINDS
-};
-
-struct platform_injected_input
-{
-	int kind;
-	int a, b, c;
-};
-
-// Queued together, as one burst that the devices see in one batch.
-void platform_inject_input(const platform_injected_input *inputs, int count);
-void platform_inject_key(int scan_code, int down);
-void platform_inject_mouse_motion(int dx, int dy);
-void platform_inject_mouse_button(int button, int down);
-
-// A virtual controller attached until the window closes; its SDL device index, or -1.
-int platform_inject_attach_joystick(const char *name, int axes, int buttons, int hats);
-int platform_inject_detach_joystick(int device_index);
-void platform_inject_joystick_axis(int device_index, int axis, int value);  // SDL range
-void platform_inject_joystick_button(int device_index, int button, int down);
-void platform_inject_joystick_hat(int device_index, int hat, int hat_bits);
-
-// Returns once the window thread has turned all input injected so far into events.
-void platform_wait_for_injected_input(void);

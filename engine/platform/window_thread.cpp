@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/platform/input_script.h"
 #include "engine/platform/platform_internal.h"
+#include "engine/platform/testing/testing.h"
 
 namespace {
 

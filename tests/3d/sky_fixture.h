@@ -58,10 +58,9 @@ struct sky_fixture : device_fixture<target_width, target_height>
 		made.push_back(index);
 	}
 
-	// In the test's build folder (the current folder when run by hand).
+	// In the current folder: the test's build folder when run by the suite.
 	static std::string picture_path(const std::string &name)
 	{
-		const char *folder = std::getenv("FX_TEST_DATA");
-		return (folder ? std::filesystem::path(folder) : std::filesystem::current_path()) / name;
+		return std::filesystem::current_path() / name;
 	}
 };

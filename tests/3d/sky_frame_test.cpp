@@ -16,6 +16,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_sun.h"
 #include "engine/platform/paths.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -196,7 +197,8 @@ TEST_F(generated_sky, the_generated_night_sky)
 	const std::string night = picture_path("night_sky.ppm"), dusk = picture_path("dusk_sky.ppm");
 	temporary_folder folder;
 	current_folder_guard keep_folder;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + folder.path + " textures stars > /dev/null"), 0);
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(folder.path, {"textures", "stars"}, &error)) << error;
 	ASSERT_EQ(chdir(folder.file("fxdrask").c_str()), 0);
 	platform_set_installation_root(folder.path.c_str());
 	for (int index : made)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -47,17 +48,22 @@ struct installation
 
 	installation()
 	{
-		std::string out;
-		EXPECT_EQ(run_command("timeout 300 " + std::string(FXGEN_EXECUTABLE) + " " + folder.path, &out), 0) << out;
-		EXPECT_EQ(run_command(std::string("cp ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
+		std::string error;
+		EXPECT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
+		// a link where the file system allows it: the program's folder is where it is named
+		EXPECT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask 2>/dev/null"
+			" || cp " + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
 		write_text_file(program_folder + "/menu.script", menu_script);
 	}
 
-	// The run's exit status; its output in *out.
+	// The run's exit status; its output in *out. The script waits on presented frames
+	// and on what they show, so a slow machine only makes it slower: the bounds are
+	// there to end a run that has hung. A run ended by a signal says which (128 + it).
 	int run_through_menus(std::string *out)
 	{
 		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=menu.script FXDRASK_INPUT_LOG=input.log"
-			" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ./fxdrask", out);
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
+			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 };
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/platform/input_script.h"
+#include "engine/platform/testing/testing.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
 #include "engine/platform/display.h"
+#include "engine/platform/testing/testing.h"
 #include "engine/input/events.h"
 #include "engine/system/files.h"
 #include "engine/ui/ui_manager.h"

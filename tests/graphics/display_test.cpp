@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/platform/testing/testing.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -170,7 +171,13 @@ TEST_F(DisplayTest, FlipSwapsAndPresentsTheFrame)
 	std::uint16_t *front_memory = ddraw.primary_surface->pixels;
 	std::uint16_t *back_memory = ddraw.back_buffer->pixels;
 	std::uint32_t presented = platform_get_presented_frame_count();
+	// no copy is kept while no test asks for one
 	ASSERT_EQ(flip_screen(), 1);
+	EXPECT_EQ(platform_get_presented_frame_count(), presented);
+	ASSERT_EQ(flip_screen(), 1);
+	platform_set_frame_read_back(true);
+	ASSERT_EQ(flip_screen(), 1);
+	platform_set_frame_read_back(false);
 	EXPECT_EQ(ddraw.primary_surface->pixels, back_memory);
 	EXPECT_EQ(ddraw.back_buffer->pixels, front_memory);
 	EXPECT_EQ(platform_get_presented_frame_count(), presented + 1);
@@ -183,8 +190,10 @@ TEST_F(DisplayTest, FlipSwapsAndPresentsTheFrame)
 	EXPECT_EQ(frame[9 * 64 + 9], 0xF800);
 	EXPECT_EQ(frame[10 * 64 + 10], 0);
 	use_back_buffer = 0;
+	platform_set_frame_read_back(true);
 	EXPECT_EQ(flip_screen(), 1);
 	EXPECT_EQ(platform_get_presented_frame_count(), presented + 1);
+	platform_set_frame_read_back(false);
 	use_back_buffer = 1;
 }
 

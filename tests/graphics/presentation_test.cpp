@@ -5,6 +5,7 @@
 
 #include "engine/graphics/mono_font.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/testing/testing.h"
 #include "engine/system/shell.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/test_support.h"
@@ -48,6 +49,7 @@ void draw_test_frame(colour background)
 
 int presentation_main(int, char **)
 {
+	platform_set_frame_read_back(true);
 	use_zbuffer = 1;
 	if (initialise_graphics_system(nullptr) && set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED))
 	{

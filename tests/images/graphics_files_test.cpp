@@ -12,6 +12,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "tests/images/image_fixtures.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -128,7 +129,8 @@ TEST(graphics_files, the_table_holds_what_its_users_address)
 TEST(graphics_files, a_generated_installation_converts_once_and_logs_each_file_once)
 {
 	image_test_folder folder;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + folder.root.path + " graphics"), 0);
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(folder.root.path, {"graphics"}, &error)) << error;
 	std::string log = folder.root.file("install.log");
 	ASSERT_TRUE(file_exists_on_disk(log));
 	std::string program_folder = std::filesystem::current_path().string();

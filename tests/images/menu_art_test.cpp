@@ -9,6 +9,7 @@
 #include "engine/graphics/convert_graphics_formats.h"
 #include "source/misc/graphics_files.h"
 #include "tests/images/image_fixtures.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -26,7 +27,8 @@ const std::uint16_t *loaded_pixels(int folder, const char *name, int *width)
 TEST(menu_art, the_main_menu_background_carries_each_button_and_a_press_shows)
 {
 	image_test_folder folder;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + folder.root.path + " graphics"), 0);
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(folder.root.path, {"graphics"}, &error)) << error;
 	for (int group = 0; group < 2; group++)
 	{
 		while (!convert_next_graphics_file(group))

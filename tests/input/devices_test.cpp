@@ -13,6 +13,7 @@
 #include "engine/input/mouse.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/testing/testing.h"
 #include "engine/system/shell.h"
 #include "tests/input/event_log.h"
 #include "tests/support/shell_runner.h"

@@ -3,6 +3,7 @@
 // and the sky drawn from its images looks like a sky.
 
 #include "tests/3d/device_fixture.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>
@@ -28,8 +29,8 @@ struct generated_installation
 
 	generated_installation()
 	{
-		std::string out;
-		EXPECT_EQ(run_command("timeout 300 " + std::string(FXGEN_EXECUTABLE) + " " + root.path + " objects horizon", &out), 0) << out;
+		std::string error;
+		EXPECT_TRUE(copy_demo_installation(root.path, {"objects", "horizon"}, &error)) << error;
 		EXPECT_EQ(chdir(root.file("fxdrask").c_str()), 0);
 		platform_set_installation_root(root.path.c_str());
 		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",

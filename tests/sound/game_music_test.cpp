@@ -14,6 +14,7 @@
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "tests/sound/sound_installation.h"
+#include "tests/support/demo_installation.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ struct game_music : sound_installation, ::testing::WithParamInterface<int>
 
 TEST_P(game_music, MenuMusicReachesTheDeviceUnlessSoundIsOff)
 {
-	std::string out;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + root.path + " sounds music", &out), 0) << out;
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"sounds", "music"}, &error)) << error;
 	platform_clear_path_cache();
 	device_file = root.file("device.raw");
 	setenv("SDL_AUDIODRIVER", "disk", 1);

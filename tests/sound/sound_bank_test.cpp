@@ -14,6 +14,7 @@
 #include "tests/sound/sound_installation.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/sound/sound_test_helpers.h"
+#include "tests/support/demo_installation.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ TEST(SoundSampleTable, HoldsTheGamesSamples)
 
 TEST_F(bank_fixture, GeneratedBankLoads)
 {
-	std::string out;
-	ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + root.path + " sounds", &out), 0) << out;
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"sounds"}, &error)) << error;
 	platform_clear_path_cache();
 	std::vector<std::uint8_t> header = read_bytes(sounds("sound.hdr"));
 

@@ -1,8 +1,6 @@
 // The generator's demo map: it loads, its heights are what its files say, its mesh has
 // no holes, and it holds the landscape it should.
 
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,33 +11,19 @@
 
 #include "engine/platform/paths.h"
 #include "engine/terrain/terrain.h"
+#include "tests/support/demo_installation.h"
 #include "tests/terrain/terrain_fixture.h"
 #include "tools/terrain_preview/terrain_view.h"
 
 namespace {
 
-// The demo map is made once for every test process of this build, beside its
-// generator: the first process to come runs the generator under a lock, the others wait.
+// The demo map of the installation shared by the whole run, read in place (read only).
 std::string demo_map_root(void)
 {
-	// beside the generator of this build
-	const std::string tools = std::string(FXGEN_EXECUTABLE).substr(0, std::string(FXGEN_EXECUTABLE).rfind('/'));
-	const std::string root = tools + "/demo_map";
-	const std::string marker = root + "/made";
-	struct stat generator, made;
-	const int lock = open((tools + "/demo_map.lock").c_str(), O_CREAT | O_RDWR, 0644);
-	flock(lock, LOCK_EX);
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat(marker.c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
-	{
-		std::string output;
-		run_command("rm -rf " + root, nullptr);
-		if (run_command(std::string(FXGEN_EXECUTABLE) + " " + root + " terrain textures", &output) == 0)
-			write_text_file(marker, "");
-		else
-			ADD_FAILURE() << output;
-	}
-	flock(lock, LOCK_UN);
-	close(lock);
+	std::string error;
+	const std::string root = get_demo_installation(&error);
+	if (root.empty())
+		ADD_FAILURE() << error;
 	return root;
 }
 
@@ -281,14 +265,14 @@ TEST_F(demo_map_test, trees_stand_in_the_forests)
 
 // Seen from above the fields towards the hills, through the 3D device with the texture
 // bank: the picture has water, open land, forests and hills against the sky. It is kept
-// beside the map as demo_map_view.png.
+// in the test's own folder as demo_map_view.png.
 TEST_F(demo_map_test, the_view_over_the_map_shows_water_land_forests_and_hills)
 {
 	terrain_view view;
 	ASSERT_TRUE(open_terrain_view(view, 640, 480));
 	set_terrain_view_eye(view, 60000.0f, 900.0f, 40000.0f, 45.0f, -6.0f);
 	draw_terrain_view(view);
-	write_terrain_view_png(view, root + "/demo_map_view.png");
+	write_terrain_view_png(view, keep_folder.saved + "/demo_map_view.png");
 	const std::vector<std::uint8_t> rgb = get_terrain_view_rgb(view);
 	const std::uint8_t *sky = rgb.data();
 	int water = 0, forest = 0, land = 0;

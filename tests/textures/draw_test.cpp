@@ -5,6 +5,7 @@
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
 #include "tests/d3d/d3d_fixture.h"
+#include "tests/support/demo_installation.h"
 #include "tests/textures/texture_fixture.h"
 
 namespace {
@@ -240,7 +241,8 @@ struct GeneratedBankTest : DrawTest
 	void SetUp() override
 	{
 		DrawTest::SetUp();
-		ASSERT_EQ(run_command(std::string(FXGEN_EXECUTABLE) + " " + root.path + " textures"), 0);
+		std::string error;
+		ASSERT_TRUE(copy_demo_installation(root.path, {"textures"}, &error)) << error;
 		ASSERT_EQ(load_system_textures(bank_path), 1);
 	}
 };

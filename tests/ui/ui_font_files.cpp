@@ -1,4 +1,4 @@
-// Runs the generator's "ui fonts" once and converts every sheet as the program does.
+// Takes the generated "ui fonts" once and converts every sheet as the program does.
 
 #include "tests/ui/ui_font_files.h"
 
@@ -10,6 +10,7 @@
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/system/memory.h"
 #include "source/misc/graphics_files.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -25,10 +26,10 @@ const generated_ui_fonts &get_generated_ui_fonts(void)
 	if (made)
 		return fonts;
 	made = true;
-	std::string output;
-	if (run_command(std::string(FXGEN_EXECUTABLE) + " " + installation.path + " 'ui fonts'", &output) != 0)
+	std::string error;
+	if (!copy_demo_installation(installation.path, {"ui fonts"}, &error))
 	{
-		fonts.error = "fxgen: " + output;
+		fonts.error = error;
 		return fonts;
 	}
 	fonts.game_folder = installation.path + "/fxdrask";

@@ -15,6 +15,7 @@
 #include "engine/platform/display.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/testing/testing.h"
 #include "engine/system/shell.h"
 #include "engine/system/memory.h"
 #include "engine/ui/ui_draw.h"
@@ -192,6 +193,7 @@ void script(void)
 void run_test_screen(void)
 {
 	initialise_memory_blocks();
+	platform_set_frame_read_back(true);
 	if (initialise_graphics_system(nullptr) != 1 || set_display_resolution(640, 480, 16, WINDOW_STATUS_WINDOWED) != 1)
 		return;
 	initialise_input_devices(INPUT_MODE_WINDOW_MESSAGES);

@@ -29,9 +29,51 @@ const std::vector<generator_entry> &get_generators(void)
 	return table;
 }
 
+namespace {
+
+struct manifest_entry
+{
+	std::string generator;
+	char kind;
+	std::string path;
+};
+
+std::string manifest_generator;
+std::vector<manifest_entry> manifest;
+
+void note_in_manifest(char kind, const std::string &path)
+{
+	manifest.push_back({manifest_generator, kind, path});
+}
+
+}  // namespace
+
+void set_manifest_generator(const char *name)
+{
+	manifest_generator = name;
+}
+
+void write_manifest(const generator_context &context)
+{
+	std::string text;
+	for (const manifest_entry &e : manifest)
+	{
+		std::string below = std::filesystem::path(e.path).lexically_relative(context.root).string();
+		text += e.generator + "\t" + e.kind + "\t" + below + "\n";
+	}
+	std::ofstream f(context.root + "/fxgen.manifest", std::ios::binary | std::ios::trunc);
+	f << text;
+	if (!f)
+	{
+		std::fprintf(stderr, "fxgen: cannot write the manifest\n");
+		std::exit(1);
+	}
+}
+
 void make_folders(const std::string &path)
 {
 	std::filesystem::create_directories(path);
+	note_in_manifest('d', std::filesystem::path(path).lexically_normal().string());
 }
 
 void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
@@ -46,6 +88,7 @@ void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &
 		std::fprintf(stderr, "fxgen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
 		std::exit(1);
 	}
+	note_in_manifest('f', p.lexically_normal().string());
 }
 
 void write_file_text(const std::string &path, const std::string &text)

@@ -29,6 +29,12 @@ const std::vector<generator_entry> &get_generators(void);
 #define FXGEN_REGISTER(NAME, ORDER, FUNCTION) \
 	static const int fxgen_registered_##FUNCTION = register_generator(NAME, ORDER, FUNCTION)
 
+// What a run wrote, generator by generator: ROOT/fxgen.manifest, one line per folder
+// ("d") or file ("f"): generator name, tab, kind, tab, path below ROOT. Tests copy the
+// parts they need from one generated installation by it.
+void set_manifest_generator(const char *name);
+void write_manifest(const generator_context &context);
+
 // Helpers for generators: folders are made as needed.
 void make_folders(const std::string &path);
 void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &bytes);

@@ -42,7 +42,9 @@ int main(int argc, char **argv)
 		if (!wanted)
 			continue;
 		std::printf("fxgen: %s\n", entry.name);
+		set_manifest_generator(entry.name);
 		entry.function(context);
 	}
+	write_manifest(context);
 	return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/input_internal.h"
+#include "engine/platform/testing/testing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The input script player: a platform thread that only injects input and reads the
 // presented frames; it never calls the game.
 
-#include "engine/platform/input_script.h"
+#include "engine/platform/testing/testing.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/display.h"
-#include "engine/platform/input.h"
 #include "engine/platform/platform.h"
 
 namespace {
@@ -175,6 +173,8 @@ void platform_start_input_script(void)
 	int seconds = timeout ? std::atoi(timeout) : 0;
 	if (seconds <= 0)
 		seconds = 60;
+	// the script's waits look at the presented frames
+	platform_set_frame_read_back(true);
 	std::thread([path = std::string(script), log_path = std::string(log ? log : ""), seconds] {
 		platform_play_input_script(path.c_str(), log_path.c_str(), seconds);
 	}).detach();
