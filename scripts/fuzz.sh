@@ -11,7 +11,7 @@ seconds=${1:-600}
 jobs=${2:-2}
 shift $(( $# > 2 ? 2 : $# ))
 project=$build/tests/fuzz/project
-seeds=$build/tests/fuzz/seed_installation
+seeds=$build/demo_installation
 out=$build/tests/fuzz/long_runs
 if [ ! -d "$project" ]; then
   echo "fuzz: no fuzz targets in $build (clang is needed); build first" >&2
@@ -23,9 +23,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ -x "$t" ] && [ -f "$t" ] && targets+=("$(basename "$t")")
   done
 fi
-if [ ! -d "$seeds" ]; then
-  "$build/tools/fxgen" "$seeds" textures music graphics > /dev/null
-fi
+# the seeds come from the demo installation the test command uses (made when missing)
+"$top/scripts/demo_installation.sh" "$build/tools/fxgen" "$seeds" > /dev/null
 mkdir -p "$out"
 
 seed_files() {

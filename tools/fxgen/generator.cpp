@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/platform/file_replace.h"
 
@@ -61,11 +60,9 @@ void write_manifest(const generator_context &context)
 		std::string below = std::filesystem::path(e.path).lexically_relative(context.root).string();
 		text += e.generator + "\t" + e.kind + "\t" + below + "\n";
 	}
-	std::ofstream f(context.root + "/fxgen.manifest", std::ios::binary | std::ios::trunc);
-	f << text;
-	if (!f)
+	if (!platform_replace_file(context.root + "/fxgen.manifest", text.data(), text.size(), false))
 	{
-		std::fprintf(stderr, "fxgen: cannot write the manifest\n");
+		std::fprintf(stderr, "fxgen: cannot write the manifest: %s\n", std::strerror(errno));
 		std::exit(1);
 	}
 }
