@@ -1,4 +1,4 @@
-// The polygon clipper and the vertex-list builders: fan triangles of a mix of objects
+// The point transform and lighting, the polygon clipper and the vertex-list builders: fan triangles of a mix of objects
 // inside the view, across the screen edges, across the near plane and outside it,
 // built, rejected or clipped the way the object drawers do it; alone, and drawn through
 // the 3D device into a 640 x 480 target.
@@ -56,6 +56,11 @@ static_assert(OBJECTS * POINTS_PER_OBJECT <= MAX_OBJECT_3D_POINTS);
 
 struct scene
 {
+	std::vector<vec3d> unit_points;
+	std::vector<object_3d_normal> normals;
+	std::vector<std::vector<vec3d>> object_points;
+	std::vector<object_3d> shapes;
+	light_3d lights[3] = {};
 	std::vector<std::uint16_t> face_points;   // four a face
 	std::vector<object_3d_texture_coordinate> face_uvs;
 	environment_3d *environment = nullptr;
@@ -66,6 +71,14 @@ struct scene
 };
 
 scene *the_scene;
+
+// Every object's points through the software transform into its own part of the arrays.
+void transform_scene(void)
+{
+	scene &s = *the_scene;
+	for (int o = 0; o < OBJECTS; o++)
+		transform_object_3d_points(&s.shapes[(size_t)o], &objects[o].centre, o * POINTS_PER_OBJECT);
+}
 
 bool give_target(raster_target *t)
 {
@@ -93,35 +106,51 @@ void make_scene(void)
 	set_3d_clip_distances(s.environment, 1000.0f, 1.0f);
 	s.environment->light_mode = LIGHTMODE_FIXED;
 	set_3d_active_environment(s.environment);
-	const environment_3d &e = *s.environment;
+	get_identity_matrix3x3(object_view_matrix);
 
+	// One unit sphere, its points and its normals; each object is the sphere scaled and
+	// moved to its centre in view space.
+	for (int ring = 0; ring <= RINGS; ring++)
+		for (int segment = 0; segment < SEGMENTS; segment++)
+		{
+			float pitch = 3.14159265f * ((float)ring / RINGS - 0.5f), heading = 6.2831853f * (float)segment / SEGMENTS;
+			vec3d n = {std::cos(pitch) * std::sin(heading), std::sin(pitch), std::cos(pitch) * std::cos(heading)};
+			s.unit_points.push_back(n);
+			s.normals.push_back({(std::int16_t)std::lround(n.x * 32767.0f), (std::int16_t)std::lround(n.y * 32767.0f),
+				(std::int16_t)std::lround(n.z * 32767.0f)});
+		}
 	for (int o = 0; o < OBJECTS; o++)
 	{
-		const placed_object &object = objects[o];
-		for (int ring = 0; ring <= RINGS; ring++)
-			for (int segment = 0; segment < SEGMENTS; segment++)
-			{
-				float pitch = 3.14159265f * ((float)ring / RINGS - 0.5f), heading = 6.2831853f * (float)segment / SEGMENTS;
-				int p = o * POINTS_PER_OBJECT + ring * SEGMENTS + segment;
-				vec3d v = {object.centre.x + object.radius * std::cos(pitch) * std::sin(heading), object.centre.y + object.radius * std::sin(pitch),
-					object.centre.z + object.radius * std::cos(pitch) * std::cos(heading)};
-				view_points[p] = {v.x * e.x_projection_scale, v.y * e.y_projection_scale};
-				projected_points[p].z = v.z;
-				if (v.z < clip_3d.near_distance)
-					point_outcodes[p] = CLIP_NEAR;
-				else
-				{
-					float q = 1.0f / v.z;
-					projected_points[p] = {e.screen_centre_x + view_points[p].x * q, e.screen_centre_y - view_points[p].y * q, q, v.z};
-					point_outcodes[p] = (std::uint8_t)get_3d_screen_outcode(projected_points[p].screen_x, projected_points[p].screen_y);
-				}
-				// A light from the upper left.
-				float light = 0.35f + 0.65f * std::fmax(0.0f, -0.5f * std::cos(pitch) * std::sin(heading) + 0.7f * std::sin(pitch));
-				int level = (int)(255.0f * light);
-				std::uint32_t tint = 0x50 + (std::uint32_t)(o * 37 % 160);
-				lit_normals[p] = {0xFF000000u | (std::uint32_t)level << 16 | ((std::uint32_t)level * tint / 255) << 8 | (std::uint32_t)(level * 3 / 4),
-					(float)(ring % 3) * 0.3f};
-			}
+		std::vector<vec3d> points;
+		for (const vec3d &p : s.unit_points)
+			points.push_back({p.x * objects[o].radius, p.y * objects[o].radius, p.z * objects[o].radius});
+		s.object_points.push_back(points);
+	}
+	for (int o = 0; o < OBJECTS; o++)
+	{
+		object_3d shape{};
+		shape.number_of_points = (std::uint16_t)POINTS_PER_OBJECT;
+		shape.points = s.object_points[(size_t)o].data();
+		shape.number_of_normals = shape.number_of_lit_normals = (std::uint16_t)POINTS_PER_OBJECT;
+		shape.normals = s.normals.data();
+		s.shapes.push_back(shape);
+	}
+	transform_scene();
+	// A light from the upper left, and a tint of its own for each object.
+	set_lighting_ambient(0.35f, 0.35f, 0.35f);
+	s.lights[0].position = {-0.58f, 0.81f, 0.0f};
+	s.lights[0].highlight_direction = {-0.3f, 0.4f, -0.866f};
+	s.lights[0].colour = {0.65f, 0.65f, 0.65f, 0.0f};
+	s.lights[0].specular_intensity = 0.65f;
+	for (int o = 0; o < OBJECTS; o++)
+	{
+		light_object_3d_normals(&s.shapes[(size_t)o], &s.lights[0], nullptr, o * POINTS_PER_OBJECT);
+		std::uint32_t tint = 0x50 + (std::uint32_t)(o * 37 % 160);
+		for (int p = o * POINTS_PER_OBJECT; p < (o + 1) * POINTS_PER_OBJECT; p++)
+		{
+			std::uint32_t level = lit_normals[p].colour >> 16 & 255;
+			lit_normals[p].colour = 0xFF000000u | level << 16 | (level * tint / 255) << 8 | (level * 3 / 4);
+		}
 	}
 	for (int ring = 0; ring < RINGS; ring++)
 		for (int segment = 0; segment < SEGMENTS; segment++)
@@ -245,6 +274,28 @@ void BM_clip_crossing(benchmark::State &state)
 }
 BENCHMARK(BM_clip_crossing)->Unit(benchmark::kMicrosecond);
 
+// The point work before the faces: every object's points transformed and lit by a sun
+// with its two fill lights, as a frame in daylight lights them.
+void BM_transform_and_light(benchmark::State &state)
+{
+	make_scene();
+	scene &s = *the_scene;
+	light_3d lights[3] = {s.lights[0], s.lights[0], s.lights[0]};
+	lights[1].position = {0.0f, -1.0f, 0.0f};
+	lights[2].position = {0.0f, 1.0f, 0.0f};
+	lights[0].next = &lights[1];
+	lights[1].next = &lights[2];
+	for (auto _ : state)
+	{
+		transform_scene();
+		for (int o = 0; o < OBJECTS; o++)
+			light_object_3d_normals(&s.shapes[(size_t)o], lights, nullptr, o * POINTS_PER_OBJECT);
+		benchmark::DoNotOptimize(lit_normals);
+	}
+	state.counters["points/s"] = benchmark::Counter((double)(OBJECTS * POINTS_PER_OBJECT) * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_transform_and_light)->Unit(benchmark::kMicrosecond);
+
 void start_device(void)
 {
 	scene &s = *the_scene;
@@ -257,6 +308,7 @@ void start_device(void)
 	if (!create_d3d_device())
 		std::abort();
 	create_d3d_vertex_buffers();
+	set_d3d_zbuffer_constant(0.9998779f);   // the 3D start-up's depth range: depth = constant - q
 	s.texture = raster_create_texture(RASTER_TEXEL_565, 32, 32, 1);
 	std::uint16_t *texels = raster_get_texture_texels(s.texture, 0, nullptr);
 	for (int y = 0; y < 32; y++)

@@ -26,6 +26,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/comms/comms.h"
+#include "source/comms/data_exchange.h"
 #include "source/entity/system/en_main.h"
 #include "source/misc/ui_events.h"
 #include "source/pending_modules.h"
@@ -230,7 +231,7 @@ void initialise_game_systems(void)
 	initialise_direct_play();
 	register_direct_play_lobby_application("FALXON DRASK", "fxdrask.exe");
 	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
-	pending::initialise_comms_data_exchange();
+	initialise_comms_data_exchange();
 	initialise_comms();
 	pending::reset_comms_counters();
 
@@ -271,7 +272,7 @@ void deinitialise_game(void)
 	pending::leave_current_session();
 	clear_file_tag_variables();
 	pending::deinitialise_ai_system();
-	pending::deinitialise_comms_data_exchange();
+	deinitialise_comms_data_exchange();
 	deinitialise_comms();
 	deinitialise_3d_system();
 	deinitialise_game_sound();

@@ -7,9 +7,7 @@ struct input_event;
 
 namespace pending {
 
-// Comms data exchange and the comms counters
-inline void initialise_comms_data_exchange(void) {}
-inline void deinitialise_comms_data_exchange(void) {}
+// The comms counters
 inline void reset_comms_counters(void) {}
 
 // Entity system

@@ -3,12 +3,14 @@
 #include "engine/3d/3d_frame.h"
 
 #include "engine/3d/3d_clip.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_lines.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/graphics/2d_draw.h"
 #include "engine/system/fatal.h"
+#include "engine/system/memory.h"
 
 object_3d_projected_point projected_points[MAX_OBJECT_3D_POINTS];
 object_3d_view_point view_points[MAX_OBJECT_3D_POINTS];
@@ -37,6 +39,14 @@ void set_fill_light(light_3d *fill, const light_3d *sun, float y, float share)
 	fill->type = LIGHT_3D_TYPE_DIRECTIONAL;
 	fill->next = nullptr;
 }
+
+struct temporary_instance_node
+{
+	object_3d_instance *instance;
+	temporary_instance_node *next;
+};
+
+temporary_instance_node *temporary_instances;
 
 light_3d *last_frame_light(void)
 {
@@ -84,6 +94,39 @@ void register_3d_frame_reset_function(frame_3d_reset_function function)
 	frame_reset_functions[frame_reset_function_count++] = function;
 }
 
+void initialise_temporary_object_3d_instances(void)
+{
+	temporary_instances = nullptr;
+}
+
+object_3d_instance *create_temporary_object_3d_instance(int object_3d_index)
+{
+	auto *node = static_cast<temporary_instance_node *>(allocate_memory_block((int)sizeof(temporary_instance_node)));
+	node->instance = create_object_3d_instance(object_3d_index);
+	node->next = temporary_instances;
+	temporary_instances = node;
+	return node->instance;
+}
+
+void destroy_temporary_object_3d_instances(void)
+{
+	while (temporary_instances)
+	{
+		temporary_instance_node *node = temporary_instances;
+		temporary_instances = node->next;
+		destroy_object_3d_instance(node->instance);
+		free_memory_block(node);
+	}
+}
+
+int get_number_of_temporary_object_3d_instances(void)
+{
+	int n = 0;
+	for (const temporary_instance_node *node = temporary_instances; node; node = node->next)
+		n++;
+	return n;
+}
+
 int begin_3d_frame(void)
 {
 	reset_3d_line_lists();
@@ -97,6 +140,7 @@ int begin_3d_frame(void)
 	environment_3d *environment = get_3d_active_environment();
 	if (environment)
 		set_3d_frame_lights(environment);
+	destroy_temporary_object_3d_instances();
 	set_d3d_fog_render_states();
 	object_3d_textures_enabled = environment && environment->visual_mode == VISUAL_MODE_SENSOR ? 0 : 1;
 	return result;
@@ -106,6 +150,7 @@ void end_3d_frame(void)
 {
 	end_d3d_scene();
 	store_d3d_frame_statistics();
+	destroy_temporary_object_3d_instances();
 }
 
 void draw_3d_view_point(float x, float y, float z, colour c)

@@ -1,5 +1,6 @@
 #include "engine/3d/3d_system.h"
 
+#include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/textures.h"
 
@@ -10,10 +11,13 @@ void initialise_3d_system(void)
 	load_system_textures("..\\common\\3ddata\\textures.bin");
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
+	initialise_temporary_object_3d_instances();
 }
 
 void deinitialise_3d_system(void)
 {
+	// Instances left from a last frame go before the objects they refer to.
+	destroy_temporary_object_3d_instances();
 	deinitialise_3d_objects();
 	unload_system_textures();
 }

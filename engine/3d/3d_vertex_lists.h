@@ -21,14 +21,10 @@
 #include <cstdint>
 
 #include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/d3d/d3d_clip_vertex.h"
 
 enum { POLYGON_VERTEX_BUFFER_SIZE = 256 };
-
-struct object_3d_texture_coordinate
-{
-	float u, v;
-};
 
 extern clip_vertex clip_vertex_points[MAX_OBJECT_3D_POINTS];
 extern clip_vertex polygon_vertex_buffer[POLYGON_VERTEX_BUFFER_SIZE];

@@ -173,9 +173,11 @@ entity *create_thing(int type, int index, const entity_argument_list *attributes
 void destroy_thing(entity *en)
 {
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
+	unlink_local_entity_children(en, LIST_TYPE_AIRCREW);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_MEMBER);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_TARGET);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_AIRCREW);
 	free_local_entity(en);
 }
 
@@ -223,6 +225,8 @@ void pack_thing(entity *en, int pack_mode)
 	pack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
 	pack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
 	pack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+	pack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
+	pack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 }
 
 void unpack_thing(entity *en, int type, int pack_mode)
@@ -256,6 +260,8 @@ void unpack_thing(entity *en, int type, int pack_mode)
 	unpack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
 	unpack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
 	unpack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
+	unpack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
+	unpack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 }
 
 int log_link_message(int message, entity *receiver, entity *sender, entity_argument_reader *args)
@@ -325,6 +331,8 @@ void install_thing(void)
 	install_list_link<test_thing_data, &test_thing_data::target_link>(t, LIST_TYPE_TARGET);
 	install_list_link<test_thing_data, &test_thing_data::update_link>(t, LIST_TYPE_UPDATE);
 	install_list_root<test_thing_data, &test_thing_data::target_root>(t, LIST_TYPE_TARGET);
+	install_list_link<test_thing_data, &test_thing_data::aircrew_link>(t, LIST_TYPE_AIRCREW);
+	install_list_root<test_thing_data, &test_thing_data::aircrew_root>(t, LIST_TYPE_AIRCREW);
 
 	for (int message : {LINK_CHILD, LINK_PARENT, UNLINK_CHILD, UNLINK_PARENT})
 		fn_notify_local_entity[t][message] = log_link_message;
@@ -352,6 +360,44 @@ void destroy_owner_family(entity *en)
 {
 	destroy_local_entity_children(en, LIST_TYPE_MEMBER);
 	destroy_local_entity(en);
+}
+
+// Packed on request: for saves and joins, the type, index, side and member list (a
+// browse, like the things', carries nothing).
+void pack_owner(entity *en, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
+	pack_entity_type(get_local_entity_type(en));
+	pack_entity_safe_ptr(en);
+	pack_int_value(en, INT_TYPE_SIDE, raw->side);
+	pack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
+}
+
+void unpack_owner(entity *en, int type, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_UPDATE_ENTITY || pack_mode == PACK_MODE_BROWSE_TRANSFER)
+		return;
+	en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
+	raw->side = unpack_int_value(en, INT_TYPE_SIDE);
+	unpack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
+}
+
+int get_owner_side(entity *en, int)
+{
+	return static_cast<test_owner_data *>(en->raw)->side;
+}
+
+void set_owner_side(entity *en, int, int value)
+{
+	static_cast<test_owner_data *>(en->raw)->side = value;
 }
 
 void install_owner(void)
@@ -388,6 +434,16 @@ void install_test_entity_types(void)
 {
 	install_thing();
 	install_owner();
+}
+
+void install_test_owner_packing(void)
+{
+	int t = TEST_OWNER;
+	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_owner_side;
+	fn_set_local_entity_int_value[t][INT_TYPE_SIDE] = set_owner_side;
+	fn_set_local_entity_raw_int_value[t][INT_TYPE_SIDE] = set_owner_side;
+	fn_pack_local_entity_data[t] = pack_owner;
+	fn_unpack_local_entity_data[t] = unpack_owner;
 }
 
 entity *create_test_thing(int index, entity *owner, int update)

@@ -3,8 +3,8 @@
 // fixture that starts a fresh entity system with them for each test.
 //
 // A "thing" (ENTITY_TYPE_OBJECT) has int, float, char, string, ptr and vec3d values and
-// attitude angles, joins LIST_TYPE_MEMBER, LIST_TYPE_TARGET and LIST_TYPE_UPDATE, owns a
-// LIST_TYPE_TARGET list and answers the four link messages and COLLISION. Its update
+// attitude angles, joins LIST_TYPE_MEMBER, LIST_TYPE_TARGET, LIST_TYPE_UPDATE and
+// LIST_TYPE_AIRCREW, owns a LIST_TYPE_TARGET and a LIST_TYPE_AIRCREW list and answers the four link messages and COLLISION. Its update
 // counts itself and runs the thing's action. An "owner" (ENTITY_TYPE_GROUP) owns a
 // LIST_TYPE_MEMBER list and answers the link messages; its family takes its members. A
 // thing packs everything it holds for saves and joins; its update carries its position
@@ -41,6 +41,9 @@ struct test_thing_data
 	list_link target_link;
 	list_link update_link;
 	list_root target_root;
+	// a thing flown by a crew of things (the gunships of the session tests)
+	list_root aircrew_root;
+	list_link aircrew_link;
 	int updates;
 	void (*action)(entity *en);   // run by the update
 	entity *action_target;
@@ -81,6 +84,10 @@ struct logged_transmission
 extern std::vector<logged_transmission> transmission_log;
 
 void install_test_entity_types(void);
+// Owners have no side and pack nothing unless this is called: then they get a side, and
+// their type, index, side and member list travel in the session stream of saves and
+// joins.
+void install_test_owner_packing(void);
 
 // With a parent on LIST_TYPE_MEMBER the thing joins it (after its CHILD_PRED when
 // given); with update 1 it joins the update list at the head.

@@ -151,54 +151,6 @@ void unpack_node(entity *, int type, int)
 	}
 }
 
-// The owner gets a side and packs, in every mode but an update, its type, index, side
-// and member list.
-void pack_owner(entity *en, int pack_mode)
-{
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
-		return;
-	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
-	pack_entity_type(get_local_entity_type(en));
-	pack_entity_safe_ptr(en);
-	pack_int_value(en, INT_TYPE_SIDE, raw->side);
-	pack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
-}
-
-void unpack_owner(entity *en, int type, int pack_mode)
-{
-	if (pack_mode == PACK_MODE_UPDATE_ENTITY)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
-	if (!en)
-	{
-		set_unpack_buffer_overflow();
-		return;
-	}
-	test_owner_data *raw = static_cast<test_owner_data *>(en->raw);
-	raw->side = unpack_int_value(en, INT_TYPE_SIDE);
-	unpack_list_root(en, LIST_TYPE_MEMBER, &raw->member_root);
-}
-
-int get_owner_side(entity *en, int)
-{
-	return static_cast<test_owner_data *>(en->raw)->side;
-}
-
-void set_owner_side(entity *en, int, int value)
-{
-	static_cast<test_owner_data *>(en->raw)->side = value;
-}
-
-void install_owner_packing(void)
-{
-	int t = TEST_OWNER;
-	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_owner_side;
-	fn_set_local_entity_int_value[t][INT_TYPE_SIDE] = set_owner_side;
-	fn_set_local_entity_raw_int_value[t][INT_TYPE_SIDE] = set_owner_side;
-	fn_pack_local_entity_data[t] = pack_owner;
-	fn_unpack_local_entity_data[t] = unpack_owner;
-}
-
 std::vector<std::string> lock_log;
 
 int log_lock(int message, entity *receiver, entity *sender, entity_argument_reader *)
@@ -320,7 +272,7 @@ struct EntitySession : EntityTest
 		EntityTest::SetUp();
 		pack_buffers = {};
 		install_node();
-		install_owner_packing();
+		install_test_owner_packing();
 		lock_log.clear();
 		smoke_calls.clear();
 		sound_calls.clear();
@@ -350,7 +302,7 @@ struct EntitySession : EntityTest
 	{
 		reinitialise();
 		install_node();
-		install_owner_packing();
+		install_test_owner_packing();
 		create_local_only_entities(1);
 		message_log.clear();
 		reset_entity_data_errors();
@@ -600,48 +552,91 @@ TEST_F(EntitySession, LinksToRecordsNeverMadeAreRefused)
 	EXPECT_NE(std::string(get_last_entity_data_error()).find("not made"), std::string::npos) << get_last_entity_data_error();
 }
 
+// A thing of no values in a hand-made stream: its member link as given, its crew list's
+// first member and its own crew link as given, every other link none.
+void pack_bare_thing(int index, const int member_links[3], int aircrew_first = -1, const int aircrew_links[3] = nullptr)
+{
+	const vec3d nowhere = {0.0f, 0.0f, 0.0f};
+	pack_entity_type(TEST_THING);
+	pack_entity_index(index);
+	pack_int_value(nullptr, INT_TYPE_ALIVE, 0);
+	pack_int_value(nullptr, INT_TYPE_SIDE, 0);
+	pack_attitude_angles(nullptr, 0.0f, 0.0f, 0.0f);
+	pack_float_value(nullptr, FLOAT_TYPE_RADIUS, 0.0f);
+	pack_char_value(nullptr, CHAR_TYPE_TAG, 0);
+	pack_string(nullptr, STRING_TYPE_FULL_NAME, "");
+	pack_vec3d(nullptr, VEC3D_TYPE_POSITION, &nowhere);
+	for (int i = 0; i < 3; i++)
+		pack_entity_index(member_links[i]);
+	for (int i = 0; i < 7; i++)   // target and update links, target list
+		pack_entity_index(-1);
+	for (int i = 0; i < 3; i++)
+		pack_entity_index(aircrew_links ? aircrew_links[i] : -1);
+	pack_entity_index(aircrew_first);
+}
+
 TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 {
 	struct stream_case
 	{
 		const char *name;
-		// things a, b and c on the owner's member list: parent, succ, pred of each (0 the
-		// owner, 1 to 3 the things, -1 none); a thing on no list is not queued for the fix-ups
-		int links[3][3];
+		// thing a and thing b on owner o's member list, as parent, succ, pred of each
+		int a_links[3];
+		int b_links[3];
 		int first;
 		int refused;
 	};
+	// indices: owner 1, a 2, b 3
 	const stream_case cases[] = {
-		{"one chain", {{0, 2, -1}, {0, -1, 1}, {-1, -1, -1}}, 1, 0},
-		{"a loop of two", {{0, 2, -1}, {0, 1, 1}, {-1, -1, -1}}, 1, 1},
-		{"two chains on one owner", {{0, -1, -1}, {0, -1, -1}, {-1, -1, -1}}, 1, 1},
-		{"neighbours without an owner", {{-1, 2, -1}, {-1, -1, 1}, {-1, -1, -1}}, -1, 1},
-		{"a link to a thing of no list", {{0, 1, -1}, {0, -1, -1}, {-1, -1, -1}}, 1, 1},
-		// c, read last and fixed up first, names b before it, which gives b the owner;
-		// a, first, then names c after it and b is passed by
-		{"a neighbour given an owner and passed by", {{0, 3, -1}, {-1, -1, -1}, {0, -1, 2}}, 1, 1},
+		{"a loop of two", {1, 3, -1}, {1, 2, 2}, 2, 1},
+		{"two chains on one owner", {1, -1, -1}, {1, -1, -1}, 2, 1},
+		{"neighbours without an owner", {-1, 3, -1}, {-1, -1, 2}, -1, 1},
+		{"a link to a thing of no list", {1, 2, -1}, {1, -1, -1}, 2, 1},
+		{"a sound list, to show the stream is read as meant", {1, 3, -1}, {1, -1, 2}, 2, 0},
 	};
 	for (const stream_case &c : cases)
 	{
 		fresh_world();
-		// made last first: the stream holds the newest first, so a, b, c, then the owner
-		entity *things[3];
-		for (int t = 2; t >= 0; t--)
-			things[t] = create_test_thing(2 + t);
-		entity *owner = create_test_owner(1);
-		auto named = [&](int n) { return n < 0 ? nullptr : n == 0 ? owner : things[n - 1]; };
-		for (int t = 0; t < 3; t++)
-			get_test_thing(things[t])->member_link = {named(c.links[t][0]), named(c.links[t][1]), named(c.links[t][2])};
-		static_cast<test_owner_data *>(owner->raw)->member_root.first_child = named(c.first);
-		ASSERT_EQ(pack(), 0) << c.name;
-		for (int t = 0; t < 3; t++)
-			get_test_thing(things[t])->member_link = {};
-		static_cast<test_owner_data *>(owner->raw)->member_root.first_child = nullptr;
-
-		fresh_world();
-		EXPECT_EQ(unpack(), c.refused) << c.name;
-		destroy_all_local_entities();   // no link left to follow
+		unsigned char bytes[256];
+		open_pack_buffer(bytes, sizeof(bytes));
+		pack_entity_type(TEST_OWNER);
+		pack_entity_index(1);
+		pack_int_value(nullptr, INT_TYPE_SIDE, 0);
+		pack_entity_index(c.first);
+		pack_bare_thing(2, c.a_links);
+		pack_bare_thing(3, c.b_links);
+		pack_entity_type(ENTITY_TYPE_UNKNOWN);
+		int length = close_pack_buffer();
+		stream.assign(bytes, bytes + length);
+		EXPECT_EQ(unpack(), c.refused) << c.name << ": " << get_last_entity_data_error();
 	}
+}
+
+// A member the stream gave no link, linked by its owner's list, is unlinked again when a
+// later list refuses the stream: emptying the world then follows no stale link.
+TEST_F(EntitySession, ARefusedStreamLeavesNoLinkTheFixUpsMade)
+{
+	fresh_world();
+	unsigned char bytes[256];
+	open_pack_buffer(bytes, sizeof(bytes));
+	pack_entity_type(TEST_OWNER);
+	pack_entity_index(1);
+	pack_int_value(nullptr, INT_TYPE_SIDE, 0);
+	pack_entity_index(2);
+	// two chains on the owner's member list; thing 2 heads a crew list of thing 3
+	const int chain_of_one[3] = {1, -1, -1};
+	pack_bare_thing(2, chain_of_one, 3);
+	pack_bare_thing(3, chain_of_one);
+	pack_entity_type(ENTITY_TYPE_UNKNOWN);
+	int length = close_pack_buffer();
+	stream.assign(bytes, bytes + length);
+	EXPECT_EQ(unpack(), 1);
+	entity *crew = get_local_entity_from_index(3);
+	ASSERT_EQ(get_local_entity_type(crew), TEST_THING);
+	EXPECT_EQ(get_local_entity_parent(crew, LIST_TYPE_AIRCREW), nullptr);
+	EXPECT_EQ(get_local_entity_first_child(get_local_entity_from_index(2), LIST_TYPE_AIRCREW), nullptr);
+	destroy_local_entity(get_local_entity_from_index(2));
+	destroy_all_local_entities();
 }
 
 TEST_F(EntitySession, ATypeThatCannotUnpackOrAnIndexInUseIsADataErrorNotAFatalOne)
@@ -655,7 +650,7 @@ TEST_F(EntitySession, ATypeThatCannotUnpackOrAnIndexInUseIsADataErrorNotAFatalOn
 
 	reinitialise();
 	install_node();
-	install_owner_packing();
+	install_test_owner_packing();
 	create_local_only_entities(1);
 	create_test_thing(1);   // where the stream's thing goes
 	EXPECT_EQ(unpack(), 1);

@@ -79,11 +79,9 @@ int get_test_server_port(test_peer &server)
 	return get_direct_play_session_port();
 }
 
-void join_test_client(test_peer &client, test_peer &server)
+void enter_test_session(test_peer &client, test_peer &server)
 {
 	int port = get_test_server_port(server);
-	int server_id = get_server_id();
-	int group_counter = get_group_packet_counter();
 	std::string name = get_direct_play_session_name();
 
 	select_test_peer(client);
@@ -99,6 +97,14 @@ void join_test_client(test_peer &client, test_peer &server)
 	ASSERT_EQ(create_direct_play_player(), 1);
 	ASSERT_EQ(enumerate_direct_play_groups(), 1);
 	set_direct_play_joined_group(get_direct_play_group_list());
+}
+
+void join_test_client(test_peer &client, test_peer &server)
+{
+	select_test_peer(server);
+	int server_id = get_server_id();
+	int group_counter = get_group_packet_counter();
+	enter_test_session(client, server);
 	ASSERT_EQ(join_direct_play_group(), 1);
 	set_comms_model(COMMS_MODEL_CLIENT);
 	set_server_id(server_id);

@@ -35,6 +35,9 @@ void select_test_peer(test_peer &peer);
 
 // The server: a session on 127.0.0.1 at a free port, its group and player.
 void open_test_server(test_peer &server, const char *session_name);
+// A client: finds the server's session, joins it, makes its player and chooses the
+// session's group, leaving the rest of the join to the caller.
+void enter_test_session(test_peer &client, test_peer &server);
 // A client: finds the server's session, joins it and its group, takes the server as
 // its one connection (as the session information would).
 void join_test_client(test_peer &client, test_peer &server);

@@ -8,6 +8,7 @@
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
+#include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
 
@@ -440,6 +441,7 @@ void initialise_entity_function_tables(void)
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 		install_default_entity_functions(type);
 	reset_session_block_functions();
+	reset_received_int_value_limits();
 	set_destroy_sector_grid_function(nullptr);
 	entity_fixed_draw_range_flag = 0;
 	entity_sound_range = 5000.0f;
@@ -493,6 +495,41 @@ void destroy_client_server_entity_children(entity *parent, int list_type)
 {
 	while (entity *child = get_local_entity_first_child(parent, list_type))
 		destroy_client_server_entity_family(child);
+}
+
+int get_entity_type_attitude_angles_settable(int type)
+{
+	return fn_set_client_server_entity_attitude_angles[type][COMMS_MODEL_SERVER] != default_set_attitude_angles;
+}
+
+int get_entity_type_attitude_matrix_settable(int type)
+{
+	return fn_set_client_server_entity_attitude_matrix[type][COMMS_MODEL_SERVER] != default_set_attitude_matrix;
+}
+
+int get_entity_type_char_value_settable(int type, int char_type)
+{
+	return fn_set_client_server_entity_char_value[type][char_type][COMMS_MODEL_SERVER] != default_set_char_value;
+}
+
+int get_entity_type_float_value_settable(int type, int float_type)
+{
+	return fn_set_client_server_entity_float_value[type][float_type][COMMS_MODEL_SERVER] != default_set_float_value;
+}
+
+int get_entity_type_int_value_settable(int type, int int_type)
+{
+	return fn_set_client_server_entity_int_value[type][int_type][COMMS_MODEL_SERVER] != default_set_int_value;
+}
+
+int get_entity_type_string_settable(int type, int string_type)
+{
+	return fn_set_client_server_entity_string[type][string_type][COMMS_MODEL_SERVER] != default_set_string;
+}
+
+int get_entity_type_vec3d_settable(int type, int vec3d_type)
+{
+	return fn_set_client_server_entity_vec3d[type][vec3d_type][COMMS_MODEL_SERVER] != default_set_vec3d;
 }
 
 float get_local_entity_vec3d_magnitude(entity *en, int vec3d_type)

@@ -435,6 +435,16 @@ void kill_client_entity(entity *en);
 void install_client_server_create_functions(int type);
 void install_client_server_destroy_functions(int type);
 
+// 1 when the type's client/server setter of the value is its own, not the default that
+// ignores it (received changes an entity cannot take are counted).
+int get_entity_type_attitude_angles_settable(int type);
+int get_entity_type_attitude_matrix_settable(int type);
+int get_entity_type_char_value_settable(int type, int char_type);
+int get_entity_type_float_value_settable(int type, int float_type);
+int get_entity_type_int_value_settable(int type, int int_type);
+int get_entity_type_string_settable(int type, int string_type);
+int get_entity_type_vec3d_settable(int type, int vec3d_type);
+
 // ---- attributes a type does not know ----
 
 // For a type's own attribute functions, at an attribute their switch does not know:

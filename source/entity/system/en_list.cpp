@@ -153,6 +153,21 @@ int check_list_served_from_outside(entity *child, int list_type, entity *parent,
 	return 1;
 }
 
+// An insertion from outside may also name a member to go after that is the child
+// itself or is on no list of that parent: either would break the lists.
+int check_insertion_from_outside(entity *child, int list_type, entity *parent, entity *pred)
+{
+	if (!get_entity_data_from_outside())
+		return 1;
+	if (pred && (pred == child || !get_entity_type_list_link_served(pred->type, list_type) || get_local_entity_parent(pred, list_type) != parent))
+	{
+		report_entity_data_error("%s (index = %d) is not a member of the list it is to follow on %s",
+			get_entity_type_name(pred->type), get_local_entity_index(pred), list_type_names[list_type]);
+		return 0;
+	}
+	return 1;
+}
+
 }  // namespace
 
 void install_default_entity_list_functions(int type)
@@ -182,7 +197,7 @@ int get_entity_type_list_link_served(int type, int list_type)
 
 void insert_local_entity_into_parents_child_list(entity *child, int list_type, entity *parent, entity *pred)
 {
-	if (!check_list_served_from_outside(child, list_type, parent, 1))
+	if (!check_list_served_from_outside(child, list_type, parent, 1) || !check_insertion_from_outside(child, list_type, parent, pred))
 		return;
 
 	entity *succ = pred ? get_local_entity_child_succ(pred, list_type) : get_local_entity_first_child(parent, list_type);

@@ -207,6 +207,12 @@ const vec3d_pack_form vec3d_pack_forms[NUM_VEC3D_PACK_TYPES] =
 	{64.0f, {18, 18, 18}, {1, 1, 1}},      // motion vector
 };
 
+// The operational states of the mobiles, OPERATIONAL_STATE_UNKNOWN to _WAITING.
+constexpr int operational_state_count = 14;
+
+int received_int_value_limits[NUM_INT_TYPES];
+int received_sub_type_limits[NUM_ENTITY_TYPES];
+
 }  // namespace
 
 // ---- buffers ----
@@ -276,6 +282,17 @@ int get_unpack_buffer_bit_position(void)
 	return static_cast<int>(pb->current - pb->start) * 8 + 8 - pb->bits_left;
 }
 
+int check_unpack_count(int count, int bits_each)
+{
+	const pack_buffer *pb = pack_buffers.current_unpack;
+	ASSERT(pb);
+	long long left = (long long)pb->size * 8 - get_unpack_buffer_bit_position();
+	if (count >= 0 && !pb->overflow && (long long)count * bits_each <= left)
+		return 1;
+	set_unpack_buffer_overflow();
+	return 0;
+}
+
 int get_pack_buffer_open(void)
 {
 	return pack_buffers.current_pack != nullptr;
@@ -327,7 +344,7 @@ void pack_int_value(entity *, int int_type, int value)
 	}
 }
 
-int unpack_int_value(entity *, int int_type)
+int unpack_int_value(entity *en, int int_type)
 {
 	if (int_type < 0 || int_type >= NUM_INT_TYPES)
 	{
@@ -335,15 +352,56 @@ int unpack_int_value(entity *, int int_type)
 		return 0;
 	}
 	const int_type_data &row = int_type_database[int_type];
+	int value;
 	switch (row.pack_type)
 	{
 		case INT_PACK_TYPE_SIGNED:
-			return unpack_signed_data(row.pack_size);
+			value = unpack_signed_data(row.pack_size);
+			break;
 		case INT_PACK_TYPE_UNSIGNED:
-			return unpack_unsigned_data(row.pack_size);
+			value = unpack_unsigned_data(row.pack_size);
+			break;
 		default:
 			report_fatal_error("Invalid int pack type = %d", row.pack_type);
 	}
+	if (!check_received_int_value(en, int_type, value))
+	{
+		set_unpack_buffer_overflow();
+		return 0;
+	}
+	return value;
+}
+
+void reset_received_int_value_limits(void)
+{
+	for (int &limit : received_int_value_limits)
+		limit = 0;
+	for (int &limit : received_sub_type_limits)
+		limit = 0;
+	received_int_value_limits[INT_TYPE_OPERATIONAL_STATE] = operational_state_count;
+	received_int_value_limits[INT_TYPE_LIST_TYPE] = NUM_LIST_TYPES;
+}
+
+void set_received_int_value_limit(int int_type, int limit)
+{
+	ASSERT(int_type >= 0 && int_type < NUM_INT_TYPES);
+	received_int_value_limits[int_type] = limit;
+}
+
+void set_received_sub_type_limit(int entity_type, int limit)
+{
+	ASSERT(entity_type >= 0 && entity_type < NUM_ENTITY_TYPES);
+	received_sub_type_limits[entity_type] = limit;
+}
+
+int check_received_int_value(entity *en, int int_type, int value)
+{
+	if (int_type < 0 || int_type >= NUM_INT_TYPES)
+		return 0;
+	int limit = received_int_value_limits[int_type];
+	if (int_type == INT_TYPE_ENTITY_SUB_TYPE && en)
+		limit = received_sub_type_limits[get_local_entity_type(en)];
+	return limit == 0 || (value >= 0 && value < limit);
 }
 
 void pack_float_value(entity *, int float_type, float value)

@@ -91,11 +91,27 @@ void pack_unsigned_data(int value, int bits);
 int unpack_signed_data(int bits);
 int unpack_unsigned_data(int bits);
 
+// 1 when the rest of the current unpack buffer holds at least count fields of the
+// bits; otherwise the stream is unusable (a count read from it cannot be true) and 0.
+int check_unpack_count(int count, int bits_each);
+
 // ---- values by their attribute rows ----
-// The entity is the one the value belongs to; the packing itself does not use it.
+// The entity is the one the value belongs to; the packing itself does not use it,
+// except that a value read for an int type whose values index a table of some module
+// must lie inside that table (below, for a sub type, the table of the entity's type):
+// one outside makes the stream unusable and reads as 0.
 
 void pack_int_value(entity *en, int int_type, int value);
 int unpack_int_value(entity *en, int int_type);
+
+// The sizes of the tables that received int values index. Limits are cleared at every
+// fill of the function tables, which sets the entity system's own (operational states,
+// list types); the types' masters set the rest (0: no limit).
+void reset_received_int_value_limits(void);
+void set_received_int_value_limit(int int_type, int limit);
+void set_received_sub_type_limit(int entity_type, int limit);
+// 1 when a received value for the int type of the entity (or of no entity) may be used.
+int check_received_int_value(entity *en, int int_type, int value);
 
 void pack_float_value(entity *en, int float_type, float value);
 float unpack_float_value(entity *en, int float_type);

@@ -75,8 +75,8 @@ std::vector<entity *> link_fix_ups[NUM_LIST_TYPES];
 std::vector<entity *> root_fix_ups[NUM_LIST_TYPES];
 // owners whose first child the link fix-ups set
 std::vector<std::pair<entity *, int>> fixed_up_roots;
-// by list type: neighbours whose links the fix-ups set (their own may not have been read)
-std::vector<entity *> fixed_up_links[NUM_LIST_TYPES];
+// members whose link the fix-ups set although the stream gave them none
+std::vector<std::pair<entity *, int>> fixed_up_links;
 std::vector<smoke_list_attachment> smoke_list_attachments;
 std::vector<sound_effect_attachment> sound_effect_attachments;
 
@@ -86,9 +86,9 @@ void empty_queues(void)
 	{
 		link_fix_ups[list_type].clear();
 		root_fix_ups[list_type].clear();
-		fixed_up_links[list_type].clear();
 	}
 	fixed_up_roots.clear();
+	fixed_up_links.clear();
 	smoke_list_attachments.clear();
 	sound_effect_attachments.clear();
 }
@@ -99,15 +99,14 @@ void forget_unpacked_links(void)
 {
 	for (int list_type = 0; list_type < NUM_LIST_TYPES; list_type++)
 	{
-		for (const std::vector<entity *> *members : {&link_fix_ups[list_type], &fixed_up_links[list_type]})
-			for (entity *en : *members)
-			{
-				if (get_local_entity_type(en) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(en), list_type))
-					continue;
-				set_local_entity_parent(en, list_type, nullptr);
-				set_local_entity_child_succ(en, list_type, nullptr);
-				set_local_entity_child_pred(en, list_type, nullptr);
-			}
+		for (entity *en : link_fix_ups[list_type])
+		{
+			if (get_local_entity_type(en) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(en), list_type))
+				continue;
+			set_local_entity_parent(en, list_type, nullptr);
+			set_local_entity_child_succ(en, list_type, nullptr);
+			set_local_entity_child_pred(en, list_type, nullptr);
+		}
 		for (entity *owner : root_fix_ups[list_type])
 		{
 			if (get_local_entity_type(owner) != ENTITY_TYPE_UNKNOWN && get_entity_type_list_root_served(get_local_entity_type(owner), list_type))
@@ -116,6 +115,15 @@ void forget_unpacked_links(void)
 	}
 	for (const auto &[owner, list_type] : fixed_up_roots)
 		set_local_entity_first_child(owner, list_type, nullptr);
+	// and the links the fix-ups set on members the stream gave no link
+	for (const auto &[member, list_type] : fixed_up_links)
+	{
+		if (get_local_entity_type(member) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(member), list_type))
+			continue;
+		set_local_entity_parent(member, list_type, nullptr);
+		set_local_entity_child_succ(member, list_type, nullptr);
+		set_local_entity_child_pred(member, list_type, nullptr);
+	}
 }
 
 void pack_block(int block, int pack_mode)
@@ -273,7 +281,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_pred(succ, list_type, en);
 				if (!get_local_entity_parent(succ, list_type))
 					set_local_entity_parent(succ, list_type, parent);
-				fixed_up_links[list_type].push_back(succ);
+				fixed_up_links.push_back({succ, list_type});
 			}
 			if (pred)
 			{
@@ -281,7 +289,7 @@ void fix_up_links(int list_type, entity *member)
 					set_local_entity_child_succ(pred, list_type, en);
 				if (!get_local_entity_parent(pred, list_type))
 					set_local_entity_parent(pred, list_type, parent);
-				fixed_up_links[list_type].push_back(pred);
+				fixed_up_links.push_back({pred, list_type});
 			}
 		}
 		if (!pred)
@@ -312,39 +320,34 @@ int check_owner_list(entity *owner, int list_type)
 	return 1;
 }
 
-// Every member whose links were read or set by the fix-ups: a neighbour given an owner
-// and then passed by a later fix-up would otherwise keep naming a list it is not on.
 int check_lists(int list_type)
 {
 	marks.start();
 	reached.start();
-	const std::vector<entity *> *members[] = {&link_fix_ups[list_type], &fixed_up_links[list_type]};
-	for (const std::vector<entity *> *list : members)
-		for (entity *en : *list)
+	for (entity *en : link_fix_ups[list_type])
+	{
+		entity *parent = get_local_entity_parent(en, list_type);
+		if (!parent)
 		{
-			entity *parent = get_local_entity_parent(en, list_type);
-			if (!parent)
-			{
-				// a member on no list has no neighbours either
-				if (get_local_entity_child_succ(en, list_type) || get_local_entity_child_pred(en, list_type))
-					return 0;
-				continue;
-			}
-			if (marks.visit(parent) && !check_owner_list(parent, list_type))
+			// a member on no list has no neighbours either
+			if (get_local_entity_child_succ(en, list_type) || get_local_entity_child_pred(en, list_type))
 				return 0;
+			continue;
 		}
+		if (marks.visit(parent) && !check_owner_list(parent, list_type))
+			return 0;
+	}
 	for (entity *owner : root_fix_ups[list_type])
 	{
 		if (marks.visit(owner) && !check_owner_list(owner, list_type))
 			return 0;
 	}
 	// and every member that names an owner is on that owner's list
-	for (const std::vector<entity *> *list : members)
-		for (entity *en : *list)
-		{
-			if (get_local_entity_parent(en, list_type) && reached.visit(en))
-				return 0;
-		}
+	for (entity *en : link_fix_ups[list_type])
+	{
+		if (get_local_entity_parent(en, list_type) && reached.visit(en))
+			return 0;
+	}
 	return 1;
 }
 
@@ -370,7 +373,10 @@ int make_lists_consistent(void)
 		{
 			entity *first = get_local_entity_first_child(*it, list_type);
 			if (first && get_local_entity_parent(first, list_type) != *it)
+			{
 				set_local_entity_parent(first, list_type, *it);
+				fixed_up_links.push_back({first, list_type});
+			}
 		}
 		if (!check_lists(list_type))
 		{

@@ -1,0 +1,479 @@
+// Feeds arbitrary bytes, as a hostile peer or a damaged saved game could hold them,
+// through the readers of entity data: the session stream, a batch of entity comms
+// messages (as a client and as the server) and the messages of the join and data
+// exchange, on a small world of the entity tests' own types.
+//
+// Built three times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
+// of entity comms messages, 2 the messages of the join and data exchange.
+//
+// Input: one mode byte, then the bytes.
+//   session stream: mode % 3 is the pack mode; unpacked into a fresh world
+//   batches: even modes applied by a client, odd ones by the server
+//   messages: the type is the next byte (mod 16), the join state mode % 6, and the side
+//   the client unless the type is one the server takes
+//
+// "--write-seeds DIR" writes real packed streams, batches or messages as seeds.
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/dplay/dplay.h"
+#include "engine/system/fatal.h"
+#include "source/comms/comms.h"
+#include "source/comms/data_exchange.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_list.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_session.h"
+#include "source/entity/system/en_world.h"
+#include "engine/system/memory.h"
+#include "engine/system/timing.h"
+#include "source/global_options.h"
+#include "source/options.h"
+#include "tests/entity/entity_fixture.h"
+
+#ifndef FX_FUZZ_READER
+#define FX_FUZZ_READER 0
+#endif
+
+namespace {
+
+constexpr int entity_count = 4096;
+constexpr int server_id = 101;
+std::uint32_t clock_now = 5000;
+
+}  // namespace
+
+// ---- what the readers need of the rest of the program ----
+
+global_options_data global_options;
+int command_line_comms_data_record_size;
+int command_line_comms_pack_buffer_size;
+int command_line_max_update_rate;
+int command_line_entity_update_frame_rate;
+float delta_time;
+
+std::uint32_t get_system_milliseconds(void)
+{
+	return clock_now;
+}
+
+void set_delta_time(float value)
+{
+	delta_time = value;
+}
+
+void update_delta_time(void)
+{
+}
+
+int get_fixed_frame_rate_mode(void)
+{
+	return 0;
+}
+
+void *allocate_memory(int size)
+{
+	void *block = std::malloc(static_cast<std::size_t>(size > 0 ? size : 1));
+	if (!block)
+		std::abort();
+	return block;
+}
+
+void free_memory(void *block)
+{
+	std::free(block);
+}
+
+void *allocate_memory_block(int size)
+{
+	return allocate_memory(size);
+}
+
+void *allocate_general_memory_block(int size)
+{
+	return allocate_memory(size);
+}
+
+void free_memory_block(void *block)
+{
+	std::free(block);
+}
+
+void platform_sleep_milliseconds(std::uint32_t)
+{
+}
+
+void report_fatal_error(const char *format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	std::vfprintf(stderr, format, arguments);
+	va_end(arguments);
+	std::fputc('\n', stderr);
+	std::abort();
+}
+
+int send_direct_play_message(std::uint32_t, const void *, int)
+{
+	return DP_OK;
+}
+
+int receive_direct_play_message(void *, int, std::uint32_t *)
+{
+	return 0;
+}
+
+std::uint32_t get_direct_play_player_id(void)
+{
+	return 555;
+}
+
+// the session is connected: the readers' relays and answers are packed
+direct_play_state_record *get_direct_play_state(void)
+{
+	static direct_play_state_record state = [] {
+		direct_play_state_record s{};
+		s.flags = DIRECT_PLAY_FLAG_COMMS_ON;
+		s.session_open = 1;
+		return s;
+	}();
+	return &state;
+}
+
+int join_direct_play_group(void)
+{
+	return 1;
+}
+
+int close_direct_play_session(void)
+{
+	return 1;
+}
+
+int create_direct_play_session(int)
+{
+	return 1;
+}
+
+int update_direct_play_session_description(void)
+{
+	return 1;
+}
+
+int create_direct_play_group(void)
+{
+	return 1;
+}
+
+int create_direct_play_player(void)
+{
+	return 1;
+}
+
+void set_direct_play_session_user_value(int)
+{
+}
+
+std::uint32_t get_direct_play_group_id(void)
+{
+	return 999;
+}
+
+int get_direct_play_session_max_players(void)
+{
+	return 4;
+}
+
+void set_direct_play_connection_ready(int)
+{
+}
+
+namespace {
+
+std::vector<int> world_indices;
+
+// A world with owners, things on their member lists and on one another's target lists,
+// and a gunship with its crew.
+void make_world(void)
+{
+	// the test types log what they are told; nothing here reads it
+	message_log.clear();
+	transmission_log.clear();
+	reinitialise_entity_system();
+	install_test_entity_types();
+	install_test_owner_packing();
+	create_local_only_entities(0);
+	world_indices.clear();
+	entity *owners[3];
+	for (entity *&owner : owners)
+	{
+		owner = create_test_owner();
+		world_indices.push_back(get_local_entity_index(owner));
+	}
+	entity *previous = nullptr;
+	for (int i = 0; i < 24; i++)
+	{
+		entity *thing = create_test_thing(-1, owners[i % 3], i % 2);
+		get_test_thing(thing)->side = i % 4;
+		std::snprintf(get_test_thing(thing)->name, sizeof get_test_thing(thing)->name, "thing %d", i);
+		if (previous)
+			insert_local_entity_into_parents_child_list(thing, LIST_TYPE_TARGET, previous, nullptr);
+		previous = thing;
+		world_indices.push_back(get_local_entity_index(thing));
+	}
+	entity *crew = create_test_thing();
+	insert_local_entity_into_parents_child_list(crew, LIST_TYPE_AIRCREW, previous, nullptr);
+}
+
+void empty_world(void)
+{
+	message_log.clear();
+	transmission_log.clear();
+	reinitialise_entity_system();
+	install_test_entity_types();
+	install_test_owner_packing();
+	create_local_only_entities(1);
+}
+
+void start(void)
+{
+	static bool started;
+	if (started)
+		return;
+	started = true;
+	command_line_comms_pack_buffer_size = 65536;
+	command_line_comms_data_record_size = 4096;
+	command_line_max_update_rate = 15;
+	set_map_dimensions(16, 16, 1024);
+	initialise_entity_system(entity_count);
+	install_test_entity_types();
+	install_test_owner_packing();
+	initialise_comms();
+	comms_data_exchange_game.reinitialise_entity_system = empty_world;
+	comms_data_exchange_game.find_requested_gunship = [](int, int index) {
+		entity *en = get_local_entity_safe_ptr(index);
+		return en && get_local_entity_type(en) == TEST_THING ? en : nullptr;
+	};
+}
+
+void write_file(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+	if (FILE *f = std::fopen(path.c_str(), "wb"))
+	{
+		std::fwrite(bytes.data(), 1, bytes.size(), f);
+		std::fclose(f);
+	}
+}
+
+std::vector<unsigned char> packed_session(int pack_mode)
+{
+	std::vector<unsigned char> stream(1 << 16);
+	int size = static_cast<int>(stream.size());
+	if (pack_session(stream.data(), &size, pack_mode))
+		std::abort();
+	stream.resize(static_cast<std::size_t>(size));
+	return stream;
+}
+
+// What the server of a session transmits about the seed world.
+std::vector<unsigned char> packed_batch(void)
+{
+	static unsigned char memory[8192];
+	set_comms_model(COMMS_MODEL_SERVER);
+	set_entity_comms_packer(pack_entity_comms_message_data);
+	open_pack_buffer(memory, sizeof memory);
+	entity *a = get_local_entity_from_index(world_indices[3]);
+	entity *b = get_local_entity_from_index(world_indices[4]);
+	entity *owner = get_local_entity_from_index(world_indices[0]);
+	set_client_server_entity_int_value(a, INT_TYPE_SIDE, 2);
+	set_client_server_entity_float_value(a, FLOAT_TYPE_RADIUS, 3.5f);
+	set_client_server_entity_string(a, STRING_TYPE_FULL_NAME, "renamed");
+	set_client_server_entity_char_value(a, CHAR_TYPE_TAG, 'q');
+	vec3d position = {100.0f, 50.0f, 200.0f};
+	set_client_server_entity_vec3d(a, VEC3D_TYPE_POSITION, &position);
+	set_client_server_entity_attitude_angles(a, 0.5f, 0.25f, -0.25f);
+	set_client_server_entity_parent(b, LIST_TYPE_MEMBER, owner);
+	transmit_entity_comms_message(ENTITY_COMMS_UPDATE, a);
+	create_client_server_entity(TEST_THING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, owner, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1,
+		ENTITY_ATTR_STRING, STRING_TYPE_FULL_NAME, "made", ENTITY_ATTR_END);
+	kill_client_server_entity(b);
+	destroy_client_server_entity(b);
+	transmit_entity_comms_message(ENTITY_COMMS_PILOT_COMMUNICATION, a, -1, "hello");
+	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
+	int n = close_pack_buffer();
+	set_entity_comms_packer(nullptr);
+	return std::vector<unsigned char>(memory, memory + n);
+}
+
+void put32(std::vector<unsigned char> &out, int v)
+{
+	for (int i = 0; i < 4; i++)
+		out.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> (8 * i)));
+}
+
+void put_text(std::vector<unsigned char> &out, const char *text)
+{
+	out.insert(out.end(), text, text + std::strlen(text) + 1);
+}
+
+void write_seeds(const char *folder)
+{
+	start();
+	make_world();
+	std::string dir(folder);
+	for (int mode = 0; mode < 3 && FX_FUZZ_READER == 0; mode++)
+	{
+		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
+		std::vector<unsigned char> stream = packed_session(mode);
+		seed.insert(seed.end(), stream.begin(), stream.end());
+		write_file(dir + "/session_" + std::to_string(mode), seed);
+	}
+	std::vector<unsigned char> batch = packed_batch();
+	make_world();
+	for (int mode = 0; mode < 2 && FX_FUZZ_READER == 1; mode++)
+	{
+		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
+		seed.insert(seed.end(), batch.begin(), batch.end());
+		write_file(dir + "/batch_" + std::to_string(mode), seed);
+	}
+	if (FX_FUZZ_READER != 2)
+		return;
+
+	// the messages of the join, each in the state that takes it
+	struct message_seed
+	{
+		int state;
+		int type;
+		std::vector<unsigned char> payload;
+	};
+	std::vector<message_seed> seeds;
+	std::vector<unsigned char> record;
+	put32(record, static_cast<int>(batch.size()));
+	record.insert(record.end(), batch.begin(), batch.end());
+	seeds.push_back({COMMS_JOIN_IN_SESSION, PACKET_TYPE_DATA, record});
+	std::vector<unsigned char> information;
+	for (int v : {0, 16, 16, 1024})
+		put32(information, v);
+	put_text(information, "MAPS\\MAP1\\CAMP01");
+	put_text(information, "POPULATE.BIN");
+	put_text(information, "SIDES.SID");
+	put_text(information, "");
+	for (int v : {0x447a0000, 0x44fa0000, 2, 1})
+		put32(information, v);
+	std::vector<unsigned char> browse = packed_session(PACK_MODE_BROWSE_TRANSFER);
+	information.insert(information.end(), browse.begin(), browse.end());
+	seeds.push_back({COMMS_JOIN_BROWSING, PACKET_TYPE_SESSION_INFORMATION, information});
+	seeds.push_back({COMMS_JOIN_REQUESTED, PACKET_TYPE_CAMPAIGN_DATA, packed_session(PACK_MODE_JOIN_TRANSFER)});
+	std::vector<unsigned char> number;
+	put32(number, 12);
+	seeds.push_back({COMMS_JOIN_LOADED, PACKET_TYPE_GROUP_PACKET_NUMBER, number});
+	seeds.push_back({COMMS_JOIN_NONE, PACKET_TYPE_GROUP_RESEND_REQUEST, number});
+	std::vector<unsigned char> assigned;
+	put32(assigned, world_indices.back());
+	put32(assigned, -1);
+	seeds.push_back({COMMS_JOIN_IN_SESSION, PACKET_TYPE_GUNSHIP_ASSIGNED, assigned});
+	std::vector<unsigned char> request;
+	for (int v : {0, world_indices.back(), 0, 0, 0, 1, 0, 0, 777})
+		put32(request, v);
+	seeds.push_back({COMMS_JOIN_NONE, PACKET_TYPE_GUNSHIP_REQUEST, request});
+	std::vector<unsigned char> leaving;
+	put32(leaving, world_indices.back());
+	seeds.push_back({COMMS_JOIN_NONE, PACKET_TYPE_LEAVING, leaving});
+	int n = 0;
+	for (const message_seed &m : seeds)
+	{
+		std::vector<unsigned char> seed{static_cast<unsigned char>(m.state), static_cast<unsigned char>(m.type)};
+		seed.insert(seed.end(), m.payload.begin(), m.payload.end());
+		write_file(dir + "/message_" + std::to_string(n++), seed);
+	}
+}
+
+bool server_takes(int type)
+{
+	switch (type)
+	{
+		case PACKET_TYPE_GUNSHIP_REQUEST:
+		case PACKET_TYPE_CAMPAIGN_DATA_REQUEST:
+		case PACKET_TYPE_GROUP_RESEND_REQUEST:
+		case PACKET_TYPE_BROWSE_REQUEST:
+		case PACKET_TYPE_LEAVING:
+			return true;
+		default:
+			return false;
+	}
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+	if (*argc >= 3 && std::strcmp((*argv)[1], "--write-seeds") == 0)
+	{
+		write_seeds((*argv)[2]);
+		std::exit(0);
+	}
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	if (size < 1)
+		return 0;
+	start();
+	int mode = data[0];
+	const unsigned char *bytes = data + 1;
+	int length = static_cast<int>(size - 1);
+	set_comms_data_flow(0);
+	if (FX_FUZZ_READER == 0)
+	{
+		empty_world();
+		set_comms_model(COMMS_MODEL_SERVER);
+		unpack_session(bytes, length, mode % 3);
+		return 0;
+	}
+
+	make_world();
+	if (FX_FUZZ_READER == 1)
+	{
+		set_comms_model(mode % 2 ? COMMS_MODEL_SERVER : COMMS_MODEL_CLIENT);
+		// a server relays into its open batch
+		static unsigned char relays[1 << 16];
+		set_entity_comms_packer(pack_entity_comms_message_data);
+		open_pack_buffer(relays, sizeof relays);
+		open_unpack_buffer(bytes, length);
+		receive_entity_comms_messages();
+		close_unpack_buffer();
+		close_pack_buffer();
+		set_entity_comms_packer(nullptr);
+		return 0;
+	}
+
+	if (length < 1)
+		return 0;
+	int type = bytes[0] % 16;
+	comms_context *context = create_comms_context();
+	select_comms_context(context);
+	comms_data_exchange_context *exchange = create_comms_data_exchange_context();
+	select_comms_data_exchange_context(exchange);
+	initialise_comms_data_exchange();
+	set_comms_model(server_takes(type) ? COMMS_MODEL_SERVER : COMMS_MODEL_CLIENT);
+	set_server_id(server_id);
+	comms_connection *connection = register_connection(server_id);
+	set_comms_join_state(mode % NUM_COMMS_JOIN_STATES);
+	handle_comms_message(connection, type, server_id, bytes + 1, length - 1);
+	deinitialise_comms_data_exchange();
+	select_comms_data_exchange_context(nullptr);
+	destroy_comms_data_exchange_context(exchange);
+	select_comms_context(nullptr);
+	destroy_comms_context(context);
+	set_comms_model(COMMS_MODEL_SERVER);
+	return 0;
+}
