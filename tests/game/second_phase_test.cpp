@@ -24,6 +24,7 @@
 #include "source/ui_menu/front_end.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/texture_bank_builder.h"
+#include "tools/fxgen/gen_displacement.h"
 #include "tools/fxgen/gen_object_files.h"
 
 namespace {
@@ -79,8 +80,9 @@ void run_second_phase(void)
 	// and the object database, here empty
 	const object_file_bytes objects = write_object_files({}, nullptr);
 	const std::vector<std::uint8_t> scenes = write_scene_file({}, {});
+	const std::vector<std::uint8_t> displacement = build_displacement_file(1, 4, 2);
 	const std::pair<const char *, const std::vector<std::uint8_t> *> object_files[] = {{"3dobjs.bin", &objects.objects},
-		{"3dobjs.pts", &objects.points}, {"3dobjs.tex", &objects.texture_coordinates}, {"3dobjdb.bin", &scenes}};
+		{"3dobjs.pts", &objects.points}, {"3dobjs.tex", &objects.texture_coordinates}, {"3dobjdb.bin", &scenes}, {"displace.bin", &displacement}};
 	for (const auto &[name, bytes] : object_files)
 	{
 		file = std::fopen((std::string("../common/3ddata/") + name).c_str(), "wb");

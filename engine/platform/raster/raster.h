@@ -4,6 +4,28 @@
 // recorded with the state in force and binned into screen tiles; raster_finish draws
 // every tile (on the worker pool) and returns when the pixels are in memory.
 // All calls come from one thread (the application thread); workers never call out.
+//
+// The application thread records each primitive with its state block and bins it into
+// 128 x 128 tiles; raster_finish sets the triangles up on the worker pool (edges, with
+// their exact integer steps, and planes are worked out once there) and then draws tile
+// by tile, each tile its primitives in submission order, so the pixels never depend on
+// the number of workers. Where 1/w hardly changes across a triangle its values are
+// stepped in fixed point straight across it (affine); otherwise each row is divided at
+// the ends of segments aligned to the screen: 16 pixels, 8 where 1/w changes fast along
+// rows, up to a tile's width where it hardly does (ground seen at a slant).
+//
+// The pixel pipeline (raster_span_body.h) draws eight pixels at a time. Depth and texel
+// positions are stepped exactly in 32-bit lanes; colours, fog and alpha in 16-bit lanes
+// as 8.8, their steps cut towards zero so that no pixel passes the ends of its run; all
+// lanes are kept from group to group rather than made again. Texels come out of the
+// gather times 257 and meet the 8.8 colours in one high multiply (about t c / 255, exact
+// at both ends); point samples of a wrapped power-of-two level are read a group ahead,
+// which hides the loads' latency behind the group before. One function per texel kind,
+// shading, fog, blend and depth test; the rest (depth function, depth write, stage use,
+// specular, dither) is chosen by masks and flags. It is compiled twice, generic SSE2 and
+// AVX2 (picked at run time), and both builds make the same integers. Textures keep their
+// 16-bit texels, an expanded ARGB copy and, for power-of-two levels, rows padded with
+// their first texel so a wrapped bilinear sample reads both texels of a row with one load.
 
 #include <cstdint>
 

@@ -1,0 +1,31 @@
+#pragma once
+// Displacement maps: byte grids laid round an animated object's origin by direction
+// (columns by heading, rows by pitch) whose values push its points outward. The
+// animated objects step through DISPLACEMENT_SEQUENCE_LENGTH maps and cache each
+// point's map offset by object, so every map must have the same size.
+//
+// Also the 3D scene's start-up hook.
+
+#include <cstddef>
+#include <cstdint>
+
+enum { DISPLACEMENT_SEQUENCE_LENGTH = 30 };
+
+struct displacement_map
+{
+	int width, height;
+	std::uint8_t *data;       // height rows of width bytes
+};
+
+extern int number_of_displacement_maps;
+extern displacement_map *displacement_maps;
+
+// "displace.bin": a count, then per map its width, height and bytes. A file that does
+// not hold at least DISPLACEMENT_SEQUENCE_LENGTH maps of one size, exactly, is fatal.
+void load_displacement_maps(const char *path);
+void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const char *file_name);
+void free_displacement_maps(void);
+
+// Sets the z-buffer range and empties the temporary instances; then the scene is ready.
+void initialise_3d_scene(void);
+int get_3d_scene_initialised(void);

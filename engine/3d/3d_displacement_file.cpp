@@ -1,0 +1,88 @@
+// The displacement map file's reader: the whole file is checked before anything is kept.
+
+#include <algorithm>
+
+#include "engine/3d/3d_displacement.h"
+#include "engine/system/fatal.h"
+#include "engine/system/memory.h"
+
+int number_of_displacement_maps;
+displacement_map *displacement_maps;
+
+namespace {
+
+// Maps far larger than a sphere round an object needs are a broken file, not data.
+constexpr std::int64_t MAX_DISPLACEMENT_MAP_BYTES = 4 * 1024 * 1024;
+constexpr std::int32_t MAX_DISPLACEMENT_MAPS = 4096;
+
+std::int32_t read_int32(const std::uint8_t *bytes, std::size_t at)
+{
+	return (std::int32_t)((std::uint32_t)bytes[at] | (std::uint32_t)bytes[at + 1] << 8 | (std::uint32_t)bytes[at + 2] << 16 |
+		(std::uint32_t)bytes[at + 3] << 24);
+}
+
+}  // namespace
+
+void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const char *file_name)
+{
+	if (size < 4)
+		report_fatal_error("Displacement map file %s: %zu bytes, too short for its count", file_name, size);
+	const std::int32_t count = read_int32(bytes, 0);
+	if (count < DISPLACEMENT_SEQUENCE_LENGTH || count > MAX_DISPLACEMENT_MAPS)
+		report_fatal_error("Displacement map file %s: %d maps, at least %d needed", file_name, count, (int)DISPLACEMENT_SEQUENCE_LENGTH);
+
+	// Check the whole file before anything is kept.
+	std::size_t at = 4;
+	std::int32_t width = 0, height = 0;
+	for (std::int32_t i = 0; i < count; i++)
+	{
+		if (size - at < 8)
+			report_fatal_error("Displacement map file %s: map %d is cut short", file_name, i);
+		const std::int32_t w = read_int32(bytes, at), h = read_int32(bytes, at + 4);
+		at += 8;
+		if (w <= 0 || h <= 0 || (std::int64_t)w * h > MAX_DISPLACEMENT_MAP_BYTES)
+			report_fatal_error("Displacement map file %s: map %d is %d x %d", file_name, i, w, h);
+		if (i == 0)
+		{
+			width = w;
+			height = h;
+		}
+		else if (w != width || h != height)
+			report_fatal_error("Displacement map file %s: map %d is %d x %d, map 0 %d x %d", file_name, i, w, h, width, height);
+		if (size - at < (std::size_t)w * (std::size_t)h)
+			report_fatal_error("Displacement map file %s: map %d is cut short", file_name, i);
+		at += (std::size_t)w * (std::size_t)h;
+	}
+	if (at != size)
+		report_fatal_error("Displacement map file %s: %zu bytes after the last map", file_name, size - at);
+
+	free_displacement_maps();
+	displacement_maps = (displacement_map *)allocate_memory((int)(sizeof(displacement_map) * (std::size_t)count));
+	at = 4;
+	for (std::int32_t i = 0; i < count; i++)
+	{
+		displacement_map &m = displacement_maps[i];
+		m.width = width;
+		m.height = height;
+		at += 8;
+		const std::size_t n = (std::size_t)width * (std::size_t)height;
+		m.data = (std::uint8_t *)allocate_memory((int)n);
+		std::copy(bytes + at, bytes + at + n, m.data);
+		at += n;
+	}
+	number_of_displacement_maps = count;
+}
+
+void free_displacement_maps(void)
+{
+	if (number_of_displacement_maps == 0)
+		return;
+	for (int i = 0; i < number_of_displacement_maps; i++)
+	{
+		free_memory(displacement_maps[i].data);
+		displacement_maps[i].data = nullptr;
+	}
+	free_memory(displacement_maps);
+	displacement_maps = nullptr;
+	number_of_displacement_maps = 0;
+}

@@ -1,0 +1,285 @@
+// Object drawing through the device: instances with sub-objects, level of detail,
+// translucent parts, a near object, a shadow on sloped ground, a smoke trail and a
+// sprite, in one recorded frame and in small frames of their own.
+
+#include "tests/3d/sky_fixture.h"
+#include "tests/objects/object_fixture.h"
+
+#include <cmath>
+
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_instance_drawing.h"
+#include "engine/3d/3d_near_objects.h"
+#include "engine/3d/3d_object_polygons.h"
+#include "engine/3d/3d_scene.h"
+#include "engine/3d/3d_smoke_trails.h"
+
+namespace {
+
+constexpr int WHITE_TEXTURE = 720;
+
+file_object coloured_box(float x0, float x1, float y0, float y1, float z0, float z1, int red, int green, int blue, std::uint32_t flags = 0,
+	int alpha = 255)
+{
+	file_object o = make_box_object(x0, x1, y0, y1, z0, z1);
+	file_surface &s = o.surfaces[0];
+	s.red = red;
+	s.green = green;
+	s.blue = blue;
+	s.alpha = alpha;
+	s.flags = flags;
+	if (flags & SURFACE_FLAG_TEXTURED)
+	{
+		s.texture = WHITE_TEXTURE;
+		for (file_polygon &p : s.polygons)
+			p.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+	}
+	return o;
+}
+
+// A flat square of ground, y = 0, facing up.
+file_object ground(float half, int grey)
+{
+	file_object o = {};
+	o.points = {{-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half}};
+	o.normals = {{0, 32767, 0}};
+	o.number_of_lit_normals = 1;
+	const float box[6] = {-half, half, 0, 0, -half, half};
+	std::copy(box, box + 6, o.bounding_box);
+	file_surface s = {};
+	s.red = s.green = s.blue = grey;
+	s.alpha = 255;
+	file_polygon p = {};
+	p.points = {0, 1, 2, 3};
+	p.face_normal = 0;
+	p.plane_distance = 0.0f;
+	s.polygons.push_back(p);
+	o.surfaces.push_back(s);
+	return o;
+}
+
+// The ground of the shadow test: a plane rising toward +x, y = slope x.
+float slope = 0.25f;
+int on_map(float, float) { return 1; }
+float elevation(float x, float) { return slope * x; }
+vec3d ground_normal(void)
+{
+	vec3d n = {-slope, 1.0f, 0.0f};
+	normalise_any_3d_vector(&n);
+	return n;
+}
+const object_3d_shadow_terrain sloped_terrain = {on_map, elevation, ground_normal};
+
+struct object_drawing : sky_fixture<160, 120>
+{
+	std::vector<file_object> objects;
+	std::vector<file_scene> scenes;
+	object_file_bytes object_bytes;
+	std::vector<std::uint8_t> scene_bytes;
+	std::vector<object_3d_instance *> instances;
+
+	void SetUp() override
+	{
+		sky_fixture::SetUp();
+		set_fatal_errors_throw(true);
+		make_white_texture(WHITE_TEXTURE);
+		initialise_3d_object_drawing();
+		apply_3d_zbuffer_range();
+		environment->ambient_light = {0.3f, 0.3f, 0.3f, 0.0f};
+		environment->fixed_light.type = LIGHT_3D_TYPE_DIRECTIONAL;
+		environment->fixed_light.position = {0.0f, 0.8f, -0.6f};   // above, behind the eye
+		environment->fixed_light.colour = {0.7f, 0.7f, 0.7f, 0.0f};
+		environment->shadow_flag = 0;
+		environment->shadow_intensity = 0.0f;
+		set_3d_active_environment(environment);
+		set_3d_scene_cloud_height(6000.0f);
+	}
+
+	void TearDown() override
+	{
+		for (object_3d_instance *i : instances)
+			destroy_object_3d_instance(i);
+		set_object_3d_scene_functions(nullptr);
+		set_object_3d_shadow_terrain(nullptr);
+		deinitialise_3d_objects();
+		set_fatal_errors_throw(false);
+		sky_fixture::TearDown();
+	}
+
+	void load(void)
+	{
+		object_bytes = write_object_files(objects, nullptr);
+		scene_bytes = write_scene_file(scenes, {});
+		load_3d_objects_from_memory(object_bytes.objects.data(), object_bytes.objects.size(), object_bytes.points.data(), object_bytes.points.size(),
+			object_bytes.texture_coordinates.data(), object_bytes.texture_coordinates.size(), scene_bytes.data(), scene_bytes.size());
+	}
+
+	object_3d_instance *place(int index, float x, float y, float z)
+	{
+		object_3d_instance *i = create_object_3d_instance(index);
+		i->position = {x, y, z};
+		i->flags &= ~(std::uint32_t)INSTANCE_FLAG_SHADOW;
+		instances.push_back(i);
+		return i;
+	}
+
+	template <typename F>
+	void frame(F insert)
+	{
+		colour.assign(colour.size(), 0);
+		depth.assign(depth.size(), 0xFFFF);
+		ASSERT_EQ(begin_3d_frame(), 1);
+		set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
+		insert();
+		draw_3d_scene();
+		end_3d_frame();
+	}
+
+	static bool black(int x, int y) { return pixel(x, y) == 0; }
+};
+
+}  // namespace
+
+TEST_F(object_drawing, ABoxIsLitOnItsFacesTowardTheLight)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0)};
+	scenes = {make_scene(1, 1)};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 8.0f);
+	get_3d_transformation_matrix(box->attitude, 0.6f, 0.4f, 0.0f);
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, box, 0.0f); });
+	write_picture(picture_path("object_box.ppm"));
+	EXPECT_GT(red(80, 60), 4);
+	EXPECT_EQ(green(80, 60), 0);
+	EXPECT_TRUE(black(2, 2));
+	EXPECT_TRUE(black(157, 117));
+	// the top, toward the light, is brighter than the sides turned from it
+	int brightest = 0, dimmest = 31;
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 160; x++)
+			if (red(x, y))
+				brightest = std::max(brightest, red(x, y)), dimmest = std::min(dimmest, red(x, y));
+	EXPECT_GT(brightest, 20);
+	EXPECT_GT(brightest, dimmest + 8);
+}
+
+TEST_F(object_drawing, SubObjectsFollowTheirInstancesAndLevelsOfDetail)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0), coloured_box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0, 0, 255),
+		coloured_box(-1, 1, -1, 1, -1, 1, 0, 255, 0)};
+	file_scene s = make_scene(1, 1);
+	file_sub_object arm = make_sub_object(2, 3.0f, 0.0f, 0.0f);
+	arm.maximum_approximation = 1;
+	s.sub_objects = {arm};
+	s.names = {{5, 0}};
+	s.approximations = {{3, 100.0f}};
+	scenes = {s};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 10.0f);
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, box, 0.0f); });
+	// the blue arm three units to the right
+	auto blue_right = [&] {
+		int n = 0;
+		for (int x = 100; x < 160; x++)
+			n += blue(x, 60) > 4;
+		return n;
+	};
+	EXPECT_GT(blue_right(), 3);
+	// turning the sub-object round the instance's vertical axis
+	object_3d_sub_object_search_data search = {};
+	search.search_source = box;
+	search.sub_object_id = 5;
+	ASSERT_EQ(find_object_3d_sub_object(&search), SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND);
+	search.result_sub_object->position = {-3.0f, 0.0f, 0.0f};
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, box, 0.0f); });
+	EXPECT_EQ(blue_right(), 0);
+	// far away: the coarser green level without the arm
+	box->position.z = 150.0f;
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, box, 0.0f); });
+	EXPECT_GT(green(80, 60), 4);
+	EXPECT_EQ(red(80, 60), 0);
+	object_3d_level_of_detail_enabled = 0;
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, box, 0.0f); });
+	object_3d_level_of_detail_enabled = 1;
+	EXPECT_GT(red(80, 60), 0);
+}
+
+TEST_F(object_drawing, ARecordedFrameOfEveryKindOfThing)
+{
+	objects = {
+		coloured_box(-1, 1, -1, 1, -1, 1, 255, 60, 60),                                                           // 1 flat
+		coloured_box(-1, 1, -1, 1, -1, 1, 60, 60, 255, SURFACE_FLAG_TEXTURED),                                    // 2 textured
+		coloured_box(-1, 1, -1, 1, -0.05f, 0.05f, 0, 255, 0, SURFACE_FLAG_TRANSLUCENT, 128),                      // 3 translucent pane
+		coloured_box(-0.6f, 0.6f, -0.6f, 0.6f, -0.6f, 0.6f, 255, 255, 0),                                           // 4 near object
+		ground(40.0f, 200),                                                                                       // 5 ground
+		coloured_box(-1, 1, 0, 2, -1, 1, 255, 255, 255),                                                          // 6 shadow caster
+	};
+	for (int i = 1; i <= 6; i++)
+		scenes.push_back(make_scene(i, i));
+	load();
+	slope = 0.25f;
+	set_object_3d_shadow_terrain(&sloped_terrain);
+	environment->shadow_flag = 1;
+	environment->shadow_intensity = 1.0f;
+	environment->fixed_light.position = {0.0f, 0.8f, 0.6f};   // high, ahead: shadows fall toward the eye
+	set_3d_active_environment(environment);
+
+	eye.position = {0.0f, 6.0f, -4.0f};
+	get_3d_transformation_matrix(eye.attitude, 0.0f, -0.45f, 0.0f);
+	object_3d_instance *flat = place(1, -4.0f, 2.0f, 12.0f);
+	object_3d_instance *textured = place(2, 4.0f, 3.0f, 12.0f);
+	object_3d_instance *pane = place(3, -4.0f, 2.0f, 9.0f);
+	object_3d_instance *near_box = place(4, -3.0f, 2.5f, 14.0f);   // behind the red box, yet drawn over it
+	object_3d_instance *floor = place(5, 0.0f, 0.0f, 15.0f);
+	get_3d_transformation_matrix(floor->attitude, 0.0f, std::atan(slope), 0.0f);
+	// the floor tilted to match the sloped ground: x rises
+	floor->attitude[0][0] = std::cos(std::atan(slope)), floor->attitude[0][1] = std::sin(std::atan(slope)), floor->attitude[0][2] = 0.0f;
+	floor->attitude[1][0] = -std::sin(std::atan(slope)), floor->attitude[1][1] = std::cos(std::atan(slope)), floor->attitude[1][2] = 0.0f;
+	floor->attitude[2][0] = 0.0f, floor->attitude[2][1] = 0.0f, floor->attitude[2][2] = 1.0f;
+	object_3d_instance *caster = place(6, 2.0f, 4.0f, 18.0f);
+	caster->flags |= INSTANCE_FLAG_SHADOW;
+
+	std::vector<smoke_trail_source_point> trail(3);
+	for (int i = 0; i < 3; i++)
+	{
+		trail[(std::size_t)i].left = {-1.0f + 2.0f * (float)i, 1.5f + 0.8f * (float)i, 8.0f};
+		trail[(std::size_t)i].right = {-1.0f + 2.0f * (float)i, 2.0f + 0.8f * (float)i, 8.0f};
+		trail[(std::size_t)i].colour = 0xffffffffu;
+	}
+	sprite_3d sprite = {{5.5f, 2.5f, 9.0f}, 0xffff8000u, 2.0f, 0.3f, 1, &system_textures[WHITE_TEXTURE]};
+
+	frame([&] {
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, floor, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, flat, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, textured, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, pane, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, caster, 0.0f);
+		insert_object_3d_instance_into_near_objects_list(SCENE_NODE_TYPE_OBJECT, near_box);
+		insert_smoke_trail_into_3d_scene(3, 0.0f, 1, &system_textures[WHITE_TEXTURE], 0.0f, 2.0f, trail.data());
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_SPRITE, &sprite, 0.0f);
+	});
+	write_picture(picture_path("object_frame.ppm"));
+
+	auto at = [&](float x, float y, float z) {
+		const vec3d p = {x, y, z};
+		float sx = -1.0f, sy = -1.0f;
+		EXPECT_EQ(get_3d_point_screen_position(&p, &sx, &sy), 1);
+		return std::pair<int, int>((int)sx, (int)sy);
+	};
+	auto [nx, ny] = at(-3.0f, 2.5f, 14.0f);
+	EXPECT_GT(red(nx, ny), 10) << "the near object, over the red box";
+	EXPECT_GT(green(nx, ny), 20);
+	EXPECT_LT(blue(nx, ny), 4);
+	auto [px, py] = at(-4.6f, 1.6f, 9.0f);
+	EXPECT_GT(red(px, py), 6) << "the red box through the green pane";
+	EXPECT_GT(green(px, py), 20);
+	auto [tx, ty] = at(0.0f, 2.15f, 8.0f);
+	EXPECT_GT(red(tx, ty), 25) << "the smoke trail";
+	EXPECT_GT(blue(tx, ty), 25);
+	auto [sx, sy] = at(5.5f, 2.5f, 9.0f);
+	EXPECT_GT(red(sx, sy), red(sx, sy + 25)) << "the additive sprite brightens the ground";
+	// the shadow falls toward the eye onto the slope, darker than the ground beside it
+	auto [cx, cy] = at(2.0f, 0.5f, 13.8f);
+	auto [gx, gy] = at(-1.0f, -0.25f, 13.8f);
+	EXPECT_LT(green(cx, cy) + 8, green(gx, gy)) << "the shadow";
+}
