@@ -37,14 +37,38 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get update -qq; then
+
+# Another install on the machine holds apt's locks: wait for it (up to
+# FX_APT_LOCK_WAIT seconds, 300 by default, looking again every FX_APT_LOCK_POLL) instead of failing at once.
+lock_wait=${FX_APT_LOCK_WAIT:-300}
+lock_poll=${FX_APT_LOCK_POLL:-10}
+apt_waiting() {
+  local waited=0 out status
+  while :; do
+    out=$($sudo apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1)
+    status=$?
+    printf '%s\n' "$out" | grep -v '^$' || true
+    if [ $status -eq 0 ] || ! printf '%s' "$out" | grep -qiE 'could not get lock|unable to (acquire|lock)'; then
+      return $status
+    fi
+    if [ $waited -ge "$lock_wait" ]; then
+      echo "install_deps: apt is still locked by another install after ${waited}s" >&2
+      return $status
+    fi
+    echo "install_deps: apt is locked by another install; waiting" >&2
+    sleep "$lock_poll"
+    waited=$((waited + lock_poll))
+  done
+}
+
+if ! apt_waiting update -qq; then
   echo "install_deps: apt-get update failed; trying to install from the package lists already here" >&2
 fi
-if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+if ! apt_waiting install -y -qq --no-install-recommends "${missing[@]}"; then
   echo "install_deps: installing all at once failed; trying one by one" >&2
   failed=()
   for p in "${missing[@]}"; do
-    $sudo apt-get install -y -qq --no-install-recommends "$p" || failed+=("$p")
+    apt_waiting install -y -qq --no-install-recommends "$p" || failed+=("$p")
   done
   if [ ${#failed[@]} -gt 0 ]; then
     echo "install_deps: could not install: ${failed[*]}" >&2

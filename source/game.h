@@ -84,9 +84,15 @@ void set_game_display_resolution(int full_screen);
 // is given) the converted graphics go; then group 0 is converted when needed.
 void check_game_graphics_format(void);
 
+// Fatal, saying how to make one, when the program's folder is no installation (none
+// of the game's graphics there, converted or to convert).
+void check_game_installation(void);
+
 // The key set the first phase begins with, by run_mode.
 void push_start_up_event_set(void);
 
 // The software pointer from its converted graphic; fatal when the graphic is missing
 // or not the pointer's size.
 void initialise_game_mouse_pointer(void);
+// UI font n from its sheet of ui_font_graphics_names, where loaded.
+void create_game_ui_fonts(void);

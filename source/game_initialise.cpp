@@ -96,14 +96,16 @@ void push_start_up_event_set(void)
 		push_event_set(set_ui_events, "ui events");
 }
 
-// Font n is cut from the n-th font sheet; a sheet the installation lacks leaves its
-// font out, and text in it is not drawn.
-static void create_game_ui_fonts(void)
+// A sheet the installation lacks leaves its font out, and text in it is not drawn.
+void create_game_ui_fonts(void)
 {
 	initialise_ui_fonts();
-	for (int font = 0; font < NUM_UI_FONT_GRAPHICS_FILES; font++)
+	for (int font = 0; font < NUM_UI_FONTS; font++)
 	{
-		const void *sheet = get_graphics_file_data(FIRST_UI_FONT_GRAPHICS_FILE + font);
+		const int index = get_graphics_file_index(GRAPHICS_FOLDER_UI_COMMON, ui_font_graphics_names[font], "RGA");
+		if (index < 0)
+			report_fatal_error("UI font %d has no sheet %s", font, ui_font_graphics_names[font]);
+		const void *sheet = get_graphics_file_data(index);
 		if (sheet)
 			create_ui_font_from_file_data(sheet, get_mapped_file_size(sheet), font);
 	}
@@ -115,12 +117,21 @@ void initialise_game_mouse_pointer(void)
 	const int index = get_graphics_file_index(GRAPHICS_FOLDER_UI_COMMON, "POINTER", "RGB");
 	const void *graphic = index < 0 ? nullptr : get_graphics_file_data(index);
 	if (!graphic)
-		report_fatal_error("Mouse pointer graphic GRAPHICS\\UI\\COMMON\\POINTER.RGB not loaded");
+		report_fatal_error("Mouse pointer graphic GRAPHICS\\UI\\COMMON\\POINTER.RGB (%s) not loaded",
+			get_file_path_on_disk("GRAPHICS\\UI\\COMMON\\POINTER.RGB").c_str());
 	// the pointer is copied as a 10 x 20 block: a smaller file would be read past its end
 	if (get_mapped_file_size(graphic) < MOUSE_POINTER_IMAGE_SIZE
 		|| get_converted_graphic_width(graphic) != MOUSE_POINTER_WIDTH || get_converted_graphic_height(graphic) != MOUSE_POINTER_HEIGHT)
 		report_fatal_error("Mouse pointer graphic GRAPHICS\\UI\\COMMON\\POINTER.RGB is not %d x %d", MOUSE_POINTER_WIDTH, MOUSE_POINTER_HEIGHT);
 	initialise_mouse_pointer(static_cast<const std::uint8_t *>(graphic));
+}
+
+void check_game_installation(void)
+{
+	if (!count_installed_graphics())
+		report_fatal_error("No installation found: %s holds none of the game's graphics, converted or to convert.\n"
+			"Make one and start the game in it with scripts/run.sh, or write one with tools/fxgen ROOT and run the program copied into ROOT/fxdrask.",
+			get_file_path_on_disk("GRAPHICS").c_str());
 }
 
 void initialise_game(void)
@@ -133,6 +144,7 @@ void initialise_game(void)
 	initialise_memory_blocks();
 	create_memory_block_pools(memory_block_table, NUM_MEMORY_BLOCK_TABLE_ROWS);
 
+	check_game_installation();
 	check_game_graphics_format();
 	load_graphics_group(0);
 	global_options.pixel_format_changed = 0;

@@ -22,9 +22,6 @@ const char *cpg_assist_type_names[NUM_CPG_ASSIST_TYPES + 1] =
 namespace {
 
 const char *global_options_file_name = "game.cfg";
-// The record is written here first and renamed over the old one, so a failed write
-// never loses the player's settings.
-const char *global_options_new_file_name = "game.cfg.new";
 
 // One walk over the layout serves both directions, so reader and writer cannot drift apart.
 struct layout_cursor
@@ -305,19 +302,9 @@ void save_global_options_data(void)
 	std::uint8_t image[GLOBAL_OPTIONS_FILE_SIZE];
 	pack_global_options_data(global_options, image);
 
-	FILE *file = open_file(global_options_new_file_name, "wb");
-	if (!file)
-		report_fatal_error("Global: Error saving global options data");
-
-	bool written = std::fwrite(image, 1, sizeof(image), file) == sizeof(image);
-	written = std::fflush(file) == 0 && written;
-	written = std::fclose(file) == 0 && written;
-
-	if (!written || !rename_file(global_options_new_file_name, global_options_file_name))
-	{
-		delete_file(global_options_new_file_name);
-		report_fatal_error("Global: Error saving global options data");
-	}
+	// on the disk before it replaces the old record: a player's settings are never lost
+	if (!replace_file(global_options_file_name, image, sizeof(image), 1))
+		report_fatal_error("Global: Error saving global options data (file : %s)", get_file_path_on_disk(global_options_file_name).c_str());
 
 	record_installed_file(global_options_file_name);
 }

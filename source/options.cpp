@@ -7,12 +7,14 @@
 #include "source/comms/comms.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/system/fatal.h"
+#include "engine/system/files.h"
 #include "source/global_options.h"
 
 int command_line_debug_input;
@@ -122,15 +124,27 @@ void debug_log_timing_info_effect(bool)
 	set_debug_log_timing_flag(!command_line_debug_log_timing_info);
 }
 
+bool is_folder(const char *name)
+{
+	directory_search *search = start_directory_search(name);
+	if (!search)
+		return false;
+	const bool folder = get_directory_search_file_type(search) == DIRECTORY_SEARCH_TYPE_DIRECTORY;
+	stop_directory_search(search);
+	return folder;
+}
+
 void debug_log_effect(bool)
 {
 	if (!command_line_debug_log[0])
 		std::strcpy(command_line_debug_log, default_debug_log_name);
 
 	const char *current = get_debug_log_file();
-	if (!check_debug_log_name(command_line_debug_log))
+	if (!check_debug_log_name(command_line_debug_log) || is_folder(command_line_debug_log))
 	{
 		// Refused: the log stays where it is and the option says so.
+		std::fprintf(stderr, "debug_log: \"%s\" is not a plain file name ending in \".log\": the debug log stays \"%s\"\n",
+			command_line_debug_log, current);
 		std::snprintf(command_line_debug_log, sizeof(command_line_debug_log), "%s", current);
 		return;
 	}
@@ -468,5 +482,7 @@ bool check_debug_log_name(const char *name)
 	for (const char *protected_name : protected_file_names)
 		if (same_name(name, protected_name))
 			return false;
-	return true;
+	// a log and nothing else: the executable or a data file is never replaced
+	const std::size_t length = std::strlen(name);
+	return length > 4 && same_name(name + length - 4, ".log");
 }

@@ -501,6 +501,7 @@ void d3d_activate_application(int active)
 
 int begin_d3d_scene(void)
 {
+	texture_uploads = 0;
 	if (d3d_rebuild_needed && !rebuild_d3d_device())
 		return 0;
 	if (!d3d_device_active || !device_exists)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/d3d/d3d_trace.h"
+#include "engine/platform/file_replace.h"
 
 const char *d3d_trace_draw_kind_names[NUM_D3D_TRACE_DRAW_KINDS + 1] =
 {
@@ -139,10 +140,9 @@ bool fail(std::string *error, const std::string &text)
 
 int start_d3d_trace(const char *file_name, int frames)
 {
-	std::FILE *f = std::fopen(file_name, "wb");
-	if (!f)
+	// a trace that could not be saved is refused now, before frames are recorded for it
+	if (!file_name || !platform_check_file_replaceable(file_name))
 		return 0;
-	std::fclose(f);
 	active = std::make_unique<recorder>();
 	active->file_name = file_name;
 	active->frames_left = frames > 0 ? frames : 1;
@@ -268,12 +268,7 @@ bool save_d3d_trace(const char *file_name, const d3d_trace &trace)
 		}
 		w.u8(RECORD_FRAME_END);
 	}
-	std::FILE *f = std::fopen(file_name, "wb");
-	if (!f)
-		return false;
-	bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
-	ok = std::fclose(f) == 0 && ok;
-	return ok;
+	return platform_replace_file(file_name, w.bytes.data(), w.bytes.size(), false);
 }
 
 bool load_d3d_trace(const char *file_name, d3d_trace *trace, std::string *error)

@@ -221,6 +221,11 @@ int read_ilbm_image(const std::uint8_t *data, std::size_t size, ilbm_image *imag
 	int stored_planes = image->planes + (image->masking == 1 ? 1 : 0);
 	std::size_t row_bytes = pbm ? (std::size_t)((image->width + 1) & ~1) : (std::size_t)((image->width + 15) / 16) * 2 * stored_planes;
 	std::size_t body_bytes = row_bytes * image->height;
+	// The body can hold no more than this: a header claiming more is not believed,
+	// before anything is allocated for it (a run of two bytes makes at most 128).
+	const std::size_t most = image->compression ? (body_size + 1) / 2 * 128 : body_size;
+	if (body_bytes > most)
+		return 0;
 	std::vector<std::uint8_t> unpacked;
 	try
 	{

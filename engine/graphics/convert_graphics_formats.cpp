@@ -32,6 +32,15 @@ const char *const graphics_converter_type_names[NUM_GRAPHICS_CONVERTER_TYPES + 1
 	"NUM_GRAPHICS_CONVERTER_TYPES",
 };
 
+const char *const converted_graphic_format_names[NUM_CONVERTED_GRAPHIC_FORMATS + 1] =
+{
+	"CONVERTED_ALPHA_MASK",
+	"CONVERTED_RGB",
+	"CONVERTED_RGB_ALPHA",
+	"CONVERTED_RLE",
+	"NUM_CONVERTED_GRAPHIC_FORMATS",
+};
+
 const graphics_converter_function graphics_converter_functions[NUM_GRAPHICS_CONVERTER_TYPES] =
 {
 	convert_tga_to_alpha_mask,
@@ -140,6 +149,53 @@ std::vector<std::uint8_t> make_rle_graphic(int width, int height, const std::uin
 	return out;
 }
 
+// Walks the spans as draw_rle_graphic_into does, without drawing.
+static bool check_rle_graphic_size(const std::uint8_t *bytes, std::int64_t size)
+{
+	if (size % 2 != 0)
+		return false;
+	const std::int64_t words = size / 2;
+	std::int64_t at = 0;
+	auto word = [&](void) { unsigned w = bytes[at * 2] | (bytes[at * 2 + 1] << 8); at++; return w; };
+	for (;;)
+	{
+		if (at >= words)
+			return false;
+		if (word() == RLE_END)
+			return at == words;
+		if (at >= words)
+			return false;
+		word();   // the row
+		for (;;)
+		{
+			if (at >= words)
+				return false;
+			const unsigned length = word();
+			if (length % 2 != 0 || length / 2 > words - at)
+				return false;
+			at += length / 2;
+			if (at >= words)
+				return false;
+			if (word() == RLE_END)
+				break;
+		}
+	}
+}
+
+int check_converted_graphic_size(const void *graphic, std::int64_t size, converted_graphic_format format)
+{
+	const std::uint8_t *bytes = static_cast<const std::uint8_t *>(graphic);
+	if (!bytes || size < 0)
+		return 0;
+	if (format == CONVERTED_RLE)
+		return check_rle_graphic_size(bytes, size);
+	if (size < 4)
+		return 0;
+	const std::int64_t count = (std::int64_t)get_converted_graphic_width(graphic) * get_converted_graphic_height(graphic);
+	const std::int64_t bytes_per_pixel = format == CONVERTED_ALPHA_MASK ? 1 : format == CONVERTED_RGB ? 2 : 3;
+	return size == 4 + count * bytes_per_pixel;
+}
+
 int get_converted_graphic_width(const void *graphic)
 {
 	const std::uint8_t *p = static_cast<const std::uint8_t *>(graphic);
@@ -174,37 +230,22 @@ const std::uint8_t *get_alpha_mask_graphic_bytes(const void *graphic)
 
 namespace
 {
-// The destination is written under a new name and renamed when complete, so that an
-// interrupted conversion never leaves a file that looks converted.
+// The destination is checked first (a folder where it should go, a path the resolver
+// refuses) and written whole when complete, so that an interrupted conversion never
+// leaves a file that looks converted.
 struct converted_file
 {
-	std::string path, temporary;
-	FILE *file = nullptr;
+	std::string path;
 
-	converted_file(const char *destination, const char *tool) : path(destination), temporary(std::string(destination) + ".new")
+	converted_file(const char *destination, const char *tool) : path(destination)
 	{
-		file = open_file(temporary.c_str(), "wb");
-		if (!file)
+		if (!check_file_replaceable(destination))
 			report_fatal_error("Unable to open file %s during %s", destination, tool);
-	}
-	~converted_file()
-	{
-		if (file)
-		{
-			std::fclose(file);
-			delete_file(temporary.c_str());
-		}
 	}
 	void write(const std::vector<std::uint8_t> &bytes)
 	{
-		bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-		ok = (std::fclose(file) == 0) && ok;
-		file = nullptr;
-		if (!ok || !rename_file(temporary.c_str(), path.c_str()))
-		{
-			delete_file(temporary.c_str());
-			report_fatal_error("Error writing file %s", path.c_str());
-		}
+		if (!replace_file(path.c_str(), bytes.data(), bytes.size(), 0))
+			report_fatal_error("Error writing file %s (%s)", path.c_str(), get_file_path_on_disk(path.c_str()).c_str());
 	}
 };
 
@@ -302,8 +343,6 @@ void check_channels(const source_image &image, const char *path, bool three_allo
 	report_fatal_error(message, path);
 }
 
-enum converted_format { CONVERTED_ALPHA_MASK, CONVERTED_RGB, CONVERTED_RGB_ALPHA, CONVERTED_RLE };
-
 // What one convert tool reads, checks and writes; the name is the one its errors give.
 struct convert_tool
 {
@@ -311,12 +350,12 @@ struct convert_tool
 	source_image (*read)(const char *path);
 	bool three_channels_allowed;
 	const char *channels_message;
-	converted_format format;
+	converted_graphic_format format;
 	bool dither;
 	bool destination_first;   // decides which fault is reported when both files fail
 };
 
-std::vector<std::uint8_t> make_converted_graphic(const source_image &image, converted_format format, bool dither)
+std::vector<std::uint8_t> make_converted_graphic(const source_image &image, converted_graphic_format format, bool dither)
 {
 	if (format == CONVERTED_ALPHA_MASK)
 		return make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4);

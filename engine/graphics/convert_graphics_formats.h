@@ -39,6 +39,22 @@ inline std::size_t get_rle_graphic_word_limit(int width, int height)
 	return (std::size_t)height * (3 + 3 * (std::size_t)width) + 1;
 }
 
+enum converted_graphic_format
+{
+	CONVERTED_ALPHA_MASK,
+	CONVERTED_RGB,
+	CONVERTED_RGB_ALPHA,
+	CONVERTED_RLE,
+	NUM_CONVERTED_GRAPHIC_FORMATS
+};
+
+extern const char *const converted_graphic_format_names[NUM_CONVERTED_GRAPHIC_FORMATS + 1];
+
+// 1 when a converted file of this format is whole: exactly as long as its header says,
+// or for rle, every span inside the file and its end marker the file's last word.
+// A file cut short or damaged would otherwise be drawn from beyond its end.
+int check_converted_graphic_size(const void *graphic, std::int64_t size, converted_graphic_format format);
+
 int get_converted_graphic_width(const void *graphic);
 int get_converted_graphic_height(const void *graphic);
 const std::uint16_t *get_rgb_graphic_pixels(const void *graphic);

@@ -1,5 +1,6 @@
 #include "engine/graphics/psd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,14 @@ struct psd_reader
 	}
 	int byte(void) { need(1); return *p++; }
 };
+
+// The fewest bytes a layer channel of rows x columns can take after its compression
+// word: raw rows, or PackBits row counts and a header and a byte for every 128 bytes.
+std::uint64_t get_least_psd_channel_length(int rows, int columns)
+{
+	const std::uint64_t packed = 2 + ((std::uint64_t)columns + 127) / 128 * 2;
+	return 2 + (std::uint64_t)rows * std::min<std::uint64_t>((std::uint64_t)columns, packed);
+}
 
 void free_psd_layer_pixels(void)
 {
@@ -147,7 +156,7 @@ void read_psd_layers(psd_reader &r, int rows, int columns)
 		section.p += padded;
 		if (extra - mask_length - blend_length - 8 != padded + 1)
 			report_fatal_error("Extra data field in layer is too long: %s", r.path);
-		if (record.bottom - record.top != rows || record.right - record.left != columns)
+		if ((std::int64_t)record.bottom - record.top != rows || (std::int64_t)record.right - record.left != columns)
 			report_fatal_error("Layer not same size as main image: ( %d, %d ) -> ( %d, %d ), ( %s ) - %s",
 				record.top, record.left, record.bottom, record.right, name, r.path);
 		if (i < MAX_PSD_LAYERS)
@@ -178,6 +187,15 @@ void read_psd_layers(psd_reader &r, int rows, int columns)
 		{
 			if ((std::int64_t)rows * columns * layer->colour_channel_count > PSD_MAX_BUFFER)
 				section.fail("a layer is too large");
+			// the file must hold the channels' data before pixels are made for it
+			std::uint64_t data_length = 0;
+			for (const psd_layer_channel &channel : records[(std::size_t)i].channels)
+			{
+				if (channel.id >= 0 && (std::uint64_t)channel.data_length < get_least_psd_channel_length(rows, columns))
+					section.fail("a layer channel is shorter than its rows");
+				data_length += (std::uint64_t)channel.data_length;
+			}
+			section.need(data_length);
 			layer->pixels = static_cast<unsigned char *>(allocate_memory(rows * columns * layer->colour_channel_count));
 			std::memset(layer->pixels, 0, (std::size_t)rows * columns * layer->colour_channel_count);
 		}
@@ -250,12 +268,15 @@ unsigned char *load_psd_file(const char *path, int *width, int *height, int *cha
 	int compression = r.word();
 	if (compression != 0 && compression != 1)
 		r.fail("unsupported image compression");
+	// as for the layers: what the header claims must fit in the file before it is made
+	const std::uint64_t least_row = compression == 1 ? 2 + ((std::uint64_t)columns + 127) / 128 * 2 : columns;
+	r.need(least_row * rows * (std::uint64_t)channel_count);
 	std::size_t size = (std::size_t)rows * columns * channel_count;
 	unsigned char *pixels = static_cast<unsigned char *>(allocate_memory((int)size));
-	if (compression == 1)
-		r.skip((std::uint64_t)rows * channel_count * 2);
 	// the buffer is freed when a fatal error leaves (tests go on after one)
 	struct buffer_guard { unsigned char *p; ~buffer_guard() { if (p) free_memory(p); } } guard{pixels};
+	if (compression == 1)
+		r.skip((std::uint64_t)rows * channel_count * 2);
 	for (int c = 0; c < channel_count; c++)
 		read_psd_channel_rows(r, r.end, compression, (int)rows, (int)columns, pixels + c, (std::size_t)columns * channel_count, channel_count);
 	guard.p = nullptr;
@@ -310,16 +331,11 @@ std::vector<unsigned char> make_psd_image(int width, int height, int channels, i
 
 void write_psd_file(const char *path, const std::vector<unsigned char> &out)
 {
-	// a new file renamed over the old, so a failed write never loses what was there
-	std::string temporary = std::string(path) + ".new";
-	FILE *file = safe_fopen(temporary.c_str(), "wb");
-	bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-	ok = (std::fclose(file) == 0) && ok;
-	if (!ok || !rename_file(temporary.c_str(), path))
-	{
-		delete_file(temporary.c_str());
-		report_fatal_error("Error writing file %s", path);
-	}
+	// a file that cannot be made at all fails as an opening does
+	if (!check_file_replaceable(path))
+		report_fatal_error("Error opening file for writing: %s (%s)", path, get_file_path_on_disk(path).c_str());
+	if (!replace_file(path, out.data(), out.size(), 0))
+		report_fatal_error("Error writing file %s (%s)", path, get_file_path_on_disk(path).c_str());
 }
 }
 

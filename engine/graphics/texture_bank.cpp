@@ -87,16 +87,22 @@ void convert_level(system_texture *texture, const std::uint8_t *pixels, int widt
 
 }  // namespace
 
-int load_system_textures(const char *path)
+void unload_system_textures(void)
 {
-	if (!chosen_texture_formats[TEXTURE_TYPE_COLOUR].found)
-		initialise_hardware_textures();
-	// a new bank replaces the old one; screens keep their own textures
+	// screens keep their own textures
 	free_system_textures();
 	std::memset(texture_size_counts, 0, sizeof texture_size_counts);
 	std::memset(texture_names, 0, sizeof texture_names);
 	number_of_bank_palettes = 0;
 	number_of_bank_textures = 0;
+}
+
+int load_system_textures(const char *path)
+{
+	if (!chosen_texture_formats[TEXTURE_TYPE_COLOUR].found)
+		initialise_hardware_textures();
+	// a new bank replaces the old one
+	unload_system_textures();
 
 	struct mapped_view
 	{

@@ -142,6 +142,8 @@ std::int64_t get_available_texture_memory(void);
 
 // ---- the bank ----
 int load_system_textures(const char *path);
+// Frees the bank's textures and forgets their names and counts.
+void unload_system_textures(void);
 int get_system_texture_index_by_name(const char *name);
 const char *get_system_texture_name(int index);
 int get_number_of_bank_textures(void);

@@ -153,82 +153,74 @@ void write_tga_header(unsigned char out[TGA_HEADER_SIZE], int colour_map_type, i
 	out[17] = (unsigned char)descriptor;
 }
 
+// A header and the image bytes written whole or not at all.
+static int write_tga_file(const char *path, const unsigned char *header, const std::vector<unsigned char> &body)
+{
+	std::vector<unsigned char> bytes(header, header + TGA_HEADER_SIZE);
+	bytes.insert(bytes.end(), body.begin(), body.end());
+	return replace_file(path, bytes.data(), bytes.size(), 0);
+}
+
 int save_tga_rgb_file(const char *path, int width, int height, const unsigned char *data)
 {
-	FILE *file = open_file(path, "wb");
-	if (!file)
-		return 0;
 	unsigned char header[TGA_HEADER_SIZE];
 	write_tga_header(header, 0, 2, 0, width, height, 24, 0);
-	std::size_t bytes = (std::size_t)width * height * 3;
-	bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header)
-		&& std::fwrite(data, 1, bytes, file) == bytes;
-	ok = (std::fclose(file) == 0) && ok;
-	return ok ? 1 : 0;
+	return write_tga_file(path, header, std::vector<unsigned char>(data, data + (std::size_t)width * height * 3));
 }
 
 int save_tga_greyscale_file(const char *path, int width, int height, const unsigned char *data)
 {
-	FILE *file = open_file(path, "wb");
-	if (!file)
-		return 0;
 	unsigned char header[TGA_HEADER_SIZE];
 	write_tga_header(header, 1, 1, 256, width, height, 8, 0);
-	bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-	unsigned char ramp[256 * 3];
+	std::vector<unsigned char> body(256 * 3 + (std::size_t)width * height);
 	for (int i = 0; i < 256; i++)
-		ramp[i * 3] = ramp[i * 3 + 1] = ramp[i * 3 + 2] = (unsigned char)i;
-	ok = ok && std::fwrite(ramp, 1, sizeof(ramp), file) == sizeof(ramp);
+		body[(std::size_t)i * 3] = body[(std::size_t)i * 3 + 1] = body[(std::size_t)i * 3 + 2] = (unsigned char)i;
 	// bottom-left origin: the last row goes first
-	for (int y = height - 1; ok && y >= 0; y--)
-		ok = std::fwrite(data + (std::size_t)y * width, 1, (std::size_t)width, file) == (std::size_t)width;
-	ok = (std::fclose(file) == 0) && ok;
-	return ok ? 1 : 0;
+	unsigned char *out = body.data() + 256 * 3;
+	for (int y = height - 1; y >= 0; y--, out += width)
+		std::memcpy(out, data + (std::size_t)y * width, (std::size_t)width);
+	return write_tga_file(path, header, body);
 }
 
 void save_active_screen_as_tga(const char *path)
 {
 	screen *s = get_active_screen();
 	int width = get_screen_width(s), height = get_screen_height(s);
-	FILE *file = safe_fopen(path, "wb");
+	if (!check_file_replaceable(path))
+		report_fatal_error("Error opening file for writing: %s (%s)", path, get_file_path_on_disk(path).c_str());
 	unsigned char header[TGA_HEADER_SIZE];
 	write_tga_header(header, 0, 2, 0, width, height, 24, 0);
-	std::fwrite(header, 1, sizeof(header), file);
-	std::vector<unsigned char> row((std::size_t)width * 3);
+	std::vector<unsigned char> body((std::size_t)width * height * 3);
+	unsigned char *out = body.data();
 	for (int y = height - 1; y >= 0; y--)
 	{
-		for (int x = 0; x < width; x++)
+		for (int x = 0; x < width; x++, out += 3)
 		{
 			std::uint8_t red, green, blue, alpha;
 			get_pixel_colour(x, y, &red, &green, &blue, &alpha);
-			row[(std::size_t)x * 3] = blue;
-			row[(std::size_t)x * 3 + 1] = green;
-			row[(std::size_t)x * 3 + 2] = red;
+			out[0] = blue;
+			out[1] = green;
+			out[2] = red;
 		}
-		std::fwrite(row.data(), 1, row.size(), file);
 	}
-	safe_fclose(file);
+	if (!write_tga_file(path, header, body))
+		report_fatal_error("Error writing file %s (%s)", path, get_file_path_on_disk(path).c_str());
 }
 
-static int write_tga_file(const char *path, int width, int height, const std::vector<unsigned char> &pixels)
+// A screenshot of the top row first.
+static int write_top_down_tga_file(const char *path, int width, int height, const std::vector<unsigned char> &pixels)
 {
-	FILE *file = open_file(path, "wb");
-	if (!file)
-		return 0;
 	unsigned char header[TGA_HEADER_SIZE];
 	write_tga_header(header, 0, 2, 0, width, height, 24, 0x20);
-	bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header)
-		&& std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-	ok = (std::fclose(file) == 0) && ok;
-	return ok ? 1 : 0;
+	return write_tga_file(path, header, pixels);
 }
 
-void save_main_screen_as_tga(const char *path, const char *thumbnail_path)
+int save_main_screen_as_tga(const char *path, const char *thumbnail_path)
 {
 	screen *s = main_screen;
 	int locked_here = !s->locked && lock_screen(s);
 	if (!s->locked)
-		return;
+		return 0;
 	int width = s->width, height = s->height;
 	std::vector<unsigned char> pixels((std::size_t)width * height * 3);
 	for (int y = 0; y < height; y++)
@@ -246,13 +238,14 @@ void save_main_screen_as_tga(const char *path, const char *thumbnail_path)
 	if (locked_here)
 		unlock_screen(s);
 
-	write_tga_file(path, width, height, pixels);
+	int written = write_top_down_tga_file(path, width, height, pixels);
 	if (width == 640 && height == 480)
 	{
 		std::vector<unsigned char> thumbnail(160 * 120 * 3);
 		for (int y = 0; y < 120; y++)
 			for (int x = 0; x < 160; x++)
 				std::memcpy(&thumbnail[((std::size_t)y * 160 + x) * 3], &pixels[((std::size_t)y * 4 * width + x * 4) * 3], 3);
-		write_tga_file(thumbnail_path, 160, 120, thumbnail);
+		written = write_top_down_tga_file(thumbnail_path, 160, 120, thumbnail) && written;
 	}
+	return written;
 }

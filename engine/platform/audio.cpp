@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -246,6 +250,42 @@ void SDLCALL audio_callback(void *, Uint8 *stream, int length)
 
 }  // namespace
 
+namespace
+{
+std::string audio_open_error;
+
+// Without a sound card the audio libraries write a dozen lines to stderr while they
+// look for one; the game says once instead that it runs without sound.
+struct quiet_standard_error
+{
+	int saved = -1;
+	quiet_standard_error()
+	{
+		std::fflush(stderr);
+		const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+		if (null < 0)
+			return;
+		saved = dup(2);
+		if (saved >= 0)
+			dup2(null, 2);
+		close(null);
+	}
+	~quiet_standard_error()
+	{
+		if (saved < 0)
+			return;
+		std::fflush(stderr);
+		dup2(saved, 2);
+		close(saved);
+	}
+};
+}
+
+const char *platform_get_audio_open_error(void)
+{
+	return audio_open_error.c_str();
+}
+
 bool platform_open_audio(void)
 {
 	std::lock_guard<std::mutex> g(device_lock);
@@ -256,8 +296,12 @@ bool platform_open_audio(void)
 	}
 	if (!open_without_device)
 	{
+		quiet_standard_error quiet;
 		if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+		{
+			audio_open_error = SDL_GetError();
 			return false;
+		}
 		SDL_AudioSpec wanted = {};
 		SDL_AudioSpec obtained = {};
 		wanted.freq = PLATFORM_AUDIO_OUTPUT_RATE;
@@ -269,6 +313,7 @@ bool platform_open_audio(void)
 		audio_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
 		if (audio_device == 0)
 		{
+			audio_open_error = SDL_GetError();
 			SDL_QuitSubSystem(SDL_INIT_AUDIO);
 			return false;
 		}

@@ -30,7 +30,10 @@ enum
 
 // Opens the device on the first call (later calls count); false when there is no
 // sound device. The mixer runs while it is open.
+// What the audio libraries print while they look for a device goes nowhere; why the
+// last opening failed is kept for platform_get_audio_open_error.
 bool platform_open_audio(void);
+const char *platform_get_audio_open_error(void);
 // Closes one opening; the last one closes the device.
 void platform_close_audio(void);
 bool platform_audio_is_open(void);

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "engine/platform/audio.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -17,6 +18,8 @@ int no_sound = 0;
 namespace {
 
 int game_sound_enabled = 0;
+// Said once a run, however often the sound options try again.
+int no_sound_device_reported;
 
 std::vector<sound_pack_entry> sound_pack_entries;
 bool sound_pack_header_read = false;
@@ -25,13 +28,6 @@ FILE *sound_pack_data = nullptr;
 std::int32_t read_i32(const std::uint8_t *p)
 {
 	return (std::int32_t)((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24));
-}
-
-void write_i32(FILE *file, std::int32_t value, const char *path)
-{
-	std::uint8_t bytes[4] = {(std::uint8_t)value, (std::uint8_t)(value >> 8), (std::uint8_t)(value >> 16), (std::uint8_t)(value >> 24)};
-	if (std::fwrite(bytes, 1, 4, file) != 4)
-		report_fatal_error("Error writing file: %s", path);
 }
 
 std::vector<std::uint8_t> read_whole_file(FILE *file)
@@ -75,16 +71,29 @@ void load_samples_from_pack(void)
 	}
 }
 
+void put_i32(std::vector<std::uint8_t> &out, std::int32_t value)
+{
+	std::uint8_t bytes[4];
+	for (int i = 0; i < 4; i++)
+		bytes[i] = (std::uint8_t)((std::uint32_t)value >> (8 * i));
+	out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Both files are made in memory and each written whole: a sample missing half way, or a
+// full disk, leaves the old pack as it was. The old header goes first, so that a pack
+// cut off between the two files is rebuilt at the next start rather than read with
+// the wrong offsets.
 void rebuild_sound_pack(void)
 {
 	char data_path[512], header_path[512], path[MAX_SOUND_PACK_NAME_LENGTH];
 	std::snprintf(data_path, sizeof(data_path), "%s\\sound.dat", sound_samples_folder);
 	std::snprintf(header_path, sizeof(header_path), "%s\\sound.hdr", sound_samples_folder);
+	for (const char *pack_path : {data_path, header_path})
+		if (!check_file_replaceable(pack_path))
+			report_fatal_error("Error opening file for writing: %s (%s)", pack_path, get_file_path_on_disk(pack_path).c_str());
 
-	std::vector<sound_pack_entry> entries;
-	entries.reserve(NUM_SOUND_SAMPLE_TABLE_ROWS);
-	FILE *data = safe_fopen(data_path, "wb");
-	std::int64_t length = 0;
+	std::vector<std::uint8_t> data, header;
+	put_i32(header, NUM_SOUND_SAMPLE_TABLE_ROWS);
 	for (const sound_sample_table_row &row : sound_sample_table)
 	{
 		std::snprintf(path, sizeof(path), "%s\\%s", sound_samples_folder, row.name);
@@ -92,36 +101,22 @@ void rebuild_sound_pack(void)
 		FILE *sample = safe_fopen(path, "rb");
 		std::vector<std::uint8_t> bytes = read_whole_file(sample);
 		safe_fclose(sample);
-		if (size < 0 || (std::int64_t)bytes.size() != size || length + size > PLATFORM_AUDIO_MAX_BYTES)
+		if (size < 0 || (std::int64_t)bytes.size() != size || (std::int64_t)data.size() + size > PLATFORM_AUDIO_MAX_BYTES)
 			report_fatal_error("Error reading file: %s", path);
-		sound_pack_entry entry = {};
-		entry.sample_index = row.index;
-		entry.offset = (int)length;
-		entry.size = (int)size;
-		static_assert(sizeof(entry.name) == sizeof(path));
-		std::memcpy(entry.name, path, sizeof(path));
-		entries.push_back(entry);
-		if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), data) != bytes.size())
-			report_fatal_error("Error writing file: %s", data_path);
-		length += size;
+		const int name_length = (int)std::strlen(path) + 1;
+		put_i32(header, row.index);
+		put_i32(header, (std::int32_t)data.size());
+		put_i32(header, (std::int32_t)size);
+		put_i32(header, name_length);
+		header.insert(header.end(), path, path + name_length);
+		data.insert(data.end(), bytes.begin(), bytes.end());
 	}
-	if (std::fclose(data) != 0)
-		report_fatal_error("Error writing file: %s", data_path);
 
-	FILE *header = safe_fopen(header_path, "wb");
-	write_i32(header, (std::int32_t)entries.size(), header_path);
-	for (const sound_pack_entry &entry : entries)
-	{
-		int name_length = (int)std::strlen(entry.name) + 1;
-		write_i32(header, entry.sample_index, header_path);
-		write_i32(header, entry.offset, header_path);
-		write_i32(header, entry.size, header_path);
-		write_i32(header, name_length, header_path);
-		if (std::fwrite(entry.name, 1, (std::size_t)name_length, header) != (std::size_t)name_length)
-			report_fatal_error("Error writing file: %s", header_path);
-	}
-	if (std::fclose(header) != 0)
-		report_fatal_error("Error writing file: %s", header_path);
+	delete_file(header_path);
+	if (!replace_file(data_path, data.data(), data.size(), 0))
+		report_fatal_error("Error writing file: %s (%s)", data_path, get_file_path_on_disk(data_path).c_str());
+	if (!replace_file(header_path, header.data(), header.size(), 0))
+		report_fatal_error("Error writing file: %s (%s)", header_path, get_file_path_on_disk(header_path).c_str());
 }
 
 }  // namespace
@@ -137,6 +132,11 @@ void initialise_game_sound(void)
 	game_sound_enabled = initialise_sound_channels();
 	if (game_sound_enabled)
 		load_sound_samples();
+	else if (!no_sound_device_reported)
+	{
+		std::fprintf(stderr, "No sound device (%s): the game runs without sound\n", platform_get_audio_open_error());
+		no_sound_device_reported = 1;
+	}
 }
 
 void deinitialise_game_sound(void)

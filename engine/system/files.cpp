@@ -119,8 +119,8 @@ void *load_mapped_file(const char *path)
 	if (!view)
 	{
 		if (check_file_exists(path))
-			report_fatal_error("Unable to map file %s\n\nThis may be due to lack of virtual memory", path);
-		report_fatal_error("Unable to load file %s", path);
+			report_fatal_error("Unable to map file %s (%s)\n\nThis may be due to lack of virtual memory", path, get_file_path_on_disk(path).c_str());
+		report_fatal_error("Unable to load file %s (%s)", path, get_file_path_on_disk(path).c_str());
 	}
 	file_load_count++;
 	return view;
@@ -214,12 +214,12 @@ FILE *safe_fopen(const char *path, const char *mode)
 		{
 			case 'r':
 			case 'R':
-				report_fatal_error("Error opening file for reading: %s", path);
+				report_fatal_error("Error opening file for reading: %s (%s)", path, get_file_path_on_disk(path).c_str());
 			case 'w':
 			case 'W':
-				report_fatal_error("Error opening file for writing: %s", path);
+				report_fatal_error("Error opening file for writing: %s (%s)", path, get_file_path_on_disk(path).c_str());
 			default:
-				report_fatal_error("Error opening file %s", path);
+				report_fatal_error("Error opening file %s (%s)", path, get_file_path_on_disk(path).c_str());
 		}
 	}
 	return file;
@@ -385,4 +385,12 @@ void stop_directory_search(directory_search *search)
 {
 	search->~directory_search();
 	free_memory_block(search);
+}
+
+std::string get_file_path_on_disk(const char *path)
+{
+	std::string resolved;
+	if (!resolve(path, &resolved))
+		return path ? path : "";
+	return resolved;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 enum { MAX_FILE_MAPS = 1024 };
 
@@ -32,6 +33,13 @@ FILE *open_file(const char *path, const char *mode);
 int delete_file(const char *path);
 // 1 renamed (replacing a file of the new name), 0 failed.
 int rename_file(const char *old_path, const char *new_path);
+// Writes the file whole or not at all: the bytes go to a new file, every write and the
+// close are checked, and it is renamed over the old one; durable (the files a player
+// would lose: game.cfg, pilots, saved games) puts the data on the disk first. 1 done;
+// 0 failed, the old file kept and the new one gone (engine/platform/file_replace.h).
+int replace_file(const char *path, const void *bytes, std::size_t size, int durable);
+// 1 when replace_file could make its new file beside path now.
+int check_file_replaceable(const char *path);
 
 struct directory_search;
 
@@ -50,3 +58,7 @@ const char *get_directory_search_filename(directory_search *search);
 std::int64_t get_directory_search_write_time(directory_search *search);
 int get_directory_search_file_type(directory_search *search);
 void stop_directory_search(directory_search *search);
+
+// Where a game path leads on disk (absolute), for messages that name a file both ways;
+// the game path itself when the resolver refuses it.
+std::string get_file_path_on_disk(const char *path);

@@ -102,6 +102,9 @@ ui_font *create_ui_font(const void *sheet, int font_index)
 	if (cell_width == 0 || cell_height == 0)
 		report_fatal_error("UI font %d: sheet of %d x %d is too small for %d x %d characters", font_index, sheet_width,
 			sheet_height, UI_FONT_SHEET_COLUMNS, UI_FONT_SHEET_ROWS);
+	// the font keeps the sheet's width as its 16-bit row pitch
+	if (sheet_width > INT16_MAX)
+		report_fatal_error("UI font %d: sheet of %d x %d is wider than %d pixels", font_index, sheet_width, sheet_height, INT16_MAX);
 
 	ui_font *font = static_cast<ui_font *>(allocate_memory((int)sizeof(ui_font)));
 	*font = ui_font{};

@@ -501,6 +501,16 @@ graphics_file graphics_files[NUM_GRAPHICS_FILES] =
 	{GRAPHICS_FOLDER_UI_COMMON, "UA_SPARE", "PSD", "RGA", CONVERT_PSD_TO_RGB_ALPHA, nullptr, 1, 0},   // 456
 };
 
+const char *const ui_font_graphics_names[NUM_UI_FONTS] =
+{
+	"ARIAL22W", "ARIA22BK", "ARIA22DG", "ARIAL22B", "ARIAL22G", "ARIAL22O", "ARIAL22R", "ARIAL22Y",   // 0-7
+	"ARIAL15R", "ARIAL15B", "ARIAL15W", "ARIAL15Y", "ARIA15GY", "ARIAL15O", "ARIAL15G",               // 8-14
+	"ARIAL11W", "ARIA11BK", "ARIA11DG", "ARIAL11B", "ARIAL11G", "ARIA11GY", "ARIAL11O", "ARIAL11R", "ARIAL11Y",   // 15-23
+	"ADS11W", "ADS11Y", "ADS11GY", "ADS11B", "ADS11O", "ADS15W", "ADS15Y", "ADS15B", "ADS15O",         // 24-32
+	"ADS22W", "ADS22Y", "ADS22B", "ADS22O", "MONO7",                                                   // 33-37
+	"ARIAL8W", "ARIAL8Y",                                                                              // 38-39
+};
+
 char graphics_source_drive = 'Z';
 
 // The language folder of language 1 (English), the only one the program uses.
@@ -549,7 +559,55 @@ int find_graphics_source_file(int index, char *path, int size)
 	return 0;
 }
 
-// A row the conversion still has to make: enabled, of the group, not yet converted
+// The converter, not the extension, says what a file holds: some ".RGB" files of the
+// map symbols are made with alpha.
+static converted_graphic_format get_converted_graphics_file_format(const graphics_file &row)
+{
+	switch (row.converter)
+	{
+		case CONVERT_TGA_TO_ALPHA_MASK:
+		case CONVERT_PSD_TO_ALPHA_MASK:
+			return CONVERTED_ALPHA_MASK;
+		case CONVERT_TGA_TO_RGB:
+		case CONVERT_PSD_TO_RGB:
+		case CONVERT_AND_DITHER_PSD_TO_RGB:
+			return CONVERTED_RGB;
+		case CONVERT_TGA_TO_RGB_ALPHA:
+		case CONVERT_PSD_TO_RGB_ALPHA:
+		case CONVERT_AND_DITHER_PSD_TO_RGB_ALPHA:
+			return CONVERTED_RGB_ALPHA;
+		default:
+			return CONVERTED_RLE;
+	}
+}
+
+enum converted_file_state { CONVERTED_FILE_MISSING, CONVERTED_FILE_WHOLE, CONVERTED_FILE_DAMAGED };
+
+// Rows whose converted file was found whole (or made) in this run: the conversion
+// walks the table once for every file it makes, and looks into each file only once.
+static bool converted_file_checked[NUM_GRAPHICS_FILES];
+
+// A converted file cut short (a full disk, a copy broken off) or grown would be drawn
+// from beyond its end; it counts as not converted.
+static converted_file_state get_converted_file_state(int index, const char *path)
+{
+	if (!check_file_exists(path))
+	{
+		converted_file_checked[index] = false;
+		return CONVERTED_FILE_MISSING;
+	}
+	if (converted_file_checked[index])
+		return CONVERTED_FILE_WHOLE;
+	void *view = map_file(path);
+	if (!view)
+		return CONVERTED_FILE_DAMAGED;
+	const int whole = check_converted_graphic_size(view, get_mapped_file_size(view), get_converted_graphics_file_format(graphics_files[index]));
+	unmap_file(view);
+	converted_file_checked[index] = whole != 0;
+	return whole ? CONVERTED_FILE_WHOLE : CONVERTED_FILE_DAMAGED;
+}
+
+// A row the conversion still has to make: enabled, of the group, not converted whole
 // and with its artwork installed. Artwork that is not installed at all (the UI font
 // sheets of an installation made without them) is passed over rather than ending
 // the program; such a row stays unloaded.
@@ -560,9 +618,22 @@ static int is_graphics_file_to_convert(int index, int group)
 		return 0;
 	char path[GRAPHICS_PATH_SIZE];
 	get_converted_graphics_file_path(index, path, sizeof(path));
-	if (check_file_exists(path))
+	if (get_converted_file_state(index, path) == CONVERTED_FILE_WHOLE)
 		return 0;
 	return find_graphics_source_file(index, path, sizeof(path));
+}
+
+static void convert_graphics_file(int index)
+{
+	char source[GRAPHICS_PATH_SIZE], destination[GRAPHICS_PATH_SIZE];
+	find_graphics_source_file(index, source, sizeof(source));
+	get_converted_graphics_file_path(index, destination, sizeof(destination));
+	const int converter = graphics_files[index].converter;
+	if (converter < 0 || converter >= NUM_GRAPHICS_CONVERTER_TYPES)
+		report_fatal_error("Invalid graphics converter = %d", converter);
+	graphics_converter_functions[converter](source, destination);
+	// only a file that now exists goes into the log
+	record_installed_file(destination);
 }
 
 int count_missing_converted_graphics(int group)
@@ -573,21 +644,27 @@ int count_missing_converted_graphics(int group)
 	return count;
 }
 
+int count_installed_graphics(void)
+{
+	int count = 0;
+	for (int i = 0; i < NUM_GRAPHICS_FILES; i++)
+	{
+		if (!graphics_files[i].enabled)
+			continue;
+		char path[GRAPHICS_PATH_SIZE];
+		get_converted_graphics_file_path(i, path, sizeof(path));
+		count += check_file_exists(path) || find_graphics_source_file(i, path, sizeof(path));
+	}
+	return count;
+}
+
 int convert_next_graphics_file(int group)
 {
 	for (int i = 0; i < NUM_GRAPHICS_FILES; i++)
 	{
 		if (!is_graphics_file_to_convert(i, group))
 			continue;
-		char source[GRAPHICS_PATH_SIZE], destination[GRAPHICS_PATH_SIZE];
-		find_graphics_source_file(i, source, sizeof(source));
-		get_converted_graphics_file_path(i, destination, sizeof(destination));
-		const int converter = graphics_files[i].converter;
-		if (converter < 0 || converter >= NUM_GRAPHICS_CONVERTER_TYPES)
-			report_fatal_error("Invalid graphics converter = %d", converter);
-		graphics_converter_functions[converter](source, destination);
-		// only a file that now exists goes into the log
-		record_installed_file(destination);
+		convert_graphics_file(i);
 		return 0;
 	}
 	if (group == 1)
@@ -616,15 +693,28 @@ void load_graphics_group(int group)
 		graphics_file &row = graphics_files[i];
 		if (!row.enabled || row.group != group || row.data)
 			continue;
-		char path[GRAPHICS_PATH_SIZE];
+		char path[GRAPHICS_PATH_SIZE], source[GRAPHICS_PATH_SIZE];
 		get_converted_graphics_file_path(i, path, sizeof(path));
-		if (!check_file_exists(path))
+		const int has_source = find_graphics_source_file(i, source, sizeof(source));
+		switch (get_converted_file_state(i, path))
 		{
-			char source[GRAPHICS_PATH_SIZE];
-			if (!find_graphics_source_file(i, source, sizeof(source)))
-				continue;   // not installed: see is_graphics_file_to_convert
+			case CONVERTED_FILE_MISSING:
+				if (!has_source)
+					continue;   // not installed: see is_graphics_file_to_convert
+				break;
+			case CONVERTED_FILE_DAMAGED:
+				if (!has_source)
+					report_fatal_error("Converted graphic %s (%s) is damaged and its source %s is missing: reinstall the game",
+						path, get_file_path_on_disk(path).c_str(), source);
+				convert_graphics_file(i);
+				break;
+			case CONVERTED_FILE_WHOLE:
+				break;
 		}
 		row.data = load_mapped_file(path);
+		// changed on disk since it was checked
+		if (!check_converted_graphic_size(row.data, get_mapped_file_size(row.data), get_converted_graphics_file_format(row)))
+			report_fatal_error("Converted graphic %s (%s) is damaged", path, get_file_path_on_disk(path).c_str());
 	}
 }
 

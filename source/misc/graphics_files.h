@@ -64,10 +64,18 @@ enum
 
 extern graphics_file graphics_files[NUM_GRAPHICS_FILES];
 
+// The UI font numbers and the sheet (a UI_COMMON graphic) each is cut from. They do
+// not follow the table: the 15-point red and white swap places, and ARIA11BK, listed
+// twice, is one font.
+enum { NUM_UI_FONTS = 40 };
+extern const char *const ui_font_graphics_names[NUM_UI_FONTS];
+
 // The drive letter of the artwork's source folders ('Z').
 extern char graphics_source_drive;
 
 int count_missing_converted_graphics(int group);
+// Enabled rows whose converted file or source is there: 0 outside an installation.
+int count_installed_graphics(void);
 // 1 when nothing of the group was left (group 1 then sets the options record's
 // graphics-converted field), 0 after converting one file.
 int convert_next_graphics_file(int group);

@@ -51,6 +51,10 @@ void create_exit_screen(void)
 {
 	exit_screen = create_front_end_screen(get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, "EXIT"), nullptr);
 
+	create_front_end_button(exit_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 30, exit_screen_left_function);
+	create_front_end_button(exit_screen, FRONT_END_FORWARD_BUTTON, 506, 450, 120, 28, exit_screen_right_function);
+
+	// The caption lies on the left button: made after it, it is drawn over it.
 	const language_list &texts = exit_screen_text_list;
 	create_ui_object(UI_TYPE_TEXT,
 		UI_ATTR_PARENT, exit_screen,
@@ -59,7 +63,4 @@ void create_exit_screen(void)
 		UI_ATTR_FONT, 10,
 		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,   // a label: clicks go to what lies below
 		UI_ATTR_END);
-
-	create_front_end_button(exit_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 30, exit_screen_left_function);
-	create_front_end_button(exit_screen, FRONT_END_FORWARD_BUTTON, 506, 450, 120, 28, exit_screen_right_function);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/graphics/textures.h"
 #include "tests/d3d/d3d_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -157,6 +158,20 @@ TEST_F(device_test, rebuild_waits_for_a_device)
 	draw_d3d_flat_polygon(face.list(), 0xFF00FF00, 0xFF000000);
 	ASSERT_EQ(end_d3d_scene(), 1);
 	EXPECT_EQ(pixel(10, 10), 0x07E0);
+}
+
+TEST_F(device_test, a_scene_starts_with_no_texture_uploads_counted)
+{
+	texture_uploads = 7;   // the frame before
+	ASSERT_EQ(begin_d3d_scene(), 1);
+	EXPECT_EQ(texture_uploads, 0);
+	ASSERT_EQ(end_d3d_scene(), 1);
+	// also when the frame is skipped
+	texture_uploads = 3;
+	d3d_activate_application(0);
+	EXPECT_EQ(begin_d3d_scene(), 0);
+	EXPECT_EQ(texture_uploads, 0);
+	d3d_activate_application(1);
 }
 
 TEST_F(device_test, unsupported_states_are_fatal)

@@ -7,6 +7,7 @@
 
 #include "engine/d3d/d3d_trace.h"
 #include "tests/d3d/d3d_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -104,6 +105,30 @@ TEST_F(device_test, recorded_frame_replays_the_same_with_1_and_8_workers)
 	for (auto p : live)
 		drawn += p != 0;
 	EXPECT_GT(drawn, width * height / 3);
+}
+
+TEST_F(device_test, a_trace_is_saved_whole_or_not_at_all)
+{
+	temporary_folder folder;
+	const std::string file = folder.file("frame.trace");
+	EXPECT_EQ(start_d3d_trace(folder.file("no/such/folder.trace").c_str(), 1), 0);
+
+	d3d_trace trace;
+	trace.frames.push_back({});
+	trace.frames[0].width = 640;
+	trace.frames[0].height = 480;
+	write_text_file(file, "old trace");
+	{
+		file_size_limit full_disk(4);
+		EXPECT_FALSE(save_d3d_trace(file.c_str(), trace));
+	}
+	EXPECT_EQ(read_text_file(file), "old trace");
+	EXPECT_FALSE(file_exists_on_disk(file + ".new"));
+	ASSERT_TRUE(save_d3d_trace(file.c_str(), trace));
+	d3d_trace loaded;
+	std::string error;
+	ASSERT_TRUE(load_d3d_trace(file.c_str(), &loaded, &error)) << error;
+	EXPECT_EQ(loaded.frames.size(), 1u);
 }
 
 TEST_F(device_test, damaged_traces_are_refused)

@@ -47,6 +47,13 @@ TEST_F(files_fixture, SafeOpenIsFatalWithTheModesMessage)
 	for (const open_case &c : cases)
 		EXPECT_FATAL(safe_fopen(c.path, c.mode), c.message);
 
+	// the game's name and where it leads on disk, the case found there kept
+	make_folder("fxdrask/Graphics");
+	const std::string on_disk = root.file("fxdrask/Graphics/missing.bin");
+	EXPECT_FATAL(safe_fopen("GRAPHICS\\missing.bin", "rb"), "Error opening file for reading: GRAPHICS\\missing.bin (" + on_disk + ")");
+	EXPECT_FATAL(load_mapped_file("GRAPHICS\\missing.bin"), "Unable to load file GRAPHICS\\missing.bin (" + on_disk + ")");
+	EXPECT_EQ(get_file_path_on_disk("..\\..\\x.bin"), "..\\..\\x.bin");   // refused: as given
+
 	FILE *file = safe_fopen("Game.CFG", "rt");
 	char text[7] = {};
 	safe_fread(text, 1, 6, file);
@@ -143,7 +150,7 @@ TEST_F(files_fixture, TheTableHoldsAThousandAndTwentyFourMaps)
 		views.push_back(view);
 	}
 	EXPECT_EQ(map_file("game.cfg"), nullptr);
-	EXPECT_FATAL(load_mapped_file("game.cfg"), "Unable to map file game.cfg\n\nThis may be due to lack of virtual memory");
+	EXPECT_FATAL(load_mapped_file("game.cfg"), "Unable to map file game.cfg (" + root.file("fxdrask/game.cfg") + ")\n\nThis may be due to lack of virtual memory");
 	EXPECT_EQ(unmap_file(views[500]), 1);
 	void *again = map_file("game.cfg");
 	EXPECT_NE(again, nullptr);

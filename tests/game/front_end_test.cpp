@@ -199,4 +199,32 @@ TEST_F(front_end_fixture, BackButtonLeadsToTheExitScreenWhichQuitsOrReturns)
 	EXPECT_EQ(get_ui_top_screen(), exit_screen);
 }
 
+TEST_F(front_end_fixture, ExitCaptionIsDrawnOverTheLeftButtonInFont10)
+{
+	// an opaque grey back-button picture the size of the exit screen's left button
+	const std::uint16_t grey = 0x8410, green = 0x07e0;
+	std::vector<std::uint8_t> button_picture(4 + 120 * 30 * 3, 0);
+	button_picture[0] = 120;
+	button_picture[2] = 30;
+	for (int i = 0; i < 120 * 30; i++)
+	{
+		button_picture[4 + i * 2] = (std::uint8_t)grey;
+		button_picture[4 + i * 2 + 1] = (std::uint8_t)(grey >> 8);
+	}
+	graphics_files[get_graphics_file_index(GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU", nullptr)].data = button_picture.data();
+	std::vector<std::uint8_t> caption_font = make_test_font_sheet(10, 20, green);
+	create_ui_font(caption_font.data(), 10);
+
+	create_exit_screen();
+	push_ui_screen(exit_screen);
+	clear_back_buffer();
+	draw_ui_screen_tree();
+	EXPECT_EQ(pixel(20, 470), grey);
+	int caption_pixels = 0;
+	for (int y = 450; y < 480; y++)
+		for (int x = 60; x < 130; x++)
+			caption_pixels += pixel(x, y) == green;
+	EXPECT_GT(caption_pixels, 20);
+}
+
 }  // namespace

@@ -13,12 +13,14 @@
 #include "engine/platform/testing/testing.h"
 #include "engine/input/events.h"
 #include "engine/system/files.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "source/game.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 
@@ -205,6 +207,59 @@ TEST_F(graphics_format_fixture, CleanGraphicsDeletesThemWhateverTheFormat)
 	command_line_clean_graphics = 1;
 	check_game_graphics_format();
 	EXPECT_FALSE(file_exists_on_disk(converted));
+}
+
+TEST(GameInstallation, AFolderWithoutTheGamesGraphicsIsNoInstallation)
+{
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(run_command("mkdir -p " + folder.path + "/fxdrask"), 0);
+	ASSERT_EQ(chdir((folder.path + "/fxdrask").c_str()), 0);
+	EXPECT_FATAL(check_game_installation(), "No installation found: " + folder.path + "/fxdrask/GRAPHICS holds none");
+	EXPECT_FATAL(check_game_installation(), "scripts/run.sh");
+
+	// the artwork to convert from is an installation
+	ASSERT_EQ(run_command("mkdir -p GRAPHICS/UI/COMMON"), 0);
+	write_text_file("GRAPHICS/UI/COMMON/POINTER.PSD", "art");
+	check_game_installation();
+}
+
+TEST(GameUiFonts, EachFontIsCutFromTheSheetOfItsNumber)
+{
+	temporary_folder folder;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(chdir(folder.path.c_str()), 0);
+	// every sheet row its own cell height, so that a font shows the sheet it came from
+	std::vector<void *> views;
+	for (int i = FIRST_UI_FONT_GRAPHICS_FILE; i < FIRST_UI_FONT_GRAPHICS_FILE + NUM_UI_FONT_GRAPHICS_FILES; i++)
+	{
+		const std::string name = "sheet" + std::to_string(i) + ".rga";
+		const std::vector<std::uint8_t> sheet = make_test_font_sheet(2, 2 + i - FIRST_UI_FONT_GRAPHICS_FILE, 0xffff);
+		write_text_file(name, std::string(sheet.begin(), sheet.end()));
+		views.push_back(map_file(name.c_str()));
+		ASSERT_NE(views.back(), nullptr);
+		graphics_files[i].data = views.back();
+	}
+	create_game_ui_fonts();
+	auto sheet_of = [](int font) {
+		const ui_font *record = get_ui_font_record(font);
+		return record ? graphics_files[FIRST_UI_FONT_GRAPHICS_FILE + record->height - 2].name : "none";
+	};
+	// the numbers the screens use: the exit caption's white, and those past the two ARIA11BK rows
+	EXPECT_STREQ(sheet_of(8), "ARIAL15R");
+	EXPECT_STREQ(sheet_of(10), "ARIAL15W");
+	EXPECT_STREQ(sheet_of(16), "ARIA11BK");
+	EXPECT_STREQ(sheet_of(24), "ADS11W");
+	EXPECT_STREQ(sheet_of(39), "ARIAL8Y");
+	for (int font = 0; font < NUM_UI_FONTS; font++)
+		EXPECT_STREQ(sheet_of(font), ui_font_graphics_names[font]) << font;
+	EXPECT_EQ(get_ui_font_record(NUM_UI_FONTS), nullptr);
+
+	deinitialise_ui_fonts();
+	for (int i = FIRST_UI_FONT_GRAPHICS_FILE; i < FIRST_UI_FONT_GRAPHICS_FILE + NUM_UI_FONT_GRAPHICS_FILES; i++)
+		graphics_files[i].data = nullptr;
+	for (void *view : views)
+		unmap_file(view);
 }
 
 TEST(StartUpEventSet, RunModeChoosesTheEditorsKeysOrTheMenus)

@@ -251,6 +251,13 @@ TEST(IlbmReader, ReadsPlanarChunkyAndPacked)
 TEST(IlbmReader, BoundsSizesAndRuns)
 {
 	ilbm_image image;
+	// a 65535 x 65535 header over a few bytes of body is refused before anything is made
+	for (int compression : {0, 1})
+	{
+		auto huge = form("PBM ", {bmhd(65535, 65535, 8, compression), {0x7f, 1}}, {"BMHD", "BODY"});
+		EXPECT_EQ(read_ilbm_image(huge.data(), huge.size(), &image), 0) << compression;
+		EXPECT_EQ(image.pixels, nullptr);
+	}
 	// a CMAP that says it is larger than the file
 	auto big_cmap = form("ILBM", {bmhd(3, 2, 2, 0), {1, 2, 3}, planar_body()}, {"BMHD", "CMAP", "BODY"}, 100000);
 	EXPECT_EQ(read_ilbm_image(big_cmap.data(), big_cmap.size(), &image), 0);

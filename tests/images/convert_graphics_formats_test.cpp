@@ -331,3 +331,33 @@ TEST(convert_graphics_formats, regions_by_mask_value_and_by_alpha_mask)
 	EXPECT_EQ(by_alpha.at(3, 3), 106);
 	EXPECT_EQ(by_alpha.at(3, 4), 0);
 }
+
+TEST(convert_graphics_formats, only_a_whole_converted_file_passes_its_size_check)
+{
+	const std::uint16_t pixels[6] = {1, 2, 3, 4, 5, 6};
+	const std::uint8_t alpha[6] = {0, 0, 255, 0, 255, 0};
+	const struct { converted_graphic_format format; std::vector<std::uint8_t> bytes; } files[] = {
+		{CONVERTED_RGB, make_rgb_graphic(3, 2, pixels)},
+		{CONVERTED_RGB_ALPHA, make_rgb_alpha_graphic(3, 2, pixels, alpha, 1)},
+		{CONVERTED_ALPHA_MASK, make_alpha_mask_graphic(3, 2, alpha, 1)},
+		{CONVERTED_RLE, make_rle_graphic(3, 2, pixels, alpha, 1)},
+		{CONVERTED_RLE, make_rle_graphic(3, 2, pixels, std::vector<std::uint8_t>(6, 255).data(), 1)},
+	};
+	for (const auto &f : files)
+	{
+		SCOPED_TRACE(converted_graphic_format_names[f.format]);
+		const std::int64_t size = (std::int64_t)f.bytes.size();
+		std::vector<std::uint8_t> padded = f.bytes;
+		padded.resize(f.bytes.size() + 8, 0);
+		EXPECT_TRUE(check_converted_graphic_size(padded.data(), size, f.format));
+		for (std::int64_t cut = 0; cut < size; cut++)
+			EXPECT_FALSE(check_converted_graphic_size(padded.data(), cut, f.format)) << cut;
+		EXPECT_FALSE(check_converted_graphic_size(padded.data(), size + 2, f.format));
+	}
+
+	// an rle span whose length runs past the end of the file
+	const std::uint16_t rle[] = {0, 0, 200, 7, RLE_END, RLE_END};
+	EXPECT_FALSE(check_converted_graphic_size(rle, sizeof(rle), CONVERTED_RLE));
+	const std::uint16_t odd[] = {0, 0, 3, 7, 7, RLE_END, RLE_END};
+	EXPECT_FALSE(check_converted_graphic_size(odd, sizeof(odd), CONVERTED_RLE));
+}

@@ -263,3 +263,92 @@ TEST(graphics_files, the_installation_log_lists_a_file_once_and_only_when_it_exi
 	// new lines use one separator throughout
 	EXPECT_EQ(read_text_file(log), before + "File Copy: " + folder_path + "/GRAPHICS/UI/FALXON/MAIN.RGB\n");
 }
+
+TEST(graphics_files, a_converted_file_cut_short_or_grown_is_converted_again)
+{
+	conversion_installation install;
+	install.source("fxdrask/GRAPHICS/COCKPITS/LOGO.PSD", 6, 4);
+	ASSERT_EQ(convert_next_graphics_file(1), 0);
+	const std::string converted = "GRAPHICS/COCKPITS/LOGO.RGA";
+	const bytes whole = read_bytes(converted);
+	ASSERT_EQ(whole.size(), 4u + 6 * 4 * 3);
+
+	for (std::size_t size : {(std::size_t)0, (std::size_t)4, whole.size() - 1, whole.size() + 2})
+	{
+		SCOPED_TRACE(size);
+		bytes damaged = whole;
+		damaged.resize(size, 0);
+		write_bytes(converted, damaged);
+		EXPECT_EQ(count_missing_converted_graphics(1), 1);
+		EXPECT_EQ(convert_next_graphics_file(1), 0);
+		EXPECT_EQ(read_bytes(converted), whole);
+	}
+
+	// a start that converts nothing still mends it before drawing it
+	write_bytes(converted, bytes(whole.begin(), whole.begin() + 4));
+	load_graphics_group(1);
+	const void *logo = get_graphics_file_data(index_of(GRAPHICS_FOLDER_COCKPITS, "LOGO"));
+	ASSERT_TRUE(logo);
+	EXPECT_EQ(get_converted_graphic_width(logo), 6);
+	EXPECT_EQ(read_bytes(converted), whole);
+	unload_graphics();
+}
+
+TEST(graphics_files, a_damaged_converted_file_without_its_source_is_fatal_and_named)
+{
+	conversion_installation install;
+	install.source("fxdrask/GRAPHICS/COCKPITS/LOGO.PSD", 6, 4);
+	ASSERT_EQ(convert_next_graphics_file(1), 0);
+	std::filesystem::remove("GRAPHICS/COCKPITS/LOGO.PSD");
+	std::filesystem::resize_file("GRAPHICS/COCKPITS/LOGO.RGA", 4);
+	EXPECT_EQ(count_missing_converted_graphics(1), 0);   // nothing to convert it from
+	const std::string on_disk = std::filesystem::absolute("GRAPHICS/COCKPITS/LOGO.RGA").lexically_normal().string();
+	EXPECT_FATAL(load_graphics_group(1), "Converted graphic GRAPHICS\\COCKPITS\\LOGO.RGA (" + on_disk + ") is damaged");
+}
+
+TEST(graphics_files, ui_fonts_have_the_numbers_the_screens_use)
+{
+	const struct { int font; const char *sheet; } uses[] = {
+		{0, "ARIAL22W"},    // loading screen, game type buttons
+		{2, "ARIA22DG"},    // game type places without text
+		{7, "ARIAL22Y"},    // the chosen game type
+		{8, "ARIAL15R"},
+		{10, "ARIAL15W"},   // the exit screen's caption
+		{15, "ARIAL11W"},
+		{16, "ARIA11BK"},
+		{23, "ARIAL11Y"},
+		{24, "ADS11W"},
+		{37, "MONO7"},
+		{38, "ARIAL8W"},
+		{39, "ARIAL8Y"},
+	};
+	for (const auto &use : uses)
+		EXPECT_STREQ(ui_font_graphics_names[use.font], use.sheet) << use.font;
+
+	// every font sheet row makes one font, ARIA11BK's two rows one between them
+	std::set<std::string> rows, fonts(std::begin(ui_font_graphics_names), std::end(ui_font_graphics_names));
+	for (int i = FIRST_UI_FONT_GRAPHICS_FILE; i < FIRST_UI_FONT_GRAPHICS_FILE + NUM_UI_FONT_GRAPHICS_FILES; i++)
+		rows.insert(graphics_files[i].name);
+	EXPECT_EQ(fonts, rows);
+	EXPECT_EQ(fonts.size(), (std::size_t)NUM_UI_FONTS);
+}
+
+TEST(graphics_files, the_generator_stops_on_a_full_disk_and_leaves_no_file_cut_short)
+{
+	image_test_folder folder;
+	std::string out;
+	// files of at most 64 KiB: the first larger picture cannot be written
+	const int status = run_command("sh -c \"trap '' XFSZ; ulimit -f 64; exec " + std::string(FXGEN_EXECUTABLE) + " " + folder.root.path + " graphics\" 2>&1", &out);
+	EXPECT_NE(status, 0) << out;
+	EXPECT_NE(out.find("fxgen: cannot write"), std::string::npos) << out;
+	std::size_t files = 0;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.root.path))
+	{
+		if (!entry.is_regular_file())
+			continue;
+		files++;
+		EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+		EXPECT_LT(entry.file_size(), 64u * 1024) << entry.path();
+	}
+	EXPECT_GT(files, 0u);
+}

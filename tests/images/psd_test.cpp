@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 #include "engine/system/memory.h"
@@ -161,13 +163,31 @@ TEST(psd, malformed_files_are_rejected)
 	add("channel id past the colours", "channel id is past", [](psd_fixture &f) { f.layers[0].channels[1].id = 5; });
 	add("layer run past the row", "packed data runs past", [](psd_fixture &f) { f.layers[0].channels[0].data = {0, 2, 0, 2, 0xfc, 10, 0xfe, 11}; });
 	add("layer literal past the channel", "packed data runs past", [](psd_fixture &f) { f.layers[0].channels[3].data = {0, 4, 0, 4, 2, 30, 31, 32, 2, 33}; });
-	add("raw layer channel short", "raw data runs past", [](psd_fixture &f) { f.layers[0].channels[1].data = {20, 21, 22}; });
+	add("raw layer channel short", "shorter than its rows", [](psd_fixture &f) { f.layers[0].channels[1].data = {20, 21, 22}; });
 	add("layer compression", "unsupported layer compression", [](psd_fixture &f) { f.layers[0].channels[1].compression = 2; });
 	add("merged compression", "unsupported image compression", [](psd_fixture &f) { f.compression = 3; });
-	add("merged data short", "runs past", [](psd_fixture &f) { f.image.resize(10); });
+	add("merged data short", "the file ends early", [](psd_fixture &f) { f.image.resize(10); });
 	add("merged run past the row", "packed data runs past", [](psd_fixture &f) {
 		f.compression = 1;
-		f.image = {0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0xfb, 1, 0xfe, 1};
+		f.image = {0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0xfb, 1, 0xfe, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+	});
+	// sizes a header claims are held against the file before anything is made for them
+	add("layer top at the lowest int", "Layer not same size as main image", [](psd_fixture &f) {
+		f.layers[0].top = INT_MIN;
+		f.layers[0].bottom = 2;
+	});
+	add("huge layer in a small file", "shorter than its rows", [](psd_fixture &f) {
+		f.rows = f.columns = 20000;
+		f.layers[0].bottom = f.layers[0].right = 20000;
+	});
+	add("huge merged image in a small file", "the file ends early", [](psd_fixture &f) {
+		f.rows = f.columns = 20000;
+		f.layers.clear();
+	});
+	add("huge packed merged image in a small file", "the file ends early", [](psd_fixture &f) {
+		f.rows = f.columns = 20000;
+		f.layers.clear();
+		f.compression = 1;
 	});
 
 	image_test_folder folder;

@@ -7,6 +7,7 @@
 #include "engine/graphics/tga.h"
 #include "engine/system/memory.h"
 #include "tests/images/image_fixtures.h"
+#include "tests/support/file_size_limit.h"
 
 namespace
 {
@@ -114,6 +115,24 @@ TEST_F(screen_images, the_active_screen_saved_as_tga_is_stored_bottom_up)
 	EXPECT_EQ(stored[0], top_left.blue);
 	EXPECT_EQ(stored[2], top_left.red);
 	free_memory(bgr);
+}
+
+TEST_F(screen_images, a_screenshot_on_a_full_disk_is_reported_and_leaves_the_old_files)
+{
+	close_display();
+	open_display(640, 480);
+	paint();
+	write_text_file("IMAGE000.TGA", "old");
+	write_text_file("active.tga", "old");
+	{
+		file_size_limit full_disk(10000);
+		EXPECT_EQ(save_main_screen_as_tga("IMAGE000.TGA", "THUMB000.TGA"), 0);
+		EXPECT_FATAL(save_active_screen_as_tga("active.tga"), "Error writing file active.tga");
+	}
+	EXPECT_EQ(read_text_file("IMAGE000.TGA"), "old");
+	EXPECT_EQ(read_text_file("active.tga"), "old");
+	EXPECT_FALSE(file_exists_on_disk("IMAGE000.TGA.new"));
+	EXPECT_EQ(save_main_screen_as_tga("IMAGE000.TGA", "THUMB000.TGA"), 1);
 }
 
 TEST_F(screen_images, screenshots_have_a_thumbnail_only_at_640_by_480)

@@ -4,6 +4,7 @@
 #include "engine/graphics/tga.h"
 #include "engine/system/files.h"
 #include "tests/images/image_fixtures.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 TEST(tga, rgb_file_round_trips_bottom_up)
@@ -116,4 +117,21 @@ TEST(tga, writers_report_a_file_that_does_not_open)
 	unsigned char pixel[3] = {};
 	EXPECT_EQ(save_tga_rgb_file(folder.file("no/such/folder.tga").c_str(), 1, 1, pixel), 0);
 	EXPECT_EQ(save_tga_greyscale_file(folder.file("no/such/folder.tga").c_str(), 1, 1, pixel), 0);
+}
+
+TEST(tga, a_full_disk_leaves_the_old_file_and_is_reported)
+{
+	image_test_folder folder;
+	const std::string path = folder.file("shot.tga");
+	std::vector<unsigned char> pixels(64 * 64 * 3, 7);
+	write_bytes(path, {1, 2, 3});
+	{
+		file_size_limit full_disk(1000);
+		EXPECT_EQ(save_tga_rgb_file(path.c_str(), 64, 64, pixels.data()), 0);
+		EXPECT_EQ(save_tga_greyscale_file(path.c_str(), 64, 64, pixels.data()), 0);
+	}
+	EXPECT_EQ(read_bytes(path), (bytes{1, 2, 3}));
+	EXPECT_FALSE(file_exists_on_disk(path + ".new"));
+	EXPECT_EQ(save_tga_rgb_file(path.c_str(), 64, 64, pixels.data()), 1);
+	EXPECT_EQ(read_bytes(path).size(), 18u + pixels.size());
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "source/global_options.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -312,7 +313,6 @@ TEST_F(global_options_fixture, FailedSaveIsFatalAndKeepsTheOldFile)
 		std::function<void(const temporary_folder &)> prepare;
 	} cases[] = {
 		{"new file cannot be made", [](const temporary_folder &f) { std::filesystem::create_directory(f.file("game.cfg.new")); }},
-		{"writing fails", [](const temporary_folder &f) { std::filesystem::create_symlink("/dev/full", f.file("game.cfg.new")); }},
 	};
 	for (const failure_case &c : cases)
 	{
@@ -323,6 +323,22 @@ TEST_F(global_options_fixture, FailedSaveIsFatalAndKeepsTheOldFile)
 		EXPECT_EQ(read_text_file(config()), "old settings");
 		std::filesystem::remove_all(folder.file("game.cfg.new"));
 	}
+
+	// the disk fills up half way
+	write_text_file(config(), "old settings");
+	{
+		file_size_limit full_disk(100);
+		EXPECT_FATAL(save_global_options_data(), "Global: Error saving global options data (file : " + config() + ")");
+	}
+	EXPECT_EQ(read_text_file(config()), "old settings");
+	EXPECT_FALSE(file_exists_on_disk(folder.file("game.cfg.new")));
+
+	// a link left under the new file's name is not written through
+	write_text_file(folder.file("elsewhere.txt"), "someone's file");
+	std::filesystem::create_symlink(folder.file("elsewhere.txt"), folder.file("game.cfg.new"));
+	save_global_options_data();
+	EXPECT_EQ(read_text_file(folder.file("elsewhere.txt")), "someone's file");
+	EXPECT_EQ(std::filesystem::file_size(config()), (std::uintmax_t)GLOBAL_OPTIONS_FILE_SIZE);
 }
 
 TEST_F(global_options_fixture, FailedRenameIsFatalAndLeavesNoNewFile)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -209,8 +211,13 @@ TEST_F(options_fixture, EnvironmentTakesAtMost127Words)
 TEST(debug_log_names, OnlyPlainFilesThatAreNotOurs)
 {
 	struct name_case { const char *name; bool accepted; } cases[] = {
-		{"mylog.txt", true},
+		{"mylog.log", true},
 		{"DEBUG.LOG", true},
+		{"Flight.Log", true},
+		{"mylog.txt", false},
+		{"fxdrask", false},
+		{".log", false},
+		{"GRAPHICS", false},
 		{"", false},
 		{"..", false},
 		{"../escape.log", false},
@@ -266,6 +273,25 @@ TEST_F(debug_log_fixture, OptionNeverReplacesOtherFiles)
 		EXPECT_STREQ(command_line_debug_log, "DEBUG.LOG") << word;
 	}
 	EXPECT_EQ(read_text_file(folder.file("game.cfg")), "settings");
+}
+
+TEST_F(debug_log_fixture, OptionKeepsTheExecutableAndFoldersAndSaysSo)
+{
+	write_text_file(folder.file("fxdrask"), "the program");
+	std::filesystem::create_directories(folder.file("GRAPHICS"));
+	std::filesystem::create_directories(folder.file("old.log"));
+	EXPECT_FATAL(report_fatal_error("kept"), "kept");
+	for (const char *word : {"debug_log:fxdrask", "dl:GRAPHICS", "dl:old.log"})
+	{
+		testing::internal::CaptureStderr();
+		parse_words({word});
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_STREQ(get_debug_log_file(), "DEBUG.LOG") << word;
+		EXPECT_NE(said.find("the debug log stays \"DEBUG.LOG\""), std::string::npos) << said;
+	}
+	EXPECT_EQ(read_text_file(folder.file("fxdrask")), "the program");
+	EXPECT_TRUE(std::filesystem::is_directory(folder.file("old.log")));
+	EXPECT_NE(read_text_file(folder.file("DEBUG.LOG")).find("kept"), std::string::npos);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/platform/audio.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/sound/sound_samples.h"
 #include "tests/sound/sound_installation.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/sound/sound_test_helpers.h"
 #include "tests/support/demo_installation.h"
 
@@ -311,22 +313,43 @@ TEST_F(bank_fixture, PackThatCannotBeWrittenIsRefusedNotRetried)
 	EXPECT_FATAL(initialise_game_sound(), "Error opening file for writing: ..\\common\\sounds\\sound.dat");
 }
 
-TEST_F(bank_fixture, PackStillUnreadableAfterOneRebuildIsRefused)
+TEST_F(bank_fixture, PackRebuiltOverALinkIsAFileOfItsOwn)
 {
-	// writes vanish and nothing can be read back: rebuilt once, then refused
+	// a pack file that is a link to a device: the rebuilt one replaces the link
 	write_all_samples();
 	std::filesystem::create_symlink("/dev/null", sounds("sound.dat"));
 	platform_clear_path_cache();
-	EXPECT_FATAL(initialise_game_sound(), "Unable to read the sound pack in ..\\common\\sounds after rebuilding it");
+	initialise_game_sound();
+	expect_samples_loaded();
+	EXPECT_FALSE(std::filesystem::is_symlink(sounds("sound.dat")));
 	EXPECT_EQ(read_header(read_bytes(sounds("sound.hdr"))).size(), (std::size_t)NUM_SOUND_SAMPLE_TABLE_ROWS);
 }
 
-TEST_F(bank_fixture, MissingSampleWhileRebuildingIsFatal)
+TEST_F(bank_fixture, MissingSampleWhileRebuildingIsFatalAndKeepsTheOldPack)
 {
 	write_all_samples();
+	write_bytes(sounds("sound.dat"), {1, 2, 3});
 	std::filesystem::remove(sounds("lock1.pcm"));
 	platform_clear_path_cache();
-	EXPECT_FATAL(initialise_game_sound(), "Error opening file for reading: ..\\common\\sounds\\lock1.pcm");
+	EXPECT_FATAL(initialise_game_sound(), "Error opening file for reading: ..\\common\\sounds\\lock1.pcm (" + sounds("lock1.pcm") + ")");
+	EXPECT_EQ(read_bytes(sounds("sound.dat")), (std::vector<std::uint8_t>{1, 2, 3}));
+	EXPECT_FALSE(file_exists_on_disk(sounds("sound.dat.new")));
+	EXPECT_FALSE(file_exists_on_disk(sounds("sound.hdr")));
+}
+
+TEST_F(bank_fixture, PackOnAFullDiskIsFatalAndLeavesNoHalfPack)
+{
+	write_all_samples();
+	{
+		file_size_limit full_disk(600);
+		EXPECT_FATAL(initialise_game_sound(), "Error writing file: ..\\common\\sounds\\sound.dat");
+	}
+	EXPECT_FALSE(file_exists_on_disk(sounds("sound.dat")));
+	EXPECT_FALSE(file_exists_on_disk(sounds("sound.dat.new")));
+	EXPECT_FALSE(file_exists_on_disk(sounds("sound.hdr")));
+	// the next start builds it whole
+	initialise_game_sound();
+	expect_samples_loaded();
 }
 
 TEST_F(bank_fixture, EmptySampleLeavesOnlyItsSlotSilent)
@@ -360,11 +383,33 @@ TEST_F(bank_fixture, WithoutASoundDeviceNothingIsLoaded)
 	write_all_samples();
 	platform_set_audio_without_device(false);
 	setenv("SDL_AUDIODRIVER", "no_such_sound_driver", 1);
+	testing::internal::CaptureStderr();
 	initialise_game_sound();
+	initialise_game_sound();   // the sound options switched on again
+	const std::string said = testing::internal::GetCapturedStderr();
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	EXPECT_EQ(get_game_sound_enabled(), 0);
 	EXPECT_FALSE(file_exists_on_disk(sounds("sound.hdr")));
 	EXPECT_EQ(get_number_of_sound_samples(), 0);
+	// said once, with the reason
+	const std::string line = "No sound device (";
+	ASSERT_NE(said.find(line), std::string::npos) << said;
+	EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << said;
+	EXPECT_NE(said.find("no_such_sound_driver"), std::string::npos) << said;
+}
+
+TEST_F(bank_fixture, TheAudioLibrariesSayNothingWhileLookingForADevice)
+{
+	// a real driver: without a sound card its library would print its search
+	platform_set_audio_without_device(false);
+	setenv("SDL_AUDIODRIVER", "alsa", 1);
+	testing::internal::CaptureStderr();
+	const bool opened = platform_open_audio();
+	const std::string said = testing::internal::GetCapturedStderr();
+	if (opened)
+		platform_close_audio();
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	EXPECT_EQ(said, "");
 }
 
 TEST_F(bank_fixture, SoundSwitchedOffAndOnAgain)

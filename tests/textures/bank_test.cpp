@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/3d/3d_system.h"
 #include "tests/textures/texture_fixture.h"
 
 namespace {
@@ -85,6 +86,26 @@ TEST_F(BankTest, ANewBankReplacesTheOld)
 	EXPECT_EQ(get_system_texture(0)->type, TEXTURE_TYPE_SINGLE_ALPHA);
 	EXPECT_FALSE(get_system_texture(1)->in_use);
 	EXPECT_EQ(get_system_texture_index_by_name("b"), -1);
+}
+
+TEST_F(BankTest, TheThreeDSystemReleasesTheBankAtItsEnd)
+{
+	texture_bank_builder bank;
+	bank.palettes(1);
+	bank.int32(2);
+	bank.texture("a", 1, 0, 4, 4, 1);
+	bank.texture("b", 2, 0, 8, 8, 1);
+	write_bank(bank.bytes);
+	ASSERT_EQ(load_system_textures(bank_path), 1);
+	ASSERT_EQ(get_number_of_bank_textures(), 2);
+	deinitialise_3d_system();
+	EXPECT_EQ(get_number_of_bank_textures(), 0);
+	EXPECT_EQ(get_system_texture_index_by_name("a"), -1);
+	for (int i = 0; i < 2; i++)
+		EXPECT_FALSE(get_system_texture(i)->in_use) << i;
+	for (const auto &row : texture_size_counts)
+		for (int count : row)
+			EXPECT_EQ(count, 0);
 }
 
 TEST_F(BankTest, TexelsAreWrittenThroughALockWithinTheLevel)

@@ -203,6 +203,29 @@ TEST_F(ui_draw_test, the_font_table_grows_to_twice_the_index)
 	EXPECT_NE(create_ui_font_from_file_data(font_sheet.data(), (std::int64_t)font_sheet.size(), 3), nullptr);
 }
 
+TEST_F(ui_draw_test, a_sheet_wider_than_the_fonts_row_pitch_can_hold_is_refused)
+{
+	// 32767 pixels is the widest 16-bit pitch; one more would go negative
+	for (int width : {32768, 65535})
+	{
+		std::vector<std::uint8_t> sheet((std::size_t)4 + (std::size_t)width * 5 * 3, 255);
+		sheet[0] = (std::uint8_t)width;
+		sheet[1] = (std::uint8_t)(width >> 8);
+		sheet[2] = 5;
+		sheet[3] = 0;
+		EXPECT_FATAL(create_ui_font_from_file_data(sheet.data(), (std::int64_t)sheet.size(), 4), "wider than 32767 pixels");
+	}
+	std::vector<std::uint8_t> widest((std::size_t)4 + (std::size_t)32767 * 5 * 3, 255);
+	widest[0] = 0xff;
+	widest[1] = 0x7f;
+	widest[2] = 5;
+	widest[3] = 0;
+	ui_font *font = create_ui_font_from_file_data(widest.data(), (std::int64_t)widest.size(), 4);
+	ASSERT_NE(font, nullptr);
+	EXPECT_EQ(font->sheet_width, 32767);
+	EXPECT_EQ(font->glyphs[129].pixels - font->glyphs[0].pixels, 4 * 32767 + 25 * (32767 / 26));
+}
+
 // ---- objects on the screen ----
 
 int draws;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/d3d/d3d_trace.h"
+#include "engine/platform/file_replace.h"
 #include "engine/platform/raster/raster.h"
 
 static int usage(void)
@@ -21,23 +22,16 @@ static int usage(void)
 
 static bool write_ppm(const std::string &name, const std::vector<std::uint16_t> &pixels, int width, int height)
 {
-	std::FILE *f = std::fopen(name.c_str(), "wb");
-	if (!f)
-		return false;
-	std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-	std::vector<unsigned char> row((size_t)width * 3);
-	for (int y = 0; y < height; y++)
+	char header[64];
+	const int header_length = std::snprintf(header, sizeof(header), "P6\n%d %d\n255\n", width, height);
+	std::vector<unsigned char> bytes(header, header + header_length);
+	for (std::uint16_t p : pixels)
 	{
-		for (int x = 0; x < width; x++)
-		{
-			std::uint16_t p = pixels[(size_t)y * width + x];
-			row[(size_t)x * 3] = (unsigned char)(((p >> 11) << 3) | (p >> 13));
-			row[(size_t)x * 3 + 1] = (unsigned char)((((p >> 5) & 63) << 2) | ((p >> 9) & 3));
-			row[(size_t)x * 3 + 2] = (unsigned char)(((p & 31) << 3) | ((p >> 2) & 7));
-		}
-		std::fwrite(row.data(), 1, row.size(), f);
+		bytes.push_back((unsigned char)(((p >> 11) << 3) | (p >> 13)));
+		bytes.push_back((unsigned char)((((p >> 5) & 63) << 2) | ((p >> 9) & 3)));
+		bytes.push_back((unsigned char)(((p & 31) << 3) | ((p >> 2) & 7)));
 	}
-	return std::fclose(f) == 0;
+	return platform_replace_file(name, bytes.data(), bytes.size(), false);
 }
 
 int main(int argc, char **argv)

@@ -189,15 +189,11 @@ void draw_plan_button(art_canvas &art, const std::string &name)
 	art.bevel(2, 2, art.width - 2, art.height - 2, face, pressed);
 	int h = art.height;
 	if (name.rfind("PLAN_B", 0) == 0)
-	{
+		// an arrow alone: what the button does is the screen's to say (the exit screen
+		// writes "Exit" over its back button, which leaves the program)
 		art.triangle(8, h / 2, 22, 5, 22, h - 6, white);
-		art.text(30, (h - 14) / 2, "BACK", 2, white);
-	}
 	else if (name.rfind("PLAN_F", 0) == 0)
-	{
 		art.triangle(art.width - 9, h / 2, art.width - 23, 5, art.width - 23, h - 6, white);
-		art.text(12, (h - 14) / 2, "NEXT", 2, white);
-	}
 	else
 	{
 		const char *caption = name.rfind("PLAN_ZI", 0) == 0 ? "ZOOM IN" : name.rfind("PLAN_ZO", 0) == 0 ? "ZOOM OUT" : name.rfind("PLAN_G", 0) == 0 ? "GO" : "VIEW";

@@ -1,11 +1,13 @@
 #include "tools/fxgen/generator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "engine/platform/file_replace.h"
 
 static std::vector<generator_entry> &generator_table(void)
 {
@@ -58,11 +60,9 @@ void write_manifest(const generator_context &context)
 		std::string below = std::filesystem::path(e.path).lexically_relative(context.root).string();
 		text += e.generator + "\t" + e.kind + "\t" + below + "\n";
 	}
-	std::ofstream f(context.root + "/fxgen.manifest", std::ios::binary | std::ios::trunc);
-	f << text;
-	if (!f)
+	if (!platform_replace_file(context.root + "/fxgen.manifest", text.data(), text.size(), false))
 	{
-		std::fprintf(stderr, "fxgen: cannot write the manifest\n");
+		std::fprintf(stderr, "fxgen: cannot write the manifest: %s\n", std::strerror(errno));
 		std::exit(1);
 	}
 }
@@ -78,11 +78,11 @@ void write_file_bytes(const std::string &path, const std::vector<std::uint8_t> &
 	std::filesystem::path p(path);
 	if (p.has_parent_path())
 		std::filesystem::create_directories(p.parent_path());
-	std::ofstream f(path, std::ios::binary | std::ios::trunc);
-	f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-	if (!f)
+	// whole or not at all, every write and the close checked: a full disk stops the
+	// generator with a message instead of leaving a file cut short
+	if (!platform_replace_file(path, bytes.data(), bytes.size(), false))
 	{
-		std::fprintf(stderr, "fxgen: cannot write %s\n", path.c_str());
+		std::fprintf(stderr, "fxgen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
 		std::exit(1);
 	}
 	note_in_manifest('f', p.lexically_normal().string());

@@ -10,10 +10,16 @@
 
 #include "engine/platform/raster/raster_internal.h"
 
-// Only what follows is built for AVX2; the library code above stays generic.
+// Only what follows is built for AVX2; the library code above stays generic. Every
+// function below gets the target, never the whole file, so that no inline function
+// shared with the generic code (a standard one, say) is kept in its AVX2 build.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// The pragma does not define the instruction-set macros: the body asks for this one.
+#endif
+// The target does not define the instruction-set macros: the body asks for this one.
 #define RASTER_SPANS_AVX2 1
 
 #include "engine/platform/raster/raster_span_body.h"
@@ -23,4 +29,8 @@ raster_span_function raster_select_span_avx2(const raster_state_block &block, bo
 	return select_span(block, affine);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
