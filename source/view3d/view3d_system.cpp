@@ -163,4 +163,5 @@ void deinitialise_3d_system(void)
 	destroy_temporary_object_3d_instances();
 	free_displacement_maps();
 	deinitialise_3d_objects();
+	unload_system_textures();
 }
