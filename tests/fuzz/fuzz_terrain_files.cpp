@@ -343,13 +343,7 @@ void write_seeds(const char *folder)
 {
 	for (int variant = 0; variant < 2; variant++)
 	{
-		const std::vector<unsigned char> seed = make_seed(variant);
-		const std::string path = std::string(folder) + "/seed_" + std::to_string(variant);
-		if (FILE *f = std::fopen(path.c_str(), "wb"))
-		{
-			std::fwrite(seed.data(), 1, seed.size(), f);
-			std::fclose(f);
-		}
+		write_seed_file(std::string(folder) + "/seed_" + std::to_string(variant), make_seed(variant));
 	}
 }
 
