@@ -86,7 +86,8 @@ void run_second_phase(void)
 	for (const auto &[name, bytes] : object_files)
 	{
 		file = std::fopen((std::string("../common/3ddata/") + name).c_str(), "wb");
-		std::fwrite(bytes->data(), 1, bytes->size(), file);
+		if (!bytes->empty())   // an empty vector's data() may be null
+			std::fwrite(bytes->data(), 1, bytes->size(), file);
 		std::fclose(file);
 	}
 
