@@ -30,7 +30,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/misc/ui_events.h"
 #include "source/pending_modules.h"
-#include "engine/3d/3d_system.h"
+#include "source/view3d/view3d_system.h"
 #include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
 

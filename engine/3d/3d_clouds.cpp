@@ -199,7 +199,8 @@ void insert_3d_clouds_into_scene(void)
 			float dy = clouds_3d.height - vp->position.y;
 			float dz = (float)w * CLOUD_3D_SECTOR_SIDE + HALF_SIDE - vp->position.z;
 			float d = dx * forward[0] + dy * forward[1] + dz * forward[2];
-			if (!(env->far_clip_distance > d + HALF_DIAGONAL))
+			// not wholly beyond the far clip
+			if (!(env->far_clip_distance > d - HALF_DIAGONAL))
 				continue;
 			scene_node *node = allocate_3d_scene_node();
 			if (!node)

@@ -167,6 +167,11 @@ void set_object_3d_scene_functions(const object_3d_scene_functions *functions)
 	instance_functions = functions ? *functions : object_3d_scene_functions{};
 }
 
+const object_3d_scene_functions *get_object_3d_scene_functions(void)
+{
+	return instance_functions.get_view_position ? &instance_functions : nullptr;
+}
+
 // ---- pool and lists ----
 
 scene_node *allocate_3d_scene_node(void)

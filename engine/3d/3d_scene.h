@@ -171,6 +171,8 @@ struct object_3d_scene_functions
 	void (*draw_near)(object_3d_instance *instance);
 };
 void set_object_3d_scene_functions(const object_3d_scene_functions *functions);
+// The operations set, or null while no instance drawing has set them.
+const object_3d_scene_functions *get_object_3d_scene_functions(void);
 
 // ---- pool and lists ----
 

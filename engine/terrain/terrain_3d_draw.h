@@ -15,6 +15,7 @@
 #include "engine/terrain/terrain_types.h"
 
 struct system_texture;
+struct scene_node;
 
 // ---- what the drawers read of the sector being drawn ----
 
@@ -80,8 +81,18 @@ int get_terrain_3d_sector_visibility(int column, int row, float *centre_depth);
 // Once per frame between the beginning and the end of the 3D frame, with the viewpoint
 // set: the visible sectors go into the scene's lower opaque list as nodes of types 6
 // (near, far or close clipping), 7 (edges only) and 8 (wholly inside), their depth the
-// view depth of their centre plus 8192. A spent node pool drops the rest.
+// view depth of their centre plus 8192; the trees of the visible sectors near enough
+// into the lower translucent list (type 12, by distance, their payload x, y, z, height,
+// intensity and colour); each sector's static objects the instance drawing does not
+// reject into the lower opaque list (type 5, the centre's depth plus 4096), whether the
+// sector shows or not. What the node pool cannot give is not inserted.
 void insert_terrain_3d_into_scene(void);
+// The view depth of a sector's centre from the current viewpoint.
+float get_terrain_3d_sector_centre_depth(int column, int row);
+// A tree node's colour, 0x00RRGGBB.
+int get_terrain_3d_tree_node_colour(const scene_node *node);
+// The shared tree instance placed, scaled and faded as the node says, drawn in its colour.
+void draw_terrain_3d_tree(scene_node *node);
 // The sector nodes' drawers (the monochrome ones for the sensor views) and the terrain's
 // answer to the precipitation: made once at start-up.
 void register_terrain_3d_scene_functions(void);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_instances.h"
+#include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
 #include "engine/terrain/terrain_3d.h"
@@ -169,7 +171,28 @@ void allocate_terrain_3d_sector_object_nodes(int count)
 	object_node_capacity = count;
 }
 
+void insert_object_3d_instance_into_terrain_3d_sector(object_3d_instance *object)
+{
+	const float x = object->position.x, z = object->position.z;
+	// the node pool and the sector rows are written here: nothing may land beside them
+	if (!check_terrain_position_on_map(x, z))
+		report_fatal_error("Static object off the terrain (x = %.2f, z = %.2f)", x, z);
+	if (object_node_count >= object_node_capacity)
+		report_fatal_error("More static objects than the %d sector object nodes allocated", object_node_capacity);
+	int column, row;
+	get_terrain_3d_sector(x, z, &column, &row);
+	terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
+	terrain_3d_sector_object *node = &object_nodes[object_node_count++];
+	node->object = object;
+	node->next = sector->objects;
+	sector->objects = node;
+}
+
 void destroy_terrain_3d_sector_objects(void)
 {
+	for (int row = 0; row < terrain_3d_map.rows && terrain_3d_map.sectors; row++)
+		for (int column = 0; column < terrain_3d_map.columns; column++)
+			for (terrain_3d_sector_object *node = terrain_3d_map.sectors[row][column].objects; node; node = node->next)
+				destroy_object_3d_instance(node->object);
 	reset_terrain_3d_sector_object_lists();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
@@ -227,10 +228,14 @@ void load_trees(const std::string &sec_path, const std::string &dat_path)
 		}
 	}
 	unload_mapped_file(const_cast<std::uint8_t *>(sec.data));
+	terrain_3d_map.tree_object = create_object_3d_instance(FOREST_TREE_OBJECT);
 }
 
 void free_tree_tables(void)
 {
+	if (terrain_3d_map.tree_object)
+		destroy_object_3d_instance(terrain_3d_map.tree_object);
+	terrain_3d_map.tree_object = nullptr;
 	if (terrain_3d_map.tree_sectors)
 	{
 		for (int row = 0; row < terrain_3d_map.rows; row++)

@@ -24,6 +24,7 @@
 #include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
+#include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
@@ -38,7 +39,6 @@ namespace
 int time_acceleration = NORMAL_TIME_ACCELERATION;
 comms_connection_query connection_query;
 flight_view_functions view_functions;
-flight_3d_functions functions_3d;
 
 // The cyclic control device value that means the joystick.
 constexpr int CYCLIC_INPUT_JOYSTICK = 2;
@@ -109,9 +109,10 @@ void draw_3d_view_pass(void)
 		change_display_resolution(w.integer_width, w.integer_height, w.colour_depth);
 	if (view_functions.draw)
 		view_functions.draw();
-	else
-		call(functions_3d.draw_scene);
-	call(functions_3d.update_sound_effects);
+	else if (main_3d_env)
+		draw_main_3d_scene();
+	if (main_3d_env)
+		update_main_3d_viewpoint_sound_effects();
 	draw_debug_display();
 	flip_screen();
 }
@@ -120,11 +121,6 @@ void draw_3d_view_pass(void)
 void set_flight_view_functions(const flight_view_functions *functions)
 {
 	view_functions = functions ? *functions : flight_view_functions{};
-}
-
-void set_flight_3d_functions(const flight_3d_functions *functions)
-{
-	functions_3d = functions ? *functions : flight_3d_functions{};
 }
 
 void set_flight_events(void)
@@ -187,7 +183,8 @@ void run_flight_loop(void)
 			case FLIGHT_DISPLAY_MODE_PLANNER:
 				set_display_for_planner();
 				draw_planner_frame();
-				call(functions_3d.update_planner_sound_effects);
+				if (main_3d_env)
+					update_planner_view_sound_effects();
 				break;
 		}
 

@@ -34,7 +34,7 @@ unsigned get_flight_limiter_last_sleep(void);
 
 // The view code: its set-up and tear-down around a flight, its per-update step and the
 // drawing of the 3D view (the scene and everything over it). Until it registers, the
-// 3D view is the main 3D scene alone.
+// 3D view is the main 3D scene alone, from the main viewpoint.
 struct flight_view_functions
 {
 	void (*initialise)(void);
@@ -43,15 +43,6 @@ struct flight_view_functions
 	void (*draw)(void);
 };
 void set_flight_view_functions(const flight_view_functions *functions);
-
-// The main 3D view: the frame and the sound listeners of the 3D view and the planner.
-struct flight_3d_functions
-{
-	void (*draw_scene)(void);
-	void (*update_sound_effects)(void);
-	void (*update_planner_sound_effects)(void);
-};
-void set_flight_3d_functions(const flight_3d_functions *functions);
 
 // The flight's own keys (the in-flight key set); a key set-up function of the input module.
 void set_flight_events(void);

@@ -71,7 +71,7 @@ TEST_F(clouds_ready, the_grid_around_the_eye_and_its_order)
 	EXPECT_EQ(lowest_column, -7);
 	EXPECT_EQ(highest_column, 6);
 
-	// A short far clip keeps the sectors behind the eye and drops those far ahead.
+	// A short far clip keeps the sectors that reach within it and drops those beyond.
 	reset_3d_scene_lists();
 	set_3d_fog_distances(environment, 0.0f, 10000.0f);
 	set_3d_active_environment(environment);
@@ -80,7 +80,7 @@ TEST_F(clouds_ready, the_grid_around_the_eye_and_its_order)
 	EXPECT_GT(kept, 0);
 	EXPECT_LT(kept, 196);
 	for (scene_node *node = scene_lists.clouds.far_end; node; node = node->nearer)
-		EXPECT_LT(node->depth - 32768.0f + 23170.2528f, 10000.0f);
+		EXPECT_LT(node->depth - 32768.0f - 23170.2528f, 10000.0f);
 }
 
 TEST_F(clouds_ready, eye_sector_truncates_toward_zero)

@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "engine/3d/3d_displacement.h"
-#include "engine/system/fatal.h"
-#include "engine/system/memory.h"
+#include "tests/fuzz/fuzz_reader_stubs.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tools/fxgen/gen_displacement.h"
 
 namespace {
-
-struct refused
-{
-};
 
 void write_seeds(const char *folder)
 {
@@ -26,35 +21,11 @@ void write_seeds(const char *folder)
 	for (int size : {2, 3, 8})
 	{
 		std::vector<std::uint8_t> bytes = build_displacement_file(777u + (std::uint32_t)size, size, size);
-		std::string name = std::string(folder) + "/seed" + std::to_string(n++);
-		if (std::FILE *f = std::fopen(name.c_str(), "wb"))
-		{
-			std::fwrite(bytes.data(), 1, bytes.size(), f);
-			std::fclose(f);
-		}
+		write_seed_file(std::string(folder) + "/seed" + std::to_string(n++), bytes);
 	}
 }
 
 }  // namespace
-
-// ---- what the reader needs of the rest of the program ----
-
-void report_fatal_error(const char *, ...)
-{
-	throw refused();
-}
-
-void *allocate_memory(int size)
-{
-	if (size < 0 || size > (1 << 26))
-		std::abort();   // the reader must bound what it asks for
-	return std::malloc((std::size_t)size + 1);
-}
-
-void free_memory(void *block)
-{
-	std::free(block);
-}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -68,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	{
 		read_displacement_maps(data, size, "displace.bin");
 	}
-	catch (const refused &)
+	catch (const fuzz_refused &)
 	{
 		return 0;
 	}

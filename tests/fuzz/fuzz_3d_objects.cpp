@@ -188,11 +188,7 @@ void write_seed(const std::string &path, const object_file_bytes &objects, const
 	put_uint32(seed, objects.texture_coordinates.size());
 	for (const std::vector<std::uint8_t> *part : {&objects.objects, &objects.points, &objects.texture_coordinates, &scenes})
 		seed.insert(seed.end(), part->begin(), part->end());
-	if (FILE *f = std::fopen(path.c_str(), "wb"))
-	{
-		std::fwrite(seed.data(), 1, seed.size(), f);
-		std::fclose(f);
-	}
+	write_seed_file(path, seed);
 }
 
 file_object make_seed_object(int sides, bool textured, bool smooth)

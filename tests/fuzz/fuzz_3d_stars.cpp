@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "engine/3d/3d_precipitation.h"
-#include "engine/system/fatal.h"
-#include "engine/system/memory.h"
 #include "tools/fxgen/gen_stars.h"
+#include "tests/fuzz/fuzz_reader_stubs.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 namespace {
-
-struct refused
-{
-};
 
 void write_seeds(const char *folder)
 {
@@ -27,35 +22,11 @@ void write_seeds(const char *folder)
 	for (int count : {0, 1, 7, 300})
 	{
 		std::vector<std::uint8_t> bytes = build_stars_file(12345u + (std::uint32_t)count, count);
-		std::string name = std::string(folder) + "/seed" + std::to_string(n++);
-		if (std::FILE *f = std::fopen(name.c_str(), "wb"))
-		{
-			std::fwrite(bytes.data(), 1, bytes.size(), f);
-			std::fclose(f);
-		}
+		write_seed_file(std::string(folder) + "/seed" + std::to_string(n++), bytes);
 	}
 }
 
 }  // namespace
-
-// ---- what the reader needs of the rest of the program ----
-
-void report_fatal_error(const char *, ...)
-{
-	throw refused();
-}
-
-void *allocate_memory(int size)
-{
-	if (size < 0 || size > (1 << 26))
-		std::abort();   // the reader must bound what it asks for
-	return std::malloc((std::size_t)size + 1);
-}
-
-void free_memory(void *block)
-{
-	std::free(block);
-}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -69,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	{
 		read_3d_stars(data, size, "stars.bin");
 	}
-	catch (const refused &)
+	catch (const fuzz_refused &)
 	{
 		return 0;
 	}

@@ -136,15 +136,6 @@ void process_messages(void)
 	}
 }
 
-void write_file(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-	if (FILE *f = std::fopen(path.c_str(), "wb"))
-	{
-		std::fwrite(bytes.data(), 1, bytes.size(), f);
-		std::fclose(f);
-	}
-}
-
 void append_record(std::vector<unsigned char> &seed, int control, const std::vector<unsigned char> &bytes)
 {
 	seed.push_back(static_cast<unsigned char>(control));
@@ -189,7 +180,7 @@ void write_seeds(const char *folder)
 		for (std::size_t i = captured.size(); i-- > 0;)
 			append_record(seed, i == 0 ? 0x10 : 0, captured[i]);
 		append_record(seed, 0x1c, captured.back());
-		write_file(std::string(folder) + "/seed_" + std::to_string(number++), seed);
+		write_seed_file(std::string(folder) + "/seed_" + std::to_string(number++), seed);
 	}
 	select_comms_context(nullptr);
 	destroy_comms_context(context);

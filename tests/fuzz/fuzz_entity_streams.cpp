@@ -38,6 +38,7 @@
 #include "source/global_options.h"
 #include "source/options.h"
 #include "tests/entity/entity_fixture.h"
+#include "tests/fuzz/fuzz_seeds.h"
 
 #ifndef FX_FUZZ_READER
 #define FX_FUZZ_READER 0
@@ -264,15 +265,6 @@ void start(void)
 	};
 }
 
-void write_file(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-	if (FILE *f = std::fopen(path.c_str(), "wb"))
-	{
-		std::fwrite(bytes.data(), 1, bytes.size(), f);
-		std::fclose(f);
-	}
-}
-
 std::vector<unsigned char> packed_session(int pack_mode)
 {
 	std::vector<unsigned char> stream(1 << 16);
@@ -334,7 +326,7 @@ void write_seeds(const char *folder)
 		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
 		std::vector<unsigned char> stream = packed_session(mode);
 		seed.insert(seed.end(), stream.begin(), stream.end());
-		write_file(dir + "/session_" + std::to_string(mode), seed);
+		write_seed_file(dir + "/session_" + std::to_string(mode), seed);
 	}
 	std::vector<unsigned char> batch = packed_batch();
 	make_world();
@@ -342,7 +334,7 @@ void write_seeds(const char *folder)
 	{
 		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
 		seed.insert(seed.end(), batch.begin(), batch.end());
-		write_file(dir + "/batch_" + std::to_string(mode), seed);
+		write_seed_file(dir + "/batch_" + std::to_string(mode), seed);
 	}
 	if (FX_FUZZ_READER != 2)
 		return;
@@ -392,7 +384,7 @@ void write_seeds(const char *folder)
 	{
 		std::vector<unsigned char> seed{static_cast<unsigned char>(m.state), static_cast<unsigned char>(m.type)};
 		seed.insert(seed.end(), m.payload.begin(), m.payload.end());
-		write_file(dir + "/message_" + std::to_string(n++), seed);
+		write_seed_file(dir + "/message_" + std::to_string(n++), seed);
 	}
 }
 

@@ -67,11 +67,7 @@ void write_seeds(const char *folder)
 	append_record(seed, 0x40, bytes);
 	append_record(seed, 0x81, {});
 
-	if (FILE *f = std::fopen((std::string(folder) + "/seed_session").c_str(), "wb"))
-	{
-		std::fwrite(seed.data(), 1, seed.size(), f);
-		std::fclose(f);
-	}
+	write_seed_file(std::string(folder) + "/seed_session", seed);
 }
 
 void check_deliveries(const std::vector<net_delivery> &out)

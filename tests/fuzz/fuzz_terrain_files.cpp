@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
@@ -90,6 +91,18 @@ void *allocate_memory(int size)
 void free_memory(void *block)
 {
 	std::free(block);
+}
+
+// The shared tree instance and the static objects: the instances themselves are the
+// object module's, not read from these files.
+object_3d_instance *create_object_3d_instance(int)
+{
+	return static_cast<object_3d_instance *>(allocate_memory(64));
+}
+
+void destroy_object_3d_instance(object_3d_instance *instance)
+{
+	free_memory(instance);
 }
 
 void *map_file(const char *path)
@@ -330,13 +343,7 @@ void write_seeds(const char *folder)
 {
 	for (int variant = 0; variant < 2; variant++)
 	{
-		const std::vector<unsigned char> seed = make_seed(variant);
-		const std::string path = std::string(folder) + "/seed_" + std::to_string(variant);
-		if (FILE *f = std::fopen(path.c_str(), "wb"))
-		{
-			std::fwrite(seed.data(), 1, seed.size(), f);
-			std::fclose(f);
-		}
+		write_seed_file(std::string(folder) + "/seed_" + std::to_string(variant), make_seed(variant));
 	}
 }
 

@@ -13,6 +13,7 @@
 #include "source/comms/comms.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
+#include "source/flight/flight_world.h"
 #include "source/game.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
@@ -26,7 +27,6 @@ namespace
 int frames_drawn;
 int frames_to_fly;
 int starts;
-int planner_sounds;
 
 void count_frame(void)
 {
@@ -52,20 +52,20 @@ struct flight_fixture : ui_fixture
 			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
 		initialise_comms();
 		set_comms_model(COMMS_MODEL_SERVER);
-		frames_drawn = starts = planner_sounds = 0;
+		frames_drawn = starts = 0;
 		frames_to_fly = 3;
 		command_line_max_frame_rate = 1000;
-		static const flight_3d_functions functions = {count_frame, nullptr, [] { planner_sounds++; }};
-		set_flight_3d_functions(&functions);
-		set_flight_start_function(count_start);
 		create_flight_screen();
 		create_game_type_screen();
+		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame};
+		set_flight_view_functions(&functions);
+		set_flight_start_function(count_start);
 	}
 
 	void TearDown() override
 	{
-		set_flight_3d_functions(nullptr);
-		set_flight_start_function(nullptr);
+		set_flight_view_functions(nullptr);
+		set_flight_start_function(start_flight_over_first_map);
 		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();

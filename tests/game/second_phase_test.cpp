@@ -23,9 +23,7 @@
 #include "source/global_options.h"
 #include "source/ui_menu/front_end.h"
 #include "tests/support/shell_runner.h"
-#include "tests/support/texture_bank_builder.h"
-#include "tools/fxgen/gen_displacement.h"
-#include "tools/fxgen/gen_object_files.h"
+#include "tests/support/demo_installation.h"
 
 namespace {
 
@@ -68,28 +66,10 @@ void run_second_phase(void)
 	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\MAIN.PSD", 8, 8, 3, pixels.data());
 	save_psd_channels_file("GRAPHICS\\UI\\FALXON\\EXIT.PSD", 8, 8, 3, pixels.data());
 
-	// the 3D system's start-up reads the texture bank
-	std::filesystem::create_directories("../common/3ddata");
-	texture_bank_builder bank;
-	bank.palettes(1);
-	bank.int32(1);
-	bank.texture("grass", 1, 0, 4, 4, 1);
-	std::FILE *file = std::fopen("../common/3ddata/textures.bin", "wb");
-	std::fwrite(bank.bytes.data(), 1, bank.bytes.size(), file);
-	std::fclose(file);
-	// and the object database, here empty
-	const object_file_bytes objects = write_object_files({}, nullptr);
-	const std::vector<std::uint8_t> scenes = write_scene_file({}, {});
-	const std::vector<std::uint8_t> displacement = build_displacement_file(1, 4, 2);
-	const std::pair<const char *, const std::vector<std::uint8_t> *> object_files[] = {{"3dobjs.bin", &objects.objects},
-		{"3dobjs.pts", &objects.points}, {"3dobjs.tex", &objects.texture_coordinates}, {"3dobjdb.bin", &scenes}, {"displace.bin", &displacement}};
-	for (const auto &[name, bytes] : object_files)
-	{
-		file = std::fopen((std::string("../common/3ddata/") + name).c_str(), "wb");
-		if (!bytes->empty())   // an empty vector's data() may be null
-			std::fwrite(bytes->data(), 1, bytes->size(), file);
-		std::fclose(file);
-	}
+	// the 3D system's start-up reads the texture bank, the objects, the sky and the stars
+	const std::string root = std::filesystem::current_path().parent_path().string();
+	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars", "displacement maps"}))
+		return;
 
 	create_loading_screen();
 	set_ui_update_function(record_status_line);

@@ -2,11 +2,16 @@
 // target, untextured, so that what is drawn is the vertex colours.
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_lights.h"
+#include "engine/3d/3d_scene.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -346,3 +351,214 @@ TEST_F(terrain_draw_test, the_2d_map_draws_every_sector_the_rectangle_touches_on
 }
 
 }  // namespace
+
+// ---- trees and static objects in the scene ----
+
+namespace {
+
+struct drawn_tree
+{
+	std::string what;
+	vec3d position, scale;
+	int translucency;
+};
+
+std::map<const object_3d_instance *, int> instance_visibility;
+std::vector<drawn_tree> instance_draws;
+
+int translucency_of(const object_3d_instance *i)
+{
+	return (int)((i->flags & INSTANCE_FLAG_ALPHA_MASK) >> INSTANCE_FLAG_ALPHA_SHIFT);
+}
+
+void record_draw(const char *what, const object_3d_instance *i)
+{
+	instance_draws.push_back({what, i->position, i->scale, translucency_of(i)});
+}
+
+const object_3d_scene_functions scene_instance_functions =
+{
+	[](object_3d_instance *) { return 0.0f; },
+	[](const object_3d_instance *i) { return i->position.y; },
+	[](const object_3d_instance *) { return 1; },
+	[](object_3d_instance *i) { return instance_visibility[i]; },
+	[](object_3d_instance *) { return 0; },
+	[](object_3d_instance *) {},
+	[](object_3d_instance *i, int, int) { record_draw("draw", i); },
+	[](object_3d_instance *i) { record_draw("shadow", i); },
+	[](object_3d_instance *) {},
+};
+
+struct terrain_scene_test : terrain_draw_test
+{
+	void SetUp() override
+	{
+		terrain_draw_test::SetUp();
+		set_object_3d_scene_functions(&scene_instance_functions);
+		instance_visibility.clear();
+		instance_draws.clear();
+		reset_3d_scene_lists();
+	}
+	void TearDown() override
+	{
+		set_object_3d_scene_functions(nullptr);
+		reset_3d_scene_lists();
+		set_terrain_3d_sector_scan_radius(5);
+		terrain_draw_test::TearDown();
+	}
+
+	// Level with the ground at height 100, looking along x.
+	void look_along_x(float x, float z)
+	{
+		eye.position = {x, 100.0f, z};
+		get_3d_transformation_matrix(eye.attitude, 1.5707963f, 0.0f, 0.0f);
+		set_3d_active_environment(environment);
+	}
+
+	static std::vector<const scene_node *> nodes_of_type(int type)
+	{
+		std::vector<const scene_node *> found;
+		for (int i = 0; i < scene_lists.nodes_used; i++)
+			if (scene_nodes[i].type == type)
+				found.push_back(&scene_nodes[i]);
+		return found;
+	}
+};
+
+// A tree at a distance along x from an eye at the centre of sector (0, 0), its foot
+// level with the eye; x in thirty-seconds from the centre of its sector.
+test_terrain_tree tree_at(float distance, int size_bits)
+{
+	const float x = 1024.0f + distance;
+	const float centre = std::floor(x / 2048.0f) * 2048.0f + 1024.0f;
+	return {(int)std::lround((x - centre) * 32.0f), 0, 200, 0, size_bits};
+}
+
+}  // namespace
+
+TEST_F(terrain_scene_test, trees_fade_to_1000_units_and_far_trees_show_to_4000)
+{
+	test_terrain_map map;
+	map.columns = 3;
+	map.trees = true;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 40, 50, 60), make_coloured_sector(TERRAIN_TYPE_LAND, 40, 50, 60), {}};
+	// the last sector has no mesh, only trees
+	map.sectors[2].colours = {1, 2, 3};
+	map.sectors[0].trees = {tree_at(999.0f, 10), tree_at(1000.0f, 10)};
+	map.sectors[2].trees = {tree_at(3999.0f, 0x80 | 20), tree_at(4000.0f, 0x80 | 20)};
+	load(map);
+	look_along_x(1024.0f, 1024.0f);
+	insert_terrain_3d_into_scene();
+
+	const auto trees = nodes_of_type(SCENE_NODE_TYPE_TREE);
+	ASSERT_EQ(trees.size(), 2u);
+	EXPECT_NEAR(trees[0]->payload.values[0], 2023.0f, 0.01f);
+	EXPECT_NEAR(trees[0]->payload.values[1], 100.0f, 0.01f);
+	EXPECT_NEAR(trees[0]->payload.values[4], 0.255f, 0.01f);
+	EXPECT_NEAR(trees[0]->depth, 999.0f, 0.01f);
+	EXPECT_EQ(get_terrain_3d_tree_node_colour(trees[0]), 0x28323c);
+	EXPECT_NEAR(trees[1]->payload.values[0], 5023.0f, 0.01f);
+	EXPECT_EQ(trees[1]->payload.values[4], 255.0f);
+	EXPECT_EQ(get_terrain_3d_tree_node_colour(trees[1]), 0x010203);
+	EXPECT_NEAR(trees[1]->payload.values[3], get_terrain_tree_height(&terrain_3d_map.tree_sectors[0][2].data[0]), 1e-4f);
+	// the mesh-less sector makes no sector node
+	EXPECT_EQ(nodes_of_type(SCENE_NODE_TYPE_TERRAIN_SECTOR).size() + nodes_of_type(SCENE_NODE_TYPE_TERRAIN_SECTOR_SCREEN_CLIPPED).size()
+			+ nodes_of_type(SCENE_NODE_TYPE_TERRAIN_SECTOR_UNCLIPPED).size(),
+		2u);
+
+	// looking away, the sectors ahead are culled and their trees with them
+	reset_3d_scene_lists();
+	get_3d_transformation_matrix(eye.attitude, -1.5707963f, 0.0f, 0.0f);
+	set_terrain_3d_sector_scan_radius(2);
+	eye.position.x = 500.0f;
+	insert_terrain_3d_into_scene();
+	EXPECT_TRUE(nodes_of_type(SCENE_NODE_TYPE_TREE).empty());
+}
+
+TEST_F(terrain_scene_test, a_tree_is_drawn_placed_scaled_and_faded_with_its_shadow)
+{
+	test_terrain_map map;
+	map.trees = true;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 40, 50, 60)};
+	map.sectors[0].trees = {tree_at(500.0f, 10)};
+	load(map);
+	ASSERT_NE(terrain_3d_map.tree_object, nullptr);
+	scene_node node{};
+	node.type = SCENE_NODE_TYPE_TREE;
+	node.payload.values[0] = 10.0f;
+	node.payload.values[1] = 20.0f;
+	node.payload.values[2] = 30.0f;
+	node.payload.values[3] = 7.5f;
+	node.payload.values[4] = 200.9f;
+	node.payload.values[5] = (float)0x102030;
+	object_3d_shadow_flag = 1;
+	draw_terrain_3d_tree(&node);
+	ASSERT_EQ(instance_draws.size(), 2u);
+	EXPECT_EQ(instance_draws[0].what, "shadow");
+	EXPECT_EQ(instance_draws[0].translucency, 130);   // 200 x 0.65
+	EXPECT_EQ(instance_draws[1].what, "draw");
+	EXPECT_EQ(instance_draws[1].translucency, 200);
+	EXPECT_EQ(instance_draws[1].position.z, 30.0f);
+	EXPECT_EQ(instance_draws[1].scale.y, 7.5f);
+
+	// without shadows only the tree; a rejected tree not at all
+	instance_draws.clear();
+	object_3d_shadow_flag = 0;
+	draw_terrain_3d_tree(&node);
+	EXPECT_EQ(instance_draws.size(), 1u);
+	instance_draws.clear();
+	instance_visibility[terrain_3d_map.tree_object] = 3;
+	draw_terrain_3d_tree(&node);
+	EXPECT_TRUE(instance_draws.empty());
+}
+
+TEST_F(terrain_scene_test, static_objects_are_filed_by_sector_and_inserted_even_where_the_ground_is_culled)
+{
+	test_terrain_map map;
+	map.columns = 2;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 1, 1, 1), make_coloured_sector(TERRAIN_TYPE_LAND, 1, 1, 1)};
+	load(map);
+	allocate_terrain_3d_sector_object_nodes(3);
+	object_3d_instance *a = create_object_3d_instance(1), *b = create_object_3d_instance(1), *c = create_object_3d_instance(1);
+	a->position = {100.0f, 0.0f, 100.0f};
+	b->position = {200.0f, 0.0f, 200.0f};
+	c->position = {3000.0f, 0.0f, 100.0f};
+	insert_object_3d_instance_into_terrain_3d_sector(a);
+	insert_object_3d_instance_into_terrain_3d_sector(b);
+	insert_object_3d_instance_into_terrain_3d_sector(c);
+	// the later one first
+	const terrain_3d_sector *first = get_terrain_3d_sector_record(0, 0);
+	ASSERT_NE(first->objects, nullptr);
+	EXPECT_EQ(first->objects->object, b);
+	EXPECT_EQ(first->objects->next->object, a);
+	EXPECT_EQ(get_terrain_3d_sector_record(1, 0)->objects->object, c);
+	// a full pool and a place off the map are refused
+	object_3d_instance *d = create_object_3d_instance(1);
+	EXPECT_FATAL(insert_object_3d_instance_into_terrain_3d_sector(d), "More static objects than the 3 sector object nodes allocated");
+	d->position = {-5.0f, 0.0f, 100.0f};
+	allocate_terrain_3d_sector_object_nodes(1);
+	EXPECT_FATAL(insert_object_3d_instance_into_terrain_3d_sector(d), "Static object off the terrain (x = -5.00, z = 100.00)");
+	destroy_object_3d_instance(d);
+	// the population's loading again: the lists emptied, then the nodes it needs
+	reset_terrain_3d_sector_object_lists();
+	allocate_terrain_3d_sector_object_nodes(3);
+	insert_object_3d_instance_into_terrain_3d_sector(a);
+	insert_object_3d_instance_into_terrain_3d_sector(b);
+	insert_object_3d_instance_into_terrain_3d_sector(c);
+
+	// looking up into the sky: no ground, but the objects the instance drawing keeps
+	eye.position = {1024.0f, 500.0f, 1024.0f};
+	get_3d_transformation_matrix(eye.attitude, 0.0f, 1.5707963f, 0.0f);
+	set_3d_active_environment(environment);
+	instance_visibility[a] = 3;
+	insert_terrain_3d_into_scene();
+	EXPECT_TRUE(nodes_of_type(SCENE_NODE_TYPE_TERRAIN_SECTOR).empty());
+	const auto objects = nodes_of_type(SCENE_NODE_TYPE_TERRAIN_SECTOR_OBJECT);
+	ASSERT_EQ(objects.size(), 2u);
+	EXPECT_EQ(objects[0]->payload.object.instance, b);
+	EXPECT_NEAR(objects[0]->depth, get_terrain_3d_sector_centre_depth(0, 0) + 4096.0f, 0.01f);
+	EXPECT_EQ(objects[1]->payload.object.instance, c);
+	// unloading destroys the instances the lists hold
+	unload_3d_terrain();
+	EXPECT_EQ(terrain_3d_map.sectors, nullptr);
+}

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/3d/3d_system.h"
+#include "source/view3d/view3d_system.h"
 #include "tests/textures/texture_fixture.h"
 
 namespace {

@@ -52,7 +52,7 @@ rgb type_colour(int type)
 		case TERRAIN_TYPE_FIELD6: return {98, 150, 68};
 		case TERRAIN_TYPE_FIELD7: return {70, 120, 50};
 		case TERRAIN_TYPE_FOREST_TOP: case TERRAIN_TYPE_FOREST_FLOOR: return {40, 78, 32};
-		case TERRAIN_TYPE_ALTERED_LAND3: return {235, 238, 245};
+		case TERRAIN_TYPE_ALTERED_LAND2: return {235, 238, 245};
 		default:
 			if (type >= TERRAIN_TYPE_FOREST_SIDE_BOTTOM_X && type <= TERRAIN_TYPE_FOREST_SIDE_TOP_Z)
 				return {30, 55, 25};

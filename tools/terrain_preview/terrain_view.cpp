@@ -186,16 +186,21 @@ void draw_terrain_view(terrain_view &view)
 	end_terrain_view_frame(view);
 }
 
-std::vector<std::uint8_t> get_terrain_view_rgb(const terrain_view &view)
+std::vector<std::uint8_t> get_rgb_of_565_pixels(const std::vector<std::uint16_t> &pixels)
 {
 	std::vector<std::uint8_t> rgb;
-	rgb.reserve(view.colour.size() * 3);
-	for (std::uint16_t p : view.colour)
+	rgb.reserve(pixels.size() * 3);
+	for (std::uint16_t p : pixels)
 	{
 		const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
 		rgb.insert(rgb.end(), {(std::uint8_t)(r << 3 | r >> 2), (std::uint8_t)(g << 2 | g >> 4), (std::uint8_t)(b << 3 | b >> 2)});
 	}
 	return rgb;
+}
+
+std::vector<std::uint8_t> get_terrain_view_rgb(const terrain_view &view)
+{
+	return get_rgb_of_565_pixels(view.colour);
 }
 
 bool write_terrain_view_png(const terrain_view &view, const std::string &path)

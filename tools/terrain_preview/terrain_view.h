@@ -35,6 +35,9 @@ void draw_terrain_view_scene(terrain_view &view);
 void end_terrain_view_frame(terrain_view &view);
 void draw_terrain_view(terrain_view &view);
 
+// 565 pixels as red, green, blue bytes (each channel widened to 8 bits).
+std::vector<std::uint8_t> get_rgb_of_565_pixels(const std::vector<std::uint16_t> &pixels);
+
 // A picture of red, green, blue bytes as a PNG file (stored, not compressed).
 bool write_rgb_png(const std::string &path, int width, int height, const std::vector<std::uint8_t> &rgb);
 

@@ -3,6 +3,7 @@
 // order and owns its pixels, so the picture never depends on the worker count.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -866,6 +867,7 @@ void raster_finish(void)
 	if (primitives.empty())
 		return;
 	statistics.finishes++;
+	const auto started = std::chrono::steady_clock::now();
 	setups.resize(primitives.size());
 	raster_parallel_for((int)((primitives.size() + 255) / 256), setup_chunk, nullptr);
 	raster_parallel_for(tiles_x * tiles_y, draw_tile, nullptr);
@@ -874,6 +876,7 @@ void raster_finish(void)
 		b.clear();
 	// The current state stays; its block is made again for the next primitive.
 	blocks.clear();
+	statistics.finish_nanoseconds += (std::uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
 	state_dirty = true;
 }
 

@@ -202,6 +202,7 @@ struct raster_statistics
 	std::uint64_t lines_submitted;
 	std::uint64_t points_submitted;
 	std::uint64_t finishes;
+	std::uint64_t finish_nanoseconds;   // wall-clock time spent in raster_finish
 };
 const raster_statistics *raster_get_statistics(void);
 

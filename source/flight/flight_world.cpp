@@ -1,0 +1,70 @@
+// The stand-in world of a flight: the first map and a cruising eye.
+
+#include "source/flight/flight_world.h"
+
+#include <cmath>
+
+#include "engine/system/timing.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_world.h"
+#include "source/flight/flight.h"
+#include "source/view3d/view3d_main.h"
+
+flight_world_settings flight_world = {10.0f * 3600.0f, 1, 300.0f, 40.0f, 0.6f, -0.12f};
+
+namespace
+{
+void place_eye(float x, float z)
+{
+	// held inside the map, a sector from its edges
+	const float margin = (float)TERRAIN_3D_SECTOR_SIDE_LENGTH;
+	x = std::fmin(std::fmax(x, margin), terrain_3d_map.maximum_x - margin);
+	z = std::fmin(std::fmax(z, margin), terrain_3d_map.maximum_z - margin);
+	float ground = get_terrain_elevation(x, z, nullptr);
+	main_vp.position = {x, std::fmax(ground, 0.0f) + flight_world.height, z};
+	get_3d_transformation_matrix(main_vp.attitude, flight_world.heading, flight_world.pitch, 0.0f);
+}
+
+void initialise_view(void)
+{
+	set_main_3d_full_view(MAIN_3D_ENVIRONMENT_KIND_NORMAL, 2, 0);
+	if (!session_entity)
+	{
+		set_3d_time_of_day(main_3d_env, flight_world.time_of_day);
+		set_3d_weather_mode(main_3d_env, flight_world.weather_mode);
+		set_3d_target_weather_mode(main_3d_env, flight_world.weather_mode);
+		set_3d_weather_transition(main_3d_env, 0.0f);
+	}
+}
+
+void update_view(void)
+{
+	float step = flight_world.speed * delta_time;
+	float x = main_vp.position.x + std::sin(flight_world.heading) * step;
+	float z = main_vp.position.z + std::cos(flight_world.heading) * step;
+	// turn back at the map's edge
+	if (x < TERRAIN_3D_SECTOR_SIDE_LENGTH || z < TERRAIN_3D_SECTOR_SIDE_LENGTH || x > terrain_3d_map.maximum_x - TERRAIN_3D_SECTOR_SIDE_LENGTH ||
+		z > terrain_3d_map.maximum_z - TERRAIN_3D_SECTOR_SIDE_LENGTH)
+		flight_world.heading += 3.14159265f;
+	place_eye(x, z);
+}
+
+void draw_view(void)
+{
+	draw_main_3d_scene();
+}
+}
+
+void start_flight_over_first_map(void)
+{
+	if (!terrain_3d_map.loaded)
+	{
+		load_3d_terrain("..\\common\\maps\\map1\\terrain");
+		set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, TERRAIN_3D_SECTOR_SIDE_LENGTH);
+	}
+	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
+	static const flight_view_functions view = {initialise_view, nullptr, update_view, draw_view};
+	set_flight_view_functions(&view);
+}

@@ -1,0 +1,167 @@
+// The 3D start-up and shut-down.
+
+#include "source/view3d/view3d_system.h"
+
+#include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_displacement.h"
+#include "engine/3d/3d_frame.h"
+#include "engine/3d/3d_instance_drawing.h"
+#include "engine/3d/3d_horizon.h"
+#include "engine/3d/3d_lightning.h"
+#include "engine/3d/3d_lights.h"
+#include "engine/3d/3d_objects.h"
+#include "engine/3d/3d_precipitation.h"
+#include "engine/3d/3d_scene.h"
+#include "engine/3d/3d_sun.h"
+#include "engine/graphics/textures.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_3d_draw.h"
+#include "engine/terrain/terrain_grid.h"
+#include "source/entity/system/en_world.h"
+#include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
+
+light_3d *weapon_loading_light;
+
+namespace
+{
+constexpr float FAR_CLIP = 10000.0f, NEAR_CLIP = 0.001f;
+constexpr float START_TIME_OF_DAY = 43200.0f;
+
+enum
+{
+	LIGHTNING_BOLT_ANIMATION = 20,
+	LIGHTNING_FLASH_TEXTURE = 762,
+	SUN_TEXTURE = 791,
+	SUN_GLARE_TEXTURE = 792,
+	MOON_TEXTURE = 769,
+	SNOW_TEXTURE = 785,
+	CLOUD_TEXTURE_DRY = 984,
+	CLOUD_TEXTURE_HEAVY_RAIN = 985,
+	CLOUD_TEXTURE_LIGHT_RAIN = 986,
+	CLOUD_TEXTURE_SNOW = 987,
+	CLOUD_SCAN_RADIUS = 7,
+	TERRAIN_SECTOR_SCAN_RADIUS = 5,
+};
+constexpr float CLOUD_HEIGHT = 6000.0f;
+constexpr float TERRAIN_DETAIL_FADE_SCALE = 0.7f;
+
+// Viewport, centre and projection over the whole 3D window, with the game's clip distances.
+void set_window_view(environment_3d *env)
+{
+	const window_3d &w = full_screen_3d_window;
+	set_3d_viewport(env, w.x_min, w.y_min, w.x_max, w.y_max);
+	set_3d_screen_centre(env, w.x_min + 0.5f * w.width, w.y_min + 0.5f * w.height);
+	set_3d_field_of_view(env, w.width, w.height, w.horizontal_field_of_view, w.vertical_field_of_view);
+	set_3d_clip_distances(env, FAR_CLIP, NEAR_CLIP);
+}
+
+void create_main_environment(void)
+{
+	main_3d_env = create_3d_environment();
+	set_3d_game_horizon(main_3d_env, "..\\common\\3ddata\\horizon\\");
+
+	set_3d_sun_textures(SUN_TEXTURE, SUN_GLARE_TEXTURE);
+	set_3d_moon_texture(MOON_TEXTURE);
+	load_3d_stars("..\\common\\3ddata\\stars.bin");
+
+	reset_3d_clouds();
+	set_3d_cloud_texture(CLOUD_TEXTURE_DRY, WEATHERMODE_DRY);
+	set_3d_cloud_texture(CLOUD_TEXTURE_LIGHT_RAIN, WEATHERMODE_LIGHT_RAIN);
+	set_3d_cloud_texture(CLOUD_TEXTURE_HEAVY_RAIN, WEATHERMODE_HEAVY_RAIN);
+	set_3d_cloud_texture(CLOUD_TEXTURE_SNOW, WEATHERMODE_SNOW);
+	set_3d_cloud_height(CLOUD_HEIGHT);
+	set_3d_cloud_scan_radius(CLOUD_SCAN_RADIUS);
+
+	set_window_view(main_3d_env);
+	add_main_3d_environment_keys(main_3d_env);
+	set_3d_light_mode(main_3d_env, LIGHTMODE_KEYFRAMED);
+
+	set_3d_time_of_day(main_3d_env, START_TIME_OF_DAY);
+	set_3d_weather_mode(main_3d_env, WEATHERMODE_DRY);
+	set_3d_target_weather_mode(main_3d_env, WEATHERMODE_DRY);
+	set_3d_weather_transition(main_3d_env, 0.0f);
+	set_3d_fogmode(main_3d_env, FOGMODE_KEYFRAMED);
+	set_3d_fog_distances(main_3d_env, 0.0f, FAR_CLIP);
+	set_3d_visual_mode(main_3d_env, VISUAL_MODE_NORMAL);
+
+	initialise_3d_precipitation(START_TIME_OF_DAY);
+	const vec3d down = {0.0f, -1.0f, 0.0f};
+	set_3d_wind(&down, 0.0f);
+	set_3d_snow_texture(SNOW_TEXTURE);
+
+	get_identity_matrix3x3(main_vp.attitude);
+	main_vp.position = {middle_map_x, middle_map_y, middle_map_z};
+	set_3d_environment_viewpoint(main_3d_env, &main_vp);
+}
+
+void create_object_view_environment(void)
+{
+	environment_3d *env = main_3d_single_light_env = create_3d_environment();
+	set_window_view(env);
+	set_3d_light_mode(env, LIGHTMODE_FIXED_DIRECTIONAL);
+	const light_colour ambient = {0.5f, 0.5f, 0.5f, 0.0f}, white = {1.0f, 1.0f, 1.0f, 0.0f};
+	set_3d_ambient_light_colour(env, &ambient);
+	const vec3d ahead = {0.0f, 0.0f, 1.0f};
+	set_3d_directional_light(env, &white, &ahead, 0);
+	set_3d_weather_mode(env, WEATHERMODE_DRY);
+	set_3d_target_weather_mode(env, WEATHERMODE_DRY);
+	set_3d_weather_transition(env, 0.0f);
+	set_3d_fogmode(env, FOGMODE_FIXED);
+	set_3d_fog_distances(env, 0.0f, FAR_CLIP);
+	set_3d_fog_colour(env, make_colour(255, 255, 255, 0));
+	set_3d_visual_mode(env, VISUAL_MODE_NORMAL);
+
+	const vec3d origin = {0.0f, 0.0f, 0.0f};
+	weapon_loading_light = create_light(LIGHT_3D_TYPE_POINT, &origin, 40000.0f, 1.0f, 1.0f, 1.0f);
+	set_3d_environment_viewpoint(env, &main_vp);
+}
+}
+
+void initialise_3d_system(void)
+{
+	set_3d_resolution(global_options.window_3d_width, global_options.window_3d_height);
+	load_system_textures("..\\common\\3ddata\\textures.bin");
+	initialise_3d_scene();
+	initialise_3d_object_drawing();
+	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+		"..\\common\\3ddata\\3dobjdb.bin");
+	load_displacement_maps("..\\common\\3ddata\\displace.bin");
+
+	initialise_terrain_3d();
+	set_terrain_3d_detail_fade_scale(TERRAIN_DETAIL_FADE_SCALE);
+	set_terrain_3d_sector_scan_radius(TERRAIN_SECTOR_SCAN_RADIUS);
+
+	initialise_3d_lightning(LIGHTNING_BOLT_ANIMATION, LIGHTNING_FLASH_TEXTURE);
+	create_main_environment();
+	create_object_view_environment();
+	set_3d_detail_levels();
+}
+
+void deinitialise_3d_system(void)
+{
+	if (main_3d_env)
+	{
+		destroy_3d_environment(main_3d_env);
+		main_3d_env = nullptr;
+	}
+	if (main_3d_single_light_env)
+	{
+		destroy_3d_environment(main_3d_single_light_env);
+		main_3d_single_light_env = nullptr;
+	}
+	if (weapon_loading_light)
+	{
+		destroy_light(weapon_loading_light);
+		weapon_loading_light = nullptr;
+	}
+	free_3d_stars();
+	unload_3d_terrain();
+	free_terrain_elevation_grid();
+	// Instances left from a last frame go before the objects they refer to.
+	destroy_temporary_object_3d_instances();
+	free_displacement_maps();
+	deinitialise_3d_objects();
+	unload_system_textures();
+}

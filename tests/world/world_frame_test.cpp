@@ -1,0 +1,159 @@
+// The 3D start-up with the generated data and frames of the world from the fixed
+// viewpoints over the demo map: sky above ground, the cloud layer from above, night in
+// rain, the green sensor view; the viewpoint forms of the frame and the shut-down.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/3d/3d_clouds.h"
+#include "engine/platform/paths.h"
+#include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
+#include "tests/support/demo_installation.h"
+#include "tests/support/test_support.h"
+#include "tools/terrain_preview/terrain_view.h"
+#include "tools/worldview/world_view.h"
+
+namespace
+{
+// The world's data, copied from the demo installation once for this program.
+std::string world_root(void)
+{
+	static temporary_folder root;
+	static bool copied = false;
+	if (!copied)
+	{
+		std::string error;
+		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error);
+		EXPECT_TRUE(copied) << error;
+	}
+	return root.path;
+}
+
+struct pixel_sum
+{
+	double red = 0, green = 0, blue = 0;
+	int n = 0;
+	double brightness() const { return n ? (red + green + blue) / (3.0 * n) : 0.0; }
+};
+
+struct world_frame : ::testing::Test
+{
+	static constexpr int width = 320, height = 240;
+	current_folder_guard keep_folder;
+	world_view view;
+
+	void SetUp() override
+	{
+		const std::string root = world_root();
+		ASSERT_EQ(chdir((root + "/fxdrask").c_str()), 0);
+		platform_set_installation_root(root.c_str());
+		ASSERT_TRUE(open_world_view(view, width, height));
+	}
+
+	void TearDown() override
+	{
+		close_world_view(view);
+		platform_set_installation_root(nullptr);
+	}
+
+	// Mean of the 8-bit channels over rows y1 .. y2 - 1.
+	pixel_sum rows(int y1, int y2) const
+	{
+		pixel_sum s;
+		for (int y = y1; y < y2; y++)
+			for (int x = 0; x < width; x++)
+			{
+				std::uint16_t p = view.colour[(size_t)y * width + x];
+				s.red += (p >> 11) << 3;
+				s.green += ((p >> 5) & 63) << 2;
+				s.blue += (p & 31) << 3;
+				s.n++;
+			}
+		return s;
+	}
+
+	void save(const char *name)
+	{
+		const char *folder = std::getenv("FX_TEST_DATA");
+		write_rgb_png(std::string(folder ? folder : ".") + "/" + name, width, height, get_world_view_rgb(view));
+	}
+};
+}
+
+TEST_F(world_frame, the_start_up_makes_both_environments_and_the_cloud_layer)
+{
+	ASSERT_NE(main_3d_env, nullptr);
+	ASSERT_NE(main_3d_single_light_env, nullptr);
+	EXPECT_EQ(get_3d_cloud_height(), 6000.0f);
+	EXPECT_EQ(get_3d_cloud_scan_radius(), 7);
+	for (int mode = WEATHERMODE_DRY; mode <= WEATHERMODE_SNOW; mode++)
+		EXPECT_TRUE(clouds_3d.textures[mode].set) << mode;
+	EXPECT_EQ(clouds_3d.textures[WEATHERMODE_HEAVY_RAIN].texture_index, 985);
+	EXPECT_EQ(get_3d_environment_viewpoint(main_3d_env), &main_vp);
+	EXPECT_EQ(get_3d_environment_viewpoint(main_3d_single_light_env), &main_vp);
+	EXPECT_EQ(get_3d_light_mode(main_3d_single_light_env), LIGHTMODE_FIXED_DIRECTIONAL);
+	EXPECT_EQ(get_3d_fogmode(main_3d_single_light_env), FOGMODE_FIXED);
+	colour white = get_3d_fog_colour(main_3d_single_light_env);
+	EXPECT_EQ(white.red + white.green + white.blue, 3 * 255);
+	EXPECT_EQ(get_3d_weather_mode(main_3d_env), WEATHERMODE_DRY);
+	EXPECT_EQ(get_3d_time_of_day(main_3d_env), 43200.0f);
+	EXPECT_EQ(get_3d_light_mode(main_3d_env), LIGHTMODE_KEYFRAMED);
+}
+
+TEST_F(world_frame, fixed_viewpoints_look_like_a_landscape)
+{
+	// low over the hills by day: a bright blue sky above, darker green-dominated ground
+	set_world_view_eye(world_eyes[0]);
+	draw_world_view(view);
+	save("world_hills.png");
+	pixel_sum sky = rows(0, 20), ground = rows(height - 40, height);
+	EXPECT_GT(sky.blue, sky.red);
+	EXPECT_GT(sky.brightness(), ground.brightness());
+	EXPECT_GT(ground.green, ground.blue);
+
+	// above the cloud: white cloud below the horizon, brighter than the sky's blue alone
+	set_world_view_eye(world_eyes[2]);
+	draw_world_view(view);
+	save("world_above_cloud.png");
+	pixel_sum below = rows(height / 2, height);
+	EXPECT_GT(below.brightness(), 150.0);
+
+	// night in heavy rain: dark everywhere
+	set_world_view_eye(world_eyes[3]);
+	draw_world_view(view);
+	save("world_rain_night.png");
+	EXPECT_LT(rows(0, height).brightness(), 60.0);
+}
+
+TEST_F(world_frame, the_green_sensor_view_has_no_sky_colours)
+{
+	set_world_view_eye(world_eyes[2]);
+	set_main_3d_environment_kind(MAIN_3D_ENVIRONMENT_KIND_GREEN, 2, 9);   // noise 9: none
+	draw_world_view(view);
+	save("world_green.png");
+	pixel_sum all = rows(0, height);
+	EXPECT_EQ(all.red, 0.0);
+	EXPECT_EQ(all.blue, 0.0);
+	EXPECT_GT(all.green, 0.0);
+	// levels above 2 take the brightest tint
+	set_main_3d_environment_kind(MAIN_3D_ENVIRONMENT_KIND_AMBER, 7, 0);
+	EXPECT_EQ(main_3d_view.tint_level, 7u);
+	EXPECT_FLOAT_EQ(main_3d_env->ambient_light.red, 1.0f);
+	set_main_3d_environment_kind(MAIN_3D_ENVIRONMENT_KIND_NORMAL, 2, 0);
+	EXPECT_EQ(get_3d_visual_mode(main_3d_env), VISUAL_MODE_NORMAL);
+}
+
+TEST_F(world_frame, another_viewpoint_leaves_the_main_one)
+{
+	set_world_view_eye(world_eyes[0]);
+	const viewpoint before = main_vp;
+	viewpoint other = main_vp;
+	other.position.y += 1000.0f;
+	draw_main_3d_scene_from_viewpoint(&other);
+	EXPECT_EQ(main_vp.position.y, before.position.y);
+	EXPECT_EQ(main_vp.position.x, before.position.x);
+}

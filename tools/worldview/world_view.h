@@ -1,0 +1,40 @@
+#pragma once
+// The game's world seen from a viewpoint through the real 3D start-up, the main 3D view
+// and the 3D device, into a memory target: the world viewer's pictures, the world frame
+// benchmark and the world picture test share it. The installation is the current one;
+// the first map's terrain is loaded.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct world_view
+{
+	int width = 0, height = 0;
+	std::vector<std::uint16_t> colour, depth;
+};
+
+// A viewpoint over the map: position, heading and pitch (degrees), the time of day
+// (hours) and the weather mode (1 dry .. 4 snow).
+struct world_eye
+{
+	const char *name;
+	float x, y, z;
+	float heading, pitch;
+	float hours;
+	int weather;
+};
+
+// The fixed viewpoints over the demo map: low over hills and forest, over the coast at
+// sunset, high above the cloud, in rain at night.
+extern const world_eye world_eyes[4];
+
+// false when the device or a data file is missing.
+bool open_world_view(world_view &view, int width, int height);
+void close_world_view(world_view &view);
+void set_world_view_size(world_view &view, int width, int height);
+void set_world_view_eye(const world_eye &eye);
+// One frame of the main view; its parts for timing: the world inserted and the scene
+// drawn (everything the game does), then the device finishing the frame.
+void draw_world_view(world_view &view);
+std::vector<std::uint8_t> get_world_view_rgb(const world_view &view);
