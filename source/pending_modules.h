@@ -3,6 +3,9 @@
 // program yet. Each does nothing; when its module arrives, the call drops the
 // "pending::" and reaches the module itself.
 
+#include "engine/maths/maths.h"
+
+struct entity;
 struct input_event;
 
 namespace pending {
@@ -30,5 +33,10 @@ inline void leave_current_session(void) {}
 
 // Game exit
 inline void request_program_exit(input_event *) {}
+
+// Camera, session weather and keysite reports
+inline entity *get_camera_entity(void) { return nullptr; }
+inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
+inline void debug_log_keysite_report(void) {}
 
 }  // namespace pending
