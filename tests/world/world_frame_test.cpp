@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d_trace.h"
 #include "engine/graphics/display.h"
 #include "engine/platform/raster/raster.h"
@@ -110,6 +111,8 @@ TEST_F(world_frame, the_start_up_makes_both_environments_and_the_cloud_layer)
 	EXPECT_EQ(get_3d_weather_mode(main_3d_env), WEATHERMODE_DRY);
 	EXPECT_EQ(get_3d_time_of_day(main_3d_env), 43200.0f);
 	EXPECT_EQ(get_3d_light_mode(main_3d_env), LIGHTMODE_KEYFRAMED);
+	EXPECT_EQ(precipitation.fall_speed, 64.0f);
+	EXPECT_EQ(precipitation.snow_texture, 785);
 }
 
 TEST_F(world_frame, fixed_viewpoints_look_like_a_landscape)
@@ -130,11 +133,21 @@ TEST_F(world_frame, fixed_viewpoints_look_like_a_landscape)
 	pixel_sum below = rows(height / 2, height);
 	EXPECT_GT(below.brightness(), 150.0);
 
-	// night in heavy rain: dark everywhere
+	// night in heavy rain: dark everywhere but for the streaks of rain falling by
 	set_world_view_eye(world_eyes[3]);
+	draw_world_view(view);
+	advance_world_view_time(1.0f / 30.0f);
 	draw_world_view(view);
 	save("world_rain_night.png");
 	EXPECT_LT(rows(0, height).brightness(), 60.0);
+	EXPECT_EQ(precipitation.raindrops, 512);
+	const std::vector<std::uint16_t> rainy = view.colour;
+	clear_3d_precipitation();
+	draw_world_view(view);
+	int streaks = 0;
+	for (size_t i = 0; i < rainy.size(); i++)
+		streaks += (rainy[i] & 0x07e0) > (view.colour[i] & 0x07e0);   // green is the finest channel
+	EXPECT_GT(streaks, 2500);   // a still drop leaves about one pixel each
 }
 
 TEST_F(world_frame, the_green_sensor_view_has_no_sky_colours)
