@@ -45,5 +45,6 @@ int get_animated_object_3d_visibility(int object, const vec3d *view_position, co
 
 // Registers the scene node drawer.
 void initialise_animated_3d_scene_objects(void);
-// Forgets the kept map offsets (the objects they belong to were unloaded).
+// Forgets the kept map offsets. Offsets are checked against their object and map at
+// every use, so this only gives the memory back.
 void free_displacement_map_offsets(void);

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/3d/3d_animated_objects.h"
 #include "engine/3d/3d_environment.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/textures.h"
@@ -899,7 +898,6 @@ void load_3d_objects_from_memory(const std::uint8_t *objects, std::size_t object
 
 void deinitialise_3d_objects(void)
 {
-	free_displacement_map_offsets();
 	release_database();
 }
 
