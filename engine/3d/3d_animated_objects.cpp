@@ -74,29 +74,6 @@ void draw_node(scene_node *node)
 	draw_animated_3d_scene_object(&node->payload.animated_object);
 }
 
-void draw_unsorted_second_passes(void)
-{
-	if (!get_unsorted_translucent_polygon_count())
-		return;
-	set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
-	const bool set = d3d_translucent_mode;
-	if (!set)
-		set_d3d_translucent_render_states();
-	draw_unsorted_translucent_polygons();
-	if (!set)
-		set_d3d_opaque_render_states();
-}
-
-void draw_list_now(translucent_polygon_list *list)
-{
-	const bool set = d3d_translucent_mode;
-	if (!set)
-		set_d3d_translucent_render_states();
-	draw_translucent_polygon_list(list);
-	if (!set)
-		set_d3d_opaque_render_states();
-}
-
 }  // namespace
 
 // ---- displacement ----
@@ -305,10 +282,10 @@ void draw_animated_3d_scene_object(const animated_3d_scene_object *record)
 
 	if (list && end_translucent_polygon_list(list))
 	{
-		draw_list_now(list);
+		draw_object_3d_translucent_polygon_list_now(list);
 		discard_translucent_polygon_list(list);
 	}
-	draw_unsorted_second_passes();
+	draw_object_3d_second_texture_passes();
 }
 
 void draw_animated_object_3d_sub_object(const object_3d_sub_object *definition, const viewpoint *parent, const vec3d *parent_view_position,

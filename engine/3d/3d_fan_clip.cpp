@@ -1,8 +1,9 @@
 #include "engine/3d/3d_fan_clip.h"
 
+#include <initializer_list>
+
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
-#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
 
 clip_vertex fan_clip_vertices[FAN_CLIP_MAX_VERTICES];
@@ -86,31 +87,6 @@ float lerp(float b, float a, float t)
 	return b + t * (b - a);
 }
 
-std::uint8_t lerp_byte(int b, int a, float t)
-{
-	return (std::uint8_t)make_d3d_colour_byte((float)b + t * (float)(b - a));
-}
-
-std::uint32_t lerp_colour(std::uint32_t b, std::uint32_t a, float t)
-{
-	std::uint32_t c = 0;
-	for (int shift = 0; shift < 32; shift += 8)
-		c |= (std::uint32_t)lerp_byte((int)((b >> shift) & 255), (int)((a >> shift) & 255), t) << shift;
-	return c;
-}
-
-void interpolate_attributes(clip_vertex &n, const clip_vertex &a, const clip_vertex &b, float t)
-{
-	n.u = lerp(b.u, a.u, t);
-	n.v = lerp(b.v, a.v, t);
-	n.u2 = lerp(b.u2, a.u2, t);
-	n.v2 = lerp(b.v2, a.v2, t);
-	n.specular = lerp_byte(b.specular, a.specular, t);
-	n.fog = lerp_byte(b.fog, a.fog, t);
-	n.colour = lerp_colour(b.colour, a.colour, t);
-	n.colour2 = lerp_colour(b.colour2, a.colour2, t);
-}
-
 // -1 when the array is full.
 int take_vertex(void)
 {
@@ -133,23 +109,12 @@ int plane_cut(int outside, int inside, float distance, float reciprocal)
 	n.q = reciprocal;
 	n.x = lerp(b.x, a.x, t);
 	n.y = lerp(b.y, a.y, t);
-	interpolate_attributes(n, a, b, t);
+	interpolate_3d_clip_vertex_attributes(&n, &a, &b, t);
 	const environment_3d &e = *active_3d_environment;
 	n.screen_x = e.screen_centre_x + e.x_projection_scale * n.x * n.q;
 	n.screen_y = e.screen_centre_y - e.y_projection_scale * n.y * n.q;
 	n.outcode = (std::uint8_t)get_3d_screen_outcode(n.screen_x, n.screen_y);
 	return index;
-}
-
-// The end point a screen-edge cut is interpolated from: lower on the screen along the
-// coordinate the edge runs in, then farther across, as the polygon clipper chooses it.
-bool is_base(const clip_vertex &p, const clip_vertex &other, bool vertical_edge)
-{
-	const float p_along = vertical_edge ? p.screen_y : p.screen_x, o_along = vertical_edge ? other.screen_y : other.screen_x;
-	if (p_along != o_along)
-		return p_along > o_along;
-	const float p_across = vertical_edge ? p.screen_x : p.screen_y, o_across = vertical_edge ? other.screen_x : other.screen_y;
-	return p_across > o_across;
 }
 
 int screen_cut(int i, int j, bool vertical_edge, float edge)
@@ -158,7 +123,7 @@ int screen_cut(int i, int j, bool vertical_edge, float edge)
 	if (index < 0)
 		return -1;
 	const clip_vertex *a = &fan_clip_vertices[i], *b = &fan_clip_vertices[j];
-	if (is_base(*a, *b, vertical_edge))
+	if (is_3d_clip_edge_base(a, b, vertical_edge))
 	{
 		const clip_vertex *swap = a;
 		a = b;
@@ -173,7 +138,7 @@ int screen_cut(int i, int j, bool vertical_edge, float edge)
 		n.screen_x = edge;
 		n.screen_y = lerp(b->screen_y, a->screen_y, t);
 		n.q = lerp(b->q, a->q, t);
-		interpolate_attributes(n, *a, *b, t);
+		interpolate_3d_clip_vertex_attributes(&n, a, b, t);
 		n.outcode = (std::uint8_t)get_3d_screen_y_outcode(n.screen_y);
 	}
 	else
@@ -182,7 +147,7 @@ int screen_cut(int i, int j, bool vertical_edge, float edge)
 		n.screen_y = edge;
 		n.screen_x = lerp(b->screen_x, a->screen_x, t);
 		n.q = lerp(b->q, a->q, t);
-		interpolate_attributes(n, *a, *b, t);
+		interpolate_3d_clip_vertex_attributes(&n, a, b, t);
 		n.outcode = 0;
 	}
 	n.z = 1.0f / n.q;

@@ -338,7 +338,9 @@ void make_sub_objects_resident(const object_3d_sub_object_instance *instances, c
 		}
 }
 
-void draw_translucent_list_now(translucent_polygon_list *list)
+}  // namespace
+
+void draw_object_3d_translucent_polygon_list_now(translucent_polygon_list *list)
 {
 	const bool set = d3d_translucent_mode;
 	if (!set)
@@ -348,7 +350,18 @@ void draw_translucent_list_now(translucent_polygon_list *list)
 		set_d3d_opaque_render_states();
 }
 
-}  // namespace
+void draw_object_3d_second_texture_passes(void)
+{
+	if (!get_unsorted_translucent_polygon_count())
+		return;
+	set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
+	const bool set = d3d_translucent_mode;
+	if (!set)
+		set_d3d_translucent_render_states();
+	draw_unsorted_translucent_polygons();
+	if (!set)
+		set_d3d_opaque_render_states();
+}
 
 // ---- views and visibility ----
 
@@ -540,21 +553,12 @@ void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int 
 		if (sub_object_visible(instance->sub_objects[i]) && level_holds(scene.sub_objects[i], level))
 			draw_object_3d_sub_object(&instance->sub_objects[i], &scene.sub_objects[i], &world, &instance->view_position, textured_faces);
 
-	if (get_unsorted_translucent_polygon_count())
-	{
-		set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
-		const bool set = d3d_translucent_mode;
-		if (!set)
-			set_d3d_translucent_render_states();
-		draw_unsorted_translucent_polygons();
-		if (!set)
-			set_d3d_opaque_render_states();
-	}
+	draw_object_3d_second_texture_passes();
 	if (list && end_translucent_polygon_list(list))
 	{
 		if (instance->flags & INSTANCE_FLAG_DRAW_TRANSLUCENT_AT_ONCE)
 		{
-			draw_translucent_list_now(list);
+			draw_object_3d_translucent_polygon_list_now(list);
 			discard_translucent_polygon_list(list);
 		}
 		else if (scene_node *node = allocate_3d_scene_node())

@@ -69,6 +69,12 @@ void draw_object_3d_polygons_untextured_unclipped(int object, const vec3d *view_
 
 // Light records of the frame's lights in the axes of an object at a position; returns the first.
 light_3d *make_object_3d_light_records(const vec3d &position, const matrix3x3 attitude, const vec3d &toward_object);
+// A translucent polygon list drawn at once, in the translucent states; the unsorted
+// second-texture passes of the object just drawn, likewise.
+struct translucent_polygon_list;
+void draw_object_3d_translucent_polygon_list_now(translucent_polygon_list *list);
+void draw_object_3d_second_texture_passes(void);
+
 // The draw record of an object at a world place: eye, forward axis and light records.
 void set_object_3d_draw_record(int object, const viewpoint &world);
 // object_view_matrix from a world attitude and per-axis scale.

@@ -13,6 +13,20 @@
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
 
+// Untextured flat faces added into the target without the z-buffer: a pixel drawn twice
+// shows twice as bright.
+inline void set_additive_untextured_states(void)
+{
+	set_d3d_untextured_flat_shading();
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
 template <int target_width, int target_height>
 struct device_fixture : ::testing::Test
 {

@@ -53,18 +53,6 @@ int load_fan(const std::vector<view_point> &points)
 	return code_or;
 }
 
-void additive_states(void)
-{
-	set_d3d_untextured_flat_shading();
-	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
-
 // The polygon clipper's road: each fan triangle on its own.
 void draw_per_triangle(const std::vector<view_point> &points)
 {
@@ -111,7 +99,7 @@ std::vector<std::uint16_t> picture(F draw)
 {
 	std::fill(fan_clip::colour.begin(), fan_clip::colour.end(), 0);
 	EXPECT_EQ(begin_d3d_scene(), 1);
-	additive_states();
+	set_additive_untextured_states();
 	draw();
 	end_d3d_scene();
 	return fan_clip::colour;

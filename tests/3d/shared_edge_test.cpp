@@ -39,17 +39,6 @@ void draw_clipped(clip_vertex a, clip_vertex b, clip_vertex c)
 		draw_d3d_flat_polygon(list, list->colour, 0xFF000000);
 }
 
-void additive_states(void)
-{
-	set_d3d_untextured_flat_shading();
-	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
 }
 
 TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
@@ -66,7 +55,7 @@ TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
 	{
 		std::fill(colour.begin(), colour.end(), 0);
 		ASSERT_EQ(begin_d3d_scene(), 1);
-		additive_states();
+		set_additive_untextured_states();
 		clip_vertex p = screen_view_vertex(c.x1, c.y1, c.depths[0]), q = screen_view_vertex(c.x2, c.y2, c.depths[1]);
 		clip_vertex r = screen_view_vertex(c.x2, c.y1, c.depths[2]), s = screen_view_vertex(c.x1, c.y2, c.depths[3]);
 		draw_clipped(p, r, q);
@@ -81,7 +70,7 @@ TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
 TEST_F(shared_edges, a_floor_reaching_behind_the_eye_has_no_crack_along_its_diagonal)
 {
 	ASSERT_EQ(begin_d3d_scene(), 1);
-	additive_states();
+	set_additive_untextured_states();
 	// A floor under the eye from behind it to 50 ahead, wider than the view; the diagonal
 	// crosses the near plane and the screen edges.
 	clip_vertex a = view_vertex(-50.0f, -1.0f, -5.0f), b = view_vertex(50.0f, -1.0f, -5.0f), c = view_vertex(50.0f, -1.0f, 50.0f),
