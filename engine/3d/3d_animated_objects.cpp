@@ -185,24 +185,8 @@ int get_animated_object_3d_visibility(int object, const vec3d *view_position, co
 		grown_lo[axis] = *std::min_element(c, c + 4);
 		grown_hi[axis] = *std::max_element(c, c + 4);
 	}
-	const environment_3d &e = *active_3d_environment;
-	int code_and = 0xff, code_or = 0;
-	for (int i = 0; i < 8; i++)
-	{
-		const vec3d corner = {(i & 1) ? grown_hi[0] : grown_lo[0], (i & 2) ? grown_hi[1] : grown_lo[1], (i & 4) ? grown_hi[2] : grown_lo[2]};
-		vec3d v;
-		multiply_matrix3x3_vec3d(&v, object_view_matrix, &corner);
-		v = {v.x + view_position->x, v.y + view_position->y, v.z + view_position->z};
-		int c;
-		if (v.z < clip_3d.near_distance)
-			c = CLIP_NEAR;
-		else
-			c = get_3d_screen_outcode(e.screen_centre_x + e.x_projection_scale * v.x / v.z, e.screen_centre_y - e.y_projection_scale * v.y / v.z);
-		code_and &= c;
-		code_or |= c;
-	}
-	*clip_bits = code_or;
-	return code_and;
+	const object_3d_bounds grown = {grown_lo[0], grown_hi[0], grown_lo[1], grown_hi[1], grown_lo[2], grown_hi[2]};
+	return get_object_3d_box_visibility(grown, view_position, clip_bits);
 }
 
 // ---- drawing ----

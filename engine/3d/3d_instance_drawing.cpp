@@ -438,7 +438,11 @@ int get_object_3d_instance_screen_position(object_3d_instance *instance, float *
 
 int get_object_3d_visibility(int object, const vec3d *view_position, int *clip_bits)
 {
-	const object_3d_bounds &b = objects_3d_data[object].bounding_box;
+	return get_object_3d_box_visibility(objects_3d_data[object].bounding_box, view_position, clip_bits);
+}
+
+int get_object_3d_box_visibility(const object_3d_bounds &b, const vec3d *view_position, int *clip_bits)
+{
 	const environment_3d &e = *active_3d_environment;
 	int code_and = 0xff, code_or = 0;
 	for (int i = 0; i < 8; i++)

@@ -55,6 +55,8 @@ int get_3d_point_screen_position(const vec3d *point, float *x, float *y);
 int get_object_3d_instance_visibility(object_3d_instance *instance);
 int get_object_3d_instance_screen_position(object_3d_instance *instance, float *x, float *y);
 int get_object_3d_visibility(int object, const vec3d *view_position, int *clip_bits);
+// The same for any box in the object's axes.
+int get_object_3d_box_visibility(const object_3d_bounds &box, const vec3d *view_position, int *clip_bits);
 void make_object_3d_instance_textures_resident(object_3d_instance *instance);
 
 void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int textured_faces);

@@ -57,23 +57,7 @@ int load_fan(const std::vector<view_point> &points)
 void draw_per_triangle(const std::vector<view_point> &points)
 {
 	for (std::size_t k = 0; k + 2 < points.size(); k++)
-	{
-		clip_vertex v[3] = {scaled_vertex(points[0]), scaled_vertex(points[k + 1]), scaled_vertex(points[k + 2])};
-		v[0].next = &v[1];
-		v[1].next = &v[2];
-		v[2].next = nullptr;
-		if (v[0].outcode & v[1].outcode & v[2].outcode)
-			continue;
-		int o = v[0].outcode | v[1].outcode | v[2].outcode;
-		clip_vertex *list = v;
-		reset_3d_clip_vertex_pool();
-		if (o & CLIP_NEAR)
-			list = clip_3d_polygon_to_near_plane(list, &o);
-		if (list && o)
-			list = clip_3d_polygon_to_screen_edges(list, o);
-		if (list)
-			draw_d3d_flat_polygon(list, red_32, 0xFF000000);
-	}
+		draw_clipped_flat_triangle(scaled_vertex(points[0]), scaled_vertex(points[k + 1]), scaled_vertex(points[k + 2]));
 }
 
 // The fan clipper's result, each polygon linked from its indices.

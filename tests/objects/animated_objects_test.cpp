@@ -76,25 +76,8 @@ constexpr std::uint32_t self_lit = SURFACE_FLAG_SELF_LIT;
 // A square across z = 0 facing -z: one layer, whatever is drawn of its back.
 file_object facing_square(float half, int red, int green, int blue, std::uint32_t flags)
 {
-	file_object o = {};
-	o.points = {{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}};
-	o.normals = {{0, 0, -32767}};
-	o.number_of_lit_normals = 1;
 	const float box[6] = {-half, half, -half, half, 0, 0};
-	std::copy(box, box + 6, o.bounding_box);
-	file_surface s = {};
-	s.red = red;
-	s.green = green;
-	s.blue = blue;
-	s.alpha = 255;
-	s.flags = flags;
-	file_polygon p = {};
-	p.points = {0, 1, 2, 3};
-	p.face_normal = 0;
-	p.plane_distance = 0.0f;
-	s.polygons.push_back(p);
-	o.surfaces.push_back(s);
-	return o;
+	return square_face({{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}}, {0, 0, -32767}, box, red, green, blue, flags);
 }
 
 }  // namespace

@@ -34,18 +34,21 @@ inline file_object coloured_box(float x0, float x1, float y0, float y1, float z0
 	return o;
 }
 
-// A flat square of ground, y = 0, facing up.
-inline file_object ground(float half, int grey)
+// One square face through the origin, in the plane its normal names, one surface.
+inline file_object square_face(std::vector<vec3d> corners, file_normal normal, const float (&box)[6], int red, int green, int blue,
+	std::uint32_t flags = 0)
 {
 	file_object o = {};
-	o.points = {{-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half}};
-	o.normals = {{0, 32767, 0}};
+	o.points = std::move(corners);
+	o.normals = {normal};
 	o.number_of_lit_normals = 1;
-	const float box[6] = {-half, half, 0, 0, -half, half};
 	std::copy(box, box + 6, o.bounding_box);
 	file_surface s = {};
-	s.red = s.green = s.blue = grey;
+	s.red = red;
+	s.green = green;
+	s.blue = blue;
 	s.alpha = 255;
+	s.flags = flags;
 	file_polygon p = {};
 	p.points = {0, 1, 2, 3};
 	p.face_normal = 0;
@@ -53,6 +56,13 @@ inline file_object ground(float half, int grey)
 	s.polygons.push_back(p);
 	o.surfaces.push_back(s);
 	return o;
+}
+
+// A flat square of ground, y = 0, facing up.
+inline file_object ground(float half, int grey)
+{
+	const float box[6] = {-half, half, 0, 0, -half, half};
+	return square_face({{-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half}}, {0, 32767, 0}, box, grey, grey, grey);
 }
 
 struct object_drawing : sky_fixture<160, 120>
