@@ -237,6 +237,34 @@ void get_entity_pose(entity *en, pose *p)
 
 // ---- entities in sectors ----
 
+// false when the segment passes clear of the box (slabs, with a little room). Entities
+// are screened by their box of radius first; this one also throws out the many whose
+// box a long diagonal segment's box takes in.
+bool segment_meets_box(const vec3d &from, const vec3d &to, const box3 &b)
+{
+	constexpr float ROOM = 0.01f;
+	float t0 = 0.0f, t1 = 1.0f;
+	const float start[3] = {from.x, from.y, from.z}, delta[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+	const float low[3] = {b.xmin - ROOM, b.ymin - ROOM, b.zmin - ROOM}, high[3] = {b.xmax + ROOM, b.ymax + ROOM, b.zmax + ROOM};
+	for (int i = 0; i < 3; i++)
+	{
+		if (delta[i] == 0.0f)
+		{
+			if (start[i] < low[i] || start[i] > high[i])
+				return false;
+			continue;
+		}
+		float a = (low[i] - start[i]) / delta[i], c = (high[i] - start[i]) / delta[i];
+		if (a > c)
+			std::swap(a, c);
+		t0 = std::max(t0, a);
+		t1 = std::min(t1, c);
+		if (t0 > t1)
+			return false;
+	}
+	return true;
+}
+
 struct segment_query
 {
 	entity *source;
@@ -260,6 +288,9 @@ bool test_fixed_object(entity *en, const segment_query &q)
 	if (!overlaps(position.y + box->ymin, position.y + box->ymax, q.box.ymin, q.box.ymax))
 		return false;
 	if (!overlaps(position.x - r, position.x + r, q.box.xmin, q.box.xmax) || !overlaps(position.z - r, position.z + r, q.box.zmin, q.box.zmax))
+		return false;
+	const box3 cube = {position.x - r, position.x + r, position.y - r, position.y + r, position.z - r, position.z + r};
+	if (!segment_meets_box(*q.from, *q.to, cube))
 		return false;
 	return check_line_entity_shape_collision(en, q.from, q.to, shape, box, q.point, q.normal);
 }
@@ -304,9 +335,10 @@ bool test_mobile(entity *en, const segment_query &q)
 		end = position;
 	}
 	const float r = get_object_3d_radius(shape);
-	const box3 swept = get_segment_box(start, end);
-	if (!overlaps(swept.xmin - r, swept.xmax + r, q.box.xmin, q.box.xmax) || !overlaps(swept.ymin - r, swept.ymax + r, q.box.ymin, q.box.ymax)
-		|| !overlaps(swept.zmin - r, swept.zmax + r, q.box.zmin, q.box.zmax))
+	box3 swept = get_segment_box(start, end);
+	swept = {swept.xmin - r, swept.xmax + r, swept.ymin - r, swept.ymax + r, swept.zmin - r, swept.zmax + r};
+	if (!overlaps(swept.xmin, swept.xmax, q.box.xmin, q.box.xmax) || !overlaps(swept.ymin, swept.ymax, q.box.ymin, q.box.ymax)
+		|| !overlaps(swept.zmin, swept.zmax, q.box.zmin, q.box.zmax) || !segment_meets_box(*q.from, *q.to, swept))
 		return false;
 	return check_line_moving_entity_shape_collision(en, q.from, q.to, &start, &end, shape, get_object_3d_collision_bounding_box(shape), q.point, q.normal);
 }
