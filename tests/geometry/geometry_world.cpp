@@ -7,7 +7,7 @@
 #include "engine/3d/3d_objects.h"
 #include "source/comms/comms.h"
 #include "source/entity/system/en_draw.h"
-#include "tools/fxgen/gen_object_files.h"
+#include "tests/objects/object_fixture.h"
 
 namespace {
 
@@ -171,48 +171,17 @@ void install_geometry_responses(void)
 
 file_object make_box(float x0, float x1, float y0, float y1, float z0, float z1, bool collision_box)
 {
-	file_object o = {};
-	o.points = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-	o.normals = {{-32767, 0, 0}, {32767, 0, 0}, {0, -32767, 0}, {0, 32767, 0}, {0, 0, -32767}, {0, 0, 32767}};
-	o.number_of_lit_normals = 6;
-	const float box[6] = {x0, x1, y0, y1, z0, z1};
-	for (int i = 0; i < 6; i++)
-	{
-		o.bounding_box[i] = box[i];
-		o.collision_bounding_box[i] = collision_box ? box[i] : 0.0f;
-	}
-	file_surface s = {};
-	s.red = s.green = s.blue = s.alpha = 255;
-	const int faces[6][4] = {{0, 3, 7, 4}, {1, 5, 6, 2}, {0, 4, 5, 1}, {3, 2, 6, 7}, {0, 1, 2, 3}, {4, 7, 6, 5}};
-	const float distances[6] = {-x0, x1, -y0, y1, -z0, z1};
-	for (int f = 0; f < 6; f++)
-	{
-		file_polygon p = {};
-		p.points.assign(faces[f], faces[f] + 4);
-		p.face_normal = f;
-		p.plane_distance = distances[f];
-		s.polygons.push_back(p);
-	}
-	o.surfaces.push_back(s);
+	file_object o = make_box_object(x0, x1, y0, y1, z0, z1);
+	if (collision_box)
+		for (int i = 0; i < 6; i++)
+			o.collision_bounding_box[i] = o.bounding_box[i];
 	return o;
 }
 
 file_scene make_shape(int index, int main_object, int collision_object)
 {
-	file_scene s = {};
-	s.index = index;
-	s.main_object = main_object;
+	file_scene s = make_scene(index, main_object);
 	s.collision_object = collision_object;
-	s.shadow_scale[0] = s.shadow_scale[1] = s.shadow_scale[2] = 1.0f;
-	return s;
-}
-
-file_sub_object make_part(int object, float x, float y, float z)
-{
-	file_sub_object s = {};
-	s.object = object;
-	s.maximum_approximation = 255;
-	s.keys.push_back(make_rest_key(0, x, y, z));
 	return s;
 }
 
@@ -237,8 +206,8 @@ void load_geometry_shapes(void)
 	};
 
 	file_scene &parts = scenes[4];
-	file_sub_object target = make_part(4, 1, 8, 2);
-	file_sub_object door_a = make_part(4, 0, 0, 0), door_b = make_part(4, 0, 5, 0);
+	file_sub_object target = make_sub_object(4, 1, 8, 2);
+	file_sub_object door_a = make_sub_object(4, 0, 0, 0), door_b = make_sub_object(4, 0, 5, 0);
 	for (file_sub_object *door : {&door_a, &door_b})
 	{
 		keyframe_3d open = door->keys[0];
@@ -250,8 +219,8 @@ void load_geometry_shapes(void)
 		door->dissolve_keys = {{0, 0, 0.0f, 0, 0, 0}, {10, 1, 1.0f, 0, 0, 0}};
 	}
 	door_a.names = {{PART_DOOR_HANDLE, 0}};
-	door_a.children.push_back(make_part(4, 1, 0, 0));
-	file_sub_object rotor = make_part(4, 0, 10, 0);
+	door_a.children.push_back(make_sub_object(4, 1, 0, 0));
+	file_sub_object rotor = make_sub_object(4, 0, 10, 0);
 	rotor.heading_range[0] = -1.0f;
 	rotor.heading_range[1] = 1.0f;
 	rotor.pitch_range[0] = 0.0f;

@@ -61,46 +61,51 @@ float get_articulation_fraction(float state)
 
 // ---- entity orders ----
 
+namespace {
+
+void order_articulation(entity *en, int float_type, int message, float (*order)(entity *en, float state))
+{
+	const float state = get_local_entity_float_value(en, float_type);
+	set_client_server_entity_float_value(en, float_type, order(en, state));
+	notify_local_entity(message, en, en);
+}
+
+void order_local_articulation(entity *en, int float_type, float (*order)(entity *en, float state))
+{
+	set_local_entity_float_value(en, float_type, order(en, get_local_entity_float_value(en, float_type)));
+}
+
+}  // namespace
+
 void open_entity_loading_doors(entity *en)
 {
-	if (en->type == ENTITY_TYPE_SHIP_VEHICLE)
-		return;
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE);
-	set_client_server_entity_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE, open_articulation_state(en, state));
-	notify_local_entity(ARTICULATE_LOADING_DOORS, en, en);
+	if (en->type != ENTITY_TYPE_SHIP_VEHICLE)
+		order_articulation(en, FLOAT_TYPE_LOADING_DOOR_STATE, ARTICULATE_LOADING_DOORS, open_articulation_state);
 }
 
 void close_entity_loading_doors(entity *en)
 {
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE);
-	set_client_server_entity_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE, close_articulation_state(en, state));
-	notify_local_entity(ARTICULATE_LOADING_DOORS, en, en);
+	order_articulation(en, FLOAT_TYPE_LOADING_DOOR_STATE, ARTICULATE_LOADING_DOORS, close_articulation_state);
 }
 
 void lower_entity_undercarriage(entity *en)
 {
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_UNDERCARRIAGE_STATE);
-	set_client_server_entity_float_value(en, FLOAT_TYPE_UNDERCARRIAGE_STATE, open_articulation_state(en, state));
-	notify_local_entity(ARTICULATE_UNDERCARRIAGE, en, en);
+	order_articulation(en, FLOAT_TYPE_UNDERCARRIAGE_STATE, ARTICULATE_UNDERCARRIAGE, open_articulation_state);
 }
 
 void raise_entity_undercarriage(entity *en)
 {
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_UNDERCARRIAGE_STATE);
-	set_client_server_entity_float_value(en, FLOAT_TYPE_UNDERCARRIAGE_STATE, close_articulation_state(en, state));
-	notify_local_entity(ARTICULATE_UNDERCARRIAGE, en, en);
+	order_articulation(en, FLOAT_TYPE_UNDERCARRIAGE_STATE, ARTICULATE_UNDERCARRIAGE, close_articulation_state);
 }
 
 void activate_entity_weapon_system(entity *en)
 {
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE);
-	set_local_entity_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, open_articulation_state(en, state));
+	order_local_articulation(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, open_articulation_state);
 }
 
 void deactivate_entity_weapon_system(entity *en)
 {
-	const float state = get_local_entity_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE);
-	set_local_entity_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, close_articulation_state(en, state));
+	order_local_articulation(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, close_articulation_state);
 }
 
 // ---- articulation states ----
