@@ -352,7 +352,8 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					float angle = std::atan2((float)y - (float)n * 0.5f, (float)x - (float)n * 0.5f);
 					float rays = std::pow(std::fabs(std::cos(angle * (float)(2 + variant))), 8.0f);
 					float a = clamp01(1.0f - r * 2.5f) + clamp01(1.0f - r) * rays;
-					p.set(x, y, r < 0.2f ? 0 : 1, 1.0f, clamp01(a));
+					// dark where clear too: added to the screen (lights, flashes) it must fade as well
+					p.set(x, y, r < 0.2f ? 0 : 1, clamp01(a), clamp01(a));
 					break;
 				}
 				case ART_MUZZLE_FLASH_SIDE:
