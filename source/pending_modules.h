@@ -34,9 +34,20 @@ inline void leave_current_session(void) {}
 // Game exit
 inline void request_program_exit(input_event *) {}
 
-// Camera, session weather and keysite reports
-inline entity *get_camera_entity(void) { return nullptr; }
+// Session weather and keysite reports
 inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
 inline void debug_log_keysite_report(void) {}
+
+// Speech: radio messages of group members, a variant drawn from a table by weight
+struct speech_message_variant
+{
+	int phrase;
+	int phrase_group;
+	int weight;
+	int callsign_mode;
+};
+inline int get_speech_message_variant(const speech_message_variant *, int, int) { return 0; }
+inline int get_speech_callsign_flag(int) { return 0; }
+inline void play_member_radio_speech(entity *, int, int, float, int, float, int, int, int, int, int *) {}
 
 }  // namespace pending
