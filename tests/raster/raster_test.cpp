@@ -353,6 +353,35 @@ TEST(raster, texel_formats)
 	}
 }
 
+TEST(raster, a_texture_drawn_before_any_change_reads_its_texels)
+{
+	// Sizes with and without the padded rows; new texels are zero, written ones are read
+	// at the first draw even though nobody announced them.
+	for (int size : {4, 3})
+		for (bool written : {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << size << (written ? " written" : " fresh"));
+			raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, size, size, 1);
+			std::uint16_t *texels = raster_get_texture_texels(texture, 0, nullptr);
+			for (int i = 0; i < size * size; i++)
+			{
+				EXPECT_EQ(texels[i], 0);
+				if (written)
+					texels[i] = 0x07E0;
+			}
+			test_target t(4, 4, 0x001F);
+			raster_state s = plain_state();
+			s.texture = texture;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+			raster_set_state(&s);
+			draw_quad(0, 0, 4, 4, 0xFFFFFFFF, 0.5f, 0.5f);
+			raster_finish();
+			EXPECT_EQ(t.pixel(1, 1), written ? 0x07E0 : 0x0000);
+			raster_destroy_texture(texture);
+		}
+}
+
 TEST(raster, addressing_modes)
 {
 	// Four texels told apart by green: 0, 20, 40, 60.

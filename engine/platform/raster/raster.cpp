@@ -77,6 +77,8 @@ std::uint32_t make_block(void)
 	raster_state_block b{};
 	b.state = current_state;
 	const raster_state &s = current_state;
+	if (s.texture && !s.texture->expanded)
+		raster_expand_texture(s.texture);
 	bool stage_on = s.colour_op != RASTER_TEXTURE_OP_DISABLE && s.texture != nullptr;
 	b.texture_colour = stage_on && s.colour_op == RASTER_TEXTURE_OP_MODULATE;
 	b.texture_alpha = stage_on && s.alpha_op == RASTER_TEXTURE_OP_MODULATE;

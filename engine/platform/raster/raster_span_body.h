@@ -213,8 +213,8 @@ sampler make_sampler(const raster_state &st, const raster_texture *t, int level,
 	const raster_texture_level &l = t->levels[level];
 	// Bits to hold any column: the log2 of a power-of-two width.
 	const int log2_width = l.width > 1 ? 32 - __builtin_clz((unsigned)(l.width - 1)) : 0;
-	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
-		16 - log2_width, l.height_mask << log2_width, l.argb_padded.empty() ? nullptr : l.argb_padded.data(), log2_width};
+	return sampler{l.argb.get(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
+		16 - log2_width, l.height_mask << log2_width, l.argb_padded.get(), log2_width};
 }
 
 }
