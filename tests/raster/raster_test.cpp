@@ -382,6 +382,24 @@ TEST(raster, a_texture_drawn_before_any_change_reads_its_texels)
 		}
 }
 
+TEST(raster, a_destroyed_texture_leaves_the_state)
+{
+	// Clearing after the last draw makes a state block from the state in force: it must not
+	// touch a texture that is gone.
+	test_target t(4, 4, 0x001F);
+	raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, 4, 4, 1);
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	raster_set_state(&s);
+	raster_destroy_texture(texture);
+	EXPECT_EQ(raster_get_state()->texture, nullptr);
+	raster_clear(true, 0x07E0, false, 0);
+	draw_quad(0, 0, 4, 4, 0xFFFFFFFF);
+	raster_finish();
+	EXPECT_EQ(t.pixel(1, 1), 0xFFFF);   // untextured white
+}
+
 TEST(raster, addressing_modes)
 {
 	// Four texels told apart by green: 0, 20, 40, 60.

@@ -77,9 +77,9 @@ std::uint32_t make_block(void)
 	raster_state_block b{};
 	b.state = current_state;
 	const raster_state &s = current_state;
-	if (s.texture && !s.texture->expanded)
-		raster_expand_texture(s.texture);
 	bool stage_on = s.colour_op != RASTER_TEXTURE_OP_DISABLE && s.texture != nullptr;
+	if (stage_on && !s.texture->expanded)
+		raster_expand_texture(s.texture);
 	b.texture_colour = stage_on && s.colour_op == RASTER_TEXTURE_OP_MODULATE;
 	b.texture_alpha = stage_on && s.alpha_op == RASTER_TEXTURE_OP_MODULATE;
 	if (!s.z_enable || !target.depth)
@@ -806,6 +806,16 @@ void raster_set_state(const raster_state *s)
 }
 
 const raster_state *raster_get_state(void) { return &current_state; }
+
+void raster_forget_texture(const raster_texture *texture)
+{
+	// The state may outlive its texture (a clear after the last draw): it must not be read.
+	if (current_state.texture == texture)
+	{
+		current_state.texture = nullptr;
+		state_dirty = true;
+	}
+}
 
 void raster_draw_indexed_triangles(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
 {

@@ -166,7 +166,7 @@ enum
 	RASTER_MAX_TEXTURE_LEVELS = 13,
 };
 raster_texture *raster_create_texture(int format, int width, int height, int levels);
-void raster_destroy_texture(raster_texture *texture);
+void raster_destroy_texture(raster_texture *texture);   // the current state no longer holds it
 std::uint16_t *raster_get_texture_texels(raster_texture *texture, int level, int *pitch_in_texels);
 void raster_texture_changed(raster_texture *texture);
 int raster_get_texture_format(const raster_texture *texture);

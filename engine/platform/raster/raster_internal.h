@@ -39,6 +39,8 @@ struct raster_texture
 
 // Makes the expanded copies of a texture that has none yet (before its first use).
 void raster_expand_texture(raster_texture *texture);
+// A texture being destroyed leaves the current state.
+void raster_forget_texture(const raster_texture *texture);
 
 enum
 {

@@ -93,6 +93,7 @@ void raster_destroy_texture(raster_texture *texture)
 		return;
 	// A primitive still waiting may read it.
 	raster_finish();
+	raster_forget_texture(texture);
 	delete texture;
 }
 
