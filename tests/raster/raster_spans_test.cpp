@@ -40,6 +40,7 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random),    // wrapped power of two, mip levels
 		random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random),
 		random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random),   // not a power of two
+		random_texture(RASTER_TEXEL_4444, 1, 16, 1, texel_random),    // one column
 	};
 	std::vector<std::uint16_t> pictures[2], depths[2];
 	for (int run = 0; run < 2; run++)
@@ -51,7 +52,7 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		for (int i = 0; i < 600; i++)
 		{
 			raster_state s = plain_state();
-			s.texture = i % 4 ? textures[i % 3] : nullptr;
+			s.texture = i % 4 ? textures[(i + i / 4) % 4] : nullptr;
 			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
 			s.alpha_op = (std::uint8_t)(i % 2 ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_SELECT_DIFFUSE);
 			s.blend = (std::uint8_t)(i % 3);

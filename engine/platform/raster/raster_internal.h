@@ -93,6 +93,10 @@ struct raster_edge_step
 // reads it back from every tile the triangle touches.
 struct raster_triangle_setup
 {
+	// Left unset: a frame's records are all written by set-up, and clearing them when the
+	// buffer grows cost more than the first frame's drawing.
+	raster_triangle_setup() {}
+
 	std::uint8_t kind;  // the primitive's kind, so tiles need not read the primitive
 	bool long_edge_left;
 	bool affine;
