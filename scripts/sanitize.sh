@@ -16,7 +16,7 @@ export FX_SANITIZE=$kind
 "$top/scripts/build.sh" -DFX_BUILD_BENCH=OFF
 build=${FX_BUILD_DIR:-$top/build-$([ "$kind" = address ] && echo asan || echo tsan)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -104,6 +104,14 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 	else
 		sector->surface_types = take_sector_block(ffp, column, row, o.types, type_runs, 1, "terrain type runs");
 
+	// every run's type is read (the first also where no polygon uses it): in range
+	for (std::int64_t i = 0; i < type_runs; i++)
+		if (sector->surface_types[i] >= TERRAIN_TYPE_LAST)
+		{
+			char text[80];
+			std::snprintf(text, sizeof text, "type run %d has the terrain type %d (59 or more)", (int)i, sector->surface_types[i]);
+			report_terrain_sector_error(ffp, column, row, text);
+		}
 	const std::uint8_t *types = sector->surface_types;
 	const std::uint8_t *points = sector->point_references;
 	for (int i = 0; i < q; i++)

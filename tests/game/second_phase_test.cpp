@@ -82,6 +82,8 @@ void run_second_phase(void)
 	options_saved = check_file_exists("game.cfg");
 	converted_flag = global_options.graphics_converted;
 	converted_files = check_file_exists("GRAPHICS\\UI\\FALXON\\MAIN.RGB") + check_file_exists("GRAPHICS\\UI\\FALXON\\EXIT.RGB");
+	// and the shut-down releases what the start-up made (a leak check sees what it does not)
+	deinitialise_game();
 }
 
 TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)

@@ -248,4 +248,19 @@ TEST_F(terrain_load_test, a_sector_without_polygons_keeps_a_type_byte_outside_th
 	EXPECT_EQ(terrain_3d_sector_terrain_type_flags[TERRAIN_TYPE_INVALID], 1);
 }
 
+TEST_F(terrain_load_test, a_type_byte_no_polygon_uses_is_still_a_type)
+{
+	// the sector's terrain types are read from its first type byte, polygons or none
+	test_terrain_map map;
+	map.sectors = {test_terrain_sector{}};
+	terrain_files files = build_terrain_files(map);
+	files.ffp.push_back(60);
+	put_le32(files.sec, files.layout[0].record + 32, (std::int64_t)files.ffp.size() - 1);
+	write_terrain_files(terrain_folder, files, false);
+	platform_clear_path_cache();
+	EXPECT_FATAL(load_3d_terrain(terrain_path), "terrain type 60");
+	terrain_3d_map.loaded = 1;
+	unload_3d_terrain();
+}
+
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(BankTest, BrokenBanksAreFatalAndNameTheEntry)
 		{"a level below 1 x 1", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 1, 0, 4, 4, 4); }, "texture 1 \"SECOND\": mip level"},
 		{"a level below the short side", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 2, 0, 16, 4, 4); }, "texture 1 \"SECOND\": mip level"},
 		{"huge level count", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 3, 0, 256, 256, 0x7FFFFFFF); }, "texture 1 \"SECOND\": mip level"},
-		{"cut in the pixels", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 3, 0, 8, 8, 2); b.bytes.resize(b.bytes.size() - 1); }, "texture 1 \"SECOND\": the file ends early"},
+		{"cut in the pixels", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 3, 0, 8, 8, 2); b.bytes.pop_back(); }, "texture 1 \"SECOND\": the file ends early"},
 		{"cut before a mip level", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 8, 8, 2); b.texels(1, 8, 8, 1); }, "texture 1 \"SECOND\": the file ends early"},
 	};
 	for (const broken_bank &c : cases)

@@ -1,6 +1,7 @@
 // The 3D start-up with the generated data and frames of the world from the fixed
 // viewpoints over the demo map: sky above ground, the cloud layer from above, night in
-// rain, the green sensor view; the viewpoint forms of the frame and the shut-down.
+// rain, the green sensor view; the viewpoint forms of the frame and the shut-down; a
+// frame recorded as a trace replays as it was drawn.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/d3d/d3d_trace.h"
+#include "engine/platform/raster/raster.h"
 #include "engine/platform/paths.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
@@ -156,4 +159,37 @@ TEST_F(world_frame, another_viewpoint_leaves_the_main_one)
 	draw_main_3d_scene_from_viewpoint(&other);
 	EXPECT_EQ(main_vp.position.y, before.position.y);
 	EXPECT_EQ(main_vp.position.x, before.position.x);
+}
+
+TEST_F(world_frame, a_recorded_frame_replays_as_it_was_drawn)
+{
+	temporary_folder folder;
+	EXPECT_FALSE(record_world_view_trace(view, folder.file("no/such/folder/coast.trace").c_str()));
+	EXPECT_EQ(get_d3d_trace_running(), 0);
+
+	set_world_view_eye(world_eyes[1]);
+	draw_world_view(view);
+	const std::string file = folder.file("coast.trace");
+	ASSERT_TRUE(record_world_view_trace(view, file.c_str()));
+	d3d_trace trace;
+	std::string error;
+	ASSERT_TRUE(load_d3d_trace(file.c_str(), &trace, &error)) << error;
+	ASSERT_EQ(trace.frames.size(), 1u);
+	EXPECT_EQ(trace.frames[0].width, width);
+	EXPECT_EQ(trace.frames[0].height, height);
+	EXPECT_GT(trace.textures.size(), 3u);   // terrain, sky and clouds at least
+
+	// last: the replay takes the rasterizer's target from the device
+	std::vector<std::uint16_t> colour((size_t)width * height), depth((size_t)width * height);
+	raster_target target{colour.data(), width * 2, depth.data(), width * 2, width, height};
+	raster_set_target(&target);
+	{
+		d3d_trace_player player(trace);
+		player.draw_frame(0);
+	}
+	raster_set_target(nullptr);
+	int differing = 0;
+	for (size_t i = 0; i < colour.size(); i++)
+		differing += colour[i] != view.colour[i];
+	EXPECT_EQ(differing, 0);
 }

@@ -1,15 +1,19 @@
 // worldview: the game's world from a viewpoint over the first map, drawn by the game's own
 // 3D start-up, main view and 3D device into a PNG.
 //
-// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT]
+// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]
 //   X and Z as fractions of the map (0..1), Y above the ground, angles in degrees, the
-//   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow.
-// worldview ROOT FOLDER fixed [WIDTH HEIGHT]
-//   the fixed viewpoints, one picture each (NAME.png).
+//   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow; with
+//   --trace the frame is also recorded as a frame trace into FILE.
+// worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
+//   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
+//   each (NAME.trace) for the rasterizer's benchmark and tests.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,16 +22,68 @@
 #include "tools/terrain_preview/terrain_view.h"
 #include "tools/worldview/world_view.h"
 
+namespace
+{
+int usage(void)
+{
+	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]\n"
+		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n");
+	return 2;
+}
+
+// The picture, and the trace when one is asked for; false (said on stderr) on failure.
+bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
+{
+	set_world_view_eye(eye);
+	draw_world_view(view);   // the first frame settles what the start-up left lazy
+	if (!trace.empty() && !record_world_view_trace(view, trace.c_str()))
+	{
+		std::fprintf(stderr, "worldview: cannot write the trace %s\n", trace.c_str());
+		return false;
+	}
+	write_rgb_png(picture, view.width, view.height, get_world_view_rgb(view));
+	return true;
+}
+
+// Outputs are named from where the tool was started; it works in the installation.
+std::string from_start(const std::string &path)
+{
+	if (path.empty() || path[0] == '/')
+		return path;
+	char here[4096];
+	return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+}
+
 int main(int argc, char **argv)
 {
-	if (argc < 4)
-	{
-		std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT]\n"
-			"       worldview ROOT FOLDER fixed [WIDTH HEIGHT]\n");
-		return 2;
-	}
+	std::vector<std::string> args;
+	std::string trace;
+	bool traces = false;
+	for (int i = 1; i < argc; i++)
+		if (!std::strcmp(argv[i], "--trace"))
+		{
+			traces = true;
+			if (i + 1 < argc && argv[i + 1][0] != '-')
+				trace = argv[++i];
+		}
+		else
+			args.push_back(argv[i]);
+	if (args.size() < 3)
+		return usage();
+	const bool fixed = args[2] == "fixed";
+	const size_t size_at = fixed ? 3 : 9;
+	if ((!fixed && args.size() < 9) || (args.size() != size_at && args.size() != size_at + 2))
+		return usage();
+	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
+		return usage();
+	const int width = args.size() > size_at ? std::atoi(args[size_at].c_str()) : 640;
+	const int height = args.size() > size_at ? std::atoi(args[size_at + 1].c_str()) : 480;
+	if (width < 16 || height < 16 || width > 4096 || height > 4096)
+		return usage();
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
-	const std::string root = argv[1], out = argv[2];
+	const std::string root = args[0], out = from_start(args[1]);
+	trace = from_start(trace);
 	if (chdir((root + "/fxdrask").c_str()) != 0)
 	{
 		std::fprintf(stderr, "worldview: no folder %s/fxdrask\n", root.c_str());
@@ -35,11 +91,6 @@ int main(int argc, char **argv)
 	}
 	platform_set_installation_root(root.c_str());
 	set_fatal_errors_throw(true);
-	const bool fixed = std::string(argv[3]) == "fixed";
-	const int size_at = fixed ? 4 : 10;
-	const int width = argc > size_at + 1 ? std::atoi(argv[size_at]) : 640, height = argc > size_at + 1 ? std::atoi(argv[size_at + 1]) : 480;
-	if (!fixed && argc < 10)
-		return 2;
 	try
 	{
 		world_view view;
@@ -48,22 +99,19 @@ int main(int argc, char **argv)
 			std::fprintf(stderr, "worldview: no 3D device or data\n");
 			return 1;
 		}
+		bool drawn = true;
 		if (fixed)
 			for (const world_eye &eye : world_eyes)
-			{
-				set_world_view_eye(eye);
-				draw_world_view(view);
-				write_rgb_png(out + "/" + eye.name + ".png", width, height, get_world_view_rgb(view));
-			}
+				drawn = draw_eye(view, eye, out + "/" + eye.name + ".png", traces ? out + "/" + eye.name + ".trace" : "") && drawn;
 		else
 		{
-			const world_eye eye = {"view", (float)std::atof(argv[3]), (float)std::atof(argv[4]), (float)std::atof(argv[5]), (float)std::atof(argv[6]),
-				(float)std::atof(argv[7]), (float)std::atof(argv[8]), std::atoi(argv[9])};
-			set_world_view_eye(eye);
-			draw_world_view(view);
-			write_rgb_png(out, width, height, get_world_view_rgb(view));
+			auto number = [&](int i) { return (float)std::atof(args[(size_t)i].c_str()); };
+			const world_eye eye = {"view", number(2), number(3), number(4), number(5), number(6), number(7), std::atoi(args[8].c_str())};
+			drawn = draw_eye(view, eye, out, trace);
 		}
 		close_world_view(view);
+		if (!drawn)
+			return 1;
 	}
 	catch (const fatal_error_exception &e)
 	{

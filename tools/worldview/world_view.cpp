@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_trace.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/textures.h"
@@ -17,8 +18,8 @@
 #include "tools/terrain_preview/terrain_view.h"
 
 const world_eye world_eyes[4] = {
-	{"hills", 0.55f, 120.0f, 0.45f, 35.0f, -6.0f, 10.0f, 1},
-	{"coast", 0.15f, 250.0f, 0.5f, 270.0f, -4.0f, 19.4f, 1},
+	{"hills", 0.574f, 40.0f, 0.4635f, 35.0f, -10.0f, 10.0f, 1},
+	{"coast", 0.2f, 400.0f, 0.3f, 235.0f, -8.0f, 19.4f, 1},
 	{"above_cloud", 0.5f, 7500.0f, 0.5f, 120.0f, -10.0f, 13.0f, 1},
 	{"rain_night", 0.6f, 200.0f, 0.6f, 200.0f, -5.0f, 23.0f, 3},
 };
@@ -108,4 +109,16 @@ void draw_world_view(world_view &view)
 std::vector<std::uint8_t> get_world_view_rgb(const world_view &view)
 {
 	return get_rgb_of_565_pixels(view.colour);
+}
+
+bool record_world_view_trace(world_view &view, const char *file_name)
+{
+	// a replay starts from a black target: start the same so both give the same picture
+	std::fill(view.colour.begin(), view.colour.end(), (std::uint16_t)0);
+	if (!start_d3d_trace(file_name, 1))
+		return false;
+	draw_world_view(view);
+	const bool recorded = !get_d3d_trace_running();
+	stop_d3d_trace();
+	return recorded;
 }

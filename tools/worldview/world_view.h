@@ -38,3 +38,6 @@ void set_world_view_eye(const world_eye &eye);
 // drawn (everything the game does), then the device finishing the frame.
 void draw_world_view(world_view &view);
 std::vector<std::uint8_t> get_world_view_rgb(const world_view &view);
+// One frame of the main view drawn on a black target and recorded as a frame trace into
+// file_name (engine/d3d/d3d_trace.h); false when the file cannot be made.
+bool record_world_view_trace(world_view &view, const char *file_name);
