@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,13 +122,19 @@ void BM_fill(benchmark::State &state)
 
 // ---- frames ----
 
-// A frame to draw: the synthetic mix, or a frame of a recorded trace.
+// A frame to draw: the synthetic mix, or the first frame of a recorded trace. A trace
+// NAME is read from FOLDER/WIDTHxHEIGHT/NAME.trace where there is one for the size, else
+// from FOLDER/NAME.trace, scaled to the size when recorded at another.
 struct frame_case
 {
 	std::string name;
-	std::string file;   // empty: the mix
-	int frame = 0;
+	std::string folder;   // empty: the mix
 };
+
+bool file_exists(const std::string &name)
+{
+	return access(name.c_str(), R_OK) == 0;
+}
 
 std::vector<frame_case> cases;
 
@@ -165,7 +172,7 @@ const loaded_frame &frame_at(int index, int width, int height)
 	slot = std::make_unique<loaded_frame>();
 	const frame_case &c = cases[(size_t)index];
 	std::string error;
-	if (c.file.empty())
+	if (c.folder.empty())
 	{
 		std::string file = "/tmp/fx_bench_scene_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(getpid()) + ".trace";
 		if (!record_game_scene_trace(file, width, height) || !load_d3d_trace(file.c_str(), &slot->trace, &error))
@@ -174,13 +181,16 @@ const loaded_frame &frame_at(int index, int width, int height)
 	}
 	else
 	{
-		if (!load_d3d_trace(c.file.c_str(), &slot->trace, &error) || c.frame >= (int)slot->trace.frames.size())
-			std::fprintf(stderr, "%s: %s\n", c.file.c_str(), error.empty() ? "no such frame" : error.c_str());
-		else
+		std::string file = c.folder + "/" + std::to_string(width) + "x" + std::to_string(height) + "/" + c.name + ".trace";
+		if (!file_exists(file))
+			file = c.folder + "/" + c.name + ".trace";
+		if (!load_d3d_trace(file.c_str(), &slot->trace, &error) || slot->trace.frames.empty())
 		{
-			slot->frame = c.frame;
-			scale_frame(slot->trace, c.frame, width, height);
+			std::fprintf(stderr, "%s: %s\n", file.c_str(), error.empty() ? "no frame" : error.c_str());
+			slot->trace = d3d_trace{};
 		}
+		else
+			scale_frame(slot->trace, 0, width, height);
 	}
 	if (slot->trace.frames.empty())
 		return *slot;
@@ -469,6 +479,19 @@ std::map<std::string, double> compare_pictures(const std::string &picture_folder
 	return shares;
 }
 
+// The build's "traces" folder, beside bench/ in the build tree of this program.
+std::string default_frame_folder(void)
+{
+	char path[4096];
+	const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+	if (n <= 0)
+		return "";
+	std::string exe(path, (size_t)n);
+	for (int i = 0; i < 3 && exe.find('/') != std::string::npos; i++)
+		exe = exe.substr(0, exe.find_last_of('/'));
+	return exe + "/traces";
+}
+
 // "case:1/width:640/height:480/threads:8" style names of a frame run.
 std::string frame_key(size_t c, int width, int height, int threads)
 {
@@ -492,10 +515,11 @@ int main(int argc, char **argv)
 {
 	// Our own flags; the rest goes to Google Benchmark in every child.
 	//   --write_scene_trace=FILE [--scene_size=WxH]: records the mix and stops.
-	//   --frames=TRACE[,TRACE...]: recorded frames to draw besides the mix (every frame of each).
+	//   --frames=FOLDER: the recorded frames to draw besides the mix, FOLDER/NAME.trace (and
+	//     FOLDER/WIDTHxHEIGHT/NAME.trace for other sizes); by default the build's "traces"
+	//     folder where the world_traces target wrote them. --frames= draws the mix alone.
 	//   --only=fill|frames|compare: one part.  --pictures=FOLDER: both sides' pictures of every frame.
-	std::string trace_file, pictures, only;
-	std::vector<std::string> frame_files;
+	std::string trace_file, pictures, only, frame_folder = default_frame_folder();
 	int width = 640, height = 480;
 	std::vector<std::string> arguments{argv[0]};
 	bool repetitions_given = false;
@@ -507,18 +531,7 @@ int main(int argc, char **argv)
 		else if (a.rfind("--scene_size=", 0) == 0)
 			std::sscanf(a.c_str() + 13, "%dx%d", &width, &height);
 		else if (a.rfind("--frames=", 0) == 0)
-		{
-			std::string list = a.substr(9);
-			for (size_t start = 0; start <= list.size();)
-			{
-				size_t end = list.find(',', start);
-				if (end == std::string::npos)
-					end = list.size();
-				if (end > start)
-					frame_files.push_back(list.substr(start, end - start));
-				start = end + 1;
-			}
-		}
+			frame_folder = a.substr(9);
 		else if (a.rfind("--pictures=", 0) == 0)
 			pictures = a.substr(11);
 		else if (a.rfind("--only=", 0) == 0)
@@ -542,20 +555,24 @@ int main(int argc, char **argv)
 		arguments.push_back("--benchmark_report_aggregates_only=true");
 	}
 
-	cases.push_back({"mix", "", 0});
-	for (const std::string &file : frame_files)
+	cases.push_back({"mix", ""});
+	if (!frame_folder.empty())
 	{
-		d3d_trace trace;
-		std::string error;
-		if (!load_d3d_trace(file.c_str(), &trace, &error))
+		std::vector<std::string> names;
+		if (DIR *folder = opendir(frame_folder.c_str()))
 		{
-			std::fprintf(stderr, "bench_raster: %s: %s\n", file.c_str(), error.c_str());
-			return 1;
+			while (const dirent *e = readdir(folder))
+			{
+				const std::string n = e->d_name;
+				if (n.size() > 6 && n.compare(n.size() - 6, 6, ".trace") == 0)
+					names.push_back(n.substr(0, n.size() - 6));
+			}
+			closedir(folder);
 		}
-		std::string stem = file.substr(file.find_last_of('/') + 1);
-		stem = stem.substr(0, stem.find('.'));
-		for (size_t f = 0; f < trace.frames.size(); f++)
-			cases.push_back({trace.frames.size() > 1 ? stem + "." + std::to_string(f) : stem, file, (int)f});
+		std::sort(names.begin(), names.end());
+		for (const std::string &n : names)
+			cases.push_back({n, frame_folder});
+		std::printf("Frames: the mix%s%s\n", names.empty() ? "; no recorded frames in " : " and the recorded frames in ", frame_folder.c_str());
 	}
 
 	const int all = raster_get_default_worker_count();

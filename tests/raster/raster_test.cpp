@@ -579,16 +579,20 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 	for (auto &texel : texels)
 		texel = (std::uint16_t)random();
 	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
-	std::vector<std::uint16_t> pictures[2], depths[2];
-	int counts[2] = {1, 8};
-	for (int run = 0; run < 2; run++)
+	// Several chunks of submissions (binned on different workers) with a depth clear and
+	// points among them: each tile must still draw in submission order.
+	std::vector<std::uint16_t> pictures[3], depths[3];
+	int counts[3] = {1, 3, 8};
+	for (int run = 0; run < 3; run++)
 	{
 		raster_set_worker_count(counts[run]);
 		test_target t(200, 150);
 		std::mt19937 r(11);
 		std::uniform_real_distribution<float> coordinate(-20.0f, 220.0f), unit(0.0f, 1.0f);
-		for (int i = 0; i < 400; i++)
+		for (int i = 0; i < 900; i++)
 		{
+			if (i == 500)
+				raster_clear(false, 0, true, 0xFFFF);
 			raster_state s = plain_state();
 			s.texture = (i % 3) ? texture : nullptr;
 			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
@@ -607,6 +611,8 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 				x = make_vertex(coordinate(r), coordinate(r) * 0.75f, (std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
 			if (i % 7 == 0)
 				raster_draw_lines(v, 2);
+			else if (i % 11 == 0)
+				raster_draw_points(v, 3);
 			else
 				raster_draw_triangle_fan(v, 3);
 		}
@@ -614,7 +620,10 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 		pictures[run] = t.colour;
 		depths[run] = t.depth;
 	}
-	EXPECT_TRUE(pictures[0] == pictures[1]);
-	EXPECT_TRUE(depths[0] == depths[1]);
+	for (int run = 1; run < 3; run++)
+	{
+		EXPECT_TRUE(pictures[0] == pictures[run]) << counts[run] << " workers";
+		EXPECT_TRUE(depths[0] == depths[run]) << counts[run] << " workers";
+	}
 	raster_destroy_texture(texture);
 }
