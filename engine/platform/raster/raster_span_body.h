@@ -88,7 +88,8 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 }
 
 // Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level;
-// 4 bilinear clamped on both axes, any size.
+// 4 bilinear clamped on both axes, any size; 5 bilinear on wrapped power-of-two levels with
+// the next level blended in (trilinear).
 template <int TEX>
 RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
 {
@@ -690,9 +691,10 @@ struct pixel_run
 	v4i cd, cs, dcd, dcs;   // diffuse b, g, r, a and specular b, g, r, fog in 16.16, and their steps
 	// Made by prepare() for every run that shares the steps: lane offsets and steps of a group.
 	I z_off_lo, z_off_hi, u_off_lo, u_off_hi, v_off_lo, v_off_hi, z_group, u_group, v_group;
+	I u1_off_lo, u1_off_hi, v1_off_lo, v1_off_hi, u1_group, v1_group;   // the second level (trilinear)
 	V c_off[NUM_RUN_CHANNELS], c_group[NUM_RUN_CHANNELS];
 	// The lanes of the group being drawn, made by start() and stepped by next_group().
-	I z_lo, z_hi, u_lo, u_hi, v_lo, v_hi;
+	I z_lo, z_hi, u_lo, u_hi, v_lo, v_hi, u1_lo, u1_hi, v1_lo, v1_hi;
 	V c[NUM_RUN_CHANNELS];
 	V flat[NUM_RUN_CHANNELS];
 	V texel_lo, texel_hi, ahead_lo, ahead_hi;   // point samples of this group and the next
@@ -737,6 +739,15 @@ struct pixel_run
 			v_off_hi = v_off_lo + four * dv;
 			v_group = group * dv;
 		}
+		if constexpr (TEX == 5)
+		{
+			u1_off_lo = lo * du1;
+			u1_off_hi = u1_off_lo + four * du1;
+			u1_group = group * du1;
+			v1_off_lo = lo * dv1;
+			v1_off_hi = v1_off_lo + four * dv1;
+			v1_group = group * dv1;
+		}
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 		{
@@ -772,6 +783,14 @@ struct pixel_run
 			v_lo = vb + v_off_lo;
 			v_hi = vb + v_off_hi;
 		}
+		if constexpr (TEX == 5)
+		{
+			const I ub = I{} + u1, vb = I{} + v1;
+			u1_lo = ub + u1_off_lo;
+			u1_hi = ub + u1_off_hi;
+			v1_lo = vb + v1_off_lo;
+			v1_hi = vb + v1_off_hi;
+		}
 		if constexpr (GOURAUD)
 		{
 			alignas(16) std::int16_t value[NUM_RUN_CHANNELS];
@@ -796,6 +815,16 @@ struct pixel_run
 		}
 	}
 
+	// The samples read ahead become this group's.
+	RASTER_INLINE void take_ahead(void)
+	{
+		if constexpr (TEX == 2)
+		{
+			texel_lo = ahead_lo;
+			texel_hi = ahead_hi;
+		}
+	}
+
 	// The first vertex's colours for flat triangles.
 	RASTER_INLINE void prepare_flat(const flat_colours &f)
 	{
@@ -814,30 +843,42 @@ struct pixel_run
 
 	RASTER_INLINE V channel(int i) const { return srli16<8>(lanes(i)); }
 
+	// Bilinear samples of a wrapped power-of-two level at the given lanes: each row's two
+	// neighbours in one load from the padded rows.
+	static RASTER_INLINE texel_channels<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	{
+		const I half = I{} + 0x8000;
+		const I u_first = ulo - half, u_second = uhi - half;
+		const I v_first = vlo - half, v_second = vhi - half;
+		const I width_mask = I{} + s.width_mask, height_mask = I{} + s.height_mask;
+		auto row_start = [&](I row) { return (row << s.log2_width) + row; };
+		alignas(32) std::uint32_t index[2 * P];
+		auto indices = [&](I uu, I vv, std::uint32_t *out) {
+			const I u0 = (uu >> 16) & width_mask, row = vv >> 16;
+			const I upper = row_start(row & height_mask) + u0, lower = row_start((row + 1) & height_mask) + u0;
+			std::memcpy(out, &upper, sizeof upper);
+			std::memcpy(out + P, &lower, sizeof lower);
+		};
+		indices(u_first, v_first, index);
+		indices(u_second, v_second, index + P / 2);
+		const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
+		return bilinear_from_pairs<L>(s.padded, index, fu, fv, alpha);
+	}
+
 	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
 	{
 		if constexpr (TEX == 2)
 			return split_texels_times_257(texel_lo, texel_hi);
 		if constexpr (TEX == 3)
+			return wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha_needed && k.texture_alpha);
+		if constexpr (TEX == 5)
 		{
-			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
-			// one load from the padded rows.
-			const I half = I{} + 0x8000;
-			const I u_first = u_lo - half, u_second = u_hi - half;
-			const I v_first = v_lo - half, v_second = v_hi - half;
-			const I width_mask = I{} + s0.width_mask, height_mask = I{} + s0.height_mask;
-			auto row_start = [&](I row) { return (row << s0.log2_width) + row; };
-			alignas(32) std::uint32_t index[2 * P];
-			auto indices = [&](I uu, I vv, std::uint32_t *out) {
-				const I u0 = (uu >> 16) & width_mask, row = vv >> 16;
-				const I upper = row_start(row & height_mask) + u0, lower = row_start((row + 1) & height_mask) + u0;
-				std::memcpy(out, &upper, sizeof upper);
-				std::memcpy(out + P, &lower, sizeof lower);
-			};
-			indices(u_first, v_first, index);
-			indices(u_second, v_second, index + P / 2);
-			const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-			return bilinear_from_pairs<L>(s0.padded, index, fu, fv, alpha_needed && k.texture_alpha);
+			const bool alpha = alpha_needed && k.texture_alpha;
+			const texel_channels<L> t = wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			if (!mip_blend)
+				return t;
+			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
+			return lerp_channels<L>(t, wrapped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
 		}
 		if constexpr (TEX == 4)
 		{
@@ -1000,6 +1041,13 @@ struct pixel_run
 			v_lo += v_group;
 			v_hi += v_group;
 		}
+		if constexpr (TEX == 5)
+		{
+			u1_lo += u1_group;
+			u1_hi += u1_group;
+			v1_lo += v1_group;
+			v1_hi += v1_group;
+		}
 		if constexpr (TEX == 1)
 		{
 			u += P * du;
@@ -1021,16 +1069,14 @@ struct pixel_run
 		for (; x + P <= xe; x += P)
 		{
 			// Wrapped indices stay inside the level, so reading past the run is harmless.
-			texel_lo = ahead_lo;
-			texel_hi = ahead_hi;
+			take_ahead();
 			gather_ahead(u_lo + u_group, u_hi + u_group, v_lo + v_group, v_hi + v_group);
 			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
 			next_group();
 		}
 		if (x >= xe)
 			return;
-		texel_lo = ahead_lo;
-		texel_hi = ahead_hi;
+		take_ahead();
 		const int n = xe - x;
 		if (x + P <= tile_x1)
 		{
@@ -1347,6 +1393,8 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
 		if (one_filter && wrapped)
 			tex = st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+		else if (wrapped && st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR)
+			tex = 5;   // trilinear: the ground and everything on it
 		else
 			tex = one_filter && clamped && st.mag_filter == RASTER_FILTER_LINEAR ? 4 : 1;
 	}
@@ -1356,7 +1404,8 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
 		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z, affine) : pick_fog<2, false>(fog, blend, z, affine);
 		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
-		default: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
+		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
+		default: return gouraud ? pick_fog<5, true>(fog, blend, z, affine) : pick_fog<5, false>(fog, blend, z, affine);
 	}
 }
 }
