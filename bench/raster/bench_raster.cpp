@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -334,8 +335,9 @@ void prepare_heap(void)
 	mallopt(M_TOP_PAD, 64 << 20);
 }
 
-// Runs a group in a child; returns what it sent.
-std::vector<std::pair<std::string, double>> run_group(group_kind kind, int threads, const std::vector<std::string> &arguments)
+// Runs work in a child process with a prepared heap and returns the "NAME VALUE" lines
+// it wrote to the given stream.
+std::vector<std::pair<std::string, double>> in_child(const char *what, const std::function<void(FILE *)> &work)
 {
 	int fds[2];
 	if (pipe(fds) != 0)
@@ -346,19 +348,9 @@ std::vector<std::pair<std::string, double>> run_group(group_kind kind, int threa
 	{
 		close(fds[0]);
 		prepare_heap();
-		if (kind == GROUP_LLVMPIPE)
-			setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-		std::vector<char *> argv;
-		for (const std::string &a : arguments)
-			argv.push_back(const_cast<char *>(a.c_str()));
-		int argc = (int)argv.size();
-		argv.push_back(nullptr);
-		benchmark::Initialize(&argc, argv.data());
-		register_group(kind, threads);
-		median_reporter reporter;
-		reporter.out = fdopen(fds[1], "w");
-		benchmark::RunSpecifiedBenchmarks(&reporter);
-		std::fclose(reporter.out);
+		FILE *out = fdopen(fds[1], "w");
+		work(out);
+		std::fclose(out);
 		raster_shutdown();
 		std::fflush(stdout);
 		_exit(0);
@@ -375,8 +367,27 @@ std::vector<std::pair<std::string, double>> run_group(group_kind kind, int threa
 	int status = 0;
 	waitpid(child, &status, 0);
 	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		std::fprintf(stderr, "bench_raster: a group of runs failed (status %d)\n", status);
+		std::fprintf(stderr, "bench_raster: %s failed (status %d)\n", what, status);
 	return results;
+}
+
+// Runs a group of benchmarks in a child; returns the median frame rates by run name.
+std::vector<std::pair<std::string, double>> run_group(group_kind kind, int threads, const std::vector<std::string> &arguments)
+{
+	return in_child("a group of runs", [&](FILE *out) {
+		if (kind == GROUP_LLVMPIPE)
+			setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+		std::vector<char *> argv;
+		for (const std::string &a : arguments)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		int argc = (int)argv.size();
+		argv.push_back(nullptr);
+		benchmark::Initialize(&argc, argv.data());
+		register_group(kind, threads);
+		median_reporter reporter;
+		reporter.out = out;
+		benchmark::RunSpecifiedBenchmarks(&reporter);
+	});
 }
 
 // 0xRRGGBB-ish channels of a 565 pixel in 0..255.
@@ -412,16 +423,7 @@ constexpr int pixel_tolerance = 24;
 std::map<std::string, double> compare_pictures(const std::string &picture_folder)
 {
 	std::map<std::string, double> shares;
-	int fds[2];
-	if (pipe(fds) != 0)
-		return shares;
-	std::fflush(stdout);
-	const pid_t child = fork();
-	if (child == 0)
-	{
-		close(fds[0]);
-		prepare_heap();
-		FILE *out = fdopen(fds[1], "w");
+	const auto results = in_child("the picture comparison", [&](FILE *out) {
 		raster_set_worker_count(raster_get_default_worker_count());
 		for (size_t c = 0; c < cases.size(); c++)
 			for (auto size : frame_sizes)
@@ -450,8 +452,7 @@ std::map<std::string, double> compare_pictures(const std::string &picture_folder
 					if (std::abs(a[0] - b[0]) > pixel_tolerance || std::abs(a[1] - b[1]) > pixel_tolerance || std::abs(a[2] - b[2]) > pixel_tolerance)
 						differing++;
 				}
-				std::fprintf(out, "%s %s %.6f\n", cases[c].name.c_str(), (std::to_string(width) + "x" + std::to_string(height)).c_str(),
-					(double)differing / (double)memory.colour.size());
+				std::fprintf(out, "%s@%dx%d %.6f\n", cases[c].name.c_str(), width, height, (double)differing / (double)memory.colour.size());
 				if (!picture_folder.empty())
 				{
 					const std::string stem = picture_folder + "/" + cases[c].name + "_" + std::to_string(width) + "x" + std::to_string(height);
@@ -460,22 +461,10 @@ std::map<std::string, double> compare_pictures(const std::string &picture_folder
 				}
 				destroy_gl_replay(replay);
 			}
-		std::fclose(out);
-		raster_shutdown();
-		_exit(0);
-	}
-	close(fds[1]);
-	FILE *in = fdopen(fds[0], "r");
-	char name[256], size[32];
-	double value;
-	while (in && std::fscanf(in, "%255s %31s %lf", name, size, &value) == 3)
-		shares[std::string(name) + " " + size] = value;
-	if (in)
-		std::fclose(in);
-	int status = 0;
-	waitpid(child, &status, 0);
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		std::fprintf(stderr, "bench_raster: the picture comparison failed (status %d)\n", status);
+	});
+	// "NAME@WxH" back to "NAME WxH".
+	for (const auto &r : results)
+		shares[r.first.substr(0, r.first.rfind('@')) + " " + r.first.substr(r.first.rfind('@') + 1)] = r.second;
 	return shares;
 }
 
