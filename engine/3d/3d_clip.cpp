@@ -272,6 +272,16 @@ clip_vertex *horizon_intersection(const clip_vertex *a, const clip_vertex *b)
 }
 }
 
+void interpolate_3d_clip_vertex_attributes(clip_vertex *n, const clip_vertex *a, const clip_vertex *b, float t)
+{
+	interpolate_attributes<true>(n, a, b, t);
+}
+
+int is_3d_clip_edge_base(const clip_vertex *p, const clip_vertex *other, int vertical_edge)
+{
+	return is_base(p, other, vertical_edge != 0);
+}
+
 void set_3d_clip_planes(float far_distance, float near_distance, float x_min, float y_min, float x_max, float y_max)
 {
 	clip_3d.far_distance = far_distance;

@@ -64,6 +64,12 @@ clip_vertex *clip_3d_polygon_to_horizon(clip_vertex *first);
 // position and the screen outcode; nearer, CLIP_NEAR alone.
 void project_3d_clip_vertex(clip_vertex *c, const vec3d &view);
 
+// What every cut carries besides its position, from b toward a by t (b + t (b - a)):
+// both texture coordinates, highlight, fog and both colours.
+void interpolate_3d_clip_vertex_attributes(clip_vertex *n, const clip_vertex *a, const clip_vertex *b, float t);
+// Whether p is the end point a screen-edge cut of the edge p-other is interpolated from.
+int is_3d_clip_edge_base(const clip_vertex *p, const clip_vertex *other, int vertical_edge);
+
 int get_3d_screen_outcode(float x, float y);
 int get_3d_screen_y_outcode(float y);
 // A world point through the current viewpoint: CLIP_NEAR, else CLIP_FAR, else the

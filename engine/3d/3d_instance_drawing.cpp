@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/3d/3d_animated_objects.h"
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_frame.h"
@@ -19,21 +20,11 @@
 int object_3d_level_of_detail_enabled = 1;
 object_3d_draw_record object_3d_draw;
 light_3d object_3d_light_records[MAX_OBJECT_3D_LIGHT_RECORDS];
+object_3d_drawing_state object_3d_drawing;
 
 namespace {
 
-// What a sub-object saves and restores.
-struct drawing_state
-{
-	vec3d scale;
-	int alpha;
-	float alpha_fraction;
-	int level;
-	int second_pass;
-	viewpoint world;
-};
-
-drawing_state state;
+object_3d_drawing_state &state = object_3d_drawing;
 
 float dot(const vec3d &a, const vec3d &b)
 {
@@ -154,7 +145,9 @@ surface_drawers white_drawers(std::uint32_t flags, int n)
 										 : surface_drawers{draw_3d_clipped_white_flat_polygon, draw_3d_white_flat_polygon};
 }
 
-void textured_surface_loop(int object, object_3d_draw_record *record, bool clipped)
+// The animated objects' form draws every face whatever its facing (displaced points leave
+// the stored face planes), shades flat surfaces flat and draws textured lines always.
+void textured_surface_loop(int object, object_3d_draw_record *record, bool clipped, bool animated = false)
 {
 	const object_3d &o = objects_3d_data[object];
 	surface_cursor f(o);
@@ -169,7 +162,8 @@ void textured_surface_loop(int object, object_3d_draw_record *record, bool clipp
 		polygon_context.specular = specular;
 		clear_queued_d3d_states();
 		queue_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, (std::uint32_t)specular);
-		queue_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+		const bool smooth = s.flags & SURFACE_FLAG_SMOOTH;
+		queue_d3d_render_state(D3DRENDERSTATE_SHADEMODE, (animated && !smooth) ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
 		if (s.flags & SURFACE_FLAG_TEXTURED)
 		{
 			set_polygon_textures(s);
@@ -177,15 +171,14 @@ void textured_surface_loop(int object, object_3d_draw_record *record, bool clipp
 		}
 		else
 			queue_polygon_no_texture();
-		const bool smooth = s.flags & SURFACE_FLAG_SMOOTH;
 		for (int p = 0; p < s.number_of_polygons; p++)
 		{
 			const int n = *f.counts;
 			const bool face = n > 2 || smooth;
 			bool draw = true;
-			if (n == 2 && !smooth && (s.flags & SURFACE_FLAG_TEXTURED) && !d3d_textured_lines)
+			if (!animated && n == 2 && !smooth && (s.flags & SURFACE_FLAG_TEXTURED) && !d3d_textured_lines)
 				draw = false;
-			if (draw && face && face_facing(f, first) > 0.0f)
+			if (draw && !animated && face && face_facing(f, first) > 0.0f)
 				draw = false;
 			if (draw)
 			{
@@ -284,8 +277,9 @@ void draw_transformed_object(int object, const vec3d &view_position, bool flat_p
 	}
 }
 
-// The draw record of an object at a world place: eye, forward axis and light records.
-void set_draw_record(int object, const viewpoint &world)
+}  // namespace
+
+void set_object_3d_draw_record(int object, const viewpoint &world)
 {
 	const viewpoint &vp = *current_3d_viewpoint;
 	object_3d_draw.first_point = 0;
@@ -299,6 +293,8 @@ void set_draw_record(int object, const viewpoint &world)
 	state.world = world;
 	object_3d_draw.world = &state.world;
 }
+
+namespace {
 
 bool level_holds(const object_3d_sub_object &d, int level)
 {
@@ -342,7 +338,9 @@ void make_sub_objects_resident(const object_3d_sub_object_instance *instances, c
 		}
 }
 
-void draw_translucent_list_now(translucent_polygon_list *list)
+}  // namespace
+
+void draw_object_3d_translucent_polygon_list_now(translucent_polygon_list *list)
 {
 	const bool set = d3d_translucent_mode;
 	if (!set)
@@ -352,7 +350,18 @@ void draw_translucent_list_now(translucent_polygon_list *list)
 		set_d3d_opaque_render_states();
 }
 
-}  // namespace
+void draw_object_3d_second_texture_passes(void)
+{
+	if (!get_unsorted_translucent_polygon_count())
+		return;
+	set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
+	const bool set = d3d_translucent_mode;
+	if (!set)
+		set_d3d_translucent_render_states();
+	draw_unsorted_translucent_polygons();
+	if (!set)
+		set_d3d_opaque_render_states();
+}
 
 // ---- views and visibility ----
 
@@ -429,7 +438,11 @@ int get_object_3d_instance_screen_position(object_3d_instance *instance, float *
 
 int get_object_3d_visibility(int object, const vec3d *view_position, int *clip_bits)
 {
-	const object_3d_bounds &b = objects_3d_data[object].bounding_box;
+	return get_object_3d_box_visibility(objects_3d_data[object].bounding_box, view_position, clip_bits);
+}
+
+int get_object_3d_box_visibility(const object_3d_bounds &b, const vec3d *view_position, int *clip_bits)
+{
 	const environment_3d &e = *active_3d_environment;
 	int code_and = 0xff, code_or = 0;
 	for (int i = 0; i < 8; i++)
@@ -532,7 +545,7 @@ void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int 
 	viewpoint world;
 	world.position = instance->position;
 	copy_matrix(world.attitude, instance->attitude);
-	set_draw_record(object, world);
+	set_object_3d_draw_record(object, world);
 
 	translucent_polygon_list *list = begin_translucent_polygon_list();
 	reset_unsorted_translucent_polygons();
@@ -544,21 +557,12 @@ void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int 
 		if (sub_object_visible(instance->sub_objects[i]) && level_holds(scene.sub_objects[i], level))
 			draw_object_3d_sub_object(&instance->sub_objects[i], &scene.sub_objects[i], &world, &instance->view_position, textured_faces);
 
-	if (get_unsorted_translucent_polygon_count())
-	{
-		set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
-		const bool set = d3d_translucent_mode;
-		if (!set)
-			set_d3d_translucent_render_states();
-		draw_unsorted_translucent_polygons();
-		if (!set)
-			set_d3d_opaque_render_states();
-	}
+	draw_object_3d_second_texture_passes();
 	if (list && end_translucent_polygon_list(list))
 	{
 		if (instance->flags & INSTANCE_FLAG_DRAW_TRANSLUCENT_AT_ONCE)
 		{
-			draw_translucent_list_now(list);
+			draw_object_3d_translucent_polygon_list_now(list);
 			discard_translucent_polygon_list(list);
 		}
 		else if (scene_node *node = allocate_3d_scene_node())
@@ -589,7 +593,7 @@ void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int 
 void draw_object_3d_sub_object(const object_3d_sub_object_instance *sub_object, const object_3d_sub_object *definition, const viewpoint *parent,
 	const vec3d *parent_view_position, int textured_faces)
 {
-	const drawing_state saved = state;
+	const object_3d_drawing_state saved = state;
 	matrix3x3 saved_matrix;
 	copy_matrix(saved_matrix, object_view_matrix);
 
@@ -611,7 +615,7 @@ void draw_object_3d_sub_object(const object_3d_sub_object_instance *sub_object, 
 
 	if (sub_object->object)
 	{
-		set_draw_record(sub_object->object, world);
+		set_object_3d_draw_record(sub_object->object, world);
 		draw_transformed_object(sub_object->object, view_position, false, textured_faces);
 	}
 	for (int i = definition->number_of_children - 1; i >= 0; i--)
@@ -630,6 +634,16 @@ void draw_object_3d_polygons(int object, const vec3d *, light_3d *, object_3d_dr
 void draw_object_3d_polygons_unclipped(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
 {
 	textured_surface_loop(object, record, false);
+}
+
+void draw_animated_object_3d_polygons(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
+{
+	textured_surface_loop(object, record, true, true);
+}
+
+void draw_animated_object_3d_polygons_unclipped(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
+{
+	textured_surface_loop(object, record, false, true);
 }
 
 void draw_object_3d_polygons_untextured(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
@@ -674,4 +688,5 @@ void initialise_3d_object_drawing(void)
 {
 	set_object_3d_scene_functions(&instance_scene_functions);
 	initialise_3d_smoke_trails();
+	initialise_animated_3d_scene_objects();
 }

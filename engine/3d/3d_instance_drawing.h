@@ -31,6 +31,19 @@ struct object_3d_draw_record
 	const viewpoint *world;      // the object's world position and attitude
 };
 
+// What instance drawing keeps for the object being drawn; a sub-object saves and
+// restores what it changes.
+struct object_3d_drawing_state
+{
+	vec3d scale;               // accumulated
+	int alpha;                 // 0..255
+	float alpha_fraction;
+	int level;                 // the instance's level of detail
+	int second_pass;           // the second-texture pass is allowed
+	viewpoint world;           // the object's world position and attitude
+};
+extern object_3d_drawing_state object_3d_drawing;
+
 // The object level-of-detail switch (on by default): off, every instance draws its main object.
 extern int object_3d_level_of_detail_enabled;
 extern object_3d_draw_record object_3d_draw;
@@ -42,6 +55,8 @@ int get_3d_point_screen_position(const vec3d *point, float *x, float *y);
 int get_object_3d_instance_visibility(object_3d_instance *instance);
 int get_object_3d_instance_screen_position(object_3d_instance *instance, float *x, float *y);
 int get_object_3d_visibility(int object, const vec3d *view_position, int *clip_bits);
+// The same for any box in the object's axes.
+int get_object_3d_box_visibility(const object_3d_bounds &box, const vec3d *view_position, int *clip_bits);
 void make_object_3d_instance_textures_resident(object_3d_instance *instance);
 
 void draw_object_3d_instance(object_3d_instance *instance, int flat_points, int textured_faces);
@@ -56,6 +71,14 @@ void draw_object_3d_polygons_untextured_unclipped(int object, const vec3d *view_
 
 // Light records of the frame's lights in the axes of an object at a position; returns the first.
 light_3d *make_object_3d_light_records(const vec3d &position, const matrix3x3 attitude, const vec3d &toward_object);
+// A translucent polygon list drawn at once, in the translucent states; the unsorted
+// second-texture passes of the object just drawn, likewise.
+struct translucent_polygon_list;
+void draw_object_3d_translucent_polygon_list_now(translucent_polygon_list *list);
+void draw_object_3d_second_texture_passes(void);
+
+// The draw record of an object at a world place: eye, forward axis and light records.
+void set_object_3d_draw_record(int object, const viewpoint &world);
 // object_view_matrix from a world attitude and per-axis scale.
 void set_object_3d_view_matrix(const matrix3x3 attitude, const vec3d &scale);
 

@@ -9,6 +9,7 @@
 #include "engine/3d/3d_horizon.h"
 #include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_lights.h"
+#include "engine/3d/3d_near_objects.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/3d/3d_scene.h"
@@ -16,6 +17,7 @@
 #include "engine/graphics/textures.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_3d_draw.h"
+#include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/entity/system/en_world.h"
 #include "source/global_options.h"
@@ -45,7 +47,28 @@ enum
 	TERRAIN_SECTOR_SCAN_RADIUS = 5,
 };
 constexpr float CLOUD_HEIGHT = 6000.0f;
+// Rain falls through the box around the eye at this speed; without it a drop has no
+// length to draw.
+constexpr float PRECIPITATION_FALL_SPEED = 64.0f;
 constexpr float TERRAIN_DETAIL_FADE_SCALE = 0.7f;
+
+// Object shadows fall on the loaded terrain; off the map, or with none loaded, there is no shadow.
+int shadow_ground_on_map(float x, float z)
+{
+	return terrain_3d_map.loaded && check_terrain_position_on_map(x, z);
+}
+
+float shadow_ground_elevation(float x, float z)
+{
+	return get_terrain_elevation(x, z, nullptr);
+}
+
+vec3d shadow_ground_normal(void)
+{
+	return *get_terrain_point_data_normal(nullptr);
+}
+
+const object_3d_shadow_terrain shadow_ground = {shadow_ground_on_map, shadow_ground_elevation, shadow_ground_normal};
 
 // Viewport, centre and projection over the whole 3D window, with the game's clip distances.
 void set_window_view(environment_3d *env)
@@ -87,6 +110,7 @@ void create_main_environment(void)
 	set_3d_visual_mode(main_3d_env, VISUAL_MODE_NORMAL);
 
 	initialise_3d_precipitation(START_TIME_OF_DAY);
+	set_3d_precipitation_fall_speed(PRECIPITATION_FALL_SPEED);
 	const vec3d down = {0.0f, -1.0f, 0.0f};
 	set_3d_wind(&down, 0.0f);
 	set_3d_snow_texture(SNOW_TEXTURE);
@@ -130,6 +154,7 @@ void initialise_3d_system(void)
 	load_displacement_maps("..\\common\\3ddata\\displace.bin");
 
 	initialise_terrain_3d();
+	set_object_3d_shadow_terrain(&shadow_ground);
 	set_terrain_3d_detail_fade_scale(TERRAIN_DETAIL_FADE_SCALE);
 	set_terrain_3d_sector_scan_radius(TERRAIN_SECTOR_SCAN_RADIUS);
 
@@ -157,6 +182,7 @@ void deinitialise_3d_system(void)
 		weapon_loading_light = nullptr;
 	}
 	free_3d_stars();
+	set_object_3d_shadow_terrain(nullptr);
 	unload_3d_terrain();
 	free_terrain_elevation_grid();
 	// Instances left from a last frame go before the objects they refer to.

@@ -13,6 +13,41 @@
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
 
+// Untextured flat faces added into the target without the z-buffer: a pixel drawn twice
+// shows twice as bright.
+inline void set_additive_untextured_states(void)
+{
+	set_d3d_untextured_flat_shading();
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
+	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+// A triangle clipped on its own, as the object drawers clip a face's fan triangles,
+// and drawn flat in its first vertex's colour.
+inline void draw_clipped_flat_triangle(clip_vertex a, clip_vertex b, clip_vertex c)
+{
+	clip_vertex v[3] = {a, b, c};
+	v[0].next = &v[1];
+	v[1].next = &v[2];
+	v[2].next = nullptr;
+	if (v[0].outcode & v[1].outcode & v[2].outcode)
+		return;
+	int o = v[0].outcode | v[1].outcode | v[2].outcode;
+	clip_vertex *list = v;
+	reset_3d_clip_vertex_pool();
+	if (o & CLIP_NEAR)
+		list = clip_3d_polygon_to_near_plane(list, &o);
+	if (list && o)
+		list = clip_3d_polygon_to_screen_edges(list, o);
+	if (list)
+		draw_d3d_flat_polygon(list, list->colour, 0xFF000000);
+}
+
 template <int target_width, int target_height>
 struct device_fixture : ::testing::Test
 {

@@ -20,36 +20,6 @@ clip_vertex screen_view_vertex(float sx, float sy, float z)
 	return make_screen_vertex(sx, sy, z, 0.0f, 0.0f, red_32);
 }
 
-void draw_clipped(clip_vertex a, clip_vertex b, clip_vertex c)
-{
-	clip_vertex v[3] = {a, b, c};
-	v[0].next = &v[1];
-	v[1].next = &v[2];
-	v[2].next = nullptr;
-	if (v[0].outcode & v[1].outcode & v[2].outcode)
-		return;
-	int o = v[0].outcode | v[1].outcode | v[2].outcode;
-	clip_vertex *list = v;
-	reset_3d_clip_vertex_pool();
-	if (o & CLIP_NEAR)
-		list = clip_3d_polygon_to_near_plane(list, &o);
-	if (list && o)
-		list = clip_3d_polygon_to_screen_edges(list, o);
-	if (list)
-		draw_d3d_flat_polygon(list, list->colour, 0xFF000000);
-}
-
-void additive_states(void)
-{
-	set_d3d_untextured_flat_shading();
-	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
-	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
 }
 
 TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
@@ -66,11 +36,11 @@ TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
 	{
 		std::fill(colour.begin(), colour.end(), 0);
 		ASSERT_EQ(begin_d3d_scene(), 1);
-		additive_states();
+		set_additive_untextured_states();
 		clip_vertex p = screen_view_vertex(c.x1, c.y1, c.depths[0]), q = screen_view_vertex(c.x2, c.y2, c.depths[1]);
 		clip_vertex r = screen_view_vertex(c.x2, c.y1, c.depths[2]), s = screen_view_vertex(c.x1, c.y2, c.depths[3]);
-		draw_clipped(p, r, q);
-		draw_clipped(s, q, p);
+		draw_clipped_flat_triangle(p, r, q);
+		draw_clipped_flat_triangle(s, q, p);
 		end_d3d_scene();
 		for (int y = 0; y < height; y++)
 			for (int x = 0; x < width; x++)
@@ -81,13 +51,13 @@ TEST_F(shared_edges, a_quad_past_every_screen_edge_covers_each_pixel_once)
 TEST_F(shared_edges, a_floor_reaching_behind_the_eye_has_no_crack_along_its_diagonal)
 {
 	ASSERT_EQ(begin_d3d_scene(), 1);
-	additive_states();
+	set_additive_untextured_states();
 	// A floor under the eye from behind it to 50 ahead, wider than the view; the diagonal
 	// crosses the near plane and the screen edges.
 	clip_vertex a = view_vertex(-50.0f, -1.0f, -5.0f), b = view_vertex(50.0f, -1.0f, -5.0f), c = view_vertex(50.0f, -1.0f, 50.0f),
 		d = view_vertex(-50.0f, -1.0f, 50.0f);
-	draw_clipped(a, b, c);
-	draw_clipped(c, d, a);
+	draw_clipped_flat_triangle(a, b, c);
+	draw_clipped_flat_triangle(c, d, a);
 	end_d3d_scene();
 	int covered = 0;
 	for (int y = 0; y < height; y++)

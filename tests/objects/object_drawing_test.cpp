@@ -2,8 +2,7 @@
 // translucent parts, a near object, a shadow on sloped ground, a smoke trail and a
 // sprite, in one recorded frame and in small frames of their own.
 
-#include "tests/3d/sky_fixture.h"
-#include "tests/objects/object_fixture.h"
+#include "tests/objects/drawing_fixture.h"
 
 #include <cmath>
 
@@ -16,48 +15,6 @@
 
 namespace {
 
-constexpr int WHITE_TEXTURE = 720;
-
-file_object coloured_box(float x0, float x1, float y0, float y1, float z0, float z1, int red, int green, int blue, std::uint32_t flags = 0,
-	int alpha = 255)
-{
-	file_object o = make_box_object(x0, x1, y0, y1, z0, z1);
-	file_surface &s = o.surfaces[0];
-	s.red = red;
-	s.green = green;
-	s.blue = blue;
-	s.alpha = alpha;
-	s.flags = flags;
-	if (flags & SURFACE_FLAG_TEXTURED)
-	{
-		s.texture = WHITE_TEXTURE;
-		for (file_polygon &p : s.polygons)
-			p.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
-	}
-	return o;
-}
-
-// A flat square of ground, y = 0, facing up.
-file_object ground(float half, int grey)
-{
-	file_object o = {};
-	o.points = {{-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half}};
-	o.normals = {{0, 32767, 0}};
-	o.number_of_lit_normals = 1;
-	const float box[6] = {-half, half, 0, 0, -half, half};
-	std::copy(box, box + 6, o.bounding_box);
-	file_surface s = {};
-	s.red = s.green = s.blue = grey;
-	s.alpha = 255;
-	file_polygon p = {};
-	p.points = {0, 1, 2, 3};
-	p.face_normal = 0;
-	p.plane_distance = 0.0f;
-	s.polygons.push_back(p);
-	o.surfaces.push_back(s);
-	return o;
-}
-
 // The ground of the shadow test: a plane rising toward +x, y = slope x.
 float slope = 0.25f;
 int on_map(float, float) { return 1; }
@@ -69,74 +26,6 @@ vec3d ground_normal(void)
 	return n;
 }
 const object_3d_shadow_terrain sloped_terrain = {on_map, elevation, ground_normal};
-
-struct object_drawing : sky_fixture<160, 120>
-{
-	std::vector<file_object> objects;
-	std::vector<file_scene> scenes;
-	object_file_bytes object_bytes;
-	std::vector<std::uint8_t> scene_bytes;
-	std::vector<object_3d_instance *> instances;
-
-	void SetUp() override
-	{
-		sky_fixture::SetUp();
-		set_fatal_errors_throw(true);
-		make_white_texture(WHITE_TEXTURE);
-		initialise_3d_object_drawing();
-		apply_3d_zbuffer_range();
-		environment->ambient_light = {0.3f, 0.3f, 0.3f, 0.0f};
-		environment->fixed_light.type = LIGHT_3D_TYPE_DIRECTIONAL;
-		environment->fixed_light.position = {0.0f, 0.8f, -0.6f};   // above, behind the eye
-		environment->fixed_light.colour = {0.7f, 0.7f, 0.7f, 0.0f};
-		environment->shadow_flag = 0;
-		environment->shadow_intensity = 0.0f;
-		set_3d_active_environment(environment);
-		set_3d_scene_cloud_height(6000.0f);
-	}
-
-	void TearDown() override
-	{
-		for (object_3d_instance *i : instances)
-			destroy_object_3d_instance(i);
-		set_object_3d_scene_functions(nullptr);
-		set_object_3d_shadow_terrain(nullptr);
-		deinitialise_3d_objects();
-		set_fatal_errors_throw(false);
-		sky_fixture::TearDown();
-	}
-
-	void load(void)
-	{
-		object_bytes = write_object_files(objects, nullptr);
-		scene_bytes = write_scene_file(scenes, {});
-		load_3d_objects_from_memory(object_bytes.objects.data(), object_bytes.objects.size(), object_bytes.points.data(), object_bytes.points.size(),
-			object_bytes.texture_coordinates.data(), object_bytes.texture_coordinates.size(), scene_bytes.data(), scene_bytes.size());
-	}
-
-	object_3d_instance *place(int index, float x, float y, float z)
-	{
-		object_3d_instance *i = create_object_3d_instance(index);
-		i->position = {x, y, z};
-		i->flags &= ~(std::uint32_t)INSTANCE_FLAG_SHADOW;
-		instances.push_back(i);
-		return i;
-	}
-
-	template <typename F>
-	void frame(F insert)
-	{
-		colour.assign(colour.size(), 0);
-		depth.assign(depth.size(), 0xFFFF);
-		ASSERT_EQ(begin_3d_frame(), 1);
-		set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
-		insert();
-		draw_3d_scene();
-		end_3d_frame();
-	}
-
-	static bool black(int x, int y) { return pixel(x, y) == 0; }
-};
 
 }  // namespace
 

@@ -287,8 +287,13 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					break;
 				}
 				case ART_SUN:
-					p.glow(x, y, 2, 1.0f - 0.2f * r, r < 0.55f ? 1.0f : smoothstep(1.0f, 0.55f, r));
+				{
+					// the square is many times the sun: a small hot core in a soft corona
+					const float core = r < 0.12f ? 1.0f : smoothstep(0.2f, 0.12f, r);
+					const float corona = clamp01(1.0f - r) * clamp01(1.0f - r) * clamp01(1.0f - r) * 0.6f;
+					p.glow(x, y, 2, 1.0f - 0.2f * r, std::max(core, corona));
 					break;
+				}
 				case ART_SUN_GLARE:
 					p.glow(x, y, 2, 0.8f, clamp01(1.0f - r) * clamp01(1.0f - r) * 0.8f);
 					break;
@@ -352,7 +357,8 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					float angle = std::atan2((float)y - (float)n * 0.5f, (float)x - (float)n * 0.5f);
 					float rays = std::pow(std::fabs(std::cos(angle * (float)(2 + variant))), 8.0f);
 					float a = clamp01(1.0f - r * 2.5f) + clamp01(1.0f - r) * rays;
-					p.set(x, y, r < 0.2f ? 0 : 1, 1.0f, clamp01(a));
+					// dark where clear too: added to the screen (lights, flashes) it must fade as well
+					p.set(x, y, r < 0.2f ? 0 : 1, clamp01(a), clamp01(a));
 					break;
 				}
 				case ART_MUZZLE_FLASH_SIDE:
