@@ -215,3 +215,34 @@ TEST_F(object_drawing, AFadedObjectWithAnAlphaTextureFadesWhereItsFacesAreClippe
 	EXPECT_NEAR(green((int)x, (int)y), 32, 3) << "the clipped one fades the same";
 	EXPECT_EQ(pixel(0, (int)y) != 0, true) << "it reaches the left edge";
 }
+
+TEST_F(object_drawing, AnObjectInsideTheViewDrawsEveryFaceAfterOneCutByTheEdge)
+{
+	// smooth textured faces, one normal per corner of each face
+	file_object box = coloured_box(-1, 1, -1, 1, -1, 1, 255, 255, 255, SURFACE_FLAG_TEXTURED | SURFACE_FLAG_SMOOTH | SURFACE_FLAG_SELF_LIT);
+	for (std::size_t f = 0; f < 6; f++)
+		box.surfaces[0].polygons[f].point_normals = {(int)f, (int)f, (int)f, (int)f};
+	objects = {box};
+	scenes = {make_scene(1, 1)};
+	load();
+	object_3d_instance *inside = place(1, 0.0f, 0.0f, 7.0f);
+	get_3d_transformation_matrix(inside->attitude, 0.6f, 0.5f, 0.0f);
+	auto drawn = [&] {
+		int n = 0;
+		for (int y = 0; y < 120; y++)
+			for (int x = 80; x < 160; x++)
+				n += pixel(x, y) != 0;
+		return n;
+	};
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inside, 0.0f); });
+	const int alone = drawn();
+	ASSERT_GT(alone, 200);
+	// the same after a box across the left edge, drawn first, left its points' codes
+	object_3d_instance *across = place(1, -5.5f, 0.0f, 9.0f);
+	std::copy(&inside->attitude[0][0], &inside->attitude[0][0] + 9, &across->attitude[0][0]);
+	frame([&] {
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inside, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, across, 0.0f);
+	});
+	EXPECT_EQ(drawn(), alone);
+}
