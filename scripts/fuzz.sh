@@ -6,7 +6,7 @@
 # BUILD/tests/fuzz/long_runs/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${FX_BUILD_DIR:-$top/build}
+build=$(cd "${FX_BUILD_DIR:-$top/build}" && pwd)
 seconds=${1:-600}
 jobs=${2:-2}
 shift $(( $# > 2 ? 2 : $# ))
@@ -57,6 +57,11 @@ status=0
 printf '%-26s %10s %8s %8s %s\n' target exec/s cov ft result
 for target in "${targets[@]}"; do
   log=$out/$target.log
+  if [ ! -s "$log" ]; then
+    printf '%-26s %10s %8s %8s %s\n' "$target" "?" "?" "?" "FAULT (no log: the run did not start)"
+    status=1
+    continue
+  fi
   last=$(grep -E '^#[0-9]+' "$log" | tail -1)
   execs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}')
   rate=$( [ -n "$execs" ] && echo $((execs / seconds)) || echo "?")

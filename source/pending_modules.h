@@ -3,6 +3,7 @@
 // program yet. Each does nothing; when its module arrives, the call drops the
 // "pending::" and reaches the module itself.
 
+struct entity;
 struct input_event;
 
 namespace pending {
@@ -30,5 +31,17 @@ inline void leave_current_session(void) {}
 
 // Game exit
 inline void request_program_exit(input_event *) {}
+
+// Speech: radio messages of group members, a variant drawn from a table by weight
+struct speech_message_variant
+{
+	int phrase;
+	int phrase_group;
+	int weight;
+	int callsign_mode;
+};
+inline int get_speech_message_variant(const speech_message_variant *, int, int) { return 0; }
+inline int get_speech_callsign_flag(int) { return 0; }
+inline void play_member_radio_speech(entity *, int, int, float, int, float, int, int, int, int, int *) {}
 
 }  // namespace pending

@@ -77,6 +77,11 @@ void set_local_sector_entity_function(local_sector_entity_function function)
 	sector_entity_function = function;
 }
 
+entity *get_local_sector_entity(int x, int z)
+{
+	return get_sector(x, z);
+}
+
 void insert_local_entities_into_3d_scene(const viewpoint *vp)
 {
 	float range = active_3d_environment->far_clip_distance;

@@ -23,3 +23,5 @@ void stop_local_entity_sound_channels(void);
 // grid or without one).
 using local_sector_entity_function = entity *(*)(int x, int z);
 void set_local_sector_entity_function(local_sector_entity_function function);
+// Through the function set above; null without one.
+entity *get_local_sector_entity(int x, int z);
