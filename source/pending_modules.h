@@ -3,6 +3,8 @@
 // program yet. Each does nothing; when its module arrives, the call drops the
 // "pending::" and reaches the module itself.
 
+#include "engine/maths/maths.h"
+
 struct entity;
 struct input_event;
 
@@ -31,6 +33,10 @@ inline void leave_current_session(void) {}
 
 // Game exit
 inline void request_program_exit(input_event *) {}
+
+// Session weather and keysite reports
+inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
+inline void debug_log_keysite_report(void) {}
 
 // Speech: radio messages of group members, a variant drawn from a table by weight
 struct speech_message_variant

@@ -52,12 +52,16 @@ void BM_world_frame(benchmark::State &state, int eye, int width, int height, int
 	set_world_view_size(view, width, height);
 	raster_set_worker_count(threads);
 	set_world_view_eye(world_eyes[eye]);
-	for (int i = 0; i < 3; i++)   // warm-up: textures and caches
+	for (int i = 0; i < 3; i++)   // warm-up: textures and caches, and the rain falling
+	{
+		advance_world_view_time(1.0f / 60.0f);
 		draw_world_view(view);
+	}
 	double total = 0.0, raster = 0.0;
 	int frames = 0;
 	for (auto _ : state)
 	{
+		advance_world_view_time(1.0f / 60.0f);
 		const std::uint64_t raster_before = raster_get_statistics()->finish_nanoseconds;
 		const auto t0 = std::chrono::steady_clock::now();
 		draw_world_view(view);

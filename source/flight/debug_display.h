@@ -38,7 +38,8 @@ float get_debug_display_y(void);
 void update_processor_load_average(void);
 void clear_processor_load_average(void);
 
-// The pages whose contents come from modules not yet in the program print what they have;
-// a page's text lines can be read back by tests.
+// The keysite, session, entity and task stack pages print nothing until the forces,
+// keysites, tasks and waypoints are in the program; the weapons page leaves out the
+// weapon packages. A page's text lines can be read back by tests.
 using debug_display_line_function = void (*)(const char *line);
 void set_debug_display_line_function(debug_display_line_function function);

@@ -129,6 +129,50 @@ void set_flight_events(void)
 	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_DOWN, end_flight_key);
 }
 
+namespace
+{
+// The debug display's page switches of the developers' keys, in page order.
+struct debug_page_key
+{
+	int key, modifier;
+};
+const debug_page_key debug_page_keys[NUM_DEBUG_DISPLAY_PAGES] = {
+	{23, MODIFIER_RIGHT_CONTROL},   // I: general
+	{37, MODIFIER_RIGHT_CONTROL},   // K: keysites
+	{33, MODIFIER_RIGHT_ALT},       // F: session
+	{32, MODIFIER_RIGHT_ALT},       // D: entity
+	{32, MODIFIER_RIGHT_CONTROL},   // D: task stack
+	{17, MODIFIER_RIGHT_CONTROL},   // W: weapons
+	{38, MODIFIER_RIGHT_ALT},       // L: gunship targets
+};
+constexpr int KEY_0 = 11;
+
+void toggle_debug_page_key(input_event *event)
+{
+	for (int page = 0; page < NUM_DEBUG_DISPLAY_PAGES; page++)
+		if (debug_page_keys[page].key == event->key && debug_page_keys[page].modifier == event->modifier)
+		{
+			debug_display_page_flags[page] = !debug_display_page_flags[page];
+			if (page == DEBUG_DISPLAY_PAGE_KEYSITES)
+				pending::debug_log_keysite_report();
+		}
+}
+
+void clear_processor_load_key(input_event *)
+{
+	clear_processor_load_average();
+}
+}
+
+void set_debug_flight_events(void)
+{
+	for (const debug_page_key &k : debug_page_keys)
+		set_event(k.key, k.modifier, KEY_STATE_DOWN, toggle_debug_page_key);
+	set_event(KEY_0, MODIFIER_RIGHT_SHIFT, KEY_STATE_DOWN, clear_processor_load_key);
+	// The developers' other keys act on sessions, weapons, cameras and avionics: they join
+	// with those modules.
+}
+
 void run_flight_loop(void)
 {
 	flight_exit_flag = 0;

@@ -47,6 +47,9 @@ enum
 	TERRAIN_SECTOR_SCAN_RADIUS = 5,
 };
 constexpr float CLOUD_HEIGHT = 6000.0f;
+// Rain falls through the box around the eye at this speed; without it a drop has no
+// length to draw.
+constexpr float PRECIPITATION_FALL_SPEED = 64.0f;
 constexpr float TERRAIN_DETAIL_FADE_SCALE = 0.7f;
 
 // Object shadows fall on the loaded terrain; off the map, or with none loaded, there is no shadow.
@@ -107,6 +110,7 @@ void create_main_environment(void)
 	set_3d_visual_mode(main_3d_env, VISUAL_MODE_NORMAL);
 
 	initialise_3d_precipitation(START_TIME_OF_DAY);
+	set_3d_precipitation_fall_speed(PRECIPITATION_FALL_SPEED);
 	const vec3d down = {0.0f, -1.0f, 0.0f};
 	set_3d_wind(&down, 0.0f);
 	set_3d_snow_texture(SNOW_TEXTURE);

@@ -23,6 +23,7 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		// no frame is ever presented here: the wait gives up at once with no time left
 		{"frames 5   # title\nframes 0\n", false, "failed: frames 5\n"},
 		{"graphic 0 0 missing.rgb\n", false, "failed: graphic 0 0 missing.rgb\n"},
+		{"save frame.ppm\n", false, "failed: save frame.ppm\n"},   // nothing presented to save
 	};
 	for (const auto &c : cases)
 	{

@@ -8,6 +8,7 @@
 #include "engine/3d/3d_texture_animations.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/comms/comms.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "tests/geometry/geometry_world.h"
 
@@ -142,6 +143,22 @@ TEST_F(articulation_test, EntityOrdersSetTheStateAndNotifyTheEntity)
 	deactivate_entity_weapon_system(helicopter);
 	EXPECT_EQ(d->weapon_system, 3.0f);
 	EXPECT_EQ(d->articulate_messages[0] + d->articulate_messages[1], 4);   // the weapon system sends nothing
+}
+
+TEST_F(articulation_test, OnAClientTheDoorsWaitForTheServerButTheWeaponSystemMovesAtOnce)
+{
+	entity *helicopter = create_geometry_entity(ENTITY_TYPE_HELICOPTER, SHAPE_AIRCRAFT, {100, 100, 100});
+	geometry_entity_data *d = get_geometry_data(helicopter);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	open_entity_loading_doors(helicopter);
+	lower_entity_undercarriage(helicopter);
+	activate_entity_weapon_system(helicopter);
+	set_comms_model(COMMS_MODEL_SERVER);
+	EXPECT_EQ(d->loading_doors, 0.0f);
+	EXPECT_EQ(d->undercarriage, 0.0f);
+	EXPECT_EQ(d->articulate_messages[0], 1);
+	EXPECT_EQ(d->articulate_messages[1], 1);
+	EXPECT_EQ(d->weapon_system, 1.0f);
 }
 
 TEST_F(articulation_test, AShipTakesNoLoadingDoorOpenOrderButCloses)

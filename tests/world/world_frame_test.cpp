@@ -1,16 +1,22 @@
 // The 3D start-up with the generated data and frames of the world from the fixed
 // viewpoints over the demo map: sky above ground, the cloud layer from above, night in
 // rain, the green sensor view; the viewpoint forms of the frame and the shut-down; a
-// frame recorded as a trace replays as it was drawn.
+// frame recorded as a trace replays as it was drawn; the tiles of a large screenshot
+// make the frame of a larger screen.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d_trace.h"
+#include "engine/graphics/display.h"
 #include "engine/platform/raster/raster.h"
 #include "engine/platform/paths.h"
 #include "source/view3d/view3d_main.h"
@@ -105,6 +111,8 @@ TEST_F(world_frame, the_start_up_makes_both_environments_and_the_cloud_layer)
 	EXPECT_EQ(get_3d_weather_mode(main_3d_env), WEATHERMODE_DRY);
 	EXPECT_EQ(get_3d_time_of_day(main_3d_env), 43200.0f);
 	EXPECT_EQ(get_3d_light_mode(main_3d_env), LIGHTMODE_KEYFRAMED);
+	EXPECT_EQ(precipitation.fall_speed, 64.0f);
+	EXPECT_EQ(precipitation.snow_texture, 785);
 }
 
 TEST_F(world_frame, fixed_viewpoints_look_like_a_landscape)
@@ -125,11 +133,21 @@ TEST_F(world_frame, fixed_viewpoints_look_like_a_landscape)
 	pixel_sum below = rows(height / 2, height);
 	EXPECT_GT(below.brightness(), 150.0);
 
-	// night in heavy rain: dark everywhere
+	// night in heavy rain: dark everywhere but for the streaks of rain falling by
 	set_world_view_eye(world_eyes[3]);
+	draw_world_view(view);
+	advance_world_view_time(1.0f / 30.0f);
 	draw_world_view(view);
 	save("world_rain_night.png");
 	EXPECT_LT(rows(0, height).brightness(), 60.0);
+	EXPECT_EQ(precipitation.raindrops, 512);
+	const std::vector<std::uint16_t> rainy = view.colour;
+	clear_3d_precipitation();
+	draw_world_view(view);
+	int streaks = 0;
+	for (size_t i = 0; i < rainy.size(); i++)
+		streaks += (rainy[i] & 0x07e0) > (view.colour[i] & 0x07e0);   // green is the finest channel
+	EXPECT_GT(streaks, 2500);   // a still drop leaves about one pixel each
 }
 
 TEST_F(world_frame, the_green_sensor_view_has_no_sky_colours)
@@ -192,4 +210,46 @@ TEST_F(world_frame, a_recorded_frame_replays_as_it_was_drawn)
 	for (size_t i = 0; i < colour.size(); i++)
 		differing += colour[i] != view.colour[i];
 	EXPECT_EQ(differing, 0);
+}
+
+TEST_F(world_frame, the_tiles_of_a_larger_picture_make_its_frame)
+{
+	const int saved_width = ddraw.width, saved_height = ddraw.height;
+	set_world_view_eye(world_eyes[0]);
+
+	// tile 0 of 8 columns on a 640-pixel screen: the centre lies 4 screens to the right
+	ddraw.width = 640;
+	ddraw.height = 480;
+	draw_main_3d_scene_tile(0, 0, 8, 8);
+	float x, y;
+	get_3d_screen_centre(main_3d_env, &x, &y);
+	EXPECT_EQ(x, 2560.0f);
+	EXPECT_EQ(y, 1920.0f);
+
+	// 2 x 2 tiles of this screen against one frame of a screen twice as wide and high
+	ddraw.width = width;
+	ddraw.height = height;
+	std::vector<std::uint16_t> tiled((size_t)width * height * 4);
+	for (int row = 0; row < 2; row++)
+		for (int column = 0; column < 2; column++)
+		{
+			std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
+			draw_main_3d_scene_tile(column, row, 2, 2);
+			for (int line = 0; line < height; line++)
+				std::copy_n(view.colour.begin() + (std::ptrdiff_t)line * width, width,
+					tiled.begin() + ((std::ptrdiff_t)(row * height + line) * width * 2 + column * width));
+		}
+	ddraw.width = saved_width;
+	ddraw.height = saved_height;
+	set_world_view_size(view, width * 2, height * 2);
+	draw_world_view(view);
+	int far_off = 0;
+	for (size_t i = 0; i < tiled.size(); i++)
+	{
+		const std::uint16_t a = tiled[i], b = view.colour[i];
+		const int d = std::abs((a >> 11) - (b >> 11)) + std::abs(((a >> 5) & 63) / 2 - ((b >> 5) & 63) / 2) + std::abs((a & 31) - (b & 31));
+		far_off += d > 6;
+	}
+	EXPECT_LT(far_off, (int)tiled.size() / 1000) << "pixels far off of " << tiled.size();
+	set_world_view_size(view, width, height);
 }

@@ -287,8 +287,13 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					break;
 				}
 				case ART_SUN:
-					p.glow(x, y, 2, 1.0f - 0.2f * r, r < 0.55f ? 1.0f : smoothstep(1.0f, 0.55f, r));
+				{
+					// the square is many times the sun: a small hot core in a soft corona
+					const float core = r < 0.12f ? 1.0f : smoothstep(0.2f, 0.12f, r);
+					const float corona = clamp01(1.0f - r) * clamp01(1.0f - r) * clamp01(1.0f - r) * 0.6f;
+					p.glow(x, y, 2, 1.0f - 0.2f * r, std::max(core, corona));
 					break;
+				}
 				case ART_SUN_GLARE:
 					p.glow(x, y, 2, 0.8f, clamp01(1.0f - r) * clamp01(1.0f - r) * 0.8f);
 					break;

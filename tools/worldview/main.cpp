@@ -36,7 +36,10 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 {
 	set_world_view_eye(eye);
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
-	if (!trace.empty() && !record_world_view_trace(view, trace.c_str()))
+	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
+	if (trace.empty())
+		draw_world_view(view);
+	else if (!record_world_view_trace(view, trace.c_str()))
 	{
 		std::fprintf(stderr, "worldview: cannot write the trace %s\n", trace.c_str());
 		return false;

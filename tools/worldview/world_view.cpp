@@ -21,7 +21,7 @@ const world_eye world_eyes[4] = {
 	{"hills", 0.574f, 40.0f, 0.4635f, 35.0f, -10.0f, 10.0f, 1},
 	{"coast", 0.2f, 400.0f, 0.3f, 235.0f, -8.0f, 19.4f, 1},
 	{"above_cloud", 0.5f, 7500.0f, 0.5f, 120.0f, -10.0f, 13.0f, 1},
-	{"rain_night", 0.6f, 200.0f, 0.6f, 200.0f, -5.0f, 23.0f, 3},
+	{"rain_night", 0.3f, 120.0f, 0.3f, 250.0f, -5.0f, 23.0f, 3},
 };
 
 namespace
@@ -104,6 +104,11 @@ void draw_world_view(world_view &view)
 {
 	std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
 	draw_main_3d_scene();
+}
+
+void advance_world_view_time(float seconds)
+{
+	set_3d_time_of_day(main_3d_env, get_3d_time_of_day(main_3d_env) + seconds);
 }
 
 std::vector<std::uint8_t> get_world_view_rgb(const world_view &view)

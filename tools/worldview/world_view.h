@@ -37,6 +37,9 @@ void set_world_view_eye(const world_eye &eye);
 // One frame of the main view; its parts for timing: the world inserted and the scene
 // drawn (everything the game does), then the device finishing the frame.
 void draw_world_view(world_view &view);
+// Moves the time of day on, as a flight does between frames: rain and snow fall only
+// while time passes.
+void advance_world_view_time(float seconds);
 std::vector<std::uint8_t> get_world_view_rgb(const world_view &view);
 // One frame of the main view drawn on a black target and recorded as a frame trace into
 // file_name (engine/d3d/d3d_trace.h); false when the file cannot be made.

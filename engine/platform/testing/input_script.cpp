@@ -72,6 +72,33 @@ bool frame_shows_graphic(int x, int y, const std::string &path)
 	return true;
 }
 
+// The last presented frame as a binary PPM, for a person to look at.
+bool save_presented_frame(const std::string &path)
+{
+	int width = 0, height = 0;
+	std::vector<std::uint16_t> frame;
+	if (!platform_read_presented_frame(&frame, &width, &height))
+		return false;
+	FILE *file = std::fopen(path.c_str(), "wb");
+	if (!file)
+		return false;
+	std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+	std::vector<unsigned char> row((std::size_t)width * 3);
+	bool written = true;
+	for (int y = 0; y < height && written; y++)
+	{
+		for (int x = 0; x < width; x++)
+		{
+			const std::uint16_t p = frame[(std::size_t)y * width + x];
+			row[(std::size_t)x * 3] = (unsigned char)((p >> 11) << 3);
+			row[(std::size_t)x * 3 + 1] = (unsigned char)(((p >> 5) & 63) << 2);
+			row[(std::size_t)x * 3 + 2] = (unsigned char)((p & 31) << 3);
+		}
+		written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+	}
+	return std::fclose(file) == 0 && written;
+}
+
 template <typename Condition>
 bool wait_for(Condition condition, int timeout_seconds)
 {
@@ -123,6 +150,11 @@ bool play_command(const std::string &line, int timeout_seconds)
 			return false;
 		platform_inject_mouse_motion(dx, dy);
 		return true;
+	}
+	if (command == "save")
+	{
+		std::string path;
+		return static_cast<bool>(words >> path) && save_presented_frame(path);
 	}
 	if (command == "settle")
 	{

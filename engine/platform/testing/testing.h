@@ -72,6 +72,7 @@ void platform_set_display_mode_failure(bool fail);
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
 //   settle              wait until the window thread has turned the input into events
+//   save PATH           write the last presented frame to PATH as a binary PPM
 // Each wait gives up after FXDRASK_INPUT_SCRIPT_TIMEOUT seconds (default 60); the
 // script then stops. When FXDRASK_INPUT_LOG names a file, every command played (or
 // given up) is written there as a line, and "done" at the end.
