@@ -1,13 +1,22 @@
 // The flight loop from the flight screen, time acceleration, the frame limiter, the clock
-// conversions, the game type screen and the debug pages.
+// conversions, the game type screen and the debug pages; a flight over the first map
+// with the real 3D start-up.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/textures.h"
+#include "engine/maths/maths.h"
+#include "engine/platform/paths.h"
 #include "engine/input/events.h"
 #include "engine/system/timing.h"
 #include "source/comms/comms.h"
@@ -18,9 +27,13 @@
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
+#include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_system.h"
+#include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/ui/ui_fixture.h"
+#include "tools/terrain_preview/terrain_view.h"
 
 namespace
 {
@@ -240,4 +253,96 @@ TEST_F(flight_fixture, debug_pages)
 	for (int &flag : debug_display_page_flags)
 		flag = 0;
 	set_debug_display_line_function(nullptr);
+}
+
+namespace
+{
+// The flight over the first map with the real 3D start-up, drawn into the display by
+// the 3D device: the start function loads the map and places the eye as a flight does,
+// then the view here draws the main scene, keeps its fifth frame and ends the flight.
+std::vector<std::uint16_t> kept_frame;
+int kept_width, kept_height, world_frames;
+
+void initialise_world_view(void)
+{
+	set_main_3d_full_view(MAIN_3D_ENVIRONMENT_KIND_NORMAL, 2, 0);
+	set_3d_time_of_day(main_3d_env, 10.0f * 3600.0f);
+	set_3d_weather_mode(main_3d_env, WEATHERMODE_DRY);
+	set_3d_target_weather_mode(main_3d_env, WEATHERMODE_DRY);
+}
+
+void draw_and_keep(void)
+{
+	draw_main_3d_scene();
+	if (++world_frames == 5)
+	{
+		const display_surface *s = ddraw.render_surface;
+		kept_width = s->width;
+		kept_height = s->height;
+		kept_frame.resize((size_t)s->width * s->height);
+		for (int y = 0; y < s->height; y++)
+			std::memcpy(&kept_frame[(size_t)y * s->width], reinterpret_cast<const std::uint8_t *>(s->pixels) + (size_t)y * s->pitch, (size_t)s->width * 2);
+		flight_exit_flag = 1;
+	}
+}
+
+void start_over_first_map_and_keep(void)
+{
+	start_flight_over_first_map();
+	static const flight_view_functions keep = {initialise_world_view, nullptr, nullptr, draw_and_keep};
+	set_flight_view_functions(&keep);
+}
+}
+
+TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
+{
+	temporary_folder root;
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error)) << error;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(chdir((root.path + "/fxdrask").c_str()), 0);
+	platform_set_installation_root(root.path.c_str());
+	initialise_maths();
+	bind_d3d_device_to_display();
+	ASSERT_EQ(create_d3d_device(), 1);
+	create_d3d_vertex_buffers();
+	reset_translucent_polygon_buffers();
+	ASSERT_EQ(initialise_hardware_textures(), 1);
+	initialise_3d_system();
+
+	world_frames = 0;
+	set_flight_start_function(start_over_first_map_and_keep);
+	push_empty_event_set();
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	push_ui_screen(flight_screen);
+
+	// the flight drew five frames and ended: its key sets gone, the game uninitialised
+	EXPECT_EQ(world_frames, 5);
+	EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
+	EXPECT_EQ(get_number_of_event_sets(), 1);
+	ASSERT_EQ(kept_width, 640);
+	ASSERT_EQ(kept_height, 480);
+	std::vector<std::uint8_t> rgb = get_rgb_of_565_pixels(kept_frame);
+	const char *folder = std::getenv("FX_TEST_DATA");
+	write_rgb_png(std::string(folder ? folder : ".") + "/flight_over_first_map.png", kept_width, kept_height, rgb);
+
+	// a blue sky with white cloud in it above a green-brown ground
+	auto mean = [&](int y1, int y2, int channel) {
+		double sum = 0;
+		for (int y = y1; y < y2; y++)
+			for (int x = 0; x < kept_width; x++)
+				sum += rgb[((size_t)y * kept_width + x) * 3 + channel];
+		return sum / ((y2 - y1) * kept_width);
+	};
+	EXPECT_GT(mean(0, 40, 2), mean(0, 40, 0) + 20.0) << "sky";
+	EXPECT_GT(mean(440, 480, 1), mean(440, 480, 2)) << "ground";
+	int cloud = 0;
+	for (int i = 0; i < kept_width * 120; i++)
+		cloud += rgb[(size_t)i * 3] > 200 && rgb[(size_t)i * 3 + 1] > 200 && rgb[(size_t)i * 3 + 2] > 200;
+	EXPECT_GT(cloud, 500) << "clouds";
+
+	deinitialise_3d_system();
+	free_system_textures();
+	deinitialise_d3d_device();
+	platform_set_installation_root(nullptr);
 }
