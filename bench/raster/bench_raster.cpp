@@ -1,17 +1,31 @@
 // The rasterizer's speed: fill rate of textured, z-tested, Gouraud, fogged triangles by
-// size, the game's frame mix in frames per second, and the same frames through Mesa's
-// llvmpipe, with the ratio printed at the end.
+// size, and whole frames (the game's synthetic mix and recorded frames of the world)
+// against the same frames through Mesa's llvmpipe.
+//
+// Every group of runs (the fill rates; ours and llvmpipe on each thread count) runs in
+// a child process of its own, made before anything is drawn: no side inherits the heap,
+// the threads or the caches another left, and llvmpipe reads LP_NUM_THREADS, which it
+// takes once a process, set to the same count as our workers. Every run draws warm-up
+// frames first and is repeated; the summary takes the medians, and a last child draws
+// each frame once on both sides and counts the pixels that differ.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include <dirent.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/raster/game_scene.h"
@@ -21,7 +35,7 @@
 
 namespace
 {
-int workers_for(int arg) { return arg > 0 ? arg : raster_get_default_worker_count(); }
+constexpr int warm_up_frames = 3;
 
 struct target_memory
 {
@@ -47,11 +61,11 @@ raster_texture *fill_texture(void)
 	return texture;
 }
 
-// Arguments: triangle area in pixels, workers (0 = all), width, height, bilinear.
+// Arguments: triangle area in pixels, workers, width, height, bilinear.
 void BM_fill(benchmark::State &state)
 {
 	const int area = (int)state.range(0), width = (int)state.range(2), height = (int)state.range(3);
-	raster_set_worker_count(workers_for((int)state.range(1)));
+	raster_set_worker_count((int)state.range(1));
 	target_memory memory(width, height);
 	raster_set_target(&memory.target);
 	raster_state s;
@@ -90,173 +104,432 @@ void BM_fill(benchmark::State &state)
 	}
 	const int squares = (int)vertices.size() / 4;
 	const double pixels = (double)squares * leg * leg;
-	for (auto _ : state)
-	{
+	auto frame = [&] {
 		for (int first = 0; first < squares; first += 16384)
 		{
 			int n = std::min(16384, squares - first);
 			raster_draw_indexed_triangles(vertices.data() + first * 4, n * 4, indices.data(), n * 6);
 		}
 		raster_finish();
-	}
+	};
+	for (int i = 0; i < warm_up_frames; i++)
+		frame();
+	for (auto _ : state)
+		frame();
 	raster_set_target(nullptr);
 	state.counters["pixels_per_second"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 	state.counters["triangles"] = squares * 2;
 }
 
-// ---- the game's mix ----
+// ---- frames ----
 
-struct scene
+// A frame to draw: the synthetic mix, or the first frame of a recorded trace. A trace
+// NAME is read from FOLDER/WIDTHxHEIGHT/NAME.trace where there is one for the size, else
+// from FOLDER/NAME.trace, scaled to the size when recorded at another.
+struct frame_case
+{
+	std::string name;
+	std::string folder;   // empty: the mix
+};
+
+bool file_exists(const std::string &name)
+{
+	return access(name.c_str(), R_OK) == 0;
+}
+
+std::vector<frame_case> cases;
+
+struct loaded_frame
 {
 	d3d_trace trace;
+	int frame = 0;
 	double overdraw = 0.0;
 	int triangles = 0;
 };
 
-const scene &scene_at(int width, int height)
+// A recorded frame drawn at another size: its screen positions scaled, nothing else.
+void scale_frame(d3d_trace &trace, int frame, int width, int height)
 {
-	static std::map<std::pair<int, int>, std::unique_ptr<scene>> scenes;
-	auto &slot = scenes[{width, height}];
-	if (!slot)
+	d3d_trace_frame &f = trace.frames[(size_t)frame];
+	if (f.width == width && f.height == height)
+		return;
+	const float sx = (float)width / (float)f.width, sy = (float)height / (float)f.height;
+	// Pixel centres sit at integers: scale about the corner of the screen.
+	for (raster_vertex &v : trace.vertices)
 	{
-		slot = std::make_unique<scene>();
-		std::string file = "/tmp/fx_bench_scene_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(getpid()) + ".trace";
-		std::string error;
-		if (!record_game_scene_trace(file, width, height) || !load_d3d_trace(file.c_str(), &slot->trace, &error))
-			std::fprintf(stderr, "scene %dx%d: %s\n", width, height, error.c_str());
-		std::remove(file.c_str());
-		// Overdraw: the area of every triangle drawn over the screen's.
-		double area = 0.0;
-		for (const d3d_trace_command &c : slot->trace.commands)
-		{
-			if (c.type != D3D_TRACE_COMMAND_DRAW)
-				continue;
-			const raster_vertex *v = slot->trace.vertices.data() + c.first_vertex;
-			auto tri = [&](const raster_vertex &a, const raster_vertex &b, const raster_vertex &d) {
-				area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
-				slot->triangles++;
-			};
-			if (c.kind == D3D_TRACE_INDEXED_TRIANGLES)
-				for (std::uint32_t k = 0; k + 2 < c.index_count; k += 3)
-				{
-					const std::uint16_t *i = slot->trace.indices.data() + c.first_index + k;
-					tri(v[i[0]], v[i[1]], v[i[2]]);
-				}
-			else if (c.kind == D3D_TRACE_TRIANGLE_FAN)
-				for (std::uint32_t k = 1; k + 1 < c.vertex_count; k++)
-					tri(v[0], v[k], v[k + 1]);
-		}
-		slot->overdraw = area / ((double)width * height);
+		v.x = (v.x + 0.5f) * sx - 0.5f;
+		v.y = (v.y + 0.5f) * sy - 0.5f;
 	}
+	f.width = width;
+	f.height = height;
+}
+
+const loaded_frame &frame_at(int index, int width, int height)
+{
+	static std::map<std::tuple<int, int, int>, std::unique_ptr<loaded_frame>> frames;
+	auto &slot = frames[{index, width, height}];
+	if (slot)
+		return *slot;
+	slot = std::make_unique<loaded_frame>();
+	const frame_case &c = cases[(size_t)index];
+	std::string error;
+	if (c.folder.empty())
+	{
+		std::string file = "/tmp/fx_bench_scene_" + std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(getpid()) + ".trace";
+		if (!record_game_scene_trace(file, width, height) || !load_d3d_trace(file.c_str(), &slot->trace, &error))
+			std::fprintf(stderr, "mix %dx%d: %s\n", width, height, error.c_str());
+		std::remove(file.c_str());
+	}
+	else
+	{
+		std::string file = c.folder + "/" + std::to_string(width) + "x" + std::to_string(height) + "/" + c.name + ".trace";
+		if (!file_exists(file))
+			file = c.folder + "/" + c.name + ".trace";
+		if (!load_d3d_trace(file.c_str(), &slot->trace, &error) || slot->trace.frames.empty())
+		{
+			std::fprintf(stderr, "%s: %s\n", file.c_str(), error.empty() ? "no frame" : error.c_str());
+			slot->trace = d3d_trace{};
+		}
+		else
+			scale_frame(slot->trace, 0, width, height);
+	}
+	if (slot->trace.frames.empty())
+		return *slot;
+	// Overdraw: the area of every triangle drawn over the screen's.
+	const d3d_trace_frame &f = slot->trace.frames[(size_t)slot->frame];
+	double area = 0.0;
+	for (size_t k = f.first_command; k < f.first_command + f.command_count; k++)
+	{
+		const d3d_trace_command &cmd = slot->trace.commands[k];
+		if (cmd.type != D3D_TRACE_COMMAND_DRAW)
+			continue;
+		const raster_vertex *v = slot->trace.vertices.data() + cmd.first_vertex;
+		auto tri = [&](const raster_vertex &a, const raster_vertex &b, const raster_vertex &d) {
+			area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
+			slot->triangles++;
+		};
+		if (cmd.kind == D3D_TRACE_INDEXED_TRIANGLES)
+			for (std::uint32_t i = 0; i + 2 < cmd.index_count; i += 3)
+			{
+				const std::uint16_t *ix = slot->trace.indices.data() + cmd.first_index + i;
+				tri(v[ix[0]], v[ix[1]], v[ix[2]]);
+			}
+		else if (cmd.kind == D3D_TRACE_TRIANGLE_FAN)
+			for (std::uint32_t i = 1; i + 1 < cmd.vertex_count; i++)
+				tri(v[0], v[i], v[i + 1]);
+	}
+	slot->overdraw = area / ((double)width * height);
 	return *slot;
 }
 
-// Arguments: width, height, workers (0 = all).
-void BM_scene_ours(benchmark::State &state)
+// Arguments: case, width, height, workers.
+void BM_frame_ours(benchmark::State &state)
 {
-	const int width = (int)state.range(0), height = (int)state.range(1);
-	const scene &s = scene_at(width, height);
-	raster_set_worker_count(workers_for((int)state.range(2)));
+	const int width = (int)state.range(1), height = (int)state.range(2);
+	const loaded_frame &f = frame_at((int)state.range(0), width, height);
+	if (f.trace.frames.empty())
+	{
+		state.SkipWithError("no frame");
+		return;
+	}
+	raster_set_worker_count((int)state.range(3));
 	target_memory memory(width, height);
 	raster_set_target(&memory.target);
 	{
-		d3d_trace_player player(s.trace);
-		player.draw_frame(0);
+		d3d_trace_player player(f.trace);
+		for (int i = 0; i < warm_up_frames; i++)
+			player.draw_frame(f.frame);
 		for (auto _ : state)
-			player.draw_frame(0);
+			player.draw_frame(f.frame);
 	}
 	raster_set_target(nullptr);
 	state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-	state.counters["triangles"] = s.triangles;
-	state.counters["overdraw"] = s.overdraw;
+	state.counters["triangles"] = f.triangles;
+	state.counters["overdraw"] = f.overdraw;
 }
 
-// Arguments: width, height.
-void BM_scene_llvmpipe(benchmark::State &state)
+// Arguments: case, width, height, threads (LP_NUM_THREADS of this process).
+void BM_frame_llvmpipe(benchmark::State &state)
 {
-	const int width = (int)state.range(0), height = (int)state.range(1);
-	const scene &s = scene_at(width, height);
+	const int width = (int)state.range(1), height = (int)state.range(2);
+	const loaded_frame &f = frame_at((int)state.range(0), width, height);
 	std::string error;
-	gl_replay *replay = create_gl_replay(s.trace, &error);
+	gl_replay *replay = f.trace.frames.empty() ? nullptr : create_gl_replay(f.trace, &error);
 	if (!replay)
 	{
-		state.SkipWithError(error.c_str());
+		state.SkipWithError(error.empty() ? "no frame" : error.c_str());
 		return;
 	}
-	draw_gl_replay_frame(replay, 0);   // llvmpipe compiles its shaders on the first frame
+	// The first frames compile llvmpipe's shaders.
+	for (int i = 0; i < warm_up_frames; i++)
+		draw_gl_replay_frame(replay, f.frame);
 	for (auto _ : state)
-		draw_gl_replay_frame(replay, 0);
+		draw_gl_replay_frame(replay, f.frame);
 	destroy_gl_replay(replay);
 	state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-	state.counters["triangles"] = s.triangles;
+	state.counters["triangles"] = f.triangles;
 }
 
-void fill_arguments(benchmark::internal::Benchmark *b)
-{
-	b->ArgNames({"area", "workers", "width", "height", "bilinear"});
-	for (int size : {640, 1920})
-		for (int workers : {1, 0})
-			for (int area : {8, 32, 128})
-				b->Args({area, workers, size, size == 640 ? 480 : 1080, 0});
-	b->Args({32, 1, 640, 480, 1});
-	b->Args({8192, 1, 640, 480, 0});
-	b->Args({32, 0, 1920, 1080, 1});
-}
+const std::pair<int, int> frame_sizes[] = {{640, 480}, {1280, 1024}, {1920, 1080}};
 
-void scene_arguments(benchmark::internal::Benchmark *b)
+// What one child process runs.
+enum group_kind
 {
-	b->ArgNames({"width", "height", "workers"});
-	for (auto size : {std::pair{640, 480}, std::pair{1280, 1024}, std::pair{1920, 1080}})
+	GROUP_FILL,
+	GROUP_OURS,
+	GROUP_LLVMPIPE,
+};
+
+void register_group(group_kind kind, int threads)
+{
+	if (kind == GROUP_FILL)
 	{
-		b->Args({size.first, size.second, 1});
-		b->Args({size.first, size.second, 0});
+		auto *b = benchmark::RegisterBenchmark("BM_fill", BM_fill);
+		b->ArgNames({"area", "workers", "width", "height", "bilinear"});
+		for (int size : {640, 1920})
+			for (int workers : {1, threads})
+				for (int area : {8, 32, 128})
+					b->Args({area, workers, size, size == 640 ? 480 : 1080, 0});
+		b->Args({8, 1, 640, 480, 1});
+		b->Args({32, 1, 640, 480, 1});
+		b->Args({8192, 1, 640, 480, 0});
+		b->Args({32, threads, 1920, 1080, 1});
+		b->UseRealTime()->Unit(benchmark::kMillisecond);
+		return;
 	}
+	auto *b = kind == GROUP_OURS ? benchmark::RegisterBenchmark("BM_frame_ours", BM_frame_ours) : benchmark::RegisterBenchmark("BM_frame_llvmpipe", BM_frame_llvmpipe);
+	b->ArgNames({"case", "width", "height", kind == GROUP_OURS ? "workers" : "threads"});
+	for (size_t c = 0; c < cases.size(); c++)
+		for (auto size : frame_sizes)
+			b->Args({(int)c, size.first, size.second, threads});
+	b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-void llvmpipe_arguments(benchmark::internal::Benchmark *b)
+// Prints the table and sends every run's median frame rate to the parent: "name fps".
+struct median_reporter : benchmark::ConsoleReporter
 {
-	b->ArgNames({"width", "height"});
-	for (auto size : {std::pair{640, 480}, std::pair{1280, 1024}, std::pair{1920, 1080}})
-		b->Args({size.first, size.second});
-}
-
-BENCHMARK(BM_fill)->Apply(fill_arguments)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scene_ours)->Apply(scene_arguments)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scene_llvmpipe)->Apply(llvmpipe_arguments)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Keeps the frame rates to print the comparison after the table.
-struct ratio_reporter : benchmark::ConsoleReporter
-{
-	std::map<std::string, double> fps;
+	FILE *out = nullptr;
 	void ReportRuns(const std::vector<Run> &runs) override
 	{
 		for (const Run &run : runs)
 		{
-			// Single runs, or the mean of repetitions when only aggregates are reported.
 			auto found = run.counters.find("fps");
-			if (found == run.counters.end())
+			if (found == run.counters.end() || run.error_occurred)
 				continue;
-			if (run.run_type == Run::RT_Iteration)
-				fps[run.run_name.str()] = found->second.value;
-			else if (run.aggregate_name == "mean")
-				fps[run.run_name.str()] = found->second.value;
+			// Single runs, or the median when repeated.
+			if (run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median")
+				std::fprintf(out, "%s %.6f\n", run.run_name.str().c_str(), found->second.value);
 		}
+		std::fflush(out);
 		ConsoleReporter::ReportRuns(runs);
 	}
 };
+
+// Every child's heap starts the same way: blocks a frame frees stay for the next frame
+// instead of going back to the system, which otherwise made llvmpipe's speed depend on
+// what ran before it in the process.
+void prepare_heap(void)
+{
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	mallopt(M_TRIM_THRESHOLD, 1 << 30);
+	mallopt(M_TOP_PAD, 64 << 20);
+}
+
+// Runs work in a child process with a prepared heap and returns the "NAME VALUE" lines
+// it wrote to the given stream.
+std::vector<std::pair<std::string, double>> in_child(const char *what, const std::function<void(FILE *)> &work)
+{
+	int fds[2];
+	if (pipe(fds) != 0)
+		return {};
+	std::fflush(stdout);
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		close(fds[0]);
+		prepare_heap();
+		FILE *out = fdopen(fds[1], "w");
+		work(out);
+		std::fclose(out);
+		raster_shutdown();
+		std::fflush(stdout);
+		_exit(0);
+	}
+	close(fds[1]);
+	std::vector<std::pair<std::string, double>> results;
+	FILE *in = fdopen(fds[0], "r");
+	char name[512];
+	double value;
+	while (in && std::fscanf(in, "%511s %lf", name, &value) == 2)
+		results.emplace_back(name, value);
+	if (in)
+		std::fclose(in);
+	int status = 0;
+	waitpid(child, &status, 0);
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		std::fprintf(stderr, "bench_raster: %s failed (status %d)\n", what, status);
+	return results;
+}
+
+// Runs a group of benchmarks in a child; returns the median frame rates by run name.
+std::vector<std::pair<std::string, double>> run_group(group_kind kind, int threads, const std::vector<std::string> &arguments)
+{
+	return in_child("a group of runs", [&](FILE *out) {
+		if (kind == GROUP_LLVMPIPE)
+			setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+		std::vector<char *> argv;
+		for (const std::string &a : arguments)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		int argc = (int)argv.size();
+		argv.push_back(nullptr);
+		benchmark::Initialize(&argc, argv.data());
+		register_group(kind, threads);
+		median_reporter reporter;
+		reporter.out = out;
+		benchmark::RunSpecifiedBenchmarks(&reporter);
+	});
+}
+
+// 0xRRGGBB-ish channels of a 565 pixel in 0..255.
+void channels(std::uint16_t p, int c[3])
+{
+	c[0] = ((p >> 11) << 3) | (p >> 13);
+	c[1] = (((p >> 5) & 63) << 2) | ((p >> 9) & 3);
+	c[2] = ((p & 31) << 3) | ((p >> 2) & 7);
+}
+
+bool write_ppm(const std::string &name, const std::vector<std::uint16_t> &pixels, int width, int height)
+{
+	FILE *f = std::fopen(name.c_str(), "wb");
+	if (!f)
+		return false;
+	std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+	for (std::uint16_t p : pixels)
+	{
+		int c[3];
+		channels(p, c);
+		std::fputc(c[0], f);
+		std::fputc(c[1], f);
+		std::fputc(c[2], f);
+	}
+	return std::fclose(f) == 0;
+}
+
+// A channel difference above this is a different pixel: dither and rounding stay under it.
+constexpr int pixel_tolerance = 24;
+
+// The share of pixels that differ, for every case and size, by name; the pictures go to
+// picture_folder when it is set.
+std::map<std::string, double> compare_pictures(const std::string &picture_folder)
+{
+	std::map<std::string, double> shares;
+	const auto results = in_child("the picture comparison", [&](FILE *out) {
+		raster_set_worker_count(raster_get_default_worker_count());
+		for (size_t c = 0; c < cases.size(); c++)
+			for (auto size : frame_sizes)
+			{
+				const int width = size.first, height = size.second;
+				const loaded_frame &f = frame_at((int)c, width, height);
+				std::string error;
+				gl_replay *replay = f.trace.frames.empty() ? nullptr : create_gl_replay(f.trace, &error);
+				if (!replay)
+					continue;
+				target_memory memory(width, height);
+				raster_set_target(&memory.target);
+				{
+					d3d_trace_player player(f.trace);
+					player.draw_frame(f.frame);
+				}
+				raster_set_target(nullptr);
+				draw_gl_replay_frame(replay, f.frame);
+				const std::vector<std::uint16_t> &theirs = gl_replay_pixels(replay);
+				size_t differing = 0;
+				for (size_t i = 0; i < memory.colour.size(); i++)
+				{
+					int a[3], b[3];
+					channels(memory.colour[i], a);
+					channels(theirs[i], b);
+					if (std::abs(a[0] - b[0]) > pixel_tolerance || std::abs(a[1] - b[1]) > pixel_tolerance || std::abs(a[2] - b[2]) > pixel_tolerance)
+						differing++;
+				}
+				std::fprintf(out, "%s@%dx%d %.6f\n", cases[c].name.c_str(), width, height, (double)differing / (double)memory.colour.size());
+				if (!picture_folder.empty())
+				{
+					const std::string stem = picture_folder + "/" + cases[c].name + "_" + std::to_string(width) + "x" + std::to_string(height);
+					write_ppm(stem + "_ours.ppm", memory.colour, width, height);
+					write_ppm(stem + "_llvmpipe.ppm", theirs, width, height);
+				}
+				destroy_gl_replay(replay);
+			}
+	});
+	// "NAME@WxH" back to "NAME WxH".
+	for (const auto &r : results)
+		shares[r.first.substr(0, r.first.rfind('@')) + " " + r.first.substr(r.first.rfind('@') + 1)] = r.second;
+	return shares;
+}
+
+// The build's "traces" folder, beside bench/ in the build tree of this program.
+std::string default_frame_folder(void)
+{
+	char path[4096];
+	const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+	if (n <= 0)
+		return "";
+	std::string exe(path, (size_t)n);
+	for (int i = 0; i < 3 && exe.find('/') != std::string::npos; i++)
+		exe = exe.substr(0, exe.find_last_of('/'));
+	return exe + "/traces";
+}
+
+// "case:1/width:640/height:480/threads:8" style names of a frame run.
+std::string frame_key(size_t c, int width, int height, int threads)
+{
+	return "case:" + std::to_string(c) + "/width:" + std::to_string(width) + "/height:" + std::to_string(height) + "/" + std::to_string(threads);
+}
+
+std::string frame_key_of(const std::string &run_name)
+{
+	// BM_frame_x/case:C/width:W/height:H/workers:N/real_time -> case:C/width:W/height:H/N
+	std::string rest = run_name.substr(run_name.find('/') + 1);
+	const size_t threads_at = rest.find("/workers:") != std::string::npos ? rest.find("/workers:") : rest.find("/threads:");
+	if (threads_at == std::string::npos)
+		return "";
+	std::string head = rest.substr(0, threads_at);
+	std::string tail = rest.substr(rest.find(':', threads_at) + 1);
+	return head + "/" + tail.substr(0, tail.find('/'));
+}
 }
 
 int main(int argc, char **argv)
 {
-	// --write_scene_trace=FILE [--scene_size=WIDTHxHEIGHT]: records the frame and stops.
-	std::string trace_file;
+	// Our own flags; the rest goes to Google Benchmark in every child.
+	//   --write_scene_trace=FILE [--scene_size=WxH]: records the mix and stops.
+	//   --frames=FOLDER: the recorded frames to draw besides the mix, FOLDER/NAME.trace (and
+	//     FOLDER/WIDTHxHEIGHT/NAME.trace for other sizes); by default the build's "traces"
+	//     folder where the world_traces target wrote them. --frames= draws the mix alone.
+	//   --only=fill|frames|compare: one part.  --pictures=FOLDER: both sides' pictures of every frame.
+	std::string trace_file, pictures, only, frame_folder = default_frame_folder();
 	int width = 640, height = 480;
+	std::vector<std::string> arguments{argv[0]};
+	bool repetitions_given = false;
 	for (int i = 1; i < argc; i++)
 	{
-		if (!std::strncmp(argv[i], "--write_scene_trace=", 20))
-			trace_file = argv[i] + 20;
-		else if (!std::strncmp(argv[i], "--scene_size=", 13))
-			std::sscanf(argv[i] + 13, "%dx%d", &width, &height);
+		const std::string a = argv[i];
+		if (a.rfind("--write_scene_trace=", 0) == 0)
+			trace_file = a.substr(20);
+		else if (a.rfind("--scene_size=", 0) == 0)
+			std::sscanf(a.c_str() + 13, "%dx%d", &width, &height);
+		else if (a.rfind("--frames=", 0) == 0)
+			frame_folder = a.substr(9);
+		else if (a.rfind("--pictures=", 0) == 0)
+			pictures = a.substr(11);
+		else if (a.rfind("--only=", 0) == 0)
+			only = a.substr(7);
+		else
+		{
+			repetitions_given |= a.rfind("--benchmark_repetitions=", 0) == 0;
+			arguments.push_back(a);
+		}
 	}
 	if (!trace_file.empty())
 	{
@@ -265,23 +538,88 @@ int main(int argc, char **argv)
 		raster_shutdown();
 		return ok ? 0 : 1;
 	}
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	std::printf("\nThe game's mix, ours on all %d threads against llvmpipe:\n", raster_get_default_worker_count());
-	for (auto size : {std::pair{640, 480}, std::pair{1280, 1024}, std::pair{1920, 1080}})
+	if (!repetitions_given)
 	{
-		std::string dims = std::to_string(size.first) + "/height:" + std::to_string(size.second);
-		auto ours = reporter.fps.find("BM_scene_ours/width:" + dims + "/workers:0/real_time");
-		auto theirs = reporter.fps.find("BM_scene_llvmpipe/width:" + dims + "/real_time");
-		if (ours == reporter.fps.end() || theirs == reporter.fps.end() || theirs->second <= 0.0)
-			continue;
-		std::printf("  %4d x %4d: ours %8.1f fps, llvmpipe %8.1f fps, ratio %.2f (%s)\n", size.first, size.second, ours->second,
-			theirs->second, ours->second / theirs->second, ours->second > theirs->second ? "ours faster" : "OURS SLOWER");
+		arguments.push_back("--benchmark_repetitions=5");
+		arguments.push_back("--benchmark_report_aggregates_only=true");
 	}
-	raster_shutdown();
-	benchmark::Shutdown();
+
+	cases.push_back({"mix", ""});
+	if (!frame_folder.empty())
+	{
+		std::vector<std::string> names;
+		if (DIR *folder = opendir(frame_folder.c_str()))
+		{
+			while (const dirent *e = readdir(folder))
+			{
+				const std::string n = e->d_name;
+				if (n.size() > 6 && n.compare(n.size() - 6, 6, ".trace") == 0)
+					names.push_back(n.substr(0, n.size() - 6));
+			}
+			closedir(folder);
+		}
+		std::sort(names.begin(), names.end());
+		for (const std::string &n : names)
+			cases.push_back({n, frame_folder});
+		std::printf("Frames: the mix%s%s\n", names.empty() ? "; no recorded frames in " : " and the recorded frames in ", frame_folder.c_str());
+	}
+
+	const int all = raster_get_default_worker_count();
+	if (only.empty() || only == "fill")
+		run_group(GROUP_FILL, all, arguments);
+	if (only == "fill")
+		return 0;
+	std::map<std::string, double> ours, theirs;
+	for (int threads : {1, all})
+	{
+		if (only == "compare")
+			break;
+		for (auto &r : run_group(GROUP_OURS, threads, arguments))
+			ours[frame_key_of(r.first)] = r.second;
+		if (gl_replay_available())
+			for (auto &r : run_group(GROUP_LLVMPIPE, threads, arguments))
+				theirs[frame_key_of(r.first)] = r.second;
+	}
+	std::map<std::string, double> differing;
+	if (gl_replay_available())
+	{
+		differing = compare_pictures(pictures);
+		if (differing.empty())
+			std::printf("\nThe pictures could not be compared.\n");
+		if (only == "compare")
+			for (auto &d : differing)
+				std::printf("  %-36s %.2f%% of the pixels differ\n", d.first.c_str(), d.second * 100.0);
+	}
+
+	std::printf("\nFrames per second, medians; ours against llvmpipe on the same thread count; pixels that differ by more than %d of 255 in a channel:\n", pixel_tolerance);
+	std::printf("  %-24s %11s %7s %10s %10s %7s %9s\n", "frame", "size", "threads", "ours", "llvmpipe", "ratio", "differ");
+	for (size_t c = 0; c < cases.size(); c++)
+		for (auto size : frame_sizes)
+			for (int threads : {1, all})
+			{
+				const std::string key = frame_key(c, size.first, size.second, threads);
+				auto a = ours.find(key), b = theirs.find(key);
+				if (a == ours.end())
+					continue;
+				const std::string dims = std::to_string(size.first) + "x" + std::to_string(size.second);
+				auto d = differing.find(cases[c].name + " " + dims);
+				char ratio[32] = "-", other[32] = "-", share[32] = "-";
+				if (b != theirs.end() && b->second > 0.0)
+				{
+					std::snprintf(ratio, sizeof ratio, "%.2f", a->second / b->second);
+					std::snprintf(other, sizeof other, "%.1f", b->second);
+				}
+				if (d != differing.end())
+					std::snprintf(share, sizeof share, "%.2f%%", d->second * 100.0);
+				std::printf("  %-24s %11s %7d %10.1f %10s %7s %9s\n", cases[c].name.c_str(), dims.c_str(), threads, a->second, other, ratio, share);
+			}
+	std::printf("\nOurs, %d workers over 1:\n", all);
+	for (size_t c = 0; c < cases.size(); c++)
+		for (auto size : frame_sizes)
+		{
+			auto one = ours.find(frame_key(c, size.first, size.second, 1)), many = ours.find(frame_key(c, size.first, size.second, all));
+			if (one != ours.end() && many != ours.end() && one->second > 0.0)
+				std::printf("  %-24s %4d x %4d: %.2fx\n", cases[c].name.c_str(), size.first, size.second, many->second / one->second);
+		}
 	return 0;
 }

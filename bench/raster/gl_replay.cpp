@@ -204,8 +204,10 @@ gl_replay *create_gl_replay(const d3d_trace &trace, std::string *error)
 	glFogf(GL_FOG_START, 0.0f);
 	glFogf(GL_FOG_END, 1.0f);
 	glFogi(GL_FOG_COORDINATE_SOURCE, GL_FOG_COORDINATE);
+	// The rasterizer keeps triangles clockwise on the screen and culls the others; the
+	// picture is the screen's way up, so clockwise is the front here too.
 	glCullFace(GL_BACK);
-	glFrontFace(GL_CCW);
+	glFrontFace(GL_CW);
 	glEnableClientState(GL_VERTEX_ARRAY);
 	glEnableClientState(GL_COLOR_ARRAY);
 	glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
@@ -260,6 +262,8 @@ void draw_gl_replay_frame(gl_replay *r, int frame)
 	glFinish();
 }
 
+const std::vector<std::uint16_t> &gl_replay_pixels(const gl_replay *r) { return r->pixels; }
+
 void destroy_gl_replay(gl_replay *r)
 {
 	if (!r)
@@ -279,5 +283,10 @@ gl_replay *create_gl_replay(const d3d_trace &, std::string *error)
 }
 void draw_gl_replay_frame(gl_replay *, int) {}
 void destroy_gl_replay(gl_replay *) {}
+const std::vector<std::uint16_t> &gl_replay_pixels(const gl_replay *)
+{
+	static const std::vector<std::uint16_t> none;
+	return none;
+}
 
 #endif

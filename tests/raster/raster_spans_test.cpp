@@ -40,6 +40,7 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random),    // wrapped power of two, mip levels
 		random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random),
 		random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random),   // not a power of two
+		random_texture(RASTER_TEXEL_4444, 1, 16, 1, texel_random),    // one column
 	};
 	std::vector<std::uint16_t> pictures[2], depths[2];
 	for (int run = 0; run < 2; run++)
@@ -51,7 +52,7 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		for (int i = 0; i < 600; i++)
 		{
 			raster_state s = plain_state();
-			s.texture = i % 4 ? textures[i % 3] : nullptr;
+			s.texture = i % 4 ? textures[(i + i / 4) % 4] : nullptr;
 			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
 			s.alpha_op = (std::uint8_t)(i % 2 ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_SELECT_DIFFUSE);
 			s.blend = (std::uint8_t)(i % 3);
@@ -84,4 +85,49 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 	EXPECT_TRUE(depths[0] == depths[1]);
 	for (raster_texture *texture : textures)
 		raster_destroy_texture(texture);
+}
+
+TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
+{
+	// Away from the edges a wrapped and a clamped texture read the same texels; the wrapped
+	// one takes the trilinear spans, the clamped one the general sampler.
+	std::mt19937 texel_random(9);
+	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
+	std::vector<std::uint16_t> pictures[2];
+	for (int run = 0; run < 2; run++)
+	{
+		test_target t(96, 64);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+		s.mip_filter = RASTER_MIP_FILTER_LINEAR;
+		s.address_u = s.address_v = (std::uint8_t)(run == 0 ? RASTER_ADDRESS_WRAP : RASTER_ADDRESS_CLAMP);
+		s.fog_enable = 1;
+		s.dither_enable = 1;
+		raster_set_state(&s);
+		// Squares from 6 to 27 pixels over the same texels: from one level to a blend of the
+		// third and fourth; even ones flat (affine), odd ones in perspective.
+		int x = 0, y = 0;
+		for (int i = 0; i < 8; i++)
+		{
+			const float size = 6.0f + 3.0f * (float)i, near_rhw = 1.0f, far_rhw = i % 2 ? 0.4f : 1.0f;
+			if (x + size > 96.0f)
+			{
+				x = 0;
+				y += 32;
+			}
+			raster_vertex q[4] = {
+				make_vertex((float)x, (float)y, 0xFFC08040u, 0.3f, 0.3f, 0.5f, far_rhw, 0x80000000u),
+				make_vertex((float)x + size, (float)y, 0xFF40C080u, 0.7f, 0.3f, 0.5f, far_rhw, 0x80000000u),
+				make_vertex((float)x + size, (float)y + size, 0xFF8040C0u, 0.7f, 0.7f, 0.5f, near_rhw, 0xFF000000u),
+				make_vertex((float)x, (float)y + size, 0xFFFFFFFFu, 0.3f, 0.7f, 0.5f, near_rhw, 0xFF000000u)};
+			raster_draw_triangle_fan(q, 4);
+			x += (int)size + 2;
+		}
+		raster_finish();
+		pictures[run] = t.colour;
+	}
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+	raster_destroy_texture(texture);
 }

@@ -353,6 +353,53 @@ TEST(raster, texel_formats)
 	}
 }
 
+TEST(raster, a_texture_drawn_before_any_change_reads_its_texels)
+{
+	// Sizes with and without the padded rows; new texels are zero, written ones are read
+	// at the first draw even though nobody announced them.
+	for (int size : {4, 3})
+		for (bool written : {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << size << (written ? " written" : " fresh"));
+			raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, size, size, 1);
+			std::uint16_t *texels = raster_get_texture_texels(texture, 0, nullptr);
+			for (int i = 0; i < size * size; i++)
+			{
+				EXPECT_EQ(texels[i], 0);
+				if (written)
+					texels[i] = 0x07E0;
+			}
+			test_target t(4, 4, 0x001F);
+			raster_state s = plain_state();
+			s.texture = texture;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+			raster_set_state(&s);
+			draw_quad(0, 0, 4, 4, 0xFFFFFFFF, 0.5f, 0.5f);
+			raster_finish();
+			EXPECT_EQ(t.pixel(1, 1), written ? 0x07E0 : 0x0000);
+			raster_destroy_texture(texture);
+		}
+}
+
+TEST(raster, a_destroyed_texture_leaves_the_state)
+{
+	// Clearing after the last draw makes a state block from the state in force: it must not
+	// touch a texture that is gone.
+	test_target t(4, 4, 0x001F);
+	raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, 4, 4, 1);
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	raster_set_state(&s);
+	raster_destroy_texture(texture);
+	EXPECT_EQ(raster_get_state()->texture, nullptr);
+	raster_clear(true, 0x07E0, false, 0);
+	draw_quad(0, 0, 4, 4, 0xFFFFFFFF);
+	raster_finish();
+	EXPECT_EQ(t.pixel(1, 1), 0xFFFF);   // untextured white
+}
+
 TEST(raster, addressing_modes)
 {
 	// Four texels told apart by green: 0, 20, 40, 60.
@@ -532,16 +579,20 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 	for (auto &texel : texels)
 		texel = (std::uint16_t)random();
 	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
-	std::vector<std::uint16_t> pictures[2], depths[2];
-	int counts[2] = {1, 8};
-	for (int run = 0; run < 2; run++)
+	// Several chunks of submissions (binned on different workers) with a depth clear and
+	// points among them: each tile must still draw in submission order.
+	std::vector<std::uint16_t> pictures[3], depths[3];
+	int counts[3] = {1, 3, 8};
+	for (int run = 0; run < 3; run++)
 	{
 		raster_set_worker_count(counts[run]);
 		test_target t(200, 150);
 		std::mt19937 r(11);
 		std::uniform_real_distribution<float> coordinate(-20.0f, 220.0f), unit(0.0f, 1.0f);
-		for (int i = 0; i < 400; i++)
+		for (int i = 0; i < 900; i++)
 		{
+			if (i == 500)
+				raster_clear(false, 0, true, 0xFFFF);
 			raster_state s = plain_state();
 			s.texture = (i % 3) ? texture : nullptr;
 			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
@@ -560,6 +611,8 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 				x = make_vertex(coordinate(r), coordinate(r) * 0.75f, (std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
 			if (i % 7 == 0)
 				raster_draw_lines(v, 2);
+			else if (i % 11 == 0)
+				raster_draw_points(v, 3);
 			else
 				raster_draw_triangle_fan(v, 3);
 		}
@@ -567,7 +620,10 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 		pictures[run] = t.colour;
 		depths[run] = t.depth;
 	}
-	EXPECT_TRUE(pictures[0] == pictures[1]);
-	EXPECT_TRUE(depths[0] == depths[1]);
+	for (int run = 1; run < 3; run++)
+	{
+		EXPECT_TRUE(pictures[0] == pictures[run]) << counts[run] << " workers";
+		EXPECT_TRUE(depths[0] == depths[run]) << counts[run] << " workers";
+	}
 	raster_destroy_texture(texture);
 }

@@ -1,6 +1,7 @@
 // d3dreplay TRACE [-o PICTURE.ppm] [-w WORKERS] [-f FRAME] [-r REPEATS]
 // Draws a frame of a trace recorded by the 3D device (start_d3d_trace) and writes the
-// picture as a binary PPM; prints the time per frame.
+// picture as a binary PPM; prints the time per frame, after a first frame untimed (it
+// makes the textures).
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
 	double seconds = 0.0;
 	{
 		d3d_trace_player player(trace);
+		player.draw_frame(frame);
 		for (int r = 0; r < repeats; r++)
 		{
 			auto start = std::chrono::steady_clock::now();

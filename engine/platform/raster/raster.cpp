@@ -37,6 +37,8 @@ struct primitive
 	primitive_kind kind;
 	std::uint32_t block;
 	std::int32_t sx[3], sy[3];   // triangles: snapped positions; clear: flags and values
+	// The tiles it touches, inclusive; empty when the first passes the last.
+	std::uint16_t tile_x0, tile_y0, tile_x1, tile_y1;
 	raster_vertex v[3];
 };
 
@@ -53,7 +55,18 @@ bool state_dirty = true;
 std::vector<raster_state_block> blocks;
 std::vector<primitive> primitives;
 std::vector<raster_triangle_setup> setups;
-std::vector<std::vector<std::uint32_t>> bins;
+// Primitives are binned into tiles on the workers, a chunk of submissions each: a chunk
+// lists its primitives tile by tile, entries[offsets[t]] up to entries[offsets[t + 1]], and
+// a tile reads the chunks in order, so it still draws in submission order.
+constexpr int chunk_size = 256;
+struct chunk_bins
+{
+	std::vector<std::uint32_t> offsets;
+	std::vector<std::uint32_t> entries;
+};
+std::vector<chunk_bins> chunks;
+std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
+std::vector<std::uint32_t> tile_load;
 raster_statistics statistics{};
 
 std::int64_t ceil_div(std::int64_t n, std::int64_t d)
@@ -78,6 +91,8 @@ std::uint32_t make_block(void)
 	b.state = current_state;
 	const raster_state &s = current_state;
 	bool stage_on = s.colour_op != RASTER_TEXTURE_OP_DISABLE && s.texture != nullptr;
+	if (stage_on && !s.texture->expanded)
+		raster_expand_texture(s.texture);
 	b.texture_colour = stage_on && s.colour_op == RASTER_TEXTURE_OP_MODULATE;
 	b.texture_alpha = stage_on && s.alpha_op == RASTER_TEXTURE_OP_MODULATE;
 	if (!s.z_enable || !target.depth)
@@ -108,18 +123,23 @@ bool usable(const raster_vertex &v)
 	return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) < coordinate_limit && std::fabs(v.y) < coordinate_limit;
 }
 
-void bin_rectangle(std::uint32_t index, int x0, int y0, int x1, int y1)
+// The tiles of inclusive pixel bounds clipped to the target.
+void set_tiles(primitive &p, int x0, int y0, int x1, int y1)
 {
-	// Inclusive pixel bounds, clipped to the target.
 	x0 = std::max(x0, 0);
 	y0 = std::max(y0, 0);
 	x1 = std::min(x1, target.width - 1);
 	y1 = std::min(y1, target.height - 1);
 	if (x0 > x1 || y0 > y1)
+	{
+		p.tile_x0 = p.tile_y0 = 1;
+		p.tile_x1 = p.tile_y1 = 0;
 		return;
-	for (int ty = y0 / RASTER_TILE_HEIGHT; ty <= y1 / RASTER_TILE_HEIGHT; ty++)
-		for (int tx = x0 / RASTER_TILE_WIDTH; tx <= x1 / RASTER_TILE_WIDTH; tx++)
-			bins[(size_t)ty * tiles_x + tx].push_back(index);
+	}
+	p.tile_x0 = (std::uint16_t)(x0 / RASTER_TILE_WIDTH);
+	p.tile_y0 = (std::uint16_t)(y0 / RASTER_TILE_HEIGHT);
+	p.tile_x1 = (std::uint16_t)(x1 / RASTER_TILE_WIDTH);
+	p.tile_y1 = (std::uint16_t)(y1 / RASTER_TILE_HEIGHT);
 }
 
 typedef float float4 __attribute__((vector_size(16)));
@@ -176,12 +196,10 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	p.v[0] = a;
 	p.v[1] = b;
 	p.v[2] = c;
-	const std::uint32_t index = (std::uint32_t)(primitives.size() - 1);
-	const int tx0 = px0 / RASTER_TILE_WIDTH, tx1 = px1 / RASTER_TILE_WIDTH;
-	const int ty0 = py0 / RASTER_TILE_HEIGHT, ty1 = py1 / RASTER_TILE_HEIGHT;
-	for (int ty = ty0; ty <= ty1; ty++)
-		for (int tx = tx0; tx <= tx1; tx++)
-			bins[(size_t)ty * tiles_x + tx].push_back(index);
+	p.tile_x0 = (std::uint16_t)(px0 / RASTER_TILE_WIDTH);
+	p.tile_x1 = (std::uint16_t)(px1 / RASTER_TILE_WIDTH);
+	p.tile_y0 = (std::uint16_t)(py0 / RASTER_TILE_HEIGHT);
+	p.tile_y1 = (std::uint16_t)(py1 / RASTER_TILE_HEIGHT);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
@@ -196,9 +214,9 @@ void add_line(const raster_vertex &a, const raster_vertex &b)
 	p.v[0] = a;
 	p.v[1] = b;
 	p.block = current_block();
-	primitives.push_back(p);
 	int x0 = pixel_of(a.x), x1 = pixel_of(b.x), y0 = pixel_of(a.y), y1 = pixel_of(b.y);
-	bin_rectangle((std::uint32_t)(primitives.size() - 1), std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+	set_tiles(p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+	primitives.push_back(p);
 }
 
 void add_point(const raster_vertex &a)
@@ -210,9 +228,9 @@ void add_point(const raster_vertex &a)
 	p.kind = PRIMITIVE_POINT;
 	p.v[0] = a;
 	p.block = current_block();
-	primitives.push_back(p);
 	int x = pixel_of(a.x), y = pixel_of(a.y);
-	bin_rectangle((std::uint32_t)(primitives.size() - 1), x, y, x, y);
+	set_tiles(p, x, y, x, y);
+	primitives.push_back(p);
 }
 
 // ---- set-up ----
@@ -522,16 +540,46 @@ bool setup_affine(const primitive &p, const raster_state_block &block, raster_tr
 	return true;
 }
 
+// Sets a chunk's triangles up and bins the chunk.
 void setup_chunk(void *, int chunk)
 {
-	size_t first = (size_t)chunk * 256, last = std::min(primitives.size(), first + 256);
+	const size_t first = (size_t)chunk * chunk_size, last = std::min(primitives.size(), first + chunk_size);
+	const int tile_count = tiles_x * tiles_y;
+	chunk_bins &bins = chunks[(size_t)chunk];
+	bins.offsets.assign((size_t)tile_count + 1, 0);
+	std::uint32_t *count = bins.offsets.data() + 1;
+	std::uint32_t total = 0;
 	for (size_t i = first; i < last; i++)
 	{
-		setups[i].kind = primitives[i].kind;
-		setups[i].block = primitives[i].block;
-		if (primitives[i].kind == PRIMITIVE_TRIANGLE)
-			setup_triangle(primitives[i], blocks[primitives[i].block], setups[i]);
+		const primitive &p = primitives[i];
+		setups[i].kind = p.kind;
+		setups[i].block = p.block;
+		if (p.kind == PRIMITIVE_TRIANGLE)
+			setup_triangle(p, blocks[p.block], setups[i]);
+		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
+			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
+			{
+				count[ty * tiles_x + tx]++;
+				total++;
+			}
 	}
+	// Counts to starts, then the entries in order.
+	for (int t = 0; t < tile_count; t++)
+		bins.offsets[(size_t)t + 1] += bins.offsets[(size_t)t];
+	if (bins.entries.size() < total)
+		bins.entries.resize(total);
+	std::uint32_t *next = bins.offsets.data();
+	for (size_t i = first; i < last; i++)
+	{
+		const primitive &p = primitives[i];
+		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
+			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
+				bins.entries[next[ty * tiles_x + tx]++] = (std::uint32_t)i;
+	}
+	// The filling moved each start to the next tile's: put them back.
+	for (int t = tile_count; t > 0; t--)
+		bins.offsets[(size_t)t] = bins.offsets[(size_t)t - 1];
+	bins.offsets[0] = 0;
 }
 
 // ---- drawing a tile ----
@@ -708,42 +756,52 @@ void draw_clear(const raster_tile_context &tile, const primitive &p)
 		}
 }
 
-void draw_tile(void *, int index)
+// One primitive's pixels in a tile.
+void draw_primitive(const raster_tile_context &tile, std::uint32_t i)
 {
+	const raster_triangle_setup &s = setups[i];
+	const raster_state_block &block = blocks[s.block];
+	if (s.kind == PRIMITIVE_TRIANGLE)
+	{
+		draw_triangle(tile, block, s);
+		return;
+	}
+	const primitive &p = primitives[i];
+	switch (p.kind)
+	{
+		case PRIMITIVE_TRIANGLE:
+			break;
+		case PRIMITIVE_LINE:
+			draw_line(tile, block, p);
+			break;
+		case PRIMITIVE_POINT:
+		{
+			int x = pixel_of(p.v[0].x), y = pixel_of(p.v[0].y);
+			raster_fragment f = fragment_at(p.v[0], p.v[0], 0.0f, p.v[0], false);
+			raster_draw_fragment(tile, block, x, y, f);
+			break;
+		}
+		case PRIMITIVE_CLEAR:
+			draw_clear(tile, p);
+			break;
+	}
+}
+
+void draw_tile(void *, int order)
+{
+	const int index = tile_order[(size_t)order];
 	raster_tile_context tile;
 	tile.target = &target;
 	tile.x0 = (index % tiles_x) * RASTER_TILE_WIDTH;
 	tile.y0 = (index / tiles_x) * RASTER_TILE_HEIGHT;
 	tile.x1 = std::min(tile.x0 + RASTER_TILE_WIDTH, target.width);
 	tile.y1 = std::min(tile.y0 + RASTER_TILE_HEIGHT, target.height);
-	for (std::uint32_t i : bins[(size_t)index])
+	const size_t chunk_count = (primitives.size() + chunk_size - 1) / chunk_size;
+	for (size_t c = 0; c < chunk_count; c++)
 	{
-		const raster_triangle_setup &s = setups[i];
-		const raster_state_block &block = blocks[s.block];
-		if (s.kind == PRIMITIVE_TRIANGLE)
-		{
-			draw_triangle(tile, block, s);
-			continue;
-		}
-		const primitive &p = primitives[i];
-		switch (p.kind)
-		{
-			case PRIMITIVE_TRIANGLE:
-				break;
-			case PRIMITIVE_LINE:
-				draw_line(tile, block, p);
-				break;
-			case PRIMITIVE_POINT:
-			{
-				int x = pixel_of(p.v[0].x), y = pixel_of(p.v[0].y);
-				raster_fragment f = fragment_at(p.v[0], p.v[0], 0.0f, p.v[0], false);
-				raster_draw_fragment(tile, block, x, y, f);
-				break;
-			}
-			case PRIMITIVE_CLEAR:
-				draw_clear(tile, p);
-				break;
-		}
+		const chunk_bins &bins = chunks[c];
+		for (std::uint32_t k = bins.offsets[(size_t)index], end = bins.offsets[(size_t)index + 1]; k < end; k++)
+			draw_primitive(tile, bins.entries[k]);
 	}
 }
 }
@@ -772,7 +830,6 @@ void raster_set_target(const raster_target *t)
 	target_set = true;
 	tiles_x = (target.width + RASTER_TILE_WIDTH - 1) / RASTER_TILE_WIDTH;
 	tiles_y = (target.height + RASTER_TILE_HEIGHT - 1) / RASTER_TILE_HEIGHT;
-	bins.resize((size_t)tiles_x * tiles_y);
 	state_dirty = true;   // the depth buffer decides the z mode
 }
 
@@ -804,6 +861,16 @@ void raster_set_state(const raster_state *s)
 }
 
 const raster_state *raster_get_state(void) { return &current_state; }
+
+void raster_forget_texture(const raster_texture *texture)
+{
+	// The state may outlive its texture (a clear after the last draw): it must not be read.
+	if (current_state.texture == texture)
+	{
+		current_state.texture = nullptr;
+		state_dirty = true;
+	}
+}
 
 void raster_draw_indexed_triangles(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
 {
@@ -858,8 +925,8 @@ void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, 
 	p.sy[0] = colour565;
 	p.sy[1] = depth;
 	p.block = current_block();
+	set_tiles(p, 0, 0, target.width - 1, target.height - 1);
 	primitives.push_back(p);
-	bin_rectangle((std::uint32_t)(primitives.size() - 1), 0, 0, target.width - 1, target.height - 1);
 }
 
 void raster_finish(void)
@@ -869,11 +936,27 @@ void raster_finish(void)
 	statistics.finishes++;
 	const auto started = std::chrono::steady_clock::now();
 	setups.resize(primitives.size());
-	raster_parallel_for((int)((primitives.size() + 255) / 256), setup_chunk, nullptr);
-	raster_parallel_for(tiles_x * tiles_y, draw_tile, nullptr);
+	const int chunk_count = (int)((primitives.size() + chunk_size - 1) / chunk_size);
+	if (chunks.size() < (size_t)chunk_count)
+		chunks.resize((size_t)chunk_count);
+	raster_parallel_for(chunk_count, setup_chunk, nullptr);
+	// The tiles with the most primitives first: a long tile started last would keep the
+	// others waiting. The pixels do not depend on the order.
+	const int tile_count = tiles_x * tiles_y;
+	std::vector<std::uint32_t> &load = tile_load;
+	load.assign((size_t)tile_count, 0);
+	for (int c = 0; c < chunk_count; c++)
+	{
+		const std::uint32_t *offsets = chunks[(size_t)c].offsets.data();
+		for (int t = 0; t < tile_count; t++)
+			load[(size_t)t] += offsets[t + 1] - offsets[t];
+	}
+	tile_order.resize((size_t)tile_count);
+	for (int t = 0; t < tile_count; t++)
+		tile_order[(size_t)t] = t;
+	std::stable_sort(tile_order.begin(), tile_order.end(), [&](int a, int b) { return load[(size_t)a] > load[(size_t)b]; });
+	raster_parallel_for(tile_count, draw_tile, nullptr);
 	primitives.clear();
-	for (auto &b : bins)
-		b.clear();
 	// The current state stays; its block is made again for the next primitive.
 	blocks.clear();
 	statistics.finish_nanoseconds += (std::uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();

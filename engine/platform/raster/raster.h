@@ -5,16 +5,18 @@
 // every tile (on the worker pool) and returns when the pixels are in memory.
 // All calls come from one thread (the application thread); workers never call out.
 //
-// The application thread records each primitive with its state block and bins it into
-// 128 x 128 tiles; raster_finish sets the triangles up on the worker pool (edges, with
-// their exact integer steps, and planes are worked out once there) and then draws tile
-// by tile, each tile its primitives in submission order, so the pixels never depend on
-// the number of workers. Where 1/w hardly changes across a triangle its values are
-// stepped in fixed point straight across it (affine); otherwise each row is divided at
-// the ends of segments aligned to the screen: 16 pixels, 8 where 1/w changes fast along
-// rows, up to a tile's width where it hardly does (ground seen at a slant).
+// The application thread records each primitive with its state block and the 128 x 128
+// tiles it touches; raster_finish sets the triangles up and bins them on the worker pool,
+// a chunk of submissions each (edges, with their exact integer steps, and planes are
+// worked out once there), then draws tile by tile, the busiest tiles first, each tile its
+// primitives in submission order, so the pixels never depend on the number of workers.
+// Where 1/w hardly changes across a triangle its values are stepped in fixed point
+// straight across it (affine); otherwise each row is divided at the ends of segments
+// aligned to the screen: 16 pixels, 8 where 1/w changes fast along rows, up to a tile's
+// width where it hardly does (ground seen at a slant).
 //
-// The pixel pipeline (raster_span_body.h) draws eight pixels at a time. Depth and texel
+// The pixel pipeline (raster_span_body.h) draws a group of pixels at a time: eight in
+// 128-bit registers, sixteen in 256-bit ones where the machine has AVX2. Depth and texel
 // positions are stepped exactly in 32-bit lanes; colours, fog and alpha in 16-bit lanes
 // as 8.8, their steps cut towards zero so that no pixel passes the ends of its run; all
 // lanes are kept from group to group rather than made again. Texels come out of the
@@ -23,9 +25,11 @@
 // which hides the loads' latency behind the group before. One function per texel kind,
 // shading, fog, blend and depth test; the rest (depth function, depth write, stage use,
 // specular, dither) is chosen by masks and flags. It is compiled twice, generic SSE2 and
-// AVX2 (picked at run time), and both builds make the same integers. Textures keep their
-// 16-bit texels, an expanded ARGB copy and, for power-of-two levels, rows padded with
-// their first texel so a wrapped bilinear sample reads both texels of a row with one load.
+// AVX2 (picked at run time), and both builds make the same integers: a pixel's values
+// never depend on the group it falls in. Textures keep their 16-bit texels, an expanded
+// ARGB copy (made at the first change or use) and, for power-of-two levels, rows padded
+// with their first texel so a wrapped bilinear sample reads both texels of a row with one
+// load.
 
 #include <cstdint>
 
@@ -166,7 +170,7 @@ enum
 	RASTER_MAX_TEXTURE_LEVELS = 13,
 };
 raster_texture *raster_create_texture(int format, int width, int height, int levels);
-void raster_destroy_texture(raster_texture *texture);
+void raster_destroy_texture(raster_texture *texture);   // the current state no longer holds it
 std::uint16_t *raster_get_texture_texels(raster_texture *texture, int level, int *pitch_in_texels);
 void raster_texture_changed(raster_texture *texture);
 int raster_get_texture_format(const raster_texture *texture);

@@ -2,9 +2,16 @@
 // Rasterizer internals shared by its source files.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/platform/raster/raster.h"
+
+struct raster_free
+{
+	void operator()(void *p) const { std::free(p); }
+};
 
 struct raster_texture_level
 {
@@ -12,11 +19,13 @@ struct raster_texture_level
 	int height;
 	int width_mask;     // width - 1 when a power of two, else -1
 	int height_mask;
-	std::vector<std::uint16_t> texels;
-	std::vector<std::uint32_t> argb;   // texels expanded to 0xAARRGGBB for filtering
+	// Zero until written; from calloc, so large levels cost no clearing pass.
+	std::unique_ptr<std::uint16_t[], raster_free> texels;
+	// The texels expanded to 0xAARRGGBB for filtering; made from them, never cleared first.
+	std::unique_ptr<std::uint32_t[]> argb;
 	// Power-of-two levels again with one more texel a row, the row's first: a wrapped
-	// bilinear sample reads its two neighbours in a row with one load.
-	std::vector<std::uint32_t> argb_padded;
+	// bilinear sample reads its two neighbours in a row with one load. Null otherwise.
+	std::unique_ptr<std::uint32_t[]> argb_padded;
 };
 
 struct raster_texture
@@ -24,8 +33,14 @@ struct raster_texture
 	int format;
 	int level_count;
 	std::uint32_t version;   // new at every change, unique across textures
+	bool expanded;           // argb and argb_padded hold the current texels
 	raster_texture_level levels[RASTER_MAX_TEXTURE_LEVELS];
 };
+
+// Makes the expanded copies of a texture that has none yet (before its first use).
+void raster_expand_texture(raster_texture *texture);
+// A texture being destroyed leaves the current state.
+void raster_forget_texture(const raster_texture *texture);
 
 enum
 {
@@ -78,6 +93,10 @@ struct raster_edge_step
 // reads it back from every tile the triangle touches.
 struct raster_triangle_setup
 {
+	// Left unset: a frame's records are all written by set-up, and clearing them when the
+	// buffer grows cost more than the first frame's drawing.
+	raster_triangle_setup() {}
+
 	std::uint8_t kind;  // the primitive's kind, so tiles need not read the primitive
 	bool long_edge_left;
 	bool affine;

@@ -1,5 +1,6 @@
-// The spans again for machines with AVX2 (picked at run time by raster_span.cpp): byte
-// shuffles, blends and saturating packs where the generic build spells them out. No FMA:
+// The spans again for machines with AVX2 (picked at run time by raster_span.cpp): sixteen
+// pixels a group in 256-bit registers, and byte shuffles, blends and saturating packs
+// where the generic build spells them out. No FMA:
 // fused rounding would change the perspective values and so the pixels.
 
 #include <algorithm>

@@ -88,7 +88,8 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 }
 
 // Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level;
-// 4 bilinear clamped on both axes, any size.
+// 4 bilinear clamped on both axes, any size; 5 bilinear on wrapped power-of-two levels with
+// the next level blended in (trilinear).
 template <int TEX>
 RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
 {
@@ -213,8 +214,8 @@ sampler make_sampler(const raster_state &st, const raster_texture *t, int level,
 	const raster_texture_level &l = t->levels[level];
 	// Bits to hold any column: the log2 of a power-of-two width.
 	const int log2_width = l.width > 1 ? 32 - __builtin_clz((unsigned)(l.width - 1)) : 0;
-	return sampler{l.argb.data(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
-		16 - log2_width, l.height_mask << log2_width, l.argb_padded.empty() ? nullptr : l.argb_padded.data(), log2_width};
+	return sampler{l.argb.get(), l.width, l.height, l.width_mask, l.height_mask, filter, st.address_u, st.address_v,
+		16 - log2_width, l.height_mask << log2_width, l.argb_padded.get(), log2_width};
 }
 
 }
@@ -302,11 +303,92 @@ flat_colours make_flat_colours(const raster_triangle_setup &s)
 		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
 }
 
-// ---- eight pixels at a time ----
-// Colours, weights and depths of eight pixels sit in the 16-bit lanes of one register;
-// depth and texel positions are stepped in 32 bits. Every build computes the same integers.
+// ---- a group of pixels at a time ----
+// Colours, weights and depths of a group sit in the 16-bit lanes of one register; depth
+// and texel positions are stepped in 32 bits, in two registers. The generic build works
+// eight pixels a group in 128 bits. The AVX2 build works sixteen in 256 bits: its packs,
+// unpacks and shuffles act on each 128-bit half alone, so the 32-bit registers hold pixels
+// 0-3 and 8-11 (lo) and 4-7 and 12-15 (hi), and every narrowing puts the sixteen back in
+// order. A pixel's values never depend on the group it falls in (lane i of a group at x
+// is the value at x + i, in the same modular integers), so both builds make the same
+// pixels.
 
 typedef short v8s __attribute__((vector_size(16)));
+typedef int v8i __attribute__((vector_size(32)));
+
+// Operations on either width, named once.
+#define RASTER_LANE_OP2(name, narrow, wide) \
+	RASTER_INLINE __m128i name(__m128i a, __m128i b) { return narrow(a, b); } \
+	RASTER_WIDE_ONLY(RASTER_INLINE __m256i name(__m256i a, __m256i b) { return wide(a, b); })
+#if defined(RASTER_SPANS_AVX2)
+#define RASTER_WIDE_ONLY(...) __VA_ARGS__
+#else
+#define RASTER_WIDE_ONLY(...)
+#endif
+
+RASTER_LANE_OP2(add16, _mm_add_epi16, _mm256_add_epi16)
+RASTER_LANE_OP2(sub16, _mm_sub_epi16, _mm256_sub_epi16)
+RASTER_LANE_OP2(mullo16, _mm_mullo_epi16, _mm256_mullo_epi16)
+RASTER_LANE_OP2(mulhi_u16, _mm_mulhi_epu16, _mm256_mulhi_epu16)
+RASTER_LANE_OP2(mulhi_s16, _mm_mulhi_epi16, _mm256_mulhi_epi16)
+RASTER_LANE_OP2(min16, _mm_min_epi16, _mm256_min_epi16)
+RASTER_LANE_OP2(cmpeq16, _mm_cmpeq_epi16, _mm256_cmpeq_epi16)
+RASTER_LANE_OP2(cmpgt16, _mm_cmpgt_epi16, _mm256_cmpgt_epi16)
+RASTER_LANE_OP2(subs_u16, _mm_subs_epu16, _mm256_subs_epu16)
+RASTER_LANE_OP2(and_bits, _mm_and_si128, _mm256_and_si256)
+RASTER_LANE_OP2(or_bits, _mm_or_si128, _mm256_or_si256)
+RASTER_LANE_OP2(andnot_bits, _mm_andnot_si128, _mm256_andnot_si256)
+RASTER_LANE_OP2(packs32, _mm_packs_epi32, _mm256_packs_epi32)
+
+template <int N>
+RASTER_INLINE __m128i srli16(__m128i a) { return _mm_srli_epi16(a, N); }
+template <int N>
+RASTER_INLINE __m128i slli16(__m128i a) { return _mm_slli_epi16(a, N); }
+RASTER_INLINE int movemask(__m128i a) { return _mm_movemask_epi8(a); }
+#if defined(RASTER_SPANS_AVX2)
+template <int N>
+RASTER_INLINE __m256i srli16(__m256i a) { return _mm256_srli_epi16(a, N); }
+template <int N>
+RASTER_INLINE __m256i slli16(__m256i a) { return _mm256_slli_epi16(a, N); }
+RASTER_INLINE int movemask(__m256i a) { return _mm256_movemask_epi8(a); }
+#endif
+
+// What belongs to a width: the register, the 32-bit lane vectors, the pixel count and the
+// constructors. Templates take these rather than the register types, whose attributes a
+// template argument would drop.
+struct lanes8
+{
+	using vec = __m128i;
+	using i32 = v4i;
+	static constexpr int pixels = 8;
+	static RASTER_INLINE __m128i zero(void) { return _mm_setzero_si128(); }
+	static RASTER_INLINE __m128i set1(short v) { return _mm_set1_epi16(v); }
+	static RASTER_INLINE __m128i load(const void *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+	static RASTER_INLINE void store(void *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+	static RASTER_INLINE __m128i from_half(__m128i v) { return v; }
+	// The pixel of every 32-bit lane of lo; hi's are four more.
+	static RASTER_INLINE v4i lo_pixels(void) { return v4i{0, 1, 2, 3}; }
+	static RASTER_INLINE __m128i pixel_index(void) { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
+};
+
+#if defined(RASTER_SPANS_AVX2)
+struct lanes16
+{
+	using vec = __m256i;
+	using i32 = v8i;
+	static constexpr int pixels = 16;
+	static RASTER_INLINE __m256i zero(void) { return _mm256_setzero_si256(); }
+	static RASTER_INLINE __m256i set1(short v) { return _mm256_set1_epi16(v); }
+	static RASTER_INLINE __m256i load(const void *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+	static RASTER_INLINE void store(void *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+	static RASTER_INLINE __m256i from_half(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+	static RASTER_INLINE v8i lo_pixels(void) { return v8i{0, 1, 2, 3, 8, 9, 10, 11}; }
+	static RASTER_INLINE __m256i pixel_index(void) { return _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+};
+using span_lanes = lanes16;
+#else
+using span_lanes = lanes8;
+#endif
 
 // Lanes clamped to 0..65535 and narrowed.
 RASTER_INLINE __m128i narrow_clamped(v4i lo, v4i hi)
@@ -324,13 +406,18 @@ RASTER_INLINE __m128i narrow_clamped(v4i lo, v4i hi)
 #endif
 }
 
-// The channels of eight 0xAARRGGBB texels in 16-bit lanes.
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE __m256i narrow_clamped(v8i lo, v8i hi) { return _mm256_packus_epi32((__m256i)lo, (__m256i)hi); }
+#endif
+
+// The channels of a group's 0xAARRGGBB texels in 16-bit lanes.
+template <typename L>
 struct texel_channels
 {
-	__m128i b, g, r, a;
+	typename L::vec b, g, r, a;
 };
 
-RASTER_INLINE texel_channels split_texels(__m128i lo, __m128i hi)
+RASTER_INLINE texel_channels<lanes8> split_texels(__m128i lo, __m128i hi)
 {
 #if defined(RASTER_SPANS_AVX2)
 	const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -347,7 +434,7 @@ RASTER_INLINE texel_channels split_texels(__m128i lo, __m128i hi)
 }
 
 // The same, each channel times 257: its byte in both halves of the lane.
-RASTER_INLINE texel_channels split_texels_times_257(__m128i lo, __m128i hi)
+RASTER_INLINE texel_channels<lanes8> split_texels_times_257(__m128i lo, __m128i hi)
 {
 #if defined(RASTER_SPANS_AVX2)
 	const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -355,7 +442,7 @@ RASTER_INLINE texel_channels split_texels_times_257(__m128i lo, __m128i hi)
 	const __m128i bg = _mm_unpacklo_epi32(l, h), ra = _mm_unpackhi_epi32(l, h);
 	return {_mm_unpacklo_epi8(bg, bg), _mm_unpackhi_epi8(bg, bg), _mm_unpacklo_epi8(ra, ra), _mm_unpackhi_epi8(ra, ra)};
 #else
-	texel_channels t = split_texels(lo, hi);
+	texel_channels<lanes8> t = split_texels(lo, hi);
 	t.b = _mm_or_si128(_mm_slli_epi16(t.b, 8), t.b);
 	t.g = _mm_or_si128(_mm_slli_epi16(t.g, 8), t.g);
 	t.r = _mm_or_si128(_mm_slli_epi16(t.r, 8), t.r);
@@ -364,23 +451,37 @@ RASTER_INLINE texel_channels split_texels_times_257(__m128i lo, __m128i hi)
 #endif
 }
 
-RASTER_INLINE texel_channels split_texels(const std::uint32_t t[8])
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE texel_channels<lanes16> split_texels(__m256i lo, __m256i hi)
+{
+	const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+	const __m256i l = _mm256_shuffle_epi8(lo, order), h = _mm256_shuffle_epi8(hi, order);
+	const __m256i bg = _mm256_unpacklo_epi32(l, h), ra = _mm256_unpackhi_epi32(l, h), zero = _mm256_setzero_si256();
+	return {_mm256_unpacklo_epi8(bg, zero), _mm256_unpackhi_epi8(bg, zero), _mm256_unpacklo_epi8(ra, zero), _mm256_unpackhi_epi8(ra, zero)};
+}
+
+RASTER_INLINE texel_channels<lanes16> split_texels_times_257(__m256i lo, __m256i hi)
+{
+	const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+	const __m256i l = _mm256_shuffle_epi8(lo, order), h = _mm256_shuffle_epi8(hi, order);
+	const __m256i bg = _mm256_unpacklo_epi32(l, h), ra = _mm256_unpackhi_epi32(l, h);
+	return {_mm256_unpacklo_epi8(bg, bg), _mm256_unpackhi_epi8(bg, bg), _mm256_unpacklo_epi8(ra, ra), _mm256_unpackhi_epi8(ra, ra)};
+}
+#endif
+
+// The texels of a group given pixel by pixel, in the lo / hi layout.
+RASTER_INLINE texel_channels<lanes8> split_texels(const std::uint32_t *t, __m128i)
 {
 	return split_texels(_mm_setr_epi32((int)t[0], (int)t[1], (int)t[2], (int)t[3]), _mm_setr_epi32((int)t[4], (int)t[5], (int)t[6], (int)t[7]));
 }
 
-// Four texels by index.
-RASTER_INLINE __m128i gather4(const std::uint32_t *texels, const std::uint32_t *index)
-{
 #if defined(RASTER_SPANS_AVX2)
-	__m128i v = _mm_cvtsi32_si128((int)texels[index[0]]);
-	v = _mm_insert_epi32(v, (int)texels[index[1]], 1);
-	v = _mm_insert_epi32(v, (int)texels[index[2]], 2);
-	return _mm_insert_epi32(v, (int)texels[index[3]], 3);
-#else
-	return _mm_setr_epi32((int)texels[index[0]], (int)texels[index[1]], (int)texels[index[2]], (int)texels[index[3]]);
-#endif
+RASTER_INLINE texel_channels<lanes16> split_texels(const std::uint32_t *t, __m256i)
+{
+	return split_texels(_mm256_setr_epi32((int)t[0], (int)t[1], (int)t[2], (int)t[3], (int)t[8], (int)t[9], (int)t[10], (int)t[11]),
+		_mm256_setr_epi32((int)t[4], (int)t[5], (int)t[6], (int)t[7], (int)t[12], (int)t[13], (int)t[14], (int)t[15]));
 }
+#endif
 
 // Four texels at the indices in the lanes (never negative). The indices come out two to a
 // general register and the texels go back two at a time, which keeps the vector units free.
@@ -393,6 +494,16 @@ RASTER_INLINE __m128i gather4(const std::uint32_t *texels, __m128i index)
 	return _mm_unpacklo_epi64(_mm_cvtsi64_si128((long long)t01), _mm_cvtsi64_si128((long long)t23));
 }
 
+RASTER_INLINE __m128i gather(const std::uint32_t *texels, v4i index) { return gather4(texels, (__m128i)index); }
+
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE __m256i gather(const std::uint32_t *texels, v8i index)
+{
+	const __m256i i = (__m256i)index;
+	return _mm256_set_m128i(gather4(texels, _mm256_extracti128_si256(i, 1)), gather4(texels, _mm256_castsi256_si128(i)));
+}
+#endif
+
 RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
 {
 #if defined(RASTER_SPANS_AVX2)
@@ -402,16 +513,27 @@ RASTER_INLINE __m128i select_lanes(__m128i mask, __m128i yes, __m128i no)
 #endif
 }
 
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE __m256i select_lanes(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
+#endif
 
 // (a (256 - f) + b f) >> 8 with g = 256 - f: 0..255 values and 0..256 weights stay in 16 bits.
 RASTER_INLINE __m128i lerp_lanes(__m128i a, __m128i b, __m128i f, __m128i g)
 {
-	return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+	return srli16<8>(add16(mullo16(a, g), mullo16(b, f)));
 }
 
-RASTER_INLINE texel_channels lerp_channels(const texel_channels &a, const texel_channels &b, __m128i f, __m128i g, bool alpha)
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE __m256i lerp_lanes(__m256i a, __m256i b, __m256i f, __m256i g)
 {
-	texel_channels c;
+	return srli16<8>(add16(mullo16(a, g), mullo16(b, f)));
+}
+#endif
+
+template <typename L>
+RASTER_INLINE texel_channels<L> lerp_channels(const texel_channels<L> &a, const texel_channels<L> &b, typename L::vec f, typename L::vec g, bool alpha)
+{
+	texel_channels<L> c;
 	c.b = lerp_lanes(a.b, b.b, f, g);
 	c.g = lerp_lanes(a.g, b.g, f, g);
 	c.r = lerp_lanes(a.r, b.r, f, g);
@@ -431,37 +553,60 @@ RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *
 	right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Eight bilinear samples from the pairs at index[0..8) (upper row) and index[8..16)
-// (lower row), with weights 0..256 across and down.
-RASTER_INLINE texel_channels bilinear_from_pairs(const std::uint32_t *texels, const std::uint32_t *index, __m128i fu, __m128i fv, bool alpha)
+// Left and right texels of a group from the pairs at a row of indices (lo, then hi).
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m128i (&left)[2], __m128i (&right)[2])
 {
-	const __m128i full = _mm_set1_epi16(256), gu = _mm_sub_epi16(full, fu), gv = _mm_sub_epi16(full, fv);
-	__m128i l0, r0, l1, r1;
-	load_pairs(texels, index, l0, r0);
-	load_pairs(texels, index + 4, l1, r1);
-	const texel_channels top = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
-	load_pairs(texels, index + 8, l0, r0);
-	load_pairs(texels, index + 12, l1, r1);
-	const texel_channels bottom = lerp_channels(split_texels(l0, l1), split_texels(r0, r1), fu, gu, alpha);
-	return lerp_channels(top, bottom, fv, gv, alpha);
+	load_pairs(texels, at, left[0], right[0]);
+	load_pairs(texels, at + 4, left[1], right[1]);
+}
+
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m256i (&left)[2], __m256i (&right)[2])
+{
+	__m128i l[4], r[4];
+	for (int i = 0; i < 4; i++)
+		load_pairs(texels, at + 4 * i, l[i], r[i]);
+	left[0] = _mm256_set_m128i(l[1], l[0]);
+	right[0] = _mm256_set_m128i(r[1], r[0]);
+	left[1] = _mm256_set_m128i(l[3], l[2]);
+	right[1] = _mm256_set_m128i(r[3], r[2]);
+}
+#endif
+
+// A group's bilinear samples from the pairs at index[0..P) (upper row) and index[P..2P)
+// (lower row), in the lo / hi layout, with weights 0..256 across and down.
+template <typename L>
+RASTER_INLINE texel_channels<L> bilinear_from_pairs(const std::uint32_t *texels, const std::uint32_t *index, typename L::vec fu, typename L::vec fv, bool alpha)
+{
+	using V = typename L::vec;
+	constexpr int P = L::pixels;
+	const V full = L::set1(256), gu = sub16(full, fu), gv = sub16(full, fv);
+	V l[2], r[2];
+	load_row_pairs(texels, index, l, r);
+	const texel_channels<L> top = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
+	load_row_pairs(texels, index + P, l, r);
+	const texel_channels<L> bottom = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
+	return lerp_channels<L>(top, bottom, fv, gv, alpha);
 }
 
 // Lanes below n.
-RASTER_INLINE __m128i first_lanes(int n)
+template <typename L>
+RASTER_INLINE typename L::vec first_lanes(int n)
 {
-	return _mm_cmpgt_epi16(_mm_set1_epi16((short)n), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+	return cmpgt16(L::set1((short)n), L::pixel_index());
 }
 
 // A bilinear weight (0..256) from texel coordinates in 16.16 already moved by half a texel.
-RASTER_INLINE __m128i bilinear_weights(v4i lo, v4i hi)
+template <typename I>
+RASTER_INLINE auto bilinear_weights(I lo, I hi)
 {
-	const __m128i byte = _mm_set1_epi32(255);
-	const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32((__m128i)lo, 8), byte), _mm_and_si128(_mm_srai_epi32((__m128i)hi, 8), byte));
-	return _mm_add_epi16(f, _mm_srli_epi16(f, 7));
+	const I byte = I{} + 255;
+	const auto f = packs32((decltype(narrow_clamped(lo, hi)))((lo >> 8) & byte), (decltype(narrow_clamped(lo, hi)))((hi >> 8) & byte));
+	return add16(f, srli16<7>(f));
 }
 
 // The dither of four columns in eight lanes, by row and by the first column: red and
-// blue take half of it, green a quarter.
+// blue take half of it, green a quarter. Sixteen lanes repeat the eight.
 struct dither_lanes
 {
 	__m128i rb[4][4], g[4][4];
@@ -485,29 +630,32 @@ const dither_lanes dither_table = [] {
 }();
 
 // What a span needs from the state, in lanes.
+template <typename L>
 struct span_constants
 {
-	__m128i less, always, write;        // depth: the test is less, always passes, writes
-	__m128i fog_r, fog_g, fog_b;
+	using V = typename L::vec;
+	V less, always, write;        // depth: the test is less, always passes, writes
+	V fog_r, fog_g, fog_b;
 	// Read from here rather than made again in every group, which costs registers.
-	__m128i byte, full, top5, top6;
+	V byte, full, top5, top6;
 	bool texture_colour, texture_alpha, specular, dither;
 };
 
-RASTER_INLINE span_constants make_span_constants(const raster_state_block &block)
+template <typename L>
+RASTER_INLINE span_constants<L> make_span_constants(const raster_state_block &block)
 {
-	span_constants k;
+	span_constants<L> k;
 	const raster_state &st = block.state;
-	k.less = _mm_set1_epi16(block.z_mode == 1 ? -1 : 0);
-	k.always = _mm_set1_epi16(block.z_mode == 3 ? -1 : 0);
-	k.write = _mm_set1_epi16(block.z_write ? -1 : 0);
-	k.fog_r = _mm_set1_epi16((short)((st.fog_colour >> 16) & 255));
-	k.fog_g = _mm_set1_epi16((short)((st.fog_colour >> 8) & 255));
-	k.fog_b = _mm_set1_epi16((short)(st.fog_colour & 255));
-	k.byte = _mm_set1_epi16(255);
-	k.full = _mm_set1_epi16(256);
-	k.top5 = _mm_set1_epi16(0xF8);
-	k.top6 = _mm_set1_epi16(0xFC);
+	k.less = L::set1(block.z_mode == 1 ? -1 : 0);
+	k.always = L::set1(block.z_mode == 3 ? -1 : 0);
+	k.write = L::set1(block.z_write ? -1 : 0);
+	k.fog_r = L::set1((short)((st.fog_colour >> 16) & 255));
+	k.fog_g = L::set1((short)((st.fog_colour >> 8) & 255));
+	k.fog_b = L::set1((short)(st.fog_colour & 255));
+	k.byte = L::set1(255);
+	k.full = L::set1(256);
+	k.top5 = L::set1(0xF8);
+	k.top6 = L::set1(0xFC);
 	// Hidden from the optimiser: otherwise every group makes them again from immediates,
 	// three instructions each, where a register or a memory operand costs nothing.
 	__asm__("" : "+x"(k.byte), "+x"(k.full), "+x"(k.top5), "+x"(k.top6));
@@ -525,12 +673,16 @@ enum
 	RUN_B, RUN_G, RUN_R, RUN_A, RUN_SB, RUN_SG, RUN_SR, RUN_FOG, NUM_RUN_CHANNELS
 };
 
-// Fixed-point values stepped along a run of pixels, eight at a time. Depth and texel
+// Fixed-point values stepped along a run of pixels, a group at a time. Depth and texel
 // positions are stepped exactly in 32-bit lanes; colours in 16-bit lanes as 8.8, their
 // steps cut towards zero so that no pixel's colour passes the run's ends.
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST, typename L = span_lanes>
 struct pixel_run
 {
+	using V = typename L::vec;
+	using I = typename L::i32;
+	static constexpr int P = L::pixels;
+
 	// Set by the caller: starting values and steps a pixel.
 	int z, dz;
 	int u, v, du, dv, u1, v1, du1, dv1;
@@ -538,13 +690,14 @@ struct pixel_run
 	sampler s0, s1;
 	v4i cd, cs, dcd, dcs;   // diffuse b, g, r, a and specular b, g, r, fog in 16.16, and their steps
 	// Made by prepare() for every run that shares the steps: lane offsets and steps of a group.
-	v4i z_off_lo, z_off_hi, u_off_lo, u_off_hi, v_off_lo, v_off_hi, z8, u8, v8;
-	__m128i c_off[NUM_RUN_CHANNELS], c8[NUM_RUN_CHANNELS];
+	I z_off_lo, z_off_hi, u_off_lo, u_off_hi, v_off_lo, v_off_hi, z_group, u_group, v_group;
+	I u1_off_lo, u1_off_hi, v1_off_lo, v1_off_hi, u1_group, v1_group;   // the second level (trilinear)
+	V c_off[NUM_RUN_CHANNELS], c_group[NUM_RUN_CHANNELS];
 	// The lanes of the group being drawn, made by start() and stepped by next_group().
-	v4i z_lo, z_hi, u_lo, u_hi, v_lo, v_hi;
-	__m128i c[NUM_RUN_CHANNELS];
-	__m128i flat[NUM_RUN_CHANNELS];
-	__m128i texel_lo, texel_hi, ahead_lo, ahead_hi;   // point samples of this group and the next
+	I z_lo, z_hi, u_lo, u_hi, v_lo, v_hi, u1_lo, u1_hi, v1_lo, v1_hi;
+	V c[NUM_RUN_CHANNELS];
+	V flat[NUM_RUN_CHANNELS];
+	V texel_lo, texel_hi, ahead_lo, ahead_hi;   // point samples of this group and the next
 	bool step_specular;
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
@@ -571,20 +724,29 @@ struct pixel_run
 			f(RUN_FOG);
 	}
 
-	RASTER_INLINE void prepare(const span_constants &k)
+	RASTER_INLINE void prepare(const span_constants<L> &k)
 	{
-		const v4i lo = {0, 1, 2, 3}, four = {4, 4, 4, 4}, eight = {8, 8, 8, 8};
+		const I lo = L::lo_pixels(), four = I{} + 4, group = I{} + P;
 		z_off_lo = lo * dz;
 		z_off_hi = z_off_lo + four * dz;
-		z8 = eight * dz;
+		z_group = group * dz;
 		if constexpr (TEX >= 2)
 		{
 			u_off_lo = lo * du;
 			u_off_hi = u_off_lo + four * du;
-			u8 = eight * du;
+			u_group = group * du;
 			v_off_lo = lo * dv;
 			v_off_hi = v_off_lo + four * dv;
-			v8 = eight * dv;
+			v_group = group * dv;
+		}
+		if constexpr (TEX == 5)
+		{
+			u1_off_lo = lo * du1;
+			u1_off_hi = u1_off_lo + four * du1;
+			u1_group = group * du1;
+			v1_off_lo = lo * dv1;
+			v1_off_hi = v1_off_lo + four * dv1;
+			v1_group = group * dv1;
 		}
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
@@ -595,14 +757,14 @@ struct pixel_run
 			const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
 			alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
 			_mm_store_si128(reinterpret_cast<__m128i *>(step), _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16)));
-			const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+			const V index = L::pixel_index();
 			if (!step_specular)
 				for (int i = RUN_SB; i <= RUN_SR; i++)
-					c_off[i] = c8[i] = _mm_setzero_si128();
+					c_off[i] = c_group[i] = L::zero();
 			each_channel([&](int i) {
-				const __m128i d = _mm_set1_epi16(step[i]);
-				c_off[i] = _mm_mullo_epi16(d, lanes);
-				c8[i] = _mm_slli_epi16(d, 3);
+				const V d = L::set1(step[i]);
+				c_off[i] = mullo16(d, index);
+				c_group[i] = mullo16(d, L::set1(P));
 			});
 		}
 	}
@@ -610,16 +772,24 @@ struct pixel_run
 	// The lanes of the first group from the starting values.
 	RASTER_INLINE void start(void)
 	{
-		const v4i zb = {z, z, z, z};
+		const I zb = I{} + z;
 		z_lo = zb + z_off_lo;
 		z_hi = zb + z_off_hi;
 		if constexpr (TEX >= 2)
 		{
-			const v4i ub = {u, u, u, u}, vb = {v, v, v, v};
+			const I ub = I{} + u, vb = I{} + v;
 			u_lo = ub + u_off_lo;
 			u_hi = ub + u_off_hi;
 			v_lo = vb + v_off_lo;
 			v_hi = vb + v_off_hi;
+		}
+		if constexpr (TEX == 5)
+		{
+			const I ub = I{} + u1, vb = I{} + v1;
+			u1_lo = ub + u1_off_lo;
+			u1_hi = ub + u1_off_hi;
+			v1_lo = vb + v1_off_lo;
+			v1_hi = vb + v1_off_hi;
 		}
 		if constexpr (GOURAUD)
 		{
@@ -627,21 +797,31 @@ struct pixel_run
 			_mm_store_si128(reinterpret_cast<__m128i *>(value), narrow_clamped(cd >> 8, cs >> 8));
 			// Specular lanes are read only where stepped; zero keeps them defined.
 			if (!step_specular)
-				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = _mm_setzero_si128();
-			each_channel([&](int i) { c[i] = _mm_add_epi16(_mm_set1_epi16(value[i]), c_off[i]); });
+				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
+			each_channel([&](int i) { c[i] = add16(L::set1(value[i]), c_off[i]); });
 		}
 	}
 
 	// Point samples of a wrapped power-of-two level at the given lanes, read a group ahead of
 	// their use so that the loads' latency hides behind the group before.
-	RASTER_INLINE void gather_ahead(v4i ulo, v4i uhi, v4i vlo, v4i vhi)
+	RASTER_INLINE void gather_ahead(I ulo, I uhi, I vlo, I vhi)
 	{
 		if constexpr (TEX == 2)
 		{
-			const v4i width_mask = v4i{} + s0.width_mask, row_mask = v4i{} + s0.row_mask;
-			auto index = [&](v4i uu, v4i vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
-			ahead_lo = gather4(s0.argb, (__m128i)index(ulo, vlo));
-			ahead_hi = gather4(s0.argb, (__m128i)index(uhi, vhi));
+			const I width_mask = I{} + s0.width_mask, row_mask = I{} + s0.row_mask;
+			auto index = [&](I uu, I vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
+			ahead_lo = gather(s0.argb, index(ulo, vlo));
+			ahead_hi = gather(s0.argb, index(uhi, vhi));
+		}
+	}
+
+	// The samples read ahead become this group's.
+	RASTER_INLINE void take_ahead(void)
+	{
+		if constexpr (TEX == 2)
+		{
+			texel_lo = ahead_lo;
+			texel_hi = ahead_hi;
 		}
 	}
 
@@ -650,121 +830,137 @@ struct pixel_run
 	{
 		const int values[NUM_RUN_CHANNELS] = {f.b, f.g, f.r, f.a, f.sb, f.sg, f.sr, f.fog};
 		for (int i = 0; i < NUM_RUN_CHANNELS; i++)
-			flat[i] = _mm_set1_epi16((short)(values[i] << 8 | 0x80));
+			flat[i] = L::set1((short)(values[i] << 8 | 0x80));
 	}
 
 	// A channel's 8.8 lanes, and its 0..255 values.
-	RASTER_INLINE __m128i lanes(int i) const
+	RASTER_INLINE V lanes(int i) const
 	{
 		if constexpr (!GOURAUD)
 			return flat[i];
 		return c[i];
 	}
 
-	RASTER_INLINE __m128i channel(int i) const { return _mm_srli_epi16(lanes(i), 8); }
+	RASTER_INLINE V channel(int i) const { return srli16<8>(lanes(i)); }
 
-	RASTER_INLINE texel_channels fetch_texels(const span_constants &k) const
+	// Bilinear samples of a wrapped power-of-two level at the given lanes: each row's two
+	// neighbours in one load from the padded rows.
+	static RASTER_INLINE texel_channels<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	{
+		const I half = I{} + 0x8000;
+		const I u_first = ulo - half, u_second = uhi - half;
+		const I v_first = vlo - half, v_second = vhi - half;
+		const I width_mask = I{} + s.width_mask, height_mask = I{} + s.height_mask;
+		auto row_start = [&](I row) { return (row << s.log2_width) + row; };
+		alignas(32) std::uint32_t index[2 * P];
+		auto indices = [&](I uu, I vv, std::uint32_t *out) {
+			const I u0 = (uu >> 16) & width_mask, row = vv >> 16;
+			const I upper = row_start(row & height_mask) + u0, lower = row_start((row + 1) & height_mask) + u0;
+			std::memcpy(out, &upper, sizeof upper);
+			std::memcpy(out + P, &lower, sizeof lower);
+		};
+		indices(u_first, v_first, index);
+		indices(u_second, v_second, index + P / 2);
+		const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
+		return bilinear_from_pairs<L>(s.padded, index, fu, fv, alpha);
+	}
+
+	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
 	{
 		if constexpr (TEX == 2)
 			return split_texels_times_257(texel_lo, texel_hi);
 		if constexpr (TEX == 3)
+			return wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha_needed && k.texture_alpha);
+		if constexpr (TEX == 5)
 		{
-			// Bilinear samples of a wrapped power-of-two level: each row's two neighbours in
-			// one load from the padded rows.
-			const v4i half = v4i{} + 0x8000;
-			const v4i u_first = u_lo - half, u_second = u_hi - half;
-			const v4i v_first = v_lo - half, v_second = v_hi - half;
-			const v4i width_mask = v4i{} + s0.width_mask, height_mask = v4i{} + s0.height_mask;
-			auto row_start = [&](v4i row) { return (row << s0.log2_width) + row; };
-			alignas(16) std::uint32_t index[16];
-			auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
-				const v4i u0 = (uu >> 16) & width_mask, row = vv >> 16;
-				_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(row_start(row & height_mask) + u0));
-				_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(row_start((row + 1) & height_mask) + u0));
-			};
-			indices(u_first, v_first, index);
-			indices(u_second, v_second, index + 4);
-			const __m128i fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-			return bilinear_from_pairs(s0.padded, index, fu, fv, alpha_needed && k.texture_alpha);
+			const bool alpha = alpha_needed && k.texture_alpha;
+			const texel_channels<L> t = wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			if (!mip_blend)
+				return t;
+			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
+			return lerp_channels<L>(t, wrapped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
 		}
 		if constexpr (TEX == 4)
 		{
 			// Bilinear samples of any size clamped to the edges (sprites). A row's two texels
 			// come in one load from the column clamped to one before the last; past either
 			// edge both are the edge texel, so the weight takes it whole.
-			const v4i half = v4i{} + 0x8000;
-			const v4i u_first = u_lo - half, u_second = u_hi - half;
-			const v4i v_first = v_lo - half, v_second = v_hi - half;
+			const I half = I{} + 0x8000;
+			const I u_first = u_lo - half, u_second = u_hi - half;
+			const I v_first = v_lo - half, v_second = v_hi - half;
 			const int last_column = std::max(s0.width - 2, 0);
-			const v4i zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + last_column;
-			auto clamp_lanes = [&](v4i i, v4i last) {
+			const I zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + last_column;
+			auto clamp_lanes = [&](I i, I last) {
 				i = i < zero ? zero : i;
 				return i > last ? last : i;
 			};
-			alignas(16) std::uint32_t index[16];
-			auto indices = [&](v4i uu, v4i vv, std::uint32_t *out) {
-				const v4i column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
-				_mm_store_si128(reinterpret_cast<__m128i *>(out), (__m128i)(clamp_lanes(row, last_v) * width + column));
-				_mm_store_si128(reinterpret_cast<__m128i *>(out + 8), (__m128i)(clamp_lanes(row + 1, last_v) * width + column));
+			alignas(32) std::uint32_t index[2 * P];
+			auto indices = [&](I uu, I vv, std::uint32_t *out) {
+				const I column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
+				const I upper = clamp_lanes(row, last_v) * width + column, lower = clamp_lanes(row + 1, last_v) * width + column;
+				std::memcpy(out, &upper, sizeof upper);
+				std::memcpy(out + P, &lower, sizeof lower);
 			};
 			indices(u_first, v_first, index);
-			indices(u_second, v_second, index + 4);
-			const __m128i fv = bilinear_weights(v_first, v_second);
+			indices(u_second, v_second, index + P / 2);
+			const V fv = bilinear_weights(v_first, v_second);
 			const bool alpha = alpha_needed && k.texture_alpha;
 			if (s0.width == 1)
 			{
 				// One column: nothing to weigh across.
-				const __m128i gv = _mm_sub_epi16(_mm_set1_epi16(256), fv);
-				auto gather = [&](const std::uint32_t *at) {
-					return split_texels(gather4(s0.argb, _mm_load_si128(reinterpret_cast<const __m128i *>(at))),
-						gather4(s0.argb, _mm_load_si128(reinterpret_cast<const __m128i *>(at + 4))));
+				const V gv = sub16(L::set1(256), fv);
+				auto gather_row = [&](const std::uint32_t *at) {
+					I lo, hi;
+					std::memcpy(&lo, at, sizeof lo);
+					std::memcpy(&hi, at + P / 2, sizeof hi);
+					return split_texels(gather(s0.argb, lo), gather(s0.argb, hi));
 				};
-				return lerp_channels(gather(index), gather(index + 8), fv, gv, alpha);
+				return lerp_channels<L>(gather_row(index), gather_row(index + P), fv, gv, alpha);
 			}
-			const __m128i columns = _mm_packs_epi32((__m128i)(u_first >> 16), (__m128i)(u_second >> 16));
-			__m128i fu = bilinear_weights(u_first, u_second);
-			fu = select_lanes(_mm_cmplt_epi16(columns, _mm_setzero_si128()), _mm_setzero_si128(), fu);
-			fu = select_lanes(_mm_cmpgt_epi16(columns, _mm_set1_epi16((short)last_column)), _mm_set1_epi16(256), fu);
-			return bilinear_from_pairs(s0.argb, index, fu, fv, alpha);
+			const V columns = packs32((V)(u_first >> 16), (V)(u_second >> 16));
+			V fu = bilinear_weights(u_first, u_second);
+			fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
+			fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
+			return bilinear_from_pairs<L>(s0.argb, index, fu, fv, alpha);
 		}
-		std::uint32_t t[8];
 		// Any sampler, with a second level blended in.
-		for (int i = 0; i < 8; i++)
+		alignas(32) std::uint32_t t[P];
+		for (int i = 0; i < P; i++)
 		{
 			t[i] = fetch<1>(s0, u + du * i, v + dv * i);
 			if (mip_blend)
 				t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
 		}
-		return split_texels(t);
+		return split_texels(t, V{});
 	}
 
-	// Eight pixels from x; lanes at or past n are left as they are.
-	RASTER_INLINE void draw_group(const span_constants &k, std::uint16_t *colour, std::uint16_t *depth,
-		__m128i dither_rb, __m128i dither_g, __m128i pass)
+	// A group of pixels from x; lanes at or past n are left as they are.
+	RASTER_INLINE void draw_group(const span_constants<L> &k, std::uint16_t *colour, std::uint16_t *depth,
+		V dither_rb, V dither_g, V pass)
 	{
-		__m128i stored_depth = _mm_setzero_si128(), zq = _mm_setzero_si128();
+		V stored_depth = L::zero(), zq = L::zero();
 		if constexpr (ZTEST)
 		{
 			zq = narrow_clamped(z_lo >> 12, z_hi >> 12);
-			stored_depth = _mm_loadu_si128(reinterpret_cast<const __m128i *>(depth));
-			const __m128i zero = _mm_setzero_si128();
-			const __m128i less_equal = _mm_cmpeq_epi16(_mm_subs_epu16(zq, stored_depth), zero);
-			const __m128i equal = _mm_cmpeq_epi16(zq, stored_depth);
-			pass = _mm_and_si128(pass, _mm_or_si128(_mm_andnot_si128(_mm_and_si128(equal, k.less), less_equal), k.always));
-			if (_mm_movemask_epi8(pass) == 0)
+			stored_depth = L::load(depth);
+			const V zero = L::zero();
+			const V less_equal = cmpeq16(subs_u16(zq, stored_depth), zero);
+			const V equal = cmpeq16(zq, stored_depth);
+			pass = and_bits(pass, or_bits(andnot_bits(and_bits(equal, k.less), less_equal), k.always));
+			if (movemask(pass) == 0)
 				return;
-			_mm_storeu_si128(reinterpret_cast<__m128i *>(depth), select_lanes(_mm_and_si128(pass, k.write), zq, stored_depth));
+			L::store(depth, select_lanes(and_bits(pass, k.write), zq, stored_depth));
 		}
-		__m128i r = _mm_setzero_si128(), g = r, b = r, a = r;
-		const __m128i byte = k.byte;
+		V r = L::zero(), g = r, b = r, a = r;
+		const V byte = k.byte;
 		bool modulated = false;
 		if constexpr (TEX != 0)
 			if (k.texture_colour || (alpha_needed && k.texture_alpha))
 			{
 				// Texels times 257 against the 8.8 colours: the high half is the product in 8.8.
-				const texel_channels t = fetch_texels(k);
-				auto times = [&](__m128i texel, int i) {
-					return _mm_srli_epi16(_mm_mulhi_epu16(texels_times_257 ? texel : _mm_or_si128(_mm_slli_epi16(texel, 8), texel), lanes(i)), 8);
+				const texel_channels<L> t = fetch_texels(k);
+				auto times = [&](V texel, int i) {
+					return srli16<8>(mulhi_u16(texels_times_257 ? texel : or_bits(slli16<8>(texel), texel), lanes(i)));
 				};
 				if (k.texture_colour)
 				{
@@ -787,110 +983,114 @@ struct pixel_run
 				a = channel(RUN_A);
 		if (k.specular)
 		{
-			r = _mm_min_epi16(_mm_add_epi16(r, channel(RUN_SR)), byte);
-			g = _mm_min_epi16(_mm_add_epi16(g, channel(RUN_SG)), byte);
-			b = _mm_min_epi16(_mm_add_epi16(b, channel(RUN_SB)), byte);
+			r = min16(add16(r, channel(RUN_SR)), byte);
+			g = min16(add16(g, channel(RUN_SG)), byte);
+			b = min16(add16(b, channel(RUN_SB)), byte);
 		}
 		if constexpr (FOG)
 		{
 			// fog + (c - fog) w / 256, rounded down: the signed product's high half of both
 			// shifted up by four.
-			const __m128i f = channel(RUN_FOG);
-			const __m128i w16 = _mm_slli_epi16(_mm_add_epi16(f, _mm_srli_epi16(f, 7)), 4);
-			auto fog = [&](__m128i c, __m128i fog_colour) {
-				return _mm_add_epi16(fog_colour, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c, fog_colour), 4), w16));
+			const V f = channel(RUN_FOG);
+			const V w16 = slli16<4>(add16(f, srli16<7>(f)));
+			auto fog = [&](V c, V fog_colour) {
+				return add16(fog_colour, mulhi_s16(slli16<4>(sub16(c, fog_colour)), w16));
 			};
 			r = fog(r, k.fog_r);
 			g = fog(g, k.fog_g);
 			b = fog(b, k.fog_b);
 		}
-		const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colour));
+		const V old = L::load(colour);
 		if constexpr (BLEND != RASTER_BLEND_OFF)
 		{
-			const __m128i dr = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 8), k.top5), _mm_srli_epi16(old, 13));
-			const __m128i dg = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(old, 3), k.top6), _mm_and_si128(_mm_srli_epi16(old, 9), _mm_set1_epi16(3)));
-			const __m128i db = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(old, 3), k.top5), _mm_and_si128(_mm_srli_epi16(old, 2), _mm_set1_epi16(7)));
+			const V dr = or_bits(and_bits(srli16<8>(old), k.top5), srli16<13>(old));
+			const V dg = or_bits(and_bits(srli16<3>(old), k.top6), and_bits(srli16<9>(old), L::set1(3)));
+			const V db = or_bits(and_bits(slli16<3>(old), k.top5), and_bits(srli16<2>(old), L::set1(7)));
 			if constexpr (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 			{
-				const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), iw = _mm_sub_epi16(k.full, w);
+				const V w = add16(a, srli16<7>(a)), iw = sub16(k.full, w);
 				r = lerp_lanes(dr, r, w, iw);
 				g = lerp_lanes(dg, g, w, iw);
 				b = lerp_lanes(db, b, w, iw);
 			}
 			else
 			{
-				r = _mm_min_epi16(_mm_add_epi16(r, dr), byte);
-				g = _mm_min_epi16(_mm_add_epi16(g, dg), byte);
-				b = _mm_min_epi16(_mm_add_epi16(b, db), byte);
+				r = min16(add16(r, dr), byte);
+				g = min16(add16(g, dg), byte);
+				b = min16(add16(b, db), byte);
 			}
 		}
 		if (k.dither)
 		{
-			r = _mm_min_epi16(_mm_add_epi16(r, dither_rb), byte);
-			g = _mm_min_epi16(_mm_add_epi16(g, dither_g), byte);
-			b = _mm_min_epi16(_mm_add_epi16(b, dither_rb), byte);
+			r = min16(add16(r, dither_rb), byte);
+			g = min16(add16(g, dither_g), byte);
+			b = min16(add16(b, dither_rb), byte);
 		}
-		const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, k.top5), 8),
-			_mm_slli_epi16(_mm_and_si128(g, k.top6), 3)), _mm_srli_epi16(b, 3));
-		_mm_storeu_si128(reinterpret_cast<__m128i *>(colour), select_lanes(pass, out, old));
+		const V out = or_bits(or_bits(slli16<8>(and_bits(r, k.top5)), slli16<3>(and_bits(g, k.top6))), srli16<3>(b));
+		L::store(colour, select_lanes(pass, out, old));
 	}
 
 	RASTER_INLINE void next_group(void)
 	{
-		z_lo += z8;
-		z_hi += z8;
+		z_lo += z_group;
+		z_hi += z_group;
 		if constexpr (TEX >= 2)
 		{
-			u_lo += u8;
-			u_hi += u8;
-			v_lo += v8;
-			v_hi += v8;
+			u_lo += u_group;
+			u_hi += u_group;
+			v_lo += v_group;
+			v_hi += v_group;
+		}
+		if constexpr (TEX == 5)
+		{
+			u1_lo += u1_group;
+			u1_hi += u1_group;
+			v1_lo += v1_group;
+			v1_hi += v1_group;
 		}
 		if constexpr (TEX == 1)
 		{
-			u += 8 * du;
-			v += 8 * dv;
-			u1 += 8 * du1;
-			v1 += 8 * dv1;
+			u += P * du;
+			v += P * dv;
+			u1 += P * du1;
+			v1 += P * dv1;
 		}
 		if constexpr (GOURAUD)
-			each_channel([&](int i) { c[i] = _mm_add_epi16(c[i], c8[i]); });
+			each_channel([&](int i) { c[i] = add16(c[i], c_group[i]); });
 	}
 
 	// The pixels [x, xe) of a row of the tile that ends at tile_x1. A last group that would
 	// reach past the tile goes through a copy, so no pixel of another tile is touched.
-	RASTER_INLINE void draw(const span_constants &k, std::uint16_t *colour_row, std::uint16_t *depth_row, int y, int x, int xe, int tile_x1)
+	RASTER_INLINE void draw(const span_constants<L> &k, std::uint16_t *colour_row, std::uint16_t *depth_row, int y, int x, int xe, int tile_x1)
 	{
-		const __m128i dither_rb = dither_table.rb[y & 3][x & 3], dither_g = dither_table.g[y & 3][x & 3];
-		const __m128i all = _mm_set1_epi16(-1);
+		const V dither_rb = L::from_half(dither_table.rb[y & 3][x & 3]), dither_g = L::from_half(dither_table.g[y & 3][x & 3]);
+		const V all = L::set1(-1);
 		gather_ahead(u_lo, u_hi, v_lo, v_hi);
-		for (; x + 8 <= xe; x += 8)
+		for (; x + P <= xe; x += P)
 		{
 			// Wrapped indices stay inside the level, so reading past the run is harmless.
-			texel_lo = ahead_lo;
-			texel_hi = ahead_hi;
-			gather_ahead(u_lo + u8, u_hi + u8, v_lo + v8, v_hi + v8);
+			take_ahead();
+			gather_ahead(u_lo + u_group, u_hi + u_group, v_lo + v_group, v_hi + v_group);
 			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
 			next_group();
 		}
 		if (x >= xe)
 			return;
-		texel_lo = ahead_lo;
-		texel_hi = ahead_hi;
+		take_ahead();
 		const int n = xe - x;
-		if (x + 8 <= tile_x1)
+		if (x + P <= tile_x1)
 		{
-			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, first_lanes(n));
+			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, first_lanes<L>(n));
 			return;
 		}
-		alignas(16) std::uint16_t colour[8] = {}, depth[8] = {};
+		alignas(32) std::uint16_t colour[P] = {}, depth[P] = {};
 		for (int i = 0; i < n; i++)
 		{
 			colour[i] = colour_row[x + i];
 			if constexpr (ZTEST)
 				depth[i] = depth_row[x + i];
 		}
-		draw_group(k, colour, depth, dither_rb, dither_g, first_lanes(n));
+		draw_group(k, colour, depth, dither_rb, dither_g, first_lanes<L>(n));
 		for (int i = 0; i < n; i++)
 		{
 			colour_row[x + i] = colour[i];
@@ -936,7 +1136,7 @@ span_triangle make_span_triangle(const raster_state_block &block, const raster_t
 }
 
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
-void draw_span(const raster_tile_context &tile, const raster_state_block &block, const span_constants &k,
+void draw_span(const raster_tile_context &tile, const raster_state_block &block, const span_constants<span_lanes> &k,
 	const raster_triangle_setup &s, const span_triangle &tri, const flat_colours &flat, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
@@ -1056,7 +1256,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
-	const span_constants k = make_span_constants(block);
+	const span_constants<span_lanes> k = make_span_constants<span_lanes>(block);
 	const flat_colours flat = make_flat_colours(s);
 	const span_triangle tri = make_span_triangle<TEX, GOURAUD>(block, s);
 	for (int y = y_first; y < y_end; y++, rows++)
@@ -1069,7 +1269,7 @@ template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
 	const raster_target &t = *tile.target;
-	const span_constants k = make_span_constants(block);
+	const span_constants<span_lanes> k = make_span_constants<span_lanes>(block);
 	using run_type = pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST>;
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
 	run_type run;
@@ -1193,6 +1393,8 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
 		if (one_filter && wrapped)
 			tex = st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+		else if (wrapped && st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR)
+			tex = 5;   // trilinear: the ground and everything on it
 		else
 			tex = one_filter && clamped && st.mag_filter == RASTER_FILTER_LINEAR ? 4 : 1;
 	}
@@ -1202,7 +1404,8 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
 		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z, affine) : pick_fog<2, false>(fog, blend, z, affine);
 		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
-		default: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
+		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
+		default: return gouraud ? pick_fog<5, true>(fog, blend, z, affine) : pick_fog<5, false>(fog, blend, z, affine);
 	}
 }
 }

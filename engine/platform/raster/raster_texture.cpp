@@ -2,6 +2,7 @@
 // expanded copy that the filters read.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/platform/raster/raster_internal.h"
 #include "engine/platform/platform.h"
@@ -17,7 +18,7 @@ const char *raster_texel_format_names[NUM_RASTER_TEXEL_FORMATS + 1] =
 static int expand5(int v) { return (v << 3) | (v >> 2); }
 static int expand6(int v) { return (v << 2) | (v >> 4); }
 
-std::uint32_t raster_convert_texel(int format, std::uint16_t t)
+static inline std::uint32_t convert_texel(int format, std::uint16_t t)
 {
 	int a, r, g, b;
 	switch (format)
@@ -44,6 +45,8 @@ std::uint32_t raster_convert_texel(int format, std::uint16_t t)
 	return (std::uint32_t)a << 24 | (std::uint32_t)r << 16 | (std::uint32_t)g << 8 | (std::uint32_t)b;
 }
 
+std::uint32_t raster_convert_texel(int format, std::uint16_t t) { return convert_texel(format, t); }
+
 static std::uint32_t texture_versions;
 
 static bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -60,6 +63,7 @@ raster_texture *raster_create_texture(int format, int width, int height, int lev
 	texture->format = format;
 	texture->level_count = levels;
 	texture->version = ++texture_versions;
+	texture->expanded = false;
 	int w = width, h = height;
 	for (int i = 0; i < levels; i++)
 	{
@@ -68,10 +72,15 @@ raster_texture *raster_create_texture(int format, int width, int height, int lev
 		l.height = h;
 		l.width_mask = power_of_two(w) ? w - 1 : -1;
 		l.height_mask = power_of_two(h) ? h - 1 : -1;
-		l.texels.assign((size_t)w * h, 0);
-		l.argb.assign((size_t)w * h, raster_convert_texel(format, 0));
+		// The game writes every texel before it draws: only the 16-bit copy starts as zero,
+		// and calloc gives large blocks as fresh zero pages. The expanded copies are made at
+		// the first change or use.
+		l.texels.reset(static_cast<std::uint16_t *>(std::calloc((size_t)w * h, sizeof(std::uint16_t))));
+		if (!l.texels)
+			platform_report_fatal("RASTER: out of memory for a %d x %d texture", w, h);
+		l.argb.reset(new std::uint32_t[(size_t)w * h]);
 		if (l.width_mask >= 0 && l.height_mask >= 0)
-			l.argb_padded.assign((size_t)(w + 1) * h, raster_convert_texel(format, 0));
+			l.argb_padded.reset(new std::uint32_t[(size_t)(w + 1) * h]);
 		w = std::max(1, w / 2);
 		h = std::max(1, h / 2);
 	}
@@ -84,6 +93,7 @@ void raster_destroy_texture(raster_texture *texture)
 		return;
 	// A primitive still waiting may read it.
 	raster_finish();
+	raster_forget_texture(texture);
 	delete texture;
 }
 
@@ -93,27 +103,53 @@ std::uint16_t *raster_get_texture_texels(raster_texture *texture, int level, int
 		platform_report_fatal("RASTER: texture level %d of %d", level, texture->level_count);
 	if (pitch_in_texels)
 		*pitch_in_texels = texture->levels[level].width;
-	return texture->levels[level].texels.data();
+	return texture->levels[level].texels.get();
+}
+
+namespace
+{
+// One row of texels expanded, the format fixed so that the loop has no branch.
+template <int FORMAT>
+void expand_row(const std::uint16_t *from, std::uint32_t *to, int n)
+{
+	for (int i = 0; i < n; i++)
+		to[i] = convert_texel(FORMAT, from[i]);
+}
+
+void expand_level(int format, raster_texture_level &l)
+{
+	for (int y = 0; y < l.height; y++)
+	{
+		const std::uint16_t *from = l.texels.get() + (size_t)y * l.width;
+		std::uint32_t *to = l.argb.get() + (size_t)y * l.width;
+		switch (format)
+		{
+			case RASTER_TEXEL_565: expand_row<RASTER_TEXEL_565>(from, to, l.width); break;
+			case RASTER_TEXEL_1555: expand_row<RASTER_TEXEL_1555>(from, to, l.width); break;
+			default: expand_row<RASTER_TEXEL_4444>(from, to, l.width); break;
+		}
+		if (l.argb_padded)
+		{
+			std::uint32_t *padded = l.argb_padded.get() + (size_t)y * (l.width + 1);
+			std::copy(to, to + l.width, padded);
+			padded[l.width] = to[0];
+		}
+	}
+}
+}
+
+void raster_expand_texture(raster_texture *texture)
+{
+	for (int i = 0; i < texture->level_count; i++)
+		expand_level(texture->format, texture->levels[i]);
+	texture->expanded = true;
 }
 
 void raster_texture_changed(raster_texture *texture)
 {
 	raster_finish();
 	texture->version = ++texture_versions;
-	for (int i = 0; i < texture->level_count; i++)
-	{
-		raster_texture_level &l = texture->levels[i];
-		for (size_t j = 0; j < l.texels.size(); j++)
-			l.argb[j] = raster_convert_texel(texture->format, l.texels[j]);
-		if (!l.argb_padded.empty())
-			for (int y = 0; y < l.height; y++)
-			{
-				const std::uint32_t *from = l.argb.data() + (size_t)y * l.width;
-				std::uint32_t *to = l.argb_padded.data() + (size_t)y * (l.width + 1);
-				std::copy(from, from + l.width, to);
-				to[l.width] = from[0];
-			}
-	}
+	raster_expand_texture(texture);
 }
 
 int raster_get_texture_format(const raster_texture *texture) { return texture->format; }
