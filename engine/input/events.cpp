@@ -238,6 +238,8 @@ void queue_mouse_button_event(int row, int state)
 	event.type = INPUT_EVENT_MOUSE_BUTTON;
 	event.button = (std::int16_t)row;
 	event.state = (std::int16_t)state;
+	event.x = (std::int16_t)get_mouse_x();
+	event.y = (std::int16_t)get_mouse_y();
 	add_event(event);
 }
 

@@ -88,6 +88,10 @@ struct input_event
 	std::int16_t button;     // row: mouse button or joystick button
 	std::int16_t dx;
 	std::int16_t dy;
+	// mouse buttons: where the pointer was when the button changed, since the queue is
+	// drained later and the pointer may have moved on by then
+	std::int16_t x;
+	std::int16_t y;
 };
 
 using event_handler = void (*)(input_event *event);

@@ -105,7 +105,8 @@ void handle_mouse_button(input_event *event, int button)
 	last_mouse_event = *event;
 	auto notify = button == 0 ? notify_ui_object_left : notify_ui_object_right;
 	ui_object *first = current_screen ? get_ui_object_child(current_screen) : nullptr;
-	ui_object *hit = first ? get_ui_object_under_mouse(first, get_mouse_x(), get_mouse_y()) : nullptr;
+	// where the button changed, not where the pointer is now
+	ui_object *hit = first ? get_ui_object_under_mouse(first, event->x, event->y) : nullptr;
 	if (event->state == KEY_STATE_DOWN)
 	{
 		pressed_objects[button] = hit;

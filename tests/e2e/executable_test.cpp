@@ -30,6 +30,30 @@ const char *const menu_script =
 	"button 0 1\n"
 	"button 0 0\n";
 
+// From the main menu through combat and the game type screen into a flight over the
+// first map: the pointer goes to the combat button (100, 380), then at once, before the
+// game has taken the click, on to Free Flight (100, 100), so the click must count where
+// it was made. Escape ends the flight, after which the flight screen shows again.
+const char *const flight_script =
+	"frames 2\n"
+	"key 57 1\n"
+	"key 57 0\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"move 50 190\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"move 0 -140\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"frames +20\n"
+	"save world.ppm\n"
+	"key 1 1\n"
+	"key 1 0\n"
+	"frames +2\n"
+	"save after.ppm\n";
+
 std::vector<unsigned char> read_bytes(const std::string &path)
 {
 	std::ifstream file(path, std::ios::binary);
@@ -54,6 +78,7 @@ struct installation
 		EXPECT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask 2>/dev/null"
 			" || cp " + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
 		write_text_file(program_folder + "/menu.script", menu_script);
+		write_text_file(program_folder + "/flight.script", flight_script);
 	}
 
 	// The run's exit status; its output in *out. The script waits on presented frames
@@ -65,7 +90,51 @@ struct installation
 			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
+
+	// Plays the flight script; nothing in the program leads out of the flight screen
+	// after a flight, so once the script is played to its end (or given up) the program
+	// is stopped. Its output in *out.
+	void run_into_a_flight(std::string *out)
+	{
+		run_command("cd " + program_folder + " && { FXDRASK_INPUT_SCRIPT=flight.script FXDRASK_INPUT_LOG=input.log"
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./fxdrask & pid=$!;"
+			" i=0; while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null && ! grep -qE '^(done|failed)' input.log 2>/dev/null;"
+			" do sleep 1; i=$((i + 1)); done;"
+			" kill $pid 2>/dev/null; wait $pid; } 2>&1", out);
+	}
 };
+
+struct ppm_picture
+{
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb;
+
+	// The mean of one channel over rows y1..y2.
+	double mean(int y1, int y2, int channel) const
+	{
+		double sum = 0;
+		for (int y = y1; y < y2; y++)
+			for (int x = 0; x < width; x++)
+				sum += rgb[((std::size_t)y * width + x) * 3 + channel];
+		return sum / ((double)(y2 - y1) * width);
+	}
+};
+
+// A binary PPM as the script's save writes it.
+ppm_picture read_ppm(const std::string &path)
+{
+	ppm_picture picture;
+	std::ifstream file(path, std::ios::binary);
+	std::string magic;
+	int maximum = 0;
+	if (!(file >> magic >> picture.width >> picture.height >> maximum) || magic != "P6" || maximum != 255)
+		return {};
+	file.get();
+	picture.rgb.resize((std::size_t)picture.width * picture.height * 3);
+	if (!file.read(reinterpret_cast<char *>(picture.rgb.data()), (std::streamsize)picture.rgb.size()))
+		return {};
+	return picture;
+}
 
 TEST(Executable, RunsFromTheTitleToTheMainMenuAndOutThroughTheExitScreen)
 {
@@ -109,6 +178,30 @@ TEST(Executable, SecondStartConvertsNothing)
 	std::string stamp;
 	run_command("date -r " + install.program_folder + "/GRAPHICS/UI/FALXON/MAIN.RGB +%Y", &stamp);
 	EXPECT_EQ(stamp.substr(0, 4), "2001") << "a converted graphic was made again";
+}
+
+TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
+{
+	installation install;
+	std::string out;
+	install.run_into_a_flight(&out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	ASSERT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+
+	// a blue sky above a green ground
+	const ppm_picture world = read_ppm(install.program_folder + "/world.ppm");
+	ASSERT_EQ(world.width, 640);
+	ASSERT_EQ(world.height, 480);
+	EXPECT_GT(world.mean(0, 40, 2), world.mean(0, 40, 0) + 20.0) << "sky";
+	EXPECT_GT(world.mean(440, 480, 1), world.mean(440, 480, 2)) << "ground";
+	EXPECT_GT(world.mean(0, 40, 0), 100.0) << "a daylight sky";
+
+	// the flight ended: the flight screen's dark picture is back
+	const ppm_picture after = read_ppm(install.program_folder + "/after.ppm");
+	ASSERT_EQ(after.width, 640);
+	EXPECT_LT(after.mean(0, 40, 0), 60.0);
 }
 
 }  // namespace

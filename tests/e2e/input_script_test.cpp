@@ -17,6 +17,9 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 	{
 		{"# nothing but a comment\n\n   \n", true, "done\n"},
 		{"frames 0\r\n", true, "played: frames 0\ndone\n"},
+		{"frames +0\nframes x\n", false, "played: frames +0\nfailed: frames x\n"},
+		{"frames +\n", false, "failed: frames +\n"},
+		{"frames +2\n", false, "failed: frames +2\n"},   // none presented here: given up
 		{"key x 1\nframes 0\n", false, "failed: key x 1\n"},
 		{"key 300 1\n", false, "failed: key 300 1\n"},
 		{"jump 1 2\n", false, "failed: jump 1 2\n"},

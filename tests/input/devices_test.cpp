@@ -216,12 +216,12 @@ struct mouse_batch_case
 
 input_event move(int dx, int dy)
 {
-	return {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, (std::int16_t)dx, (std::int16_t)dy};
+	return {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, (std::int16_t)dx, (std::int16_t)dy, 0, 0};
 }
 
 input_event button(int row, int state)
 {
-	return {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, (std::int16_t)state, (std::int16_t)row, 0, 0};
+	return {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, (std::int16_t)state, (std::int16_t)row, 0, 0, 0, 0};
 }
 
 platform_injected_input motion(int dx, int dy)

@@ -63,16 +63,16 @@ TEST_F(EventTest, QueuedEventsCarryOnlyTheirOwnFields)
 		input_event expected;
 	};
 	const ring_case cases[] = {
-		{[] { queue_key_event(30, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, 30, KEY_STATE_DOWN, 0, 0, 0}},
+		{[] { queue_key_event(30, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, 30, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
 		// one shift, one control, one alt
-		{[] { queue_key_event(KEY_RIGHT_SHIFT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_SHIFT, KEY_STATE_DOWN, 0, 0, 0}},
-		{[] { queue_key_event(KEY_RIGHT_CONTROL, KEY_STATE_UP); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_CONTROL, KEY_STATE_UP, 0, 0, 0}},
-		{[] { queue_key_event(KEY_RIGHT_ALT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_ALT, KEY_STATE_DOWN, 0, 0, 0}},
-		{[] { queue_mouse_button_event(MOUSE_RIGHT_BUTTON, KEY_STATE_DOWN); }, {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, KEY_STATE_DOWN, MOUSE_RIGHT_BUTTON, 0, 0}},
-		{[] { queue_mouse_move_event(-3, 7); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -3, 7}},
+		{[] { queue_key_event(KEY_RIGHT_SHIFT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_SHIFT, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
+		{[] { queue_key_event(KEY_RIGHT_CONTROL, KEY_STATE_UP); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_CONTROL, KEY_STATE_UP, 0, 0, 0, 0, 0}},
+		{[] { queue_key_event(KEY_RIGHT_ALT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_ALT, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
+		{[] { queue_mouse_button_event(MOUSE_RIGHT_BUTTON, KEY_STATE_DOWN); }, {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, KEY_STATE_DOWN, MOUSE_RIGHT_BUTTON, 0, 0, 0, 0}},
+		{[] { queue_mouse_move_event(-3, 7); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -3, 7, 0, 0}},
 		// a huge movement keeps its direction
-		{[] { queue_mouse_move_event(-70000, 70000); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -32768, 32767}},
-		{[] { queue_joystick_button_event(3, 31, KEY_STATE_UP); }, {INPUT_EVENT_JOYSTICK_BUTTON, 0, 3, 0, KEY_STATE_UP, 296, 0, 0}},
+		{[] { queue_mouse_move_event(-70000, 70000); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -32768, 32767, 0, 0}},
+		{[] { queue_joystick_button_event(3, 31, KEY_STATE_UP); }, {INPUT_EVENT_JOYSTICK_BUTTON, 0, 3, 0, KEY_STATE_UP, 296, 0, 0, 0, 0}},
 	};
 	for (const ring_case &c : cases)
 	{
@@ -88,6 +88,20 @@ TEST_F(EventTest, QueuedEventsCarryOnlyTheirOwnFields)
 		EXPECT_EQ(event.dx, c.expected.dx);
 		EXPECT_EQ(event.dy, c.expected.dy);
 	}
+}
+
+TEST_F(EventTest, AMouseButtonEventKeepsWhereThePointerWas)
+{
+	set_mouse_x(123);
+	set_mouse_y(45);
+	queue_mouse_button_event(MOUSE_LEFT_BUTTON, KEY_STATE_DOWN);
+	set_mouse_x(300);
+	input_event event;
+	ASSERT_EQ(get_next_event(&event), 1);
+	EXPECT_EQ(event.x, 123);
+	EXPECT_EQ(event.y, 45);
+	set_mouse_x(0);
+	set_mouse_y(0);
 }
 
 TEST_F(EventTest, BothThreadsCanAddWhileOneRemoves)

@@ -116,6 +116,8 @@ struct ui_fixture : ::testing::Test
 		event.type = INPUT_EVENT_MOUSE_BUTTON;
 		event.button = (std::int16_t)(MOUSE_LEFT_BUTTON + button);
 		event.state = (std::int16_t)state;
+		event.x = (std::int16_t)x;
+		event.y = (std::int16_t)y;
 		if (button == 0)
 			handle_ui_left_mouse_button(&event);
 		else

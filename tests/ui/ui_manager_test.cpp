@@ -164,6 +164,29 @@ TEST_F(ui_manager_test, buttons_notify_press_release_and_cancel)
 	EXPECT_EQ(get_ui_mouse_event()->state, KEY_STATE_UP);
 }
 
+// The queue is drained a pass later than the buttons change, and the pointer may have
+// moved on by then: a click counts where it was made.
+TEST_F(ui_manager_test, a_click_counts_where_it_was_made_not_where_the_pointer_went)
+{
+	ui_object *screen_object = make_screen();
+	ui_object *a = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, screen_object, UI_ATTR_POSITION, 100, 100, UI_ATTR_SIZE, 50, 20,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS_OR_RELEASE, UI_ATTR_FUNCTION, record_notification, UI_ATTR_END);
+	ui_object *b = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, screen_object, UI_ATTR_POSITION, 100, 300, UI_ATTR_SIZE, 50, 20,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS_OR_RELEASE, UI_ATTR_FUNCTION, record_notification, UI_ATTR_END);
+	push_ui_screen(screen_object);
+	push_event_set([] { set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, handle_ui_left_mouse_button); }, "clicks");
+
+	notifications.clear();
+	set_mouse_x(120);
+	set_mouse_y(105);
+	queue_mouse_button_event(MOUSE_LEFT_BUTTON, KEY_STATE_DOWN);
+	queue_mouse_button_event(MOUSE_LEFT_BUTTON, KEY_STATE_UP);
+	set_mouse_y(305);   // on b before the pass
+	process_events();
+	EXPECT_EQ(notifications, (std::vector<notification_record>{{a, 2}, {a, 1}}));
+	(void)b;
+}
+
 TEST_F(ui_manager_test, the_state_type_chooses_which_notification_calls_the_function)
 {
 	ui_object *screen_object = make_screen();

@@ -119,9 +119,16 @@ bool play_command(const std::string &line, int timeout_seconds)
 	words >> command;
 	if (command == "frames")
 	{
-		std::uint32_t count;
-		if (!(words >> count))
+		// "+N": N more than are presented now
+		std::string text;
+		if (!(words >> text) || text.empty())
 			return false;
+		const bool relative = text[0] == '+';
+		char *end = nullptr;
+		const unsigned long value = std::strtoul(text.c_str() + (relative ? 1 : 0), &end, 10);
+		if (*end != 0 || end == text.c_str() + (relative ? 1 : 0))
+			return false;
+		const std::uint32_t count = (std::uint32_t)value + (relative ? platform_get_presented_frame_count() : 0);
 		return wait_for([&] { return platform_get_presented_frame_count() >= count; }, timeout_seconds);
 	}
 	if (command == "graphic")

@@ -65,6 +65,7 @@ void platform_set_display_mode_failure(bool fail);
 // plays it through the input injection hooks once the window exists, with frame
 // read-back on. One command per line ('#' starts a comment):
 //   frames N            wait until N frames have been presented since the start
+//   frames +N           wait until N more frames have been presented than now
 //   graphic X Y PATH    wait until the presented frame shows the picture of PATH (a
 //                       converted rgb graphic: uint16 width, uint16 height, pixels) at
 //                       X, Y; its black pixels are not compared
