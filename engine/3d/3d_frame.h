@@ -72,7 +72,8 @@ void light_object_3d_normals(const object_3d *shape, const light_3d *lights, con
 // ---- the transform of a shape's points into the point arrays ----
 // Clipped forms: view_points, projected_points and point_outcodes; a point nearer than
 // the near distance gets CLIP_NEAR and its depth only. Unclipped forms, for shapes
-// wholly inside the view and beyond the near distance: projected_points only. The flat
+// wholly inside the view and beyond the near distance: projected_points, and outcodes
+// of 0. The flat
 // forms take every point's y as 0. Entries first .. first + the shape's point count - 1.
 void transform_object_3d_points(const object_3d *shape, const vec3d *view_position, int first);
 void transform_flat_object_3d_points(const object_3d *shape, const vec3d *view_position, int first);

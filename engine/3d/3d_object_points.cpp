@@ -132,6 +132,8 @@ void transform_unclipped(const vec3d *points, int count, const vec3d *view_posit
 		const float x = v.x, y = v.y, z = v.z;
 		float q = 1.0f / z;
 		projected_points[first + i] = {f.centre_x + x * q, f.centre_y - y * q, q, z};
+		// inside the view: the face tests of the drawers must not read the last object's codes
+		point_outcodes[first + i] = 0;
 	}
 	set_fpu_precision_double();
 }

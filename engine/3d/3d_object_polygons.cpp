@@ -243,6 +243,34 @@ void textured_flat_face(int point_count, bool clipped)
 	}
 }
 
+// A lit textured face into the sorted translucent store with each vertex's colour as it
+// is, its alpha the object's: a fading object keeps fading where its faces are clipped.
+void add_lit_textured_face(const clip_vertex *list)
+{
+	int n = 0;
+	for (const clip_vertex *c = list; c; c = c->next)
+		n++;
+	if (n < 3 || n > TRANSLUCENT_VERTEX_SLACK)
+		return;
+	tl_vertex *v = get_translucent_polygon_vertices();
+	float sum = 0.0f;
+	int i = 0;
+	for (const clip_vertex *c = list; c; c = c->next, i++)
+	{
+		v[i].x = c->screen_x;
+		v[i].y = c->screen_y;
+		v[i].rhw = c->q;
+		v[i].z = (float)(d3d_zbuffer_constant - c->q);
+		v[i].u = c->u;
+		v[i].v = c->v;
+		v[i].diffuse = c->colour;
+		v[i].specular = 0xFF000000u | (std::uint32_t)c->specular << 16 | (std::uint32_t)c->specular << 8 | c->specular;
+		sum += c->q;
+	}
+	add_translucent_polygon(n, sum * (1.0f / (float)n), TRANSLUCENT_POLYGON_VERTEX_COLOURS, ctx.texture, ctx.filter, ctx.mip_filter,
+		ctx.address_u, ctx.address_v, ctx.specular, 0);
+}
+
 void textured_gouraud_face(int point_count, bool clipped, bool with_highlight)
 {
 	const float specular_factor = with_highlight ? (float)ctx.surface->specular : 0.0f;
@@ -265,7 +293,7 @@ void textured_gouraud_face(int point_count, bool clipped, bool with_highlight)
 			draw_d3d_textured_lit_polygon(list);
 		}
 		else
-			add_translucent_lit_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, ctx.specular, 0);
+			add_lit_textured_face(list);
 	}
 }
 
@@ -334,7 +362,7 @@ void multitexture_face(int point_count, bool clipped, bool smooth)
 		else
 		{
 			if (smooth)
-				add_translucent_lit_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, ctx.specular, 0);
+				add_lit_textured_face(list);
 			else
 			{
 				add_translucent_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);

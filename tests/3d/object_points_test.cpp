@@ -220,7 +220,8 @@ TEST_F(object_points, points_are_turned_moved_and_projected_into_the_arrays)
 	EXPECT_EQ(point_outcodes[first], 0);
 	EXPECT_EQ(point_outcodes[first + 4], CLIP_LEFT);
 
-	// The unclipped form writes the same screen points and nothing else.
+	// The unclipped form writes the same screen points, outcodes of 0 (its points are all
+	// inside) and nothing else.
 	std::vector<object_3d_projected_point> clipped(projected_points + first, projected_points + first + 2);
 	view_points[first] = {-7.0f, -7.0f};
 	point_outcodes[first] = 99;
@@ -233,7 +234,7 @@ TEST_F(object_points, points_are_turned_moved_and_projected_into_the_arrays)
 		EXPECT_FLOAT_EQ(projected_points[first + i].z, clipped[(size_t)i].z);
 	}
 	EXPECT_EQ(view_points[first].x, -7.0f);
-	EXPECT_EQ(point_outcodes[first], 99);
+	EXPECT_EQ(point_outcodes[first], 0);
 }
 
 TEST_F(object_points, flat_shapes_lose_their_height)

@@ -1,5 +1,6 @@
 // The road from the title to the main menu and out: the title's wait, the arrow
-// buttons, the main menu's picture by side and the exit screen's two ways.
+// buttons, the main menu's picture by side, its combat button and the exit screen's two
+// ways.
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,24 @@ TEST_F(front_end_fixture, ExitCaptionIsDrawnOverTheLeftButtonInFont10)
 		for (int x = 60; x < 130; x++)
 			caption_pixels += pixel(x, y) == green;
 	EXPECT_GT(caption_pixels, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(front_end_fixture, CombatButtonLeadsToTheGameTypeScreen)
+{
+	fake_front_end_pictures more;
+	more.put({{GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
+	create_main_menu_screen();
+	create_exit_screen();
+	create_game_type_screen();
+	push_ui_screen(main_menu_screen);
+	press(164, 384);
+	release(164, 384);
+	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
+	more.take_away();
 }
 
 }  // namespace

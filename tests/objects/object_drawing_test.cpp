@@ -172,3 +172,77 @@ TEST_F(object_drawing, ARecordedFrameOfEveryKindOfThing)
 	auto [gx, gy] = at(-1.0f, -0.25f, 13.8f);
 	EXPECT_LT(green(cx, cy) + 8, green(gx, gy)) << "the shadow";
 }
+
+TEST_F(object_drawing, AFadedObjectWithAnAlphaTextureFadesWhereItsFacesAreClipped)
+{
+	// white, opaque texels of the multiple-alpha kind: drawn through the translucent store
+	constexpr int ALPHA_TEXTURE = 721;
+	system_texture &t = system_textures[ALPHA_TEXTURE];
+	t.type = TEXTURE_TYPE_MULTIPLE_ALPHA;
+	t.in_use = 1;
+	t.width = t.height = 8;
+	t.texture = raster_create_texture(RASTER_TEXEL_4444, 8, 8, 1);
+	std::uint16_t *texels = raster_get_texture_texels(t.texture, 0, nullptr);
+	for (int i = 0; i < 64; i++)
+		texels[i] = 0xFFFF;
+	raster_texture_changed(t.texture);
+	made.push_back(ALPHA_TEXTURE);
+
+	const float box[6] = {-1, 1, -1, 1, 0, 0};
+	file_object square = square_face({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 0, -32767}, box, 255, 255, 255,
+		SURFACE_FLAG_TEXTURED | SURFACE_FLAG_SMOOTH | SURFACE_FLAG_SELF_LIT);
+	square.surfaces[0].texture = ALPHA_TEXTURE;
+	square.surfaces[0].polygons[0].point_normals = {0, 0, 0, 0};
+	square.surfaces[0].polygons[0].uvs = {0, 0, 0, 1, 1, 1, 1, 0};
+	objects = {square};
+	scenes = {make_scene(1, 1)};
+	load();
+	environment->ambient_light = {1.0f, 1.0f, 1.0f, 0.0f};
+	set_3d_active_environment(environment);
+	// one inside the view, one across its left edge; both at half alpha
+	object_3d_instance *inside = place(1, 1.5f, 0.0f, 8.0f), *across = place(1, -1.6f, 0.0f, 4.0f);
+	for (object_3d_instance *i : {inside, across})
+		i->flags = (i->flags & ~(std::uint32_t)INSTANCE_FLAG_ALPHA_MASK) | 128u << INSTANCE_FLAG_ALPHA_SHIFT;
+	frame([&] {
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inside, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, across, 0.0f);
+	});
+	const vec3d inside_centre = {1.5f, 0.0f, 8.0f}, across_inner = {-1.0f, 0.0f, 4.0f};
+	float x, y;
+	ASSERT_EQ(get_3d_point_screen_position(&inside_centre, &x, &y), 1);
+	EXPECT_NEAR(green((int)x, (int)y), 32, 3) << "half of white over black";
+	ASSERT_EQ(get_3d_point_screen_position(&across_inner, &x, &y), 1);
+	EXPECT_NEAR(green((int)x, (int)y), 32, 3) << "the clipped one fades the same";
+	EXPECT_EQ(pixel(0, (int)y) != 0, true) << "it reaches the left edge";
+}
+
+TEST_F(object_drawing, AnObjectInsideTheViewDrawsEveryFaceAfterOneCutByTheEdge)
+{
+	// smooth textured faces, one normal per corner of each face
+	file_object box = coloured_box(-1, 1, -1, 1, -1, 1, 255, 255, 255, SURFACE_FLAG_TEXTURED | SURFACE_FLAG_SMOOTH | SURFACE_FLAG_SELF_LIT);
+	for (std::size_t f = 0; f < 6; f++)
+		box.surfaces[0].polygons[f].point_normals = {(int)f, (int)f, (int)f, (int)f};
+	objects = {box};
+	scenes = {make_scene(1, 1)};
+	load();
+	object_3d_instance *inside = place(1, 0.0f, 0.0f, 7.0f);
+	get_3d_transformation_matrix(inside->attitude, 0.6f, 0.5f, 0.0f);
+	auto drawn = [&] {
+		int n = 0;
+		for (int y = 0; y < 120; y++)
+			for (int x = 80; x < 160; x++)
+				n += pixel(x, y) != 0;
+		return n;
+	};
+	frame([&] { insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inside, 0.0f); });
+	const int alone = drawn();
+	ASSERT_GT(alone, 200);
+	// the same after a box across the left edge, drawn first, left its points' codes
+	object_3d_instance *across = place(1, -5.5f, 0.0f, 9.0f);
+	std::copy(&inside->attitude[0][0], &inside->attitude[0][0] + 9, &across->attitude[0][0]);
+	frame([&] {
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inside, 0.0f);
+		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, across, 0.0f);
+	});
+	EXPECT_EQ(drawn(), alone);
+}
