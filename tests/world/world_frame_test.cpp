@@ -2,7 +2,7 @@
 // viewpoints over the demo map: sky above ground, the cloud layer from above, night in
 // rain, the green sensor view; the viewpoint forms of the frame and the shut-down; a
 // frame recorded as a trace replays as it was drawn; the tiles of a large screenshot
-// make the frame of a larger screen.
+// make the frame of a larger screen; the terrain's trees have crowns.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include "engine/graphics/display.h"
 #include "engine/platform/raster/raster.h"
 #include "engine/platform/paths.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "tests/support/demo_installation.h"
@@ -166,6 +168,66 @@ TEST_F(world_frame, the_green_sensor_view_has_no_sky_colours)
 	EXPECT_FLOAT_EQ(main_3d_env->ambient_light.red, 1.0f);
 	set_main_3d_environment_kind(MAIN_3D_ENVIRONMENT_KIND_NORMAL, 2, 0);
 	EXPECT_EQ(get_3d_visual_mode(main_3d_env), VISUAL_MODE_NORMAL);
+}
+
+TEST_F(world_frame, a_tree_of_the_terrain_shows_its_crown)
+{
+	// a tall tree with open ground before it: the eye 3 tree heights south of it, at
+	// 0.6 of its height, looking north
+	set_world_view_eye(world_eyes[0]);
+	ASSERT_NE(terrain_3d_map.tree_sectors, nullptr);
+	vec3d foot{};
+	float tree_height = 0.0f;
+	for (int row = 0; row < terrain_3d_map.rows && tree_height == 0.0f; row++)
+		for (int column = 0; column < terrain_3d_map.columns && tree_height == 0.0f; column++)
+		{
+			const terrain_3d_tree_data *tree;
+			const int count = get_terrain_3d_sector_trees(column, row, &tree);
+			for (int i = 0; i < count; i++, tree++)
+			{
+				const float h = get_terrain_tree_height(tree);
+				const vec3d p = {(float)column * 2048.0f + 1024.0f + (float)get_terrain_tree_x(tree) / 32.0f, get_terrain_tree_foot_height(tree),
+					(float)row * 2048.0f + 1024.0f + (float)get_terrain_tree_z(tree) / 32.0f};
+				if (h < 15.0f || p.z - 3.0f * h < 0.0f)
+					continue;
+				bool open = true;
+				for (float f = 0.0f; f <= 3.0f; f += 0.25f)
+					open = open && get_terrain_elevation(p.x, p.z - f * h, nullptr) < p.y + 0.45f * h;
+				if (open)
+				{
+					foot = p;
+					tree_height = h;
+					break;
+				}
+			}
+		}
+	ASSERT_GT(tree_height, 0.0f) << "no tall tree in the open";
+	main_vp.position = {foot.x, foot.y + 0.6f * tree_height, foot.z - 3.0f * tree_height};
+	get_3d_transformation_matrix(main_vp.attitude, 0.0f, 0.0f, 0.0f);
+
+	draw_world_view(view);
+	save("world_tree.png");
+	const std::vector<std::uint16_t> with_trees = view.colour;
+	object_3d_instance *tree_object = terrain_3d_map.tree_object;
+	terrain_3d_map.tree_object = nullptr;   // the terrain draws no trees without it
+	draw_world_view(view);
+	terrain_3d_map.tree_object = tree_object;
+
+	// the middle of the picture looks at the crown, from 0.5 to 0.7 of the tree's height,
+	// well above the trunk: the tree must cover it there, in colours of its own
+	float cx, cy;
+	get_3d_screen_centre(main_3d_env, &cx, &cy);
+	int covered = 0, pixels = 0;
+	for (int y = (int)cy - 8; y <= (int)cy + 8; y++)
+		for (int x = (int)cx - 8; x <= (int)cx + 8; x++)
+		{
+			const size_t i = (size_t)y * width + (size_t)x;
+			const std::uint16_t a = with_trees[i], b = view.colour[i];
+			// an invisible face may still round the colour below it by a step
+			covered += std::abs((a >> 11) - (b >> 11)) * 8 + std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) * 4 + std::abs((a & 31) - (b & 31)) * 8 > 24;
+			pixels++;
+		}
+	EXPECT_GT(covered, pixels * 9 / 10) << covered << " of " << pixels << " pixels of the crown drawn";
 }
 
 TEST_F(world_frame, another_viewpoint_leaves_the_main_one)

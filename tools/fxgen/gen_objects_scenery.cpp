@@ -323,9 +323,12 @@ void make_pylons(object_set &set)
 
 void make_forest_tree(object_set &set)
 {
-	// one unit high: the terrain scales it to the tree's height and lights it in the node's colour
+	// One unit high: the terrain scales it to the tree's height and lights it in the node's
+	// colour. Trees are drawn among the translucent objects, where only faces that carry the
+	// object's alpha show: smooth untextured faces leave it 0 and would vanish, so the crown
+	// is flat shaded like the trunk.
 	model_mesh m;
-	const model_style trunk = paint(110, 84, 60), leaves = smooth_paint(230, 240, 220);
+	const model_style trunk = paint(110, 84, 60), leaves = paint(230, 240, 220);
 	add_cylinder(m, make_frame(0.0f, 0.0f, 0.0f, 0.0f, half_pi), 0.0f, 0.035f, 0.35f, 0.025f, 5, trunk);
 	add_loft(m, make_frame(0.0f, 0.0f, 0.0f, 0.0f, half_pi), {{0.2f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.22f, 0.0f, 0.26f, 0.26f, 0.0f}, {0.5f, 0.0f, 0.3f, 0.3f, 0.0f}, {0.75f, 0.0f, 0.2f, 0.2f, 0.0f},
 		{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}, 7, leaves);
