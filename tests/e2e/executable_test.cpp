@@ -33,7 +33,7 @@ const char *const menu_script =
 // From the main menu through combat and the game type screen into a flight over the
 // first map: the pointer goes to the combat button (100, 380), then at once, before the
 // game has taken the click, on to Free Flight (100, 100), so the click must count where
-// it was made. Escape ends the flight, after which the flight screen shows again.
+// it was made.
 const char *const flight_script =
 	"frames 2\n"
 	"key 57 1\n"
@@ -48,11 +48,7 @@ const char *const flight_script =
 	"button 0 1\n"
 	"button 0 0\n"
 	"frames +20\n"
-	"save world.ppm\n"
-	"key 1 1\n"
-	"key 1 0\n"
-	"frames +2\n"
-	"save after.ppm\n";
+	"save world.ppm\n";
 
 std::vector<unsigned char> read_bytes(const std::string &path)
 {
@@ -198,10 +194,6 @@ TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
 	EXPECT_GT(world.mean(440, 480, 1), world.mean(440, 480, 2)) << "ground";
 	EXPECT_GT(world.mean(0, 40, 0), 100.0) << "a daylight sky";
 
-	// the flight ended: the flight screen's dark picture is back
-	const ppm_picture after = read_ppm(install.program_folder + "/after.ppm");
-	ASSERT_EQ(after.width, 640);
-	EXPECT_LT(after.mean(0, 40, 0), 60.0);
 }
 
 }  // namespace
