@@ -106,20 +106,25 @@ void insert_world_and_draw(void)
 	if (main_3d_env->visual_mode == VISUAL_MODE_NORMAL)
 		insert_3d_clouds_into_scene();
 	insert_local_entities_into_3d_scene(&main_vp);
+	draw_3d_sky_scene_and_weather(main_3d_env->visual_mode == VISUAL_MODE_NORMAL);
+}
+}
+
+void draw_3d_sky_scene_and_weather(bool natural)
+{
 	draw_3d_horizon();
-	if (main_3d_env->visual_mode == VISUAL_MODE_NORMAL)
+	if (natural)
 	{
 		draw_3d_stars();
 		draw_3d_sun();
 		draw_3d_moon();
 	}
 	draw_3d_scene();
-	if (main_3d_env->visual_mode == VISUAL_MODE_NORMAL)
+	if (natural)
 	{
 		draw_3d_precipitation();
 		draw_3d_lightning();
 	}
-}
 }
 
 void set_main_3d_view_functions(const main_3d_view_functions *functions)
@@ -183,13 +188,7 @@ void draw_main_3d_scene_tile(int column, int row, int columns, int rows)
 	insert_terrain_3d_into_scene();
 	insert_3d_clouds_into_scene();
 	insert_local_entities_into_3d_scene(&main_vp);
-	draw_3d_horizon();
-	draw_3d_stars();
-	draw_3d_sun();
-	draw_3d_moon();
-	draw_3d_scene();
-	draw_3d_precipitation();
-	draw_3d_lightning();
+	draw_3d_sky_scene_and_weather(true);
 	end_3d_frame();
 }
 

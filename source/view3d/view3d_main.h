@@ -39,6 +39,10 @@ void draw_main_3d_scene_from_viewpoint(const viewpoint *vp);
 // The frame as tile (column, row) of a picture columns x rows screens large.
 void draw_main_3d_scene_tile(int column, int row, int columns, int rows);
 
+// After the scene's insertions: the horizon, then with a natural sky (not a sensor view)
+// the stars, sun and moon, the scene itself, then with a natural sky rain and lightning.
+void draw_3d_sky_scene_and_weather(bool natural);
+
 void set_main_3d_view(unsigned kind, unsigned tint_level, unsigned noise_level, float x, float y, float width, float height,
 	float horizontal_field_of_view, float vertical_field_of_view);
 void set_main_3d_full_view(unsigned kind, unsigned tint_level, unsigned noise_level);

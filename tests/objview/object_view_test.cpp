@@ -20,15 +20,10 @@ namespace
 {
 std::string viewer_root(void)
 {
-	static temporary_folder root;
-	static bool copied = false;
-	if (!copied)
-	{
-		std::string error;
-		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error);
-		EXPECT_TRUE(copied) << error;
-	}
-	return root.path;
+	std::string error;
+	const std::string root = get_demo_world_copy(&error);
+	EXPECT_FALSE(root.empty()) << error;
+	return root;
 }
 
 struct object_viewer : ::testing::Test

@@ -73,3 +73,19 @@ bool copy_demo_installation(const std::string &root, const std::vector<std::stri
 	}
 	return true;
 }
+
+std::string get_demo_world_copy(std::string *error)
+{
+	static temporary_folder root;
+	static bool copied = false;
+	static std::string failure;
+	if (!copied && failure.empty())
+	{
+		copied = copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &failure);
+		if (!copied && failure.empty())
+			failure = "the world's data could not be copied";
+	}
+	if (!copied && error)
+		*error = failure;
+	return copied ? root.path : std::string();
+}

@@ -16,3 +16,8 @@ std::string get_demo_installation(std::string *error = nullptr);
 // those names on root; with no names, the whole installation. false (why in *error)
 // when the installation cannot be had or a copy fails.
 bool copy_demo_installation(const std::string &root, const std::vector<std::string> &generators, std::string *error = nullptr);
+
+// A copy of the world's data (textures, objects, sky, stars, displacement maps,
+// terrain), made once a test program and shared by its tests; "" when it cannot be had
+// (why in *error).
+std::string get_demo_world_copy(std::string *error = nullptr);

@@ -9,14 +9,11 @@
 #include "engine/3d/3d_animated_objects.h"
 #include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_frame.h"
-#include "engine/3d/3d_horizon.h"
 #include "engine/3d/3d_instances.h"
-#include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/3d/3d_scene.h"
-#include "engine/3d/3d_sun.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -72,13 +69,7 @@ void draw_frame(object_view &view)
 		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_ANIMATED_OBJECT, &effect, 0.0f);
 	else if (instance)
 		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, instance, 0.0f);
-	draw_3d_horizon();
-	draw_3d_stars();
-	draw_3d_sun();
-	draw_3d_moon();
-	draw_3d_scene();
-	draw_3d_precipitation();
-	draw_3d_lightning();
+	draw_3d_sky_scene_and_weather(true);
 	end_3d_frame();
 }
 }
