@@ -27,6 +27,9 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		{"frames 5   # title\nframes 0\n", false, "failed: frames 5\n"},
 		{"graphic 0 0 missing.rgb\n", false, "failed: graphic 0 0 missing.rgb\n"},
 		{"save frame.ppm\n", false, "failed: save frame.ppm\n"},   // nothing presented to save
+		{"times 0 t.txt\n", false, "failed: times 0 t.txt\n"},
+		{"times 5\n", false, "failed: times 5\n"},
+		{"times 5 t.txt\n", false, "failed: times 5 t.txt\n"},   // no frame comes
 	};
 	for (const auto &c : cases)
 	{

@@ -99,6 +99,25 @@ bool save_presented_frame(const std::string &path)
 	return std::fclose(file) == 0 && written;
 }
 
+// The intervals between the presentations of frames first .. first + count.
+bool save_frame_intervals(std::uint32_t first, int count, const std::string &path)
+{
+	FILE *file = std::fopen(path.c_str(), "w");
+	if (!file)
+		return false;
+	bool ok = true;
+	std::int64_t previous = 0, now = 0;
+	ok = platform_get_presented_frame_time(first, &previous);
+	for (int i = 1; i <= count && ok; i++)
+	{
+		ok = platform_get_presented_frame_time(first + (std::uint32_t)i, &now);
+		if (ok)
+			std::fprintf(file, "%.3f\n", (double)(now - previous) * 0.001);
+		previous = now;
+	}
+	return std::fclose(file) == 0 && ok;
+}
+
 template <typename Condition>
 bool wait_for(Condition condition, int timeout_seconds)
 {
@@ -162,6 +181,17 @@ bool play_command(const std::string &line, int timeout_seconds)
 	{
 		std::string path;
 		return static_cast<bool>(words >> path) && save_presented_frame(path);
+	}
+	if (command == "times")
+	{
+		int count;
+		std::string path;
+		if (!(words >> count >> path) || count < 1 || count >= 4000)
+			return false;
+		const std::uint32_t first = platform_get_presented_frame_count() + 1;
+		if (!wait_for([&] { return platform_get_presented_frame_count() >= first + (std::uint32_t)count; }, timeout_seconds))
+			return false;
+		return save_frame_intervals(first, count, path);
 	}
 	if (command == "settle")
 	{
