@@ -36,9 +36,11 @@ const char *const menu_script =
 // first map: the pointer goes to the combat button (100, 380), then at once, before the
 // game has taken the click, on to Free Flight (100, 100), so the click must count where
 // it was made. In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
-// back to the game type screen, and Ctrl+X there ends the program. Each answer waits
-// until its keys are events and a few frames have passed, so the frame saved after it
-// shows what the game made of it.
+// back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
+// waits until its keys are events and a few frames have passed, so the frame saved after
+// it shows what the game made of it; the game type screen is waited for by its picture,
+// since a menu presents frames only when something in it changes.
+#define CONTROL_AND(SCAN) "key 29 1\nkey " SCAN " 1\nkey " SCAN " 0\nkey 29 0\n"
 const char *const flight_script =
 	"frames 2\n"
 	"key 57 1\n"
@@ -55,10 +57,7 @@ const char *const flight_script =
 	"frames +20\n"
 	"save world.ppm\n"
 	"times 90 frame_times.txt\n"
-	"key 29 1\n"
-	"key 16 1\n"
-	"key 16 0\n"
-	"key 29 0\n"
+	CONTROL_AND("16")   // Q
 	"settle\n"
 	"frames +3\n"
 	"save question.ppm\n"
@@ -67,21 +66,16 @@ const char *const flight_script =
 	"settle\n"
 	"frames +3\n"
 	"save flying.ppm\n"
-	"key 29 1\n"
-	"key 16 1\n"
-	"key 16 0\n"
-	"key 29 0\n"
+	CONTROL_AND("16")   // Q
 	"settle\n"
 	"frames +3\n"
 	"key 21 1\n"
 	"key 21 0\n"
-	"settle\n"
-	"frames +2\n"
+	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"save game_type.ppm\n"
-	"key 29 1\n"
-	"key 45 1\n"
-	"key 45 0\n"
-	"key 29 0\n";
+	CONTROL_AND("45");   // X
+
+#undef CONTROL_AND
 
 std::vector<unsigned char> read_bytes(const std::string &path)
 {

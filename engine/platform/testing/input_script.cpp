@@ -52,7 +52,10 @@ bool read_rgb_graphic(const std::string &path, int *width, int *height, std::vec
 	return true;
 }
 
-bool frame_shows_graphic(int x, int y, const std::string &path)
+// Whether the presented frame shows the rectangle (part_x, part_y, part_width x
+// part_height) of the picture placed with its corner at (x, y); a part_width of -1 takes
+// the whole picture. Black pixels of the picture are not compared.
+bool frame_shows_graphic_part(int x, int y, int part_x, int part_y, int part_width, int part_height, const std::string &path)
 {
 	int width = 0, height = 0, frame_width = 0, frame_height = 0;
 	std::vector<std::uint16_t> picture, frame;
@@ -60,16 +63,29 @@ bool frame_shows_graphic(int x, int y, const std::string &path)
 		return false;
 	if (!platform_read_presented_frame(&frame, &frame_width, &frame_height))
 		return false;
-	if (x < 0 || y < 0 || x + width > frame_width || y + height > frame_height)
+	if (part_width < 0)
+	{
+		part_x = part_y = 0;
+		part_width = width;
+		part_height = height;
+	}
+	if (part_x < 0 || part_y < 0 || part_width < 1 || part_height < 1 || part_x + part_width > width || part_y + part_height > height)
 		return false;
-	for (int row = 0; row < height; row++)
-		for (int column = 0; column < width; column++)
+	if (x < 0 || y < 0 || x + part_x + part_width > frame_width || y + part_y + part_height > frame_height)
+		return false;
+	for (int row = part_y; row < part_y + part_height; row++)
+		for (int column = part_x; column < part_x + part_width; column++)
 		{
 			const std::uint16_t p = picture[(std::size_t)row * width + column];
 			if (p != 0 && frame[(std::size_t)(y + row) * frame_width + x + column] != p)
 				return false;
 		}
 	return true;
+}
+
+bool frame_shows_graphic(int x, int y, const std::string &path)
+{
+	return frame_shows_graphic_part(x, y, 0, 0, -1, -1, path);
 }
 
 // The last presented frame as a binary PPM, for a person to look at.
@@ -157,6 +173,14 @@ bool play_command(const std::string &line, int timeout_seconds)
 		if (!(words >> x >> y >> path))
 			return false;
 		return wait_for([&] { return frame_shows_graphic(x, y, path); }, timeout_seconds);
+	}
+	if (command == "part")
+	{
+		int x, y, width, height;
+		std::string path;
+		if (!(words >> x >> y >> width >> height >> path) || width < 1 || height < 1)
+			return false;
+		return wait_for([&] { return frame_shows_graphic_part(0, 0, x, y, width, height, path); }, timeout_seconds);
 	}
 	if (command == "key" || command == "button")
 	{

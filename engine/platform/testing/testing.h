@@ -72,6 +72,9 @@ void platform_set_display_mode_failure(bool fail);
 //   graphic X Y PATH    wait until the presented frame shows the picture of PATH (a
 //                       converted rgb graphic: uint16 width, uint16 height, pixels) at
 //                       X, Y; its black pixels are not compared
+//   part X Y W H PATH   the same for the rectangle X, Y, W x H of that picture, placed
+//                       at the frame's top left corner: a screen whose objects cover the
+//                       rest of its picture
 //   key SCAN 1|0        a key down or up (scan code)
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
