@@ -61,6 +61,17 @@ inline void set_user_defined_key_events(void) {}
 // The demo's view and camera keys
 inline void set_demo_view_events(void) {}
 
+// The camera: the machine's camera entity and whether its auto-edit drives the modes
+inline entity *get_camera_entity(void) { return nullptr; }
+inline int get_camera_auto_edit(entity *) { return 0; }
+
+// The forces' hardware counts by force info category; 0 while no force keeps them
+inline int get_force_hardware_counts(entity *, int, int *present, int *reserve, int *capacity)
+{
+	*present = *reserve = *capacity = 0;
+	return 0;
+}
+
 // Session weather and keysite reports
 inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
 inline void debug_log_keysite_report(void) {}
