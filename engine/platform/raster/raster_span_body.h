@@ -209,6 +209,34 @@ inline float fast_log2(float f)
 	return (float)(int)((v.i >> 23) & 255) - 127.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f);
 }
 
+// The mip level and filter for a texel footprint (squared texels per pixel).
+RASTER_INLINE raster_level_choice choose_level(const raster_state &st, const raster_texture *t, float rho2)
+{
+	raster_level_choice c{0, 0, st.mag_filter, 0};
+	if (!(rho2 > 1.0f))
+		return c;
+	c.filter = st.min_filter;
+	if (st.mip_filter == RASTER_MIP_FILTER_NONE || t->level_count == 1)
+		return c;
+	float lod = 0.5f * fast_log2(rho2);
+	int last = t->level_count - 1;
+	if (st.mip_filter == RASTER_MIP_FILTER_POINT)
+	{
+		c.level0 = c.level1 = std::min(last, (int)(lod + 0.5f));
+		return c;
+	}
+	int l = (int)lod;
+	if (l >= last)
+	{
+		c.level0 = c.level1 = last;
+		return c;
+	}
+	c.level0 = l;
+	c.level1 = l + 1;
+	c.blend = (std::uint32_t)((lod - (float)l) * 256.0f);
+	return c;
+}
+
 sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
 	const raster_texture_level &l = t->levels[level];
@@ -1295,7 +1323,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dudy = (pl[RASTER_CHANNEL_U][2] - a.u * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)w0;
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-				raster_level_choice lc = raster_choose_level(st, texture, rho2);
+				raster_level_choice lc = choose_level(st, texture, rho2);
 				// Neighbouring segments mostly keep their level.
 				if (lc.level0 != sampled_level || lc.filter != sampled_filter)
 				{
