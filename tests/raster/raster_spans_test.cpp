@@ -141,3 +141,59 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 	EXPECT_TRUE(pictures[0] == pictures[1]);
 	raster_destroy_texture(texture);
 }
+
+TEST(raster_spans, a_dithered_blend_that_adds_nothing_leaves_the_picture)
+{
+	// Transparent and additive-black passes over a picture of every colour, dithered, in
+	// every span kind and both instruction sets: reading the stored colour back with its
+	// low bits filled made the next dithered write round up, a level per pass.
+	generic_spans_guard guard;
+	std::mt19937 texel_random(3);
+	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
+	struct pass
+	{
+		int blend;
+		std::uint32_t diffuse;
+		bool textured, bilinear, perspective;
+	} passes[] = {
+		{RASTER_BLEND_ONE_ONE, 0x00000000, false, false, false},
+		{RASTER_BLEND_ONE_ONE, 0x00000000, true, true, true},    // texture times black, as a glow over the sky
+		{RASTER_BLEND_ONE_ONE, 0x00000000, true, false, false},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0x00FFFFFF, false, false, false},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0x00FFFFFF, true, true, false},
+		{RASTER_BLEND_SRCALPHA_INVSRCALPHA, 0x00FFFFFF, true, true, true},
+	};
+	for (int generic = 0; generic < 2; generic++)
+	{
+		raster_use_generic_spans(generic != 0);
+		for (const pass &p : passes)
+		{
+			SCOPED_TRACE(testing::Message() << "generic " << generic << " blend " << p.blend << " textured " << p.textured
+											<< " bilinear " << p.bilinear << " perspective " << p.perspective);
+			test_target t(64, 64);
+			std::mt19937 r(11);
+			for (std::uint16_t &c : t.colour)
+				c = (std::uint16_t)r();
+			const std::vector<std::uint16_t> before = t.colour;
+			raster_state s = plain_state();
+			s.blend = (std::uint8_t)p.blend;
+			s.dither_enable = 1;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.texture = p.textured ? texture : nullptr;
+			s.mag_filter = s.min_filter = (std::uint8_t)(p.bilinear ? RASTER_FILTER_LINEAR : RASTER_FILTER_POINT);
+			s.mip_filter = (std::uint8_t)(p.bilinear ? RASTER_MIP_FILTER_LINEAR : RASTER_MIP_FILTER_NONE);
+			raster_set_state(&s);
+			const float far_rhw = p.perspective ? 0.3f : 1.0f;
+			raster_vertex q[4] = {make_vertex(0, 0, p.diffuse, 0, 0, 0.5f, far_rhw), make_vertex(64, 0, p.diffuse, 3, 0, 0.5f, far_rhw),
+				make_vertex(64, 64, p.diffuse, 3, 3), make_vertex(0, 64, p.diffuse, 0, 3)};
+			for (int repeat = 0; repeat < 3; repeat++)
+				raster_draw_triangle_fan(q, 4);
+			raster_finish();
+			int changed = 0;
+			for (size_t i = 0; i < before.size(); i++)
+				changed += t.colour[i] != before[i];
+			EXPECT_EQ(changed, 0);
+		}
+	}
+	raster_destroy_texture(texture);
+}

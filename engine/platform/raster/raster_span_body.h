@@ -165,10 +165,19 @@ RASTER_INLINE void write_pixel(const pixel_constants &k, std::uint16_t *out, int
 	}
 	if (BLEND != RASTER_BLEND_OFF)
 	{
+		// Dithered writes quantise v to floor((v + d) / step), which gives back level n only
+		// for n * step: the stored colour is read back that way, or every blended pass, even
+		// one that adds nothing, would creep the picture up a level.
 		std::uint16_t d = *out;
-		int dr = ((d >> 11) << 3) | (d >> 13);
-		int dg = (((d >> 5) & 63) << 2) | ((d >> 9) & 3);
-		int db = ((d & 31) << 3) | ((d >> 2) & 7);
+		int dr = (d >> 11) << 3;
+		int dg = ((d >> 5) & 63) << 2;
+		int db = (d & 31) << 3;
+		if (!k.dither)
+		{
+			dr |= d >> 13;
+			dg |= (d >> 9) & 3;
+			db |= (d >> 2) & 7;
+		}
 		if (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 		{
 			int w = a + (a >> 7);
@@ -1125,9 +1134,14 @@ struct pixel_run
 		const V old = load_pixels<BLOCK>(colour, colour1);
 		if constexpr (BLEND != RASTER_BLEND_OFF)
 		{
-			const V dr = or_bits(and_bits(srli16<8>(old), k.top5), srli16<13>(old));
-			const V dg = or_bits(and_bits(srli16<3>(old), k.top6), and_bits(srli16<9>(old), L::set1(3)));
-			const V db = or_bits(and_bits(slli16<3>(old), k.top5), and_bits(srli16<2>(old), L::set1(7)));
+			// Read back as the scalar writer does: no low bits under dither.
+			V dr = and_bits(srli16<8>(old), k.top5), dg = and_bits(srli16<3>(old), k.top6), db = and_bits(slli16<3>(old), k.top5);
+			if (!k.dither)
+			{
+				dr = or_bits(dr, srli16<13>(old));
+				dg = or_bits(dg, and_bits(srli16<9>(old), L::set1(3)));
+				db = or_bits(db, and_bits(srli16<2>(old), L::set1(7)));
+			}
 			if constexpr (BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA)
 			{
 				const V w = add16(a, srli16<7>(a)), iw = sub16(k.full, w);
