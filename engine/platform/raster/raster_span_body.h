@@ -763,31 +763,33 @@ struct pixel_run
 
 	RASTER_INLINE void prepare(const span_constants<L> &k)
 	{
-		const I lo = L::lo_pixels(), four = I{} + 4, group = I{} + P;
-		z_off_lo = lo * dz;
-		z_off_hi = z_off_lo + four * dz;
-		z_group = group * dz;
-		if constexpr (TEX >= 2)
-		{
-			u_off_lo = lo * du;
-			u_off_hi = u_off_lo + four * du;
-			u_group = group * du;
-			v_off_lo = lo * dv;
-			v_off_hi = v_off_lo + four * dv;
-			v_group = group * dv;
-		}
-		if constexpr (TEX == 5)
-		{
-			u1_off_lo = lo * du1;
-			u1_off_hi = u1_off_lo + four * du1;
-			u1_group = group * du1;
-			v1_off_lo = lo * dv1;
-			v1_off_hi = v1_off_lo + four * dv1;
-			v1_group = group * dv1;
-		}
+		prepare_positions(L::lo_pixels(), I{}, P, 0, 0, 0, 0, 0);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(L::pixel_index(), P);
+	}
+
+	// The depth and texel lane offsets of lo at the given columns and rows (hi's are four
+	// columns on), and the step to the next group, width columns on; dzy and the others
+	// step a row down.
+	RASTER_INLINE void prepare_positions(I columns, I rows, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
+	{
+		auto offsets = [&](int dx, int dy, I &lo, I &hi, I &group) {
+			lo = columns * dx + rows * dy;
+			hi = lo + (I{} + 4) * dx;
+			group = (I{} + width) * dx;
+		};
+		offsets(dz, dzy, z_off_lo, z_off_hi, z_group);
+		if constexpr (TEX >= 2)
+		{
+			offsets(du, duy, u_off_lo, u_off_hi, u_group);
+			offsets(dv, dvy, v_off_lo, v_off_hi, v_group);
+		}
+		if constexpr (TEX == 5)
+		{
+			offsets(du1, du1y, u1_off_lo, u1_off_hi, u1_group);
+			offsets(dv1, dv1y, v1_off_lo, v1_off_hi, v1_group);
+		}
 	}
 
 	// The colours' 8.8 steps a pixel, b g r a and specular b g r fog: the 16.16 steps cut
@@ -826,33 +828,10 @@ struct pixel_run
 	RASTER_INLINE void prepare_block(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
 		static_assert(P == 2 * block_width, "a block is a group of two rows");
-		const I column = {0, 1, 2, 3, 0, 1, 2, 3}, row = {0, 0, 0, 0, 1, 1, 1, 1}, four = I{} + 4, group = I{} + block_width;
-		z_off_lo = column * dz + row * dzy;
-		z_off_hi = z_off_lo + four * dz;
-		z_group = group * dz;
-		if constexpr (TEX >= 2)
-		{
-			u_off_lo = column * du + row * duy;
-			u_off_hi = u_off_lo + four * du;
-			u_group = group * du;
-			v_off_lo = column * dv + row * dvy;
-			v_off_hi = v_off_lo + four * dv;
-			v_group = group * dv;
-		}
-		if constexpr (TEX == 5)
-		{
-			u1_off_lo = column * du1 + row * du1y;
-			u1_off_hi = u1_off_lo + four * du1;
-			u1_group = group * du1;
-			v1_off_lo = column * dv1 + row * dv1y;
-			v1_off_hi = v1_off_lo + four * dv1;
-			v1_group = group * dv1;
-		}
+		prepare_positions(I{0, 1, 2, 3, 0, 1, 2, 3}, I{0, 0, 0, 0, 1, 1, 1, 1}, block_width, dzy, duy, dvy, du1y, dv1y);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
-		{
 			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), block_width);
-		}
 	}
 
 	// The colour lanes of a strip's first block from each row's colours at its column.
@@ -1453,6 +1432,20 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	auto at = [&](int c, int x, int y) {
 		return (int)((std::uint32_t)low(c) + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y);
 	};
+	// Depth and texel positions from a pixel on.
+	auto place = [&](int x, int y) {
+		run.z = at(RASTER_AFFINE_Z, x, y);
+		if constexpr (TEX != 0)
+		{
+			run.u = at(RASTER_AFFINE_U, x, y);
+			run.v = at(RASTER_AFFINE_V, x, y);
+			if (s.mip_blend)
+			{
+				run.u1 = at(RASTER_AFFINE_U1, x, y);
+				run.v1 = at(RASTER_AFFINE_V1, x, y);
+			}
+		}
+	};
 	const std::int32_t *cdy = s.affine_dy + RASTER_AFFINE_B;
 	const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
 	const v4i diffuse_base = v4i{low(RASTER_AFFINE_B), low(RASTER_AFFINE_B + 1), low(RASTER_AFFINE_B + 2), low(RASTER_AFFINE_B + 3)} + half;
@@ -1494,17 +1487,7 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 				const bool second_row = y + 1 < tile.y1;
 				std::uint16_t *colour1 = second_row ? (std::uint16_t *)((char *)colour0 + t.colour_pitch) : nullptr;
 				std::uint16_t *depth1 = ZTEST && second_row ? (std::uint16_t *)((char *)depth0 + t.depth_pitch) : nullptr;
-				run.z = at(RASTER_AFFINE_Z, xb0, y);
-				if constexpr (TEX != 0)
-				{
-					run.u = at(RASTER_AFFINE_U, xb0, y);
-					run.v = at(RASTER_AFFINE_V, xb0, y);
-					if (s.mip_blend)
-					{
-						run.u1 = at(RASTER_AFFINE_U1, xb0, y);
-						run.v1 = at(RASTER_AFFINE_V1, xb0, y);
-					}
-				}
+				place(xb0, y);
 				run.start_positions();
 				if constexpr (GOURAUD)
 					run.start_block_colours(row_colours(r0.x0, y, xb0), row_colours(r1.x0, y + 1, xb0));
@@ -1560,17 +1543,7 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 			continue;
 		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
 		std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
-		run.z = at(RASTER_AFFINE_Z, x0, y);
-		if constexpr (TEX != 0)
-		{
-			run.u = at(RASTER_AFFINE_U, x0, y);
-			run.v = at(RASTER_AFFINE_V, x0, y);
-			if (s.mip_blend)
-			{
-				run.u1 = at(RASTER_AFFINE_U1, x0, y);
-				run.v1 = at(RASTER_AFFINE_V1, x0, y);
-			}
-		}
+		place(x0, y);
 		if constexpr (GOURAUD)
 		{
 			const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
