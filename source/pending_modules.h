@@ -34,6 +34,17 @@ inline void leave_current_session(void) {}
 // Game exit
 inline void request_program_exit(input_event *) {}
 
+// The camera: the machine's camera entity and whether its auto-edit drives the modes
+inline entity *get_camera_entity(void) { return nullptr; }
+inline int get_camera_auto_edit(entity *) { return 0; }
+
+// The forces' hardware counts by force info category; 0 while no force keeps them
+inline int get_force_hardware_counts(entity *, int, int *present, int *reserve, int *capacity)
+{
+	*present = *reserve = *capacity = 0;
+	return 0;
+}
+
 // Session weather and keysite reports
 inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
 inline void debug_log_keysite_report(void) {}

@@ -38,8 +38,13 @@ float get_debug_display_y(void);
 void update_processor_load_average(void);
 void clear_processor_load_average(void);
 
-// The keysite, session, entity and task stack pages print nothing until the forces,
-// keysites, tasks and waypoints are in the program; the weapons page leaves out the
-// weapon packages. A page's text lines can be read back by tests.
+struct entity;
+
+// The entity the entity page inspects (none: the page is empty); chosen by the debug keys.
+void set_debug_display_entity(entity *en);
+entity *get_debug_display_entity(void);
+
+// The weapons page leaves out the weapon packages until the gunships' weapon tables are
+// in the program. A page's text lines can be read back by tests.
 using debug_display_line_function = void (*)(const char *line);
 void set_debug_display_line_function(debug_display_line_function function);

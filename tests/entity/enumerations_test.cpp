@@ -7,6 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "source/entity/mobile/operational_states.h"
+#include "source/entity/special/camera/camera_modes.h"
+#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/session/session_calendar.h"
+#include "source/entity/special/task/task_names.h"
+#include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/entity.h"
 
 namespace {
@@ -709,6 +716,197 @@ const named_value attributes[] =
 	E(ENTITY_ATTR_VEC3D),
 };
 
+// Campaign files and the debug pages name these by their tables.
+const named_value keysite_sub_types[] =
+{
+	E(KEYSITE_AIRBASE),
+	E(KEYSITE_AMMO_DUMP),
+	E(KEYSITE_ANCHORAGE),
+	E(KEYSITE_FACTORY),
+	E(KEYSITE_FARP),
+	E(KEYSITE_MILITARY_BASE),
+	E(KEYSITE_PORT),
+	E(KEYSITE_POWER_STATION),
+	E(KEYSITE_OIL_RIG),
+	E(KEYSITE_ROAD_NODE),
+	E(KEYSITE_SAM_AAA),
+	E(KEYSITE_SPECIAL),
+};
+
+const named_value keysite_usable_states[] =
+{
+	E(KEYSITE_USABLE_DESTROYED),
+	E(KEYSITE_USABLE_DESTROYING),
+	E(KEYSITE_USABLE_BUILDING),
+	E(KEYSITE_USABLE_COMPLETE),
+};
+
+const named_value sides[] =
+{
+	E(SIDE_NEUTRAL),
+	E(SIDE_BLUE_FORCE),
+	E(SIDE_RED_FORCE),
+};
+
+const named_value force_attitudes[] =
+{
+	E(FORCE_ATTITUDE_COWARD),
+	E(FORCE_ATTITUDE_PASSIVE),
+	E(FORCE_ATTITUDE_CAUTIOUS),
+	E(FORCE_ATTITUDE_NORMAL),
+	E(FORCE_ATTITUDE_FEISTY),
+	E(FORCE_ATTITUDE_AGGRESSIVE),
+	E(FORCE_ATTITUDE_DESTRUCTIVE),
+	E(FORCE_ATTITUDE_ERRATIC),
+};
+
+const named_value force_info_catagories[] =
+{
+	E(ARMED_FIXED_WING),
+	E(UNARMED_FIXED_WING),
+	E(ARMED_HELICOPTER),
+	E(UNARMED_HELICOPTER),
+	E(ARMED_ROUTED_VEHICLE),
+	E(UNARMED_ROUTED_VEHICLE),
+	E(ARMED_SHIP_VEHICLE),
+	E(UNARMED_SHIP_VEHICLE),
+};
+
+const named_value camera_modes[] =
+{
+	E(CAMERA_MODE_CHASE),
+	E(CAMERA_MODE_DROP),
+	E(CAMERA_MODE_FLY_BY),
+	E(CAMERA_MODE_CINEMATIC),
+	E(CAMERA_MODE_WEAPON_LOADING),
+	E(CAMERA_MODE_DEBRIEFING),
+	E(CAMERA_MODE_RECOGNITION_GUIDE_TOP_VIEW),
+	E(CAMERA_MODE_RECOGNITION_GUIDE_SIDE_VIEW),
+	E(CAMERA_MODE_RECOGNITION_GUIDE_FRONT_VIEW),
+	E(CAMERA_MODE_RECOGNITION_GUIDE_3D_VIEW),
+};
+
+const named_value month_types[] =
+{
+	E(MONTH_JANUARY),
+	E(MONTH_FEBRUARY),
+	E(MONTH_MARCH),
+	E(MONTH_APRIL),
+	E(MONTH_MAY),
+	E(MONTH_JUNE),
+	E(MONTH_JULY),
+	E(MONTH_AUGUST),
+	E(MONTH_SEPTEMBER),
+	E(MONTH_OCTOBER),
+	E(MONTH_NOVEMBER),
+	E(MONTH_DECEMBER),
+};
+
+const named_value day_segment_types[] =
+{
+	E(DAY_SEGMENT_TYPE_DAWN),
+	E(DAY_SEGMENT_TYPE_DAY),
+	E(DAY_SEGMENT_TYPE_DUSK),
+	E(DAY_SEGMENT_TYPE_NIGHT),
+};
+
+const named_value task_sub_types[] =
+{
+	E(TASK_NOTHING),
+	E(TASK_ADVANCE),
+	E(TASK_BATTLEFIELD_AIR_INTERDICTION),
+	E(TASK_CLOSE_AIR_SUPPORT),
+	E(TASK_COMBAT_AIR_PATROL),
+	E(TASK_DEEP_STRIKE),
+	E(TASK_ENGAGE),
+	E(TASK_ESCORT),
+	E(TASK_FARP_RECON),
+	E(TASK_FLIGHT_COMMAND),
+	E(TASK_INTERCEPT),
+	E(TASK_LANDING),
+	E(TASK_LANDING_HOLDING),
+	E(TASK_PICK_UP_AND_DROP_OFF),
+	E(TASK_RECON),
+	E(TASK_REPAIR),
+	E(TASK_RESCUE),
+	E(TASK_RETREAT),
+	E(TASK_RETURN),
+	E(TASK_SCOUT),
+	E(TASK_SECTOR_RECON),
+	E(TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES),
+	E(TASK_TAKEOFF),
+	E(TASK_TAKEOFF_HOLDING),
+	E(TASK_TANK_BUSTING),
+	E(TASK_TRANSFER),
+	E(TASK_TROOP_INSERTION),
+	E(TASK_VISIT),
+};
+
+const named_value task_terminated_types[] =
+{
+	E(TASK_TERMINATED_IN_PROGRESS),
+	E(TASK_TERMINATED_EXPIRE_TIME_REACHED),
+	E(TASK_TERMINATED_GROUP_ABORTED),
+	E(TASK_TERMINATED_GROUP_DESTROYED),
+	E(TASK_TERMINATED_OBJECTIVE_MESSAGE),
+	E(TASK_TERMINATED_STOP_TIME_REACHED),
+	E(TASK_TERMINATED_TASK_CANCELLED),
+	E(TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE),
+};
+
+const named_value waypoint_sub_types[] =
+{
+	E(WAYPOINT_APPROACH),
+	E(WAYPOINT_ATTACK),
+	E(WAYPOINT_CONVOY),
+	E(WAYPOINT_DEFEND),
+	E(WAYPOINT_DROP_OFF),
+	E(WAYPOINT_END),
+	E(WAYPOINT_ESCORT),
+	E(WAYPOINT_ESCORTED),
+	E(WAYPOINT_ESCORT_END),
+	E(WAYPOINT_ESCORT_RESYNC),
+	E(WAYPOINT_FARP_RECON),
+	E(WAYPOINT_IMPOSSIBLE),
+	E(WAYPOINT_INTERCEPT),
+	E(WAYPOINT_LAND),
+	E(WAYPOINT_LANDED),
+	E(WAYPOINT_LIFT_OFF),
+	E(WAYPOINT_LOOP),
+	E(WAYPOINT_LOWER_UNDERCARRIAGE),
+	E(WAYPOINT_NAVIGATION),
+	E(WAYPOINT_PICK_UP),
+	E(WAYPOINT_RAISE_UNDERCARRIAGE),
+	E(WAYPOINT_RECON),
+	E(WAYPOINT_REVERSE_CONVOY),
+	E(WAYPOINT_START_UP),
+	E(WAYPOINT_SUB_ROUTE_NAVIGATION),
+	E(WAYPOINT_TAKEN_OFF),
+	E(WAYPOINT_TARGET),
+	E(WAYPOINT_TAXI),
+	E(WAYPOINT_TOUCH_DOWN),
+	E(WAYPOINT_TROOP_EXTRACT),
+	E(WAYPOINT_TROOP_INSERT),
+};
+
+const named_value operational_states[] =
+{
+	E(OPERATIONAL_STATE_UNKNOWN),
+	E(OPERATIONAL_STATE_AIMING),
+	E(OPERATIONAL_STATE_ASLEEP),
+	E(OPERATIONAL_STATE_DEAD),
+	E(OPERATIONAL_STATE_DYING),
+	E(OPERATIONAL_STATE_LANDED),
+	E(OPERATIONAL_STATE_LANDING),
+	E(OPERATIONAL_STATE_LANDING_HOLDING),
+	E(OPERATIONAL_STATE_NAVIGATING),
+	E(OPERATIONAL_STATE_STOPPED),
+	E(OPERATIONAL_STATE_TAKEOFF),
+	E(OPERATIONAL_STATE_TAKEOFF_HOLDING),
+	E(OPERATIONAL_STATE_TAXIING),
+	E(OPERATIONAL_STATE_WAITING),
+};
+
 #undef E
 
 struct enumeration_case
@@ -901,6 +1099,80 @@ TEST(EntityEnumerations, NamesOfValuesOutOfRangeAreMarked)
 	EXPECT_STREQ(get_list_type_name(63), "INVALID_LIST_TYPE");
 	EXPECT_STREQ(get_entity_type_name(35), "INVALID_ENTITY_TYPE");
 	EXPECT_STREQ(get_vec3d_type_name(VEC3D_TYPE_POSITION), "VEC3D_TYPE_POSITION");
+}
+
+TEST(EntityEnumerations, TheCampaignEnumerationsKeepTheirNumbersAndNames)
+{
+	const enumeration_case cases[] = {
+		ENUMERATION("keysite sub types", keysite_sub_types, NUM_ENTITY_SUB_TYPE_KEYSITES, entity_sub_type_keysite_names),
+		ENUMERATION("keysite usable states", keysite_usable_states, NUM_KEYSITE_USABLE_STATE_TYPES, keysite_usable_state_names),
+		ENUMERATION("sides", sides, NUM_ENTITY_SIDES, entity_side_names),
+		ENUMERATION("force attitudes", force_attitudes, NUM_FORCE_ATTITUDES, force_attitude_names),
+		ENUMERATION("force info categories", force_info_catagories, NUM_FORCE_INFO_CATAGORIES, force_info_catagory_names),
+		ENUMERATION("camera modes", camera_modes, NUM_CAMERA_MODES, camera_mode_names),
+		ENUMERATION("day segments", day_segment_types, NUM_DAY_SEGMENT_TYPES, day_segment_type_names),
+		ENUMERATION("task sub types", task_sub_types, NUM_ENTITY_SUB_TYPE_TASKS, entity_sub_type_task_names),
+		ENUMERATION("task terminations", task_terminated_types, NUM_TASK_TERMINATED_TYPES, task_terminated_names),
+		ENUMERATION("waypoint sub types", waypoint_sub_types, NUM_ENTITY_SUB_TYPE_WAYPOINTS, entity_sub_type_waypoint_names),
+		ENUMERATION("operational states", operational_states, NUM_OPERATIONAL_STATE_TYPES, operational_state_names),
+	};
+	for (const enumeration_case &c : cases)
+	{
+		SCOPED_TRACE(c.label);
+		ASSERT_EQ(c.listed, c.count);
+		for (int i = 0; i < c.listed; i++)
+		{
+			EXPECT_EQ(c.values[i].value, i) << c.values[i].name;
+			EXPECT_STREQ(c.names[i], c.values[i].name) << i;
+		}
+		EXPECT_STREQ(c.names[c.count], c.count_name);
+	}
+	// The month table names the months without their prefix.
+	ASSERT_EQ(count_of(month_types), NUM_MONTH_TYPES);
+	for (int i = 0; i < NUM_MONTH_TYPES; i++)
+	{
+		EXPECT_EQ(month_types[i].value, i);
+		EXPECT_STREQ(month_table[i].name, month_types[i].name + 6) << i;
+	}
+	EXPECT_STREQ(month_table[NUM_MONTH_TYPES].name, "NUM_MONTH_TYPES");
+	EXPECT_EQ(month_table[MONTH_FEBRUARY].days, 28);
+
+	struct count_case { int count, expected; } counts[] = {
+		{NUM_ENTITY_SUB_TYPE_KEYSITES, 12}, {NUM_KEYSITE_USABLE_STATE_TYPES, 4}, {NUM_ENTITY_SIDES, 3}, {NUM_FORCE_ATTITUDES, 8},
+		{NUM_FORCE_INFO_CATAGORIES, 8}, {NUM_CAMERA_MODES, 10}, {NUM_ENTITY_SUB_TYPE_TASKS, 28}, {NUM_TASK_TERMINATED_TYPES, 8},
+		{NUM_ENTITY_SUB_TYPE_WAYPOINTS, 31}, {NUM_OPERATIONAL_STATE_TYPES, 14},
+	};
+	for (const count_case &c : counts)
+		EXPECT_EQ(c.count, c.expected);
+}
+
+// The campaign files' criteria words stand for the bits in their own order, which swaps
+// the two last; the bits' names by meaning do not.
+TEST(EntityEnumerations, WaypointCriteriaBitsAndTheirNames)
+{
+	const struct
+	{
+		int bit;
+		const char *by_meaning, *by_file;
+	} rows[] = {
+		{CRITERIA_TIME, "CRITERIA_TIME", "CRITERIA_TIME"},
+		{CRITERIA_MIN_RADIUS, "CRITERIA_MIN_RADIUS", "CRITERIA_MIN_RADIUS"},
+		{CRITERIA_RADIUS_OR_FLY_PAST, "CRITERIA_RADIUS_OR_FLY_PAST", "CRITERIA_RADIUS_OR_FLY_PAST"},
+		{CRITERIA_TRANSMIT_DATA, "CRITERIA_TRANSMIT_DATA", "CRITERIA_LAST_TO_REACH"},
+		{CRITERIA_LAST_TO_REACH, "CRITERIA_LAST_TO_REACH", "CRITERIA_TRANSMIT_DATA"},
+	};
+	for (const auto &r : rows)
+	{
+		EXPECT_STREQ(get_waypoint_criterion_name(r.bit), r.by_meaning) << r.bit;
+		int index = 1;
+		while (1 << (index - 1) != r.bit)
+			index++;
+		EXPECT_STREQ(waypoint_criteria_names[index], r.by_file) << r.bit;
+	}
+	EXPECT_STREQ(waypoint_criteria_names[0], "CRITERIA_NONE");
+	EXPECT_STREQ(waypoint_criteria_names[NUM_WAYPOINT_CRITERIA_TYPES], "NUM_WAYPOINT_CRITERIA_TYPES");
+	EXPECT_EQ(get_waypoint_criterion_name(0x400), nullptr);
+	EXPECT_EQ(get_waypoint_criterion_name(0x3), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/system/fatal.h"
+#include "source/entity/mobile/operational_states.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -207,9 +208,6 @@ const vec3d_pack_form vec3d_pack_forms[NUM_VEC3D_PACK_TYPES] =
 	{64.0f, {18, 18, 18}, {1, 1, 1}},      // motion vector
 };
 
-// The operational states of the mobiles, OPERATIONAL_STATE_UNKNOWN to _WAITING.
-constexpr int operational_state_count = 14;
-
 int received_int_value_limits[NUM_INT_TYPES];
 int received_sub_type_limits[NUM_ENTITY_TYPES];
 
@@ -378,7 +376,7 @@ void reset_received_int_value_limits(void)
 		limit = 0;
 	for (int &limit : received_sub_type_limits)
 		limit = 0;
-	received_int_value_limits[INT_TYPE_OPERATIONAL_STATE] = operational_state_count;
+	received_int_value_limits[INT_TYPE_OPERATIONAL_STATE] = NUM_OPERATIONAL_STATE_TYPES;
 	received_int_value_limits[INT_TYPE_LIST_TYPE] = NUM_LIST_TYPES;
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+// Waypoint sub types and reach criteria with their name tables.
+
+enum entity_sub_type_waypoints
+{
+	WAYPOINT_APPROACH,
+	WAYPOINT_ATTACK,
+	WAYPOINT_CONVOY,
+	WAYPOINT_DEFEND,
+	WAYPOINT_DROP_OFF,
+	WAYPOINT_END,
+	WAYPOINT_ESCORT,
+	WAYPOINT_ESCORTED,
+	WAYPOINT_ESCORT_END,
+	WAYPOINT_ESCORT_RESYNC,
+	WAYPOINT_FARP_RECON,
+	WAYPOINT_IMPOSSIBLE,
+	WAYPOINT_INTERCEPT,
+	WAYPOINT_LAND,
+	WAYPOINT_LANDED,
+	WAYPOINT_LIFT_OFF,
+	WAYPOINT_LOOP,
+	WAYPOINT_LOWER_UNDERCARRIAGE,
+	WAYPOINT_NAVIGATION,
+	WAYPOINT_PICK_UP,
+	WAYPOINT_RAISE_UNDERCARRIAGE,
+	WAYPOINT_RECON,
+	WAYPOINT_REVERSE_CONVOY,
+	WAYPOINT_START_UP,
+	WAYPOINT_SUB_ROUTE_NAVIGATION,
+	WAYPOINT_TAKEN_OFF,
+	WAYPOINT_TARGET,
+	WAYPOINT_TAXI,
+	WAYPOINT_TOUCH_DOWN,
+	WAYPOINT_TROOP_EXTRACT,
+	WAYPOINT_TROOP_INSERT,
+	NUM_ENTITY_SUB_TYPE_WAYPOINTS
+};
+
+extern const char *entity_sub_type_waypoint_names[NUM_ENTITY_SUB_TYPE_WAYPOINTS + 1];
+
+// The bits of INT_TYPE_WAYPOINT_CRITERIA.
+enum waypoint_criteria
+{
+	CRITERIA_NONE = 0,
+	CRITERIA_TIME = 0x1,
+	CRITERIA_DELTA_TIME = 0x2,
+	CRITERIA_MIN_RADIUS = 0x4,
+	CRITERIA_MAX_RADIUS = 0x8,
+	CRITERIA_HEADING = 0x10,
+	CRITERIA_ALTITUDE = 0x20,
+	CRITERIA_VELOCITY = 0x40,
+	CRITERIA_RADIUS_OR_FLY_PAST = 0x80,
+	CRITERIA_TRANSMIT_DATA = 0x100,
+	CRITERIA_LAST_TO_REACH = 0x200,
+};
+
+enum { NUM_WAYPOINT_CRITERIA_TYPES = 11 };
+
+// The words of the campaign files, in their order: the word at index i stands for bit
+// 1 << (i - 1), so LAST_TO_REACH (index 9) reads as 0x100 and TRANSMIT_DATA (index 10)
+// as 0x200, the other way round from the bits' meaning.
+extern const char *waypoint_criteria_names[NUM_WAYPOINT_CRITERIA_TYPES + 1];
+
+// The name of one criterion bit by what it tests; null for a bit that is none.
+const char *get_waypoint_criterion_name(int bit);
