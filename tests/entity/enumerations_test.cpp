@@ -925,6 +925,19 @@ constexpr int count_of(const named_value (&)[n])
 	return n;
 }
 
+// Every value numbered by its place and named by its table, the table ended by the count's name.
+void check_enumeration(const enumeration_case &c)
+{
+	SCOPED_TRACE(c.label);
+	ASSERT_EQ(c.listed, c.count);
+	for (int i = 0; i < c.listed; i++)
+	{
+		EXPECT_EQ(c.values[i].value, i) << c.values[i].name;
+		EXPECT_STREQ(c.names[i], c.values[i].name) << i;
+	}
+	EXPECT_STREQ(c.names[c.count], c.count_name);
+}
+
 #define ENUMERATION(LABEL, VALUES, COUNT, NAMES) {LABEL, VALUES, count_of(VALUES), COUNT, NAMES, #COUNT}
 
 TEST(EntityEnumerations, EveryValueHasItsNumberAndItsName)
@@ -948,16 +961,7 @@ TEST(EntityEnumerations, EveryValueHasItsNumberAndItsName)
 		ENUMERATION("attribute tags", attributes, NUM_ENTITY_ATTRIBUTES, entity_attribute_names),
 	};
 	for (const enumeration_case &c : cases)
-	{
-		SCOPED_TRACE(c.label);
-		ASSERT_EQ(c.listed, c.count);
-		for (int i = 0; i < c.listed; i++)
-		{
-			EXPECT_EQ(c.values[i].value, i) << c.values[i].name;
-			EXPECT_STREQ(c.names[i], c.values[i].name) << i;
-		}
-		EXPECT_STREQ(c.names[c.count], c.count_name);
-	}
+		check_enumeration(c);
 }
 
 TEST(EntityEnumerations, CountsAndTheNamesOutOfAlphabeticalOrder)
@@ -1117,16 +1121,7 @@ TEST(EntityEnumerations, TheCampaignEnumerationsKeepTheirNumbersAndNames)
 		ENUMERATION("operational states", operational_states, NUM_OPERATIONAL_STATE_TYPES, operational_state_names),
 	};
 	for (const enumeration_case &c : cases)
-	{
-		SCOPED_TRACE(c.label);
-		ASSERT_EQ(c.listed, c.count);
-		for (int i = 0; i < c.listed; i++)
-		{
-			EXPECT_EQ(c.values[i].value, i) << c.values[i].name;
-			EXPECT_STREQ(c.names[i], c.values[i].name) << i;
-		}
-		EXPECT_STREQ(c.names[c.count], c.count_name);
-	}
+		check_enumeration(c);
 	// The month table names the months without their prefix.
 	ASSERT_EQ(count_of(month_types), NUM_MONTH_TYPES);
 	for (int i = 0; i < NUM_MONTH_TYPES; i++)
