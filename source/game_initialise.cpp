@@ -29,6 +29,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/entity/system/en_main.h"
 #include "source/misc/ui_events.h"
+#include "source/misc/game_exit.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
 #include "source/ui_menu/front_end.h"
@@ -248,6 +249,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
+	initialise_game_exit();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();

@@ -31,8 +31,35 @@ inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
 inline void leave_current_session(void) {}
 
-// Game exit
-inline void request_program_exit(input_event *) {}
+// What the game exit asks of the camera, the views, the front end's planner, mission, base
+// and campaign result screens, the debriefing, the message menu, screenshots and the
+// session's kills table.
+enum
+{
+	CAMERA_ACTION_VIEW_PLAYER = 0,
+	CAMERA_ACTION_AUTO_EDIT = 14,
+	CAMERA_ACTION_DEBRIEFING = 16,
+};
+inline void notify_camera_action(int) {}
+inline void set_view_mode(int) {}
+inline void push_mission_screen(void) {}
+inline void push_base_screen(void) {}
+inline void push_campaign_result_screen(void) {}
+inline void show_campaign_result_screen(int) {}
+inline void complete_player_debriefing(void) {}
+inline void set_planner_map_exit_question_text(const char *) {}
+inline void set_mission_exit_question_text(const char *) {}
+inline void set_planner_exit_questions_drawable(int) {}
+inline void close_message_menu(input_event *) {}
+inline void open_message_menu(input_event *) {}
+inline void recall_received_message(input_event *) {}
+inline void save_screenshot(void) {}
+inline void draw_session_title_and_prompt(void) {}
+
+// The user-defined flight-control keys of the flight key set
+inline void set_user_defined_key_events(void) {}
+// The demo's view and camera keys
+inline void set_demo_view_events(void) {}
 
 // The camera: the machine's camera entity and whether its auto-edit drives the modes
 inline entity *get_camera_entity(void) { return nullptr; }

@@ -20,6 +20,8 @@
 #include "source/flight/debug_display.h"
 #include "source/game.h"
 #include "source/global_options.h"
+#include "source/misc/game_exit.h"
+#include "source/misc/ui_events.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
@@ -54,11 +56,6 @@ void call(void (*function)(void))
 {
 	if (function)
 		function();
-}
-
-void end_flight_key(input_event *)
-{
-	flight_exit_flag = 1;
 }
 
 void set_display_for_planner(void)
@@ -114,6 +111,8 @@ void draw_3d_view_pass(void)
 	if (main_3d_env)
 		update_main_3d_viewpoint_sound_effects();
 	draw_debug_display();
+	if (get_game_exit_display())
+		draw_game_exit_box();
 	flip_screen();
 }
 }
@@ -121,12 +120,6 @@ void draw_3d_view_pass(void)
 void set_flight_view_functions(const flight_view_functions *functions)
 {
 	view_functions = functions ? *functions : flight_view_functions{};
-}
-
-void set_flight_events(void)
-{
-	// The game exit asks first; until it is part of the program Escape ends the flight.
-	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_DOWN, end_flight_key);
 }
 
 namespace
@@ -182,6 +175,7 @@ void run_flight_loop(void)
 
 	initialise_time_acceleration(NORMAL_TIME_ACCELERATION);
 	initialise_delta_time();
+	set_game_exit_display(0);
 	set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_PLANNER);
 
 	switch (gametype)
@@ -194,12 +188,14 @@ void run_flight_loop(void)
 			break;
 		case GAME_TYPE_DEMO:
 			set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_3D_VIEW);
+			push_event_set(set_demo_events, "Demo events");
 			break;
 		default:
 			report_fatal_error("FLIGHT: unknown gametype %d", gametype);
 	}
 	// Without a planner in the program the flight opens on the 3D view.
-	set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
+	if (gametype != GAME_TYPE_DEMO)
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
 	dump_entry_session_data();
 	set_game_status(GAME_STATUS_INITIALISED);

@@ -44,8 +44,6 @@ struct flight_view_functions
 };
 void set_flight_view_functions(const flight_view_functions *functions);
 
-// The flight's own keys (the in-flight key set); a key set-up function of the input module.
-void set_flight_events(void);
 // The developers' keys, pushed as an overlay by whoever wants them (the released flight
 // does not): today the debug display's page switches and its processor-load clear.
 void set_debug_flight_events(void);

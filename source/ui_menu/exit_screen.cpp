@@ -8,6 +8,7 @@
 #include "source/ui_menu/front_end.h"
 
 ui_object *exit_screen;
+ui_object *exit_screen_objects[NUM_EXIT_SCREEN_OBJECTS];
 
 enum
 {
@@ -51,12 +52,12 @@ void create_exit_screen(void)
 {
 	exit_screen = create_front_end_screen(get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, "EXIT"), nullptr);
 
-	create_front_end_button(exit_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 30, exit_screen_left_function);
-	create_front_end_button(exit_screen, FRONT_END_FORWARD_BUTTON, 506, 450, 120, 28, exit_screen_right_function);
+	exit_screen_objects[0] = create_front_end_button(exit_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 30, exit_screen_left_function);
+	exit_screen_objects[1] = create_front_end_button(exit_screen, FRONT_END_FORWARD_BUTTON, 506, 450, 120, 28, exit_screen_right_function);
 
 	// The caption lies on the left button: made after it, it is drawn over it.
 	const language_list &texts = exit_screen_text_list;
-	create_ui_object(UI_TYPE_TEXT,
+	exit_screen_objects[2] = create_ui_object(UI_TYPE_TEXT,
 		UI_ATTR_PARENT, exit_screen,
 		UI_ATTR_POSITION, get_language_item_x(texts, EXIT_SCREEN_TEXT_EXIT), get_language_item_y(texts, EXIT_SCREEN_TEXT_EXIT),
 		UI_ATTR_TEXT, get_language_item_text(texts, EXIT_SCREEN_TEXT_EXIT),

@@ -12,6 +12,10 @@ extern ui_object *exit_screen;
 extern ui_object *game_type_screen;
 extern ui_object *flight_screen;
 
+// The exit screen's two buttons and caption, which the program's exit hides.
+enum { NUM_EXIT_SCREEN_OBJECTS = 3 };
+extern ui_object *exit_screen_objects[NUM_EXIT_SCREEN_OBJECTS];
+
 enum game_types
 {
 	GAME_TYPE_INVALID,

@@ -1,9 +1,11 @@
-// The real program, started headless on a generated installation and driven from the
-// title through the main menu and out through the exit screen by injected input.
+// The real program, started headless on a generated installation and driven by injected
+// input: from the title through the main menu and out through the exit screen, and from
+// the main menu into a flight, out of it through the game exit and out of the program.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,7 +35,12 @@ const char *const menu_script =
 // From the main menu through combat and the game type screen into a flight over the
 // first map: the pointer goes to the combat button (100, 380), then at once, before the
 // game has taken the click, on to Free Flight (100, 100), so the click must count where
-// it was made.
+// it was made. In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
+// back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
+// waits until its keys are events and a few frames have passed, so the frame saved after
+// it shows what the game made of it; the game type screen is waited for by its picture,
+// since a menu presents frames only when something in it changes.
+#define CONTROL_AND(SCAN) "key 29 1\nkey " SCAN " 1\nkey " SCAN " 0\nkey 29 0\n"
 const char *const flight_script =
 	"frames 2\n"
 	"key 57 1\n"
@@ -48,7 +55,27 @@ const char *const flight_script =
 	"button 0 1\n"
 	"button 0 0\n"
 	"frames +20\n"
-	"save world.ppm\n";
+	"save world.ppm\n"
+	"times 90 frame_times.txt\n"
+	CONTROL_AND("16")   // Q
+	"settle\n"
+	"frames +3\n"
+	"save question.ppm\n"
+	"key 49 1\n"
+	"key 49 0\n"
+	"settle\n"
+	"frames +3\n"
+	"save flying.ppm\n"
+	CONTROL_AND("16")   // Q
+	"settle\n"
+	"frames +3\n"
+	"key 21 1\n"
+	"key 21 0\n"
+	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	"save game_type.ppm\n"
+	CONTROL_AND("45");   // X
+
+#undef CONTROL_AND
 
 std::vector<unsigned char> read_bytes(const std::string &path)
 {
@@ -87,16 +114,14 @@ struct installation
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 
-	// Plays the flight script; nothing in the program leads out of the flight screen
-	// after a flight, so once the script is played to its end (or given up) the program
-	// is stopped. Its output in *out.
-	void run_into_a_flight(std::string *out)
+	// Plays the flight script with the given video driver (through the given wrapper);
+	// the program must end by itself. Its exit status; its output in *out.
+	int run_through_a_flight(const std::string &wrapper, const std::string &video_driver, std::string *out)
 	{
-		run_command("cd " + program_folder + " && { FXDRASK_INPUT_SCRIPT=flight.script FXDRASK_INPUT_LOG=input.log"
-			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./fxdrask & pid=$!;"
-			" i=0; while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null && ! grep -qE '^(done|failed)' input.log 2>/dev/null;"
-			" do sleep 1; i=$((i + 1)); done;"
-			" kill $pid 2>/dev/null; wait $pid; } 2>&1", out);
+		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=flight.script FXDRASK_INPUT_LOG=input.log"
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 " + wrapper + " env SDL_VIDEODRIVER=" + video_driver +
+			" SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
+			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 };
 
@@ -176,15 +201,52 @@ TEST(Executable, SecondStartConvertsNothing)
 	EXPECT_EQ(stamp.substr(0, 4), "2001") << "a converted graphic was made again";
 }
 
-TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
+// The mean difference of two pictures over a rectangle, all channels.
+double difference(const ppm_picture &a, const ppm_picture &b, int x1, int y1, int x2, int y2)
 {
-	installation install;
+	double sum = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			for (int c = 0; c < 3; c++)
+			{
+				const std::size_t i = ((std::size_t)y * a.width + x) * 3 + c;
+				sum += std::abs((int)a.rgb[i] - (int)b.rgb[i]);
+			}
+	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
+}
+
+// The share of a rectangle's pixels that show a converted rgb graphic (565) exactly.
+double share_showing_graphic(const ppm_picture &p, const std::string &graphic_path, int x1, int y1, int x2, int y2)
+{
+	const std::vector<unsigned char> g = read_bytes(graphic_path);
+	if (g.size() < 4)
+		return 0;
+	const int width = g[0] | g[1] << 8, height = g[2] | g[3] << 8;
+	if (g.size() < 4 + (std::size_t)width * height * 2 || x2 > width || y2 > height || x2 > p.width || y2 > p.height)
+		return 0;
+	int same = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+		{
+			const std::size_t i = 4 + ((std::size_t)y * width + x) * 2;
+			const int pixel = g[i] | g[i + 1] << 8;
+			const unsigned char *rgb = &p.rgb[((std::size_t)y * p.width + x) * 3];
+			same += rgb[0] == ((pixel >> 11) << 3) && rgb[1] == (((pixel >> 5) & 63) << 2) && rgb[2] == ((pixel & 31) << 3);
+		}
+	return (double)same / ((double)(y2 - y1) * (x2 - x1));
+}
+
+// The whole road of a flight started from the menus, with the pictures a player would see
+// on the way; the frame intervals of the flight are left in frame_times.txt.
+void fly_from_the_main_menu_and_leave(installation &install, const std::string &wrapper, const std::string &video_driver)
+{
 	std::string out;
-	install.run_into_a_flight(&out);
+	const int code = install.run_through_a_flight(wrapper, video_driver, &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	ASSERT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 
 	// a blue sky above a green ground
 	const ppm_picture world = read_ppm(install.program_folder + "/world.ppm");
@@ -194,6 +256,41 @@ TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
 	EXPECT_GT(world.mean(440, 480, 1), world.mean(440, 480, 2)) << "ground";
 	EXPECT_GT(world.mean(0, 40, 0), 100.0) << "a daylight sky";
 
+	// the question's box over the view at (220, 180), 240 x 160, gone again after N
+	const ppm_picture question = read_ppm(install.program_folder + "/question.ppm");
+	const ppm_picture flying = read_ppm(install.program_folder + "/flying.ppm");
+	ASSERT_EQ(question.width, 640);
+	ASSERT_EQ(flying.width, 640);
+	EXPECT_GT(difference(question, flying, 230, 190, 450, 330), 30.0) << "the box";
+	EXPECT_LT(difference(question, flying, 0, 0, 640, 40), 15.0) << "the sky around it";
+	EXPECT_GT(flying.mean(0, 40, 2), flying.mean(0, 40, 0) + 20.0) << "still flying under the sky";
+
+	// the game type screen again: its picture where no object lies
+	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
+	ASSERT_EQ(game_type.width, 640);
+	EXPECT_GT(share_showing_graphic(game_type, install.program_folder + "/GRAPHICS/UI/COMMON/AVAILGD.RGB", 320, 0, 640, 440), 0.95);
+
+	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
+	EXPECT_FALSE(times.empty());
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + video_driver + "_" + name);
+}
+
+TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
+{
+	installation install;
+	fly_from_the_main_menu_and_leave(install, "", "dummy");
+}
+
+// The same under an X server of its own, through SDL's x11 driver, where the machine has
+// Xvfb (not every build machine has).
+TEST(Executable, FliesUnderXvfbThroughTheX11Driver)
+{
+	if (run_command("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "no Xvfb";
+	installation install;
+	fly_from_the_main_menu_and_leave(install, "xvfb-run -a -s '-screen 0 1024x768x24'", "x11");
 }
 
 }  // namespace

@@ -26,7 +26,12 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		// no frame is ever presented here: the wait gives up at once with no time left
 		{"frames 5   # title\nframes 0\n", false, "failed: frames 5\n"},
 		{"graphic 0 0 missing.rgb\n", false, "failed: graphic 0 0 missing.rgb\n"},
+		{"part 0 0 0 5 missing.rgb\n", false, "failed: part 0 0 0 5 missing.rgb\n"},
+		{"part 0 0 5 5 missing.rgb\n", false, "failed: part 0 0 5 5 missing.rgb\n"},
 		{"save frame.ppm\n", false, "failed: save frame.ppm\n"},   // nothing presented to save
+		{"times 0 t.txt\n", false, "failed: times 0 t.txt\n"},
+		{"times 5\n", false, "failed: times 5\n"},
+		{"times 5 t.txt\n", false, "failed: times 5 t.txt\n"},   // no frame comes
 	};
 	for (const auto &c : cases)
 	{

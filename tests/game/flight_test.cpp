@@ -62,7 +62,7 @@ struct flight_fixture : ui_fixture
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"},
-			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
+			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "UA_V"}});
 		initialise_comms();
 		set_comms_model(COMMS_MODEL_SERVER);
 		frames_drawn = starts = 0;
@@ -103,15 +103,19 @@ TEST_F(flight_fixture, a_flight_from_the_flight_screen_draws_and_ends)
 	EXPECT_EQ(get_time_acceleration(), 1);
 }
 
-TEST_F(flight_fixture, escape_ends_the_flight)
+TEST_F(flight_fixture, the_demo_ends_when_its_exit_is_confirmed)
 {
 	frames_to_fly = 1000000;
 	push_empty_event_set();
 	gametype = GAME_TYPE_DEMO;
 	queue_key_event(KEY_ESCAPE, KEY_STATE_DOWN);
+	queue_key_event(KEY_ESCAPE, KEY_STATE_UP);
+	queue_key_event(21, KEY_STATE_DOWN);   // Y
 	push_ui_screen(flight_screen);
 	EXPECT_GE(frames_drawn, 1);
 	EXPECT_LT(frames_drawn, 5);
+	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
+	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's and the exit's key sets are gone";
 }
 
 TEST_F(flight_fixture, an_unknown_game_type_is_fatal)

@@ -18,6 +18,9 @@ std::vector<std::uint16_t> presented_pixels;
 int presented_width = 0;
 int presented_height = 0;
 std::uint32_t presented_count = 0;
+// When each of the last frames was presented (microseconds of the steady clock), by number.
+constexpr std::uint32_t PRESENTED_TIMES = 4096;
+std::int64_t presented_times[PRESENTED_TIMES];
 
 // With the presentation lock held: the front buffer cannot change under the copy.
 void copy_presented_frame(const display_surface *front)
@@ -31,6 +34,8 @@ void copy_presented_frame(const display_surface *front)
 			reinterpret_cast<const std::uint8_t *>(front->pixels) + (std::size_t)y * front->pitch,
 			(std::size_t)front->width * 2);
 	presented_count++;
+	presented_times[presented_count % PRESENTED_TIMES] =
+		std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 	presented_changed.notify_all();
 }
 
@@ -56,6 +61,15 @@ std::uint32_t platform_get_presented_frame_count(void)
 {
 	std::lock_guard<std::mutex> g(presented_lock);
 	return presented_count;
+}
+
+bool platform_get_presented_frame_time(std::uint32_t number, std::int64_t *microseconds)
+{
+	std::lock_guard<std::mutex> g(presented_lock);
+	if (number == 0 || (std::int32_t)(presented_count - number) < 0 || presented_count - number >= PRESENTED_TIMES)
+		return false;
+	*microseconds = presented_times[number % PRESENTED_TIMES];
+	return true;
 }
 
 bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeout_ms)

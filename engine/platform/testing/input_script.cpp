@@ -52,7 +52,10 @@ bool read_rgb_graphic(const std::string &path, int *width, int *height, std::vec
 	return true;
 }
 
-bool frame_shows_graphic(int x, int y, const std::string &path)
+// Whether the presented frame shows the rectangle (part_x, part_y, part_width x
+// part_height) of the picture placed with its corner at (x, y); a part_width of -1 takes
+// the whole picture. Black pixels of the picture are not compared.
+bool frame_shows_graphic_part(int x, int y, int part_x, int part_y, int part_width, int part_height, const std::string &path)
 {
 	int width = 0, height = 0, frame_width = 0, frame_height = 0;
 	std::vector<std::uint16_t> picture, frame;
@@ -60,16 +63,29 @@ bool frame_shows_graphic(int x, int y, const std::string &path)
 		return false;
 	if (!platform_read_presented_frame(&frame, &frame_width, &frame_height))
 		return false;
-	if (x < 0 || y < 0 || x + width > frame_width || y + height > frame_height)
+	if (part_width < 0)
+	{
+		part_x = part_y = 0;
+		part_width = width;
+		part_height = height;
+	}
+	if (part_x < 0 || part_y < 0 || part_width < 1 || part_height < 1 || part_x + part_width > width || part_y + part_height > height)
 		return false;
-	for (int row = 0; row < height; row++)
-		for (int column = 0; column < width; column++)
+	if (x < 0 || y < 0 || x + part_x + part_width > frame_width || y + part_y + part_height > frame_height)
+		return false;
+	for (int row = part_y; row < part_y + part_height; row++)
+		for (int column = part_x; column < part_x + part_width; column++)
 		{
 			const std::uint16_t p = picture[(std::size_t)row * width + column];
 			if (p != 0 && frame[(std::size_t)(y + row) * frame_width + x + column] != p)
 				return false;
 		}
 	return true;
+}
+
+bool frame_shows_graphic(int x, int y, const std::string &path)
+{
+	return frame_shows_graphic_part(x, y, 0, 0, -1, -1, path);
 }
 
 // The last presented frame as a binary PPM, for a person to look at.
@@ -97,6 +113,25 @@ bool save_presented_frame(const std::string &path)
 		written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
 	}
 	return std::fclose(file) == 0 && written;
+}
+
+// The intervals between the presentations of frames first .. first + count.
+bool save_frame_intervals(std::uint32_t first, int count, const std::string &path)
+{
+	FILE *file = std::fopen(path.c_str(), "w");
+	if (!file)
+		return false;
+	bool ok = true;
+	std::int64_t previous = 0, now = 0;
+	ok = platform_get_presented_frame_time(first, &previous);
+	for (int i = 1; i <= count && ok; i++)
+	{
+		ok = platform_get_presented_frame_time(first + (std::uint32_t)i, &now);
+		if (ok)
+			std::fprintf(file, "%.3f\n", (double)(now - previous) * 0.001);
+		previous = now;
+	}
+	return std::fclose(file) == 0 && ok;
 }
 
 template <typename Condition>
@@ -139,6 +174,14 @@ bool play_command(const std::string &line, int timeout_seconds)
 			return false;
 		return wait_for([&] { return frame_shows_graphic(x, y, path); }, timeout_seconds);
 	}
+	if (command == "part")
+	{
+		int x, y, width, height;
+		std::string path;
+		if (!(words >> x >> y >> width >> height >> path) || width < 1 || height < 1)
+			return false;
+		return wait_for([&] { return frame_shows_graphic_part(0, 0, x, y, width, height, path); }, timeout_seconds);
+	}
 	if (command == "key" || command == "button")
 	{
 		int code, down;
@@ -162,6 +205,17 @@ bool play_command(const std::string &line, int timeout_seconds)
 	{
 		std::string path;
 		return static_cast<bool>(words >> path) && save_presented_frame(path);
+	}
+	if (command == "times")
+	{
+		int count;
+		std::string path;
+		if (!(words >> count >> path) || count < 1 || count >= 4000)
+			return false;
+		const std::uint32_t first = platform_get_presented_frame_count() + 1;
+		if (!wait_for([&] { return platform_get_presented_frame_count() >= first + (std::uint32_t)count; }, timeout_seconds))
+			return false;
+		return save_frame_intervals(first, count, path);
 	}
 	if (command == "settle")
 	{

@@ -52,6 +52,9 @@ void platform_set_frame_read_back(bool on);
 bool platform_read_presented_frame(std::vector<std::uint16_t> *pixels, int *width, int *height);
 // Frames presented while read-back was on.
 std::uint32_t platform_get_presented_frame_count(void);
+// When frame number (1 = the first presented) was presented, in microseconds of a steady
+// clock; false for a frame not presented yet or too long ago (the last 4096 are kept).
+bool platform_get_presented_frame_time(std::uint32_t number, std::int64_t *microseconds);
 // Waits until at least count frames have been presented; false when the wait gave up.
 bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeout_ms);
 
@@ -69,11 +72,16 @@ void platform_set_display_mode_failure(bool fail);
 //   graphic X Y PATH    wait until the presented frame shows the picture of PATH (a
 //                       converted rgb graphic: uint16 width, uint16 height, pixels) at
 //                       X, Y; its black pixels are not compared
+//   part X Y W H PATH   the same for the rectangle X, Y, W x H of that picture, placed
+//                       at the frame's top left corner: a screen whose objects cover the
+//                       rest of its picture
 //   key SCAN 1|0        a key down or up (scan code)
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
 //   settle              wait until the window thread has turned the input into events
 //   save PATH           write the last presented frame to PATH as a binary PPM
+//   times N PATH        wait for N more frames and write the N intervals between their
+//                       presentations to PATH, in milliseconds, one a line
 // Each wait gives up after FXDRASK_INPUT_SCRIPT_TIMEOUT seconds (default 60); the
 // script then stops. When FXDRASK_INPUT_LOG names a file, every command played (or
 // given up) is written there as a line, and "done" at the end.
