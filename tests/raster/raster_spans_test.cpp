@@ -46,10 +46,12 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 	for (int run = 0; run < 2; run++)
 	{
 		raster_use_generic_spans(run == 0);
-		test_target t(160, 120);
+		// Neither size a multiple of 8: the last columns and the last row of the target
+		// have no neighbours to draw with.
+		test_target t(157, 119);
 		std::mt19937 r(17);
-		std::uniform_real_distribution<float> coordinate(-20.0f, 180.0f), unit(0.0f, 1.0f);
-		for (int i = 0; i < 600; i++)
+		std::uniform_real_distribution<float> coordinate(-20.0f, 180.0f), unit(0.0f, 1.0f), near(-12.0f, 12.0f);
+		for (int i = 0; i < 1200; i++)
 		{
 			raster_state s = plain_state();
 			s.texture = i % 4 ? textures[(i + i / 4) % 4] : nullptr;
@@ -69,12 +71,20 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 			s.dither_enable = (std::uint8_t)(i % 2);
 			s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
 			raster_set_state(&s);
-			// Even triangles keep one depth (affine spans), odd ones vary it (perspective).
+			// Triangles that keep one depth are drawn affine, others in perspective; about
+			// half are small (a few rows of a few pixels, texels near a pixel each, so
+			// mostly affine), the rest anything up to larger than the target.
+			const bool same_depth = r() % 2, small = r() % 2;
 			const float rhw = 0.2f + unit(r);
+			const float cx = coordinate(r), cy = coordinate(r) * 0.75f, cu = unit(r) * 6 - 3, cv = unit(r) * 6 - 3;
 			raster_vertex v[3];
 			for (auto &x : v)
-				x = make_vertex(coordinate(r), coordinate(r) * 0.75f, (std::uint32_t)r(), unit(r) * 6 - 3, unit(r) * 6 - 3, unit(r),
-					i % 2 ? 0.2f + unit(r) : rhw, (std::uint32_t)r());
+			{
+				const float dx = near(r), dy = near(r);
+				x = make_vertex(small ? cx + dx : coordinate(r), small ? cy + dy : coordinate(r) * 0.75f, (std::uint32_t)r(),
+					small ? cu + dx / 40 : unit(r) * 6 - 3, small ? cv + dy / 40 : unit(r) * 6 - 3, unit(r),
+					same_depth ? rhw : 0.2f + unit(r), (std::uint32_t)r());
+			}
 			raster_draw_triangle_fan(v, 3);
 		}
 		raster_finish();

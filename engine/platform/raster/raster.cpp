@@ -69,15 +69,6 @@ std::vector<int> tile_order;   // the busiest tiles first, so that no worker sta
 std::vector<std::uint32_t> tile_load;
 raster_statistics statistics{};
 
-std::int64_t ceil_div(std::int64_t n, std::int64_t d)
-{
-	// d > 0; a 32-bit divide where the values fit is several times quicker.
-	std::int64_t q = n == (std::int32_t)n && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)n / (std::int32_t)d) : n / d;
-	if (q * d < n)
-		q++;
-	return q;
-}
-
 void validate(int value, int count, const char *what)
 {
 	if (value < 0 || value >= count)
@@ -102,6 +93,7 @@ std::uint32_t make_block(void)
 	b.z_write = b.z_mode != 0 && s.z_write;
 	b.span = raster_select_span_function(b, false);
 	b.affine_span = raster_select_span_function(b, true);
+	b.setup = raster_select_setup_function();
 	blocks.push_back(b);
 	state_dirty = false;
 	return (std::uint32_t)(blocks.size() - 1);
@@ -180,10 +172,10 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	const int max_y = std::max({sy[0], sy[1], sy[2]});
 	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
 	// triangle that draws nothing there.
-	const int px0 = std::max((int)ceil_div(min_x, RASTER_SUBPIXEL), 0);
-	const int px1 = std::min((int)ceil_div(max_x, RASTER_SUBPIXEL) - 1, target.width - 1);
-	const int py0 = std::max((int)ceil_div(min_y, RASTER_SUBPIXEL), 0);
-	const int py1 = std::min((int)ceil_div(max_y, RASTER_SUBPIXEL) - 1, target.height - 1);
+	const int px0 = std::max((int)raster_ceil_div(min_x, RASTER_SUBPIXEL), 0);
+	const int px1 = std::min((int)raster_ceil_div(max_x, RASTER_SUBPIXEL) - 1, target.width - 1);
+	const int py0 = std::max((int)raster_ceil_div(min_y, RASTER_SUBPIXEL), 0);
+	const int py1 = std::min((int)raster_ceil_div(max_y, RASTER_SUBPIXEL) - 1, target.height - 1);
 	if (px0 > px1 || py0 > py1)
 		return;
 	const std::uint32_t block = current_block();
@@ -233,313 +225,6 @@ void add_point(const raster_vertex &a)
 	primitives.push_back(p);
 }
 
-// ---- set-up ----
-
-// Two channels side by side. Each lane gets the same IEEE operations as a channel on its
-// own (no fused multiply-add in this file), so the values do not depend on the pairing.
-typedef double double2 __attribute__((vector_size(16)));
-
-// The snapped corners in pixels: the first one and the other two relative to it.
-struct plane_frame
-{
-	double fx0, fy0, dx1, dy1, dx2, dy2, inv_area;
-};
-
-// A channel's change per pixel across and down, before any scale.
-inline void gradients(const plane_frame &f, double2 a0, double2 a1, double2 a2, double2 &dadx, double2 &dady)
-{
-	dadx = ((a1 - a0) * f.dy2 - (a2 - a0) * f.dy1) * f.inv_area;
-	dady = ((a2 - a0) * f.dx1 - (a1 - a0) * f.dx2) * f.inv_area;
-}
-
-typedef std::int64_t int64x2 __attribute__((vector_size(16)));
-typedef std::int32_t int32x2 __attribute__((vector_size(8)));
-
-// Whether both lanes' steps stay under 2^30 and values at the origin under 2^50 (NaN fails).
-inline bool fixed_point_fits(double2 dadx, double2 dady, double2 base)
-{
-	const int64x2 magnitude = {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF};
-	const double2 ax = (double2)((int64x2)dadx & magnitude), ay = (double2)((int64x2)dady & magnitude), ab = (double2)((int64x2)base & magnitude);
-	const int64x2 ok = (ax < 1.0e9) & (ay < 1.0e9) & (ab < 1.0e15);
-	return (ok[0] & ok[1]) != 0;
-}
-
-// Values at pixels fit 32 bits and the spans work modulo 2^32, so a base keeps its low
-// 32 bits only.
-inline std::int32_t low_bits(double base) { return (std::int32_t)(std::uint32_t)(std::int64_t)base; }
-
-// Two channels' fixed-point planes, known to fit.
-inline void store_fixed(raster_triangle_setup &s, int channel, double2 base, double2 dadx, double2 dady)
-{
-	s.affine_base[channel] = low_bits(base[0]);
-	s.affine_base[channel + 1] = low_bits(base[1]);
-	const int32x2 ix = __builtin_convertvector(dadx, int32x2), iy = __builtin_convertvector(dady, int32x2);
-	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
-	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
-}
-
-// Two bytes of a packed colour, times q.
-inline double2 colour_pair(std::uint32_t colour, int shift, double q)
-{
-	return double2{(double)((colour >> shift) & 255), (double)((colour >> (shift + 8)) & 255)} * q;
-}
-
-// The edge from (xa, ya) down to (xb, yb) in subpixels, from the given row on. Exact
-// integers: the coverage is the same whichever tile a row is drawn in.
-inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
-{
-	const std::int64_t dy = yb - ya, d = dy * RASTER_SUBPIXEL;
-	// The crossing at the row's centre is n / d. With values under 2^40 a product with the
-	// double reciprocal is within one of the integer quotient; the remainder settles it.
-	const double reciprocal = 1.0 / (double)d;
-	const std::int64_t n = xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - ya) * (xb - xa);
-	std::int64_t q = (std::int64_t)((double)n * reciprocal);
-	std::int64_t r = n - q * d;
-	while (r > 0)
-	{
-		q++;
-		r -= d;
-	}
-	while (r <= -d)
-	{
-		q--;
-		r += d;
-	}
-	const std::int64_t step = (std::int64_t)RASTER_SUBPIXEL * (xb - xa);
-	std::int64_t step_q = (std::int64_t)((double)step * reciprocal);
-	std::int64_t step_r = step - step_q * d;
-	while (step_r < 0)
-	{
-		step_q--;
-		step_r += d;
-	}
-	while (step_r >= d)
-	{
-		step_q++;
-		step_r -= d;
-	}
-	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
-}
-
-bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3]);
-
-void setup_triangle(const primitive &p, const raster_state_block &block, raster_triangle_setup &s)
-{
-	int order[3] = {0, 1, 2};
-	// Stable sort by y so equal rows keep the submission order.
-	if (p.sy[order[1]] < p.sy[order[0]])
-		std::swap(order[0], order[1]);
-	if (p.sy[order[2]] < p.sy[order[1]])
-		std::swap(order[1], order[2]);
-	if (p.sy[order[1]] < p.sy[order[0]])
-		std::swap(order[0], order[1]);
-	const std::int64_t x0 = p.sx[order[0]], y0 = p.sy[order[0]];
-	const std::int64_t x1 = p.sx[order[1]], y1 = p.sy[order[1]];
-	const std::int64_t x2 = p.sx[order[2]], y2 = p.sy[order[2]];
-	const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-	s.long_edge_left = area > 0;
-	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
-	s.row_first = (int)ceil_div(y0, RASTER_SUBPIXEL);
-	s.row_split = (int)ceil_div(y1, RASTER_SUBPIXEL);
-	s.row_end = (int)ceil_div(y2, RASTER_SUBPIXEL);
-	if (s.row_first < s.row_end)
-		s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
-	if (s.row_first < s.row_split)
-		s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
-	if (s.row_split < s.row_end)
-		s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
-
-	// Planes from the snapped positions, in submission order.
-	plane_frame f;
-	f.fx0 = p.sx[0] / (double)RASTER_SUBPIXEL;
-	f.fy0 = p.sy[0] / (double)RASTER_SUBPIXEL;
-	f.dx1 = p.sx[1] / (double)RASTER_SUBPIXEL - f.fx0;
-	f.dy1 = p.sy[1] / (double)RASTER_SUBPIXEL - f.fy0;
-	f.dx2 = p.sx[2] / (double)RASTER_SUBPIXEL - f.fx0;
-	f.dy2 = p.sy[2] / (double)RASTER_SUBPIXEL - f.fy0;
-	f.inv_area = 1.0 / (f.dx1 * f.dy2 - f.dx2 * f.dy1);
-	double q[3];
-	for (int i = 0; i < 3; i++)
-		q[i] = (p.v[i].rhw > 0.0f && std::isfinite(p.v[i].rhw)) ? p.v[i].rhw : 1.0;
-	s.flat_diffuse = p.v[0].diffuse;
-	s.flat_specular = p.v[0].specular;
-	if (setup_affine(p, block, s, f, q))
-		return;
-
-	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
-	const bool textured = block.texture_colour || block.texture_alpha;
-	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	const bool specular_or_fog = gouraud && (block.state.specular_enable || block.state.fog_enable);
-	auto planes = [&](double2 a0, double2 a1, double2 a2, float first[3], float second[3]) {
-		double2 dadx, dady;
-		gradients(f, a0, a1, a2, dadx, dady);
-		const double2 base = a0 - dadx * f.fx0 - dady * f.fy0;
-		first[0] = (float)base[0];
-		first[1] = (float)dadx[0];
-		first[2] = (float)dady[0];
-		second[0] = (float)base[1];
-		second[1] = (float)dadx[1];
-		second[2] = (float)dady[1];
-	};
-	const raster_vertex &a = p.v[0], &b = p.v[1], &c = p.v[2];
-	planes(double2{q[0], a.z}, double2{q[1], b.z}, double2{q[2], c.z}, s.plane[RASTER_CHANNEL_Q], s.z);
-	if (textured)
-		planes(double2{a.u, a.v} * q[0], double2{b.u, b.v} * q[1], double2{c.u, c.v} * q[2], s.plane[RASTER_CHANNEL_U], s.plane[RASTER_CHANNEL_V]);
-	else
-		std::memset(s.plane[RASTER_CHANNEL_U], 0, sizeof(float) * 6);
-	if (gouraud)
-	{
-		planes(colour_pair(a.diffuse, 0, q[0]), colour_pair(b.diffuse, 0, q[1]), colour_pair(c.diffuse, 0, q[2]), s.plane[RASTER_CHANNEL_B], s.plane[RASTER_CHANNEL_G]);
-		planes(colour_pair(a.diffuse, 16, q[0]), colour_pair(b.diffuse, 16, q[1]), colour_pair(c.diffuse, 16, q[2]), s.plane[RASTER_CHANNEL_R], s.plane[RASTER_CHANNEL_A]);
-	}
-	else
-		std::memset(s.plane[RASTER_CHANNEL_B], 0, sizeof(float) * 12);
-	if (specular_or_fog)
-	{
-		planes(colour_pair(a.specular, 0, q[0]), colour_pair(b.specular, 0, q[1]), colour_pair(c.specular, 0, q[2]), s.plane[RASTER_CHANNEL_SB], s.plane[RASTER_CHANNEL_SG]);
-		planes(colour_pair(a.specular, 16, q[0]), colour_pair(b.specular, 16, q[1]), colour_pair(c.specular, 16, q[2]), s.plane[RASTER_CHANNEL_SR], s.plane[RASTER_CHANNEL_FOG]);
-	}
-	else
-		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
-	// How much 1/w changes over a long segment, against its smallest value.
-	double q_min = std::min({q[0], q[1], q[2]});
-	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
-	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
-	if (s.segment == RASTER_SEGMENT)
-	{
-		// Where 1/w hardly changes along rows (ground seen at a slant) segments grow: stepping
-		// straight across one is off by about a quarter of its change of 1/w times the texels
-		// it spans, the same bound as for a whole triangle.
-		double rate = 0.0;   // texels a pixel along a row, at most
-		if (textured)
-		{
-			const double dq = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]);
-			const double u_most = std::max({std::fabs(a.u), std::fabs(b.u), std::fabs(c.u)});
-			const double v_most = std::max({std::fabs(a.v), std::fabs(b.v), std::fabs(c.v)});
-			const raster_texture_level &l = block.state.texture->levels[0];
-			rate = std::max((std::fabs((double)s.plane[RASTER_CHANNEL_U][1]) + u_most * dq) * l.width,
-				(std::fabs((double)s.plane[RASTER_CHANNEL_V][1]) + v_most * dq) * l.height) / q_min;
-		}
-		for (int length = RASTER_LONGEST_SEGMENT; length > RASTER_SEGMENT; length /= 2)
-			if (relative * length * std::max(rate * length, 32.0) < 2.0)
-			{
-				s.segment = length;
-				break;
-			}
-	}
-}
-
-bool setup_affine(const primitive &p, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
-{
-	s.affine = false;
-	const bool textured = block.texture_colour || block.texture_alpha;
-	const raster_texture *texture = block.state.texture;
-	double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
-	double extent = 32.0;
-	if (textured)
-	{
-		extent = std::max(extent, (std::max({p.v[0].u, p.v[1].u, p.v[2].u}) - std::min({p.v[0].u, p.v[1].u, p.v[2].u})) * (double)texture->levels[0].width);
-		extent = std::max(extent, (std::max({p.v[0].v, p.v[1].v, p.v[2].v}) - std::min({p.v[0].v, p.v[1].v, p.v[2].v})) * (double)texture->levels[0].height);
-	}
-	// Affine mapping is off by at most about a quarter of the spread of 1/w times the
-	// extent: half a texel, or a fraction of a 565 colour step.
-	if (!((q_max / q_min - 1.0) * extent < 2.0))
-		return false;
-
-	// Fixed point fits where the steps stay under 2^30 and the values at the origin under
-	// 2^50; a triangle that does not is drawn with perspective. Two channels at a time.
-	auto plane = [&](double2 a0, double2 a1, double2 a2, double2 scale, double2 &base, double2 &dadx, double2 &dady) {
-		gradients(f, a0, a1, a2, dadx, dady);
-		dadx *= scale;
-		dady *= scale;
-		base = a0 * scale - dadx * f.fx0 - dady * f.fy0;
-	};
-	{
-		const double z0 = std::clamp(p.v[0].z, -1.0f, 2.0f), z1 = std::clamp(p.v[1].z, -1.0f, 2.0f), z2 = std::clamp(p.v[2].z, -1.0f, 2.0f);
-		const double dzdx = ((z1 - z0) * f.dy2 - (z2 - z0) * f.dy1) * f.inv_area * 268435456.0;
-		const double dzdy = ((z2 - z0) * f.dx1 - (z1 - z0) * f.dx2) * f.inv_area * 268435456.0;
-		const double base = z0 * 268435456.0 - dzdx * f.fx0 - dzdy * f.fy0;
-		if (!(std::fabs(dzdx) < 1.0e9 && std::fabs(dzdy) < 1.0e9 && std::fabs(base) < 1.0e15))
-			return false;
-		s.affine_base[RASTER_AFFINE_Z] = low_bits(base);
-		s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dzdx;
-		s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dzdy;
-	}
-	if (textured)
-	{
-		// u and v side by side, brought near zero without changing what wrap or mirror read.
-		double2 t[3];
-		for (int i = 0; i < 3; i++)
-			t[i] = double2{p.v[i].u, p.v[i].v};
-		auto reduce = [&](int lane, int mode) {
-			const double c = t[0][lane];
-			const double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c * 0.5) : 0.0;
-			for (int i = 0; i < 3; i++)
-				t[i][lane] -= base;
-		};
-		reduce(0, block.state.address_u);
-		reduce(1, block.state.address_v);
-		double2 gx, gy;
-		gradients(f, t[0], t[1], t[2], gx, gy);
-		const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
-		const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
-		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-		raster_level_choice lc = raster_choose_level(block.state, texture, rho2);
-		s.level0 = lc.level0;
-		s.level1 = lc.level1;
-		s.filter = lc.filter;
-		s.mip_blend = lc.blend;
-		const raster_texture_level &l0 = texture->levels[lc.level0], &l1 = texture->levels[lc.level1];
-		const double2 scale0 = double2{65536.0 * l0.width, 65536.0 * l0.height};
-		const double2 dx0 = gx * scale0, dy0 = gy * scale0, base0 = t[0] * scale0 - dx0 * f.fx0 - dy0 * f.fy0;
-		if (!fixed_point_fits(dx0, dy0, base0))
-			return false;
-		store_fixed(s, RASTER_AFFINE_U, base0, dx0, dy0);
-		// The second level is read only when blended; being no larger, it fits when the first does.
-		if (lc.blend)
-		{
-			const double2 scale1 = double2{65536.0 * l1.width, 65536.0 * l1.height};
-			const double2 dx1 = gx * scale1, dy1 = gy * scale1, base1 = t[0] * scale1 - dx1 * f.fx0 - dy1 * f.fy0;
-			if (!fixed_point_fits(dx1, dy1, base1))
-				return false;
-			store_fixed(s, RASTER_AFFINE_U1, base1, dx1, dy1);
-		}
-	}
-
-	// Colours in 0..255 need checking only on slivers: elsewhere their steps are bounded
-	// well under the limit, and so are their values at the origin.
-	const double bound = 255.0 * 65536.0 * std::fabs(f.inv_area) * std::max(std::fabs(f.dx1) + std::fabs(f.dx2), std::fabs(f.dy1) + std::fabs(f.dy2));
-	const bool sliver = !(bound < 0.999e9);
-	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	const bool specular = gouraud && block.state.specular_enable;
-	const bool fog = gouraud && block.state.fog_enable;
-	const double2 unit = {65536.0, 65536.0};
-	const std::uint32_t diffuse[3] = {p.v[0].diffuse, p.v[1].diffuse, p.v[2].diffuse};
-	const std::uint32_t highlight[3] = {p.v[0].specular, p.v[1].specular, p.v[2].specular};
-	// B G, R A, specular B G, specular R and fog: the pairs this state reads (all on slivers).
-	const bool wanted[4] = {gouraud || sliver, gouraud || sliver, specular || sliver, specular || fog || sliver};
-	for (int k = 0; k < 4; k++)
-	{
-		const int channel = RASTER_AFFINE_B + 2 * k;
-		if (!wanted[k])
-		{
-			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 2);
-			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 2);
-			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 2);
-			continue;
-		}
-		const std::uint32_t *c = k < 2 ? diffuse : highlight;
-		const int shift = (k & 1) * 16;
-		double2 base, dadx, dady;
-		plane(colour_pair(c[0], shift, 1.0), colour_pair(c[1], shift, 1.0), colour_pair(c[2], shift, 1.0), unit, base, dadx, dady);
-		if (sliver && !fixed_point_fits(dadx, dady, base))
-			return false;
-		store_fixed(s, channel, base, dadx, dady);
-	}
-	s.affine = true;
-	return true;
-}
-
 // Sets a chunk's triangles up and bins the chunk.
 void setup_chunk(void *, int chunk)
 {
@@ -555,7 +240,7 @@ void setup_chunk(void *, int chunk)
 		setups[i].kind = p.kind;
 		setups[i].block = p.block;
 		if (p.kind == PRIMITIVE_TRIANGLE)
-			setup_triangle(p, blocks[p.block], setups[i]);
+			blocks[p.block].setup(p.sx, p.sy, p.v, blocks[p.block], setups[i]);
 		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 			{

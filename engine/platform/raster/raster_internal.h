@@ -81,6 +81,16 @@ enum raster_affine_channel
 	NUM_RASTER_AFFINE_CHANNELS = RASTER_AFFINE_B + 8
 };
 
+// n / d rounded up, for d > 0.
+inline std::int64_t raster_ceil_div(std::int64_t n, std::int64_t d)
+{
+	// A 32-bit divide where the values fit is several times quicker.
+	std::int64_t q = n == (std::int32_t)n && d == (std::int32_t)d ? (std::int64_t)((std::int32_t)n / (std::int32_t)d) : n / d;
+	if (q * d < n)
+		q++;
+	return q;
+}
+
 // An edge stepped down the rows in exact integers. On the row it starts on, it crosses
 // x = q + r / d pixels with r in (-d, 0], so q is the first pixel centre at or right of it;
 // each row below moves it by step_q + step_r / d with step_r in [0, d).
@@ -143,6 +153,10 @@ struct raster_row_extent
 using raster_span_function = void (*)(const raster_tile_context &tile, const raster_state_block &block,
 	const struct raster_triangle_setup &setup, int y_first, int y_end, const raster_row_extent *rows);
 
+// Sets a triangle up from its corners snapped to subpixels and its vertices.
+using raster_setup_function = void (*)(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v,
+	const raster_state_block &block, raster_triangle_setup &s);
+
 // The state of one primitive with what is worked out from it once.
 struct raster_state_block
 {
@@ -153,16 +167,16 @@ struct raster_state_block
 	bool z_write;
 	raster_span_function span;
 	raster_span_function affine_span;
+	raster_setup_function setup;
 };
 
-// The mip level and filter for a texel footprint (squared texels per pixel).
+// The mip levels and filter chosen for a texel footprint.
 struct raster_level_choice
 {
 	int level0, level1;
 	int filter;
 	std::uint32_t blend;   // 0..256 weight of level1; 0 when one level is read
 };
-raster_level_choice raster_choose_level(const raster_state &state, const raster_texture *texture, float rho2);
 
 // Fragment values of one pixel of a line or point.
 struct raster_fragment
@@ -182,7 +196,9 @@ struct raster_tile_context
 };
 
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
-// Tests: the generic spans even where AVX2 is there, for primitives recorded from now on.
+raster_setup_function raster_select_setup_function(void);
+// Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
+// from now on.
 void raster_use_generic_spans(bool generic);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 

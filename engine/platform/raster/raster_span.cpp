@@ -15,35 +15,10 @@
 #include "engine/platform/raster/raster_internal.h"
 
 #include "engine/platform/raster/raster_span_body.h"
-
-raster_level_choice raster_choose_level(const raster_state &st, const raster_texture *t, float rho2)
-{
-	raster_level_choice c{0, 0, st.mag_filter, 0};
-	if (!(rho2 > 1.0f))
-		return c;
-	c.filter = st.min_filter;
-	if (st.mip_filter == RASTER_MIP_FILTER_NONE || t->level_count == 1)
-		return c;
-	float lod = 0.5f * fast_log2(rho2);
-	int last = t->level_count - 1;
-	if (st.mip_filter == RASTER_MIP_FILTER_POINT)
-	{
-		c.level0 = c.level1 = std::min(last, (int)(lod + 0.5f));
-		return c;
-	}
-	int l = (int)lod;
-	if (l >= last)
-	{
-		c.level0 = c.level1 = last;
-		return c;
-	}
-	c.level0 = l;
-	c.level1 = l + 1;
-	c.blend = (std::uint32_t)((lod - (float)l) * 256.0f);
-	return c;
-}
+#include "engine/platform/raster/raster_setup_body.h"
 
 raster_span_function raster_select_span_avx2(const raster_state_block &block, bool affine);
+raster_setup_function raster_select_setup_avx2(void);
 
 namespace
 {
@@ -57,6 +32,13 @@ raster_span_function raster_select_span_function(const raster_state_block &block
 	// The same spans built for AVX2 where the machine has it: wider multiplies and blends.
 	static const bool avx2 = __builtin_cpu_supports("avx2");
 	return avx2 && !generic_spans ? raster_select_span_avx2(block, affine) : select_span(block, affine);
+}
+
+raster_setup_function raster_select_setup_function(void)
+{
+	// Four doubles a register where the machine has them; the same values either way.
+	static const bool avx2 = __builtin_cpu_supports("avx2");
+	return avx2 && !generic_spans ? raster_select_setup_avx2() : setup_triangle;
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)

@@ -24,11 +24,14 @@
 #define RASTER_SPANS_AVX2 1
 
 #include "engine/platform/raster/raster_span_body.h"
+#include "engine/platform/raster/raster_setup_body.h"
 
 raster_span_function raster_select_span_avx2(const raster_state_block &block, bool affine)
 {
 	return select_span(block, affine);
 }
+
+raster_setup_function raster_select_setup_avx2(void) { return setup_triangle; }
 
 #if defined(__clang__)
 #pragma clang attribute pop

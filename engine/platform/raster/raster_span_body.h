@@ -218,6 +218,34 @@ inline float fast_log2(float f)
 	return (float)(int)((v.i >> 23) & 255) - 127.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f);
 }
 
+// The mip level and filter for a texel footprint (squared texels per pixel).
+RASTER_INLINE raster_level_choice choose_level(const raster_state &st, const raster_texture *t, float rho2)
+{
+	raster_level_choice c{0, 0, st.mag_filter, 0};
+	if (!(rho2 > 1.0f))
+		return c;
+	c.filter = st.min_filter;
+	if (st.mip_filter == RASTER_MIP_FILTER_NONE || t->level_count == 1)
+		return c;
+	float lod = 0.5f * fast_log2(rho2);
+	int last = t->level_count - 1;
+	if (st.mip_filter == RASTER_MIP_FILTER_POINT)
+	{
+		c.level0 = c.level1 = std::min(last, (int)(lod + 0.5f));
+		return c;
+	}
+	int l = (int)lod;
+	if (l >= last)
+	{
+		c.level0 = c.level1 = last;
+		return c;
+	}
+	c.level0 = l;
+	c.level1 = l + 1;
+	c.blend = (std::uint32_t)((lod - (float)l) * 256.0f);
+	return c;
+}
+
 sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
 	const raster_texture_level &l = t->levels[level];
@@ -735,51 +763,104 @@ struct pixel_run
 
 	RASTER_INLINE void prepare(const span_constants<L> &k)
 	{
-		const I lo = L::lo_pixels(), four = I{} + 4, group = I{} + P;
-		z_off_lo = lo * dz;
-		z_off_hi = z_off_lo + four * dz;
-		z_group = group * dz;
+		prepare_positions(L::lo_pixels(), I{}, P, 0, 0, 0, 0, 0);
+		step_specular = k.specular;
+		if constexpr (GOURAUD)
+			prepare_colour_steps(L::pixel_index(), P);
+	}
+
+	// The depth and texel lane offsets of lo at the given columns and rows (hi's are four
+	// columns on), and the step to the next group, width columns on; dzy and the others
+	// step a row down.
+	RASTER_INLINE void prepare_positions(I columns, I rows, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
+	{
+		auto offsets = [&](int dx, int dy, I &lo, I &hi, I &group) {
+			lo = columns * dx + rows * dy;
+			hi = lo + (I{} + 4) * dx;
+			group = (I{} + width) * dx;
+		};
+		offsets(dz, dzy, z_off_lo, z_off_hi, z_group);
 		if constexpr (TEX >= 2)
 		{
-			u_off_lo = lo * du;
-			u_off_hi = u_off_lo + four * du;
-			u_group = group * du;
-			v_off_lo = lo * dv;
-			v_off_hi = v_off_lo + four * dv;
-			v_group = group * dv;
+			offsets(du, duy, u_off_lo, u_off_hi, u_group);
+			offsets(dv, dvy, v_off_lo, v_off_hi, v_group);
 		}
 		if constexpr (TEX == 5)
 		{
-			u1_off_lo = lo * du1;
-			u1_off_hi = u1_off_lo + four * du1;
-			u1_group = group * du1;
-			v1_off_lo = lo * dv1;
-			v1_off_hi = v1_off_lo + four * dv1;
-			v1_group = group * dv1;
-		}
-		step_specular = k.specular;
-		if constexpr (GOURAUD)
-		{
-			// 16.16 steps to 8.8, towards zero; only their low 16 bits matter, as the lanes
-			// wrap the same way.
-			const v4i byte = {255, 255, 255, 255};
-			const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
-			alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
-			_mm_store_si128(reinterpret_cast<__m128i *>(step), _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16)));
-			const V index = L::pixel_index();
-			if (!step_specular)
-				for (int i = RUN_SB; i <= RUN_SR; i++)
-					c_off[i] = c_group[i] = L::zero();
-			each_channel([&](int i) {
-				const V d = L::set1(step[i]);
-				c_off[i] = mullo16(d, index);
-				c_group[i] = mullo16(d, L::set1(P));
-			});
+			offsets(du1, du1y, u1_off_lo, u1_off_hi, u1_group);
+			offsets(dv1, dv1y, v1_off_lo, v1_off_hi, v1_group);
 		}
 	}
 
+	// The colours' 8.8 steps a pixel, b g r a and specular b g r fog: the 16.16 steps cut
+	// towards zero; only their low 16 bits matter, as the lanes wrap the same way.
+	RASTER_INLINE __m128i colour_steps(void) const
+	{
+		const v4i byte = {255, 255, 255, 255};
+		const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
+		return _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16));
+	}
+
+	// Colour lane offsets for lanes at the given columns from the group's first, and the
+	// step to the next group, width columns on.
+	RASTER_INLINE void prepare_colour_steps(V columns, short width)
+	{
+		alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
+		_mm_store_si128(reinterpret_cast<__m128i *>(step), colour_steps());
+		if (!step_specular)
+			for (int i = RUN_SB; i <= RUN_SR; i++)
+				c_off[i] = c_group[i] = L::zero();
+		each_channel([&](int i) {
+			const V d = L::set1(step[i]);
+			c_off[i] = mullo16(d, columns);
+			c_group[i] = mullo16(d, L::set1(width));
+		});
+	}
+
+#if defined(RASTER_SPANS_AVX2)
+	// ---- blocks: eight columns of two rows, pixel p at column p % 8 of row p / 8 ----
+	// A block's lanes hold the values the rows' spans would give the same pixels: depth and
+	// texel positions are exact planes, and a row's colours are its span's first value plus
+	// a step a pixel, in the same modular lanes.
+	static constexpr int block_width = 8;
+
+	// The lane offsets and a block's step to the right, from the steps a row down.
+	RASTER_INLINE void prepare_block(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
+	{
+		static_assert(P == 2 * block_width, "a block is a group of two rows");
+		prepare_positions(I{0, 1, 2, 3, 0, 1, 2, 3}, I{0, 0, 0, 0, 1, 1, 1, 1}, block_width, dzy, duy, dvy, du1y, dv1y);
+		step_specular = k.specular;
+		if constexpr (GOURAUD)
+			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), block_width);
+	}
+
+	// The colour lanes of a strip's first block from each row's colours at its column.
+	RASTER_INLINE void start_block_colours(__m128i row0, __m128i row1)
+	{
+		const __m256i both = _mm256_set_m128i(row1, row0);
+		if (!step_specular)
+			c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
+		each_channel([&](int i) { c[i] = add16(_mm256_shuffle_epi8(both, _mm256_set1_epi16((short)((2 * i + 1) << 8 | 2 * i))), c_off[i]); });
+	}
+#endif
+
 	// The lanes of the first group from the starting values.
 	RASTER_INLINE void start(void)
+	{
+		start_positions();
+		if constexpr (GOURAUD)
+		{
+			alignas(16) std::int16_t value[NUM_RUN_CHANNELS];
+			_mm_store_si128(reinterpret_cast<__m128i *>(value), narrow_clamped(cd >> 8, cs >> 8));
+			// Specular lanes are read only where stepped; zero keeps them defined.
+			if (!step_specular)
+				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
+			each_channel([&](int i) { c[i] = add16(L::set1(value[i]), c_off[i]); });
+		}
+	}
+
+	// Depth and texel lanes from the starting values.
+	RASTER_INLINE void start_positions(void)
 	{
 		const I zb = I{} + z;
 		z_lo = zb + z_off_lo;
@@ -799,15 +880,6 @@ struct pixel_run
 			u1_hi = ub + u1_off_hi;
 			v1_lo = vb + v1_off_lo;
 			v1_hi = vb + v1_off_hi;
-		}
-		if constexpr (GOURAUD)
-		{
-			alignas(16) std::int16_t value[NUM_RUN_CHANNELS];
-			_mm_store_si128(reinterpret_cast<__m128i *>(value), narrow_clamped(cd >> 8, cs >> 8));
-			// Specular lanes are read only where stepped; zero keeps them defined.
-			if (!step_specular)
-				c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
-			each_channel([&](int i) { c[i] = add16(L::set1(value[i]), c_off[i]); });
 		}
 	}
 
@@ -943,22 +1015,51 @@ struct pixel_run
 		return split_texels(t, V{});
 	}
 
-	// A group of pixels from x; lanes at or past n are left as they are.
+	// A group's pixels in memory: one row, or (BLOCK) eight pixels of a row in the low half
+	// and eight of the row below in the high half.
+	template <bool BLOCK>
+	static RASTER_INLINE V load_pixels(const std::uint16_t *row0, [[maybe_unused]] const std::uint16_t *row1)
+	{
+#if defined(RASTER_SPANS_AVX2)
+		if constexpr (BLOCK)
+			return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row0))),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(row1)), 1);
+#endif
+		return L::load(row0);
+	}
+
+	template <bool BLOCK>
+	static RASTER_INLINE void store_pixels(std::uint16_t *row0, [[maybe_unused]] std::uint16_t *row1, V v)
+	{
+#if defined(RASTER_SPANS_AVX2)
+		if constexpr (BLOCK)
+		{
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(row0), _mm256_castsi256_si128(v));
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(row1), _mm256_extracti128_si256(v, 1));
+			return;
+		}
+#endif
+		L::store(row0, v);
+	}
+
+	// A group of pixels from x; lanes not in pass are left as they are. A block's second
+	// row is at colour1 and depth1.
+	template <bool BLOCK = false>
 	RASTER_INLINE void draw_group(const span_constants<L> &k, std::uint16_t *colour, std::uint16_t *depth,
-		V dither_rb, V dither_g, V pass)
+		V dither_rb, V dither_g, V pass, std::uint16_t *colour1 = nullptr, std::uint16_t *depth1 = nullptr)
 	{
 		V stored_depth = L::zero(), zq = L::zero();
 		if constexpr (ZTEST)
 		{
 			zq = narrow_clamped(z_lo >> 12, z_hi >> 12);
-			stored_depth = L::load(depth);
+			stored_depth = load_pixels<BLOCK>(depth, depth1);
 			const V zero = L::zero();
 			const V less_equal = cmpeq16(subs_u16(zq, stored_depth), zero);
 			const V equal = cmpeq16(zq, stored_depth);
 			pass = and_bits(pass, or_bits(andnot_bits(and_bits(equal, k.less), less_equal), k.always));
 			if (movemask(pass) == 0)
 				return;
-			L::store(depth, select_lanes(and_bits(pass, k.write), zq, stored_depth));
+			store_pixels<BLOCK>(depth, depth1, select_lanes(and_bits(pass, k.write), zq, stored_depth));
 		}
 		V r = L::zero(), g = r, b = r, a = r;
 		const V byte = k.byte;
@@ -1009,7 +1110,7 @@ struct pixel_run
 			g = fog(g, k.fog_g);
 			b = fog(b, k.fog_b);
 		}
-		const V old = L::load(colour);
+		const V old = load_pixels<BLOCK>(colour, colour1);
 		if constexpr (BLEND != RASTER_BLEND_OFF)
 		{
 			// Read back as the scalar writer does: no low bits under dither.
@@ -1041,7 +1142,7 @@ struct pixel_run
 			b = min16(add16(b, dither_rb), byte);
 		}
 		const V out = or_bits(or_bits(slli16<8>(and_bits(r, k.top5)), slli16<3>(and_bits(g, k.top6))), srli16<3>(b));
-		L::store(colour, select_lanes(pass, out, old));
+		store_pixels<BLOCK>(colour, colour1, select_lanes(pass, out, old));
 	}
 
 	RASTER_INLINE void next_group(void)
@@ -1215,7 +1316,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float dudy = (pl[RASTER_CHANNEL_U][2] - a.u * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)w0;
 				float dvdy = (pl[RASTER_CHANNEL_V][2] - a.v * pl[RASTER_CHANNEL_Q][2]) * a.w * (float)h0;
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-				raster_level_choice lc = raster_choose_level(st, texture, rho2);
+				raster_level_choice lc = choose_level(st, texture, rho2);
 				// Neighbouring segments mostly keep their level.
 				if (lc.level0 != sampled_level || lc.filter != sampled_filter)
 				{
@@ -1278,6 +1379,17 @@ void draw_rows(const raster_tile_context &tile, const raster_state_block &block,
 			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, flat, y, rows->x0, rows->x1);
 }
 
+#if defined(RASTER_SPANS_AVX2)
+// Whether a triangle's rows are short enough to be drawn in blocks of two rows.
+inline bool blocks_pay(const raster_row_extent *rows, int count)
+{
+	int widest = 0;
+	for (int i = 0; i < count; i++)
+		widest = std::max(widest, rows[i].x1 - rows[i].x0);
+	return widest <= 32;
+}
+#endif
+
 // Affine rows share everything but their starting values, so it is all made once.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
@@ -1314,18 +1426,116 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	}
 	else
 		run.prepare_flat(make_flat_colours(s));
-	run.prepare(k);
 	// Values at pixels fit 32 bits, so the row starts are worked out modulo 2^32 from the
 	// bases' low bits: the same low bits as in 64 bits.
 	auto low = [&](int c) { return s.affine_base[c]; };
 	auto at = [&](int c, int x, int y) {
 		return (int)((std::uint32_t)low(c) + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y);
 	};
+	// Depth and texel positions from a pixel on.
+	auto place = [&](int x, int y) {
+		run.z = at(RASTER_AFFINE_Z, x, y);
+		if constexpr (TEX != 0)
+		{
+			run.u = at(RASTER_AFFINE_U, x, y);
+			run.v = at(RASTER_AFFINE_V, x, y);
+			if (s.mip_blend)
+			{
+				run.u1 = at(RASTER_AFFINE_U1, x, y);
+				run.v1 = at(RASTER_AFFINE_V1, x, y);
+			}
+		}
+	};
 	const std::int32_t *cdy = s.affine_dy + RASTER_AFFINE_B;
 	const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
 	const v4i diffuse_base = v4i{low(RASTER_AFFINE_B), low(RASTER_AFFINE_B + 1), low(RASTER_AFFINE_B + 2), low(RASTER_AFFINE_B + 3)} + half;
 	const v4i specular_base = v4i{low(RASTER_AFFINE_B + 4), low(RASTER_AFFINE_B + 5), low(RASTER_AFFINE_B + 6), low(RASTER_AFFINE_B + 7)} + half;
 	const v4i diffuse_dy = {cdy[0], cdy[1], cdy[2], cdy[3]}, specular_dy = {cdy[4], cdy[5], cdy[6], cdy[7]};
+#if defined(RASTER_SPANS_AVX2)
+	// Short rows go two at a time in blocks of eight columns aligned to the screen: a row's
+	// group would be mostly empty, and groups at other alignments over the same pixels
+	// make loads wait for overlapping stores.
+	if constexpr (TEX != 1)
+		if (blocks_pay(rows, y_end - y_first))
+		{
+			run.prepare_block(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
+				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+			const __m128i steps = GOURAUD ? run.colour_steps() : _mm_setzero_si128();
+			// A row's colours at column xb: its span's first value and a step a pixel on.
+			auto row_colours = [&](int x0, int y, int xb) {
+				const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
+				const v4i cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
+				const v4i cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
+				return _mm_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm_mullo_epi16(steps, _mm_set1_epi16((short)(xb - x0))));
+			};
+			const __m256i column = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+			// Rows outside the triangle or the tile go to scratch.
+			alignas(32) std::uint16_t spare[4][8];
+			for (int y = y_first; y < y_end; y += 2, rows += 2)
+			{
+				raster_row_extent r0 = rows[0], r1 = y + 1 < y_end ? rows[1] : raster_row_extent{0, 0};
+				if (r0.x0 >= r0.x1)
+					r0 = raster_row_extent{r1.x0, r1.x0};
+				if (r1.x0 >= r1.x1)
+					r1 = raster_row_extent{r0.x0, r0.x0};
+				const int first = std::min(r0.x0, r1.x0), end = std::max(r0.x1, r1.x1);
+				if (first >= end)
+					continue;
+				const int xb0 = first & ~(run.block_width - 1);
+				std::uint16_t *colour0 = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
+				std::uint16_t *depth0 = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
+				const bool second_row = y + 1 < tile.y1;
+				std::uint16_t *colour1 = second_row ? (std::uint16_t *)((char *)colour0 + t.colour_pitch) : nullptr;
+				std::uint16_t *depth1 = ZTEST && second_row ? (std::uint16_t *)((char *)depth0 + t.depth_pitch) : nullptr;
+				place(xb0, y);
+				run.start_positions();
+				if constexpr (GOURAUD)
+					run.start_block_colours(row_colours(r0.x0, y, xb0), row_colours(r1.x0, y + 1, xb0));
+				const __m256i dither_rb = _mm256_set_m128i(dither_table.rb[(y + 1) & 3][0], dither_table.rb[y & 3][0]);
+				const __m256i dither_g = _mm256_set_m128i(dither_table.g[(y + 1) & 3][0], dither_table.g[y & 3][0]);
+				const __m256i starts = _mm256_set_m128i(_mm_set1_epi16((short)(r1.x0 - 1)), _mm_set1_epi16((short)(r0.x0 - 1)));
+				const __m256i ends = _mm256_set_m128i(_mm_set1_epi16((short)r1.x1), _mm_set1_epi16((short)r0.x1));
+				for (int xb = xb0; xb < end; xb += run.block_width)
+				{
+					const __m256i xs = _mm256_add_epi16(_mm256_set1_epi16((short)xb), column);
+					const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(xs, starts), _mm256_cmpgt_epi16(ends, xs));
+					if (_mm256_movemask_epi8(pass) != 0)
+					{
+						run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
+						run.take_ahead();
+						std::uint16_t *colour_rows[2] = {colour0 + xb, second_row ? colour1 + xb : spare[0]};
+						std::uint16_t *depth_rows[2] = {ZTEST ? depth0 + xb : nullptr, ZTEST ? (second_row ? depth1 + xb : spare[1]) : nullptr};
+						if (xb + run.block_width <= tile.x1)
+							run.template draw_group<true>(k, colour_rows[0], depth_rows[0], dither_rb, dither_g, pass, colour_rows[1], depth_rows[1]);
+						else
+						{
+							// The target's last columns: only those in the tile are read and written.
+							const int n = tile.x1 - xb;
+							alignas(32) std::uint16_t copy[4][8] = {};
+							for (int row = 0; row < 2; row++)
+								for (int i = 0; i < n; i++)
+								{
+									copy[row][i] = colour_rows[row][i];
+									if constexpr (ZTEST)
+										copy[2 + row][i] = depth_rows[row][i];
+								}
+							run.template draw_group<true>(k, copy[0], ZTEST ? copy[2] : nullptr, dither_rb, dither_g, pass, copy[1], ZTEST ? copy[3] : nullptr);
+							for (int row = 0; row < 2; row++)
+								for (int i = 0; i < n; i++)
+								{
+									colour_rows[row][i] = copy[row][i];
+									if constexpr (ZTEST)
+										depth_rows[row][i] = copy[2 + row][i];
+								}
+						}
+					}
+					run.next_group();
+				}
+			}
+			return;
+		}
+#endif
+	run.prepare(k);
 	for (int y = y_first; y < y_end; y++, rows++)
 	{
 		const int x0 = rows->x0, x1 = rows->x1;
@@ -1333,17 +1543,7 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 			continue;
 		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
 		std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) : nullptr;
-		run.z = at(RASTER_AFFINE_Z, x0, y);
-		if constexpr (TEX != 0)
-		{
-			run.u = at(RASTER_AFFINE_U, x0, y);
-			run.v = at(RASTER_AFFINE_V, x0, y);
-			if (s.mip_blend)
-			{
-				run.u1 = at(RASTER_AFFINE_U1, x0, y);
-				run.v1 = at(RASTER_AFFINE_V1, x0, y);
-			}
-		}
+		place(x0, y);
 		if constexpr (GOURAUD)
 		{
 			const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};

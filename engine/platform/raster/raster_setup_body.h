@@ -1,0 +1,341 @@
+// Triangle set-up, compiled once per instruction set (raster_span.cpp and
+// raster_span_avx2.cpp) after the standard headers. Channels are worked out side by side
+// in vector lanes; each lane gets the same IEEE operations as a channel on its own (no
+// fused multiply-add in either build), so every build makes the same set-up.
+
+namespace
+{
+typedef double double2 __attribute__((vector_size(16)));
+typedef double double4 __attribute__((vector_size(32)));
+typedef std::int64_t int64x2 __attribute__((vector_size(16)));
+typedef std::int64_t int64x4 __attribute__((vector_size(32)));
+typedef std::int32_t int32x2 __attribute__((vector_size(8)));
+typedef std::int32_t int32x4 __attribute__((vector_size(16)));
+
+// The snapped corners in pixels: the first one and the other two relative to it.
+struct plane_frame
+{
+	double fx0, fy0, dx1, dy1, dx2, dy2, inv_area;
+};
+
+// Channels' change per pixel across and down, before any scale. Vectors go by reference:
+// the generic build has no registers for four doubles to pass them in.
+template <typename D>
+RASTER_INLINE void gradients(const plane_frame &f, const D &a0, const D &a1, const D &a2, D &dadx, D &dady)
+{
+	dadx = ((a1 - a0) * f.dy2 - (a2 - a0) * f.dy1) * f.inv_area;
+	dady = ((a2 - a0) * f.dx1 - (a1 - a0) * f.dx2) * f.inv_area;
+}
+
+// The lanes whose steps stay under 2^30 and values at the origin under 2^50 (NaN fails):
+// fixed point holds them.
+template <typename D, typename I>
+RASTER_INLINE void fixed_point_lanes(const D &dadx, const D &dady, const D &base, I &fits)
+{
+	const I magnitude = I{} + 0x7FFFFFFFFFFFFFFF;
+	const D ax = (D)((I)dadx & magnitude), ay = (D)((I)dady & magnitude), ab = (D)((I)base & magnitude);
+	fits = (ax < 1.0e9) & (ay < 1.0e9) & (ab < 1.0e15);
+}
+
+// Values at pixels fit 32 bits and the spans work modulo 2^32, so a base keeps its low
+// 32 bits only.
+RASTER_INLINE std::int32_t low_bits(double base) { return (std::int32_t)(std::uint32_t)(std::int64_t)base; }
+
+// Fixed-point planes of two or four channels, known to fit.
+RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const double2 &base, const double2 &dadx, const double2 &dady)
+{
+	s.affine_base[channel] = low_bits(base[0]);
+	s.affine_base[channel + 1] = low_bits(base[1]);
+	const int32x2 ix = __builtin_convertvector(dadx, int32x2), iy = __builtin_convertvector(dady, int32x2);
+	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
+	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
+}
+
+RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const double4 &base, const double4 &dadx, const double4 &dady)
+{
+	for (int i = 0; i < 4; i++)
+		s.affine_base[channel + i] = low_bits(base[i]);
+	const int32x4 ix = __builtin_convertvector(dadx, int32x4), iy = __builtin_convertvector(dady, int32x4);
+	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
+	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
+}
+
+// Two bytes of a packed colour, times q.
+RASTER_INLINE double2 colour_pair(std::uint32_t colour, int shift, double q)
+{
+	return double2{(double)((colour >> shift) & 255), (double)((colour >> (shift + 8)) & 255)} * q;
+}
+
+// The edge from (xa, ya) down to (xb, yb) in subpixels, from the given row on. Exact
+// integers: the coverage is the same whichever tile a row is drawn in.
+inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
+{
+	const std::int64_t dy = yb - ya, d = dy * RASTER_SUBPIXEL;
+	// The crossing at the row's centre is n / d. With values under 2^40 a product with the
+	// double reciprocal is within one of the integer quotient; the remainder settles it.
+	const double reciprocal = 1.0 / (double)d;
+	const std::int64_t n = xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - ya) * (xb - xa);
+	std::int64_t q = (std::int64_t)((double)n * reciprocal);
+	std::int64_t r = n - q * d;
+	while (r > 0)
+	{
+		q++;
+		r -= d;
+	}
+	while (r <= -d)
+	{
+		q--;
+		r += d;
+	}
+	const std::int64_t step = (std::int64_t)RASTER_SUBPIXEL * (xb - xa);
+	std::int64_t step_q = (std::int64_t)((double)step * reciprocal);
+	std::int64_t step_r = step - step_q * d;
+	while (step_r < 0)
+	{
+		step_q--;
+		step_r += d;
+	}
+	while (step_r >= d)
+	{
+		step_q++;
+		step_r -= d;
+	}
+	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
+}
+
+bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
+{
+	s.affine = false;
+	const bool textured = block.texture_colour || block.texture_alpha;
+	const raster_texture *texture = block.state.texture;
+	double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
+	double extent = 32.0;
+	if (textured)
+	{
+		extent = std::max(extent, (std::max({v[0].u, v[1].u, v[2].u}) - std::min({v[0].u, v[1].u, v[2].u})) * (double)texture->levels[0].width);
+		extent = std::max(extent, (std::max({v[0].v, v[1].v, v[2].v}) - std::min({v[0].v, v[1].v, v[2].v})) * (double)texture->levels[0].height);
+	}
+	// Affine mapping is off by at most about a quarter of the spread of 1/w times the
+	// extent: half a texel, or a fraction of a 565 colour step.
+	if (!((q_max / q_min - 1.0) * extent < 2.0))
+		return false;
+
+	// Fixed point fits where the steps stay under 2^30 and the values at the origin under
+	// 2^50; a triangle that does not is drawn with perspective.
+	// u, v and z side by side: z in 1/2^28, u and v in 1/65536 texels of the level read,
+	// brought near zero without changing what wrap or mirror read.
+	double4 t[3];
+	for (int i = 0; i < 3; i++)
+		t[i] = double4{textured ? (double)v[i].u : 0.0, textured ? (double)v[i].v : 0.0, (double)std::clamp(v[i].z, -1.0f, 2.0f), 0.0};
+	if (textured)
+	{
+		auto reduce = [&](int lane, int mode) {
+			const double c = t[0][lane];
+			const double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c * 0.5) : 0.0;
+			for (int i = 0; i < 3; i++)
+				t[i][lane] -= base;
+		};
+		reduce(0, block.state.address_u);
+		reduce(1, block.state.address_v);
+	}
+	double4 gx, gy;
+	gradients(f, t[0], t[1], t[2], gx, gy);
+	double4 scale = {0.0, 0.0, 268435456.0, 0.0};
+	raster_level_choice lc{};
+	if (textured)
+	{
+		const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
+		const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
+		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+		lc = choose_level(block.state, texture, rho2);
+		s.level0 = lc.level0;
+		s.level1 = lc.level1;
+		s.filter = lc.filter;
+		s.mip_blend = lc.blend;
+		const raster_texture_level &l0 = texture->levels[lc.level0];
+		scale[0] = 65536.0 * l0.width;
+		scale[1] = 65536.0 * l0.height;
+	}
+	const double4 dx = gx * scale, dy = gy * scale, base = t[0] * scale - dx * f.fx0 - dy * f.fy0;
+	int64x4 fits;
+	fixed_point_lanes(dx, dy, base, fits);
+	if (!(fits[2] && (!textured || (fits[0] && fits[1]))))
+		return false;
+	s.affine_base[RASTER_AFFINE_Z] = low_bits(base[2]);
+	s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dx[2];
+	s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dy[2];
+	if (textured)
+	{
+		store_fixed(s, RASTER_AFFINE_U, double2{base[0], base[1]}, double2{dx[0], dx[1]}, double2{dy[0], dy[1]});
+		// The second level is read only when blended; being no larger, it fits when the first does.
+		if (lc.blend)
+		{
+			const raster_texture_level &l1 = texture->levels[lc.level1];
+			const double2 scale1 = double2{65536.0 * l1.width, 65536.0 * l1.height};
+			const double2 g1x = double2{gx[0], gx[1]}, g1y = double2{gy[0], gy[1]}, t0 = double2{t[0][0], t[0][1]};
+			const double2 dx1 = g1x * scale1, dy1 = g1y * scale1, base1 = t0 * scale1 - dx1 * f.fx0 - dy1 * f.fy0;
+			int64x2 fits1;
+			fixed_point_lanes(dx1, dy1, base1, fits1);
+			if (!(fits1[0] && fits1[1]))
+				return false;
+			store_fixed(s, RASTER_AFFINE_U1, base1, dx1, dy1);
+		}
+	}
+
+	// Colours in 0..255 need checking only on slivers: elsewhere their steps are bounded
+	// well under the limit, and so are their values at the origin.
+	const double bound = 255.0 * 65536.0 * std::fabs(f.inv_area) * std::max(std::fabs(f.dx1) + std::fabs(f.dx2), std::fabs(f.dy1) + std::fabs(f.dy2));
+	const bool sliver = !(bound < 0.999e9);
+	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	const bool specular = gouraud && block.state.specular_enable;
+	const bool fog = gouraud && block.state.fog_enable;
+	// Diffuse b g r a, then specular b g r and fog: the channels this state reads (all on
+	// slivers); the others stay zero.
+	for (int k = 0; k < 2; k++)
+	{
+		const int channel = RASTER_AFFINE_B + 4 * k;
+		if (!(sliver || (k == 0 ? gouraud : specular || fog)))
+		{
+			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 4);
+			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 4);
+			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 4);
+			continue;
+		}
+		double4 c[3];
+		for (int i = 0; i < 3; i++)
+		{
+			const std::uint32_t colour = k == 0 ? v[i].diffuse : v[i].specular;
+			c[i] = double4{(double)(colour & 255), (double)((colour >> 8) & 255), (double)((colour >> 16) & 255), (double)(colour >> 24)};
+		}
+		double4 dadx, dady;
+		gradients(f, c[0], c[1], c[2], dadx, dady);
+		dadx *= 65536.0;
+		dady *= 65536.0;
+		const double4 origin = c[0] * 65536.0 - dadx * f.fx0 - dady * f.fy0;
+		if (sliver)
+		{
+			int64x4 ok;
+			fixed_point_lanes(dadx, dady, origin, ok);
+			if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+				return false;
+		}
+		store_fixed(s, channel, origin, dadx, dady);
+		if (k == 1 && !(specular || sliver))
+		{
+			// Fog without highlights: specular b and g stay zero.
+			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 2);
+			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 2);
+			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 2);
+		}
+	}
+	s.affine = true;
+	return true;
+}
+
+void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+{
+	int order[3] = {0, 1, 2};
+	// Stable sort by y so equal rows keep the submission order.
+	if (sy[order[1]] < sy[order[0]])
+		std::swap(order[0], order[1]);
+	if (sy[order[2]] < sy[order[1]])
+		std::swap(order[1], order[2]);
+	if (sy[order[1]] < sy[order[0]])
+		std::swap(order[0], order[1]);
+	const std::int64_t x0 = sx[order[0]], y0 = sy[order[0]];
+	const std::int64_t x1 = sx[order[1]], y1 = sy[order[1]];
+	const std::int64_t x2 = sx[order[2]], y2 = sy[order[2]];
+	const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+	s.long_edge_left = area > 0;
+	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
+	s.row_first = (int)raster_ceil_div(y0, RASTER_SUBPIXEL);
+	s.row_split = (int)raster_ceil_div(y1, RASTER_SUBPIXEL);
+	s.row_end = (int)raster_ceil_div(y2, RASTER_SUBPIXEL);
+	if (s.row_first < s.row_end)
+		s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
+	if (s.row_first < s.row_split)
+		s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
+	if (s.row_split < s.row_end)
+		s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
+
+	// Planes from the snapped positions, in submission order.
+	plane_frame f;
+	f.fx0 = sx[0] / (double)RASTER_SUBPIXEL;
+	f.fy0 = sy[0] / (double)RASTER_SUBPIXEL;
+	f.dx1 = sx[1] / (double)RASTER_SUBPIXEL - f.fx0;
+	f.dy1 = sy[1] / (double)RASTER_SUBPIXEL - f.fy0;
+	f.dx2 = sx[2] / (double)RASTER_SUBPIXEL - f.fx0;
+	f.dy2 = sy[2] / (double)RASTER_SUBPIXEL - f.fy0;
+	f.inv_area = 1.0 / (f.dx1 * f.dy2 - f.dx2 * f.dy1);
+	double q[3];
+	for (int i = 0; i < 3; i++)
+		q[i] = (v[i].rhw > 0.0f && std::isfinite(v[i].rhw)) ? v[i].rhw : 1.0;
+	s.flat_diffuse = v[0].diffuse;
+	s.flat_specular = v[0].specular;
+	if (setup_affine(v, block, s, f, q))
+		return;
+
+	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
+	const bool textured = block.texture_colour || block.texture_alpha;
+	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	const bool specular_or_fog = gouraud && (block.state.specular_enable || block.state.fog_enable);
+	auto planes = [&](double2 a0, double2 a1, double2 a2, float first[3], float second[3]) {
+		double2 dadx, dady;
+		gradients(f, a0, a1, a2, dadx, dady);
+		const double2 base = a0 - dadx * f.fx0 - dady * f.fy0;
+		first[0] = (float)base[0];
+		first[1] = (float)dadx[0];
+		first[2] = (float)dady[0];
+		second[0] = (float)base[1];
+		second[1] = (float)dadx[1];
+		second[2] = (float)dady[1];
+	};
+	const raster_vertex &a = v[0], &b = v[1], &c = v[2];
+	planes(double2{q[0], a.z}, double2{q[1], b.z}, double2{q[2], c.z}, s.plane[RASTER_CHANNEL_Q], s.z);
+	if (textured)
+		planes(double2{a.u, a.v} * q[0], double2{b.u, b.v} * q[1], double2{c.u, c.v} * q[2], s.plane[RASTER_CHANNEL_U], s.plane[RASTER_CHANNEL_V]);
+	else
+		std::memset(s.plane[RASTER_CHANNEL_U], 0, sizeof(float) * 6);
+	if (gouraud)
+	{
+		planes(colour_pair(a.diffuse, 0, q[0]), colour_pair(b.diffuse, 0, q[1]), colour_pair(c.diffuse, 0, q[2]), s.plane[RASTER_CHANNEL_B], s.plane[RASTER_CHANNEL_G]);
+		planes(colour_pair(a.diffuse, 16, q[0]), colour_pair(b.diffuse, 16, q[1]), colour_pair(c.diffuse, 16, q[2]), s.plane[RASTER_CHANNEL_R], s.plane[RASTER_CHANNEL_A]);
+	}
+	else
+		std::memset(s.plane[RASTER_CHANNEL_B], 0, sizeof(float) * 12);
+	if (specular_or_fog)
+	{
+		planes(colour_pair(a.specular, 0, q[0]), colour_pair(b.specular, 0, q[1]), colour_pair(c.specular, 0, q[2]), s.plane[RASTER_CHANNEL_SB], s.plane[RASTER_CHANNEL_SG]);
+		planes(colour_pair(a.specular, 16, q[0]), colour_pair(b.specular, 16, q[1]), colour_pair(c.specular, 16, q[2]), s.plane[RASTER_CHANNEL_SR], s.plane[RASTER_CHANNEL_FOG]);
+	}
+	else
+		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
+	// How much 1/w changes over a long segment, against its smallest value.
+	double q_min = std::min({q[0], q[1], q[2]});
+	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
+	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
+	if (s.segment == RASTER_SEGMENT)
+	{
+		// Where 1/w hardly changes along rows (ground seen at a slant) segments grow: stepping
+		// straight across one is off by about a quarter of its change of 1/w times the texels
+		// it spans, the same bound as for a whole triangle.
+		double rate = 0.0;   // texels a pixel along a row, at most
+		if (textured)
+		{
+			const double dq = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]);
+			const double u_most = std::max({std::fabs(a.u), std::fabs(b.u), std::fabs(c.u)});
+			const double v_most = std::max({std::fabs(a.v), std::fabs(b.v), std::fabs(c.v)});
+			const raster_texture_level &l = block.state.texture->levels[0];
+			rate = std::max((std::fabs((double)s.plane[RASTER_CHANNEL_U][1]) + u_most * dq) * l.width,
+				(std::fabs((double)s.plane[RASTER_CHANNEL_V][1]) + v_most * dq) * l.height) / q_min;
+		}
+		for (int length = RASTER_LONGEST_SEGMENT; length > RASTER_SEGMENT; length /= 2)
+			if (relative * length * std::max(rate * length, 32.0) < 2.0)
+			{
+				s.segment = length;
+				break;
+			}
+	}
+}
+
+}
