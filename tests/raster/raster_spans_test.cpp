@@ -99,12 +99,14 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 
 TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 {
-	// Away from the edges a wrapped and a clamped texture read the same texels; the wrapped
-	// one takes the trilinear spans, the clamped one the general sampler.
+	// Away from the edges a wrapped, a clamped and a mirrored texture read the same texels:
+	// the wrapped one takes the wrapped trilinear spans, the clamped one the clamped ones and
+	// the mirrored one the general sampler.
 	std::mt19937 texel_random(9);
 	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
-	std::vector<std::uint16_t> pictures[2];
-	for (int run = 0; run < 2; run++)
+	const int modes[] = {RASTER_ADDRESS_WRAP, RASTER_ADDRESS_CLAMP, RASTER_ADDRESS_MIRROR};
+	std::vector<std::uint16_t> pictures[3];
+	for (int run = 0; run < 3; run++)
 	{
 		test_target t(96, 64);
 		raster_state s = plain_state();
@@ -112,7 +114,7 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
 		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
 		s.mip_filter = RASTER_MIP_FILTER_LINEAR;
-		s.address_u = s.address_v = (std::uint8_t)(run == 0 ? RASTER_ADDRESS_WRAP : RASTER_ADDRESS_CLAMP);
+		s.address_u = s.address_v = (std::uint8_t)modes[run];
 		s.fog_enable = 1;
 		s.dither_enable = 1;
 		raster_set_state(&s);
@@ -139,6 +141,7 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 		pictures[run] = t.colour;
 	}
 	EXPECT_TRUE(pictures[0] == pictures[1]);
+	EXPECT_TRUE(pictures[0] == pictures[2]);
 	raster_destroy_texture(texture);
 }
 

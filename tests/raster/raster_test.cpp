@@ -627,3 +627,39 @@ TEST(raster, same_pixels_whatever_the_worker_count)
 	}
 	raster_destroy_texture(texture);
 }
+
+TEST(raster, a_frame_longer_than_the_record_is_drawn_in_parts_in_order)
+{
+	// More primitives than a frame records at once: the frame is drawn in two parts, and
+	// the picture must equal the same primitives drawn with finishes elsewhere. Opaque
+	// one-pixel triangles keep the last colour of each pixel; the additive stretch at the
+	// end shows a state lost at the break.
+	worker_count_guard guard;
+	const int count = 540000;
+	auto draw = [&](int workers, int finish_every) {
+		raster_set_worker_count(workers);
+		test_target t(64, 64);
+		for (int i = 0; i < count; i++)
+		{
+			if (i % 100000 == 0)
+			{
+				raster_state s = plain_state();
+				s.blend = (std::uint8_t)(i >= 500000 ? RASTER_BLEND_ONE_ONE : RASTER_BLEND_OFF);
+				raster_set_state(&s);
+			}
+			const float x = (float)(i % 61), y = (float)(i / 61 % 64);
+			const std::uint32_t colour = 0xFF000000u | ((std::uint32_t)i * 2654435761u >> 12);
+			const raster_vertex v[3] = {make_vertex(x - 0.5f, y - 0.5f, colour), make_vertex(x + 0.75f, y - 0.5f, colour), make_vertex(x - 0.5f, y + 0.75f, colour)};
+			raster_draw_triangle_fan(v, 3);
+			if (finish_every && i % finish_every == 0)
+				raster_finish();
+		}
+		const std::uint64_t finishes = raster_get_statistics()->finishes;
+		raster_finish();
+		return std::make_pair(t.colour, raster_get_statistics()->finishes - finishes);
+	};
+	const auto reference = draw(1, 200000);
+	const auto whole = draw(8, 0);
+	EXPECT_EQ(whole.second, 1u) << "the recorded primitives were drawn before the frame's end";
+	EXPECT_TRUE(reference.first == whole.first);
+}

@@ -1,5 +1,5 @@
-// The rasterizer's frame: primitives are recorded with their state, binned into tiles,
-// set up in parallel and drawn tile by tile. A tile draws its primitives in submission
+// The rasterizer's frame: primitives are recorded with their state, set up and binned
+// into tiles on the workers while recording goes on, and drawn tile by tile. A tile draws its primitives in submission
 // order and owns its pixels, so the picture never depends on the worker count.
 
 #include <algorithm>
@@ -52,19 +52,27 @@ int tiles_x = 0, tiles_y = 0;
 raster_state current_state{};
 bool state_dirty = true;
 
-std::vector<raster_state_block> blocks;
-std::vector<primitive> primitives;
-std::vector<raster_triangle_setup> setups;
-// Primitives are binned into tiles on the workers, a chunk of submissions each: a chunk
-// lists its primitives tile by tile, entries[offsets[t]] up to entries[offsets[t + 1]], and
-// a tile reads the chunks in order, so it still draws in submission order.
+// Primitives are recorded a chunk of submissions at a time. A full chunk goes to the
+// workers at once, which set its triangles up and bin it while the caller records the
+// next. A chunk lists its primitives tile by tile, entries[offsets[t]] up to
+// entries[offsets[t + 1]], and a tile reads the chunks in order, so it still draws in
+// submission order. A chunk holds the state blocks of its primitives (the state in force
+// gets a block again in each chunk), and chunks are made once and kept: workers read
+// them while the caller fills the next one.
 constexpr int chunk_size = 256;
-struct chunk_bins
+constexpr int max_chunks = 2048;   // a frame with more primitives is drawn in parts
+struct chunk
 {
+	int count = 0;
+	std::vector<raster_state_block> blocks;
 	std::vector<std::uint32_t> offsets;
-	std::vector<std::uint32_t> entries;
+	std::vector<std::uint16_t> entries;
+	primitive primitives[chunk_size];
+	raster_triangle_setup setups[chunk_size];
 };
-std::vector<chunk_bins> chunks;
+std::unique_ptr<chunk> chunks[max_chunks];
+int chunk_count = 0;         // chunks of this frame; the last one is being filled
+chunk *filling = nullptr;
 std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
 std::vector<std::uint32_t> tile_load;
 raster_statistics statistics{};
@@ -94,14 +102,41 @@ std::uint32_t make_block(void)
 	b.span = raster_select_span_function(b, false);
 	b.affine_span = raster_select_span_function(b, true);
 	b.setup = raster_select_setup_function();
-	blocks.push_back(b);
+	filling->blocks.push_back(b);
 	state_dirty = false;
-	return (std::uint32_t)(blocks.size() - 1);
+	return (std::uint32_t)(filling->blocks.size() - 1);
 }
 
 inline std::uint32_t current_block(void)
 {
-	return state_dirty ? make_block() : (std::uint32_t)(blocks.size() - 1);
+	return state_dirty ? make_block() : (std::uint32_t)(filling->blocks.size() - 1);
+}
+
+void setup_chunk(void *, int index);
+
+// The full chunks go to the workers and an empty one is filled next.
+void start_chunk(void)
+{
+	if (chunk_count == max_chunks)
+		raster_finish();
+	if (chunk_count == 0)
+		raster_open_job(setup_chunk, nullptr);
+	else
+		raster_make_available(chunk_count);
+	if (!chunks[chunk_count])
+		chunks[chunk_count].reset(new chunk);   // not value-initialised: its records are written before use
+	filling = chunks[chunk_count++].get();
+	filling->count = 0;
+	filling->blocks.clear();
+	state_dirty = true;
+}
+
+// A record for the next primitive, written by the caller; set the block after it.
+inline primitive &next_primitive(void)
+{
+	if (!filling || filling->count == chunk_size)
+		start_chunk();
+	return filling->primitives[filling->count++];
 }
 
 void require_target(void)
@@ -178,11 +213,10 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	const int py1 = std::min((int)raster_ceil_div(max_y, RASTER_SUBPIXEL) - 1, target.height - 1);
 	if (px0 > px1 || py0 > py1)
 		return;
-	const std::uint32_t block = current_block();
 	// Written in place: a record built on the stack and copied stalls on every load.
-	primitive &p = primitives.emplace_back();
+	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_TRIANGLE;
-	p.block = block;
+	p.block = current_block();
 	std::memcpy(p.sx, sx, sizeof sx);
 	std::memcpy(p.sy, sy, sizeof sy);
 	p.v[0] = a;
@@ -201,14 +235,13 @@ void add_line(const raster_vertex &a, const raster_vertex &b)
 	statistics.lines_submitted++;
 	if (!usable(a) || !usable(b))
 		return;
-	primitive p;
+	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_LINE;
 	p.v[0] = a;
 	p.v[1] = b;
 	p.block = current_block();
 	int x0 = pixel_of(a.x), x1 = pixel_of(b.x), y0 = pixel_of(a.y), y1 = pixel_of(b.y);
 	set_tiles(p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-	primitives.push_back(p);
 }
 
 void add_point(const raster_vertex &a)
@@ -216,31 +249,33 @@ void add_point(const raster_vertex &a)
 	statistics.points_submitted++;
 	if (!usable(a))
 		return;
-	primitive p;
+	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_POINT;
 	p.v[0] = a;
 	p.block = current_block();
 	int x = pixel_of(a.x), y = pixel_of(a.y);
 	set_tiles(p, x, y, x, y);
-	primitives.push_back(p);
 }
 
 // Sets a chunk's triangles up and bins the chunk.
-void setup_chunk(void *, int chunk)
+void setup_chunk(void *, int index)
 {
-	const size_t first = (size_t)chunk * chunk_size, last = std::min(primitives.size(), first + chunk_size);
+	chunk &c = *chunks[index];
 	const int tile_count = tiles_x * tiles_y;
-	chunk_bins &bins = chunks[(size_t)chunk];
-	bins.offsets.assign((size_t)tile_count + 1, 0);
-	std::uint32_t *count = bins.offsets.data() + 1;
+	c.offsets.assign((size_t)tile_count + 1, 0);
+	std::uint32_t *count = c.offsets.data() + 1;
 	std::uint32_t total = 0;
-	for (size_t i = first; i < last; i++)
+	for (int i = 0; i < c.count; i++)
 	{
-		const primitive &p = primitives[i];
-		setups[i].kind = p.kind;
-		setups[i].block = p.block;
+		const primitive &p = c.primitives[i];
+		raster_triangle_setup &s = c.setups[i];
+		s.kind = p.kind;
+		s.block = p.block;
 		if (p.kind == PRIMITIVE_TRIANGLE)
-			blocks[p.block].setup(p.sx, p.sy, p.v, blocks[p.block], setups[i]);
+		{
+			const raster_state_block &block = c.blocks[p.block];
+			block.setup(p.sx, p.sy, p.v, block, s);
+		}
 		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 			{
@@ -250,21 +285,21 @@ void setup_chunk(void *, int chunk)
 	}
 	// Counts to starts, then the entries in order.
 	for (int t = 0; t < tile_count; t++)
-		bins.offsets[(size_t)t + 1] += bins.offsets[(size_t)t];
-	if (bins.entries.size() < total)
-		bins.entries.resize(total);
-	std::uint32_t *next = bins.offsets.data();
-	for (size_t i = first; i < last; i++)
+		c.offsets[(size_t)t + 1] += c.offsets[(size_t)t];
+	if (c.entries.size() < total)
+		c.entries.resize(total);
+	std::uint32_t *next = c.offsets.data();
+	for (int i = 0; i < c.count; i++)
 	{
-		const primitive &p = primitives[i];
+		const primitive &p = c.primitives[i];
 		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
-				bins.entries[next[ty * tiles_x + tx]++] = (std::uint32_t)i;
+				c.entries[next[ty * tiles_x + tx]++] = (std::uint16_t)i;
 	}
 	// The filling moved each start to the next tile's: put them back.
 	for (int t = tile_count; t > 0; t--)
-		bins.offsets[(size_t)t] = bins.offsets[(size_t)t - 1];
-	bins.offsets[0] = 0;
+		c.offsets[(size_t)t] = c.offsets[(size_t)t - 1];
+	c.offsets[0] = 0;
 }
 
 // ---- drawing a tile ----
@@ -442,16 +477,16 @@ void draw_clear(const raster_tile_context &tile, const primitive &p)
 }
 
 // One primitive's pixels in a tile.
-void draw_primitive(const raster_tile_context &tile, std::uint32_t i)
+void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 {
-	const raster_triangle_setup &s = setups[i];
-	const raster_state_block &block = blocks[s.block];
+	const raster_triangle_setup &s = c.setups[i];
+	const raster_state_block &block = c.blocks[s.block];
 	if (s.kind == PRIMITIVE_TRIANGLE)
 	{
 		draw_triangle(tile, block, s);
 		return;
 	}
-	const primitive &p = primitives[i];
+	const primitive &p = c.primitives[i];
 	switch (p.kind)
 	{
 		case PRIMITIVE_TRIANGLE:
@@ -481,12 +516,11 @@ void draw_tile(void *, int order)
 	tile.y0 = (index / tiles_x) * RASTER_TILE_HEIGHT;
 	tile.x1 = std::min(tile.x0 + RASTER_TILE_WIDTH, target.width);
 	tile.y1 = std::min(tile.y0 + RASTER_TILE_HEIGHT, target.height);
-	const size_t chunk_count = (primitives.size() + chunk_size - 1) / chunk_size;
-	for (size_t c = 0; c < chunk_count; c++)
+	for (int n = 0; n < chunk_count; n++)
 	{
-		const chunk_bins &bins = chunks[c];
-		for (std::uint32_t k = bins.offsets[(size_t)index], end = bins.offsets[(size_t)index + 1]; k < end; k++)
-			draw_primitive(tile, bins.entries[k]);
+		const chunk &c = *chunks[n];
+		for (std::uint32_t k = c.offsets[(size_t)index], end = c.offsets[(size_t)index + 1]; k < end; k++)
+			draw_primitive(tile, c, c.entries[k]);
 	}
 }
 }
@@ -603,7 +637,7 @@ void raster_draw_points(const raster_vertex *vertices, int vertex_count)
 void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, std::uint16_t depth)
 {
 	require_target();
-	primitive p;
+	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_CLEAR;
 	p.sx[0] = clear_colour;
 	p.sx[1] = clear_depth;
@@ -611,20 +645,16 @@ void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, 
 	p.sy[1] = depth;
 	p.block = current_block();
 	set_tiles(p, 0, 0, target.width - 1, target.height - 1);
-	primitives.push_back(p);
 }
 
 void raster_finish(void)
 {
-	if (primitives.empty())
+	if (chunk_count == 0)
 		return;
 	statistics.finishes++;
 	const auto started = std::chrono::steady_clock::now();
-	setups.resize(primitives.size());
-	const int chunk_count = (int)((primitives.size() + chunk_size - 1) / chunk_size);
-	if (chunks.size() < (size_t)chunk_count)
-		chunks.resize((size_t)chunk_count);
-	raster_parallel_for(chunk_count, setup_chunk, nullptr);
+	// The chunks not yet set up (at least the last) are shared by the caller and the workers.
+	raster_close_job(chunk_count);
 	// The tiles with the most primitives first: a long tile started last would keep the
 	// others waiting. The pixels do not depend on the order.
 	const int tile_count = tiles_x * tiles_y;
@@ -632,7 +662,7 @@ void raster_finish(void)
 	load.assign((size_t)tile_count, 0);
 	for (int c = 0; c < chunk_count; c++)
 	{
-		const std::uint32_t *offsets = chunks[(size_t)c].offsets.data();
+		const std::uint32_t *offsets = chunks[c]->offsets.data();
 		for (int t = 0; t < tile_count; t++)
 			load[(size_t)t] += offsets[t + 1] - offsets[t];
 	}
@@ -641,9 +671,9 @@ void raster_finish(void)
 		tile_order[(size_t)t] = t;
 	std::stable_sort(tile_order.begin(), tile_order.end(), [&](int a, int b) { return load[(size_t)a] > load[(size_t)b]; });
 	raster_parallel_for(tile_count, draw_tile, nullptr);
-	primitives.clear();
+	chunk_count = 0;
+	filling = nullptr;
 	// The current state stays; its block is made again for the next primitive.
-	blocks.clear();
 	statistics.finish_nanoseconds += (std::uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
 	state_dirty = true;
 }

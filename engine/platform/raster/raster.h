@@ -6,10 +6,12 @@
 // All calls come from one thread (the application thread); workers never call out.
 //
 // The application thread records each primitive with its state block and the 128 x 128
-// tiles it touches; raster_finish sets the triangles up and bins them on the worker pool,
-// a chunk of submissions each (edges, with their exact integer steps, and planes are
-// worked out once there), then draws tile by tile, the busiest tiles first, each tile its
-// primitives in submission order, so the pixels never depend on the number of workers.
+// tiles it touches, a chunk of submissions at a time; each full chunk goes to the worker
+// pool at once, which sets its triangles up and bins it while the application goes on
+// (edges, with their exact integer steps, and planes are worked out once there).
+// raster_finish does the last chunk, then draws tile by tile, the busiest tiles first,
+// each tile its primitives in submission order, so the pixels never depend on the number
+// of workers.
 // Where 1/w hardly changes across a triangle its values are stepped in fixed point
 // straight across it (affine); otherwise each row is divided at the ends of segments
 // aligned to the screen: 16 pixels, 8 where 1/w changes fast along rows, up to a tile's

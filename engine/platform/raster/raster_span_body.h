@@ -88,8 +88,8 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 }
 
 // Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level;
-// 4 bilinear clamped on both axes, any size; 5 bilinear on wrapped power-of-two levels with
-// the next level blended in (trilinear).
+// 4 bilinear clamped on both axes, any size; 5 bilinear on wrapped power-of-two levels. 4 and
+// 5 blend the next level in where the footprint asks (trilinear).
 template <int TEX>
 RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
 {
@@ -740,6 +740,8 @@ struct pixel_run
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
 	// Point samples come out of the gather already times 257 (the byte in both halves).
 	static constexpr bool texels_times_257 = TEX == 2;
+	// Bilinear on two levels blended: trilinear spans, wrapped or clamped.
+	static constexpr bool two_levels = TEX == 4 || TEX == 5;
 
 	// Calls f for every colour channel the pixels read, written out so that the lanes stay
 	// in registers.
@@ -785,7 +787,7 @@ struct pixel_run
 			offsets(du, duy, u_off_lo, u_off_hi, u_group);
 			offsets(dv, dvy, v_off_lo, v_off_hi, v_group);
 		}
-		if constexpr (TEX == 5)
+		if constexpr (two_levels)
 		{
 			offsets(du1, du1y, u1_off_lo, u1_off_hi, u1_group);
 			offsets(dv1, dv1y, v1_off_lo, v1_off_hi, v1_group);
@@ -873,7 +875,7 @@ struct pixel_run
 			v_lo = vb + v_off_lo;
 			v_hi = vb + v_off_hi;
 		}
-		if constexpr (TEX == 5)
+		if constexpr (two_levels)
 		{
 			const I ub = I{} + u1, vb = I{} + v1;
 			u1_lo = ub + u1_off_lo;
@@ -946,6 +948,49 @@ struct pixel_run
 		return bilinear_from_pairs<L>(s.padded, index, fu, fv, alpha);
 	}
 
+	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
+	// given lanes. A row's two texels come in one load from the column clamped to one
+	// before the last; past either edge both are the edge texel, so the weight takes it whole.
+	static RASTER_INLINE texel_channels<L> clamped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	{
+		const I half = I{} + 0x8000;
+		const I u_first = ulo - half, u_second = uhi - half;
+		const I v_first = vlo - half, v_second = vhi - half;
+		const int last_column = std::max(s.width - 2, 0);
+		const I zero = {}, last_v = zero + (s.height - 1), width = zero + s.width, last_pair = zero + last_column;
+		auto clamp_lanes = [&](I i, I last) {
+			i = i < zero ? zero : i;
+			return i > last ? last : i;
+		};
+		alignas(32) std::uint32_t index[2 * P];
+		auto indices = [&](I uu, I vv, std::uint32_t *out) {
+			const I column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
+			const I upper = clamp_lanes(row, last_v) * width + column, lower = clamp_lanes(row + 1, last_v) * width + column;
+			std::memcpy(out, &upper, sizeof upper);
+			std::memcpy(out + P, &lower, sizeof lower);
+		};
+		indices(u_first, v_first, index);
+		indices(u_second, v_second, index + P / 2);
+		const V fv = bilinear_weights(v_first, v_second);
+		if (s.width == 1)
+		{
+			// One column: nothing to weigh across.
+			const V gv = sub16(L::set1(256), fv);
+			auto gather_row = [&](const std::uint32_t *at) {
+				I lo, hi;
+				std::memcpy(&lo, at, sizeof lo);
+				std::memcpy(&hi, at + P / 2, sizeof hi);
+				return split_texels(gather(s.argb, lo), gather(s.argb, hi));
+			};
+			return lerp_channels<L>(gather_row(index), gather_row(index + P), fv, gv, alpha);
+		}
+		const V columns = packs32((V)(u_first >> 16), (V)(u_second >> 16));
+		V fu = bilinear_weights(u_first, u_second);
+		fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
+		fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
+		return bilinear_from_pairs<L>(s.argb, index, fu, fv, alpha);
+	}
+
 	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
 	{
 		if constexpr (TEX == 2)
@@ -963,46 +1008,12 @@ struct pixel_run
 		}
 		if constexpr (TEX == 4)
 		{
-			// Bilinear samples of any size clamped to the edges (sprites). A row's two texels
-			// come in one load from the column clamped to one before the last; past either
-			// edge both are the edge texel, so the weight takes it whole.
-			const I half = I{} + 0x8000;
-			const I u_first = u_lo - half, u_second = u_hi - half;
-			const I v_first = v_lo - half, v_second = v_hi - half;
-			const int last_column = std::max(s0.width - 2, 0);
-			const I zero = {}, last_v = zero + (s0.height - 1), width = zero + s0.width, last_pair = zero + last_column;
-			auto clamp_lanes = [&](I i, I last) {
-				i = i < zero ? zero : i;
-				return i > last ? last : i;
-			};
-			alignas(32) std::uint32_t index[2 * P];
-			auto indices = [&](I uu, I vv, std::uint32_t *out) {
-				const I column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
-				const I upper = clamp_lanes(row, last_v) * width + column, lower = clamp_lanes(row + 1, last_v) * width + column;
-				std::memcpy(out, &upper, sizeof upper);
-				std::memcpy(out + P, &lower, sizeof lower);
-			};
-			indices(u_first, v_first, index);
-			indices(u_second, v_second, index + P / 2);
-			const V fv = bilinear_weights(v_first, v_second);
 			const bool alpha = alpha_needed && k.texture_alpha;
-			if (s0.width == 1)
-			{
-				// One column: nothing to weigh across.
-				const V gv = sub16(L::set1(256), fv);
-				auto gather_row = [&](const std::uint32_t *at) {
-					I lo, hi;
-					std::memcpy(&lo, at, sizeof lo);
-					std::memcpy(&hi, at + P / 2, sizeof hi);
-					return split_texels(gather(s0.argb, lo), gather(s0.argb, hi));
-				};
-				return lerp_channels<L>(gather_row(index), gather_row(index + P), fv, gv, alpha);
-			}
-			const V columns = packs32((V)(u_first >> 16), (V)(u_second >> 16));
-			V fu = bilinear_weights(u_first, u_second);
-			fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
-			fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
-			return bilinear_from_pairs<L>(s0.argb, index, fu, fv, alpha);
+			const texel_channels<L> t = clamped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			if (!mip_blend)
+				return t;
+			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
+			return lerp_channels<L>(t, clamped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
 		}
 		// Any sampler, with a second level blended in.
 		alignas(32) std::uint32_t t[P];
@@ -1156,7 +1167,7 @@ struct pixel_run
 			v_lo += v_group;
 			v_hi += v_group;
 		}
-		if constexpr (TEX == 5)
+		if constexpr (two_levels)
 		{
 			u1_lo += u1_group;
 			u1_hi += u1_group;
@@ -1607,10 +1618,10 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
 		if (one_filter && wrapped)
 			tex = st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
-		else if (wrapped && st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR)
-			tex = 5;   // trilinear: the ground and everything on it
+		else if (st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR && (wrapped || clamped))
+			tex = wrapped ? 5 : 4;   // (tri)linear: the ground and everything on it; sprites and the sun
 		else
-			tex = one_filter && clamped && st.mag_filter == RASTER_FILTER_LINEAR ? 4 : 1;
+			tex = 1;
 	}
 	switch (tex)
 	{
