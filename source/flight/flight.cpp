@@ -8,6 +8,7 @@
 #include "engine/input/joystick.h"
 #include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
+#include <algorithm>
 #include <cmath>
 #include "engine/sound/sound_channels.h"
 #include "engine/system/fatal.h"
@@ -47,9 +48,12 @@ constexpr int CYCLIC_INPUT_JOYSTICK = 2;
 
 frame_pacer limiter = {};
 
+// The work of the last pass: its frame time less what the limiter slept in it. Counting
+// the sleep as work would let every pass after a sleep run unchecked, so short and long
+// frames would alternate above the maximum rate.
 float time_spent_on_frame(void)
 {
-	return delta_time;
+	return std::max(0.0f, delta_time - limiter.last_sleep_milliseconds * 0.001f);
 }
 
 void call(void (*function)(void))

@@ -227,13 +227,21 @@ TEST(flight_clock, conversions)
 TEST(flight_limiter, sleeps_what_the_frame_leaves)
 {
 	command_line_max_frame_rate = 30;
+	set_delta_time(0.080f);   // a long frame: no sleep, never a negative one
+	limit_flight_frame_rate();
+	EXPECT_EQ(get_flight_limiter_last_sleep(), 0u);
 	set_delta_time(0.010f);
 	std::uint32_t before = get_system_milliseconds();
 	limit_flight_frame_rate();
 	std::uint32_t slept = get_system_milliseconds() - before;
 	EXPECT_EQ(get_flight_limiter_last_sleep(), 23u);
 	EXPECT_GE(slept, 23u);
-	set_delta_time(0.050f);   // a long frame: no sleep, never a negative one
+	// the next pass worked 10 ms again: its frame time holds the 23 ms slept, which is
+	// not work, so it sleeps as long again and the rate stays at the maximum
+	set_delta_time(0.033f);
+	limit_flight_frame_rate();
+	EXPECT_EQ(get_flight_limiter_last_sleep(), 23u);
+	set_delta_time(0.080f);
 	limit_flight_frame_rate();
 	EXPECT_EQ(get_flight_limiter_last_sleep(), 0u);
 }
