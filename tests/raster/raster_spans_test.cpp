@@ -28,108 +28,73 @@ raster_texture *random_texture(int format, int width, int height, int levels, st
 
 struct generic_spans_guard
 {
-	~generic_spans_guard()
-	{
-		raster_use_generic_spans(false);
-		raster_set_up_in_tiles(true);
-	}
+	~generic_spans_guard() { raster_use_generic_spans(false); }
 };
-
-// Textures of every kind the spans tell apart.
-struct scene_textures
-{
-	raster_texture *textures[4];
-	scene_textures()
-	{
-		std::mt19937 texel_random(5);
-		textures[0] = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);    // wrapped power of two, mip levels
-		textures[1] = random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random);
-		textures[2] = random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random);   // not a power of two
-		textures[3] = random_texture(RASTER_TEXEL_4444, 1, 16, 1, texel_random);    // one column
-	}
-	~scene_textures()
-	{
-		for (raster_texture *texture : textures)
-			raster_destroy_texture(texture);
-	}
-};
-
-// Triangles in every state, small and large, drawn into a target of 2 x 1 tiles whose
-// sizes are no multiple of 8 (the last columns and the last row of the target have no
-// neighbours to draw with): the colours and depths after them.
-std::vector<std::uint16_t> draw_scene(const scene_textures &textures)
-{
-	test_target t(157, 119);
-	std::mt19937 r(17);
-	std::uniform_real_distribution<float> coordinate(-20.0f, 180.0f), unit(0.0f, 1.0f), near(-12.0f, 12.0f);
-	for (int i = 0; i < 1200; i++)
-	{
-		raster_state s = plain_state();
-		s.texture = i % 4 ? textures.textures[(i + i / 4) % 4] : nullptr;
-		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.alpha_op = (std::uint8_t)(i % 2 ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_SELECT_DIFFUSE);
-		s.blend = (std::uint8_t)(i % 3);
-		s.z_enable = (std::uint8_t)(i % 5 != 0);
-		s.z_write = (std::uint8_t)(i % 2);
-		s.z_compare = (std::uint8_t)(i % 3);
-		s.address_u = s.address_v = (std::uint8_t)((i / 3) % NUM_RASTER_ADDRESSES);
-		s.mag_filter = (std::uint8_t)((i / 2) % 2);
-		s.min_filter = (std::uint8_t)(i % 7 == 0 ? 1 - s.mag_filter : s.mag_filter);
-		s.mip_filter = (std::uint8_t)((i / 5) % NUM_RASTER_MIP_FILTERS);
-		s.specular_enable = (std::uint8_t)(i % 6 == 0);
-		s.fog_enable = (std::uint8_t)(i % 4 == 1);
-		s.fog_colour = 0x4080C0;
-		s.dither_enable = (std::uint8_t)(i % 2);
-		s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
-		raster_set_state(&s);
-		// Triangles that keep one depth are drawn affine, others in perspective; about
-		// half are small (a few rows of a few pixels, texels near a pixel each, so
-		// mostly affine), the rest anything up to larger than the target.
-		const bool same_depth = r() % 2, small = r() % 2;
-		const float rhw = 0.2f + unit(r);
-		const float cx = coordinate(r), cy = coordinate(r) * 0.75f, cu = unit(r) * 6 - 3, cv = unit(r) * 6 - 3;
-		raster_vertex v[3];
-		for (auto &x : v)
-		{
-			const float dx = near(r), dy = near(r);
-			x = make_vertex(small ? cx + dx : coordinate(r), small ? cy + dy : coordinate(r) * 0.75f, (std::uint32_t)r(),
-				small ? cu + dx / 40 : unit(r) * 6 - 3, small ? cv + dy / 40 : unit(r) * 6 - 3, unit(r),
-				same_depth ? rhw : 0.2f + unit(r), (std::uint32_t)r());
-		}
-		raster_draw_triangle_fan(v, 3);
-	}
-	raster_finish();
-	std::vector<std::uint16_t> picture = t.colour;
-	picture.insert(picture.end(), t.depth.begin(), t.depth.end());
-	return picture;
-}
 }
 
 TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 {
 	generic_spans_guard guard;
-	scene_textures textures;
-	raster_use_generic_spans(true);
-	const std::vector<std::uint16_t> generic = draw_scene(textures);
-	raster_use_generic_spans(false);
-	EXPECT_TRUE(draw_scene(textures) == generic);
-}
-
-TEST(raster_spans, triangles_set_up_in_their_tile_draw_what_their_records_draw)
-{
-	// A triangle inside one tile is set up where the tile is drawn, the others into a
-	// record first: the same set-up either way, in both instruction sets.
-	generic_spans_guard guard;
-	scene_textures textures;
-	for (int generic = 0; generic < 2; generic++)
+	std::mt19937 texel_random(5);
+	raster_texture *textures[] = {
+		random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random),    // wrapped power of two, mip levels
+		random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random),
+		random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random),   // not a power of two
+		random_texture(RASTER_TEXEL_4444, 1, 16, 1, texel_random),    // one column
+	};
+	std::vector<std::uint16_t> pictures[2], depths[2];
+	for (int run = 0; run < 2; run++)
 	{
-		SCOPED_TRACE(testing::Message() << "generic " << generic);
-		raster_use_generic_spans(generic != 0);
-		raster_set_up_in_tiles(false);
-		const std::vector<std::uint16_t> recorded = draw_scene(textures);
-		raster_set_up_in_tiles(true);
-		EXPECT_TRUE(draw_scene(textures) == recorded);
+		raster_use_generic_spans(run == 0);
+		// Neither size a multiple of 8: the last columns and the last row of the target
+		// have no neighbours to draw with.
+		test_target t(157, 119);
+		std::mt19937 r(17);
+		std::uniform_real_distribution<float> coordinate(-20.0f, 180.0f), unit(0.0f, 1.0f), near(-12.0f, 12.0f);
+		for (int i = 0; i < 1200; i++)
+		{
+			raster_state s = plain_state();
+			s.texture = i % 4 ? textures[(i + i / 4) % 4] : nullptr;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.alpha_op = (std::uint8_t)(i % 2 ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_SELECT_DIFFUSE);
+			s.blend = (std::uint8_t)(i % 3);
+			s.z_enable = (std::uint8_t)(i % 5 != 0);
+			s.z_write = (std::uint8_t)(i % 2);
+			s.z_compare = (std::uint8_t)(i % 3);
+			s.address_u = s.address_v = (std::uint8_t)((i / 3) % NUM_RASTER_ADDRESSES);
+			s.mag_filter = (std::uint8_t)((i / 2) % 2);
+			s.min_filter = (std::uint8_t)(i % 7 == 0 ? 1 - s.mag_filter : s.mag_filter);
+			s.mip_filter = (std::uint8_t)((i / 5) % NUM_RASTER_MIP_FILTERS);
+			s.specular_enable = (std::uint8_t)(i % 6 == 0);
+			s.fog_enable = (std::uint8_t)(i % 4 == 1);
+			s.fog_colour = 0x4080C0;
+			s.dither_enable = (std::uint8_t)(i % 2);
+			s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
+			raster_set_state(&s);
+			// Triangles that keep one depth are drawn affine, others in perspective; about
+			// half are small (a few rows of a few pixels, texels near a pixel each, so
+			// mostly affine), the rest anything up to larger than the target.
+			const bool same_depth = r() % 2, small = r() % 2;
+			const float rhw = 0.2f + unit(r);
+			const float cx = coordinate(r), cy = coordinate(r) * 0.75f, cu = unit(r) * 6 - 3, cv = unit(r) * 6 - 3;
+			raster_vertex v[3];
+			for (auto &x : v)
+			{
+				const float dx = near(r), dy = near(r);
+				x = make_vertex(small ? cx + dx : coordinate(r), small ? cy + dy : coordinate(r) * 0.75f, (std::uint32_t)r(),
+					small ? cu + dx / 40 : unit(r) * 6 - 3, small ? cv + dy / 40 : unit(r) * 6 - 3, unit(r),
+					same_depth ? rhw : 0.2f + unit(r), (std::uint32_t)r());
+			}
+			raster_draw_triangle_fan(v, 3);
+		}
+		raster_finish();
+		pictures[run] = t.colour;
+		depths[run] = t.depth;
 	}
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+	EXPECT_TRUE(depths[0] == depths[1]);
+	for (raster_texture *texture : textures)
+		raster_destroy_texture(texture);
 }
 
 TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)

@@ -257,17 +257,6 @@ void add_point(const raster_vertex &a)
 	set_tiles(p, x, y, x, y);
 }
 
-// Tests: every triangle set up into a record, none in its tile.
-bool records_only = false;
-// An entry of a triangle set up where its tile is drawn (no record).
-constexpr std::uint16_t entry_set_up_in_tile = 0x8000;
-static_assert(chunk_size <= entry_set_up_in_tile, "entries hold a primitive's index below the flag");
-
-inline bool in_one_tile(const primitive &p)
-{
-	return p.kind == PRIMITIVE_TRIANGLE && p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1 && !records_only;
-}
-
 // Sets a chunk's triangles up and bins the chunk.
 void setup_chunk(void *, int index)
 {
@@ -279,18 +268,13 @@ void setup_chunk(void *, int index)
 	for (int i = 0; i < c.count; i++)
 	{
 		const primitive &p = c.primitives[i];
-		// A triangle in one tile is set up where that tile is drawn, from the primitive: its
-		// record would be written here and read back once, through memory.
-		if (!in_one_tile(p))
+		raster_triangle_setup &s = c.setups[i];
+		s.kind = p.kind;
+		s.block = p.block;
+		if (p.kind == PRIMITIVE_TRIANGLE)
 		{
-			raster_triangle_setup &s = c.setups[i];
-			s.kind = p.kind;
-			s.block = p.block;
-			if (p.kind == PRIMITIVE_TRIANGLE)
-			{
-				const raster_state_block &block = c.blocks[p.block];
-				block.setup(p.sx, p.sy, p.v, block, s);
-			}
+			const raster_state_block &block = c.blocks[p.block];
+			block.setup(p.sx, p.sy, p.v, block, s);
 		}
 		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
@@ -308,11 +292,6 @@ void setup_chunk(void *, int index)
 	for (int i = 0; i < c.count; i++)
 	{
 		const primitive &p = c.primitives[i];
-		if (in_one_tile(p))
-		{
-			c.entries[next[p.tile_y0 * tiles_x + p.tile_x0]++] = (std::uint16_t)(i | entry_set_up_in_tile);
-			continue;
-		}
 		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 				c.entries[next[ty * tiles_x + tx]++] = (std::uint16_t)i;
@@ -497,19 +476,9 @@ void draw_clear(const raster_tile_context &tile, const primitive &p)
 		}
 }
 
-// One primitive's pixels in a tile; entry is its index, flagged when it has no record.
-void draw_primitive(const raster_tile_context &tile, const chunk &c, int entry)
+// One primitive's pixels in a tile.
+void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 {
-	if (entry & entry_set_up_in_tile)
-	{
-		const primitive &p = c.primitives[entry & ~entry_set_up_in_tile];
-		const raster_state_block &block = c.blocks[p.block];
-		raster_triangle_setup s;
-		block.setup(p.sx, p.sy, p.v, block, s);
-		draw_triangle(tile, block, s);
-		return;
-	}
-	const int i = entry;
 	const raster_triangle_setup &s = c.setups[i];
 	const raster_state_block &block = c.blocks[s.block];
 	if (s.kind == PRIMITIVE_TRIANGLE)
@@ -710,9 +679,3 @@ void raster_finish(void)
 }
 
 const raster_statistics *raster_get_statistics(void) { return &statistics; }
-
-void raster_set_up_in_tiles(bool in_tiles)
-{
-	raster_finish();
-	records_only = !in_tiles;
-}

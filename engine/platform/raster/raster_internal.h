@@ -200,9 +200,6 @@ raster_setup_function raster_select_setup_function(void);
 // Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
 // from now on.
 void raster_use_generic_spans(bool generic);
-// Tests: whether triangles in one tile are set up where the tile is drawn (the default)
-// or, as the others, into a record first.
-void raster_set_up_in_tiles(bool in_tiles);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 
 std::uint32_t raster_convert_texel(int format, std::uint16_t texel);
@@ -212,7 +209,7 @@ void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
 // The same with items made while it runs: the workers start on fn(arg, i) for i below
 // the count given to raster_make_available while the caller goes on; raster_close_job
 // makes [0, count) available, runs what is left on the caller too and returns when all
-// are done. Without pool threads the caller runs the items as they are made available.
+// are done. Without pool threads everything runs in raster_close_job.
 void raster_open_job(void (*fn)(void *arg, int index), void *arg);
 void raster_make_available(int count);
 void raster_close_job(int count);

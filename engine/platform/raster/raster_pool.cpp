@@ -40,7 +40,6 @@ struct worker_pool
 	padded_int sleepers;     // workers asleep, to be woken by a notify
 	bool stop = false;
 	bool open = false;       // a job has been started and not closed
-	int caller_done = 0;     // without threads: the items the caller has run
 };
 
 worker_pool pool;
@@ -148,7 +147,6 @@ void raster_open_job(void (*fn)(void *arg, int index), void *arg)
 	pool.job.fn = fn;
 	pool.job.arg = arg;
 	pool.open = true;
-	pool.caller_done = 0;
 	if (!pool.threads.empty())
 		start_job(fn, arg);
 }
@@ -156,12 +154,7 @@ void raster_open_job(void (*fn)(void *arg, int index), void *arg)
 void raster_make_available(int count)
 {
 	if (pool.threads.empty())
-	{
-		// The caller runs them at once, while what they read is still in its caches.
-		for (; pool.caller_done < count; pool.caller_done++)
-			pool.job.fn(pool.job.arg, pool.caller_done);
 		return;
-	}
 	pool.limit.value.store(count * 2);
 	wake_sleepers(pool.limit.value);
 }
@@ -173,7 +166,7 @@ void raster_close_job(int count)
 	pool.open = false;
 	if (pool.threads.empty())
 	{
-		for (int i = pool.caller_done; i < count; i++)
+		for (int i = 0; i < count; i++)
 			pool.job.fn(pool.job.arg, i);
 		return;
 	}
