@@ -487,20 +487,28 @@ void fill_row(std::uint16_t *row, int n, std::uint16_t value)
 		row[i] = value;
 }
 
+// The rows of a tile a clear fills; the rows some way ahead are asked for early, since a
+// frame's first touch of its target misses the caches row after row.
+void clear_rows(void *buffer, std::ptrdiff_t pitch, const raster_tile_context &tile, std::uint16_t value)
+{
+	constexpr int ahead = 8;
+	const int bytes = (tile.x1 - tile.x0) * 2;
+	for (int y = tile.y0; y < tile.y1; y++)
+	{
+		auto *row = (std::uint16_t *)((char *)buffer + (size_t)y * pitch) + tile.x0;
+		if (y + ahead < tile.y1)
+			for (int b = 0; b < bytes; b += 64)
+				__builtin_prefetch((char *)row + ahead * pitch + b, 1);
+		fill_row(row, tile.x1 - tile.x0, value);
+	}
+}
+
 void draw_clear(const raster_tile_context &tile, const primitive &p)
 {
 	if (p.sx[0])
-		for (int y = tile.y0; y < tile.y1; y++)
-		{
-			auto *row = (std::uint16_t *)((char *)target.colour + (size_t)y * target.colour_pitch);
-			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[0]);
-		}
+		clear_rows(target.colour, target.colour_pitch, tile, (std::uint16_t)p.sy[0]);
 	if (p.sx[1] && target.depth)
-		for (int y = tile.y0; y < tile.y1; y++)
-		{
-			auto *row = (std::uint16_t *)((char *)target.depth + (size_t)y * target.depth_pitch);
-			fill_row(row + tile.x0, tile.x1 - tile.x0, (std::uint16_t)p.sy[1]);
-		}
+		clear_rows(target.depth, target.depth_pitch, tile, (std::uint16_t)p.sy[1]);
 }
 
 // One primitive's pixels in a tile.

@@ -590,38 +590,49 @@ RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *
 	right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Left and right texels of a group from the pairs at a row of indices (lo, then hi).
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m128i (&left)[2], __m128i (&right)[2])
+// Left and right texels of a group from the pairs at a row's indices, in the lo / hi layout.
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v4i lo, v4i hi, __m128i (&left)[2], __m128i (&right)[2])
 {
+	alignas(16) std::uint32_t at[8];
+	std::memcpy(at, &lo, sizeof lo);
+	std::memcpy(at + 4, &hi, sizeof hi);
 	load_pairs(texels, at, left[0], right[0]);
 	load_pairs(texels, at + 4, left[1], right[1]);
 }
 
 #if defined(RASTER_SPANS_AVX2)
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, const std::uint32_t *at, __m256i (&left)[2], __m256i (&right)[2])
+// The pairs at eight indices in two gathers of four, split into left and right texels in
+// the same lane order as the indices.
+RASTER_INLINE void gather_pairs(const std::uint32_t *texels, v8i index, __m256i &left, __m256i &right)
 {
-	__m128i l[4], r[4];
-	for (int i = 0; i < 4; i++)
-		load_pairs(texels, at + 4 * i, l[i], r[i]);
-	left[0] = _mm256_set_m128i(l[1], l[0]);
-	right[0] = _mm256_set_m128i(r[1], r[0]);
-	left[1] = _mm256_set_m128i(l[3], l[2]);
-	right[1] = _mm256_set_m128i(r[3], r[2]);
+	const long long *base = reinterpret_cast<const long long *>(texels);
+	const __m256i i = (__m256i)index;
+	const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(i), 4));
+	const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(i, 1), 4));
+	// Each 128-bit half holds two pixels of a and two of b: put a's four first.
+	left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
+	right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v8i lo, v8i hi, __m256i (&left)[2], __m256i (&right)[2])
+{
+	gather_pairs(texels, lo, left[0], right[0]);
+	gather_pairs(texels, hi, left[1], right[1]);
 }
 #endif
 
-// A group's bilinear samples from the pairs at index[0..P) (upper row) and index[P..2P)
-// (lower row), in the lo / hi layout, with weights 0..256 across and down.
+// A group's bilinear samples from the pairs at the upper and lower rows' indices, in the
+// lo / hi layout, with weights 0..256 across and down.
 template <typename L>
-RASTER_INLINE texel_channels<L> bilinear_from_pairs(const std::uint32_t *texels, const std::uint32_t *index, typename L::vec fu, typename L::vec fv, bool alpha)
+RASTER_INLINE texel_channels<L> bilinear_from_pairs(const std::uint32_t *texels, typename L::i32 upper_lo, typename L::i32 upper_hi,
+	typename L::i32 lower_lo, typename L::i32 lower_hi, typename L::vec fu, typename L::vec fv, bool alpha)
 {
 	using V = typename L::vec;
-	constexpr int P = L::pixels;
 	const V full = L::set1(256), gu = sub16(full, fu), gv = sub16(full, fv);
 	V l[2], r[2];
-	load_row_pairs(texels, index, l, r);
+	load_row_pairs(texels, upper_lo, upper_hi, l, r);
 	const texel_channels<L> top = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
-	load_row_pairs(texels, index + P, l, r);
+	load_row_pairs(texels, lower_lo, lower_hi, l, r);
 	const texel_channels<L> bottom = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
 	return lerp_channels<L>(top, bottom, fv, gv, alpha);
 }
@@ -935,17 +946,11 @@ struct pixel_run
 		const I v_first = vlo - half, v_second = vhi - half;
 		const I width_mask = I{} + s.width_mask, height_mask = I{} + s.height_mask;
 		auto row_start = [&](I row) { return (row << s.log2_width) + row; };
-		alignas(32) std::uint32_t index[2 * P];
-		auto indices = [&](I uu, I vv, std::uint32_t *out) {
-			const I u0 = (uu >> 16) & width_mask, row = vv >> 16;
-			const I upper = row_start(row & height_mask) + u0, lower = row_start((row + 1) & height_mask) + u0;
-			std::memcpy(out, &upper, sizeof upper);
-			std::memcpy(out + P, &lower, sizeof lower);
-		};
-		indices(u_first, v_first, index);
-		indices(u_second, v_second, index + P / 2);
+		const I u0_first = (u_first >> 16) & width_mask, row_first = v_first >> 16;
+		const I u0_second = (u_second >> 16) & width_mask, row_second = v_second >> 16;
 		const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-		return bilinear_from_pairs<L>(s.padded, index, fu, fv, alpha);
+		return bilinear_from_pairs<L>(s.padded, row_start(row_first & height_mask) + u0_first, row_start(row_second & height_mask) + u0_second,
+			row_start((row_first + 1) & height_mask) + u0_first, row_start((row_second + 1) & height_mask) + u0_second, fu, fv, alpha);
 	}
 
 	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
@@ -962,33 +967,23 @@ struct pixel_run
 			i = i < zero ? zero : i;
 			return i > last ? last : i;
 		};
-		alignas(32) std::uint32_t index[2 * P];
-		auto indices = [&](I uu, I vv, std::uint32_t *out) {
-			const I column = clamp_lanes(uu >> 16, last_pair), row = vv >> 16;
-			const I upper = clamp_lanes(row, last_v) * width + column, lower = clamp_lanes(row + 1, last_v) * width + column;
-			std::memcpy(out, &upper, sizeof upper);
-			std::memcpy(out + P, &lower, sizeof lower);
-		};
-		indices(u_first, v_first, index);
-		indices(u_second, v_second, index + P / 2);
+		const I column_first = clamp_lanes(u_first >> 16, last_pair), row_first = v_first >> 16;
+		const I column_second = clamp_lanes(u_second >> 16, last_pair), row_second = v_second >> 16;
+		const I upper_first = clamp_lanes(row_first, last_v) * width + column_first, lower_first = clamp_lanes(row_first + 1, last_v) * width + column_first;
+		const I upper_second = clamp_lanes(row_second, last_v) * width + column_second, lower_second = clamp_lanes(row_second + 1, last_v) * width + column_second;
 		const V fv = bilinear_weights(v_first, v_second);
 		if (s.width == 1)
 		{
 			// One column: nothing to weigh across.
 			const V gv = sub16(L::set1(256), fv);
-			auto gather_row = [&](const std::uint32_t *at) {
-				I lo, hi;
-				std::memcpy(&lo, at, sizeof lo);
-				std::memcpy(&hi, at + P / 2, sizeof hi);
-				return split_texels(gather(s.argb, lo), gather(s.argb, hi));
-			};
-			return lerp_channels<L>(gather_row(index), gather_row(index + P), fv, gv, alpha);
+			auto gather_row = [&](I lo, I hi) { return split_texels(gather(s.argb, lo), gather(s.argb, hi)); };
+			return lerp_channels<L>(gather_row(upper_first, upper_second), gather_row(lower_first, lower_second), fv, gv, alpha);
 		}
 		const V columns = packs32((V)(u_first >> 16), (V)(u_second >> 16));
 		V fu = bilinear_weights(u_first, u_second);
 		fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
 		fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
-		return bilinear_from_pairs<L>(s.argb, index, fu, fv, alpha);
+		return bilinear_from_pairs<L>(s.argb, upper_first, upper_second, lower_first, lower_second, fu, fv, alpha);
 	}
 
 	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
@@ -1226,19 +1221,20 @@ struct pixel_run
 	}
 };
 
-// What every row of a perspective triangle shares: the colour planes as vectors and the
-// sampler, made once.
+// What every row of a perspective triangle shares: the colour planes as vectors, and the
+// level and filter of the sampler its run holds (rows mostly keep their neighbours').
 struct span_triangle
 {
 	v4f diffuse, diffuse_dy, d_diffuse, specular, specular_dy, d_specular;
 	bool choose_levels;
-	sampler fixed_sampler;
+	int sampled_level, sampled_filter, second_level;
 };
 
-template <int TEX, bool GOURAUD>
-span_triangle make_span_triangle(const raster_state_block &block, const raster_triangle_setup &s)
+template <int TEX, bool GOURAUD, typename RUN>
+span_triangle make_span_triangle(const raster_state_block &block, const raster_triangle_setup &s, RUN &run)
 {
 	span_triangle tri{};
+	tri.sampled_level = tri.sampled_filter = tri.second_level = -1;
 	const float (*pl)[3] = s.plane;
 	if constexpr (GOURAUD)
 		for (int c = 0; c < 4; c++)
@@ -1255,15 +1251,19 @@ span_triangle make_span_triangle(const raster_state_block &block, const raster_t
 	{
 		const raster_state &st = block.state;
 		tri.choose_levels = st.mag_filter != st.min_filter || (st.mip_filter != RASTER_MIP_FILTER_NONE && st.texture->level_count > 1);
-		if (!tri.choose_levels)
-			tri.fixed_sampler = make_sampler(st, st.texture, 0, st.mag_filter);
+		// Otherwise the segments make them as they need them.
+		run.s0 = tri.choose_levels ? sampler{} : make_sampler(st, st.texture, 0, st.mag_filter);
+		run.s1 = sampler{};
 	}
+	if constexpr (!GOURAUD)
+		run.prepare_flat(make_flat_colours(s));
 	return tri;
 }
 
+// One row: the run keeps its samplers and flat colours from row to row.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_span(const raster_tile_context &tile, const raster_state_block &block, const span_constants<span_lanes> &k,
-	const raster_triangle_setup &s, const span_triangle &tri, const flat_colours &flat, int y, int x0, int x1)
+	const raster_triangle_setup &s, span_triangle &tri, pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> &run, int y, int x0, int x1)
 {
 	const raster_target &t = *tile.target;
 	std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch);
@@ -1292,12 +1292,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		p.d_specular = tri.d_specular;
 	}
 	const bool choose_levels = tri.choose_levels;
-	const sampler &fixed_sampler = tri.fixed_sampler;
 
-	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
-	if constexpr (!GOURAUD)
-		run.prepare_flat(flat);
-	int sampled_level = -1, sampled_filter = -1;
 	endpoint a, b;
 	evaluate<GOURAUD, TEX>(p, (float)x0, a);
 	const int segment = s.segment;
@@ -1316,8 +1311,6 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		run.mip_blend = 0;
 		if constexpr (TEX)
 		{
-			if (!choose_levels)
-				run.s0 = fixed_sampler;
 			int second_level = 0;
 			if (choose_levels)
 			{
@@ -1329,19 +1322,22 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 				float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 				raster_level_choice lc = choose_level(st, texture, rho2);
 				// Neighbouring segments mostly keep their level.
-				if (lc.level0 != sampled_level || lc.filter != sampled_filter)
+				if (lc.level0 != tri.sampled_level || lc.filter != tri.sampled_filter)
 				{
 					run.s0 = make_sampler(st, texture, lc.level0, lc.filter);
-					sampled_level = lc.level0;
-					sampled_filter = lc.filter;
+					tri.sampled_level = lc.level0;
+					tri.sampled_filter = lc.filter;
+					tri.second_level = -1;
 				}
 				run.mip_blend = lc.blend;
 				second_level = lc.level1;
 			}
-			if (run.mip_blend)
+			// The second level is read only where blended in.
+			if (run.mip_blend && second_level != tri.second_level)
+			{
 				run.s1 = make_sampler(st, texture, second_level, run.s0.filter);
-			else
-				run.s1 = run.s0;
+				tri.second_level = second_level;
+			}
 			float ub = b.u, vb = b.v;
 			float ua = reduce(a.u, ub, st.address_u);
 			float va = reduce(a.v, vb, st.address_v);
@@ -1383,11 +1379,11 @@ template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 void draw_rows(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
 {
 	const span_constants<span_lanes> k = make_span_constants<span_lanes>(block);
-	const flat_colours flat = make_flat_colours(s);
-	const span_triangle tri = make_span_triangle<TEX, GOURAUD>(block, s);
+	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
+	span_triangle tri = make_span_triangle<TEX, GOURAUD>(block, s, run);
 	for (int y = y_first; y < y_end; y++, rows++)
 		if (rows->x0 < rows->x1)
-			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, flat, y, rows->x0, rows->x1);
+			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, y, rows->x0, rows->x1);
 }
 
 #if defined(RASTER_SPANS_AVX2)
