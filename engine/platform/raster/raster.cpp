@@ -3,6 +3,7 @@
 // order and owns its pixels, so the picture never depends on the worker count.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -79,7 +80,9 @@ std::unique_ptr<chunk> chunks[max_chunks];
 int chunk_count = 0;         // chunks of this frame; the last one is being filled
 chunk *filling = nullptr;
 std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
+// The entries of each tile in the frame, added by the workers as they bin each chunk.
 std::vector<std::uint32_t> tile_load;
+std::vector<std::uint64_t> tile_keys;
 raster_statistics statistics{};
 
 void validate(int value, int count, const char *what)
@@ -136,6 +139,7 @@ void choose_tiles(void)
 	tile_rows = rows;
 	tile_row_shift = __builtin_ctz((unsigned)rows);
 	tiles_y = (target.height + rows - 1) >> tile_row_shift;
+	tile_load.assign((size_t)tiles_x * tiles_y, 0);
 }
 
 // The full chunks go to the workers and an empty one is filled next.
@@ -310,7 +314,10 @@ void setup_chunk(void *, int index)
 				total++;
 			}
 	}
-	// Counts to starts, then the entries in order.
+	// Counts into the frame's loads, then to starts, then the entries in order.
+	for (int t = 0; t < tile_count; t++)
+		if (count[t])
+			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(count[t], std::memory_order_relaxed);
 	for (int t = 0; t < tile_count; t++)
 		c.offsets[(size_t)t + 1] += c.offsets[(size_t)t];
 	if (c.entries.size() < total)
@@ -692,19 +699,15 @@ void raster_finish(void)
 	raster_close_job(chunk_count);
 	// The tiles with the most primitives first: a long tile started last would keep the
 	// others waiting. The pixels do not depend on the order.
+	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.
 	const int tile_count = tiles_x * tiles_y;
-	std::vector<std::uint32_t> &load = tile_load;
-	load.assign((size_t)tile_count, 0);
-	for (int c = 0; c < chunk_count; c++)
-	{
-		const std::uint32_t *offsets = chunks[c]->offsets.data();
-		for (int t = 0; t < tile_count; t++)
-			load[(size_t)t] += offsets[t + 1] - offsets[t];
-	}
+	tile_keys.resize((size_t)tile_count);
+	for (int t = 0; t < tile_count; t++)
+		tile_keys[(size_t)t] = (std::uint64_t)~tile_load[(size_t)t] << 32 | (std::uint32_t)t;
+	std::sort(tile_keys.begin(), tile_keys.end());
 	tile_order.resize((size_t)tile_count);
 	for (int t = 0; t < tile_count; t++)
-		tile_order[(size_t)t] = t;
-	std::stable_sort(tile_order.begin(), tile_order.end(), [&](int a, int b) { return load[(size_t)a] > load[(size_t)b]; });
+		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
 	raster_parallel_for(tile_count, draw_tile, nullptr);
 	chunk_count = 0;
 	filling = nullptr;
