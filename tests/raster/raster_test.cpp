@@ -1,11 +1,13 @@
 // The rasterizer on small pictures: coverage, interpolation, depth, blending, fog,
 // texels, addressing, filtering, mip levels, lines, points and thread independence.
 
+#include <atomic>
 #include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/raster/raster_internal.h"
 #include "tests/raster/raster_fixture.h"
 #include "tests/support/platform/platform_test_support.h"
 
@@ -571,61 +573,119 @@ TEST(raster, states_outside_the_set_are_fatal)
 	raster_set_state(&s);
 }
 
-TEST(raster, same_pixels_whatever_the_worker_count)
+namespace
+{
+// Several chunks of submissions (binned on different workers) with a depth clear and
+// points and lines among them: each tile must still draw in submission order.
+void draw_random_frame(raster_texture *texture, int width, int height)
+{
+	std::mt19937 r(11);
+	std::uniform_real_distribution<float> x_coordinate(-20.0f, width + 20.0f), y_coordinate(-20.0f, height + 20.0f), unit(0.0f, 1.0f);
+	for (int i = 0; i < 900; i++)
+	{
+		if (i == 500)
+			raster_clear(false, 0, true, 0xFFFF);
+		raster_state s = plain_state();
+		s.texture = (i % 3) ? texture : nullptr;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+		s.blend = (std::uint8_t)(i % 3);
+		s.z_enable = 1;
+		s.z_write = (std::uint8_t)(i % 2);
+		s.z_compare = (std::uint8_t)(i % 3);
+		s.mag_filter = s.min_filter = (std::uint8_t)(i % 2);
+		s.fog_enable = (std::uint8_t)(i % 4 == 0);
+		s.dither_enable = 1;
+		s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
+		raster_set_state(&s);
+		raster_vertex v[3];
+		for (auto &x : v)
+			x = make_vertex(x_coordinate(r), y_coordinate(r), (std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
+		if (i % 7 == 0)
+			raster_draw_lines(v, 2);
+		else if (i % 11 == 0)
+			raster_draw_points(v, 3);
+		else
+			raster_draw_triangle_fan(v, 3);
+	}
+	raster_finish();
+}
+
+struct tile_rows_guard
+{
+	~tile_rows_guard() { raster_set_tile_rows(0); }
+};
+}
+
+TEST(raster, same_pixels_whatever_the_worker_count_and_tile_rows)
 {
 	worker_count_guard guard;
+	tile_rows_guard rows_guard;
 	std::vector<std::uint16_t> texels(64 * 64);
 	std::mt19937 random(3);
 	for (auto &texel : texels)
 		texel = (std::uint16_t)random();
 	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
-	// Several chunks of submissions (binned on different workers) with a depth clear and
-	// points among them: each tile must still draw in submission order.
-	std::vector<std::uint16_t> pictures[3], depths[3];
-	int counts[3] = {1, 3, 8};
-	for (int run = 0; run < 3; run++)
+	// Targets whose sides are not whole tiles, one of them narrower than a tile; rows of
+	// 0 are the ones chosen for the target and the workers.
+	const int sizes[][2] = {{200, 150}, {97, 301}, {640, 33}};
+	const int runs[][2] = {{1, 0}, {3, 0}, {8, 0}, {1, 16}, {8, 16}, {2, 32}, {8, 64}, {5, 128}};
+	for (const auto &size : sizes)
 	{
-		raster_set_worker_count(counts[run]);
-		test_target t(200, 150);
-		std::mt19937 r(11);
-		std::uniform_real_distribution<float> coordinate(-20.0f, 220.0f), unit(0.0f, 1.0f);
-		for (int i = 0; i < 900; i++)
+		std::vector<std::uint16_t> picture, depth;
+		for (const auto &run : runs)
 		{
-			if (i == 500)
-				raster_clear(false, 0, true, 0xFFFF);
-			raster_state s = plain_state();
-			s.texture = (i % 3) ? texture : nullptr;
-			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-			s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
-			s.blend = (std::uint8_t)(i % 3);
-			s.z_enable = 1;
-			s.z_write = (std::uint8_t)(i % 2);
-			s.z_compare = (std::uint8_t)(i % 3);
-			s.mag_filter = s.min_filter = (std::uint8_t)(i % 2);
-			s.fog_enable = (std::uint8_t)(i % 4 == 0);
-			s.dither_enable = 1;
-			s.shade = (std::uint8_t)(i % 5 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
-			raster_set_state(&s);
-			raster_vertex v[3];
-			for (auto &x : v)
-				x = make_vertex(coordinate(r), coordinate(r) * 0.75f, (std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
-			if (i % 7 == 0)
-				raster_draw_lines(v, 2);
-			else if (i % 11 == 0)
-				raster_draw_points(v, 3);
-			else
-				raster_draw_triangle_fan(v, 3);
+			raster_set_worker_count(run[0]);
+			raster_set_tile_rows(run[1]);
+			test_target t(size[0], size[1]);
+			draw_random_frame(texture, size[0], size[1]);
+			if (picture.empty())
+			{
+				picture = t.colour;
+				depth = t.depth;
+				continue;
+			}
+			EXPECT_TRUE(picture == t.colour) << size[0] << " x " << size[1] << ", " << run[0] << " workers, " << run[1] << " rows";
+			EXPECT_TRUE(depth == t.depth) << size[0] << " x " << size[1] << ", " << run[0] << " workers, " << run[1] << " rows";
 		}
-		raster_finish();
-		pictures[run] = t.colour;
-		depths[run] = t.depth;
-	}
-	for (int run = 1; run < 3; run++)
-	{
-		EXPECT_TRUE(pictures[0] == pictures[run]) << counts[run] << " workers";
-		EXPECT_TRUE(depths[0] == depths[run]) << counts[run] << " workers";
 	}
 	raster_destroy_texture(texture);
+}
+
+TEST(raster, tile_rows_outside_the_range_are_fatal)
+{
+	for (int rows : {8, 24, 256})
+		EXPECT_PLATFORM_FATAL(raster_set_tile_rows(rows), "rows a tile");
+}
+
+TEST(raster, the_pool_runs_every_item_once_before_a_job_returns)
+{
+	// Jobs back to back, most shorter than the workers need to wake: a worker late for one
+	// job must not claim or count an item of the next.
+	worker_count_guard guard;
+	raster_set_worker_count(8);
+	std::vector<std::atomic<int>> hits(64);
+	auto hit = [](void *arg, int i) { (*(std::vector<std::atomic<int>> *)arg)[(size_t)i].fetch_add(1); };
+	for (int job = 0; job < 3000; job++)
+	{
+		const int count = 1 + job % 53;
+		for (auto &h : hits)
+			h.store(0);
+		if (job % 2)
+			raster_parallel_for(count, hit, &hits);
+		else
+		{
+			// Items made available while the job runs, as a frame's chunks are.
+			raster_open_job(hit, &hits);
+			for (int available = 1; available < count; available += 7)
+				raster_make_available(available);
+			raster_close_job(count);
+		}
+		int wrong = 0;
+		for (int i = 0; i < 64; i++)
+			wrong += hits[(size_t)i].load() != (i < count ? 1 : 0);
+		ASSERT_EQ(wrong, 0) << "job " << job << " of " << count << " items";
+	}
 }
 
 TEST(raster, a_frame_longer_than_the_record_is_drawn_in_parts_in_order)

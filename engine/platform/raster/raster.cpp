@@ -3,6 +3,7 @@
 // order and owns its pixels, so the picture never depends on the worker count.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,11 @@ constexpr float coordinate_limit = 16384.0f;
 raster_target target{};
 bool target_set = false;
 int tiles_x = 0, tiles_y = 0;
+// A tile is RASTER_TILE_WIDTH columns by tile_rows rows, chosen at the start of a frame:
+// fewer rows where a target has too few tiles to keep every worker busy to the end.
+int tile_rows = RASTER_TILE_HEIGHT;
+int tile_row_shift = 7;
+int forced_tile_rows = 0;
 
 raster_state current_state{};
 bool state_dirty = true;
@@ -74,7 +80,9 @@ std::unique_ptr<chunk> chunks[max_chunks];
 int chunk_count = 0;         // chunks of this frame; the last one is being filled
 chunk *filling = nullptr;
 std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
+// The entries of each tile in the frame, added by the workers as they bin each chunk.
 std::vector<std::uint32_t> tile_load;
+std::vector<std::uint64_t> tile_keys;
 raster_statistics statistics{};
 
 void validate(int value, int count, const char *what)
@@ -114,13 +122,36 @@ inline std::uint32_t current_block(void)
 
 void setup_chunk(void *, int index);
 
+// The tile rows of a frame. Tall tiles cost the least (a primitive is met once a tile);
+// short ones share a small target's rows out among the workers.
+void choose_tiles(void)
+{
+	int rows = forced_tile_rows;
+	if (!rows)
+	{
+		// About 32 tiles a worker: the last tiles to finish are short, and the workers
+		// end together. Below 32 rows a tile's fixed costs outweigh that.
+		rows = RASTER_TILE_HEIGHT;
+		const int workers = raster_get_worker_count();
+		while (workers > 1 && rows > 32 && tiles_x * ((target.height + rows - 1) / rows) < workers * 32)
+			rows /= 2;
+	}
+	tile_rows = rows;
+	tile_row_shift = __builtin_ctz((unsigned)rows);
+	tiles_y = (target.height + rows - 1) >> tile_row_shift;
+	tile_load.assign((size_t)tiles_x * tiles_y, 0);
+}
+
 // The full chunks go to the workers and an empty one is filled next.
 void start_chunk(void)
 {
 	if (chunk_count == max_chunks)
 		raster_finish();
 	if (chunk_count == 0)
+	{
+		choose_tiles();
 		raster_open_job(setup_chunk, nullptr);
+	}
 	else
 		raster_make_available(chunk_count);
 	if (!chunks[chunk_count])
@@ -164,9 +195,9 @@ void set_tiles(primitive &p, int x0, int y0, int x1, int y1)
 		return;
 	}
 	p.tile_x0 = (std::uint16_t)(x0 / RASTER_TILE_WIDTH);
-	p.tile_y0 = (std::uint16_t)(y0 / RASTER_TILE_HEIGHT);
+	p.tile_y0 = (std::uint16_t)(y0 >> tile_row_shift);
 	p.tile_x1 = (std::uint16_t)(x1 / RASTER_TILE_WIDTH);
-	p.tile_y1 = (std::uint16_t)(y1 / RASTER_TILE_HEIGHT);
+	p.tile_y1 = (std::uint16_t)(y1 >> tile_row_shift);
 }
 
 typedef float float4 __attribute__((vector_size(16)));
@@ -224,8 +255,8 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	p.v[2] = c;
 	p.tile_x0 = (std::uint16_t)(px0 / RASTER_TILE_WIDTH);
 	p.tile_x1 = (std::uint16_t)(px1 / RASTER_TILE_WIDTH);
-	p.tile_y0 = (std::uint16_t)(py0 / RASTER_TILE_HEIGHT);
-	p.tile_y1 = (std::uint16_t)(py1 / RASTER_TILE_HEIGHT);
+	p.tile_y0 = (std::uint16_t)(py0 >> tile_row_shift);
+	p.tile_y1 = (std::uint16_t)(py1 >> tile_row_shift);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
@@ -283,7 +314,10 @@ void setup_chunk(void *, int index)
 				total++;
 			}
 	}
-	// Counts to starts, then the entries in order.
+	// Counts into the frame's loads, then to starts, then the entries in order.
+	for (int t = 0; t < tile_count; t++)
+		if (count[t])
+			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(count[t], std::memory_order_relaxed);
 	for (int t = 0; t < tile_count; t++)
 		c.offsets[(size_t)t + 1] += c.offsets[(size_t)t];
 	if (c.entries.size() < total)
@@ -521,9 +555,9 @@ void draw_tile(void *, int order)
 	raster_tile_context tile;
 	tile.target = &target;
 	tile.x0 = (index % tiles_x) * RASTER_TILE_WIDTH;
-	tile.y0 = (index / tiles_x) * RASTER_TILE_HEIGHT;
+	tile.y0 = (index / tiles_x) << tile_row_shift;
 	tile.x1 = std::min(tile.x0 + RASTER_TILE_WIDTH, target.width);
-	tile.y1 = std::min(tile.y0 + RASTER_TILE_HEIGHT, target.height);
+	tile.y1 = std::min(tile.y0 + tile_rows, target.height);
 	for (int n = 0; n < chunk_count; n++)
 	{
 		const chunk &c = *chunks[n];
@@ -556,7 +590,7 @@ void raster_set_target(const raster_target *t)
 	target = *t;
 	target_set = true;
 	tiles_x = (target.width + RASTER_TILE_WIDTH - 1) / RASTER_TILE_WIDTH;
-	tiles_y = (target.height + RASTER_TILE_HEIGHT - 1) / RASTER_TILE_HEIGHT;
+	choose_tiles();
 	state_dirty = true;   // the depth buffer decides the z mode
 }
 
@@ -665,19 +699,15 @@ void raster_finish(void)
 	raster_close_job(chunk_count);
 	// The tiles with the most primitives first: a long tile started last would keep the
 	// others waiting. The pixels do not depend on the order.
+	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.
 	const int tile_count = tiles_x * tiles_y;
-	std::vector<std::uint32_t> &load = tile_load;
-	load.assign((size_t)tile_count, 0);
-	for (int c = 0; c < chunk_count; c++)
-	{
-		const std::uint32_t *offsets = chunks[c]->offsets.data();
-		for (int t = 0; t < tile_count; t++)
-			load[(size_t)t] += offsets[t + 1] - offsets[t];
-	}
+	tile_keys.resize((size_t)tile_count);
+	for (int t = 0; t < tile_count; t++)
+		tile_keys[(size_t)t] = (std::uint64_t)~tile_load[(size_t)t] << 32 | (std::uint32_t)t;
+	std::sort(tile_keys.begin(), tile_keys.end());
 	tile_order.resize((size_t)tile_count);
 	for (int t = 0; t < tile_count; t++)
-		tile_order[(size_t)t] = t;
-	std::stable_sort(tile_order.begin(), tile_order.end(), [&](int a, int b) { return load[(size_t)a] > load[(size_t)b]; });
+		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
 	raster_parallel_for(tile_count, draw_tile, nullptr);
 	chunk_count = 0;
 	filling = nullptr;
@@ -687,3 +717,11 @@ void raster_finish(void)
 }
 
 const raster_statistics *raster_get_statistics(void) { return &statistics; }
+
+void raster_set_tile_rows(int rows)
+{
+	if (rows && (rows < RASTER_MIN_TILE_HEIGHT || rows > RASTER_TILE_HEIGHT || (rows & (rows - 1))))
+		platform_report_fatal("RASTER: %d rows a tile", rows);
+	raster_finish();
+	forced_tile_rows = rows;
+}

@@ -47,7 +47,8 @@ enum
 	RASTER_SUBPIXEL_BITS = 4,
 	RASTER_SUBPIXEL = 1 << RASTER_SUBPIXEL_BITS,
 	RASTER_TILE_WIDTH = 128,     // a multiple of the longest span segment
-	RASTER_TILE_HEIGHT = 128,
+	RASTER_TILE_HEIGHT = 128,   // the most rows a tile has; fewer on small targets
+	RASTER_MIN_TILE_HEIGHT = 16,
 	RASTER_SEGMENT = 16,        // the usual span segment
 	RASTER_LONGEST_SEGMENT = 128,   // where 1/w hardly changes along rows; at most a tile's width
 };
@@ -200,6 +201,9 @@ raster_setup_function raster_select_setup_function(void);
 // Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
 // from now on.
 void raster_use_generic_spans(bool generic);
+// Tests: the rows of a tile from the next frame on, a power of two from
+// RASTER_MIN_TILE_HEIGHT to RASTER_TILE_HEIGHT; 0 chooses them by the target and workers.
+void raster_set_tile_rows(int rows);
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &fragment);
 
 std::uint32_t raster_convert_texel(int format, std::uint16_t texel);

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 #include <immintrin.h>
 
 #include "engine/platform/raster/raster_internal.h"
+#include "engine/platform/platform.h"
 
 namespace
 {
-// Written by the caller between jobs only; read by workers once a new generation is seen.
+// Written by the caller between jobs only; read by a worker once it has claimed an item.
 struct pool_job
 {
 	void (*fn)(void *, int) = nullptr;
@@ -26,20 +28,37 @@ struct alignas(64) padded_int
 {
 	std::atomic<int> value{0};
 };
+struct alignas(64) padded_word
+{
+	std::atomic<std::uint64_t> value{0};
+};
+
+// The job's state in one word, so that a worker never claims an item of one job with the
+// count of another: the job's tag, the items available (twice the count, odd once the job
+// is closed: no more items) and the next item to claim. A worker still looking at a job
+// that ended finds a new tag and leaves without touching the new job.
+constexpr int next_bits = 20;
+constexpr int limit_bits = 21;
+constexpr std::uint64_t next_mask = (1u << next_bits) - 1;
+constexpr std::uint64_t limit_mask = (1u << limit_bits) - 1;
+constexpr int tag_shift = next_bits + limit_bits;
+constexpr int max_items = 1 << (next_bits - 1);
+
+inline std::uint64_t tag_of(std::uint64_t w) { return w >> tag_shift; }
+inline int next_of(std::uint64_t w) { return (int)(w & next_mask); }
+inline int limit_of(std::uint64_t w) { return (int)((w >> next_bits) & limit_mask); }
 
 struct worker_pool
 {
 	std::vector<std::thread> threads;
 	pool_job job;
-	padded_int generation;   // a new job
-	// Items [0, limit / 2) may run; an odd limit closes the job (no more items), so that
-	// closing always changes the value a worker waits on.
-	padded_int limit;
-	padded_int next;         // the next item to claim
-	padded_int running;      // workers still in the job
-	padded_int sleepers;     // workers asleep, to be woken by a notify
-	bool stop = false;
-	bool open = false;       // a job has been started and not closed
+	padded_word work;
+	padded_int done;       // items of the current job finished
+	padded_int signal;     // changes whenever the job word does in a way waiters care about
+	padded_int sleepers;   // workers asleep, to be woken by a notify
+	std::atomic<bool> stop{false};
+	bool open = false;     // a job has been started and not closed
+	int limit = 0;         // the caller's copy of the job's limit field
 };
 
 worker_pool pool;
@@ -50,9 +69,9 @@ int worker_count = 1;
 // of microseconds on the caller and more before the worker runs.
 constexpr std::chrono::microseconds spin_time{300};
 
-// Waits until the value differs from seen; false if stop was asked meanwhile.
+// Waits until ready(); awake for spin_time, then asleep until the signal changes.
 template <typename Ready>
-void wait_for(std::atomic<int> &value, int seen, Ready ready)
+void wait_for(Ready ready)
 {
 	const auto start = std::chrono::steady_clock::now();
 	for (int round = 0;; round++)
@@ -67,54 +86,69 @@ void wait_for(std::atomic<int> &value, int seen, Ready ready)
 	for (;;)
 	{
 		pool.sleepers.value.fetch_add(1);
+		const int seen = pool.signal.value.load();
 		if (!ready())
-			value.wait(seen);
+			pool.signal.value.wait(seen);
 		pool.sleepers.value.fetch_sub(1);
 		if (ready())
 			return;
-		seen = value.load();
 	}
 }
 
-void wake_sleepers(std::atomic<int> &value)
+// Publishes a new job word and wakes the workers that sleep.
+void publish(std::uint64_t w)
 {
+	pool.work.value.store(w);
+	pool.signal.value.fetch_add(1);
 	if (pool.sleepers.value.load() > 0)
-		value.notify_all();
+		pool.signal.value.notify_all();
 }
 
-// Claims items and runs them until the job is closed and none is left. An item claimed
-// before it is available is waited for: items are claimed in order, each by one thread.
-void run_items(void)
+// Claims items of the job tagged tag and runs them until it is closed with none left or
+// another job has replaced it. Items are claimed in order, each by one thread; an item
+// claimed is always available, so no thread holds one it cannot run.
+void run_items(std::uint64_t tag)
 {
+	std::uint64_t w = pool.work.value.load(std::memory_order_acquire);
 	for (;;)
 	{
-		const int i = pool.next.value.fetch_add(1, std::memory_order_relaxed);
-		int limit = pool.limit.value.load(std::memory_order_acquire);
-		if (i >= limit / 2)
+		if (tag_of(w) != tag)
+			return;
+		const int i = next_of(w);
+		const int limit = limit_of(w);
+		if (i < limit / 2)
 		{
-			auto ready = [&] {
-				limit = pool.limit.value.load(std::memory_order_acquire);
-				return i < limit / 2 || (limit & 1);
-			};
-			wait_for(pool.limit.value, limit, ready);
-			if (i >= limit / 2)
-				return;
+			if (pool.work.value.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+			{
+				pool.job.fn(pool.job.arg, i);
+				pool.done.value.fetch_add(1, std::memory_order_release);
+				w = pool.work.value.load(std::memory_order_acquire);
+			}
+			continue;
 		}
-		pool.job.fn(pool.job.arg, i);
+		if (limit & 1)
+			return;
+		wait_for([&] {
+			w = pool.work.value.load(std::memory_order_acquire);
+			return tag_of(w) != tag || next_of(w) < limit_of(w) / 2 || (limit_of(w) & 1);
+		});
 	}
 }
 
-// seen: the generation when the thread was made; only later jobs are its.
-void worker_main(int seen)
+// seen: the tag when the thread was made; only later jobs are its.
+void worker_main(std::uint64_t seen)
 {
 	for (;;)
 	{
-		wait_for(pool.generation.value, seen, [&] { return pool.generation.value.load(std::memory_order_acquire) != seen; });
-		seen = pool.generation.value.load(std::memory_order_acquire);
-		if (pool.stop)
+		std::uint64_t tag = seen;
+		wait_for([&] {
+			tag = tag_of(pool.work.value.load(std::memory_order_acquire));
+			return tag != seen;
+		});
+		seen = tag;
+		if (pool.stop.load(std::memory_order_acquire))
 			return;
-		run_items();
-		pool.running.value.fetch_sub(1, std::memory_order_acq_rel);
+		run_items(tag);
 	}
 }
 
@@ -122,23 +156,39 @@ void start_job(void (*fn)(void *, int), void *arg)
 {
 	pool.job.fn = fn;
 	pool.job.arg = arg;
-	pool.limit.value.store(0, std::memory_order_relaxed);
-	pool.next.value.store(0, std::memory_order_relaxed);
-	pool.running.value.store((int)pool.threads.size(), std::memory_order_relaxed);
-	pool.generation.value.fetch_add(1);
-	wake_sleepers(pool.generation.value);
+	pool.done.value.store(0, std::memory_order_relaxed);
+	pool.limit = 0;
+	const std::uint64_t tag = tag_of(pool.work.value.load(std::memory_order_relaxed)) + 1;
+	publish(tag << tag_shift);
+}
+
+// Raises the open job's limit; workers only ever add to the next field below it.
+void set_limit(int limit)
+{
+	const std::uint64_t delta = (std::uint64_t)(limit - pool.limit) << next_bits;
+	pool.limit = limit;
+	pool.work.value.fetch_add(delta);
+	pool.signal.value.fetch_add(1);
+	if (pool.sleepers.value.load() > 0)
+		pool.signal.value.notify_all();
 }
 
 void stop_threads(void)
 {
 	if (pool.threads.empty())
 		return;
-	pool.stop = true;
+	pool.stop.store(true);
 	start_job(nullptr, nullptr);
 	for (auto &t : pool.threads)
 		t.join();
 	pool.threads.clear();
-	pool.stop = false;
+	pool.stop.store(false);
+}
+
+void check_count(int count)
+{
+	if (count > max_items)
+		platform_report_fatal("RASTER: %d work items in one job", count);
 }
 }
 
@@ -155,8 +205,8 @@ void raster_make_available(int count)
 {
 	if (pool.threads.empty())
 		return;
-	pool.limit.value.store(count * 2);
-	wake_sleepers(pool.limit.value);
+	check_count(count);
+	set_limit(count * 2);
 }
 
 void raster_close_job(int count)
@@ -170,11 +220,12 @@ void raster_close_job(int count)
 			pool.job.fn(pool.job.arg, i);
 		return;
 	}
-	pool.limit.value.store(count * 2 + 1);
-	wake_sleepers(pool.limit.value);
-	run_items();
-	// The last items end on the workers within their length: wait awake.
-	while (pool.running.value.load(std::memory_order_acquire) != 0)
+	check_count(count);
+	set_limit(count * 2 + 1);
+	run_items(tag_of(pool.work.value.load(std::memory_order_relaxed)));
+	// The last items end on the workers within their length: wait awake. Workers that
+	// found nothing to do are not waited for.
+	while (pool.done.value.load(std::memory_order_acquire) != count)
 		_mm_pause();
 }
 
@@ -201,7 +252,7 @@ void raster_set_worker_count(int count)
 	stop_threads();
 	worker_count = count;
 	for (int i = 1; i < count; i++)
-		pool.threads.emplace_back(worker_main, pool.generation.value.load());
+		pool.threads.emplace_back(worker_main, tag_of(pool.work.value.load()));
 }
 
 int raster_get_worker_count(void) { return worker_count; }
