@@ -27,6 +27,17 @@ raster_texture *random_texture(int format, int width, int height, int levels, st
 	return t;
 }
 
+// A texture modulating the colour, bilinear in a level, levels chosen by the mip filter.
+raster_state filtered_state(raster_texture *texture, int mip_filter)
+{
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+	s.mip_filter = (std::uint8_t)mip_filter;
+	return s;
+}
+
 struct generic_spans_guard
 {
 	~generic_spans_guard() { raster_use_generic_spans(false); }
@@ -110,11 +121,7 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 	for (int run = 0; run < 3; run++)
 	{
 		test_target t(96, 64);
-		raster_state s = plain_state();
-		s.texture = texture;
-		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
-		s.mip_filter = RASTER_MIP_FILTER_LINEAR;
+		raster_state s = filtered_state(texture, RASTER_MIP_FILTER_LINEAR);
 		s.address_u = s.address_v = (std::uint8_t)modes[run];
 		s.fog_enable = 1;
 		s.dither_enable = 1;
@@ -222,11 +229,7 @@ TEST(raster_spans, rows_of_one_triangle_read_the_level_their_footprint_asks)
 		generic_spans_guard guard;
 		raster_use_generic_spans(generic == 1);
 		test_target t(64, 120);
-		raster_state s = plain_state();
-		s.texture = texture;
-		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
-		s.mip_filter = RASTER_MIP_FILTER_POINT;
+		const raster_state s = filtered_state(texture, RASTER_MIP_FILTER_POINT);
 		raster_set_state(&s);
 		// One triangle over the whole target: 1/w grows from far_rhw at the top to 1 at the
 		// bottom, u is one texel a pixel across and v runs 16 repeats down.
