@@ -290,8 +290,10 @@ void register_group(group_kind kind, int threads)
 			for (int workers : {1, threads})
 				for (int area : {8, 32, 128})
 					b->Args({area, workers, size, size == 640 ? 480 : 1080, 0});
-		b->Args({8, 1, 640, 480, 1});
-		b->Args({32, 1, 640, 480, 1});
+		// Bilinear, as the game samples most textures.
+		for (int size : {640, 1920})
+			for (int area : {8, 32})
+				b->Args({area, 1, size, size == 640 ? 480 : 1080, 1});
 		b->Args({8192, 1, 640, 480, 0});
 		b->Args({32, threads, 1920, 1080, 1});
 		b->UseRealTime()->Unit(benchmark::kMillisecond);
