@@ -1,6 +1,7 @@
 // The span functions are built twice (generic and AVX2, chosen at run time): both must
 // make the same pixels, or the picture would depend on the machine.
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,17 @@ raster_texture *random_texture(int format, int width, int height, int levels, st
 	}
 	raster_texture_changed(t);
 	return t;
+}
+
+// A texture modulating the colour, bilinear in a level, levels chosen by the mip filter.
+raster_state filtered_state(raster_texture *texture, int mip_filter)
+{
+	raster_state s = plain_state();
+	s.texture = texture;
+	s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+	s.mip_filter = (std::uint8_t)mip_filter;
+	return s;
 }
 
 struct generic_spans_guard
@@ -109,11 +121,7 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 	for (int run = 0; run < 3; run++)
 	{
 		test_target t(96, 64);
-		raster_state s = plain_state();
-		s.texture = texture;
-		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
-		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
-		s.mip_filter = RASTER_MIP_FILTER_LINEAR;
+		raster_state s = filtered_state(texture, RASTER_MIP_FILTER_LINEAR);
 		s.address_u = s.address_v = (std::uint8_t)modes[run];
 		s.fog_enable = 1;
 		s.dither_enable = 1;
@@ -197,6 +205,54 @@ TEST(raster_spans, a_dithered_blend_that_adds_nothing_leaves_the_picture)
 				changed += t.colour[i] != before[i];
 			EXPECT_EQ(changed, 0);
 		}
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster_spans, rows_of_one_triangle_read_the_level_their_footprint_asks)
+{
+	// Ground seen at a slant in one tile: the far rows read coarser levels than the near
+	// ones, and every segment must show the level its own footprint picks, not the one a
+	// segment or a row before it read. Each level is one colour.
+	const int levels = 7;
+	raster_texture *texture = raster_create_texture(RASTER_TEXEL_565, 64, 64, levels);
+	std::uint16_t level_colour[levels];
+	for (int l = 0; l < levels; l++)
+	{
+		level_colour[l] = (std::uint16_t)((4 * l) << 11 | (63 - 9 * l) << 5 | 31);
+		std::uint16_t *p = raster_get_texture_texels(texture, l, nullptr);
+		std::fill(p, p + raster_get_texture_width(texture, l) * raster_get_texture_height(texture, l), level_colour[l]);
+	}
+	raster_texture_changed(texture);
+	for (int generic = 0; generic < 2; generic++)
+	{
+		generic_spans_guard guard;
+		raster_use_generic_spans(generic == 1);
+		test_target t(64, 120);
+		const raster_state s = filtered_state(texture, RASTER_MIP_FILTER_POINT);
+		raster_set_state(&s);
+		// One triangle over the whole target: 1/w grows from far_rhw at the top to 1 at the
+		// bottom, u is one texel a pixel across and v runs 16 repeats down.
+		const float far_rhw = 0.05f, corner_rhw = 2.0f - far_rhw;
+		raster_vertex q[3] = {make_vertex(0, 0, 0xFFFFFFFF, 0, 0, 0.5f, far_rhw), make_vertex(128, 0, 0xFFFFFFFF, 2, 0, 0.5f, far_rhw),
+			make_vertex(0, 240, 0xFFFFFFFF, 0, 32.0f / corner_rhw, 0.5f, corner_rhw)};
+		raster_draw_triangle_fan(q, 3);
+		raster_finish();
+		// Up every column the footprint only grows.
+		bool seen[levels] = {};
+		for (int x = 0; x < 64; x++)
+		{
+			int previous = 0;
+			for (int y = 119; y >= 0; y--)
+			{
+				const int level = (int)(std::find(level_colour, level_colour + levels, t.pixel(x, y)) - level_colour);
+				ASSERT_LT(level, levels) << "column " << x << " row " << y;
+				ASSERT_GE(level, previous) << "column " << x << " row " << y;
+				previous = level;
+				seen[level] = true;
+			}
+		}
+		EXPECT_GE(std::count(seen, seen + levels, true), 4);
 	}
 	raster_destroy_texture(texture);
 }
