@@ -585,19 +585,24 @@ TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 		int b_links[3];
 		int first;
 		int refused;
+		int c_links[3] = {-1, -1, -1};   // thing c, on no list unless a case puts it there
 	};
-	// indices: owner 1, a 2, b 3
+	// indices: owner 1, a 2, b 3, c 4
 	const stream_case cases[] = {
 		{"a loop of two", {1, 3, -1}, {1, 2, 2}, 2, 1},
 		{"two chains on one owner", {1, -1, -1}, {1, -1, -1}, 2, 1},
 		{"neighbours without an owner", {-1, 3, -1}, {-1, -1, 2}, -1, 1},
 		{"a link to a thing of no list", {1, 2, -1}, {1, -1, -1}, 2, 1},
 		{"a sound list, to show the stream is read as meant", {1, 3, -1}, {1, -1, 2}, 2, 0},
+		// b names c before it, so c is given the owner; then a, the first, takes b as its
+		// successor and c is left naming an owner whose list does not hold it
+		{"a member only the fix-ups link, left off the list", {1, 3, -1}, {1, -1, 4}, 2, 1},
+		{"c linked in full, to show the stream is read as meant", {1, 3, -1}, {1, -1, 2}, 4, 0, {1, 2, -1}},
 	};
 	for (const stream_case &c : cases)
 	{
 		fresh_world();
-		unsigned char bytes[256];
+		unsigned char bytes[512];
 		open_pack_buffer(bytes, sizeof(bytes));
 		pack_entity_type(TEST_OWNER);
 		pack_entity_index(1);
@@ -605,10 +610,13 @@ TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 		pack_entity_index(c.first);
 		pack_bare_thing(2, c.a_links);
 		pack_bare_thing(3, c.b_links);
+		pack_bare_thing(4, c.c_links);
 		pack_entity_type(ENTITY_TYPE_UNKNOWN);
 		int length = close_pack_buffer();
 		stream.assign(bytes, bytes + length);
 		EXPECT_EQ(unpack(), c.refused) << c.name << ": " << get_last_entity_data_error();
+		// emptying the world follows no stale link
+		destroy_all_local_entities();
 	}
 }
 

@@ -342,10 +342,16 @@ int check_lists(int list_type)
 		if (marks.visit(owner) && !check_owner_list(owner, list_type))
 			return 0;
 	}
-	// and every member that names an owner is on that owner's list
+	// and every member that names an owner is on that owner's list, the ones the fix-ups
+	// gave an owner too: another chain may have taken their place as first
 	for (entity *en : link_fix_ups[list_type])
 	{
 		if (get_local_entity_parent(en, list_type) && reached.visit(en))
+			return 0;
+	}
+	for (const auto &[en, fixed_list_type] : fixed_up_links)
+	{
+		if (fixed_list_type == list_type && get_local_entity_parent(en, list_type) && reached.visit(en))
 			return 0;
 	}
 	return 1;
