@@ -18,7 +18,7 @@ build=${FX_BUILD_DIR:-$top/build-$([ "$kind" = address ] && echo asan || echo ts
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp}
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 1800 "$@"
