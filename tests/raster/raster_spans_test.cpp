@@ -256,3 +256,71 @@ TEST(raster_spans, rows_of_one_triangle_read_the_level_their_footprint_asks)
 	}
 	raster_destroy_texture(texture);
 }
+
+// Tiny triangles take a block of two rows and eight columns and read texels only for the
+// groups of four pixels they draw; a triangle at any column of a block, one that reaches
+// into the next block, and one partly hidden by depth must read the texels the generic
+// build reads.
+TEST(raster_spans, tiny_triangles_read_their_texels_at_any_column)
+{
+	generic_spans_guard guard;
+	std::mt19937 texel_random(9);
+	raster_texture *wrapped = random_texture(RASTER_TEXEL_565, 32, 32, 6, texel_random);
+	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 20, 1, texel_random);
+	struct shape_case
+	{
+		float width, height;
+	};
+	// One column, one group of four, across two groups, across two blocks.
+	const shape_case shapes[] = {{1.0f, 2.0f}, {3.0f, 3.0f}, {4.0f, 2.0f}, {6.0f, 4.0f}, {10.0f, 3.0f}};
+	struct state_case
+	{
+		raster_texture *texture;
+		int address, mip_filter;
+	};
+	const state_case states[] = {
+		{wrapped, RASTER_ADDRESS_WRAP, RASTER_MIP_FILTER_NONE},     // bilinear, wrapped
+		{wrapped, RASTER_ADDRESS_WRAP, RASTER_MIP_FILTER_LINEAR},   // trilinear, wrapped
+		{odd, RASTER_ADDRESS_CLAMP, RASTER_MIP_FILTER_NONE},        // bilinear, clamped
+		{wrapped, RASTER_ADDRESS_CLAMP, RASTER_MIP_FILTER_LINEAR},  // trilinear, clamped
+	};
+	std::vector<std::uint16_t> pictures[2];
+	for (int run = 0; run < 2; run++)
+	{
+		raster_use_generic_spans(run == 0);
+		test_target t(200, 120, 0x1234, 0x8000);
+		int row = 0;
+		for (const state_case &sc : states)
+		{
+			raster_state s = filtered_state(sc.texture, sc.mip_filter);
+			s.address_u = s.address_v = (std::uint8_t)sc.address;
+			s.z_enable = 1;
+			s.z_write = 1;
+			s.fog_enable = 1;
+			s.fog_colour = 0x40A020;
+			raster_set_state(&s);
+			for (const shape_case &shape : shapes)
+			{
+				for (int column = 0; column < 16; column++)
+				{
+					const float x = (float)(column * 12 + column % 8), y = (float)(row * 6) + (column % 2 ? 0.5f : 0.0f);
+					// Depth across: the stored 0x8000 hides the right part of odd columns.
+					const float z_left = 0.3f, z_right = column % 2 ? 0.8f : 0.4f;
+					const float u = 0.37f * (float)column, v = 0.11f * (float)row;
+					raster_vertex tri[3] = {
+						make_vertex(x - 0.5f, y - 0.5f, 0xFFC08040, u, v, z_left, 1.0f, 0x80FFFFFF),
+						make_vertex(x + shape.width - 0.5f, y - 0.5f, 0xFF40C0FF, u + shape.width / 30.0f, v, z_right, 1.0f, 0x20FFFFFF),
+						make_vertex(x - 0.5f, y + shape.height - 0.5f, 0xFFFFFFFF, u, v + shape.height / 30.0f, z_left, 1.0f, 0xFFFFFFFF),
+					};
+					raster_draw_triangle_fan(tri, 3);
+				}
+				row++;
+			}
+		}
+		raster_finish();
+		pictures[run] = t.colour;
+	}
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+	raster_destroy_texture(wrapped);
+	raster_destroy_texture(odd);
+}

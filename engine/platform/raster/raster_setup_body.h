@@ -53,11 +53,29 @@ RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const doub
 
 RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const double4 &base, const double4 &dadx, const double4 &dady)
 {
+#if defined(RASTER_SPANS_AVX2)
+	// Whole numbers under 2^51 plus 1.5 2^52 keep their low bits in the mantissa's.
+	const __m256d whole = _mm256_add_pd(_mm256_round_pd((__m256d)base, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _mm256_set1_pd(6755399441055744.0));
+	const __m128i low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(whole), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_base[channel]), low);
+#else
 	for (int i = 0; i < 4; i++)
 		s.affine_base[channel + i] = low_bits(base[i]);
+#endif
 	const int32x4 ix = __builtin_convertvector(dadx, int32x4), iy = __builtin_convertvector(dady, int32x4);
 	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
 	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
+}
+
+// The bytes of a packed colour, b g r a.
+RASTER_INLINE void colour_lanes(std::uint32_t colour, double4 &c)
+{
+#if defined(RASTER_SPANS_AVX2)
+	c = (double4)_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)colour)));
+#else
+	const int32x4 bytes = {(int)(colour & 255), (int)((colour >> 8) & 255), (int)((colour >> 16) & 255), (int)(colour >> 24)};
+	c = __builtin_convertvector(bytes, double4);
+#endif
 }
 
 // Two bytes of a packed colour, times q.
@@ -203,10 +221,7 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 		}
 		double4 c[3];
 		for (int i = 0; i < 3; i++)
-		{
-			const std::uint32_t colour = k == 0 ? v[i].diffuse : v[i].specular;
-			c[i] = double4{(double)(colour & 255), (double)((colour >> 8) & 255), (double)((colour >> 16) & 255), (double)(colour >> 24)};
-		}
+			colour_lanes(k == 0 ? v[i].diffuse : v[i].specular, c[i]);
 		double4 dadx, dady;
 		gradients(f, c[0], c[1], c[2], dadx, dady);
 		dadx *= 65536.0;

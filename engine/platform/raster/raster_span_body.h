@@ -382,12 +382,23 @@ RASTER_INLINE __m128i srli16(__m128i a) { return _mm_srli_epi16(a, N); }
 template <int N>
 RASTER_INLINE __m128i slli16(__m128i a) { return _mm_slli_epi16(a, N); }
 RASTER_INLINE int movemask(__m128i a) { return _mm_movemask_epi8(a); }
+RASTER_INLINE int drawn_quads(__m128i pass)
+{
+	const unsigned m = (unsigned)_mm_movemask_epi8(pass);
+	return (int)((m & 0xFF) != 0) | (int)((m & 0xFF00) != 0) << 1;
+}
 #if defined(RASTER_SPANS_AVX2)
 template <int N>
 RASTER_INLINE __m256i srli16(__m256i a) { return _mm256_srli_epi16(a, N); }
 template <int N>
 RASTER_INLINE __m256i slli16(__m256i a) { return _mm256_slli_epi16(a, N); }
 RASTER_INLINE int movemask(__m256i a) { return _mm256_movemask_epi8(a); }
+// Bit k set where any of the pixels 4k to 4k + 3 of a mask of 16-bit lanes is.
+RASTER_INLINE int drawn_quads(__m256i pass)
+{
+	const unsigned m = (unsigned)_mm256_movemask_epi8(pass);
+	return (int)((m & 0xFF) != 0) | (int)((m & 0xFF00) != 0) << 1 | (int)((m & 0xFF0000) != 0) << 2 | (int)((m & 0xFF000000) != 0) << 3;
+}
 #endif
 
 // What belongs to a width: the register, the 32-bit lane vectors, the pixel count and the
@@ -591,7 +602,9 @@ RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *
 }
 
 // Left and right texels of a group from the pairs at a row's indices, in the lo / hi layout.
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v4i lo, v4i hi, __m128i (&left)[2], __m128i (&right)[2])
+// quads: the groups of four pixels that are drawn (bit k for pixels 4k to 4k + 3); the
+// AVX2 build leaves the others' texels at zero.
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v4i lo, v4i hi, __m128i (&left)[2], __m128i (&right)[2], int)
 {
 	alignas(16) std::uint32_t at[8];
 	std::memcpy(at, &lo, sizeof lo);
@@ -602,22 +615,24 @@ RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v4i lo, v4i hi, _
 
 #if defined(RASTER_SPANS_AVX2)
 // The pairs at eight indices in two gathers of four, split into left and right texels in
-// the same lane order as the indices.
-RASTER_INLINE void gather_pairs(const std::uint32_t *texels, v8i index, __m256i &left, __m256i &right)
+// the same lane order as the indices; a gather whose four pixels are not drawn (need bit
+// 0 for the first four, 1 for the others) is left out. Small triangles leave most out.
+RASTER_INLINE void gather_pairs(const std::uint32_t *texels, v8i index, __m256i &left, __m256i &right, int need)
 {
 	const long long *base = reinterpret_cast<const long long *>(texels);
 	const __m256i i = (__m256i)index;
-	const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(i), 4));
-	const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(i, 1), 4));
+	const __m256 a = need & 1 ? _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(i), 4)) : _mm256_setzero_ps();
+	const __m256 b = need & 2 ? _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(i, 1), 4)) : _mm256_setzero_ps();
 	// Each 128-bit half holds two pixels of a and two of b: put a's four first.
 	left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
 	right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v8i lo, v8i hi, __m256i (&left)[2], __m256i (&right)[2])
+RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v8i lo, v8i hi, __m256i (&left)[2], __m256i (&right)[2], int quads)
 {
-	gather_pairs(texels, lo, left[0], right[0]);
-	gather_pairs(texels, hi, left[1], right[1]);
+	// lo holds pixels 0-3 and 8-11, hi 4-7 and 12-15.
+	gather_pairs(texels, lo, left[0], right[0], (quads & 1) | (quads >> 1 & 2));
+	gather_pairs(texels, hi, left[1], right[1], (quads >> 1 & 1) | (quads >> 2 & 2));
 }
 #endif
 
@@ -625,14 +640,14 @@ RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v8i lo, v8i hi, _
 // lo / hi layout, with weights 0..256 across and down.
 template <typename L>
 RASTER_INLINE texel_channels<L> bilinear_from_pairs(const std::uint32_t *texels, typename L::i32 upper_lo, typename L::i32 upper_hi,
-	typename L::i32 lower_lo, typename L::i32 lower_hi, typename L::vec fu, typename L::vec fv, bool alpha)
+	typename L::i32 lower_lo, typename L::i32 lower_hi, typename L::vec fu, typename L::vec fv, bool alpha, int quads)
 {
 	using V = typename L::vec;
 	const V full = L::set1(256), gu = sub16(full, fu), gv = sub16(full, fv);
 	V l[2], r[2];
-	load_row_pairs(texels, upper_lo, upper_hi, l, r);
+	load_row_pairs(texels, upper_lo, upper_hi, l, r, quads);
 	const texel_channels<L> top = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
-	load_row_pairs(texels, lower_lo, lower_hi, l, r);
+	load_row_pairs(texels, lower_lo, lower_hi, l, r, quads);
 	const texel_channels<L> bottom = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
 	return lerp_channels<L>(top, bottom, fv, gv, alpha);
 }
@@ -939,7 +954,7 @@ struct pixel_run
 
 	// Bilinear samples of a wrapped power-of-two level at the given lanes: each row's two
 	// neighbours in one load from the padded rows.
-	static RASTER_INLINE texel_channels<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	static RASTER_INLINE texel_channels<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quads)
 	{
 		const I half = I{} + 0x8000;
 		const I u_first = ulo - half, u_second = uhi - half;
@@ -950,13 +965,13 @@ struct pixel_run
 		const I u0_second = (u_second >> 16) & width_mask, row_second = v_second >> 16;
 		const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
 		return bilinear_from_pairs<L>(s.padded, row_start(row_first & height_mask) + u0_first, row_start(row_second & height_mask) + u0_second,
-			row_start((row_first + 1) & height_mask) + u0_first, row_start((row_second + 1) & height_mask) + u0_second, fu, fv, alpha);
+			row_start((row_first + 1) & height_mask) + u0_first, row_start((row_second + 1) & height_mask) + u0_second, fu, fv, alpha, quads);
 	}
 
 	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
 	// given lanes. A row's two texels come in one load from the column clamped to one
 	// before the last; past either edge both are the edge texel, so the weight takes it whole.
-	static RASTER_INLINE texel_channels<L> clamped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	static RASTER_INLINE texel_channels<L> clamped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quads)
 	{
 		const I half = I{} + 0x8000;
 		const I u_first = ulo - half, u_second = uhi - half;
@@ -983,32 +998,33 @@ struct pixel_run
 		V fu = bilinear_weights(u_first, u_second);
 		fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
 		fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
-		return bilinear_from_pairs<L>(s.argb, upper_first, upper_second, lower_first, lower_second, fu, fv, alpha);
+		return bilinear_from_pairs<L>(s.argb, upper_first, upper_second, lower_first, lower_second, fu, fv, alpha, quads);
 	}
 
-	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
+	// quads: the groups of four pixels drawn (see load_row_pairs).
+	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k, int quads) const
 	{
 		if constexpr (TEX == 2)
 			return split_texels_times_257(texel_lo, texel_hi);
 		if constexpr (TEX == 3)
-			return wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha_needed && k.texture_alpha);
+			return wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha_needed && k.texture_alpha, quads);
 		if constexpr (TEX == 5)
 		{
 			const bool alpha = alpha_needed && k.texture_alpha;
-			const texel_channels<L> t = wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			const texel_channels<L> t = wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quads);
 			if (!mip_blend)
 				return t;
 			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
-			return lerp_channels<L>(t, wrapped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
+			return lerp_channels<L>(t, wrapped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha, quads), f, g, alpha);
 		}
 		if constexpr (TEX == 4)
 		{
 			const bool alpha = alpha_needed && k.texture_alpha;
-			const texel_channels<L> t = clamped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			const texel_channels<L> t = clamped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quads);
 			if (!mip_blend)
 				return t;
 			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
-			return lerp_channels<L>(t, clamped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
+			return lerp_channels<L>(t, clamped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha, quads), f, g, alpha);
 		}
 		// Any sampler, with a second level blended in.
 		alignas(32) std::uint32_t t[P];
@@ -1074,7 +1090,7 @@ struct pixel_run
 			if (k.texture_colour || (alpha_needed && k.texture_alpha))
 			{
 				// Texels times 257 against the 8.8 colours: the high half is the product in 8.8.
-				const texel_channels<L> t = fetch_texels(k);
+				const texel_channels<L> t = fetch_texels(k, drawn_quads(pass));
 				auto times = [&](V texel, int i) {
 					return srli16<8>(mulhi_u16(texels_times_257 ? texel : or_bits(slli16<8>(texel), texel), lanes(i)));
 				};
