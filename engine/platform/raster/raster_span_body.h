@@ -708,10 +708,19 @@ RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, cons
 	// Weights in both 16-bit halves of a lane: bytes 128 - f and f across, f << 8 down.
 	const __m256i across[2] = {(__m256i)(fu_lo * 0x00FF00FF + 0x00800080), (__m256i)(fu_hi * 0x00FF00FF + 0x00800080)};
 	const __m256i down[2] = {(__m256i)(fv_lo * 0x01000100), (__m256i)(fv_hi * 0x01000100)};
-	const long long *upper_pairs = reinterpret_cast<const long long *>(upper), *lower_pairs = reinterpret_cast<const long long *>(lower);
+	// Pairs loaded through general registers, two indices at a time: on this work quicker
+	// than the gather instruction, and the lower row reuses the upper row's indices.
+	auto load_pairs4 = [&](const std::uint32_t *texels, __m128i index) RASTER_LAMBDA_INLINE {
+		const std::uint64_t i01 = (std::uint64_t)_mm_cvtsi128_si64(index), i23 = (std::uint64_t)_mm_extract_epi64(index, 1);
+		auto two = [&](std::uint64_t i) RASTER_LAMBDA_INLINE {
+			return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + (std::uint32_t)i))),
+				reinterpret_cast<const double *>(texels + (i >> 32))));
+		};
+		return _mm256_set_m128i(two(i23), two(i01));
+	};
 	auto quarter = [&](__m128i upper_index, __m128i lower_index, __m256i across_weights, __m256i down_weights) RASTER_LAMBDA_INLINE {
-		const __m256i top = weigh_pairs(_mm256_i32gather_epi64(upper_pairs, upper_index, 4), across_weights, biased);
-		const __m256i bottom = weigh_pairs(_mm256_i32gather_epi64(lower_pairs, lower_index, 4), across_weights, biased);
+		const __m256i top = weigh_pairs(load_pairs4(upper, upper_index), across_weights, biased);
+		const __m256i bottom = weigh_pairs(load_pairs4(lower, lower_index), across_weights, biased);
 		return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), down_weights));
 	};
 	const __m256i ul = (__m256i)upper_lo, uh = (__m256i)upper_hi, ll = (__m256i)lower_lo, lh = (__m256i)lower_hi;
