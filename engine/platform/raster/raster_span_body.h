@@ -109,11 +109,12 @@ RASTER_INLINE fine_texel blend_fine(fine_texel a, const fine_texel &b, std::uint
 	return a;
 }
 
+// Rounded down to 0..255.
 RASTER_INLINE std::uint32_t finish_fine(const fine_texel &t)
 {
 	std::uint32_t argb = 0;
 	for (int c = 0; c < 4; c++)
-		argb |= (std::uint32_t)((t.c[c] + 16448) >> 7) << (8 * c);
+		argb |= (std::uint32_t)((t.c[c] + 16384) >> 7) << (8 * c);
 	return argb;
 }
 
@@ -668,12 +669,12 @@ RASTER_INLINE fine_lanes<lanes8> bilinear_rows(const std::uint32_t *upper, const
 	return t;
 }
 
-// The texels, rounded to 0..255, times 257.
+// The texels, rounded down to 0..255, times 257.
 RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
 {
-	const __m128i round = _mm_set1_epi16(16448);
+	const __m128i level = _mm_set1_epi16(16384);
 	auto channel = [&](__m128i v) RASTER_LAMBDA_INLINE {
-		v = _mm_srli_epi16(_mm_add_epi16(v, round), 7);
+		v = _mm_srli_epi16(_mm_add_epi16(v, level), 7);
 		return _mm_or_si128(_mm_slli_epi16(v, 8), v);
 	};
 	return {channel(t.part[0]), channel(t.part[1]), channel(t.part[2]), channel(t.part[3])};
@@ -732,8 +733,8 @@ RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, cons
 
 RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t)
 {
-	const __m256i round = _mm256_set1_epi16(16448);
-	auto texels = [&](__m256i v) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_add_epi16(v, round), 7); };
+	const __m256i level = _mm256_set1_epi16(16384);
+	auto texels = [&](__m256i v) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_add_epi16(v, level), 7); };
 	// Pixels 0-3 and 8-11, then 4-7 and 12-15, as the texels of a group come.
 	return split_texels_times_257(_mm256_packus_epi16(texels(t.part[0]), texels(t.part[1])), _mm256_packus_epi16(texels(t.part[2]), texels(t.part[3])));
 }
