@@ -615,17 +615,23 @@ struct tile_rows_guard
 {
 	~tile_rows_guard() { raster_set_tile_rows(0); }
 };
+
+// A 64 x 64 texture of random texels.
+raster_texture *make_noise_texture(unsigned seed)
+{
+	std::vector<std::uint16_t> texels(64 * 64);
+	std::mt19937 random(seed);
+	for (auto &texel : texels)
+		texel = (std::uint16_t)random();
+	return make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+}
 }
 
 TEST(raster, same_pixels_whatever_the_worker_count_and_tile_rows)
 {
 	worker_count_guard guard;
 	tile_rows_guard rows_guard;
-	std::vector<std::uint16_t> texels(64 * 64);
-	std::mt19937 random(3);
-	for (auto &texel : texels)
-		texel = (std::uint16_t)random();
-	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+	raster_texture *texture = make_noise_texture(3);
 	// Targets whose sides are not whole tiles, one of them narrower than a tile; rows of
 	// 0 are the ones chosen for the target and the workers.
 	const int sizes[][2] = {{200, 150}, {97, 301}, {640, 33}};
@@ -659,11 +665,7 @@ TEST(raster, frames_after_changes_of_workers_and_tiles_keep_their_pixels)
 {
 	worker_count_guard guard;
 	tile_rows_guard rows_guard;
-	std::vector<std::uint16_t> texels(64 * 64);
-	std::mt19937 random(7);
-	for (auto &texel : texels)
-		texel = (std::uint16_t)random();
-	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+	raster_texture *texture = make_noise_texture(7);
 	const int sizes[][2] = {{700, 300}, {250, 450}};
 	std::vector<std::uint16_t> pictures[2];
 	for (int s = 0; s < 2; s++)
