@@ -87,9 +87,8 @@ std::vector<std::uint64_t> tile_keys;
 // With several workers each thread first draws the tiles it drew in the last frame, whose
 // pixels are still in its caches (a tile drawn by another thread than the frame before
 // fetches all of them from another core's caches or memory); a thread with none left takes
-// the least busy tiles from the ends of the others' lists. Thread k's tiles, busiest
-// first, are owned_tiles[starts[k]] up to owned_tiles[starts[k + 1]]; its list's next
-// tile and end are claimed in one word.
+// tiles from the ends of the others' lists. Thread k's tiles are owned_tiles[starts[k]] up
+// to owned_tiles[starts[k + 1]]; its list's next tile and end are claimed in one word.
 constexpr std::uint8_t no_owner = 0xFF;
 std::vector<std::uint8_t> tile_owner;   // the thread that drew each tile last
 std::vector<int> owned_tiles;
@@ -99,6 +98,10 @@ struct alignas(64) owned_list
 	std::atomic<std::uint64_t> range{0};   // the next tile to draw, and the end above it
 };
 owned_list owned_lists[RASTER_MAX_WORKERS];
+// A list is in the busiest-first order, and reversed every other frame: a thread then
+// starts with the tiles it drew last, still in its nearest caches, instead of those pushed
+// out of them since.
+bool tiles_reversed = false;
 raster_statistics statistics{};
 
 void validate(int value, int count, const char *what)
@@ -613,6 +616,10 @@ void share_tiles(int workers)
 		const int t = tile_order[(size_t)i];
 		owned_tiles[(size_t)fill[tile_owner[(size_t)t]]++] = t;
 	}
+	tiles_reversed = !tiles_reversed;
+	if (tiles_reversed)
+		for (int k = 0; k < workers; k++)
+			std::reverse(owned_tiles.begin() + owned_starts[k], owned_tiles.begin() + owned_starts[k + 1]);
 	for (int k = 0; k < workers; k++)
 		owned_lists[k].range.store((std::uint64_t)owned_starts[k + 1] << 32 | (std::uint32_t)owned_starts[k], std::memory_order_relaxed);
 }
