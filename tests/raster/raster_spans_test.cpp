@@ -54,7 +54,9 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random),
 		random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random),   // not a power of two
 		random_texture(RASTER_TEXEL_4444, 1, 16, 1, texel_random),    // one column
+		random_texture(RASTER_TEXEL_4444, 32, 16, 6, texel_random),   // alpha in every level
 	};
+	const int texture_count = (int)(sizeof textures / sizeof textures[0]);
 	std::vector<std::uint16_t> pictures[2], depths[2];
 	for (int run = 0; run < 2; run++)
 	{
@@ -67,7 +69,7 @@ TEST(raster_spans, same_pixels_whatever_the_instruction_set)
 		for (int i = 0; i < 1200; i++)
 		{
 			raster_state s = plain_state();
-			s.texture = i % 4 ? textures[(i + i / 4) % 4] : nullptr;
+			s.texture = i % 4 ? textures[(i + i / 4) % texture_count] : nullptr;
 			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
 			s.alpha_op = (std::uint8_t)(i % 2 ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_SELECT_DIFFUSE);
 			s.blend = (std::uint8_t)(i % 3);

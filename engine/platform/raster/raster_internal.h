@@ -23,8 +23,10 @@ struct raster_texture_level
 	std::unique_ptr<std::uint16_t[], raster_free> texels;
 	// The texels expanded to 0xAARRGGBB for filtering; made from them, never cleared first.
 	std::unique_ptr<std::uint32_t[]> argb;
-	// Power-of-two levels again with one more texel a row, the row's first: a wrapped
-	// bilinear sample reads its two neighbours in a row with one load. Null otherwise.
+	// Power-of-two levels again with one more texel a row, the row's first, and one more
+	// row, the first: a wrapped bilinear sample reads its two neighbours in a row with one
+	// load, and the row below at the same index a row on. The top bit of every channel is
+	// flipped (signed bytes for the spans' byte multiplies). Null otherwise.
 	std::unique_ptr<std::uint32_t[]> argb_padded;
 };
 

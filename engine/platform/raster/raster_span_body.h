@@ -2,6 +2,7 @@
 // raster_span_avx2.cpp) after the standard headers; every copy makes the same pixels.
 
 #define RASTER_INLINE inline __attribute__((always_inline))
+#define RASTER_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace
 {
@@ -64,7 +65,59 @@ RASTER_INLINE std::uint32_t lerp_argb(std::uint32_t a, std::uint32_t b, std::uin
 	return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
+// Bilinear samples are weighed in 7 bits and kept in 1/128ths of a level until the last
+// step; the spans do the same sums in vector lanes, so every path gives the same texels.
+// A channel's value v stands for (v + 16384) / 128.
+struct fine_texel
+{
+	int c[4];   // b, g, r, a
+};
+
+// (a b + 2^14) >> 15: the rounded high half of a product, as the vector instruction has it.
+RASTER_INLINE int mulhrs(int a, int b) { return (a * b + 0x4000) >> 15; }
+
+// Two texels weighed 128 - f and f (f 0..127), less 128 levels.
+RASTER_INLINE int weigh_pair(std::uint32_t left, std::uint32_t right, int shift, int f)
+{
+	return (128 - f) * (int)((left >> shift) & 255) + f * (int)((right >> shift) & 255) - 16384;
+}
+
 // u, v in texels, 16.16 fixed.
+RASTER_INLINE fine_texel sample_fine(const sampler &s, int u, int v)
+{
+	u -= 0x8000;
+	v -= 0x8000;
+	const int fu = (u >> 9) & 127, fv = (v >> 9) & 127;
+	int u0 = address(u >> 16, s.width, s.width_mask, s.address_u);
+	int u1 = address((u >> 16) + 1, s.width, s.width_mask, s.address_u);
+	const std::uint32_t *row0 = s.argb + address(v >> 16, s.height, s.height_mask, s.address_v) * s.width;
+	const std::uint32_t *row1 = s.argb + address((v >> 16) + 1, s.height, s.height_mask, s.address_v) * s.width;
+	fine_texel t;
+	for (int c = 0; c < 4; c++)
+	{
+		const int top = weigh_pair(row0[u0], row0[u1], 8 * c, fu), bottom = weigh_pair(row1[u0], row1[u1], 8 * c, fu);
+		t.c[c] = top + mulhrs(bottom - top, fv << 8);
+	}
+	return t;
+}
+
+// The second level's samples weighed in by f, 0..255.
+RASTER_INLINE fine_texel blend_fine(fine_texel a, const fine_texel &b, std::uint32_t f)
+{
+	for (int c = 0; c < 4; c++)
+		a.c[c] += mulhrs(b.c[c] - a.c[c], (int)(f << 7));
+	return a;
+}
+
+// Rounded down to 0..255.
+RASTER_INLINE std::uint32_t finish_fine(const fine_texel &t)
+{
+	std::uint32_t argb = 0;
+	for (int c = 0; c < 4; c++)
+		argb |= (std::uint32_t)((t.c[c] + 16384) >> 7) << (8 * c);
+	return argb;
+}
+
 RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 {
 	if (s.filter == RASTER_FILTER_POINT)
@@ -73,42 +126,7 @@ RASTER_INLINE std::uint32_t sample(const sampler &s, int u, int v)
 		int iv = address(v >> 16, s.height, s.height_mask, s.address_v);
 		return s.argb[iv * s.width + iu];
 	}
-	u -= 0x8000;
-	v -= 0x8000;
-	std::uint32_t fu = (u >> 8) & 255, fv = (v >> 8) & 255;
-	fu += fu >> 7;
-	fv += fv >> 7;
-	int u0 = address(u >> 16, s.width, s.width_mask, s.address_u);
-	int u1 = address((u >> 16) + 1, s.width, s.width_mask, s.address_u);
-	const std::uint32_t *row0 = s.argb + address(v >> 16, s.height, s.height_mask, s.address_v) * s.width;
-	const std::uint32_t *row1 = s.argb + address((v >> 16) + 1, s.height, s.height_mask, s.address_v) * s.width;
-	std::uint32_t top = lerp_argb(row0[u0], row0[u1], fu);
-	std::uint32_t bottom = lerp_argb(row1[u0], row1[u1], fu);
-	return lerp_argb(top, bottom, fv);
-}
-
-// Texel kinds of a span: 1 any sampler; 2 point and 3 bilinear on a wrapped power-of-two level;
-// 4 bilinear clamped on both axes, any size; 5 bilinear on wrapped power-of-two levels. 4 and
-// 5 blend the next level in where the footprint asks (trilinear).
-template <int TEX>
-RASTER_INLINE std::uint32_t fetch(const sampler &s, int u, int v)
-{
-	if (TEX == 2)
-		return s.argb[((v >> s.row_shift) & s.row_mask) | ((u >> 16) & s.width_mask)];
-	if (TEX == 3)
-	{
-		u -= 0x8000;
-		v -= 0x8000;
-		std::uint32_t fu = (u >> 8) & 255, fv = (v >> 8) & 255;
-		fu += fu >> 7;
-		fv += fv >> 7;
-		const int u0 = (u >> 16) & s.width_mask, u1 = (u0 + 1) & s.width_mask;
-		const int r0 = (v >> s.row_shift) & s.row_mask, r1 = (r0 + s.width) & s.row_mask;
-		std::uint32_t top = lerp_argb(s.argb[r0 | u0], s.argb[r0 | u1], fu);
-		std::uint32_t bottom = lerp_argb(s.argb[r1 | u0], s.argb[r1 | u1], fu);
-		return lerp_argb(top, bottom, fv);
-	}
-	return sample(s, u, v);
+	return finish_fine(sample_fine(s, u, v));
 }
 
 RASTER_INLINE int saturate(int v) { return v > 255 ? 255 : v; }
@@ -567,15 +585,46 @@ RASTER_INLINE __m256i lerp_lanes(__m256i a, __m256i b, __m256i f, __m256i g)
 }
 #endif
 
+// Bilinear samples of a group in 1/128ths of a level less 128, as fine_texel: the
+// AVX2 build keeps each pixel's four channels side by side, four pixels a register in
+// the order their texel pairs were gathered; the generic build one channel a register.
 template <typename L>
-RASTER_INLINE texel_channels<L> lerp_channels(const texel_channels<L> &a, const texel_channels<L> &b, typename L::vec f, typename L::vec g, bool alpha)
+struct fine_lanes
 {
-	texel_channels<L> c;
-	c.b = lerp_lanes(a.b, b.b, f, g);
-	c.g = lerp_lanes(a.g, b.g, f, g);
-	c.r = lerp_lanes(a.r, b.r, f, g);
-	c.a = alpha ? lerp_lanes(a.a, b.a, f, g) : a.a;
-	return c;
+	typename L::vec part[4];
+};
+
+// (a b + 2^14) >> 15 in 16-bit lanes, as mulhrs does it.
+RASTER_INLINE __m128i mulhrs16(__m128i a, __m128i b)
+{
+#if defined(RASTER_SPANS_AVX2)
+	return _mm_mulhrs_epi16(a, b);
+#else
+	// The product's bits 15 to 30, plus its bit 14.
+	const __m128i low = _mm_mullo_epi16(a, b), high = _mm_mulhi_epi16(a, b);
+	return _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(high, 1), _mm_srli_epi16(low, 15)), _mm_and_si128(_mm_srli_epi16(low, 14), _mm_set1_epi16(1)));
+#endif
+}
+
+#if defined(RASTER_SPANS_AVX2)
+RASTER_INLINE __m256i mulhrs16(__m256i a, __m256i b) { return _mm256_mulhrs_epi16(a, b); }
+#endif
+
+// The second level weighed in by f (0..255), lane by lane.
+template <typename L>
+RASTER_INLINE fine_lanes<L> blend_fine(fine_lanes<L> a, const fine_lanes<L> &b, std::uint32_t f)
+{
+	const typename L::vec w = L::set1((short)(f << 7));
+	for (int i = 0; i < 4; i++)
+		a.part[i] = add16(a.part[i], mulhrs16(sub16(b.part[i], a.part[i]), w));
+	return a;
+}
+
+// 7-bit fractions of texel coordinates moved by half a texel.
+template <typename I>
+RASTER_INLINE I fractions(I coordinate)
+{
+	return (coordinate >> 9) & 127;
 }
 
 // Left and right texels of four pixels from pairs of neighbours at four indices.
@@ -590,67 +639,112 @@ RASTER_INLINE void load_pairs(const std::uint32_t *texels, const std::uint32_t *
 	right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Left and right texels of a group from the pairs at a row's indices, in the lo / hi layout.
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v4i lo, v4i hi, __m128i (&left)[2], __m128i (&right)[2])
+// A group's bilinear samples from the pairs at the upper rows' indices in upper and at the
+// lower rows' in lower, with 7-bit fractions across and down. Biased texels have the top
+// bit of every channel flipped (the wrapped levels' padded copies).
+RASTER_INLINE fine_lanes<lanes8> bilinear_rows(const std::uint32_t *upper, const std::uint32_t *lower, v4i upper_lo, v4i upper_hi,
+	v4i lower_lo, v4i lower_hi, v4i fu_lo, v4i fu_hi, v4i fv_lo, v4i fv_hi, bool biased, bool alpha)
 {
-	alignas(16) std::uint32_t at[8];
-	std::memcpy(at, &lo, sizeof lo);
-	std::memcpy(at + 4, &hi, sizeof hi);
-	load_pairs(texels, at, left[0], right[0]);
-	load_pairs(texels, at + 4, left[1], right[1]);
+	const __m128i fu = _mm_packs_epi32((__m128i)fu_lo, (__m128i)fu_hi), gu = _mm_sub_epi16(_mm_set1_epi16(128), fu);
+	const __m128i fv = _mm_slli_epi16(_mm_packs_epi32((__m128i)fv_lo, (__m128i)fv_hi), 8);
+	const __m128i bias = _mm_set1_epi32(biased ? (int)0x80808080u : 0), less = _mm_set1_epi16(16384);
+	// Each channel's pair weighed 128 - f and f, less 128 levels: what the AVX2 build's
+	// byte multiplies give on biased texels.
+	auto row = [&](const std::uint32_t *texels, v4i lo, v4i hi) RASTER_LAMBDA_INLINE {
+		alignas(16) std::uint32_t at[8];
+		std::memcpy(at, &lo, sizeof lo);
+		std::memcpy(at + 4, &hi, sizeof hi);
+		__m128i l[2], r[2];
+		load_pairs(texels, at, l[0], r[0]);
+		load_pairs(texels, at + 4, l[1], r[1]);
+		const texel_channels<lanes8> left = split_texels(_mm_xor_si128(l[0], bias), _mm_xor_si128(l[1], bias));
+		const texel_channels<lanes8> right = split_texels(_mm_xor_si128(r[0], bias), _mm_xor_si128(r[1], bias));
+		auto weigh = [&](__m128i a, __m128i b) RASTER_LAMBDA_INLINE { return _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(a, gu), _mm_mullo_epi16(b, fu)), less); };
+		return fine_lanes<lanes8>{{weigh(left.b, right.b), weigh(left.g, right.g), weigh(left.r, right.r), alpha ? weigh(left.a, right.a) : less}};
+	};
+	const fine_lanes<lanes8> top = row(upper, upper_lo, upper_hi), bottom = row(lower, lower_lo, lower_hi);
+	fine_lanes<lanes8> t;
+	for (int i = 0; i < 4; i++)
+		t.part[i] = _mm_add_epi16(top.part[i], mulhrs16(_mm_sub_epi16(bottom.part[i], top.part[i]), fv));
+	return t;
+}
+
+// The texels, rounded down to 0..255, times 257.
+RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
+{
+	const __m128i level = _mm_set1_epi16(16384);
+	auto channel = [&](__m128i v) RASTER_LAMBDA_INLINE {
+		v = _mm_srli_epi16(_mm_add_epi16(v, level), 7);
+		return _mm_or_si128(_mm_slli_epi16(v, 8), v);
+	};
+	return {channel(t.part[0]), channel(t.part[1]), channel(t.part[2]), channel(t.part[3])};
 }
 
 #if defined(RASTER_SPANS_AVX2)
-// The pairs at eight indices in two gathers of four, split into left and right texels in
-// the same lane order as the indices.
-RASTER_INLINE void gather_pairs(const std::uint32_t *texels, v8i index, __m256i &left, __m256i &right)
+// The pixel of every index lane of a bilinear group: the four pairs a gather of the low
+// or high half reads come out as pixels whose texels pack back in order.
+inline v8i pair_pixels(void) { return v8i{0, 1, 8, 9, 2, 3, 10, 11}; }
+
+// A 32-bit lane to the four 16-bit lanes of its pixel's pair: lanes 0-3 (HALF 0) or 4-7.
+template <int HALF>
+RASTER_INLINE __m256i spread(__m256i v)
 {
-	const long long *base = reinterpret_cast<const long long *>(texels);
-	const __m256i i = (__m256i)index;
-	const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(i), 4));
-	const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(i, 1), 4));
-	// Each 128-bit half holds two pixels of a and two of b: put a's four first.
-	left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
-	right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
+	const int h = 4 * HALF;
+	return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(h, h, h + 1, h + 1, h + 2, h + 2, h + 3, h + 3));
 }
 
-RASTER_INLINE void load_row_pairs(const std::uint32_t *texels, v8i lo, v8i hi, __m256i (&left)[2], __m256i (&right)[2])
+// Four pixels' pairs of texels (64 bits each) weighed by bytes 128 - f and f: each
+// pixel's b, g, r, a side by side. Texels not biased yet get their top bits flipped.
+RASTER_INLINE __m256i weigh_pairs(__m256i pairs, __m256i weights, bool biased)
 {
-	gather_pairs(texels, lo, left[0], right[0]);
-	gather_pairs(texels, hi, left[1], right[1]);
+	const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+	if (!biased)
+		pairs = _mm256_xor_si256(pairs, _mm256_set1_epi8((char)0x80));
+	return _mm256_maddubs_epi16(weights, _mm256_shuffle_epi8(pairs, order));
+}
+
+RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
+	v8i lower_lo, v8i lower_hi, v8i fu_lo, v8i fu_hi, v8i fv_lo, v8i fv_hi, bool biased, bool)
+{
+	// Weights in both 16-bit halves of a lane: bytes 128 - f and f across, f << 8 down.
+	const __m256i across[2] = {(__m256i)(fu_lo * 0x00FF00FF + 0x00800080), (__m256i)(fu_hi * 0x00FF00FF + 0x00800080)};
+	const __m256i down[2] = {(__m256i)(fv_lo * 0x01000100), (__m256i)(fv_hi * 0x01000100)};
+	// Pairs loaded through general registers, two indices at a time: on this work quicker
+	// than the gather instruction, and the lower row reuses the upper row's indices.
+	auto load_pairs4 = [&](const std::uint32_t *texels, __m128i index) RASTER_LAMBDA_INLINE {
+		const std::uint64_t i01 = (std::uint64_t)_mm_cvtsi128_si64(index), i23 = (std::uint64_t)_mm_extract_epi64(index, 1);
+		auto two = [&](std::uint64_t i) RASTER_LAMBDA_INLINE {
+			return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + (std::uint32_t)i))),
+				reinterpret_cast<const double *>(texels + (i >> 32))));
+		};
+		return _mm256_set_m128i(two(i23), two(i01));
+	};
+	auto quarter = [&](__m128i upper_index, __m128i lower_index, __m256i across_weights, __m256i down_weights) RASTER_LAMBDA_INLINE {
+		const __m256i top = weigh_pairs(load_pairs4(upper, upper_index), across_weights, biased);
+		const __m256i bottom = weigh_pairs(load_pairs4(lower, lower_index), across_weights, biased);
+		return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), down_weights));
+	};
+	const __m256i ul = (__m256i)upper_lo, uh = (__m256i)upper_hi, ll = (__m256i)lower_lo, lh = (__m256i)lower_hi;
+	return {{quarter(_mm256_castsi256_si128(ul), _mm256_castsi256_si128(ll), spread<0>(across[0]), spread<0>(down[0])),
+		quarter(_mm256_extracti128_si256(ul, 1), _mm256_extracti128_si256(ll, 1), spread<1>(across[0]), spread<1>(down[0])),
+		quarter(_mm256_castsi256_si128(uh), _mm256_castsi256_si128(lh), spread<0>(across[1]), spread<0>(down[1])),
+		quarter(_mm256_extracti128_si256(uh, 1), _mm256_extracti128_si256(lh, 1), spread<1>(across[1]), spread<1>(down[1]))}};
+}
+
+RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t)
+{
+	const __m256i level = _mm256_set1_epi16(16384);
+	auto texels = [&](__m256i v) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_add_epi16(v, level), 7); };
+	// Pixels 0-3 and 8-11, then 4-7 and 12-15, as the texels of a group come.
+	return split_texels_times_257(_mm256_packus_epi16(texels(t.part[0]), texels(t.part[1])), _mm256_packus_epi16(texels(t.part[2]), texels(t.part[3])));
 }
 #endif
-
-// A group's bilinear samples from the pairs at the upper and lower rows' indices, in the
-// lo / hi layout, with weights 0..256 across and down.
-template <typename L>
-RASTER_INLINE texel_channels<L> bilinear_from_pairs(const std::uint32_t *texels, typename L::i32 upper_lo, typename L::i32 upper_hi,
-	typename L::i32 lower_lo, typename L::i32 lower_hi, typename L::vec fu, typename L::vec fv, bool alpha)
-{
-	using V = typename L::vec;
-	const V full = L::set1(256), gu = sub16(full, fu), gv = sub16(full, fv);
-	V l[2], r[2];
-	load_row_pairs(texels, upper_lo, upper_hi, l, r);
-	const texel_channels<L> top = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
-	load_row_pairs(texels, lower_lo, lower_hi, l, r);
-	const texel_channels<L> bottom = lerp_channels<L>(split_texels(l[0], l[1]), split_texels(r[0], r[1]), fu, gu, alpha);
-	return lerp_channels<L>(top, bottom, fv, gv, alpha);
-}
 
 // Lanes below n.
 template <typename L>
 RASTER_INLINE typename L::vec first_lanes(int n)
 {
 	return cmpgt16(L::set1((short)n), L::pixel_index());
-}
-
-// A bilinear weight (0..256) from texel coordinates in 16.16 already moved by half a texel.
-template <typename I>
-RASTER_INLINE auto bilinear_weights(I lo, I hi)
-{
-	const I byte = I{} + 255;
-	const auto f = packs32((decltype(narrow_clamped(lo, hi)))((lo >> 8) & byte), (decltype(narrow_clamped(lo, hi)))((hi >> 8) & byte));
-	return add16(f, srli16<7>(f));
 }
 
 // The dither of four columns in eight lanes, by row and by the first column: red and
@@ -749,8 +843,8 @@ struct pixel_run
 	bool step_specular;
 
 	static constexpr bool alpha_needed = BLEND == RASTER_BLEND_SRCALPHA_INVSRCALPHA;
-	// Point samples come out of the gather already times 257 (the byte in both halves).
-	static constexpr bool texels_times_257 = TEX == 2;
+	// Texels of the fast samplers come already times 257 (the byte in both halves).
+	static constexpr bool texels_times_257 = TEX >= 2;
 	// Bilinear on two levels blended: trilinear spans, wrapped or clamped.
 	static constexpr bool two_levels = TEX == 4 || TEX == 5;
 
@@ -776,32 +870,42 @@ struct pixel_run
 
 	RASTER_INLINE void prepare(const span_constants<L> &k)
 	{
-		prepare_positions(L::lo_pixels(), I{}, P, 0, 0, 0, 0, 0);
+		prepare_positions(false, P, 0, 0, 0, 0, 0);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(L::pixel_index(), P);
 	}
 
-	// The depth and texel lane offsets of lo at the given columns and rows (hi's are four
-	// columns on), and the step to the next group, width columns on; dzy and the others
-	// step a row down.
-	RASTER_INLINE void prepare_positions(I columns, I rows, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
+	// The pixel of every texel position lane of lo: bilinear spans gather in their own order.
+	static RASTER_INLINE I texel_pixels(void)
 	{
-		auto offsets = [&](int dx, int dy, I &lo, I &hi, I &group) {
-			lo = columns * dx + rows * dy;
+#if defined(RASTER_SPANS_AVX2)
+		if constexpr (TEX >= 3)
+			return pair_pixels();
+#endif
+		return L::lo_pixels();
+	}
+
+	// The depth and texel lane offsets of lo (hi's pixels are four on): a span's pixel is a
+	// column, a block's pixel p is at column p % 8 of row p / 8. The step to the next group
+	// is width columns; dzy and the others step a row down.
+	RASTER_INLINE void prepare_positions(bool block, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
+	{
+		auto offsets = [&](I pixels, int dx, int dy, I &lo, I &hi, I &group) {
+			lo = block ? (pixels & 7) * dx + (pixels >> 3) * dy : pixels * dx;
 			hi = lo + (I{} + 4) * dx;
 			group = (I{} + width) * dx;
 		};
-		offsets(dz, dzy, z_off_lo, z_off_hi, z_group);
+		offsets(L::lo_pixels(), dz, dzy, z_off_lo, z_off_hi, z_group);
 		if constexpr (TEX >= 2)
 		{
-			offsets(du, duy, u_off_lo, u_off_hi, u_group);
-			offsets(dv, dvy, v_off_lo, v_off_hi, v_group);
+			offsets(texel_pixels(), du, duy, u_off_lo, u_off_hi, u_group);
+			offsets(texel_pixels(), dv, dvy, v_off_lo, v_off_hi, v_group);
 		}
 		if constexpr (two_levels)
 		{
-			offsets(du1, du1y, u1_off_lo, u1_off_hi, u1_group);
-			offsets(dv1, dv1y, v1_off_lo, v1_off_hi, v1_group);
+			offsets(texel_pixels(), du1, du1y, u1_off_lo, u1_off_hi, u1_group);
+			offsets(texel_pixels(), dv1, dv1y, v1_off_lo, v1_off_hi, v1_group);
 		}
 	}
 
@@ -841,7 +945,7 @@ struct pixel_run
 	RASTER_INLINE void prepare_block(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
 		static_assert(P == 2 * block_width, "a block is a group of two rows");
-		prepare_positions(I{0, 1, 2, 3, 0, 1, 2, 3}, I{0, 0, 0, 0, 1, 1, 1, 1}, block_width, dzy, duy, dvy, du1y, dv1y);
+		prepare_positions(true, block_width, dzy, duy, dvy, du1y, dv1y);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), block_width);
@@ -878,9 +982,11 @@ struct pixel_run
 		const I zb = I{} + z;
 		z_lo = zb + z_off_lo;
 		z_hi = zb + z_off_hi;
+		// Bilinear samples read their texels half a texel back.
+		const int half = TEX >= 3 ? 0x8000 : 0;
 		if constexpr (TEX >= 2)
 		{
-			const I ub = I{} + u, vb = I{} + v;
+			const I ub = I{} + (int)((unsigned)u - half), vb = I{} + (int)((unsigned)v - half);
 			u_lo = ub + u_off_lo;
 			u_hi = ub + u_off_hi;
 			v_lo = vb + v_off_lo;
@@ -888,7 +994,7 @@ struct pixel_run
 		}
 		if constexpr (two_levels)
 		{
-			const I ub = I{} + u1, vb = I{} + v1;
+			const I ub = I{} + (int)((unsigned)u1 - half), vb = I{} + (int)((unsigned)v1 - half);
 			u1_lo = ub + u1_off_lo;
 			u1_hi = ub + u1_off_hi;
 			v1_lo = vb + v1_off_lo;
@@ -903,7 +1009,7 @@ struct pixel_run
 		if constexpr (TEX == 2)
 		{
 			const I width_mask = I{} + s0.width_mask, row_mask = I{} + s0.row_mask;
-			auto index = [&](I uu, I vv) { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
+			auto index = [&](I uu, I vv) RASTER_LAMBDA_INLINE { return ((vv >> s0.row_shift) & row_mask) | ((uu >> 16) & width_mask); };
 			ahead_lo = gather(s0.argb, index(ulo, vlo));
 			ahead_hi = gather(s0.argb, index(uhi, vhi));
 		}
@@ -937,86 +1043,73 @@ struct pixel_run
 
 	RASTER_INLINE V channel(int i) const { return srli16<8>(lanes(i)); }
 
-	// Bilinear samples of a wrapped power-of-two level at the given lanes: each row's two
-	// neighbours in one load from the padded rows.
-	static RASTER_INLINE texel_channels<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	// Bilinear samples of a wrapped power-of-two level at the given lanes (moved by half a
+	// texel): each row's two neighbours in one load from the padded rows, whose copy of
+	// the first row after the last gives the lower row at the same index.
+	static RASTER_INLINE fine_lanes<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
 	{
-		const I half = I{} + 0x8000;
-		const I u_first = ulo - half, u_second = uhi - half;
-		const I v_first = vlo - half, v_second = vhi - half;
 		const I width_mask = I{} + s.width_mask, height_mask = I{} + s.height_mask;
-		auto row_start = [&](I row) { return (row << s.log2_width) + row; };
-		const I u0_first = (u_first >> 16) & width_mask, row_first = v_first >> 16;
-		const I u0_second = (u_second >> 16) & width_mask, row_second = v_second >> 16;
-		const V fu = bilinear_weights(u_first, u_second), fv = bilinear_weights(v_first, v_second);
-		return bilinear_from_pairs<L>(s.padded, row_start(row_first & height_mask) + u0_first, row_start(row_second & height_mask) + u0_second,
-			row_start((row_first + 1) & height_mask) + u0_first, row_start((row_second + 1) & height_mask) + u0_second, fu, fv, alpha);
+		auto index = [&](I u, I v) RASTER_LAMBDA_INLINE {
+			const I row = (v >> 16) & height_mask;
+			return (row << s.log2_width) + row + ((u >> 16) & width_mask);
+		};
+		const I first = index(ulo, vlo), second = index(uhi, vhi);
+		return bilinear_rows(s.padded, s.padded + s.width + 1, first, second, first, second, fractions(ulo), fractions(uhi),
+			fractions(vlo), fractions(vhi), true, alpha);
 	}
 
 	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
-	// given lanes. A row's two texels come in one load from the column clamped to one
-	// before the last; past either edge both are the edge texel, so the weight takes it whole.
-	static RASTER_INLINE texel_channels<L> clamped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	// given lanes (moved by half a texel). A row's two texels come in one load from the
+	// column clamped to one before the last; past either edge both are the edge texel, so
+	// the weight takes it whole, and one column weighs only its first.
+	static RASTER_INLINE fine_lanes<L> clamped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
 	{
-		const I half = I{} + 0x8000;
-		const I u_first = ulo - half, u_second = uhi - half;
-		const I v_first = vlo - half, v_second = vhi - half;
-		const int last_column = std::max(s.width - 2, 0);
-		const I zero = {}, last_v = zero + (s.height - 1), width = zero + s.width, last_pair = zero + last_column;
-		auto clamp_lanes = [&](I i, I last) {
+		const I zero = {}, last_row = zero + (s.height - 1), width = zero + s.width, last_pair = zero + std::max(s.width - 2, 0);
+		auto clamp_lanes = [&](I i, I last) RASTER_LAMBDA_INLINE {
 			i = i < zero ? zero : i;
 			return i > last ? last : i;
 		};
-		const I column_first = clamp_lanes(u_first >> 16, last_pair), row_first = v_first >> 16;
-		const I column_second = clamp_lanes(u_second >> 16, last_pair), row_second = v_second >> 16;
-		const I upper_first = clamp_lanes(row_first, last_v) * width + column_first, lower_first = clamp_lanes(row_first + 1, last_v) * width + column_first;
-		const I upper_second = clamp_lanes(row_second, last_v) * width + column_second, lower_second = clamp_lanes(row_second + 1, last_v) * width + column_second;
-		const V fv = bilinear_weights(v_first, v_second);
-		if (s.width == 1)
-		{
-			// One column: nothing to weigh across.
-			const V gv = sub16(L::set1(256), fv);
-			auto gather_row = [&](I lo, I hi) { return split_texels(gather(s.argb, lo), gather(s.argb, hi)); };
-			return lerp_channels<L>(gather_row(upper_first, upper_second), gather_row(lower_first, lower_second), fv, gv, alpha);
-		}
-		const V columns = packs32((V)(u_first >> 16), (V)(u_second >> 16));
-		V fu = bilinear_weights(u_first, u_second);
-		fu = select_lanes(cmpgt16(L::zero(), columns), L::zero(), fu);
-		fu = select_lanes(cmpgt16(columns, L::set1((short)last_column)), L::set1(256), fu);
-		return bilinear_from_pairs<L>(s.argb, upper_first, upper_second, lower_first, lower_second, fu, fv, alpha);
+		auto weight = [&](I u) RASTER_LAMBDA_INLINE {
+			const I column = u >> 16;
+			I f = column < zero ? zero : fractions(u);
+			f = column > last_pair ? zero + 128 : f;
+			return s.width == 1 ? zero : f;
+		};
+		auto index = [&](I u, I row) RASTER_LAMBDA_INLINE { return clamp_lanes(row, last_row) * width + clamp_lanes(u >> 16, last_pair); };
+		const I row_first = vlo >> 16, row_second = vhi >> 16;
+		return bilinear_rows(s.argb, s.argb, index(ulo, row_first), index(uhi, row_second), index(ulo, row_first + 1), index(uhi, row_second + 1),
+			weight(ulo), weight(uhi), fractions(vlo), fractions(vhi), false, alpha);
+	}
+
+	static RASTER_INLINE fine_lanes<L> bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha)
+	{
+		if constexpr (TEX == 4)
+			return clamped_bilinear(s, ulo, uhi, vlo, vhi, alpha);
+		return wrapped_bilinear(s, ulo, uhi, vlo, vhi, alpha);
 	}
 
 	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k) const
 	{
 		if constexpr (TEX == 2)
 			return split_texels_times_257(texel_lo, texel_hi);
-		if constexpr (TEX == 3)
-			return wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha_needed && k.texture_alpha);
-		if constexpr (TEX == 5)
+		if constexpr (TEX >= 3)
 		{
 			const bool alpha = alpha_needed && k.texture_alpha;
-			const texel_channels<L> t = wrapped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
-			if (!mip_blend)
-				return t;
-			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
-			return lerp_channels<L>(t, wrapped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
-		}
-		if constexpr (TEX == 4)
-		{
-			const bool alpha = alpha_needed && k.texture_alpha;
-			const texel_channels<L> t = clamped_bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
-			if (!mip_blend)
-				return t;
-			const V f = L::set1((short)mip_blend), g = L::set1((short)(256 - mip_blend));
-			return lerp_channels<L>(t, clamped_bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), f, g, alpha);
+			fine_lanes<L> t = bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha);
+			if (two_levels && mip_blend)
+				t = blend_fine<L>(t, bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha), mip_blend);
+			return finish_fine(t);
 		}
 		// Any sampler, with a second level blended in.
 		alignas(32) std::uint32_t t[P];
 		for (int i = 0; i < P; i++)
 		{
-			t[i] = fetch<1>(s0, u + du * i, v + dv * i);
-			if (mip_blend)
-				t[i] = lerp_argb(t[i], sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+			if (!mip_blend)
+				t[i] = sample(s0, u + du * i, v + dv * i);
+			else if (s0.filter == RASTER_FILTER_POINT)
+				t[i] = lerp_argb(sample(s0, u + du * i, v + dv * i), sample(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend);
+			else
+				t[i] = finish_fine(blend_fine(sample_fine(s0, u + du * i, v + dv * i), sample_fine(s1, u1 + du1 * i, v1 + dv1 * i), mip_blend));
 		}
 		return split_texels(t, V{});
 	}

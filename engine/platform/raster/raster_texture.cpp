@@ -78,9 +78,11 @@ raster_texture *raster_create_texture(int format, int width, int height, int lev
 		l.texels.reset(static_cast<std::uint16_t *>(std::calloc((size_t)w * h, sizeof(std::uint16_t))));
 		if (!l.texels)
 			platform_report_fatal("RASTER: out of memory for a %d x %d texture", w, h);
-		l.argb.reset(new std::uint32_t[(size_t)w * h]);
+		// One texel more: clamped bilinear spans read the last texel with its right neighbour.
+		l.argb.reset(new std::uint32_t[(size_t)w * h + 1]);
+		l.argb[(size_t)w * h] = 0;
 		if (l.width_mask >= 0 && l.height_mask >= 0)
-			l.argb_padded.reset(new std::uint32_t[(size_t)(w + 1) * h]);
+			l.argb_padded.reset(new std::uint32_t[(size_t)(w + 1) * (h + 1)]);
 		w = std::max(1, w / 2);
 		h = std::max(1, h / 2);
 	}
@@ -131,10 +133,13 @@ void expand_level(int format, raster_texture_level &l)
 		if (l.argb_padded)
 		{
 			std::uint32_t *padded = l.argb_padded.get() + (size_t)y * (l.width + 1);
-			std::copy(to, to + l.width, padded);
-			padded[l.width] = to[0];
+			for (int x = 0; x < l.width; x++)
+				padded[x] = to[x] ^ 0x80808080u;
+			padded[l.width] = to[0] ^ 0x80808080u;
 		}
 	}
+	if (l.argb_padded)
+		std::copy(l.argb_padded.get(), l.argb_padded.get() + l.width + 1, l.argb_padded.get() + (size_t)l.height * (l.width + 1));
 }
 }
 
