@@ -2,6 +2,7 @@
 // make the same pixels, or the picture would depend on the machine.
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -325,4 +326,110 @@ TEST(raster_spans, tiny_triangles_read_their_texels_at_any_column)
 	EXPECT_TRUE(pictures[0] == pictures[1]);
 	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
+
+TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspective_values)
+{
+	// Random triangles, from magnified to far and minified, with 1/w spread up to half its
+	// least value. Where set-up steps one straight across (fixed-point planes), its texel
+	// positions must stay within half a texel of level 0 or an eighth of a texel of the
+	// level it reads, and its colours within 4 of 255, of the perspective values.
+	std::mt19937 texel_random(3);
+	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 32, 7, texel_random);
+	generic_spans_guard guard;
+	const raster_setup_function setup = raster_select_setup_function();
+	raster_use_generic_spans(true);
+	const raster_setup_function generic_setup = raster_select_setup_function();
+	raster_use_generic_spans(false);
+	int affine_minified = 0, affine_level0 = 0;
+	for (int mip = RASTER_MIP_FILTER_POINT; mip <= RASTER_MIP_FILTER_LINEAR; mip++)
+	{
+		raster_state_block block{};
+		block.state = filtered_state(texture, mip);
+		block.state.address_u = block.state.address_v = RASTER_ADDRESS_WRAP;
+		block.state.fog_enable = 1;
+		block.texture_colour = block.texture_alpha = true;
+		std::mt19937 r(23);
+		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+		for (int i = 0; i < 4000; i++)
+		{
+			const float size = 4.0f + 60.0f * unit(r), repeats = std::pow(2.0f, 8.0f * unit(r) - 5.0f);
+			const float rhw = 0.05f + unit(r), spread = unit(r) < 0.3f ? 0.0f : 0.5f * unit(r) * unit(r);
+			const std::uint32_t colour = i % 3 ? 0xFFFFFFFFu : (std::uint32_t)r();
+			raster_vertex v[3];
+			for (auto &c : v)
+				c = make_vertex(10.0f + size * unit(r), 10.0f + size * unit(r), colour, repeats * unit(r) + 7.0f, repeats * unit(r) - 3.0f,
+					0.5f, rhw * (1.0f + spread * unit(r)), (std::uint32_t)(r() & 0xFF000000u));
+			std::int32_t sx[3], sy[3];
+			for (int k = 0; k < 3; k++)
+			{
+				sx[k] = (std::int32_t)std::floor(v[k].x * (float)RASTER_SUBPIXEL + 0.5f);
+				sy[k] = (std::int32_t)std::floor(v[k].y * (float)RASTER_SUBPIXEL + 0.5f);
+			}
+			const double area = (double)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (double)(sx[2] - sx[0]) * (sy[1] - sy[0]);
+			if (std::fabs(area) < 4.0 * (double)(RASTER_SUBPIXEL * RASTER_SUBPIXEL))
+				continue;
+			raster_triangle_setup s, generic;
+			setup(sx, sy, v, block, s);
+			generic_setup(sx, sy, v, block, generic);
+			ASSERT_EQ(s.affine, generic.affine) << i;
+			if (!s.affine)
+				continue;
+			double q_min = v[0].rhw, q_max = v[0].rhw, u_range = 0.0, v_range = 0.0;
+			for (int k = 1; k < 3; k++)
+			{
+				q_min = std::min(q_min, (double)v[k].rhw);
+				q_max = std::max(q_max, (double)v[k].rhw);
+				u_range = std::max(u_range, (double)std::fabs(v[k].u - v[0].u));
+				v_range = std::max(v_range, (double)std::fabs(v[k].v - v[0].v));
+			}
+			if (s.level0 == 0)
+				affine_level0++;
+			else if ((q_max / q_min - 1.0) * std::max(u_range * 64, v_range * 32) >= 2.0)
+				affine_minified++;
+			const raster_texture_level &l = texture->levels[s.level0];
+			// Half a texel of level 0 in the level read, or an eighth of one of its own.
+			const double u_tolerance = std::max(0.5 * l.width / texture->levels[0].width, 0.125);
+			const double v_tolerance = std::max(0.5 * l.height / texture->levels[0].height, 0.125);
+			// Every pixel centre inside the triangle.
+			for (int y = 0; y < 80; y++)
+				for (int x = 0; x < 80; x++)
+				{
+					double b[3];
+					for (int k = 0; k < 3; k++)
+					{
+						const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+						b[k] = ((double)(sx[k2] - sx[k1]) * (y * RASTER_SUBPIXEL - sy[k1]) - (double)(sy[k2] - sy[k1]) * (x * RASTER_SUBPIXEL - sx[k1])) / area;
+					}
+					if (b[0] < 0.0 || b[1] < 0.0 || b[2] < 0.0)
+						continue;
+					double q = 0.0;
+					for (int k = 0; k < 3; k++)
+						q += b[k] * v[k].rhw;
+					auto perspective = [&](auto value) {
+						double sum = 0.0;
+						for (int k = 0; k < 3; k++)
+							sum += b[k] * v[k].rhw * value(v[k]);
+						return sum / q;
+					};
+					auto stepped = [&](int channel, double unit_value) {
+						const std::uint32_t fixed = (std::uint32_t)s.affine_base[channel] + (std::uint32_t)s.affine_dx[channel] * (std::uint32_t)x +
+							(std::uint32_t)s.affine_dy[channel] * (std::uint32_t)y;
+						return (double)(std::int32_t)fixed / unit_value;
+					};
+					// Texel positions from the first vertex's whole repeat (set-up takes that off).
+					const double u = (perspective([](const raster_vertex &c) { return (double)c.u; }) - std::floor(v[0].u)) * l.width;
+					const double t = (perspective([](const raster_vertex &c) { return (double)c.v; }) - std::floor(v[0].v)) * l.height;
+					ASSERT_NEAR(stepped(RASTER_AFFINE_U, 65536.0), u, u_tolerance) << i << " at " << x << ", " << y << " level " << s.level0;
+					ASSERT_NEAR(stepped(RASTER_AFFINE_V, 65536.0), t, v_tolerance) << i << " at " << x << ", " << y << " level " << s.level0;
+					for (int c = 0; c < 4; c++)
+						ASSERT_NEAR(stepped(RASTER_AFFINE_B + c, 65536.0), perspective([c](const raster_vertex &k) { return (double)((k.diffuse >> (8 * c)) & 255); }), 4.0) << i;
+					ASSERT_NEAR(stepped(RASTER_AFFINE_B + 7, 65536.0), perspective([](const raster_vertex &k) { return (double)(k.specular >> 24); }), 4.0) << i;
+				}
+		}
+	}
+	// Both bounds are in use: far triangles reading smaller levels go without perspective
+	// where half a texel of level 0 would not allow it.
+	EXPECT_GT(affine_minified, 100);
+	EXPECT_GT(affine_level0, 100);
+	raster_destroy_texture(texture);
 }

@@ -615,17 +615,23 @@ struct tile_rows_guard
 {
 	~tile_rows_guard() { raster_set_tile_rows(0); }
 };
+
+// A 64 x 64 texture of random texels.
+raster_texture *make_noise_texture(unsigned seed)
+{
+	std::vector<std::uint16_t> texels(64 * 64);
+	std::mt19937 random(seed);
+	for (auto &texel : texels)
+		texel = (std::uint16_t)random();
+	return make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+}
 }
 
 TEST(raster, same_pixels_whatever_the_worker_count_and_tile_rows)
 {
 	worker_count_guard guard;
 	tile_rows_guard rows_guard;
-	std::vector<std::uint16_t> texels(64 * 64);
-	std::mt19937 random(3);
-	for (auto &texel : texels)
-		texel = (std::uint16_t)random();
-	raster_texture *texture = make_texture(RASTER_TEXEL_4444, 64, 64, texels);
+	raster_texture *texture = make_noise_texture(3);
 	// Targets whose sides are not whole tiles, one of them narrower than a tile; rows of
 	// 0 are the ones chosen for the target and the workers.
 	const int sizes[][2] = {{200, 150}, {97, 301}, {640, 33}};
@@ -647,6 +653,42 @@ TEST(raster, same_pixels_whatever_the_worker_count_and_tile_rows)
 			}
 			EXPECT_TRUE(picture == t.colour) << size[0] << " x " << size[1] << ", " << run[0] << " workers, " << run[1] << " rows";
 			EXPECT_TRUE(depth == t.depth) << size[0] << " x " << size[1] << ", " << run[0] << " workers, " << run[1] << " rows";
+		}
+	}
+	raster_destroy_texture(texture);
+}
+
+// Each worker draws first the tiles it drew in the frame before: frames after changes of
+// the worker count, the tile rows and the target, with tiles owned by threads that are
+// gone or by tiles of another size, keep the pixels of one worker.
+TEST(raster, frames_after_changes_of_workers_and_tiles_keep_their_pixels)
+{
+	worker_count_guard guard;
+	tile_rows_guard rows_guard;
+	raster_texture *texture = make_noise_texture(7);
+	const int sizes[][2] = {{700, 300}, {250, 450}};
+	std::vector<std::uint16_t> pictures[2];
+	for (int s = 0; s < 2; s++)
+	{
+		raster_set_worker_count(1);
+		test_target t(sizes[s][0], sizes[s][1]);
+		draw_random_frame(texture, sizes[s][0], sizes[s][1]);
+		pictures[s] = t.colour;
+	}
+	// workers, rows, size
+	const int runs[][3] = {{8, 0, 0}, {8, 0, 0}, {3, 0, 0}, {8, 16, 0}, {8, 16, 1}, {6, 0, 1}, {8, 0, 0}};
+	for (const auto &run : runs)
+	{
+		raster_set_worker_count(run[0]);
+		raster_set_tile_rows(run[1]);
+		const int *size = sizes[run[2]];
+		test_target t(size[0], size[1]);
+		for (int frame = 0; frame < 2; frame++)
+		{
+			std::fill(t.colour.begin(), t.colour.end(), 0);
+			std::fill(t.depth.begin(), t.depth.end(), 0xFFFF);
+			draw_random_frame(texture, size[0], size[1]);
+			EXPECT_TRUE(t.colour == pictures[run[2]]) << run[0] << " workers, " << run[1] << " rows, frame " << frame;
 		}
 	}
 	raster_destroy_texture(texture);

@@ -83,6 +83,25 @@ std::vector<int> tile_order;   // the busiest tiles first, so that no worker sta
 // The entries of each tile in the frame, added by the workers as they bin each chunk.
 std::vector<std::uint32_t> tile_load;
 std::vector<std::uint64_t> tile_keys;
+
+// With several workers each thread first draws the tiles it drew in the last frame, whose
+// pixels are still in its caches (a tile drawn by another thread than the frame before
+// fetches all of them from another core's caches or memory); a thread with none left takes
+// tiles from the ends of the others' lists. Thread k's tiles are owned_tiles[starts[k]] up
+// to owned_tiles[starts[k + 1]]; its list's next tile and end are claimed in one word.
+constexpr std::uint8_t no_owner = 0xFF;
+std::vector<std::uint8_t> tile_owner;   // the thread that drew each tile last
+std::vector<int> owned_tiles;
+int owned_starts[RASTER_MAX_WORKERS + 1];
+struct alignas(64) owned_list
+{
+	std::atomic<std::uint64_t> range{0};   // the next tile to draw, and the end above it
+};
+owned_list owned_lists[RASTER_MAX_WORKERS];
+// A list is in the busiest-first order, and reversed every other frame: a thread then
+// starts with the tiles it drew last, still in its nearest caches, instead of those pushed
+// out of them since.
+bool tiles_reversed = false;
 raster_statistics statistics{};
 
 void validate(int value, int count, const char *what)
@@ -136,6 +155,9 @@ void choose_tiles(void)
 		while (workers > 1 && rows > 32 && tiles_x * ((target.height + rows - 1) / rows) < workers * 32)
 			rows /= 2;
 	}
+	// Other tiles have no owner yet.
+	if (rows != tile_rows || (size_t)tiles_x * ((target.height + rows - 1) / rows) != tile_owner.size())
+		tile_owner.assign((size_t)tiles_x * ((target.height + rows - 1) / rows), no_owner);
 	tile_rows = rows;
 	tile_row_shift = __builtin_ctz((unsigned)rows);
 	tiles_y = (target.height + rows - 1) >> tile_row_shift;
@@ -549,9 +571,8 @@ void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 	}
 }
 
-void draw_tile(void *, int order)
+void draw_tile(int index)
 {
-	const int index = tile_order[(size_t)order];
 	raster_tile_context tile;
 	tile.target = &target;
 	tile.x0 = (index % tiles_x) * RASTER_TILE_WIDTH;
@@ -563,6 +584,78 @@ void draw_tile(void *, int order)
 		const chunk &c = *chunks[n];
 		for (std::uint32_t k = c.offsets[(size_t)index], end = c.offsets[(size_t)index + 1]; k < end; k++)
 			draw_primitive(tile, c, c.entries[k]);
+	}
+}
+
+void draw_tile_in_order(void *, int order)
+{
+	draw_tile(tile_order[(size_t)order]);
+}
+
+// Each thread's list of tiles from the busiest-first order.
+void share_tiles(int workers)
+{
+	const int tile_count = tiles_x * tiles_y;
+	int counts[RASTER_MAX_WORKERS] = {};
+	int next_new = 0;
+	for (int i = 0; i < tile_count; i++)
+	{
+		std::uint8_t &owner = tile_owner[(size_t)tile_order[(size_t)i]];
+		if (owner >= workers)
+			owner = (std::uint8_t)(next_new++ % workers);
+		counts[owner]++;
+	}
+	owned_starts[0] = 0;
+	for (int k = 0; k < workers; k++)
+		owned_starts[k + 1] = owned_starts[k] + counts[k];
+	owned_tiles.resize((size_t)tile_count);
+	int fill[RASTER_MAX_WORKERS];
+	std::copy(owned_starts, owned_starts + workers, fill);
+	for (int i = 0; i < tile_count; i++)
+	{
+		const int t = tile_order[(size_t)i];
+		owned_tiles[(size_t)fill[tile_owner[(size_t)t]]++] = t;
+	}
+	tiles_reversed = !tiles_reversed;
+	if (tiles_reversed)
+		for (int k = 0; k < workers; k++)
+			std::reverse(owned_tiles.begin() + owned_starts[k], owned_tiles.begin() + owned_starts[k + 1]);
+	for (int k = 0; k < workers; k++)
+		owned_lists[k].range.store((std::uint64_t)owned_starts[k + 1] << 32 | (std::uint32_t)owned_starts[k], std::memory_order_relaxed);
+}
+
+// The next tile of a list from its front (its owner) or its back (another thread); -1
+// when it is empty.
+int take_tile(int list, bool front)
+{
+	std::atomic<std::uint64_t> &range = owned_lists[list].range;
+	std::uint64_t r = range.load(std::memory_order_relaxed);
+	for (;;)
+	{
+		const std::uint32_t next = (std::uint32_t)r, end = (std::uint32_t)(r >> 32);
+		if (next >= end)
+			return -1;
+		const std::uint64_t taken = front ? r + 1 : r - ((std::uint64_t)1 << 32);
+		if (range.compare_exchange_weak(r, taken, std::memory_order_relaxed))
+			return owned_tiles[(size_t)(front ? next : end - 1)];
+	}
+}
+
+// A thread's part of the tile phase: its own tiles, then what the others have left.
+void draw_owned_tiles(void *, int)
+{
+	const int workers = raster_get_worker_count();
+	const int me = raster_thread_index();
+	for (int t; (t = take_tile(me, true)) >= 0;)
+		draw_tile(t);
+	for (int k = 1; k < workers; k++)
+	{
+		const int other = (me + k) % workers;
+		for (int t; (t = take_tile(other, false)) >= 0;)
+		{
+			draw_tile(t);
+			tile_owner[(size_t)t] = (std::uint8_t)me;
+		}
 	}
 }
 }
@@ -708,7 +801,15 @@ void raster_finish(void)
 	tile_order.resize((size_t)tile_count);
 	for (int t = 0; t < tile_count; t++)
 		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
-	raster_parallel_for(tile_count, draw_tile, nullptr);
+	const int workers = raster_get_worker_count();
+	if (workers == 1)
+		raster_parallel_for(tile_count, draw_tile_in_order, nullptr);
+	else
+	{
+		share_tiles(workers);
+		// One item a thread: each draws until every list is empty.
+		raster_parallel_for(workers, draw_owned_tiles, nullptr);
+	}
 	chunk_count = 0;
 	filling = nullptr;
 	// The current state stays; its block is made again for the next primitive.

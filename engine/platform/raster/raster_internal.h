@@ -51,6 +51,7 @@ enum
 	RASTER_TILE_WIDTH = 128,     // a multiple of the longest span segment
 	RASTER_TILE_HEIGHT = 128,   // the most rows a tile has; fewer on small targets
 	RASTER_MIN_TILE_HEIGHT = 16,
+	RASTER_MAX_WORKERS = 64,
 	RASTER_SEGMENT = 16,        // the usual span segment
 	RASTER_LONGEST_SEGMENT = 128,   // where 1/w hardly changes along rows; at most a tile's width
 };
@@ -219,3 +220,6 @@ void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
 void raster_open_job(void (*fn)(void *arg, int index), void *arg);
 void raster_make_available(int count);
 void raster_close_job(int count);
+// The calling thread's place in the pool: 0 for the caller, 1 to the worker count - 1 for
+// the pool's threads, the same from one job to the next.
+int raster_thread_index(void);

@@ -63,6 +63,8 @@ struct worker_pool
 
 worker_pool pool;
 int worker_count = 1;
+// 0 on the caller (and any other thread), 1 to the count - 1 on the pool's threads.
+thread_local int thread_index = 0;
 
 // How long a worker waits awake for more items or the next job before it sleeps. A frame
 // makes its items a few microseconds apart and its jobs back to back; a wake-up costs tens
@@ -136,8 +138,9 @@ void run_items(std::uint64_t tag)
 }
 
 // seen: the tag when the thread was made; only later jobs are its.
-void worker_main(std::uint64_t seen)
+void worker_main(std::uint64_t seen, int index)
 {
+	thread_index = index;
 	for (;;)
 	{
 		std::uint64_t tag = seen;
@@ -245,17 +248,19 @@ void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
 
 void raster_set_worker_count(int count)
 {
-	count = std::clamp(count, 1, 64);
+	count = std::clamp(count, 1, (int)RASTER_MAX_WORKERS);
 	if (count == worker_count)
 		return;
 	raster_finish();
 	stop_threads();
 	worker_count = count;
 	for (int i = 1; i < count; i++)
-		pool.threads.emplace_back(worker_main, tag_of(pool.work.value.load()));
+		pool.threads.emplace_back(worker_main, tag_of(pool.work.value.load()), i);
 }
 
 int raster_get_worker_count(void) { return worker_count; }
+
+int raster_thread_index(void) { return thread_index; }
 
 int raster_get_default_worker_count(void)
 {

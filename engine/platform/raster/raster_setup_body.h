@@ -121,22 +121,53 @@ inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t x
 	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
 }
 
+// The most a channel of 0..255 changes across the triangle, in each of the channels the
+// state interpolates.
+double colour_range(const raster_vertex *v, const raster_state_block &block)
+{
+	if (block.state.shade != RASTER_SHADE_GOURAUD)
+		return 0.0;
+	auto range = [&](std::uint32_t raster_vertex::*colour, int channels) {
+		int most = 0;
+		for (int shift = 0; shift < 32; shift += 8)
+			if (channels >> (shift / 8) & 1)
+			{
+				const int a = (int)((v[0].*colour >> shift) & 255), b = (int)((v[1].*colour >> shift) & 255), c = (int)((v[2].*colour >> shift) & 255);
+				most = std::max(most, std::max({a, b, c}) - std::min({a, b, c}));
+			}
+		return most;
+	};
+	// Specular b, g, r with highlights, its alpha with fog.
+	const int specular = (block.state.specular_enable ? 7 : 0) | (block.state.fog_enable ? 8 : 0);
+	return (double)std::max(range(&raster_vertex::diffuse, 15), specular ? range(&raster_vertex::specular, specular) : 0);
+}
+
 bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
 {
 	s.affine = false;
 	const bool textured = block.texture_colour || block.texture_alpha;
 	const raster_texture *texture = block.state.texture;
-	double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
-	double extent = 32.0;
+	const double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
+	// Stepping a value straight across the triangle instead of with perspective is off by
+	// at most a quarter of the spread of 1/w times the value's range over the triangle.
+	// Colours stay within 4 of 255.
+	const double spread = q_max / q_min - 1.0;
+	if (!(spread * colour_range(v, block) < 16.0))
+		return false;
+	// Texels stay within half a texel of level 0, or, where the triangle reads a smaller
+	// level, within an eighth of one of its texels (half of one showed on detailed
+	// textures, where each pixel covers a texel or more): checked with the level below.
+	double u_range = 0.0, v_range = 0.0;
+	bool level0_close = true;
 	if (textured)
 	{
-		extent = std::max(extent, (std::max({v[0].u, v[1].u, v[2].u}) - std::min({v[0].u, v[1].u, v[2].u})) * (double)texture->levels[0].width);
-		extent = std::max(extent, (std::max({v[0].v, v[1].v, v[2].v}) - std::min({v[0].v, v[1].v, v[2].v})) * (double)texture->levels[0].height);
+		u_range = std::max({v[0].u, v[1].u, v[2].u}) - std::min({v[0].u, v[1].u, v[2].u});
+		v_range = std::max({v[0].v, v[1].v, v[2].v}) - std::min({v[0].v, v[1].v, v[2].v});
+		const raster_texture_level &l0 = texture->levels[0];
+		level0_close = spread * std::max(u_range * l0.width, v_range * l0.height) < 2.0;
+		if (!level0_close && (texture->level_count == 1 || block.state.mip_filter == RASTER_MIP_FILTER_NONE))
+			return false;
 	}
-	// Affine mapping is off by at most about a quarter of the spread of 1/w times the
-	// extent: half a texel, or a fraction of a 565 colour step.
-	if (!((q_max / q_min - 1.0) * extent < 2.0))
-		return false;
 
 	// Fixed point fits where the steps stay under 2^30 and the values at the origin under
 	// 2^50; a triangle that does not is drawn with perspective.
@@ -166,6 +197,9 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 		const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
 		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
 		lc = choose_level(block.state, texture, rho2);
+		const raster_texture_level &read = texture->levels[lc.level0];
+		if (!level0_close && !(spread * std::max(u_range * read.width, v_range * read.height) < 0.5))
+			return false;
 		s.level0 = lc.level0;
 		s.level1 = lc.level1;
 		s.filter = lc.filter;
