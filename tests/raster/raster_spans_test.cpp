@@ -326,6 +326,7 @@ TEST(raster_spans, tiny_triangles_read_their_texels_at_any_column)
 	EXPECT_TRUE(pictures[0] == pictures[1]);
 	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
+}
 
 TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspective_values)
 {
