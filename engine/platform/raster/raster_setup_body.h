@@ -89,57 +89,57 @@ RASTER_INLINE double2 colour_pair(std::uint32_t colour, int shift, double q)
 inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
 {
 	const std::int64_t dy = yb - ya, d = dy * RASTER_SUBPIXEL;
-	// The crossing at the row's centre is n / d. With values under 2^40 a product with the
-	// double reciprocal is within one of the integer quotient; the remainder settles it.
+	// The crossing at the row's centre is n / d and the step a row down step / d. With
+	// values under 2^40 a product with the double reciprocal is within one of either
+	// quotient, and the remainder settles it: the usual correction without a branch, the
+	// rest (a whole quotient the product misses by a hair) in the loops.
 	const double reciprocal = 1.0 / (double)d;
 	const std::int64_t n = xa * dy + ((std::int64_t)row * RASTER_SUBPIXEL - ya) * (xb - xa);
 	std::int64_t q = (std::int64_t)((double)n * reciprocal);
 	std::int64_t r = n - q * d;
-	while (r > 0)
-	{
-		q++;
-		r -= d;
-	}
-	while (r <= -d)
-	{
-		q--;
-		r += d;
-	}
+	// Rounded up: r in (-d, 0].
+	const std::int64_t over = -(std::int64_t)(r > 0);
+	q -= over;
+	r -= d & over;
 	const std::int64_t step = (std::int64_t)RASTER_SUBPIXEL * (xb - xa);
 	std::int64_t step_q = (std::int64_t)((double)step * reciprocal);
 	std::int64_t step_r = step - step_q * d;
-	while (step_r < 0)
+	// Rounded down: step_r in [0, d).
+	const std::int64_t under = step_r >> 63;
+	step_q += under;
+	step_r += d & under;
+	if (__builtin_expect(r <= -d || step_r >= d, 0))
 	{
-		step_q--;
-		step_r += d;
-	}
-	while (step_r >= d)
-	{
-		step_q++;
-		step_r -= d;
+		while (r <= -d)
+		{
+			q--;
+			r += d;
+		}
+		while (step_r >= d)
+		{
+			step_q++;
+			step_r -= d;
+		}
 	}
 	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
 }
 
 // The most a channel of 0..255 changes across the triangle, in each of the channels the
-// state interpolates.
+// state interpolates: the bytes of the three corners' colours side by side, diffuse in
+// the low half, specular in the high one.
 double colour_range(const raster_vertex *v, const raster_state_block &block)
 {
 	if (block.state.shade != RASTER_SHADE_GOURAUD)
 		return 0.0;
-	auto range = [&](std::uint32_t raster_vertex::*colour, int channels) {
-		int most = 0;
-		for (int shift = 0; shift < 32; shift += 8)
-			if (channels >> (shift / 8) & 1)
-			{
-				const int a = (int)((v[0].*colour >> shift) & 255), b = (int)((v[1].*colour >> shift) & 255), c = (int)((v[2].*colour >> shift) & 255);
-				most = std::max(most, std::max({a, b, c}) - std::min({a, b, c}));
-			}
-		return most;
-	};
+	auto colours = [](const raster_vertex &c) { return _mm_cvtsi64_si128((long long)((std::uint64_t)c.specular << 32 | c.diffuse)); };
+	const __m128i a = colours(v[0]), b = colours(v[1]), c = colours(v[2]);
 	// Specular b, g, r with highlights, its alpha with fog.
-	const int specular = (block.state.specular_enable ? 7 : 0) | (block.state.fog_enable ? 8 : 0);
-	return (double)std::max(range(&raster_vertex::diffuse, 15), specular ? range(&raster_vertex::specular, specular) : 0);
+	const std::uint64_t read = 0xFFFFFFFFu | (block.state.specular_enable ? 0x00FFFFFFull << 32 : 0) | (block.state.fog_enable ? 0xFF000000ull << 32 : 0);
+	__m128i range = _mm_and_si128(_mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(a, b), c), _mm_min_epu8(_mm_min_epu8(a, b), c)), _mm_cvtsi64_si128((long long)read));
+	range = _mm_max_epu8(range, _mm_srli_epi64(range, 32));
+	range = _mm_max_epu8(range, _mm_srli_epi64(range, 16));
+	range = _mm_max_epu8(range, _mm_srli_epi64(range, 8));
+	return (double)(_mm_cvtsi128_si32(range) & 255);
 }
 
 bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
@@ -281,19 +281,20 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	return true;
 }
 
+// The corners from top to bottom (two bits each, the top one lowest) by
+// (y1 < y0) | (y2 < y1) << 1 | (y2 < y0) << 2; corners on one row keep their order.
+// Orders 3 and 4 cannot happen.
+constexpr std::uint8_t corner_orders[8] = {
+	0 | 1 << 2 | 2 << 4, 1 | 0 << 2 | 2 << 4, 0 | 2 << 2 | 1 << 4, 0 | 1 << 2 | 2 << 4,
+	0 | 1 << 2 | 2 << 4, 1 | 2 << 2 | 0 << 4, 2 | 0 << 2 | 1 << 4, 2 | 1 << 2 | 0 << 4};
+
 void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
-	int order[3] = {0, 1, 2};
-	// Stable sort by y so equal rows keep the submission order.
-	if (sy[order[1]] < sy[order[0]])
-		std::swap(order[0], order[1]);
-	if (sy[order[2]] < sy[order[1]])
-		std::swap(order[1], order[2]);
-	if (sy[order[1]] < sy[order[0]])
-		std::swap(order[0], order[1]);
-	const std::int64_t x0 = sx[order[0]], y0 = sy[order[0]];
-	const std::int64_t x1 = sx[order[1]], y1 = sy[order[1]];
-	const std::int64_t x2 = sx[order[2]], y2 = sy[order[2]];
+	// Sorted by y, equal rows in the submission order, without a branch.
+	const unsigned order = corner_orders[(sy[1] < sy[0]) | (sy[2] < sy[1]) << 1 | (sy[2] < sy[0]) << 2];
+	const std::int64_t x0 = sx[order & 3], y0 = sy[order & 3];
+	const std::int64_t x1 = sx[order >> 2 & 3], y1 = sy[order >> 2 & 3];
+	const std::int64_t x2 = sx[order >> 4], y2 = sy[order >> 4];
 	const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 	s.long_edge_left = area > 0;
 	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
