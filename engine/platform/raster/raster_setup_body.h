@@ -11,6 +11,7 @@ typedef std::int64_t int64x2 __attribute__((vector_size(16)));
 typedef std::int64_t int64x4 __attribute__((vector_size(32)));
 typedef std::int32_t int32x2 __attribute__((vector_size(8)));
 typedef std::int32_t int32x4 __attribute__((vector_size(16)));
+typedef float float4 __attribute__((vector_size(16)));
 
 // The snapped corners in pixels: the first one and the other two relative to it.
 struct plane_frame
@@ -127,7 +128,7 @@ inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t x
 // The most a channel of 0..255 changes across the triangle, in each of the channels the
 // state interpolates: the bytes of the three corners' colours side by side, diffuse in
 // the low half, specular in the high one.
-double colour_range(const raster_vertex *v, const raster_state_block &block)
+RASTER_INLINE double colour_range(const raster_vertex *v, const raster_state_block &block)
 {
 	if (block.state.shade != RASTER_SHADE_GOURAUD)
 		return 0.0;
@@ -142,12 +143,43 @@ double colour_range(const raster_vertex *v, const raster_state_block &block)
 	return (double)(_mm_cvtsi128_si32(range) & 255);
 }
 
-bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, const double q[3])
+// Fixed-point planes of four colour channels from the bytes of the corners' colours
+// that the mask keeps; planes of nothing when it keeps none. Fails where a sliver's
+// planes do not fit.
+RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const plane_frame &f, bool sliver, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t read)
+{
+	if (!read)
+	{
+		std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 4);
+		std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 4);
+		std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 4);
+		return true;
+	}
+	double4 c[3];
+	colour_lanes(c0 & read, c[0]);
+	colour_lanes(c1 & read, c[1]);
+	colour_lanes(c2 & read, c[2]);
+	double4 dadx, dady;
+	gradients(f, c[0], c[1], c[2], dadx, dady);
+	dadx *= 65536.0;
+	dady *= 65536.0;
+	const double4 origin = c[0] * 65536.0 - dadx * f.fx0 - dady * f.fy0;
+	if (sliver)
+	{
+		int64x4 ok;
+		fixed_point_lanes(dadx, dady, origin, ok);
+		if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+			return false;
+	}
+	store_fixed(s, channel, origin, dadx, dady);
+	return true;
+}
+
+bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, double q_min, double q_max)
 {
 	s.affine = false;
 	const bool textured = block.texture_colour || block.texture_alpha;
 	const raster_texture *texture = block.state.texture;
-	const double q_min = std::min({q[0], q[1], q[2]}), q_max = std::max({q[0], q[1], q[2]});
 	// Stepping a value straight across the triangle instead of with perspective is off by
 	// at most a quarter of the spread of 1/w times the value's range over the triangle.
 	// Colours stay within 4 of 255.
@@ -173,19 +205,26 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	// 2^50; a triangle that does not is drawn with perspective.
 	// u, v and z side by side: z in 1/2^28, u and v in 1/65536 texels of the level read,
 	// brought near zero without changing what wrap or mirror read.
+	// z clamped to [-1, 2] as std::clamp does it (NaN stays); u and v zero when untextured.
+	const float inf = HUGE_VALF;
+	const float4 low = {-inf, -inf, -1.0f, -inf}, high = {inf, inf, 2.0f, inf};
+	const int32x4 read = {-textured, -textured, -1, 0};
 	double4 t[3];
 	for (int i = 0; i < 3; i++)
-		t[i] = double4{textured ? (double)v[i].u : 0.0, textured ? (double)v[i].v : 0.0, (double)std::clamp(v[i].z, -1.0f, 2.0f), 0.0};
+	{
+		float4 c = {v[i].u, v[i].v, v[i].z, 0.0f};
+		c = _mm_min_ps(high, _mm_max_ps(low, c));
+		t[i] = __builtin_convertvector((float4)((int32x4)c & read), double4);
+	}
 	if (textured)
 	{
-		auto reduce = [&](int lane, int mode) {
-			const double c = t[0][lane];
-			const double base = mode == RASTER_ADDRESS_WRAP ? std::floor(c) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c * 0.5) : 0.0;
-			for (int i = 0; i < 3; i++)
-				t[i][lane] -= base;
+		auto reduce = [&](double c, int mode) {
+			return mode == RASTER_ADDRESS_WRAP ? std::floor(c) : mode == RASTER_ADDRESS_MIRROR ? 2.0 * std::floor(c * 0.5) : 0.0;
 		};
-		reduce(0, block.state.address_u);
-		reduce(1, block.state.address_v);
+		// Taking zero from z and the unused lane leaves them as they are.
+		const double4 base = {reduce(t[0][0], block.state.address_u), reduce(t[0][1], block.state.address_v), 0.0, 0.0};
+		for (int i = 0; i < 3; i++)
+			t[i] -= base;
 	}
 	double4 gx, gy;
 	gradients(f, t[0], t[1], t[2], gx, gy);
@@ -242,41 +281,12 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	const bool specular = gouraud && block.state.specular_enable;
 	const bool fog = gouraud && block.state.fog_enable;
 	// Diffuse b g r a, then specular b g r and fog: the channels this state reads (all on
-	// slivers); the others stay zero.
-	for (int k = 0; k < 2; k++)
-	{
-		const int channel = RASTER_AFFINE_B + 4 * k;
-		if (!(sliver || (k == 0 ? gouraud : specular || fog)))
-		{
-			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 4);
-			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 4);
-			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 4);
-			continue;
-		}
-		double4 c[3];
-		for (int i = 0; i < 3; i++)
-			colour_lanes(k == 0 ? v[i].diffuse : v[i].specular, c[i]);
-		double4 dadx, dady;
-		gradients(f, c[0], c[1], c[2], dadx, dady);
-		dadx *= 65536.0;
-		dady *= 65536.0;
-		const double4 origin = c[0] * 65536.0 - dadx * f.fx0 - dady * f.fy0;
-		if (sliver)
-		{
-			int64x4 ok;
-			fixed_point_lanes(dadx, dady, origin, ok);
-			if (!(ok[0] && ok[1] && ok[2] && ok[3]))
-				return false;
-		}
-		store_fixed(s, channel, origin, dadx, dady);
-		if (k == 1 && !(specular || sliver))
-		{
-			// Fog without highlights: specular b and g stay zero.
-			std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 2);
-			std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 2);
-			std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 2);
-		}
-	}
+	// slivers); the others stay zero, as fog without highlights leaves specular b and g.
+	if (!colour_planes(s, RASTER_AFFINE_B, f, sliver, v[0].diffuse, v[1].diffuse, v[2].diffuse, sliver || gouraud ? ~0u : 0u))
+		return false;
+	const std::uint32_t specular_read = sliver || specular ? ~0u : fog ? 0xFFFF0000u : 0u;
+	if (!colour_planes(s, RASTER_AFFINE_B + 4, f, sliver, v[0].specular, v[1].specular, v[2].specular, specular_read))
+		return false;
 	s.affine = true;
 	return true;
 }
@@ -317,12 +327,15 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 	f.dx2 = sx[2] / (double)RASTER_SUBPIXEL - f.fx0;
 	f.dy2 = sy[2] / (double)RASTER_SUBPIXEL - f.fy0;
 	f.inv_area = 1.0 / (f.dx1 * f.dy2 - f.dx2 * f.dy1);
-	double q[3];
-	for (int i = 0; i < 3; i++)
-		q[i] = (v[i].rhw > 0.0f && std::isfinite(v[i].rhw)) ? v[i].rhw : 1.0;
+	// 1/w where it is usable (positive and finite), else 1.
+	const float4 rhw = {v[0].rhw, v[1].rhw, v[2].rhw, 1.0f};
+	const int32x4 usable = (rhw > 0.0f) & (rhw < HUGE_VALF);
+	const float4 qs = (float4)(((int32x4)rhw & usable) | ((int32x4)(float4{} + 1.0f) & ~usable));
+	const double q[3] = {qs[0], qs[1], qs[2]};
+	const double q_min = std::min({qs[0], qs[1], qs[2]}), q_max = std::max({qs[0], qs[1], qs[2]});
 	s.flat_diffuse = v[0].diffuse;
 	s.flat_specular = v[0].specular;
-	if (setup_affine(v, block, s, f, q))
+	if (setup_affine(v, block, s, f, q_min, q_max))
 		return;
 
 	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
@@ -361,7 +374,6 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 	else
 		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
 	// How much 1/w changes over a long segment, against its smallest value.
-	double q_min = std::min({q[0], q[1], q[2]});
 	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
 	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
 	if (s.segment == RASTER_SEGMENT)
