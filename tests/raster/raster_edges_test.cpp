@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/raster/raster_internal.h"
 #include "tests/raster/raster_fixture.h"
 
 namespace
@@ -131,4 +132,89 @@ TEST(raster_edges, long_thin_triangles_cover_what_their_edges_enclose)
 	}
 	// The fixture is only worth its time if most triangles draw something.
 	EXPECT_GT(triangles_drawn, 100);
+}
+
+namespace
+{
+// n / d rounded down, for d > 0.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n / d - (n % d < 0); }
+
+// The edge from (xa, ya) to (xb, yb) (subpixels, ya < yb) from the given row on, as exact
+// integers: the first pixel centre at or right of the crossing and how far short of it
+// the crossing is, then the whole and the remainder of the step a row down.
+raster_edge_step exact_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
+{
+	const std::int64_t dy = yb - ya, d = 16 * dy;
+	const std::int64_t n = xa * dy + (16 * (std::int64_t)row - ya) * (xb - xa), step = 16 * (xb - xa);
+	const std::int64_t q = -floor_div(-n, d), step_q = floor_div(step, d);
+	return raster_edge_step{(std::int32_t)q, (std::int32_t)(n - q * d), (std::int32_t)step_q, (std::int32_t)(step - step_q * d), (std::int32_t)d};
+}
+
+std::int64_t ceil_row(std::int64_t y) { return -floor_div(-y, 16); }
+
+struct generic_setup_guard
+{
+	~generic_setup_guard() { raster_use_generic_spans(false); }
+};
+}
+
+// Set-up finds the edges' crossings with a product by a double reciprocal and corrects
+// it by the remainder. The cases: ordinary slopes either way, whole-number slopes and
+// crossings at whole pixels, where the product can miss the quotient by a hair on either
+// side (a 45-degree edge 49 subpixels tall; a crossing at exactly -1 pixel), nearly flat
+// edges and corners near the coordinate limit. Both set-up builds.
+TEST(raster_edges, set_up_starts_every_edge_at_its_exact_crossing)
+{
+	generic_setup_guard guard;
+	struct corners
+	{
+		std::int32_t x[3], y[3];   // subpixels
+	};
+	const corners cases[] = {
+		{{0, 49, -100}, {0, 49, 200}},            // 45 degrees, 49 subpixels tall
+		{{49, 0, 300}, {0, 49, 60}},              // the same leaning the other way
+		{{-16, 33, 200}, {0, 49, 130}},           // a crossing at exactly -1 pixel
+		{{-32, -16, 90}, {0, 98, 150}},
+		{{-800, 800, 5}, {-161, 161, 40}},        // whole slopes, negative rows
+		{{17, 3, 250}, {5, 211, 99}},             // ordinary slopes
+		{{-5, -219, 77}, {-7, 113, 301}},
+		{{0, 262000, -262000}, {0, 1, 17}},       // nearly flat, across the coordinate range
+		{{-262000, 262000, 3}, {-262000, 262000, -261990}},
+		{{262000, -262000, 1}, {262143, -262143, 5}},
+	};
+	raster_state state = plain_state();
+	raster_state_block block{};
+	block.state = state;
+	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
+	for (int generic = 0; generic < 2; generic++)
+	{
+		raster_use_generic_spans(generic);
+		const raster_setup_function setup = raster_select_setup_function();
+		for (const corners &c : cases)
+		{
+			raster_triangle_setup s;
+			setup(c.x, c.y, v, block, s);
+			// The corners from top to bottom, equal rows in their order.
+			int order[3] = {0, 1, 2};
+			std::stable_sort(order, order + 3, [&](int a, int b) { return c.y[a] < c.y[b]; });
+			const std::int64_t x0 = c.x[order[0]], y0 = c.y[order[0]], x1 = c.x[order[1]], y1 = c.y[order[1]];
+			const std::int64_t x2 = c.x[order[2]], y2 = c.y[order[2]];
+			ASSERT_EQ(s.row_first, ceil_row(y0));
+			ASSERT_EQ(s.row_split, ceil_row(y1));
+			ASSERT_EQ(s.row_end, ceil_row(y2));
+			auto check = [&](const raster_edge_step &got, const raster_edge_step &expected, const char *which) {
+				EXPECT_EQ(got.q, expected.q) << which << " edge, case " << (&c - cases) << ", generic " << generic;
+				EXPECT_EQ(got.r, expected.r) << which << " edge, case " << (&c - cases) << ", generic " << generic;
+				EXPECT_EQ(got.step_q, expected.step_q) << which << " edge, case " << (&c - cases) << ", generic " << generic;
+				EXPECT_EQ(got.step_r, expected.step_r) << which << " edge, case " << (&c - cases) << ", generic " << generic;
+				EXPECT_EQ(got.d, expected.d) << which << " edge, case " << (&c - cases) << ", generic " << generic;
+			};
+			if (s.row_first < s.row_end)
+				check(s.long_edge, exact_edge(x0, y0, x2, y2, s.row_first), "long");
+			if (s.row_first < s.row_split)
+				check(s.upper_edge, exact_edge(x0, y0, x1, y1, s.row_first), "upper");
+			if (s.row_split < s.row_end)
+				check(s.lower_edge, exact_edge(x1, y1, x2, y2, s.row_split), "lower");
+		}
+	}
 }

@@ -210,12 +210,18 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	const float4 low = {-inf, -inf, -1.0f, -inf}, high = {inf, inf, 2.0f, inf};
 	const int32x4 read = {-textured, -textured, -1, 0};
 	double4 t[3];
-	for (int i = 0; i < 3; i++)
-	{
-		float4 c = {v[i].u, v[i].v, v[i].z, 0.0f};
-		c = _mm_min_ps(high, _mm_max_ps(low, c));
-		t[i] = __builtin_convertvector((float4)((int32x4)c & read), double4);
-	}
+	auto lanes = [&](const raster_vertex &x, double4 &lane) {
+		float4 c = {x.u, x.v, x.z, 0.0f};
+		c = (float4)((int32x4)_mm_min_ps(high, _mm_max_ps(low, c)) & read);
+#if defined(RASTER_SPANS_AVX2)
+		lane = (double4)_mm256_cvtps_pd((__m128)c);
+#else
+		lane = __builtin_convertvector(c, double4);
+#endif
+	};
+	lanes(v[0], t[0]);
+	lanes(v[1], t[1]);
+	lanes(v[2], t[2]);
 	if (textured)
 	{
 		auto reduce = [&](double c, int mode) {
