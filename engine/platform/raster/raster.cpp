@@ -39,6 +39,7 @@ struct primitive
 
 	std::uint32_t vertex[3];   // in the store; a clear: its flags and values
 	std::uint32_t block;
+	std::int32_t sx[3], sy[3];   // a triangle's corners snapped
 	// The tiles it touches, inclusive; empty when the first passes the last.
 	std::uint16_t tile_x0, tile_y0, tile_x1, tile_y1;
 	primitive_kind kind;
@@ -366,10 +367,12 @@ void make_room(int triangles, int vertices)
 }
 
 // A triangle whose vertices are in the store already; the record has room for it.
-inline void record_triangle(const std::uint16_t tiles[4], std::uint32_t a, std::uint32_t b, std::uint32_t c)
+inline void record_triangle(const std::uint16_t tiles[4], std::uint32_t a, std::uint32_t b, std::uint32_t c, const std::int32_t sx[3], const std::int32_t sy[3])
 {
 	// Written in place: a record built on the stack and copied stalls on every load.
 	primitive &p = next_primitive();
+	std::memcpy(p.sx, sx, sizeof p.sx);
+	std::memcpy(p.sy, sy, sizeof p.sy);
 	p.kind = PRIMITIVE_TRIANGLE;
 	p.block = current_block();
 	p.vertex[0] = a;
@@ -391,12 +394,13 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	std::uint16_t tiles[4];
 	if (!triangle_tiles(in[0] & in[1] & in[2] ? ix[0] : unusable, iy[0], ix[1], iy[1], ix[2], iy[2], tiles))
 		return;
+	const std::int32_t sx[3] = {ix[0], ix[1], ix[2]}, sy[3] = {iy[0], iy[1], iy[2]};
 	make_room(1, 3);
 	const std::uint32_t first = store_top;
 	store_vertex(a);
 	store_vertex(b);
 	store_vertex(c);
-	record_triangle(tiles, first, first + 1, first + 2);
+	record_triangle(tiles, first, first + 1, first + 2, sx, sy);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
@@ -448,10 +452,7 @@ void setup_chunk(void *, int index)
 		{
 			const raster_state_block &block = c.blocks[p.block];
 			const raster_vertex v[3] = {stored(p.vertex[0]), stored(p.vertex[1]), stored(p.vertex[2])};
-			// Snapped again as when recorded.
-			const int4 ix = snap(float4{v[0].x, v[1].x, v[2].x, 0.0f}), iy = snap(float4{v[0].y, v[1].y, v[2].y, 0.0f});
-			const std::int32_t sx[3] = {ix[0], ix[1], ix[2]}, sy[3] = {iy[0], iy[1], iy[2]};
-			block.setup(sx, sy, v, block, s);
+			block.setup(p.sx, p.sy, v, block, s);
 		}
 		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
 			offsets[p.tile_y0 * tiles_x + p.tile_x0]++;
@@ -905,7 +906,10 @@ void draw_indexed_part(const raster_vertex *vertices, int vertex_count, const st
 		const int a = indices[i] - lowest, b = indices[i + 1] - lowest, c = indices[i + 2] - lowest;
 		std::uint16_t tiles[4];
 		if (triangle_tiles(sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], tiles))
-			record_triangle(tiles, first + (std::uint32_t)a, first + (std::uint32_t)b, first + (std::uint32_t)c);
+		{
+			const std::int32_t x[3] = {sx[a], sx[b], sx[c]}, y[3] = {sy[a], sy[b], sy[c]};
+			record_triangle(tiles, first + (std::uint32_t)a, first + (std::uint32_t)b, first + (std::uint32_t)c, x, y);
+		}
 	}
 }
 
@@ -941,7 +945,10 @@ void raster_draw_triangle_fan(const raster_vertex *vertices, int vertex_count)
 	{
 		std::uint16_t tiles[4];
 		if (triangle_tiles(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1], tiles))
-			record_triangle(tiles, first, first + (std::uint32_t)i, first + (std::uint32_t)i + 1);
+		{
+			const std::int32_t x[3] = {sx[0], sx[i], sx[i + 1]}, y[3] = {sy[0], sy[i], sy[i + 1]};
+			record_triangle(tiles, first, first + (std::uint32_t)i, first + (std::uint32_t)i + 1, x, y);
+		}
 	}
 }
 
