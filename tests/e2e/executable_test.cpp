@@ -256,12 +256,14 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_GT(world.mean(440, 480, 1), world.mean(440, 480, 2)) << "ground";
 	EXPECT_GT(world.mean(0, 40, 0), 100.0) << "a daylight sky";
 
-	// the question's box over the view at (220, 180), 240 x 160, gone again after N
+	// the question's box over the view at (220, 180), 240 x 160, gone again after N. The box
+	// darkens what lies under it, so how much it changes depends on the view (30-33 seen);
+	// without it the two pictures differ by a few levels at most.
 	const ppm_picture question = read_ppm(install.program_folder + "/question.ppm");
 	const ppm_picture flying = read_ppm(install.program_folder + "/flying.ppm");
 	ASSERT_EQ(question.width, 640);
 	ASSERT_EQ(flying.width, 640);
-	EXPECT_GT(difference(question, flying, 230, 190, 450, 330), 30.0) << "the box";
+	EXPECT_GT(difference(question, flying, 230, 190, 450, 330), 20.0) << "the box";
 	EXPECT_LT(difference(question, flying, 0, 0, 640, 40), 15.0) << "the sky around it";
 	EXPECT_GT(flying.mean(0, 40, 2), flying.mean(0, 40, 0) + 20.0) << "still flying under the sky";
 
