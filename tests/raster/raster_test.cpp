@@ -877,3 +877,14 @@ TEST(raster, every_way_of_submitting_triangles_draws_the_same_picture)
 	}
 	raster_destroy_texture(texture);
 }
+
+TEST(raster, indices_past_the_vertices_are_fatal)
+{
+	test_target t(16, 16);
+	const raster_vertex v[3] = {make_vertex(1, 1), make_vertex(9, 1), make_vertex(1, 9)};
+	const std::uint16_t inside[3] = {0, 1, 2}, past[6] = {0, 1, 2, 0, 2, 3};
+	raster_draw_indexed_triangles(v, 3, inside, 3);
+	EXPECT_PLATFORM_FATAL(raster_draw_indexed_triangles(v, 3, past, 6), "triangle index out of range");
+	EXPECT_PLATFORM_FATAL(raster_draw_indexed_lines(v, 3, past + 4, 2), "line index out of range");
+	raster_finish();
+}
