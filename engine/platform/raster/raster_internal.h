@@ -216,7 +216,7 @@ void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
 // The same with items made while it runs: the workers start on fn(arg, i) for i below
 // the count given to raster_make_available while the caller goes on; raster_close_job
 // makes [0, count) available, runs what is left on the caller too and returns when all
-// are done. Without pool threads the caller runs the items as they are made available.
+// are done. Without pool threads everything runs in raster_close_job.
 void raster_open_job(void (*fn)(void *arg, int index), void *arg);
 void raster_make_available(int count);
 void raster_close_job(int count);

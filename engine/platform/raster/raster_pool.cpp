@@ -59,7 +59,6 @@ struct worker_pool
 	std::atomic<bool> stop{false};
 	bool open = false;     // a job has been started and not closed
 	int limit = 0;         // the caller's copy of the job's limit field
-	int ran = 0;           // without threads: the items the caller has run
 };
 
 worker_pool pool;
@@ -201,21 +200,14 @@ void raster_open_job(void (*fn)(void *arg, int index), void *arg)
 	pool.job.fn = fn;
 	pool.job.arg = arg;
 	pool.open = true;
-	pool.ran = 0;
 	if (!pool.threads.empty())
 		start_job(fn, arg);
 }
 
 void raster_make_available(int count)
 {
-	// Without threads the caller runs the items at once, while what they read is still in
-	// its caches.
 	if (pool.threads.empty())
-	{
-		for (; pool.ran < count; pool.ran++)
-			pool.job.fn(pool.job.arg, pool.ran);
 		return;
-	}
 	check_count(count);
 	set_limit(count * 2);
 }
@@ -227,8 +219,8 @@ void raster_close_job(int count)
 	pool.open = false;
 	if (pool.threads.empty())
 	{
-		for (; pool.ran < count; pool.ran++)
-			pool.job.fn(pool.job.arg, pool.ran);
+		for (int i = 0; i < count; i++)
+			pool.job.fn(pool.job.arg, i);
 		return;
 	}
 	check_count(count);
