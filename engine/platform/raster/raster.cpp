@@ -90,6 +90,9 @@ constexpr int store_blocks = (3 * chunk_size * max_chunks) / store_block_size + 
 constexpr std::uint32_t store_capacity = (std::uint32_t)store_blocks * store_block_size;
 std::unique_ptr<raster_vertex[]> store[store_blocks];
 std::uint32_t store_top = 0;
+// Each chunk's tile starts (its offsets), gathered for the tile phase: a tile reads them
+// from every chunk, and through the chunks each read would wait on another.
+const std::uint32_t *chunk_offsets[max_chunks];
 int chunk_count = 0;         // chunks of this frame; the last one is being filled
 chunk *filling = nullptr;
 std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
@@ -712,11 +715,32 @@ void draw_tile(int index)
 	tile.y0 = (index / tiles_x) << tile_row_shift;
 	tile.x1 = std::min(tile.x0 + RASTER_TILE_WIDTH, target.width);
 	tile.y1 = std::min(tile.y0 + tile_rows, target.height);
+	// A frame of many small triangles has a thousand chunks or more, and most hold nothing
+	// for this tile: their starts are asked for some chunks ahead, as the loop would
+	// otherwise wait for each in turn.
+	constexpr int ahead = 16;
+	for (int n = 0; n < std::min(ahead, chunk_count); n++)
+		__builtin_prefetch(chunk_offsets[n] + index);
 	for (int n = 0; n < chunk_count; n++)
 	{
+		if (n + ahead < chunk_count)
+			__builtin_prefetch(chunk_offsets[n + ahead] + index);
+		std::uint32_t k = chunk_offsets[n][index];
+		const std::uint32_t end = chunk_offsets[n][index + 1];
+		if (k == end)
+			continue;
 		const chunk &c = *chunks[n];
-		for (std::uint32_t k = c.offsets[(size_t)index], end = c.offsets[(size_t)index + 1]; k < end; k++)
+		for (; k < end; k++)
+		{
+			// The records were written by set-up a while ago, most of them out of the caches.
+			if (k + 4 < end)
+			{
+				const char *next = (const char *)&c.setups[c.entries[k + 4]];
+				for (std::size_t line = 0; line < sizeof(raster_triangle_setup); line += 64)
+					__builtin_prefetch(next + line);
+			}
 			draw_primitive(tile, c, c.entries[k]);
+		}
 	}
 }
 
@@ -999,6 +1023,8 @@ void raster_finish(void)
 	const auto started = std::chrono::steady_clock::now();
 	// The chunks not yet set up (at least the last) are shared by the caller and the workers.
 	raster_close_job(chunk_count);
+	for (int n = 0; n < chunk_count; n++)
+		chunk_offsets[n] = chunks[n]->offsets.data();
 	// The tiles with the most primitives first: a long tile started last would keep the
 	// others waiting. The pixels do not depend on the order.
 	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.

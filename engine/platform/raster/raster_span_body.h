@@ -1604,6 +1604,16 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 				const bool second_row = y + 1 < tile.y1;
 				std::uint16_t *colour1 = second_row ? (std::uint16_t *)((char *)colour0 + t.colour_pitch) : nullptr;
 				std::uint16_t *depth1 = ZTEST && second_row ? (std::uint16_t *)((char *)depth0 + t.depth_pitch) : nullptr;
+				// The next triangles along these rows mostly come to the next line of them.
+				__builtin_prefetch(colour0 + xb0 + 32, 1);
+				if (second_row)
+					__builtin_prefetch(colour1 + xb0 + 32, 1);
+				if constexpr (ZTEST)
+				{
+					__builtin_prefetch(depth0 + xb0 + 32, 1);
+					if (second_row)
+						__builtin_prefetch(depth1 + xb0 + 32, 1);
+				}
 				place(xb0, y);
 				run.start_positions();
 				if constexpr (GOURAUD)
