@@ -765,3 +765,126 @@ TEST(raster, a_frame_longer_than_the_record_is_drawn_in_parts_in_order)
 	EXPECT_EQ(whole.second, 1u) << "the recorded primitives were drawn before the frame's end";
 	EXPECT_TRUE(reference.first == whole.first);
 }
+
+// A mesh's triangles are recorded with its vertices stored once a call, or each
+// triangle with its own where a call uses a few vertices of a large buffer, or as fans;
+// the caller's buffer may change as soon as a call returns, and a store filled up ends
+// the frame's part. Every way draws the same picture, and counts the same triangles.
+TEST(raster, every_way_of_submitting_triangles_draws_the_same_picture)
+{
+	worker_count_guard guard;
+	raster_texture *texture = make_noise_texture(5);
+	const int width = 300, height = 200;
+	std::mt19937 r(17);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	// A grid of 60 x 50 vertices a little out of place, over the target and past its sides.
+	std::vector<raster_vertex> mesh(3000);
+	for (int i = 0; i < 3000; i++)
+		mesh[(size_t)i] = make_vertex((float)(i % 60) * 6.0f - 30.0f + unit(r) * 4, (float)(i / 60) * 5.0f - 30.0f + unit(r) * 4,
+			(std::uint32_t)r(), unit(r) * 4, unit(r) * 4, unit(r), 0.2f + unit(r), (std::uint32_t)r());
+	// Vertices no triangle with them may draw.
+	mesh[7].x = NAN;
+	mesh[8].y = 1.0e9f;
+	mesh[9].x = -20000.0f;
+	mesh[10].y = INFINITY;
+	// Small triangles of near vertices over one another, so that the order shows; more
+	// than one part of a call holds.
+	std::vector<std::uint16_t> indices;
+	auto near = [&](int a, int rows) { return (std::uint16_t)std::clamp(a + 60 * rows + (int)(r() % 7) - 3, 0, (int)mesh.size() - 1); };
+	for (int i = 0; i < 25000; i++)
+	{
+		const int a = (int)(r() % mesh.size());
+		indices.push_back((std::uint16_t)a);
+		indices.push_back(near(a, 0));
+		indices.push_back(near(a, r() % 2 ? 1 : -1));
+	}
+	// A call whose triangles are all culled, its vertices stored all the same.
+	std::vector<raster_vertex> culled(65536, make_vertex(1.0f, 1.0f));
+	std::vector<std::uint16_t> culled_indices(3 * 21845);
+	for (size_t i = 0; i < culled_indices.size(); i++)
+		culled_indices[i] = (std::uint16_t)i;
+
+	enum { WHOLE, PARTS_CHANGED_AFTER, FEW_OF_A_LARGE_BUFFER, FANS, STORE_FILLED, NUM_WAYS };
+	const char *names[NUM_WAYS] = {"whole", "parts changed after", "few of a large buffer", "fans", "store filled"};
+	auto draw = [&](int way, int workers) {
+		raster_set_worker_count(workers);
+		test_target t(width, height);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.cull = RASTER_CULL_CCW;
+		s.mag_filter = s.min_filter = RASTER_FILTER_LINEAR;
+		raster_set_state(&s);
+		const raster_statistics before = *raster_get_statistics();
+		const int count = (int)indices.size();
+		std::vector<raster_vertex> copy;
+		switch (way)
+		{
+			case WHOLE:
+				raster_draw_indexed_triangles(mesh.data(), (int)mesh.size(), indices.data(), count);
+				break;
+			case PARTS_CHANGED_AFTER:
+			case STORE_FILLED:
+				for (int i = 0; i < count; i += 4500)
+				{
+					for (int k = 0; k < (way == STORE_FILLED ? 2 : 0); k++)
+						raster_draw_indexed_triangles(culled.data(), (int)culled.size(), culled_indices.data(), (int)culled_indices.size());
+					copy = mesh;
+					raster_draw_indexed_triangles(copy.data(), (int)copy.size(), indices.data() + i, std::min(4500, count - i));
+					std::fill(copy.begin(), copy.end(), make_vertex(5.0f, 5.0f, 0xFFFF0000u));
+				}
+				break;
+			case FEW_OF_A_LARGE_BUFFER:
+				for (int i = 0; i < count; i += 90)
+					raster_draw_indexed_triangles(mesh.data(), (int)mesh.size(), indices.data() + i, std::min(90, count - i));
+				break;
+			case FANS:
+				for (int i = 0; i < count; i += 3)
+				{
+					raster_vertex fan[3] = {mesh[indices[(size_t)i]], mesh[indices[(size_t)i + 1]], mesh[indices[(size_t)i + 2]]};
+					raster_draw_triangle_fan(fan, 3);
+					std::fill(fan, fan + 3, make_vertex(5.0f, 5.0f, 0xFFFF0000u));
+				}
+				break;
+		}
+		raster_finish();
+		const raster_statistics &after = *raster_get_statistics();
+		std::uint64_t submitted = after.triangles_submitted - before.triangles_submitted, dropped = after.triangles_culled - before.triangles_culled;
+		if (way == STORE_FILLED)
+		{
+			const std::uint64_t culled_calls = 2 * (std::uint64_t)((count + 4499) / 4500);
+			submitted -= culled_calls * 21845;
+			dropped -= culled_calls * 21845;
+		}
+		return std::make_tuple(t.colour, submitted, dropped, after.finishes - before.finishes);
+	};
+	const auto reference = draw(WHOLE, 1);
+	EXPECT_EQ(std::get<1>(reference), 25000u);
+	EXPECT_GT(std::get<2>(reference), 10000u) << "about half the triangles face away";
+	for (int way = 0; way < NUM_WAYS; way++)
+	{
+		for (int workers : {1, 8})
+		{
+			const auto picture = draw(way, workers);
+			EXPECT_TRUE(std::get<0>(picture) == std::get<0>(reference)) << names[way] << ", " << workers << " workers";
+			EXPECT_EQ(std::get<1>(picture), std::get<1>(reference)) << names[way];
+			EXPECT_EQ(std::get<2>(picture), std::get<2>(reference)) << names[way];
+			if (way == STORE_FILLED)
+			{
+				EXPECT_GT(std::get<3>(picture), 1u) << "the store never filled";
+			}
+		}
+	}
+	raster_destroy_texture(texture);
+}
+
+TEST(raster, indices_past_the_vertices_are_fatal)
+{
+	test_target t(16, 16);
+	const raster_vertex v[3] = {make_vertex(1, 1), make_vertex(9, 1), make_vertex(1, 9)};
+	const std::uint16_t inside[3] = {0, 1, 2}, past[6] = {0, 1, 2, 0, 2, 3};
+	raster_draw_indexed_triangles(v, 3, inside, 3);
+	EXPECT_PLATFORM_FATAL(raster_draw_indexed_triangles(v, 3, past, 6), "triangle index out of range");
+	EXPECT_PLATFORM_FATAL(raster_draw_indexed_lines(v, 3, past + 4, 2), "line index out of range");
+	raster_finish();
+}

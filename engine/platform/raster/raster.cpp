@@ -30,17 +30,19 @@ enum primitive_kind : std::uint8_t
 	PRIMITIVE_CLEAR,
 };
 
+// A primitive's vertices are in the frame's vertex store (see below), copied from the
+// caller's buffer: it may change as soon as a draw call returns.
 struct primitive
 {
 	// Left unset: zeroing a record per triangle costs more than filling it.
 	primitive() {}
 
-	primitive_kind kind;
+	std::uint32_t vertex[3];   // in the store; a clear: its flags and values
 	std::uint32_t block;
-	std::int32_t sx[3], sy[3];   // triangles: snapped positions; clear: flags and values
+	std::int32_t sx[3], sy[3];   // a triangle's corners snapped
 	// The tiles it touches, inclusive; empty when the first passes the last.
 	std::uint16_t tile_x0, tile_y0, tile_x1, tile_y1;
-	raster_vertex v[3];
+	primitive_kind kind;
 };
 
 // Vertices beyond this are garbage from upstream, not geometry: the primitive is dropped.
@@ -77,6 +79,17 @@ struct chunk
 	raster_triangle_setup setups[chunk_size];
 };
 std::unique_ptr<chunk> chunks[max_chunks];
+
+// The frame's vertices, each copied once per draw call that uses it (triangles of an
+// indexed mesh share theirs), in blocks made once and kept: workers read them while the
+// caller adds more. Room for three vertices a primitive of a whole record, and a call's
+// worth more; a fuller store ends the frame's part like the record does.
+constexpr int store_block_shift = 16;
+constexpr std::uint32_t store_block_size = 1u << store_block_shift;
+constexpr int store_blocks = (3 * chunk_size * max_chunks) / store_block_size + 2;
+constexpr std::uint32_t store_capacity = (std::uint32_t)store_blocks * store_block_size;
+std::unique_ptr<raster_vertex[]> store[store_blocks];
+std::uint32_t store_top = 0;
 // Each chunk's tile starts (its offsets), gathered for the tile phase: a tile reads them
 // from every chunk, and through the chunks each read would wait on another.
 const std::uint32_t *chunk_offsets[max_chunks];
@@ -206,6 +219,51 @@ bool usable(const raster_vertex &v)
 	return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) < coordinate_limit && std::fabs(v.y) < coordinate_limit;
 }
 
+// The primitives recorded before the frame's part ends.
+inline int record_room(void)
+{
+	return (max_chunks - chunk_count) * chunk_size + (filling ? chunk_size - filling->count : 0);
+}
+
+inline const raster_vertex &stored(std::uint32_t i)
+{
+	return store[i >> store_block_shift][i & (store_block_size - 1)];
+}
+
+// Copies vertices to the store, which has room for them; returns the first one's place.
+std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
+{
+	const std::uint32_t first = store_top;
+	while (count)
+	{
+		const std::uint32_t b = store_top >> store_block_shift, at = store_top & (store_block_size - 1);
+		if (!store[b])
+			store[b].reset(new raster_vertex[store_block_size]);   // not cleared: written before use
+		const std::uint32_t n = std::min(count, store_block_size - at);
+		std::memcpy(&store[b][at], v, n * sizeof *v);
+		v += n;
+		count -= n;
+		store_top += n;
+	}
+	return first;
+}
+
+inline std::uint32_t store_vertex(const raster_vertex &v)
+{
+	const std::uint32_t at = store_top & (store_block_size - 1);
+	if (at == 0 && !store[store_top >> store_block_shift])
+		return store_vertices(&v, 1);
+	store[store_top >> store_block_shift][at] = v;
+	return store_top++;
+}
+
+// Room for count vertices in the store, the frame's part drawn first where there is none.
+inline void need_store(std::uint32_t count)
+{
+	if (store_top + count > store_capacity)
+		raster_finish();
+}
+
 // The tiles of inclusive pixel bounds clipped to the target.
 void set_tiles(primitive &p, int x0, int y0, int x1, int y1)
 {
@@ -236,52 +294,116 @@ inline int4 snap(float4 f)
 	return i + (int4)(__builtin_convertvector(i, float4) > t);
 }
 
+// The lanes inside the coordinate range, which NaN and infinities never are.
+inline int4 inside(float4 xs, float4 ys)
+{
+	const int4 magnitude = int4{} + 0x7FFFFFFF;
+	return ((float4)((int4)xs & magnitude) < coordinate_limit) & ((float4)((int4)ys & magnitude) < coordinate_limit);
+}
+
+// A snapped x of a vertex outside the coordinate range: below every other, so that the
+// smallest x of a triangle tells whether it has one.
+constexpr std::int32_t unusable = -(1 << 30);
+
+// The snapped positions of the vertices of the draw call being recorded.
+std::vector<std::int32_t> call_sx, call_sy;
+
+void snap_vertices(const raster_vertex *v, int count)
+{
+	if (call_sx.size() < (size_t)count + 3)
+	{
+		call_sx.resize((size_t)count + 3);
+		call_sy.resize((size_t)count + 3);
+	}
+	for (int i = 0; i < count; i += 4)
+	{
+		// The last group repeats its last vertex: the lanes past the end are written, never read.
+		const int k1 = std::min(i + 1, count - 1), k2 = std::min(i + 2, count - 1), k3 = std::min(i + 3, count - 1);
+		const float4 xs = {v[i].x, v[k1].x, v[k2].x, v[k3].x}, ys = {v[i].y, v[k1].y, v[k2].y, v[k3].y};
+		const int4 in = inside(xs, ys);
+		// Lanes outside snap a zero instead: converting NaN is undefined.
+		const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
+		const int4 x = (ix & in) | (unusable & ~in);
+		std::memcpy(&call_sx[(size_t)i], &x, sizeof x);
+		std::memcpy(&call_sy[(size_t)i], &iy, sizeof iy);
+	}
+}
+
+// The tiles a triangle touches from its snapped corners; false where it is culled or
+// draws nothing on the target.
+inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint16_t tiles[4])
+{
+	const int min_x = std::min({x0, x1, x2});
+	const std::int64_t area = (std::int64_t)(x1 - x0) * (y2 - y0) - (std::int64_t)(x2 - x0) * (y1 - y0);
+	// area > 0 is clockwise on the screen (y grows downward).
+	if (min_x == unusable || area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
+	{
+		statistics.triangles_culled++;
+		return false;
+	}
+	const int max_x = std::max({x0, x1, x2});
+	const int min_y = std::min({y0, y1, y2});
+	const int max_y = std::max({y0, y1, y2});
+	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
+	// triangle that draws nothing there. (n + 15) >> 4 is n / 16 rounded up.
+	const int px0 = std::max((min_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, 0);
+	const int px1 = std::min(((max_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, target.width - 1);
+	const int py0 = std::max((min_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, 0);
+	const int py1 = std::min(((max_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, target.height - 1);
+	if (px0 > px1 || py0 > py1)
+		return false;
+	static_assert(RASTER_TILE_WIDTH == 128, "tile columns by shifts");
+	tiles[0] = (std::uint16_t)(px0 >> 7);
+	tiles[1] = (std::uint16_t)(py0 >> tile_row_shift);
+	tiles[2] = (std::uint16_t)(px1 >> 7);
+	tiles[3] = (std::uint16_t)(py1 >> tile_row_shift);
+	return true;
+}
+
+// Room for triangles recorded after their vertices are stored: the store and the record
+// are made to hold them all first, so that neither ends the frame's part while they refer
+// to the vertices stored.
+void make_room(int triangles, int vertices)
+{
+	if (record_room() < triangles || store_top + (std::uint32_t)vertices > store_capacity)
+		raster_finish();
+}
+
+// A triangle whose vertices are in the store already; the record has room for it.
+inline void record_triangle(const std::uint16_t tiles[4], std::uint32_t a, std::uint32_t b, std::uint32_t c, const std::int32_t sx[3], const std::int32_t sy[3])
+{
+	// Written in place: a record built on the stack and copied stalls on every load.
+	primitive &p = next_primitive();
+	std::memcpy(p.sx, sx, sizeof p.sx);
+	std::memcpy(p.sy, sy, sizeof p.sy);
+	p.kind = PRIMITIVE_TRIANGLE;
+	p.block = current_block();
+	p.vertex[0] = a;
+	p.vertex[1] = b;
+	p.vertex[2] = c;
+	p.tile_x0 = tiles[0];
+	p.tile_y0 = tiles[1];
+	p.tile_x1 = tiles[2];
+	p.tile_y1 = tiles[3];
+}
+
+// A triangle on its own: its vertices are stored only when it is recorded.
 void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_vertex &c)
 {
 	statistics.triangles_submitted++;
 	const float4 xs = {a.x, b.x, c.x, 0.0f}, ys = {a.y, b.y, c.y, 0.0f};
-	// Inside the range, which NaN and infinities never are.
-	const int4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-	const int4 inside = ((float4)((int4)xs & magnitude) < coordinate_limit) & ((float4)((int4)ys & magnitude) < coordinate_limit);
-	if (!(inside[0] & inside[1] & inside[2]))
-	{
-		statistics.triangles_culled++;
+	const int4 in = inside(xs, ys);
+	const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
+	std::uint16_t tiles[4];
+	if (!triangle_tiles(in[0] & in[1] & in[2] ? ix[0] : unusable, iy[0], ix[1], iy[1], ix[2], iy[2], tiles))
 		return;
-	}
-	const int4 ix = snap(xs), iy = snap(ys);
 	const std::int32_t sx[3] = {ix[0], ix[1], ix[2]}, sy[3] = {iy[0], iy[1], iy[2]};
-	std::int64_t area = (std::int64_t)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (std::int64_t)(sx[2] - sx[0]) * (sy[1] - sy[0]);
-	// area > 0 is clockwise on the screen (y grows downward).
-	if (area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
-	{
-		statistics.triangles_culled++;
-		return;
-	}
-	const int min_x = std::min({sx[0], sx[1], sx[2]});
-	const int max_x = std::max({sx[0], sx[1], sx[2]});
-	const int min_y = std::min({sy[0], sy[1], sy[2]});
-	const int max_y = std::max({sy[0], sy[1], sy[2]});
-	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
-	// triangle that draws nothing there.
-	const int px0 = std::max((int)raster_ceil_div(min_x, RASTER_SUBPIXEL), 0);
-	const int px1 = std::min((int)raster_ceil_div(max_x, RASTER_SUBPIXEL) - 1, target.width - 1);
-	const int py0 = std::max((int)raster_ceil_div(min_y, RASTER_SUBPIXEL), 0);
-	const int py1 = std::min((int)raster_ceil_div(max_y, RASTER_SUBPIXEL) - 1, target.height - 1);
-	if (px0 > px1 || py0 > py1)
-		return;
-	// Written in place: a record built on the stack and copied stalls on every load.
-	primitive &p = next_primitive();
-	p.kind = PRIMITIVE_TRIANGLE;
-	p.block = current_block();
-	std::memcpy(p.sx, sx, sizeof sx);
-	std::memcpy(p.sy, sy, sizeof sy);
-	p.v[0] = a;
-	p.v[1] = b;
-	p.v[2] = c;
-	p.tile_x0 = (std::uint16_t)(px0 / RASTER_TILE_WIDTH);
-	p.tile_x1 = (std::uint16_t)(px1 / RASTER_TILE_WIDTH);
-	p.tile_y0 = (std::uint16_t)(py0 >> tile_row_shift);
-	p.tile_y1 = (std::uint16_t)(py1 >> tile_row_shift);
+	make_room(1, 3);
+	const std::uint32_t first = store_top;
+	store_vertex(a);
+	store_vertex(b);
+	store_vertex(c);
+	record_triangle(tiles, first, first + 1, first + 2, sx, sy);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
@@ -291,10 +413,11 @@ void add_line(const raster_vertex &a, const raster_vertex &b)
 	statistics.lines_submitted++;
 	if (!usable(a) || !usable(b))
 		return;
+	need_store(2);
 	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_LINE;
-	p.v[0] = a;
-	p.v[1] = b;
+	p.vertex[0] = store_vertex(a);
+	p.vertex[1] = store_vertex(b);
 	p.block = current_block();
 	int x0 = pixel_of(a.x), x1 = pixel_of(b.x), y0 = pixel_of(a.y), y1 = pixel_of(b.y);
 	set_tiles(p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
@@ -305,9 +428,10 @@ void add_point(const raster_vertex &a)
 	statistics.points_submitted++;
 	if (!usable(a))
 		return;
+	need_store(1);
 	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_POINT;
-	p.v[0] = a;
+	p.vertex[0] = store_vertex(a);
 	p.block = current_block();
 	int x = pixel_of(a.x), y = pixel_of(a.y);
 	set_tiles(p, x, y, x, y);
@@ -318,9 +442,9 @@ void setup_chunk(void *, int index)
 {
 	chunk &c = *chunks[index];
 	const int tile_count = tiles_x * tiles_y;
+	// Each tile's count, then the end of its entries, then (filled from the back) its start.
 	c.offsets.assign((size_t)tile_count + 1, 0);
-	std::uint32_t *count = c.offsets.data() + 1;
-	std::uint32_t total = 0;
+	std::uint32_t *offsets = c.offsets.data();
 	for (int i = 0; i < c.count; i++)
 	{
 		const primitive &p = c.primitives[i];
@@ -330,35 +454,42 @@ void setup_chunk(void *, int index)
 		if (p.kind == PRIMITIVE_TRIANGLE)
 		{
 			const raster_state_block &block = c.blocks[p.block];
-			block.setup(p.sx, p.sy, p.v, block, s);
+			const raster_vertex v[3] = {stored(p.vertex[0]), stored(p.vertex[1]), stored(p.vertex[2])};
+			block.setup(p.sx, p.sy, v, block, s);
 		}
-		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
-			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
-			{
-				count[ty * tiles_x + tx]++;
-				total++;
-			}
+		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
+			offsets[p.tile_y0 * tiles_x + p.tile_x0]++;
+		else
+			for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
+				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
+					offsets[ty * tiles_x + tx]++;
 	}
-	// Counts into the frame's loads, then to starts, then the entries in order.
+	// Counts into the frame's loads, and to ends.
+	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
-		if (count[t])
-			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(count[t], std::memory_order_relaxed);
-	for (int t = 0; t < tile_count; t++)
-		c.offsets[(size_t)t + 1] += c.offsets[(size_t)t];
+	{
+		const std::uint32_t n = offsets[t];
+		if (n)
+			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(n, std::memory_order_relaxed);
+		total += n;
+		offsets[t] = total;
+	}
+	offsets[tile_count] = total;
 	if (c.entries.size() < total)
 		c.entries.resize(total);
-	std::uint32_t *next = c.offsets.data();
-	for (int i = 0; i < c.count; i++)
+	// From the last primitive back, each tile's entries from its end: they are in order,
+	// and each end moves back to the tile's start.
+	std::uint16_t *entries = c.entries.data();
+	for (int i = c.count - 1; i >= 0; i--)
 	{
 		const primitive &p = c.primitives[i];
-		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
-			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
-				c.entries[next[ty * tiles_x + tx]++] = (std::uint16_t)i;
+		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
+			entries[--offsets[p.tile_y0 * tiles_x + p.tile_x0]] = (std::uint16_t)i;
+		else
+			for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
+				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
+					entries[--offsets[ty * tiles_x + tx]] = (std::uint16_t)i;
 	}
-	// The filling moved each start to the next tile's: put them back.
-	for (int t = tile_count; t > 0; t--)
-		c.offsets[(size_t)t] = c.offsets[(size_t)t - 1];
-	c.offsets[0] = 0;
 }
 
 // ---- drawing a tile ----
@@ -480,7 +611,7 @@ raster_fragment fragment_at(const raster_vertex &a, const raster_vertex &b, floa
 
 void draw_line(const raster_tile_context &tile, const raster_state_block &block, const primitive &p)
 {
-	const raster_vertex &a = p.v[0], &b = p.v[1];
+	const raster_vertex &a = stored(p.vertex[0]), &b = stored(p.vertex[1]);
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	float dx = b.x - a.x, dy = b.y - a.y;
 	bool x_major = std::fabs(dx) >= std::fabs(dy);
@@ -537,10 +668,11 @@ void clear_rows(void *buffer, std::ptrdiff_t pitch, const raster_tile_context &t
 
 void draw_clear(const raster_tile_context &tile, const primitive &p)
 {
-	if (p.sx[0])
-		clear_rows(target.colour, target.colour_pitch, tile, (std::uint16_t)p.sy[0]);
-	if (p.sx[1] && target.depth)
-		clear_rows(target.depth, target.depth_pitch, tile, (std::uint16_t)p.sy[1]);
+	// Flags in the first word, the colour and the depth in the others.
+	if (p.vertex[0] & 1)
+		clear_rows(target.colour, target.colour_pitch, tile, (std::uint16_t)p.vertex[1]);
+	if ((p.vertex[0] & 2) && target.depth)
+		clear_rows(target.depth, target.depth_pitch, tile, (std::uint16_t)p.vertex[2]);
 }
 
 // One primitive's pixels in a tile.
@@ -563,8 +695,9 @@ void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 			break;
 		case PRIMITIVE_POINT:
 		{
-			int x = pixel_of(p.v[0].x), y = pixel_of(p.v[0].y);
-			raster_fragment f = fragment_at(p.v[0], p.v[0], 0.0f, p.v[0], false);
+			const raster_vertex &v = stored(p.vertex[0]);
+			int x = pixel_of(v.x), y = pixel_of(v.y);
+			raster_fragment f = fragment_at(v, v, 0.0f, v, false);
 			raster_draw_fragment(tile, block, x, y, f);
 			break;
 		}
@@ -750,22 +883,97 @@ void raster_forget_texture(const raster_texture *texture)
 	}
 }
 
+namespace
+{
+// Triangles of an indexed mesh whose vertices fit the store and the record at once.
+void draw_indexed_part(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
+{
+	// The range of the indices, eight at a time.
+	typedef std::uint16_t eight_indices __attribute__((vector_size(16)));
+	eight_indices low = eight_indices{} + 0xFFFF, high = eight_indices{};
+	int i = 0;
+	for (; i + 8 <= index_count; i += 8)
+	{
+		eight_indices x;
+		std::memcpy(&x, indices + i, sizeof x);
+		low = x < low ? x : low;
+		high = x > high ? x : high;
+	}
+	int lowest = 0xFFFF, highest = 0;
+	for (int k = 0; k < 8; k++)
+	{
+		lowest = std::min(lowest, (int)low[k]);
+		highest = std::max(highest, (int)high[k]);
+	}
+	for (; i < index_count; i++)
+	{
+		lowest = std::min(lowest, (int)indices[i]);
+		highest = std::max(highest, (int)indices[i]);
+	}
+	if (highest >= vertex_count)
+		platform_report_fatal("RASTER: triangle index out of range (%d vertices)", vertex_count);
+	const int used = highest - lowest + 1;
+	// A few triangles of a large buffer: each stores its own vertices.
+	if (used > index_count)
+	{
+		for (i = 0; i < index_count; i += 3)
+			add_triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
+		return;
+	}
+	statistics.triangles_submitted += (std::uint64_t)(index_count / 3);
+	make_room(index_count / 3, used);
+	const std::uint32_t first = store_vertices(vertices + lowest, (std::uint32_t)used);
+	snap_vertices(vertices + lowest, used);
+	const std::int32_t *sx = call_sx.data(), *sy = call_sy.data();
+	for (i = 0; i < index_count; i += 3)
+	{
+		const int a = indices[i] - lowest, b = indices[i + 1] - lowest, c = indices[i + 2] - lowest;
+		std::uint16_t tiles[4];
+		if (triangle_tiles(sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], tiles))
+		{
+			const std::int32_t x[3] = {sx[a], sx[b], sx[c]}, y[3] = {sy[a], sy[b], sy[c]};
+			record_triangle(tiles, first + (std::uint32_t)a, first + (std::uint32_t)b, first + (std::uint32_t)c, x, y);
+		}
+	}
+}
+
+// Calls are recorded in parts that fit the store and the record at once.
+constexpr int part_vertices = 1 << 16;
+constexpr int part_indices = 3 * (part_vertices / 3);
+}
+
 void raster_draw_indexed_triangles(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
 {
 	require_target();
-	for (int i = 0; i + 2 < index_count; i += 3)
-	{
-		if (indices[i] >= vertex_count || indices[i + 1] >= vertex_count || indices[i + 2] >= vertex_count)
-			platform_report_fatal("RASTER: triangle index out of range (%d vertices)", vertex_count);
-		add_triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
-	}
+	for (int i = 0; i + 2 < index_count; i += part_indices)
+		draw_indexed_part(vertices, vertex_count, indices + i, std::min(part_indices, index_count - i) / 3 * 3);
 }
 
 void raster_draw_triangle_fan(const raster_vertex *vertices, int vertex_count)
 {
 	require_target();
+	if (vertex_count < 3)
+		return;
+	if (vertex_count > part_vertices)
+	{
+		for (int i = 1; i + 1 < vertex_count; i++)
+			add_triangle(vertices[0], vertices[i], vertices[i + 1]);
+		return;
+	}
+	statistics.triangles_submitted += (std::uint64_t)(vertex_count - 2);
+	make_room(vertex_count - 2, vertex_count);
+	const std::uint32_t first = store_vertices(vertices, (std::uint32_t)vertex_count);
+	snap_vertices(vertices, vertex_count);
+	const std::int32_t *sx = call_sx.data(), *sy = call_sy.data();
 	for (int i = 1; i + 1 < vertex_count; i++)
-		add_triangle(vertices[0], vertices[i], vertices[i + 1]);
+	{
+		std::uint16_t tiles[4];
+		if (triangle_tiles(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1], tiles))
+		{
+			const std::int32_t x[3] = {sx[0], sx[i], sx[i + 1]}, y[3] = {sy[0], sy[i], sy[i + 1]};
+			record_triangle(tiles, first, first + (std::uint32_t)i, first + (std::uint32_t)i + 1, x, y);
+		}
+	}
 }
 
 void raster_draw_indexed_lines(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
@@ -798,16 +1006,17 @@ void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, 
 	require_target();
 	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_CLEAR;
-	p.sx[0] = clear_colour;
-	p.sx[1] = clear_depth;
-	p.sy[0] = colour565;
-	p.sy[1] = depth;
+	p.vertex[0] = (clear_colour ? 1u : 0u) | (clear_depth ? 2u : 0u);
+	p.vertex[1] = colour565;
+	p.vertex[2] = depth;
 	p.block = current_block();
 	set_tiles(p, 0, 0, target.width - 1, target.height - 1);
 }
 
 void raster_finish(void)
 {
+	// Vertices of culled triangles alone may be in the store.
+	store_top = 0;
 	if (chunk_count == 0)
 		return;
 	statistics.finishes++;
