@@ -694,6 +694,40 @@ TEST(raster, frames_after_changes_of_workers_and_tiles_keep_their_pixels)
 	raster_destroy_texture(texture);
 }
 
+// The worker count and the tile rows change with the target in place, and the frames
+// start with triangles: their tiles are those of the new rows.
+TEST(raster, changes_of_workers_and_rows_on_the_same_target_keep_the_pixels)
+{
+	worker_count_guard guard;
+	tile_rows_guard rows_guard;
+	raster_texture *texture = make_noise_texture(5);
+	// A triangle over the lower rows first, then triangles, lines and points.
+	auto draw_frame = [&] {
+		raster_state s = plain_state();
+		raster_set_state(&s);
+		const raster_vertex v[3] = {make_vertex(10, 200, 0xFF2060A0u, 0, 0, 0.5f, 1.0f, 0), make_vertex(240, 260, 0xFFA06020u, 0, 0, 0.5f, 1.0f, 0),
+			make_vertex(60, 440, 0xFF20A060u, 0, 0, 0.5f, 1.0f, 0)};
+		raster_draw_triangle_fan(v, 3);
+		draw_random_frame(texture, 250, 450);
+	};
+	raster_set_worker_count(1);
+	test_target t(250, 450);
+	draw_frame();
+	const std::vector<std::uint16_t> picture = t.colour;
+	// workers, rows: from the one worker's 128 rows down to 32 or 16, and back up
+	const int runs[][2] = {{8, 0}, {1, 0}, {1, 16}, {8, 0}, {1, 128}, {8, 16}, {1, 0}};
+	for (const auto &run : runs)
+	{
+		raster_set_worker_count(run[0]);
+		raster_set_tile_rows(run[1]);
+		std::fill(t.colour.begin(), t.colour.end(), 0);
+		std::fill(t.depth.begin(), t.depth.end(), 0xFFFF);
+		draw_frame();
+		EXPECT_TRUE(t.colour == picture) << run[0] << " workers, " << run[1] << " rows";
+	}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster, tile_rows_outside_the_range_are_fatal)
 {
 	for (int rows : {8, 24, 256})

@@ -333,6 +333,10 @@ void snap_vertices(const raster_vertex *v, int count)
 // draws nothing on the target.
 inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint16_t tiles[4])
 {
+	// Tiles are found before the triangle's record opens the frame: the frame's rows first
+	// (the worker count or the forced rows may have changed since the last).
+	if (chunk_count == 0)
+		choose_tiles();
 	const int min_x = std::min({x0, x1, x2});
 	const std::int64_t area = (std::int64_t)(x1 - x0) * (y2 - y0) - (std::int64_t)(x2 - x0) * (y1 - y0);
 	// area > 0 is clockwise on the screen (y grows downward).
