@@ -55,6 +55,8 @@ int tiles_x = 0, tiles_y = 0;
 // fewer rows where a target has too few tiles to keep every worker busy to the end.
 int tile_rows = RASTER_TILE_HEIGHT;
 int tile_row_shift = 7;
+// The rows are chosen once a frame, when its first primitive needs them.
+bool tiles_chosen = false;
 int forced_tile_rows = 0;
 
 raster_state current_state{};
@@ -178,6 +180,7 @@ void choose_tiles(void)
 	tile_row_shift = __builtin_ctz((unsigned)rows);
 	tiles_y = (target.height + rows - 1) >> tile_row_shift;
 	tile_load.assign((size_t)tiles_x * tiles_y, 0);
+	tiles_chosen = true;
 }
 
 // The full chunks go to the workers and an empty one is filled next.
@@ -187,7 +190,8 @@ void start_chunk(void)
 		raster_finish();
 	if (chunk_count == 0)
 	{
-		choose_tiles();
+		if (!tiles_chosen)
+			choose_tiles();
 		raster_open_job(setup_chunk, nullptr);
 	}
 	else
@@ -255,13 +259,6 @@ inline std::uint32_t store_vertex(const raster_vertex &v)
 		return store_vertices(&v, 1);
 	store[store_top >> store_block_shift][at] = v;
 	return store_top++;
-}
-
-// Room for count vertices in the store, the frame's part drawn first where there is none.
-inline void need_store(std::uint32_t count)
-{
-	if (store_top + count > store_capacity)
-		raster_finish();
 }
 
 // The tiles of inclusive pixel bounds clipped to the target.
@@ -335,7 +332,7 @@ inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::
 {
 	// Tiles are found before the triangle's record opens the frame: the frame's rows first
 	// (the worker count or the forced rows may have changed since the last).
-	if (chunk_count == 0)
+	if (!tiles_chosen)
 		choose_tiles();
 	const int min_x = std::min({x0, x1, x2});
 	const std::int64_t area = (std::int64_t)(x1 - x0) * (y2 - y0) - (std::int64_t)(x2 - x0) * (y1 - y0);
@@ -364,12 +361,12 @@ inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::
 	return true;
 }
 
-// Room for triangles recorded after their vertices are stored: the store and the record
+// Room for primitives recorded after their vertices are stored: the store and the record
 // are made to hold them all first, so that neither ends the frame's part while they refer
 // to the vertices stored.
-void make_room(int triangles, int vertices)
+void make_room(int primitives, int vertices)
 {
-	if (record_room() < triangles || store_top + (std::uint32_t)vertices > store_capacity)
+	if (record_room() < primitives || store_top + (std::uint32_t)vertices > store_capacity)
 		raster_finish();
 }
 
@@ -417,7 +414,7 @@ void add_line(const raster_vertex &a, const raster_vertex &b)
 	statistics.lines_submitted++;
 	if (!usable(a) || !usable(b))
 		return;
-	need_store(2);
+	make_room(1, 2);
 	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_LINE;
 	p.vertex[0] = store_vertex(a);
@@ -432,7 +429,7 @@ void add_point(const raster_vertex &a)
 	statistics.points_submitted++;
 	if (!usable(a))
 		return;
-	need_store(1);
+	make_room(1, 1);
 	primitive &p = next_primitive();
 	p.kind = PRIMITIVE_POINT;
 	p.vertex[0] = store_vertex(a);
@@ -1019,8 +1016,10 @@ void raster_clear(bool clear_colour, std::uint16_t colour565, bool clear_depth, 
 
 void raster_finish(void)
 {
-	// Vertices of culled triangles alone may be in the store.
+	// Vertices of culled triangles alone may be in the store. The next frame chooses its
+	// tile rows again: the workers or the forced rows may change before it.
 	store_top = 0;
+	tiles_chosen = false;
 	if (chunk_count == 0)
 		return;
 	statistics.finishes++;
