@@ -434,3 +434,94 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 	EXPECT_GT(affine_level0, 100);
 	raster_destroy_texture(texture);
 }
+
+TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
+{
+	// A tile hands its consecutive affine triangles of one state to one call, which keeps
+	// the samplers of the last levels read: the pictures must be those of each triangle
+	// drawn by itself, in every state, with levels changing inside a run and runs broken
+	// by lines, points and state changes.
+	generic_spans_guard guard;
+	struct triangles_alone_guard
+	{
+		~triangles_alone_guard() { raster_draw_triangles_alone(false); }
+	} alone_guard;
+	std::mt19937 texel_random(13);
+	raster_texture *mipped = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
+	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 40, 1, texel_random);
+	struct state_case
+	{
+		raster_texture *texture;
+		int filter, mip_filter, address, shade, blend;
+		bool z, fog, specular, dither;
+	};
+	const state_case states[] = {
+		{nullptr, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
+		{mipped, RASTER_FILTER_POINT, RASTER_MIP_FILTER_POINT, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, true, true},
+		{mipped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_POINT, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
+		{mipped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_WRAP, RASTER_SHADE_FLAT, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, true, false, false},
+		{mipped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_ONE_ONE, false, false, true, true},
+		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
+		{odd, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_MIRROR, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, false, false, true},
+	};
+	for (int generic = 0; generic < 2; generic++)
+	{
+		std::vector<std::uint16_t> pictures[2], depths[2];
+		for (int alone = 0; alone < 2; alone++)
+		{
+			raster_use_generic_spans(generic == 1);
+			raster_draw_triangles_alone(alone == 1);
+			// Neither size a multiple of 8, and wider than a tile.
+			test_target t(203, 141, 0x1234, 0xC000);
+			std::mt19937 r(29);
+			std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+			for (const state_case &sc : states)
+			{
+				raster_state s = filtered_state(sc.texture, sc.mip_filter);
+				s.colour_op = sc.texture ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_DISABLE;
+				s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+				s.mag_filter = s.min_filter = (std::uint8_t)sc.filter;
+				s.address_u = s.address_v = (std::uint8_t)sc.address;
+				s.shade = (std::uint8_t)sc.shade;
+				s.blend = (std::uint8_t)sc.blend;
+				s.z_enable = sc.z;
+				s.z_write = sc.z;
+				s.z_compare = RASTER_COMPARE_LESSEQUAL;
+				s.fog_enable = sc.fog;
+				s.fog_colour = 0x40A020;
+				s.specular_enable = sc.specular;
+				s.dither_enable = sc.dither;
+				raster_set_state(&s);
+				for (int i = 0; i < 300; i++)
+				{
+					// Mostly a few pixels, some up to 40 across (rows too wide for blocks);
+					// texels from magnified to 16 a pixel, so the level changes within a run.
+					const float size = i % 7 == 0 ? 8.0f + 32.0f * unit(r) : 1.0f + 5.0f * unit(r);
+					const float density = std::exp2(-3.0f + 7.0f * unit(r)) / 64.0f;
+					const float x = -10.0f + 220.0f * unit(r), y = -10.0f + 155.0f * unit(r), u = 4.0f * unit(r), v = 4.0f * unit(r);
+					const float z = 0.2f + 0.6f * unit(r);
+					raster_vertex tri[3];
+					for (int k = 0; k < 3; k++)
+					{
+						const float dx = size * (unit(r) - 0.3f), dy = size * (unit(r) - 0.3f);
+						tri[k] = make_vertex(x + dx, y + dy, (std::uint32_t)r(), u + dx * density, v + dy * density, z + 0.05f * unit(r), 1.0f, (std::uint32_t)r());
+					}
+					raster_draw_triangle_fan(tri, 3);
+					if (i % 50 == 49)
+					{
+						raster_draw_lines(tri, 2);
+						raster_draw_points(tri + 2, 1);
+					}
+				}
+			}
+			raster_finish();
+			pictures[alone] = t.colour;
+			depths[alone] = t.depth;
+			EXPECT_GT(std::count_if(t.colour.begin(), t.colour.end(), [](std::uint16_t c) { return c != 0x1234; }), 203 * 141 / 4);
+		}
+		EXPECT_TRUE(pictures[0] == pictures[1]) << (generic ? "generic spans" : "AVX2 spans where the machine has them");
+		EXPECT_TRUE(depths[0] == depths[1]);
+	}
+	raster_destroy_texture(mipped);
+	raster_destroy_texture(odd);
+}

@@ -24,7 +24,7 @@ namespace
 {
 enum primitive_kind : std::uint8_t
 {
-	PRIMITIVE_TRIANGLE,
+	PRIMITIVE_TRIANGLE = RASTER_KIND_TRIANGLE,
 	PRIMITIVE_LINE,
 	PRIMITIVE_POINT,
 	PRIMITIVE_CLEAR,
@@ -121,6 +121,8 @@ owned_list owned_lists[RASTER_MAX_WORKERS];
 // out of them since.
 bool tiles_reversed = false;
 raster_statistics statistics{};
+// Tests: every triangle drawn alone (see raster_draw_triangles_alone).
+bool triangles_alone = false;
 
 void validate(int value, int count, const char *what)
 {
@@ -146,6 +148,7 @@ std::uint32_t make_block(void)
 	b.z_write = b.z_mode != 0 && s.z_write;
 	b.span = raster_select_span_function(b, false);
 	b.affine_span = raster_select_span_function(b, true);
+	b.affine_run = raster_select_affine_run_function(b);
 	b.setup = raster_select_setup_function();
 	filling->blocks.push_back(b);
 	state_dirty = false;
@@ -495,80 +498,13 @@ void setup_chunk(void *, int index)
 
 // ---- drawing a tile ----
 
-// An edge's crossing stepped row by row (see raster_edge_step).
-struct edge_walker
-{
-	std::int32_t q, r, step_q, step_r, d;
-
-	// The edge rows_down rows below its first row.
-	void start(const raster_edge_step &e, int rows_down)
-	{
-		q = e.q;
-		r = e.r;
-		step_q = e.step_q;
-		step_r = e.step_r;
-		d = e.d;
-		if (rows_down > 0)
-		{
-			// The remainders' sum carries whole pixels into q; one divide, not a row loop.
-			const std::int64_t remainder = r + (std::int64_t)rows_down * step_r;
-			std::int64_t carry = 0;
-			if (remainder > 0)
-			{
-				const std::int64_t t = remainder + d - 1;
-				carry = t <= INT32_MAX ? (std::int64_t)((std::int32_t)t / d) : t / d;
-			}
-			q = (std::int32_t)(q + (std::int64_t)rows_down * step_q + carry);
-			r = (std::int32_t)(remainder - carry * d);
-		}
-	}
-	void step(void)
-	{
-		q += step_q;
-		r += step_r;
-		// Branch-free: along most slopes the carry comes irregularly.
-		const std::int32_t carry = r > 0;
-		q += carry;
-		r -= d & -carry;
-	}
-};
-
 void draw_triangle(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s)
 {
-	const int y_first = std::max(s.row_first, tile.y0);
-	const int y_end = std::min(s.row_end, tile.y1);
-	if (y_first >= y_end)
-		return;
-	edge_walker long_walker, short_walker;
-	long_walker.start(s.long_edge, y_first - s.row_first);
-	const bool upper = y_first < s.row_split;
-	if (upper)
-		short_walker.start(s.upper_edge, y_first - s.row_first);
-	else
-		short_walker.start(s.lower_edge, y_first - s.row_split);
 	// The rows in this tile are gathered and drawn by one call.
 	raster_row_extent rows[RASTER_TILE_HEIGHT];
-	raster_row_extent *row = rows;
-	const int split = upper ? std::min(s.row_split, y_end) : y_first;
-	auto walk = [&](int count) {
-		for (int i = 0; i < count; i++, row++)
-		{
-			const int left = s.long_edge_left ? long_walker.q : short_walker.q;
-			const int right = s.long_edge_left ? short_walker.q : long_walker.q;
-			row->x0 = std::max(left, tile.x0);
-			row->x1 = std::min(right, tile.x1);
-			long_walker.step();
-			short_walker.step();
-		}
-	};
-	walk(split - y_first);
-	if (split < y_end)
-	{
-		if (upper)
-			short_walker.start(s.lower_edge, 0);
-		walk(y_end - split);
-	}
-	(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
+	int y_first, y_end;
+	if (raster_triangle_rows(tile, s, rows, y_first, y_end) >= 0)
+		(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
 }
 
 raster_fragment fragment_at(const raster_vertex &a, const raster_vertex &b, float t, const raster_vertex &flat, bool gouraud)
@@ -731,16 +667,20 @@ void draw_tile(int index)
 		if (k == end)
 			continue;
 		const chunk &c = *chunks[n];
-		for (; k < end; k++)
+		while (k < end)
 		{
 			// The records were written by set-up a while ago, most of them out of the caches.
 			if (k + 4 < end)
+				raster_prefetch_setup(c.setups[c.entries[k + 4]]);
+			const raster_triangle_setup &s = c.setups[c.entries[k]];
+			// Affine triangles go in runs of the same block (set-up prefetches ahead there).
+			if (s.kind == PRIMITIVE_TRIANGLE && s.affine && !triangles_alone)
 			{
-				const char *next = (const char *)&c.setups[c.entries[k + 4]];
-				for (std::size_t line = 0; line < sizeof(raster_triangle_setup); line += 64)
-					__builtin_prefetch(next + line);
+				k += (std::uint32_t)c.blocks[s.block].affine_run(tile, c.blocks[s.block], c.setups, c.entries.data() + k, (int)(end - k));
+				continue;
 			}
 			draw_primitive(tile, c, c.entries[k]);
+			k++;
 		}
 	}
 }
@@ -1056,6 +996,11 @@ void raster_finish(void)
 }
 
 const raster_statistics *raster_get_statistics(void) { return &statistics; }
+
+void raster_draw_triangles_alone(bool alone)
+{
+	triangles_alone = alone;
+}
 
 void raster_set_tile_rows(int rows)
 {

@@ -156,6 +156,13 @@ struct raster_row_extent
 // Draws the rows [y_first, y_end) of a triangle in a tile; rows[0] is y_first's.
 using raster_span_function = void (*)(const raster_tile_context &tile, const raster_state_block &block,
 	const struct raster_triangle_setup &setup, int y_first, int y_end, const raster_row_extent *rows);
+// Draws setups[entries[0]] and the entries after it while they are affine triangles of
+// this block, up to count; returns how many it drew (at least the first, which must be
+// one). What depends on the block alone is made once for them all.
+using raster_affine_run_function = int (*)(const raster_tile_context &tile, const raster_state_block &block,
+	const struct raster_triangle_setup *setups, const std::uint16_t *entries, int count);
+// A record's kind for triangles (lines, points and clears have others).
+constexpr std::uint8_t RASTER_KIND_TRIANGLE = 0;
 
 // Sets a triangle up from its corners snapped to subpixels and its vertices.
 using raster_setup_function = void (*)(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v,
@@ -171,6 +178,7 @@ struct raster_state_block
 	bool z_write;
 	raster_span_function span;
 	raster_span_function affine_span;
+	raster_affine_run_function affine_run;
 	raster_setup_function setup;
 };
 
@@ -200,6 +208,9 @@ struct raster_tile_context
 };
 
 raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
+raster_affine_run_function raster_select_affine_run_function(const raster_state_block &block);
+// Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
+void raster_draw_triangles_alone(bool alone);
 raster_setup_function raster_select_setup_function(void);
 // Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
 // from now on.
@@ -223,3 +234,96 @@ void raster_close_job(int count);
 // The calling thread's place in the pool: 0 for the caller, 1 to the worker count - 1 for
 // the pool's threads, the same from one job to the next.
 int raster_thread_index(void);
+
+// A record asked for ahead of its use.
+inline void raster_prefetch_setup(const raster_triangle_setup &s)
+{
+	for (std::size_t line = 0; line < sizeof(raster_triangle_setup); line += 64)
+		__builtin_prefetch((const char *)&s + line);
+}
+
+// An edge's crossing stepped row by row (see raster_edge_step).
+struct raster_edge_walker
+{
+	std::int32_t q, r, step_q, step_r, d;
+
+	// The edge rows_down rows below its first row.
+	void start(const raster_edge_step &e, int rows_down)
+	{
+		q = e.q;
+		r = e.r;
+		step_q = e.step_q;
+		step_r = e.step_r;
+		d = e.d;
+		if (rows_down > 0)
+		{
+			// The remainders' sum carries whole pixels into q; one divide, not a row loop.
+			const std::int64_t remainder = r + (std::int64_t)rows_down * step_r;
+			std::int64_t carry = 0;
+			if (remainder > 0)
+			{
+				const std::int64_t t = remainder + d - 1;
+				carry = t <= INT32_MAX ? (std::int64_t)((std::int32_t)t / d) : t / d;
+			}
+			q = (std::int32_t)(q + (std::int64_t)rows_down * step_q + carry);
+			r = (std::int32_t)(remainder - carry * d);
+		}
+	}
+	void step(void)
+	{
+		q += step_q;
+		r += step_r;
+		// Branch-free: along most slopes the carry comes irregularly.
+		const std::int32_t carry = r > 0;
+		q += carry;
+		r -= d & -carry;
+	}
+};
+
+// The rows [first, end) of a triangle between two edges into rows, clipped to the tile's
+// columns; returns the widest row's width.
+template <bool LONG_EDGE_LEFT>
+inline int raster_walk_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
+{
+	raster_edge_walker long_walker, short_walker;
+	long_walker.start(s.long_edge, y_first - s.row_first);
+	const bool upper = y_first < s.row_split;
+	if (upper)
+		short_walker.start(s.upper_edge, y_first - s.row_first);
+	else
+		short_walker.start(s.lower_edge, y_first - s.row_split);
+	int widest = 0;
+	auto walk = [&](raster_row_extent *row, raster_row_extent *end) {
+		for (; row < end; row++)
+		{
+			const int left = LONG_EDGE_LEFT ? long_walker.q : short_walker.q;
+			const int right = LONG_EDGE_LEFT ? short_walker.q : long_walker.q;
+			const int x0 = left > tile.x0 ? left : tile.x0, x1 = right < tile.x1 ? right : tile.x1;
+			row->x0 = x0;
+			row->x1 = x1;
+			widest = x1 - x0 > widest ? x1 - x0 : widest;
+			long_walker.step();
+			short_walker.step();
+		}
+	};
+	const int split = upper ? (s.row_split < y_end ? s.row_split : y_end) : y_first;
+	walk(rows, rows + (split - y_first));
+	if (split < y_end)
+	{
+		if (upper)
+			short_walker.start(s.lower_edge, 0);
+		walk(rows + (split - y_first), rows + (y_end - y_first));
+	}
+	return widest;
+}
+
+// The columns a triangle covers on each of its rows in a tile, from y_first (rows[0]) to
+// y_end, and the widest row's width (0 where all are empty); -1 where it has no row there.
+inline int raster_triangle_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int &y_first, int &y_end)
+{
+	y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
+	y_end = s.row_end < tile.y1 ? s.row_end : tile.y1;
+	if (y_first >= y_end)
+		return -1;
+	return s.long_edge_left ? raster_walk_rows<true>(tile, s, rows, y_first, y_end) : raster_walk_rows<false>(tile, s, rows, y_first, y_end);
+}

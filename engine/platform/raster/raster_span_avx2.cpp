@@ -31,6 +31,11 @@ raster_span_function raster_select_span_avx2(const raster_state_block &block, bo
 	return select_span(block, affine);
 }
 
+raster_affine_run_function raster_select_affine_run_avx2(const raster_state_block &block)
+{
+	return select_affine_run(block);
+}
+
 raster_setup_function raster_select_setup_avx2(void) { return setup_triangle; }
 
 #if defined(__clang__)

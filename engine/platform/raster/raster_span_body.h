@@ -1498,21 +1498,41 @@ void draw_rows(const raster_tile_context &tile, const raster_state_block &block,
 
 #if defined(RASTER_SPANS_AVX2)
 // Whether a triangle's rows are short enough to be drawn in blocks of two rows.
-inline bool blocks_pay(const raster_row_extent *rows, int count)
+inline bool blocks_pay(int widest)
 {
-	int widest = 0;
-	for (int i = 0; i < count; i++)
-		widest = std::max(widest, rows[i].x1 - rows[i].x0);
 	return widest <= 32;
 }
 #endif
 
-// Affine rows share everything but their starting values, so it is all made once.
+// The widest of a triangle's rows.
+inline int widest_row(const raster_row_extent *rows, int count)
+{
+	int widest = 0;
+	for (int i = 0; i < count; i++)
+		widest = std::max(widest, rows[i].x1 - rows[i].x0);
+	return widest;
+}
+
+// What the affine triangles of one block share: the span constants, and the samplers of
+// the levels the last one read (small neighbours mostly read the same).
+struct affine_shared
+{
+	span_constants<span_lanes> k;
+	int level0, level1, filter;
+	sampler s0, s1;
+
+	explicit affine_shared(const raster_state_block &block)
+		: k(make_span_constants<span_lanes>(block)), level0(-1), level1(-1), filter(-1) {}
+};
+
+// One affine triangle's rows: they share everything but their starting values, so it is
+// all made once.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
-void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
+RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster_state_block &block, affine_shared &shared,
+	const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows, [[maybe_unused]] int widest)
 {
 	const raster_target &t = *tile.target;
-	const span_constants<span_lanes> k = make_span_constants<span_lanes>(block);
+	const span_constants<span_lanes> k = shared.k;
 	using run_type = pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST>;
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
 	run_type run;
@@ -1523,14 +1543,26 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	if constexpr (TEX)
 	{
 		const raster_state &st = block.state;
-		run.s0 = make_sampler(st, st.texture, s.level0, s.filter);
+		if (s.level0 != shared.level0 || s.filter != shared.filter)
+		{
+			shared.s0 = make_sampler(st, st.texture, s.level0, s.filter);
+			shared.level0 = s.level0;
+			shared.filter = s.filter;
+			shared.level1 = -1;
+		}
+		run.s0 = shared.s0;
 		run.du = s.affine_dx[RASTER_AFFINE_U];
 		run.dv = s.affine_dx[RASTER_AFFINE_V];
 		run.mip_blend = s.mip_blend;
 		run.s1 = run.s0;
 		if (s.mip_blend)
 		{
-			run.s1 = make_sampler(st, st.texture, s.level1, s.filter);
+			if (s.level1 != shared.level1)
+			{
+				shared.s1 = make_sampler(st, st.texture, s.level1, s.filter);
+				shared.level1 = s.level1;
+			}
+			run.s1 = shared.s1;
 			run.du1 = s.affine_dx[RASTER_AFFINE_U1];
 			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
 		}
@@ -1573,7 +1605,7 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	// group would be mostly empty, and groups at other alignments over the same pixels
 	// make loads wait for overlapping stores.
 	if constexpr (TEX != 1)
-		if (blocks_pay(rows, y_end - y_first))
+		if (blocks_pay(widest))
 		{
 			run.prepare_block(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
 				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
@@ -1682,6 +1714,62 @@ void draw_rows_affine(const raster_tile_context &tile, const raster_state_block 
 	}
 }
 
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
+void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
+{
+	affine_shared shared(block);
+	affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest_row(rows, y_end - y_first));
+}
+
+// A tile's run of affine triangles of one block (see raster_affine_run_function): a
+// frame of small triangles has hundreds of thousands, each drawn in a few blocks, so
+// what every one of them would make again is made once.
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
+int draw_affine_run(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup *setups, const std::uint16_t *entries, int count)
+{
+	affine_shared shared(block);
+	const std::uint32_t block_index = setups[entries[0]].block;
+	raster_row_extent rows[RASTER_TILE_HEIGHT];
+	int i = 0;
+	do
+	{
+		// The records were written by set-up a while ago, most of them out of the caches.
+		if (i + 4 < count)
+			raster_prefetch_setup(setups[entries[i + 4]]);
+		const raster_triangle_setup &s = setups[entries[i]];
+		int y_first, y_end;
+		const int widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+		if (widest >= 0)
+			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest);
+		i++;
+	} while (i < count && setups[entries[i]].kind == RASTER_KIND_TRIANGLE && setups[entries[i]].affine && setups[entries[i]].block == block_index);
+	return i;
+}
+
+// The table of affine runs, as the span functions' below.
+template <int TEX, bool GOURAUD, bool FOG, int BLEND>
+raster_affine_run_function pick_run_z(bool z_test)
+{
+	return z_test ? draw_affine_run<TEX, GOURAUD, FOG, BLEND, true> : draw_affine_run<TEX, GOURAUD, FOG, BLEND, false>;
+}
+
+template <int TEX, bool GOURAUD, bool FOG>
+raster_affine_run_function pick_run_blend(int blend, bool z_test)
+{
+	switch (blend)
+	{
+		case RASTER_BLEND_OFF: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test);
+		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test);
+		default: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test);
+	}
+}
+
+template <int TEX, bool GOURAUD>
+raster_affine_run_function pick_run_fog(bool fog, int blend, bool z_test)
+{
+	return fog ? pick_run_blend<TEX, GOURAUD, true>(blend, z_test) : pick_run_blend<TEX, GOURAUD, false>(blend, z_test);
+}
+
 // The table of span functions: [texel kind][gouraud][fog][blend][depth test].
 template <int TEX, bool GOURAUD, bool FOG, int BLEND>
 raster_span_function pick_z(bool z_test, bool affine)
@@ -1717,29 +1805,33 @@ void write_fragment(const pixel_constants &k, std::uint16_t *out, int dither, bo
 
 namespace
 {
+// The kind of texel reads a block's spans make: 0 none, 1 the general sampler, 2 point
+// samples of a wrapped power-of-two texture, 3 bilinear ones, 4 and 5 (tri)linear clamped
+// or wrapped.
+int span_texel_kind(const raster_state_block &block)
+{
+	if (!(block.texture_colour || block.texture_alpha))
+		return 0;
+	const raster_state &st = block.state;
+	const raster_texture_level &l = st.texture->levels[0];
+	// Every level of a power-of-two texture is one too; one filter and one level a pixel.
+	bool one_filter = st.mag_filter == st.min_filter && (st.mip_filter != RASTER_MIP_FILTER_LINEAR || st.texture->level_count == 1);
+	bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
+	bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
+	if (one_filter && wrapped)
+		return st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
+	if (st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR && (wrapped || clamped))
+		return wrapped ? 5 : 4;   // (tri)linear: the ground and everything on it; sprites and the sun
+	return 1;
+}
+
 raster_span_function select_span(const raster_state_block &block, bool affine)
 {
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
 	int blend = block.state.blend;
 	bool z = block.z_mode != 0;
-	int tex = 0;
-	if (block.texture_colour || block.texture_alpha)
-	{
-		const raster_state &st = block.state;
-		const raster_texture_level &l = st.texture->levels[0];
-		// Every level of a power-of-two texture is one too; one filter and one level a pixel.
-		bool one_filter = st.mag_filter == st.min_filter && (st.mip_filter != RASTER_MIP_FILTER_LINEAR || st.texture->level_count == 1);
-		bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
-		bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
-		if (one_filter && wrapped)
-			tex = st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
-		else if (st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR && (wrapped || clamped))
-			tex = wrapped ? 5 : 4;   // (tri)linear: the ground and everything on it; sprites and the sun
-		else
-			tex = 1;
-	}
-	switch (tex)
+	switch (span_texel_kind(block))
 	{
 		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z, affine) : pick_fog<0, false>(fog, blend, z, affine);
 		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
@@ -1747,6 +1839,23 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
 		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
 		default: return gouraud ? pick_fog<5, true>(fog, blend, z, affine) : pick_fog<5, false>(fog, blend, z, affine);
+	}
+}
+
+raster_affine_run_function select_affine_run(const raster_state_block &block)
+{
+	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
+	bool fog = block.state.fog_enable;
+	int blend = block.state.blend;
+	bool z = block.z_mode != 0;
+	switch (span_texel_kind(block))
+	{
+		case 0: return gouraud ? pick_run_fog<0, true>(fog, blend, z) : pick_run_fog<0, false>(fog, blend, z);
+		case 1: return gouraud ? pick_run_fog<1, true>(fog, blend, z) : pick_run_fog<1, false>(fog, blend, z);
+		case 2: return gouraud ? pick_run_fog<2, true>(fog, blend, z) : pick_run_fog<2, false>(fog, blend, z);
+		case 3: return gouraud ? pick_run_fog<3, true>(fog, blend, z) : pick_run_fog<3, false>(fog, blend, z);
+		case 4: return gouraud ? pick_run_fog<4, true>(fog, blend, z) : pick_run_fog<4, false>(fog, blend, z);
+		default: return gouraud ? pick_run_fog<5, true>(fog, blend, z) : pick_run_fog<5, false>(fog, blend, z);
 	}
 }
 }
