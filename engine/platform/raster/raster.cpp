@@ -146,8 +146,7 @@ std::uint32_t make_block(void)
 	else
 		b.z_mode = s.z_compare == RASTER_COMPARE_LESS ? 1 : s.z_compare == RASTER_COMPARE_LESSEQUAL ? 2 : 3;
 	b.z_write = b.z_mode != 0 && s.z_write;
-	b.span = raster_select_span_function(b, false);
-	b.affine_span = raster_select_span_function(b, true);
+	b.span = raster_select_span_function(b);
 	b.affine_run = raster_select_affine_run_function(b);
 	b.setup = raster_select_setup_function();
 	filling->blocks.push_back(b);
@@ -498,13 +497,14 @@ void setup_chunk(void *, int index)
 
 // ---- drawing a tile ----
 
+// A perspective triangle (affine ones go to the block's affine runs).
 void draw_triangle(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s)
 {
 	// The rows in this tile are gathered and drawn by one call.
 	raster_row_extent rows[RASTER_TILE_HEIGHT];
 	int y_first, y_end;
 	if (raster_triangle_rows(tile, s, rows, y_first, y_end) >= 0)
-		(s.affine ? block.affine_span : block.span)(tile, block, s, y_first, y_end, rows);
+		block.span(tile, block, s, y_first, y_end, rows);
 }
 
 raster_fragment fragment_at(const raster_vertex &a, const raster_vertex &b, float t, const raster_vertex &flat, bool gouraud)
@@ -619,7 +619,14 @@ void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 	const raster_state_block &block = c.blocks[s.block];
 	if (s.kind == PRIMITIVE_TRIANGLE)
 	{
-		draw_triangle(tile, block, s);
+		if (s.affine)
+		{
+			// A run of one.
+			const std::uint16_t entry = (std::uint16_t)i;
+			block.affine_run(tile, block, c.setups, &entry, 1);
+		}
+		else
+			draw_triangle(tile, block, s);
 		return;
 	}
 	const primitive &p = c.primitives[i];

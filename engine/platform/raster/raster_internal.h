@@ -176,8 +176,7 @@ struct raster_state_block
 	bool texture_alpha;    // alpha modulated by the texture
 	int z_mode;            // 0 no test, 1 less, 2 less-equal, 3 always
 	bool z_write;
-	raster_span_function span;
-	raster_span_function affine_span;
+	raster_span_function span;         // perspective triangles
 	raster_affine_run_function affine_run;
 	raster_setup_function setup;
 };
@@ -207,7 +206,7 @@ struct raster_tile_context
 	int x0, y0, x1, y1;
 };
 
-raster_span_function raster_select_span_function(const raster_state_block &block, bool affine);
+raster_span_function raster_select_span_function(const raster_state_block &block);
 raster_affine_run_function raster_select_affine_run_function(const raster_state_block &block);
 // Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
 void raster_draw_triangles_alone(bool alone);

@@ -26,9 +26,9 @@
 #include "engine/platform/raster/raster_span_body.h"
 #include "engine/platform/raster/raster_setup_body.h"
 
-raster_span_function raster_select_span_avx2(const raster_state_block &block, bool affine)
+raster_span_function raster_select_span_avx2(const raster_state_block &block)
 {
-	return select_span(block, affine);
+	return select_span(block);
 }
 
 raster_affine_run_function raster_select_affine_run_avx2(const raster_state_block &block)

@@ -1504,15 +1504,6 @@ inline bool blocks_pay(int widest)
 }
 #endif
 
-// The widest of a triangle's rows.
-inline int widest_row(const raster_row_extent *rows, int count)
-{
-	int widest = 0;
-	for (int i = 0; i < count; i++)
-		widest = std::max(widest, rows[i].x1 - rows[i].x0);
-	return widest;
-}
-
 // What the affine triangles of one block share: the span constants, and the samplers of
 // the levels the last one read (small neighbours mostly read the same).
 struct affine_shared
@@ -1714,13 +1705,6 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	}
 }
 
-template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
-void draw_rows_affine(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows)
-{
-	affine_shared shared(block);
-	affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest_row(rows, y_end - y_first));
-}
-
 // A tile's run of affine triangles of one block (see raster_affine_run_function): a
 // frame of small triangles has hundreds of thousands, each drawn in a few blocks, so
 // what every one of them would make again is made once.
@@ -1746,7 +1730,7 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 	return i;
 }
 
-// The table of affine runs, as the span functions' below.
+// The table of affine runs: [texel kind][gouraud][fog][blend][depth test].
 template <int TEX, bool GOURAUD, bool FOG, int BLEND>
 raster_affine_run_function pick_run_z(bool z_test)
 {
@@ -1772,28 +1756,26 @@ raster_affine_run_function pick_run_fog(bool fog, int blend, bool z_test)
 
 // The table of span functions: [texel kind][gouraud][fog][blend][depth test].
 template <int TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_function pick_z(bool z_test, bool affine)
+raster_span_function pick_z(bool z_test)
 {
-	if (z_test)
-		return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, true> : draw_rows<TEX, GOURAUD, FOG, BLEND, true>;
-	return affine ? draw_rows_affine<TEX, GOURAUD, FOG, BLEND, false> : draw_rows<TEX, GOURAUD, FOG, BLEND, false>;
+	return z_test ? draw_rows<TEX, GOURAUD, FOG, BLEND, true> : draw_rows<TEX, GOURAUD, FOG, BLEND, false>;
 }
 
 template <int TEX, bool GOURAUD, bool FOG>
-raster_span_function pick_blend(int blend, bool z_test, bool affine)
+raster_span_function pick_blend(int blend, bool z_test)
 {
 	switch (blend)
 	{
-		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test, affine);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test, affine);
-		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test, affine);
+		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test);
+		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test);
+		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test);
 	}
 }
 
 template <int TEX, bool GOURAUD>
-raster_span_function pick_fog(bool fog, int blend, bool z_test, bool affine)
+raster_span_function pick_fog(bool fog, int blend, bool z_test)
 {
-	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_test, affine) : pick_blend<TEX, GOURAUD, false>(blend, z_test, affine);
+	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_test) : pick_blend<TEX, GOURAUD, false>(blend, z_test);
 }
 
 template <bool FOG, int BLEND>
@@ -1825,7 +1807,7 @@ int span_texel_kind(const raster_state_block &block)
 	return 1;
 }
 
-raster_span_function select_span(const raster_state_block &block, bool affine)
+raster_span_function select_span(const raster_state_block &block)
 {
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
@@ -1833,12 +1815,12 @@ raster_span_function select_span(const raster_state_block &block, bool affine)
 	bool z = block.z_mode != 0;
 	switch (span_texel_kind(block))
 	{
-		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z, affine) : pick_fog<0, false>(fog, blend, z, affine);
-		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z, affine) : pick_fog<1, false>(fog, blend, z, affine);
-		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z, affine) : pick_fog<2, false>(fog, blend, z, affine);
-		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z, affine) : pick_fog<3, false>(fog, blend, z, affine);
-		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z, affine) : pick_fog<4, false>(fog, blend, z, affine);
-		default: return gouraud ? pick_fog<5, true>(fog, blend, z, affine) : pick_fog<5, false>(fog, blend, z, affine);
+		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z) : pick_fog<0, false>(fog, blend, z);
+		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z) : pick_fog<1, false>(fog, blend, z);
+		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z) : pick_fog<2, false>(fog, blend, z);
+		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z) : pick_fog<3, false>(fog, blend, z);
+		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z) : pick_fog<4, false>(fog, blend, z);
+		default: return gouraud ? pick_fog<5, true>(fog, blend, z) : pick_fog<5, false>(fog, blend, z);
 	}
 }
 
