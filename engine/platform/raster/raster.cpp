@@ -8,7 +8,6 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include <immintrin.h>
 
@@ -111,7 +110,8 @@ chunk *filling = nullptr;
 // The busiest tiles first, so that no worker starts a long one last. With several workers
 // the order is the last part's, since tiles start before every chunk is binned.
 std::vector<int> tile_order;
-// The entries of each tile in the frame, added by the workers as they bin each chunk.
+// The entries of each tile in the frame, counted as it is drawn (by the chunks' set-up
+// the workers would share the counts' lines, a chunk's many tiles at a time).
 std::vector<std::uint32_t> tile_load;
 std::vector<std::uint64_t> tile_keys;
 
@@ -478,14 +478,11 @@ void setup_chunk(void *, int index)
 				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 					offsets[ty * tiles_x + tx]++;
 	}
-	// Counts into the frame's loads, and to ends.
+	// Counts to ends.
 	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
 	{
-		const std::uint32_t n = offsets[t];
-		if (n)
-			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(n, std::memory_order_relaxed);
-		total += n;
+		total += offsets[t];
 		offsets[t] = total;
 	}
 	offsets[tile_count] = total;
@@ -506,6 +503,7 @@ void setup_chunk(void *, int index)
 	}
 	chunk_offsets[index] = offsets;
 	c.ready.store(frame_part, std::memory_order_release);
+	c.ready.notify_all();
 }
 
 // ---- drawing a tile ----
@@ -741,21 +739,28 @@ void draw_tile(int index)
 	for (int n = 0; n < std::min(ahead, chunk_count); n++)
 		if (ready(n))
 			__builtin_prefetch(chunk_offsets[n] + index);
+	std::uint32_t load = 0;
 	for (int n = 0; n < chunk_count; n++)
 	{
 		if (n + ahead < chunk_count && ready(n + ahead))
 			__builtin_prefetch(chunk_offsets[n + ahead] + index);
-		// A chunk is set up in microseconds, unless its thread lost its core: then it is
-		// given ours.
-		for (int round = 0; !ready(n); round++)
-			if (round < 4096)
+		// A chunk is set up in microseconds, unless its thread lost its core: then this
+		// one sleeps and leaves its core to it.
+		for (int round = 0;; round++)
+		{
+			const std::uint32_t seen = chunks[n]->ready.load(std::memory_order_acquire);
+			if (seen == part)
+				break;
+			if (round < 2048)
 				_mm_pause();
 			else
-				std::this_thread::yield();
+				chunks[n]->ready.wait(seen, std::memory_order_acquire);
+		}
 		std::uint32_t k = chunk_offsets[n][index];
 		const std::uint32_t end = chunk_offsets[n][index + 1];
 		if (k == end)
 			continue;
+		load += end - k;
 		const chunk &c = *chunks[n];
 		for (; k < end; k++)
 		{
@@ -769,11 +774,12 @@ void draw_tile(int index)
 			draw_primitive(tile, c, c.entries[k]);
 		}
 	}
+	tile_load[(size_t)index] = load;
 }
 
-void draw_tile_in_order(void *, int order)
+void draw_tile_at(void *, int index)
 {
-	draw_tile(tile_order[(size_t)order]);
+	draw_tile(index);
 }
 
 // Each thread's list of tiles from the busiest-first order.
@@ -1080,15 +1086,15 @@ void raster_finish(void)
 	if (workers == 1)
 	{
 		raster_close_job(chunk_count);
-		order_tiles();
-		raster_parallel_for(tile_count, draw_tile_in_order, nullptr);
+		raster_parallel_for(tile_count, draw_tile_at, nullptr);
 	}
 	else
 	{
 		// The chunks not yet set up (at least the last) are shared by the caller and the
 		// workers, and each thread that finds none left goes on to the tiles, one item a
 		// thread: each draws until every list is empty. Their order is the last part's
-		// (the same tiles, most often), or the tiles' own.
+		// (the same tiles, most often), or the tiles' own; the next part's is made from
+		// this one's loads.
 		if (tile_order.size() != (size_t)tile_count)
 		{
 			tile_order.resize((size_t)tile_count);
