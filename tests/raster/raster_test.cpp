@@ -728,6 +728,68 @@ TEST(raster, changes_of_workers_and_rows_on_the_same_target_keep_the_pixels)
 	raster_destroy_texture(texture);
 }
 
+// With several workers tiles start while the last chunks are still set up, each waiting
+// for the chunk it reaches, and in the busiest-first order of the frame before. Frames of
+// many chunks, whose last ones cover every tile, one after another with their busy tiles
+// in other places, keep the pixels of one worker.
+TEST(raster, tiles_drawn_before_every_chunk_is_set_up_keep_the_pixels)
+{
+	worker_count_guard guard;
+	raster_texture *texture = make_noise_texture(9);
+	const int width = 300, height = 200;
+	// Small triangles over the part of the target given (x0, y0, x1, y1 in eighths), a
+	// depth clear among them, then blended triangles over the whole target.
+	auto draw_frame = [&](const int (&area)[4], unsigned seed) {
+		std::mt19937 r(seed);
+		std::uniform_real_distribution<float> x_coordinate(area[0] * width / 8.0f, area[2] * width / 8.0f), y_coordinate(area[1] * height / 8.0f, area[3] * height / 8.0f),
+			near(-6.0f, 6.0f), unit(0.0f, 1.0f);
+		raster_state s = plain_state();
+		s.texture = texture;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.z_enable = 1;
+		s.z_write = 1;
+		raster_set_state(&s);
+		for (int i = 0; i < 6000; i++)
+		{
+			if (i == 3000)
+				raster_clear(false, 0, true, 0xFFFF);
+			const float x = x_coordinate(r), y = y_coordinate(r);
+			raster_vertex v[3];
+			for (auto &corner : v)
+				corner = make_vertex(x + near(r), y + near(r), (std::uint32_t)r(), unit(r), unit(r), unit(r));
+			raster_draw_triangle_fan(v, 3);
+		}
+		s.blend = RASTER_BLEND_SRCALPHA_INVSRCALPHA;
+		s.z_compare = RASTER_COMPARE_ALWAYS;
+		raster_set_state(&s);
+		for (int i = 0; i < 40; i++)
+		{
+			const raster_vertex v[3] = {make_vertex(-10.0f, -10.0f, 0x40FFFFFFu ^ (std::uint32_t)r(), 0, 0), make_vertex(width * 2.0f, -10.0f, 0x40000000u, 1, 0),
+				make_vertex(-10.0f, height * 2.0f, 0x40808080u, 0, 1)};
+			raster_draw_triangle_fan(v, 3);
+		}
+		raster_finish();
+	};
+	// The busy part of each frame in turn: the top left, the bottom right, everywhere.
+	const int areas[][4] = {{0, 0, 3, 3}, {5, 4, 8, 8}, {0, 0, 8, 8}, {0, 0, 3, 3}};
+	std::vector<std::vector<std::uint16_t>> reference;
+	for (int workers : {1, 2, 5, 8})
+	{
+		raster_set_worker_count(workers);
+		test_target t(width, height);
+		for (size_t frame = 0; frame < std::size(areas); frame++)
+		{
+			std::fill(t.colour.begin(), t.colour.end(), 0);
+			draw_frame(areas[frame], (unsigned)frame + 1);
+			if (workers == 1)
+				reference.push_back(t.colour);
+			else
+				EXPECT_TRUE(t.colour == reference[frame]) << workers << " workers, frame " << frame;
+		}
+	}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster, tile_rows_outside_the_range_are_fatal)
 {
 	for (int rows : {8, 24, 256})

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <climits>
 #include <cstring>
+
+#include <immintrin.h>
 
 #include "engine/platform/raster/raster_internal.h"
 #include "engine/platform/platform.h"
@@ -74,6 +77,9 @@ constexpr int max_chunks = 2048;   // a frame with more primitives is drawn in p
 struct chunk
 {
 	int count = 0;
+	// The frame part whose set-up and bins the chunk holds, stored once they are written:
+	// with several workers tiles are drawn while the last chunks are still set up.
+	std::atomic<std::uint32_t> ready{0};
 	std::vector<raster_state_block> blocks;
 	std::vector<std::uint32_t> offsets;
 	std::vector<std::uint16_t> entries;
@@ -92,13 +98,20 @@ constexpr int store_blocks = (3 * chunk_size * max_chunks) / store_block_size + 
 constexpr std::uint32_t store_capacity = (std::uint32_t)store_blocks * store_block_size;
 std::unique_ptr<raster_vertex[]> store[store_blocks];
 std::uint32_t store_top = 0;
-// Each chunk's tile starts (its offsets), gathered for the tile phase: a tile reads them
-// from every chunk, and through the chunks each read would wait on another.
+// Each chunk's tile starts (its offsets), stored by its set-up: a tile reads them from
+// every chunk, and through the chunks each read would wait on another.
 const std::uint32_t *chunk_offsets[max_chunks];
 int chunk_count = 0;         // chunks of this frame; the last one is being filled
+// The frame part being recorded, never 0 (a chunk not yet set up holds an older one).
+std::uint32_t frame_part = 1;
+// The chunks of the part once it is closed: items of its job from there on draw tiles.
+std::atomic<int> frame_chunks{INT_MAX};
 chunk *filling = nullptr;
-std::vector<int> tile_order;   // the busiest tiles first, so that no worker starts a long one last
-// The entries of each tile in the frame, added by the workers as they bin each chunk.
+// The busiest tiles first, so that no worker starts a long one last. With several workers
+// the order is the last part's, since tiles start before every chunk is binned.
+std::vector<int> tile_order;
+// The entries of each tile in the frame, counted as it is drawn (by the chunks' set-up
+// the workers would share the counts' lines, a chunk's many tiles at a time).
 std::vector<std::uint32_t> tile_load;
 std::vector<std::uint64_t> tile_keys;
 
@@ -157,7 +170,7 @@ inline std::uint32_t current_block(void)
 	return state_dirty ? make_block() : (std::uint32_t)(filling->blocks.size() - 1);
 }
 
-void setup_chunk(void *, int index);
+void frame_item(void *, int index);
 
 // The tile rows of a frame. Tall tiles cost the least (a primitive is met once a tile);
 // short ones share a small target's rows out among the workers.
@@ -192,7 +205,7 @@ void start_chunk(void)
 	{
 		if (!tiles_chosen)
 			choose_tiles();
-		raster_open_job(setup_chunk, nullptr);
+		raster_open_job(frame_item, nullptr);
 	}
 	else
 		raster_make_available(chunk_count);
@@ -465,14 +478,11 @@ void setup_chunk(void *, int index)
 				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 					offsets[ty * tiles_x + tx]++;
 	}
-	// Counts into the frame's loads, and to ends.
+	// Counts to ends.
 	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
 	{
-		const std::uint32_t n = offsets[t];
-		if (n)
-			std::atomic_ref<std::uint32_t>(tile_load[(size_t)t]).fetch_add(n, std::memory_order_relaxed);
-		total += n;
+		total += offsets[t];
 		offsets[t] = total;
 	}
 	offsets[tile_count] = total;
@@ -491,6 +501,9 @@ void setup_chunk(void *, int index)
 				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 					entries[--offsets[ty * tiles_x + tx]] = (std::uint16_t)i;
 	}
+	chunk_offsets[index] = offsets;
+	c.ready.store(frame_part, std::memory_order_release);
+	c.ready.notify_all();
 }
 
 // ---- drawing a tile ----
@@ -718,18 +731,36 @@ void draw_tile(int index)
 	tile.y1 = std::min(tile.y0 + tile_rows, target.height);
 	// A frame of many small triangles has a thousand chunks or more, and most hold nothing
 	// for this tile: their starts are asked for some chunks ahead, as the loop would
-	// otherwise wait for each in turn.
+	// otherwise wait for each in turn. With several workers the last chunks may still be
+	// set up: a tile waits for each chunk it reaches, not for all of them.
+	const std::uint32_t part = frame_part;
+	auto ready = [&](int n) { return chunks[n]->ready.load(std::memory_order_acquire) == part; };
 	constexpr int ahead = 16;
 	for (int n = 0; n < std::min(ahead, chunk_count); n++)
-		__builtin_prefetch(chunk_offsets[n] + index);
+		if (ready(n))
+			__builtin_prefetch(chunk_offsets[n] + index);
+	std::uint32_t load = 0;
 	for (int n = 0; n < chunk_count; n++)
 	{
-		if (n + ahead < chunk_count)
+		if (n + ahead < chunk_count && ready(n + ahead))
 			__builtin_prefetch(chunk_offsets[n + ahead] + index);
+		// A chunk is set up in microseconds, unless its thread lost its core: then this
+		// one sleeps and leaves its core to it.
+		for (int round = 0;; round++)
+		{
+			const std::uint32_t seen = chunks[n]->ready.load(std::memory_order_acquire);
+			if (seen == part)
+				break;
+			if (round < 2048)
+				_mm_pause();
+			else
+				chunks[n]->ready.wait(seen, std::memory_order_acquire);
+		}
 		std::uint32_t k = chunk_offsets[n][index];
 		const std::uint32_t end = chunk_offsets[n][index + 1];
 		if (k == end)
 			continue;
+		load += end - k;
 		const chunk &c = *chunks[n];
 		for (; k < end; k++)
 		{
@@ -743,11 +774,12 @@ void draw_tile(int index)
 			draw_primitive(tile, c, c.entries[k]);
 		}
 	}
+	tile_load[(size_t)index] = load;
 }
 
-void draw_tile_in_order(void *, int order)
+void draw_tile_at(void *, int index)
 {
-	draw_tile(tile_order[(size_t)order]);
+	draw_tile(index);
 }
 
 // Each thread's list of tiles from the busiest-first order.
@@ -815,6 +847,31 @@ void draw_owned_tiles(void *, int)
 			tile_owner[(size_t)t] = (std::uint8_t)me;
 		}
 	}
+}
+
+// The items of a frame's job: its chunks' set-up, then, with several workers, one item a
+// thread that draws tiles (see raster_finish).
+void frame_item(void *, int index)
+{
+	if (index < frame_chunks.load(std::memory_order_relaxed))
+		setup_chunk(nullptr, index);
+	else
+		draw_owned_tiles(nullptr, index);
+}
+
+// The tiles with the most primitives first: a long tile started last would keep the
+// others waiting. The pixels do not depend on the order.
+void order_tiles(void)
+{
+	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.
+	const int tile_count = tiles_x * tiles_y;
+	tile_keys.resize((size_t)tile_count);
+	for (int t = 0; t < tile_count; t++)
+		tile_keys[(size_t)t] = (std::uint64_t)~tile_load[(size_t)t] << 32 | (std::uint32_t)t;
+	std::sort(tile_keys.begin(), tile_keys.end());
+	tile_order.resize((size_t)tile_count);
+	for (int t = 0; t < tile_count; t++)
+		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
 }
 }
 
@@ -1024,30 +1081,33 @@ void raster_finish(void)
 		return;
 	statistics.finishes++;
 	const auto started = std::chrono::steady_clock::now();
-	// The chunks not yet set up (at least the last) are shared by the caller and the workers.
-	raster_close_job(chunk_count);
-	for (int n = 0; n < chunk_count; n++)
-		chunk_offsets[n] = chunks[n]->offsets.data();
-	// The tiles with the most primitives first: a long tile started last would keep the
-	// others waiting. The pixels do not depend on the order.
-	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.
 	const int tile_count = tiles_x * tiles_y;
-	tile_keys.resize((size_t)tile_count);
-	for (int t = 0; t < tile_count; t++)
-		tile_keys[(size_t)t] = (std::uint64_t)~tile_load[(size_t)t] << 32 | (std::uint32_t)t;
-	std::sort(tile_keys.begin(), tile_keys.end());
-	tile_order.resize((size_t)tile_count);
-	for (int t = 0; t < tile_count; t++)
-		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
 	const int workers = raster_get_worker_count();
 	if (workers == 1)
-		raster_parallel_for(tile_count, draw_tile_in_order, nullptr);
+	{
+		raster_close_job(chunk_count);
+		raster_parallel_for(tile_count, draw_tile_at, nullptr);
+	}
 	else
 	{
+		// The chunks not yet set up (at least the last) are shared by the caller and the
+		// workers, and each thread that finds none left goes on to the tiles, one item a
+		// thread: each draws until every list is empty. Their order is the last part's
+		// (the same tiles, most often), or the tiles' own; the next part's is made from
+		// this one's loads.
+		if (tile_order.size() != (size_t)tile_count)
+		{
+			tile_order.resize((size_t)tile_count);
+			for (int t = 0; t < tile_count; t++)
+				tile_order[(size_t)t] = t;
+		}
 		share_tiles(workers);
-		// One item a thread: each draws until every list is empty.
-		raster_parallel_for(workers, draw_owned_tiles, nullptr);
+		frame_chunks.store(chunk_count, std::memory_order_relaxed);
+		raster_close_job(chunk_count + workers);
+		frame_chunks.store(INT_MAX, std::memory_order_relaxed);
+		order_tiles();
 	}
+	frame_part = frame_part == UINT32_MAX ? 1 : frame_part + 1;
 	chunk_count = 0;
 	filling = nullptr;
 	// The current state stays; its block is made again for the next primitive.
