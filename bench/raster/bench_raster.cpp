@@ -32,6 +32,7 @@
 #include "bench/raster/gl_replay.h"
 #include "engine/d3d/d3d_trace.h"
 #include "engine/platform/raster/raster.h"
+#include "engine/platform/raster/raster_internal.h"
 
 namespace
 {
@@ -119,6 +120,76 @@ void BM_fill(benchmark::State &state)
 	raster_set_target(nullptr);
 	state.counters["pixels_per_second"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 	state.counters["triangles"] = squares * 2;
+}
+
+// ---- set-up alone ----
+
+// Arguments: triangle area in pixels, random angles. Set-up of 16384 triangles in the
+// textured, Gouraud, fogged fill state, on the calling thread: squares split in two as
+// BM_fill draws them, or triangles of the same size turned through random angles.
+void BM_setup(benchmark::State &state)
+{
+	const int area = (int)state.range(0);
+	const bool random_angles = state.range(1) != 0;
+	raster_state_block block{};
+	block.state.z_enable = 1;
+	block.state.shade = RASTER_SHADE_GOURAUD;
+	block.state.colour_op = RASTER_TEXTURE_OP_MODULATE;
+	block.state.fog_enable = 1;
+	block.state.mag_filter = block.state.min_filter = RASTER_FILTER_LINEAR;
+	block.state.texture = fill_texture();
+	block.texture_colour = true;
+	block.setup = raster_select_setup_function();
+	struct corners
+	{
+		std::int32_t sx[3], sy[3];
+		raster_vertex v[3];
+	};
+	const int count = 16384;
+	std::vector<corners> in((size_t)count);
+	std::uint32_t random = 1;
+	auto next = [&] { return (random = random * 1103515245u + 12345u) >> 8; };
+	const double leg = std::sqrt(2.0 * area);
+	for (int i = 0; i < count; i++)
+	{
+		float x[3], y[3];
+		const float ox = (float)(next() % 1800) + 16.0f, oy = (float)(next() % 1000) + 16.0f;
+		if (!random_angles)
+		{
+			const float l = (float)std::lround(leg);
+			x[0] = ox, y[0] = oy, x[1] = ox + ((i & 1) ? l : 0.0f), y[1] = oy + ((i & 1) ? 0.0f : l), x[2] = ox + l, y[2] = oy + l;
+		}
+		else
+		{
+			const double angle = (double)(next() % 6283) * 0.001;
+			const double c = std::cos(angle) * leg, sn = std::sin(angle) * leg;
+			x[0] = ox, y[0] = oy, x[1] = ox + (float)c, y[1] = oy + (float)sn, x[2] = ox - (float)sn, y[2] = oy + (float)c;
+		}
+		corners &t = in[(size_t)i];
+		for (int k = 0; k < 3; k++)
+		{
+			t.sx[k] = (std::int32_t)std::floor(x[k] * 16.0f + 0.5f);
+			t.sy[k] = (std::int32_t)std::floor(y[k] * 16.0f + 0.5f);
+			// 1/w and texels as BM_fill gives them.
+			const float q = 0.6f + 0.4f * y[k] / 1080.0f;
+			t.v[k] = {x[k], y[k], 0.5f, q, 0xFF000000u | (next() & 0xFFFFFF), next() << 24, x[k] / 64.0f, y[k] / 64.0f};
+		}
+	}
+	std::vector<raster_triangle_setup> out((size_t)count);
+	auto run = [&] {
+		for (int i = 0; i < count; i++)
+		{
+			const corners &t = in[(size_t)i];
+			block.setup(t.sx, t.sy, t.v, block, out[(size_t)i]);
+		}
+	};
+	run();
+	for (auto _ : state)
+	{
+		run();
+		benchmark::ClobberMemory();
+	}
+	state.counters["per_triangle"] = benchmark::Counter((double)count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- frames ----
@@ -297,6 +368,12 @@ void register_group(group_kind kind, int threads)
 		b->Args({8192, 1, 640, 480, 0});
 		b->Args({32, threads, 1920, 1080, 1});
 		b->UseRealTime()->Unit(benchmark::kMillisecond);
+		auto *setup = benchmark::RegisterBenchmark("BM_setup", BM_setup);
+		setup->ArgNames({"area", "random_angles"});
+		for (int area : {8, 32})
+			for (int random_angles : {0, 1})
+				setup->Args({area, random_angles});
+		setup->Unit(benchmark::kMicrosecond);
 		return;
 	}
 	auto *b = kind == GROUP_OURS ? benchmark::RegisterBenchmark("BM_frame_ours", BM_frame_ours) : benchmark::RegisterBenchmark("BM_frame_llvmpipe", BM_frame_llvmpipe);
