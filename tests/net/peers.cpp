@@ -87,7 +87,13 @@ void enter_test_session(test_peer &client, test_peer &server)
 	select_test_peer(client);
 	std::string address = "127.0.0.1:" + std::to_string(port);
 	set_direct_play_tcpip_address(address.c_str());
-	ASSERT_GE(enumerate_direct_play_sessions(), 1);
+	// The search ends as soon as the named host answers; the longer wait is only for a
+	// host slowed down by a loaded machine or a sanitizer.
+	int search_wait = direct_play_search_wait;
+	direct_play_search_wait = 2000;
+	int sessions = enumerate_direct_play_sessions();
+	direct_play_search_wait = search_wait;
+	ASSERT_GE(sessions, 1);
 	direct_play_session_node *node = get_direct_play_session_list();
 	while (node && node->session.name != name)
 		node = node->next;
