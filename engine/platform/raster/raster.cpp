@@ -159,8 +159,9 @@ std::uint32_t make_block(void)
 	else
 		b.z_mode = s.z_compare == RASTER_COMPARE_LESS ? 1 : s.z_compare == RASTER_COMPARE_LESSEQUAL ? 2 : 3;
 	b.z_write = b.z_mode != 0 && s.z_write;
-	b.span = raster_select_span_function(b);
-	b.affine_run = raster_select_affine_run_function(b);
+	const raster_span_functions spans = raster_select_span_functions(b);
+	b.span = spans.span;
+	b.affine_run = spans.affine_run;
 	b.setup = raster_select_setup_function();
 	filling->blocks.push_back(b);
 	state_dirty = false;

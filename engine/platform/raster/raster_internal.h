@@ -206,8 +206,14 @@ struct raster_tile_context
 	int x0, y0, x1, y1;
 };
 
-raster_span_function raster_select_span_function(const raster_state_block &block);
-raster_affine_run_function raster_select_affine_run_function(const raster_state_block &block);
+// A block's spans: rows of any triangle, and runs of affine triangles.
+struct raster_span_functions
+{
+	raster_span_function span;
+	raster_affine_run_function affine_run;
+};
+
+raster_span_functions raster_select_span_functions(const raster_state_block &block);
 // Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
 void raster_draw_triangles_alone(bool alone);
 raster_setup_function raster_select_setup_function(void);

@@ -17,8 +17,7 @@
 #include "engine/platform/raster/raster_span_body.h"
 #include "engine/platform/raster/raster_setup_body.h"
 
-raster_span_function raster_select_span_avx2(const raster_state_block &block);
-raster_affine_run_function raster_select_affine_run_avx2(const raster_state_block &block);
+raster_span_functions raster_select_spans_avx2(const raster_state_block &block);
 raster_setup_function raster_select_setup_avx2(void);
 
 namespace
@@ -28,17 +27,11 @@ bool generic_spans = false;
 
 void raster_use_generic_spans(bool generic) { generic_spans = generic; }
 
-raster_span_function raster_select_span_function(const raster_state_block &block)
+raster_span_functions raster_select_span_functions(const raster_state_block &block)
 {
 	// The same spans built for AVX2 where the machine has it: wider multiplies and blends.
 	static const bool avx2 = __builtin_cpu_supports("avx2");
-	return avx2 && !generic_spans ? raster_select_span_avx2(block) : select_span(block);
-}
-
-raster_affine_run_function raster_select_affine_run_function(const raster_state_block &block)
-{
-	static const bool avx2 = __builtin_cpu_supports("avx2");
-	return avx2 && !generic_spans ? raster_select_affine_run_avx2(block) : select_affine_run(block);
+	return avx2 && !generic_spans ? raster_select_spans_avx2(block) : select_spans(block);
 }
 
 raster_setup_function raster_select_setup_function(void)

@@ -26,14 +26,9 @@
 #include "engine/platform/raster/raster_span_body.h"
 #include "engine/platform/raster/raster_setup_body.h"
 
-raster_span_function raster_select_span_avx2(const raster_state_block &block)
+raster_span_functions raster_select_spans_avx2(const raster_state_block &block)
 {
-	return select_span(block);
-}
-
-raster_affine_run_function raster_select_affine_run_avx2(const raster_state_block &block)
-{
-	return select_affine_run(block);
+	return select_spans(block);
 }
 
 raster_setup_function raster_select_setup_avx2(void) { return setup_triangle; }

@@ -1730,39 +1730,17 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 	return i;
 }
 
-// The table of affine runs: [texel kind][gouraud][fog][blend][depth test].
+// The table of spans: [texel kind][gouraud][fog][blend][depth test].
 template <int TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_affine_run_function pick_run_z(bool z_test)
+raster_span_functions pick_z(bool z_test)
 {
-	return z_test ? draw_affine_run<TEX, GOURAUD, FOG, BLEND, true> : draw_affine_run<TEX, GOURAUD, FOG, BLEND, false>;
+	if (z_test)
+		return {draw_rows<TEX, GOURAUD, FOG, BLEND, true>, draw_affine_run<TEX, GOURAUD, FOG, BLEND, true>};
+	return {draw_rows<TEX, GOURAUD, FOG, BLEND, false>, draw_affine_run<TEX, GOURAUD, FOG, BLEND, false>};
 }
 
 template <int TEX, bool GOURAUD, bool FOG>
-raster_affine_run_function pick_run_blend(int blend, bool z_test)
-{
-	switch (blend)
-	{
-		case RASTER_BLEND_OFF: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test);
-		default: return pick_run_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test);
-	}
-}
-
-template <int TEX, bool GOURAUD>
-raster_affine_run_function pick_run_fog(bool fog, int blend, bool z_test)
-{
-	return fog ? pick_run_blend<TEX, GOURAUD, true>(blend, z_test) : pick_run_blend<TEX, GOURAUD, false>(blend, z_test);
-}
-
-// The table of span functions: [texel kind][gouraud][fog][blend][depth test].
-template <int TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_function pick_z(bool z_test)
-{
-	return z_test ? draw_rows<TEX, GOURAUD, FOG, BLEND, true> : draw_rows<TEX, GOURAUD, FOG, BLEND, false>;
-}
-
-template <int TEX, bool GOURAUD, bool FOG>
-raster_span_function pick_blend(int blend, bool z_test)
+raster_span_functions pick_blend(int blend, bool z_test)
 {
 	switch (blend)
 	{
@@ -1773,7 +1751,7 @@ raster_span_function pick_blend(int blend, bool z_test)
 }
 
 template <int TEX, bool GOURAUD>
-raster_span_function pick_fog(bool fog, int blend, bool z_test)
+raster_span_functions pick_fog(bool fog, int blend, bool z_test)
 {
 	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_test) : pick_blend<TEX, GOURAUD, false>(blend, z_test);
 }
@@ -1807,7 +1785,7 @@ int span_texel_kind(const raster_state_block &block)
 	return 1;
 }
 
-raster_span_function select_span(const raster_state_block &block)
+raster_span_functions select_spans(const raster_state_block &block)
 {
 	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
 	bool fog = block.state.fog_enable;
@@ -1821,23 +1799,6 @@ raster_span_function select_span(const raster_state_block &block)
 		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z) : pick_fog<3, false>(fog, blend, z);
 		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z) : pick_fog<4, false>(fog, blend, z);
 		default: return gouraud ? pick_fog<5, true>(fog, blend, z) : pick_fog<5, false>(fog, blend, z);
-	}
-}
-
-raster_affine_run_function select_affine_run(const raster_state_block &block)
-{
-	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	bool fog = block.state.fog_enable;
-	int blend = block.state.blend;
-	bool z = block.z_mode != 0;
-	switch (span_texel_kind(block))
-	{
-		case 0: return gouraud ? pick_run_fog<0, true>(fog, blend, z) : pick_run_fog<0, false>(fog, blend, z);
-		case 1: return gouraud ? pick_run_fog<1, true>(fog, blend, z) : pick_run_fog<1, false>(fog, blend, z);
-		case 2: return gouraud ? pick_run_fog<2, true>(fog, blend, z) : pick_run_fog<2, false>(fog, blend, z);
-		case 3: return gouraud ? pick_run_fog<3, true>(fog, blend, z) : pick_run_fog<3, false>(fog, blend, z);
-		case 4: return gouraud ? pick_run_fog<4, true>(fog, blend, z) : pick_run_fog<4, false>(fog, blend, z);
-		default: return gouraud ? pick_run_fog<5, true>(fog, blend, z) : pick_run_fog<5, false>(fog, blend, z);
 	}
 }
 }
