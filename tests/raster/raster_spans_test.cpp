@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -523,5 +524,124 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 		EXPECT_TRUE(depths[0] == depths[1]);
 	}
 	raster_destroy_texture(mipped);
+	raster_destroy_texture(odd);
+}
+
+TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
+{
+	// The smallest affine triangles are drawn as one stamp of four rows by four columns:
+	// it must cover the pixels the edge walk's rows cover, with their values. Meshes share
+	// every edge (a pixel covered twice or missed shows under the additive state), corners
+	// lie on pixel centres, on half pixels or anywhere, triangles face either way, and some
+	// reach across a tile's edge or the target's last columns. Drawn by the generic spans,
+	// by AVX2 blocks alone and by AVX2 stamps.
+	generic_spans_guard guard;
+	struct guards
+	{
+		~guards()
+		{
+			raster_use_stamps(true);
+			raster_set_tile_rows(0);
+		}
+	} restore;
+	std::mt19937 texel_random(31);
+	raster_texture *wrapped = random_texture(RASTER_TEXEL_565, 32, 32, 6, texel_random);
+	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 20, 1, texel_random);
+	struct state_case
+	{
+		raster_texture *texture;
+		int filter, mip_filter, address, shade, blend;
+		bool z, fog, specular;
+	};
+	const state_case states[] = {
+		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false},
+		{nullptr, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_ONE_ONE, false, false, false},
+		{wrapped, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_FLAT, RASTER_BLEND_ONE_ONE, false, false, true},
+		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, true, true},
+		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, false},
+	};
+	std::vector<std::uint16_t> pictures[3], depths[3];
+	for (int run = 0; run < 3; run++)
+	{
+		raster_use_generic_spans(run == 0);
+		raster_use_stamps(run == 2);
+		// Tiles of 16 rows, so that many triangles cross one; not a multiple of 4 across.
+		raster_set_tile_rows(16);
+		test_target t(203, 141, 0x1234, 0xC000);
+		std::mt19937 r(37);
+		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+		// A corner's offset: on a pixel centre, on a half pixel, or anywhere in sixteenths.
+		auto offset = [&] {
+			const int kind = (int)(r() % 3);
+			return kind == 0 ? 0.0f : kind == 1 ? 0.5f : (float)(r() % 16) / 16.0f;
+		};
+		auto vertex = [&](float x, float y, float z) {
+			return make_vertex(x, y, (std::uint32_t)r() & 0x3FFFFFFF, x / 23.0f, y / 29.0f, z, 1.0f, (std::uint32_t)r());
+		};
+		for (const state_case &sc : states)
+		{
+			raster_state s = filtered_state(sc.texture, sc.mip_filter);
+			s.colour_op = sc.texture ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_DISABLE;
+			s.mag_filter = s.min_filter = (std::uint8_t)sc.filter;
+			s.address_u = s.address_v = (std::uint8_t)sc.address;
+			s.shade = (std::uint8_t)sc.shade;
+			s.blend = (std::uint8_t)sc.blend;
+			s.z_enable = sc.z;
+			s.z_write = sc.z;
+			s.z_compare = RASTER_COMPARE_LESSEQUAL;
+			s.fog_enable = sc.fog;
+			s.fog_colour = 0x40A020;
+			s.specular_enable = sc.specular;
+			s.dither_enable = 1;
+			raster_set_state(&s);
+			// A mesh of cells one to four pixels wide over the target, each cut along either
+			// diagonal, its triangles wound either way.
+			const float cell = 1.0f + (float)(r() % 4);
+			const int columns = (int)(203.0f / cell) + 1, rows = (int)(141.0f / cell) + 1;
+			std::vector<raster_vertex> grid;
+			for (int j = 0; j <= rows; j++)
+				for (int i = 0; i <= columns; i++)
+					grid.push_back(vertex((float)i * cell + offset() - 0.5f, (float)j * cell + offset() - 0.5f, 0.2f + 0.6f * unit(r)));
+			for (int j = 0; j < rows; j++)
+				for (int i = 0; i < columns; i++)
+				{
+					const raster_vertex &a = grid[(size_t)(j * (columns + 1) + i)], &b = grid[(size_t)(j * (columns + 1) + i + 1)];
+					const raster_vertex &c = grid[(size_t)((j + 1) * (columns + 1) + i)], &d = grid[(size_t)((j + 1) * (columns + 1) + i + 1)];
+					raster_vertex tri[2][3] = {{a, b, d}, {a, d, c}};
+					if (r() % 2)
+					{
+						const raster_vertex other[2][3] = {{a, b, c}, {b, d, c}};
+						std::memcpy(tri, other, sizeof tri);
+					}
+					for (auto &one : tri)
+					{
+						if (r() % 2)
+							std::swap(one[1], one[2]);
+						raster_draw_triangle_fan(one, 3);
+					}
+				}
+			// Triangles alone, up to five pixels across, anywhere and in any orientation,
+			// many near a tile's edges and the target's last columns.
+			for (int i = 0; i < 3000; i++)
+			{
+				const float near_edge[] = {128.0f, 203.0f, 16.0f * (float)(r() % 9), 0.0f};
+				const float x = i % 3 ? 205.0f * unit(r) - 2.0f : near_edge[i % 2] - 6.0f + 8.0f * unit(r);
+				const float y = i % 3 == 2 ? near_edge[2] - 6.0f + 8.0f * unit(r) : 143.0f * unit(r) - 2.0f;
+				const float size = 1.0f + 4.0f * unit(r);
+				raster_vertex tri[3];
+				for (auto &v : tri)
+					v = vertex(std::floor(x + size * unit(r)) + offset() - 0.5f, std::floor(y + size * unit(r)) + offset() - 0.5f, 0.2f + 0.6f * unit(r));
+				raster_draw_triangle_fan(tri, 3);
+			}
+			raster_finish();
+		}
+		pictures[run] = t.colour;
+		depths[run] = t.depth;
+	}
+	EXPECT_TRUE(pictures[1] == pictures[0]) << "blocks";
+	EXPECT_TRUE(pictures[2] == pictures[0]) << "stamps";
+	EXPECT_TRUE(depths[1] == depths[0]);
+	EXPECT_TRUE(depths[2] == depths[0]);
+	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
 }

@@ -217,6 +217,10 @@ raster_span_functions raster_select_span_functions(const raster_state_block &blo
 // Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
 void raster_draw_triangles_alone(bool alone);
 raster_setup_function raster_select_setup_function(void);
+// Tests: with false, the smallest affine triangles are drawn in blocks of two rows like
+// the others instead of in one stamp of four rows (AVX2 spans).
+void raster_use_stamps(bool stamps);
+extern bool raster_stamps_enabled;
 // Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
 // from now on.
 void raster_use_generic_spans(bool generic);

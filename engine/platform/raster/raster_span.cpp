@@ -27,6 +27,10 @@ bool generic_spans = false;
 
 void raster_use_generic_spans(bool generic) { generic_spans = generic; }
 
+bool raster_stamps_enabled = true;
+
+void raster_use_stamps(bool stamps) { raster_stamps_enabled = stamps; }
+
 raster_span_functions raster_select_span_functions(const raster_state_block &block)
 {
 	// The same spans built for AVX2 where the machine has it: wider multiplies and blends.

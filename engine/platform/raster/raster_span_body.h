@@ -830,6 +830,22 @@ enum
 	RUN_B, RUN_G, RUN_R, RUN_A, RUN_SB, RUN_SG, RUN_SR, RUN_FOG, NUM_RUN_CHANNELS
 };
 
+// How a group's pixels lie: along a row, two rows of eight (blocks) or four of four (stamps).
+enum
+{
+	SHAPE_ROW,
+	SHAPE_BLOCK,
+	SHAPE_STAMP
+};
+
+// A stamp's row of each pixel: pixels 0-3 are its first row, 4-7 its third, 8-11 its
+// second and 12-15 its last.
+template <typename I>
+RASTER_INLINE I stamp_row(I pixels)
+{
+	return ((pixels >> 3) & 1) | ((pixels >> 1) & 2);
+}
+
 // Fixed-point values stepped along a run of pixels, a group at a time. Depth and texel
 // positions are stepped exactly in 32-bit lanes; colours in 16-bit lanes as 8.8, their
 // steps cut towards zero so that no pixel's colour passes the run's ends.
@@ -885,7 +901,7 @@ struct pixel_run
 
 	RASTER_INLINE void prepare(const span_constants<L> &k)
 	{
-		prepare_positions(false, P, 0, 0, 0, 0, 0);
+		prepare_positions(SHAPE_ROW, P, 0, 0, 0, 0, 0);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(L::pixel_index(), P);
@@ -902,13 +918,22 @@ struct pixel_run
 	}
 
 	// The depth and texel lane offsets of lo (hi's pixels are four on): a span's pixel is a
-	// column, a block's pixel p is at column p % 8 of row p / 8. The step to the next group
-	// is width columns; dzy and the others step a row down.
-	RASTER_INLINE void prepare_positions(bool block, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
+	// column, a block's pixel p is at column p % 8 of row p / 8, a stamp's at column p % 4
+	// of its row (see stamp_row). The step to the next group is width columns; dzy and the
+	// others step a row down.
+	RASTER_INLINE void prepare_positions(int shape, int width, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
 		auto offsets = [&](I pixels, int dx, int dy, I &lo, I &hi, I &group) {
-			lo = block ? (pixels & 7) * dx + (pixels >> 3) * dy : pixels * dx;
-			hi = lo + (I{} + 4) * dx;
+			if (shape == SHAPE_STAMP)
+			{
+				lo = (pixels & 3) * dx + stamp_row(pixels) * dy;
+				hi = lo + (I{} + 2) * dy;
+			}
+			else
+			{
+				lo = shape == SHAPE_BLOCK ? (pixels & 7) * dx + (pixels >> 3) * dy : pixels * dx;
+				hi = lo + (I{} + 4) * dx;
+			}
 			group = (I{} + width) * dx;
 		};
 		offsets(L::lo_pixels(), dz, dzy, z_off_lo, z_off_hi, z_group);
@@ -960,7 +985,7 @@ struct pixel_run
 	RASTER_INLINE void prepare_block(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
 		static_assert(P == 2 * block_width, "a block is a group of two rows");
-		prepare_positions(true, block_width, dzy, duy, dvy, du1y, dv1y);
+		prepare_positions(SHAPE_BLOCK, block_width, dzy, duy, dvy, du1y, dv1y);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), block_width);
@@ -973,6 +998,35 @@ struct pixel_run
 		if (!step_specular)
 			c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
 		each_channel([&](int i) { c[i] = add16(_mm256_shuffle_epi8(both, _mm256_set1_epi16((short)((2 * i + 1) << 8 | 2 * i))), c_off[i]); });
+	}
+
+	// ---- stamps: four columns of four rows, the rows in the lanes' quarters 0, 2, 1, 3 ----
+	// so that each four pixels whose texels a bilinear group reads together are a square
+	// of two by two. The lanes hold the values the rows' spans would give, as in blocks.
+	static constexpr int stamp_width = 4;
+
+	RASTER_INLINE void prepare_stamp(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
+	{
+		prepare_positions(SHAPE_STAMP, stamp_width, dzy, duy, dvy, du1y, dv1y);
+		step_specular = k.specular;
+		if constexpr (GOURAUD)
+			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3), stamp_width);
+	}
+
+	// The colour lanes from each row's colours at the stamp's first column.
+	RASTER_INLINE void start_stamp_colours(__m128i row0, __m128i row1, __m128i row2, __m128i row3)
+	{
+		// Each half's channels with the upper row's and the lower row's side by side.
+		const __m256i upper = _mm256_set_m128i(row1, row0), lower = _mm256_set_m128i(row3, row2);
+		const __m256i first = _mm256_unpacklo_epi16(upper, lower), second = _mm256_unpackhi_epi16(upper, lower);
+		if (!step_specular)
+			c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
+		each_channel([&](int i) {
+			const int at = 4 * (i & 3);
+			const __m256i order = _mm256_setr_epi8(at, at + 1, at, at + 1, at, at + 1, at, at + 1, at + 2, at + 3, at + 2, at + 3, at + 2, at + 3, at + 2, at + 3,
+				at, at + 1, at, at + 1, at, at + 1, at, at + 1, at + 2, at + 3, at + 2, at + 3, at + 2, at + 3, at + 2, at + 3);
+			c[i] = add16(_mm256_shuffle_epi8(i < 4 ? first : second, order), c_off[i]);
+		});
 	}
 #endif
 
@@ -1131,51 +1185,71 @@ struct pixel_run
 		return split_texels(t, V{});
 	}
 
-	// A group's pixels in memory: one row, or (BLOCK) eight pixels of a row in the low half
-	// and eight of the row below in the high half.
-	template <bool BLOCK>
-	static RASTER_INLINE V load_pixels(const std::uint16_t *row0, [[maybe_unused]] const std::uint16_t *row1)
+	// A group's pixels in memory: one row; a block's eight pixels of a row in the low half
+	// and eight of the row below in the high half; a stamp's four of each row, its rows in
+	// the order 0, 2, 1, 3.
+	template <int SHAPE>
+	static RASTER_INLINE V load_pixels(const std::uint16_t *row0, [[maybe_unused]] const std::uint16_t *row1,
+		[[maybe_unused]] const std::uint16_t *row2, [[maybe_unused]] const std::uint16_t *row3)
 	{
 #if defined(RASTER_SPANS_AVX2)
-		if constexpr (BLOCK)
+		if constexpr (SHAPE == SHAPE_BLOCK)
 			return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row0))),
 				_mm_loadu_si128(reinterpret_cast<const __m128i *>(row1)), 1);
+		if constexpr (SHAPE == SHAPE_STAMP)
+		{
+			auto two = [](const std::uint16_t *a, const std::uint16_t *b) RASTER_LAMBDA_INLINE {
+				return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a))), reinterpret_cast<const double *>(b)));
+			};
+			return _mm256_set_m128i(two(row1, row3), two(row0, row2));
+		}
 #endif
 		return L::load(row0);
 	}
 
-	template <bool BLOCK>
-	static RASTER_INLINE void store_pixels(std::uint16_t *row0, [[maybe_unused]] std::uint16_t *row1, V v)
+	template <int SHAPE>
+	static RASTER_INLINE void store_pixels(std::uint16_t *row0, [[maybe_unused]] std::uint16_t *row1, [[maybe_unused]] std::uint16_t *row2,
+		[[maybe_unused]] std::uint16_t *row3, V v)
 	{
 #if defined(RASTER_SPANS_AVX2)
-		if constexpr (BLOCK)
+		if constexpr (SHAPE == SHAPE_BLOCK)
 		{
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(row0), _mm256_castsi256_si128(v));
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(row1), _mm256_extracti128_si256(v, 1));
+			return;
+		}
+		if constexpr (SHAPE == SHAPE_STAMP)
+		{
+			const __m128i first = _mm256_castsi256_si128(v), second = _mm256_extracti128_si256(v, 1);
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(row0), first);
+			_mm_storeh_pd(reinterpret_cast<double *>(row2), _mm_castsi128_pd(first));
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(row1), second);
+			_mm_storeh_pd(reinterpret_cast<double *>(row3), _mm_castsi128_pd(second));
 			return;
 		}
 #endif
 		L::store(row0, v);
 	}
 
-	// A group of pixels from x; lanes not in pass are left as they are. A block's second
-	// row is at colour1 and depth1.
-	template <bool BLOCK = false>
+	// A group of pixels from x; lanes not in pass are left as they are. A block's or a
+	// stamp's other rows are at colour1 and depth1 and so on.
+	template <int SHAPE = SHAPE_ROW>
 	RASTER_INLINE void draw_group(const span_constants<L> &k, std::uint16_t *colour, std::uint16_t *depth,
-		V dither_rb, V dither_g, V pass, std::uint16_t *colour1 = nullptr, std::uint16_t *depth1 = nullptr)
+		V dither_rb, V dither_g, V pass, std::uint16_t *colour1 = nullptr, std::uint16_t *depth1 = nullptr,
+		std::uint16_t *colour2 = nullptr, std::uint16_t *depth2 = nullptr, std::uint16_t *colour3 = nullptr, std::uint16_t *depth3 = nullptr)
 	{
 		V stored_depth = L::zero(), zq = L::zero();
 		if constexpr (ZTEST)
 		{
 			zq = narrow_clamped(z_lo >> 12, z_hi >> 12);
-			stored_depth = load_pixels<BLOCK>(depth, depth1);
+			stored_depth = load_pixels<SHAPE>(depth, depth1, depth2, depth3);
 			const V zero = L::zero();
 			const V less_equal = cmpeq16(subs_u16(zq, stored_depth), zero);
 			const V equal = cmpeq16(zq, stored_depth);
 			pass = and_bits(pass, or_bits(andnot_bits(and_bits(equal, k.less), less_equal), k.always));
 			if (movemask(pass) == 0)
 				return;
-			store_pixels<BLOCK>(depth, depth1, select_lanes(and_bits(pass, k.write), zq, stored_depth));
+			store_pixels<SHAPE>(depth, depth1, depth2, depth3, select_lanes(and_bits(pass, k.write), zq, stored_depth));
 		}
 		V r = L::zero(), g = r, b = r, a = r;
 		const V byte = k.byte;
@@ -1226,7 +1300,7 @@ struct pixel_run
 			g = fog(g, k.fog_g);
 			b = fog(b, k.fog_b);
 		}
-		const V old = load_pixels<BLOCK>(colour, colour1);
+		const V old = load_pixels<SHAPE>(colour, colour1, colour2, colour3);
 		if constexpr (BLEND != RASTER_BLEND_OFF)
 		{
 			// Read back as the scalar writer does: no low bits under dither.
@@ -1258,7 +1332,7 @@ struct pixel_run
 			b = min16(add16(b, dither_rb), byte);
 		}
 		const V out = or_bits(or_bits(slli16<8>(and_bits(r, k.top5)), slli16<3>(and_bits(g, k.top6))), srli16<3>(b));
-		store_pixels<BLOCK>(colour, colour1, select_lanes(pass, out, old));
+		store_pixels<SHAPE>(colour, colour1, colour2, colour3, select_lanes(pass, out, old));
 	}
 
 	RASTER_INLINE void next_group(void)
@@ -1596,18 +1670,83 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	// group would be mostly empty, and groups at other alignments over the same pixels
 	// make loads wait for overlapping stores.
 	if constexpr (TEX != 1)
+	{
+		const __m128i steps = GOURAUD ? run.colour_steps() : _mm_setzero_si128();
+		// A row's colours at column xb: its span's first value and a step a pixel on.
+		auto row_colours = [&](int x0, int y, int xb) {
+			const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
+			const v4i cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
+			const v4i cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
+			return _mm_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm_mullo_epi16(steps, _mm_set1_epi16((short)(xb - x0))));
+		};
+		// A triangle inside four rows and four columns aligned to four (the smallest ones of
+		// a frame, mostly) is one stamp: one group where blocks would take two.
+		const int count = y_end - y_first;
+		if (widest <= run.stamp_width && count <= 4 && y_first + 4 <= tile.y1 && raster_stamps_enabled)
+		{
+			// The rows' first and end columns side by side, rows below the triangle empty.
+			const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+			const __m256i extents = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows)), inside);
+			const __m128i x0 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(extents, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+			const __m128i x1 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(extents, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+			const __m128i filled = _mm_cmpgt_epi32(x1, x0);
+			__m128i first4 = _mm_blendv_epi8(_mm_set1_epi32(INT32_MAX), x0, filled), end4 = _mm_blendv_epi8(_mm_set1_epi32(INT32_MIN), x1, filled);
+			first4 = _mm_min_epi32(first4, _mm_shuffle_epi32(first4, 0x4E));
+			end4 = _mm_max_epi32(end4, _mm_shuffle_epi32(end4, 0x4E));
+			const int first = _mm_cvtsi128_si32(_mm_min_epi32(first4, _mm_shuffle_epi32(first4, 0xB1)));
+			const int end = _mm_cvtsi128_si32(_mm_max_epi32(end4, _mm_shuffle_epi32(end4, 0xB1)));
+			const int xa = first & ~(run.stamp_width - 1);
+			if (first < end && end <= xa + run.stamp_width && xa + run.stamp_width <= tile.x1)
+			{
+				run.prepare_stamp(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
+					s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+				place(xa, y_first);
+				run.start_positions();
+				if constexpr (GOURAUD)
+				{
+					// Rows below the triangle draw nothing; their colours are any.
+					const __m128i c0 = row_colours(rows[0].x0, y_first, xa);
+					const __m128i c1 = count > 1 ? row_colours(rows[1].x0, y_first + 1, xa) : c0;
+					const __m128i c2 = count > 2 ? row_colours(rows[2].x0, y_first + 2, xa) : c0;
+					const __m128i c3 = count > 3 ? row_colours(rows[3].x0, y_first + 3, xa) : c0;
+					run.start_stamp_colours(c0, c1, c2, c3);
+				}
+				// Each row's columns in its quarter of the lanes (rows 0, 2, 1, 3), in both
+				// halves of the 32-bit lanes.
+				auto quarters = [&](int odd) {
+					const __m256i v = _mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 4, 4, 2, 2, 6, 6), _mm256_set1_epi32(odd)));
+					return _mm256_blend_epi16(v, _mm256_slli_epi32(v, 16), 0xAA);
+				};
+				const __m256i xs = _mm256_add_epi16(_mm256_set1_epi16((short)xa), _mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
+				const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_add_epi16(xs, _mm256_set1_epi16(1)), quarters(0)), _mm256_cmpgt_epi16(quarters(1), xs));
+				// Without a depth test the depth rows are never read.
+				const std::ptrdiff_t colour_pitch = t.colour_pitch, depth_pitch = ZTEST ? t.depth_pitch : t.colour_pitch;
+				std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y_first * t.colour_pitch) + xa;
+				std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y_first * t.depth_pitch) + xa : colour;
+				auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) { return (std::uint16_t *)((char *)p + pitch * j); };
+				// The next triangles along these rows mostly come to the next line of them.
+				for (int j = 0; j < 4; j++)
+				{
+					__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
+					if constexpr (ZTEST)
+						__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
+				}
+				auto stamp_dither = [&](const __m128i (*table)[4]) {
+					return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
+						_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
+				};
+				run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
+				run.take_ahead();
+				run.template draw_group<SHAPE_STAMP>(k, colour, depth, stamp_dither(dither_table.rb), stamp_dither(dither_table.g), pass,
+					row(colour, colour_pitch, 1), row(depth, depth_pitch, 1), row(colour, colour_pitch, 2), row(depth, depth_pitch, 2),
+					row(colour, colour_pitch, 3), row(depth, depth_pitch, 3));
+				return;
+			}
+		}
 		if (blocks_pay(widest))
 		{
 			run.prepare_block(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
 				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
-			const __m128i steps = GOURAUD ? run.colour_steps() : _mm_setzero_si128();
-			// A row's colours at column xb: its span's first value and a step a pixel on.
-			auto row_colours = [&](int x0, int y, int xb) {
-				const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
-				const v4i cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
-				const v4i cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
-				return _mm_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm_mullo_epi16(steps, _mm_set1_epi16((short)(xb - x0))));
-			};
 			const __m256i column = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
 			// Rows outside the triangle or the tile go to scratch.
 			alignas(32) std::uint16_t spare[4][8];
@@ -1656,7 +1795,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 						std::uint16_t *colour_rows[2] = {colour0 + xb, second_row ? colour1 + xb : spare[0]};
 						std::uint16_t *depth_rows[2] = {ZTEST ? depth0 + xb : nullptr, ZTEST ? (second_row ? depth1 + xb : spare[1]) : nullptr};
 						if (xb + run.block_width <= tile.x1)
-							run.template draw_group<true>(k, colour_rows[0], depth_rows[0], dither_rb, dither_g, pass, colour_rows[1], depth_rows[1]);
+							run.template draw_group<SHAPE_BLOCK>(k, colour_rows[0], depth_rows[0], dither_rb, dither_g, pass, colour_rows[1], depth_rows[1]);
 						else
 						{
 							// The target's last columns: only those in the tile are read and written.
@@ -1669,7 +1808,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 									if constexpr (ZTEST)
 										copy[2 + row][i] = depth_rows[row][i];
 								}
-							run.template draw_group<true>(k, copy[0], ZTEST ? copy[2] : nullptr, dither_rb, dither_g, pass, copy[1], ZTEST ? copy[3] : nullptr);
+							run.template draw_group<SHAPE_BLOCK>(k, copy[0], ZTEST ? copy[2] : nullptr, dither_rb, dither_g, pass, copy[1], ZTEST ? copy[3] : nullptr);
 							for (int row = 0; row < 2; row++)
 								for (int i = 0; i < n; i++)
 								{
@@ -1684,6 +1823,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 			}
 			return;
 		}
+	}
 #endif
 	run.prepare(k);
 	for (int y = y_first; y < y_end; y++, rows++)
