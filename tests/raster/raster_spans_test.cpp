@@ -44,6 +44,33 @@ struct generic_spans_guard
 {
 	~generic_spans_guard() { raster_use_generic_spans(false); }
 };
+
+// A state of the pixel pipeline for affine triangles.
+struct state_case
+{
+	raster_texture *texture;
+	int filter, mip_filter, address, shade, blend;
+	bool z, fog, specular, dither;
+};
+
+raster_state state_of(const state_case &sc)
+{
+	raster_state s = filtered_state(sc.texture, sc.mip_filter);
+	s.colour_op = sc.texture ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_DISABLE;
+	s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+	s.mag_filter = s.min_filter = (std::uint8_t)sc.filter;
+	s.address_u = s.address_v = (std::uint8_t)sc.address;
+	s.shade = (std::uint8_t)sc.shade;
+	s.blend = (std::uint8_t)sc.blend;
+	s.z_enable = sc.z;
+	s.z_write = sc.z;
+	s.z_compare = RASTER_COMPARE_LESSEQUAL;
+	s.fog_enable = sc.fog;
+	s.fog_colour = 0x40A020;
+	s.specular_enable = sc.specular;
+	s.dither_enable = sc.dither;
+	return s;
+}
 }
 
 TEST(raster_spans, same_pixels_whatever_the_instruction_set)
@@ -450,12 +477,6 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 	std::mt19937 texel_random(13);
 	raster_texture *mipped = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
 	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 40, 1, texel_random);
-	struct state_case
-	{
-		raster_texture *texture;
-		int filter, mip_filter, address, shade, blend;
-		bool z, fog, specular, dither;
-	};
 	const state_case states[] = {
 		{nullptr, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
 		{mipped, RASTER_FILTER_POINT, RASTER_MIP_FILTER_POINT, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, true, true},
@@ -478,20 +499,7 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 			std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 			for (const state_case &sc : states)
 			{
-				raster_state s = filtered_state(sc.texture, sc.mip_filter);
-				s.colour_op = sc.texture ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_DISABLE;
-				s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
-				s.mag_filter = s.min_filter = (std::uint8_t)sc.filter;
-				s.address_u = s.address_v = (std::uint8_t)sc.address;
-				s.shade = (std::uint8_t)sc.shade;
-				s.blend = (std::uint8_t)sc.blend;
-				s.z_enable = sc.z;
-				s.z_write = sc.z;
-				s.z_compare = RASTER_COMPARE_LESSEQUAL;
-				s.fog_enable = sc.fog;
-				s.fog_colour = 0x40A020;
-				s.specular_enable = sc.specular;
-				s.dither_enable = sc.dither;
+				const raster_state s = state_of(sc);
 				raster_set_state(&s);
 				for (int i = 0; i < 300; i++)
 				{
@@ -547,18 +555,12 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 	std::mt19937 texel_random(31);
 	raster_texture *wrapped = random_texture(RASTER_TEXEL_565, 32, 32, 6, texel_random);
 	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 20, 1, texel_random);
-	struct state_case
-	{
-		raster_texture *texture;
-		int filter, mip_filter, address, shade, blend;
-		bool z, fog, specular;
-	};
 	const state_case states[] = {
-		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false},
-		{nullptr, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_ONE_ONE, false, false, false},
-		{wrapped, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_FLAT, RASTER_BLEND_ONE_ONE, false, false, true},
-		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, true, true},
-		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, false},
+		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
+		{nullptr, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_ONE_ONE, false, false, false, true},
+		{wrapped, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_WRAP, RASTER_SHADE_FLAT, RASTER_BLEND_ONE_ONE, false, false, true, true},
+		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, true, true, true},
+		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, false, true},
 	};
 	std::vector<std::uint16_t> pictures[3], depths[3];
 	for (int run = 0; run < 3; run++)
@@ -580,19 +582,7 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 		};
 		for (const state_case &sc : states)
 		{
-			raster_state s = filtered_state(sc.texture, sc.mip_filter);
-			s.colour_op = sc.texture ? RASTER_TEXTURE_OP_MODULATE : RASTER_TEXTURE_OP_DISABLE;
-			s.mag_filter = s.min_filter = (std::uint8_t)sc.filter;
-			s.address_u = s.address_v = (std::uint8_t)sc.address;
-			s.shade = (std::uint8_t)sc.shade;
-			s.blend = (std::uint8_t)sc.blend;
-			s.z_enable = sc.z;
-			s.z_write = sc.z;
-			s.z_compare = RASTER_COMPARE_LESSEQUAL;
-			s.fog_enable = sc.fog;
-			s.fog_colour = 0x40A020;
-			s.specular_enable = sc.specular;
-			s.dither_enable = 1;
+			const raster_state s = state_of(sc);
 			raster_set_state(&s);
 			// A mesh of cells one to four pixels wide over the target, each cut along either
 			// diagonal, its triangles wound either way.
