@@ -96,8 +96,15 @@ constexpr int store_block_shift = 16;
 constexpr std::uint32_t store_block_size = 1u << store_block_shift;
 constexpr int store_blocks = (3 * chunk_size * max_chunks) / store_block_size + 2;
 constexpr std::uint32_t store_capacity = (std::uint32_t)store_blocks * store_block_size;
-std::unique_ptr<raster_vertex[]> store[store_blocks];
-std::uint32_t store_top = 0;
+// The blocks are looked up by the workers' set-up for every vertex, so they keep lines of
+// their own: a line shared with the top, which the caller moves at every vertex it stores,
+// would go back and forth between the cores all through the recording.
+struct alignas(64) vertex_blocks
+{
+	std::unique_ptr<raster_vertex[]> block[store_blocks];
+};
+vertex_blocks store;
+alignas(64) std::uint32_t store_top = 0;
 // Each chunk's tile starts (its offsets), stored by its set-up: a tile reads them from
 // every chunk, and through the chunks each read would wait on another.
 const std::uint32_t *chunk_offsets[max_chunks];
@@ -247,7 +254,7 @@ inline int record_room(void)
 
 inline const raster_vertex &stored(std::uint32_t i)
 {
-	return store[i >> store_block_shift][i & (store_block_size - 1)];
+	return store.block[i >> store_block_shift][i & (store_block_size - 1)];
 }
 
 // Copies vertices to the store, which has room for them; returns the first one's place.
@@ -257,10 +264,10 @@ std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
 	while (count)
 	{
 		const std::uint32_t b = store_top >> store_block_shift, at = store_top & (store_block_size - 1);
-		if (!store[b])
-			store[b].reset(new raster_vertex[store_block_size]);   // not cleared: written before use
+		if (!store.block[b])
+			store.block[b].reset(new raster_vertex[store_block_size]);   // not cleared: written before use
 		const std::uint32_t n = std::min(count, store_block_size - at);
-		std::memcpy(&store[b][at], v, n * sizeof *v);
+		std::memcpy(&store.block[b][at], v, n * sizeof *v);
 		v += n;
 		count -= n;
 		store_top += n;
@@ -271,9 +278,9 @@ std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
 inline std::uint32_t store_vertex(const raster_vertex &v)
 {
 	const std::uint32_t at = store_top & (store_block_size - 1);
-	if (at == 0 && !store[store_top >> store_block_shift])
+	if (at == 0 && !store.block[store_top >> store_block_shift])
 		return store_vertices(&v, 1);
-	store[store_top >> store_block_shift][at] = v;
+	store.block[store_top >> store_block_shift][at] = v;
 	return store_top++;
 }
 

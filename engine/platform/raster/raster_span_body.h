@@ -428,6 +428,7 @@ RASTER_LANE_OP2(min16, _mm_min_epi16, _mm256_min_epi16)
 RASTER_LANE_OP2(cmpeq16, _mm_cmpeq_epi16, _mm256_cmpeq_epi16)
 RASTER_LANE_OP2(cmpgt16, _mm_cmpgt_epi16, _mm256_cmpgt_epi16)
 RASTER_LANE_OP2(subs_u16, _mm_subs_epu16, _mm256_subs_epu16)
+RASTER_LANE_OP2(adds_u8, _mm_adds_epu8, _mm256_adds_epu8)
 RASTER_LANE_OP2(and_bits, _mm_and_si128, _mm256_and_si256)
 RASTER_LANE_OP2(or_bits, _mm_or_si128, _mm256_or_si256)
 RASTER_LANE_OP2(andnot_bits, _mm_andnot_si128, _mm256_andnot_si256)
@@ -708,7 +709,21 @@ RASTER_INLINE fine_lanes<lanes8> bilinear_rows(const std::uint32_t *upper, const
 }
 
 // The generic build reads every pixel's texels.
-RASTER_INLINE int drawn_quarters(__m128i) { return 15; }
+RASTER_INLINE int drawn_quarters(__m128i) { return 0xFFFF; }
+
+// Bilinear samples of a wrapped power-of-two level: a row of the padded copy is width + 1
+// texels.
+RASTER_INLINE fine_lanes<lanes8> wrapped_rows(const sampler &s, v4i ulo, v4i uhi, v4i vlo, v4i vhi, bool alpha, int quarters)
+{
+	const v4i width_mask = v4i{} + s.width_mask, height_mask = v4i{} + s.height_mask;
+	auto index = [&](v4i u, v4i v) RASTER_LAMBDA_INLINE {
+		const v4i row = (v >> 16) & height_mask;
+		return (row << s.log2_width) + row + ((u >> 16) & width_mask);
+	};
+	const v4i first = index(ulo, vlo), second = index(uhi, vhi);
+	return bilinear_rows(s.padded, s.padded + s.width + 1, first, second, first, second, fractions(ulo), fractions(uhi),
+		fractions(vlo), fractions(vhi), true, alpha, quarters);
+}
 
 // The texels, rounded down to 0..255, times 257.
 RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
@@ -726,12 +741,13 @@ RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
 // or high half reads come out as pixels whose texels pack back in order.
 inline v8i pair_pixels(void) { return v8i{0, 1, 8, 9, 2, 3, 10, 11}; }
 
-// Bit k set where any pixel of the k-th four of that order is in a mask of 16-bit lanes:
-// pixels 0, 1, 8, 9, then 2, 3, 10, 11, then 4, 5, 12, 13, then 6, 7, 14, 15.
+// Bits 4k to 4k + 3 not all clear where any pixel of the k-th four of that order is in a
+// mask of 16-bit lanes: pixels 0, 1, 8, 9, then 2, 3, 10, 11, then 4, 5, 12, 13, then 6,
+// 7, 14, 15. The rows' byte masks laid over each other: no bits to gather.
 RASTER_INLINE int drawn_quarters(__m256i pass)
 {
 	const unsigned m = (unsigned)_mm256_movemask_epi8(pass);
-	return (int)((m & 0x000F000F) != 0) | (int)((m & 0x00F000F0) != 0) << 1 | (int)((m & 0x0F000F00) != 0) << 2 | (int)((m & 0xF000F000) != 0) << 3;
+	return (int)((m | m >> 16) & 0xFFFF);
 }
 
 // A 32-bit lane to the four 16-bit lanes of its pixel's pair: lanes 0-3 (HALF 0) or 4-7.
@@ -752,14 +768,14 @@ RASTER_INLINE __m256i weigh_pairs(__m256i pairs, __m256i weights, bool biased)
 	return _mm256_maddubs_epi16(weights, _mm256_shuffle_epi8(pairs, order));
 }
 
-// quarters: bit k set where the k-th four pixels of pair_pixels' order are drawn (see
-// drawn_quarters); the others are left at zero, unread: a small triangle draws few.
-RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
-	v8i lower_lo, v8i lower_hi, v8i fu_lo, v8i fu_hi, v8i fv_lo, v8i fv_hi, bool biased, bool, int quarters)
+// quarters: bits 4k to 4k + 3 not all clear where the k-th four pixels of pair_pixels'
+// order are drawn (see drawn_quarters); the others are left at zero, unread: a small
+// triangle draws few.
+// Weights in both 16-bit halves of a lane: bytes 128 - f and f across, f << 8 down.
+RASTER_INLINE fine_lanes<lanes16> weigh_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
+	v8i lower_lo, v8i lower_hi, __m256i across_lo, __m256i across_hi, __m256i down_lo, __m256i down_hi, bool biased, int quarters)
 {
-	// Weights in both 16-bit halves of a lane: bytes 128 - f and f across, f << 8 down.
-	const __m256i across[2] = {(__m256i)(fu_lo * 0x00FF00FF + 0x00800080), (__m256i)(fu_hi * 0x00FF00FF + 0x00800080)};
-	const __m256i down[2] = {(__m256i)(fv_lo * 0x01000100), (__m256i)(fv_hi * 0x01000100)};
+	const __m256i across[2] = {across_lo, across_hi}, down[2] = {down_lo, down_hi};
 	// Pairs loaded through general registers, two indices at a time: on this work quicker
 	// than the gather instruction, and the lower row reuses the upper row's indices.
 	auto load_pairs4 = [&](const std::uint32_t *texels, __m128i index) RASTER_LAMBDA_INLINE {
@@ -771,7 +787,7 @@ RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, cons
 		return _mm256_set_m128i(two(i23), two(i01));
 	};
 	auto quarter = [&](int k, __m128i upper_index, __m128i lower_index, __m256i across_weights, __m256i down_weights) RASTER_LAMBDA_INLINE {
-		if (!(quarters >> k & 1))
+		if (!(quarters >> 4 * k & 15))
 			return _mm256_setzero_si256();
 		const __m256i top = weigh_pairs(load_pairs4(upper, upper_index), across_weights, biased);
 		const __m256i bottom = weigh_pairs(load_pairs4(lower, lower_index), across_weights, biased);
@@ -784,12 +800,39 @@ RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, cons
 		quarter(3, _mm256_extracti128_si256(uh, 1), _mm256_extracti128_si256(lh, 1), spread<1>(across[1]), spread<1>(down[1]))}};
 }
 
+RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
+	v8i lower_lo, v8i lower_hi, v8i fu_lo, v8i fu_hi, v8i fv_lo, v8i fv_hi, bool biased, bool, int quarters)
+{
+	return weigh_rows(upper, lower, upper_lo, upper_hi, lower_lo, lower_hi, (__m256i)(fu_lo * 0x00FF00FF + 0x00800080),
+		(__m256i)(fu_hi * 0x00FF00FF + 0x00800080), (__m256i)(fv_lo * 0x01000100), (__m256i)(fv_hi * 0x01000100), biased, quarters);
+}
+
+// Bilinear samples of a wrapped power-of-two level: a lane's column and row go to its
+// 16-bit halves, masked together, and one multiply-add makes the index of the padded
+// rows (column + row (width + 1)); the fractions are the low halves' top seven bits.
+RASTER_INLINE fine_lanes<lanes16> wrapped_rows(const sampler &s, v8i ulo, v8i uhi, v8i vlo, v8i vhi, bool, int quarters)
+{
+	const __m256i masks = _mm256_set1_epi32(s.height_mask << 16 | s.width_mask), row_step = _mm256_set1_epi32((s.width + 1) << 16 | 1);
+	auto index = [&](v8i u, v8i v) RASTER_LAMBDA_INLINE {
+		return (v8i)_mm256_madd_epi16(_mm256_and_si256(_mm256_blend_epi16(_mm256_srli_epi32((__m256i)u, 16), (__m256i)v, 0xAA), masks), row_step);
+	};
+	const __m256i low_half = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+	auto fraction = [&](v8i c) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_shuffle_epi8((__m256i)c, low_half), 9); };
+	auto across = [&](v8i u) RASTER_LAMBDA_INLINE { return _mm256_add_epi16(_mm256_mullo_epi16(fraction(u), _mm256_set1_epi16(255)), _mm256_set1_epi16(128)); };
+	auto down = [&](v8i v) RASTER_LAMBDA_INLINE { return _mm256_slli_epi16(fraction(v), 8); };
+	const v8i first = index(ulo, vlo), second = index(uhi, vhi);
+	return weigh_rows(s.padded, s.padded + s.width + 1, first, second, first, second, across(ulo), across(uhi), down(vlo), down(vhi), true, quarters);
+}
+
 RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t)
 {
-	const __m256i level = _mm256_set1_epi16(16384);
-	auto texels = [&](__m256i v) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_add_epi16(v, level), 7); };
+	// (v + 16384) >> 7 is v >> 7 with the top bit of its byte flipped: one flip for every
+	// four channels' bytes, not an add for every two.
+	auto texels = [&](__m256i a, __m256i b) RASTER_LAMBDA_INLINE {
+		return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(a, 7), _mm256_srai_epi16(b, 7)), _mm256_set1_epi8((char)0x80));
+	};
 	// Pixels 0-3 and 8-11, then 4-7 and 12-15, as the texels of a group come.
-	return split_texels_times_257(_mm256_packus_epi16(texels(t.part[0]), texels(t.part[1])), _mm256_packus_epi16(texels(t.part[2]), texels(t.part[3])));
+	return split_texels_times_257(texels(t.part[0], t.part[1]), texels(t.part[2], t.part[3]));
 }
 #endif
 
@@ -1004,10 +1047,10 @@ struct pixel_run
 			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), block_width);
 	}
 
-	// The colour lanes of a strip's first block from each row's colours at its column.
-	RASTER_INLINE void start_block_colours(__m128i row0, __m128i row1)
+	// The colour lanes of a strip's first block from each row's colours at its column (the
+	// first row's in the low half).
+	RASTER_INLINE void start_block_colours(__m256i both)
 	{
-		const __m256i both = _mm256_set_m128i(row1, row0);
 		if (!step_specular)
 			c[RUN_SB] = c[RUN_SG] = c[RUN_SR] = L::zero();
 		each_channel([&](int i) { c[i] = add16(_mm256_shuffle_epi8(both, _mm256_set1_epi16((short)((2 * i + 1) << 8 | 2 * i))), c_off[i]); });
@@ -1116,14 +1159,7 @@ struct pixel_run
 	// the first row after the last gives the lower row at the same index.
 	static RASTER_INLINE fine_lanes<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quarters)
 	{
-		const I width_mask = I{} + s.width_mask, height_mask = I{} + s.height_mask;
-		auto index = [&](I u, I v) RASTER_LAMBDA_INLINE {
-			const I row = (v >> 16) & height_mask;
-			return (row << s.log2_width) + row + ((u >> 16) & width_mask);
-		};
-		const I first = index(ulo, vlo), second = index(uhi, vhi);
-		return bilinear_rows(s.padded, s.padded + s.width + 1, first, second, first, second, fractions(ulo), fractions(uhi),
-			fractions(vlo), fractions(vhi), true, alpha, quarters);
+		return wrapped_rows(s, ulo, uhi, vlo, vhi, alpha, quarters);
 	}
 
 	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
@@ -1306,9 +1342,11 @@ struct pixel_run
 		}
 		if (k.dither)
 		{
-			r = min16(add16(r, dither_rb), byte);
-			g = min16(add16(g, dither_g), byte);
-			b = min16(add16(b, dither_rb), byte);
+			// Channels and dither are 0..255 here: a byte's saturating add is the sum
+			// capped at 255, and the high bytes stay clear.
+			r = adds_u8(r, dither_rb);
+			g = adds_u8(g, dither_g);
+			b = adds_u8(b, dither_rb);
 		}
 		const V out = or_bits(or_bits(slli16<8>(and_bits(r, k.top5)), slli16<3>(and_bits(g, k.top6))), srli16<3>(b));
 		store_pixels<BLOCK>(colour, colour1, select_lanes(pass, out, old));
@@ -1739,6 +1777,11 @@ inline bool blocks_pay(int widest)
 {
 	return widest <= 32;
 }
+
+typedef unsigned v8u __attribute__((vector_size(32)));
+
+// Four lanes for both rows of a block.
+RASTER_INLINE v8u both_rows(v4i a) { return (v8u)_mm256_broadcastsi128_si256((__m128i)a); }
 #endif
 
 // What the affine triangles of one block share: the span constants, and the samplers of
@@ -1760,7 +1803,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows, [[maybe_unused]] int widest)
 {
 	const raster_target &t = *tile.target;
-	const span_constants<span_lanes> k = shared.k;
+	const span_constants<span_lanes> &k = shared.k;
 	using run_type = pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST>;
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
 	run_type run;
@@ -1837,18 +1880,51 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 		{
 			run.prepare_block(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
 				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
-			const __m128i steps = GOURAUD ? run.colour_steps() : _mm_setzero_si128();
-			// A row's colours at column xb: its span's first value and a step a pixel on.
-			auto row_colours = [&](int x0, int y, int xb) {
-				const v4i xs = {x0, x0, x0, x0}, ys = {y, y, y, y};
-				const v4i cd = (v4i)((v4u)diffuse_base + (v4u)run.dcd * (v4u)xs + (v4u)diffuse_dy * (v4u)ys);
-				const v4i cs = (v4i)((v4u)specular_base + (v4u)run.dcs * (v4u)xs + (v4u)specular_dy * (v4u)ys);
-				return _mm_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm_mullo_epi16(steps, _mm_set1_epi16((short)(xb - x0))));
+			// Both rows of a pair side by side, the first in the low half: the colours' steps
+			// a pixel, and the colours (diffuse, specular) and positions at column 0, stepped
+			// a pair down from row to row.
+			const __m256i steps = GOURAUD ? _mm256_broadcastsi128_si256(run.colour_steps()) : _mm256_setzero_si256();
+			const v8u first_rows = v8u{0, 0, 0, 0, 1, 1, 1, 1} + (unsigned)y_first;
+			const v8u diffuse_dx = GOURAUD ? both_rows(run.dcd) : v8u{}, specular_dx = GOURAUD ? both_rows(run.dcs) : v8u{};
+			const v8u diffuse_pair_dy = both_rows(diffuse_dy) * 2u, specular_pair_dy = both_rows(specular_dy) * 2u;
+			v8u diffuse_rows = both_rows(diffuse_base) + both_rows(diffuse_dy) * first_rows;
+			v8u specular_rows = both_rows(specular_base) + both_rows(specular_dy) * first_rows;
+			auto row_value = [&](int c) { return (std::uint32_t)low(c) + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y_first; };
+			std::uint32_t z_row = row_value(RASTER_AFFINE_Z), u_row = 0, v_row = 0, u1_row = 0, v1_row = 0;
+			if constexpr (TEX != 0)
+			{
+				u_row = row_value(RASTER_AFFINE_U);
+				v_row = row_value(RASTER_AFFINE_V);
+			}
+			// Blocks read the second level's positions only in two-level spans.
+			if constexpr (run_type::two_levels)
+			{
+				u1_row = row_value(RASTER_AFFINE_U1);
+				v1_row = row_value(RASTER_AFFINE_V1);
+			}
+			auto next_pair = [&] {
+				z_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_Z];
+				if constexpr (TEX != 0)
+				{
+					u_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_U];
+					v_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_V];
+				}
+				if constexpr (run_type::two_levels)
+				{
+					u1_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_U1];
+					v1_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_V1];
+				}
+				if constexpr (GOURAUD)
+				{
+					diffuse_rows += diffuse_pair_dy;
+					specular_rows += specular_pair_dy;
+				}
 			};
+			auto position = [&](std::uint32_t row, int c, int x) { return (int)(row + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x); };
 			const __m256i column = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
 			// Rows outside the triangle or the tile go to scratch.
 			alignas(32) std::uint16_t spare[4][8];
-			for (int y = y_first; y < y_end; y += 2, rows += 2)
+			for (int y = y_first; y < y_end; y += 2, rows += 2, next_pair())
 			{
 				raster_row_extent r0 = rows[0], r1 = y + 1 < y_end ? rows[1] : raster_row_extent{0, 0};
 				if (r0.x0 >= r0.x1)
@@ -1874,13 +1950,30 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 					if (second_row)
 						__builtin_prefetch(depth1 + xb0 + 32, 1);
 				}
-				place(xb0, y);
+				run.z = position(z_row, RASTER_AFFINE_Z, xb0);
+				if constexpr (TEX != 0)
+				{
+					run.u = position(u_row, RASTER_AFFINE_U, xb0);
+					run.v = position(v_row, RASTER_AFFINE_V, xb0);
+				}
+				if constexpr (run_type::two_levels)
+					if (s.mip_blend)
+					{
+						run.u1 = position(u1_row, RASTER_AFFINE_U1, xb0);
+						run.v1 = position(v1_row, RASTER_AFFINE_V1, xb0);
+					}
 				run.start_positions();
+				const __m256i starts = _mm256_set_m128i(_mm_set1_epi16((short)(r1.x0 - 1)), _mm_set1_epi16((short)(r0.x0 - 1)));
 				if constexpr (GOURAUD)
-					run.start_block_colours(row_colours(r0.x0, y, xb0), row_colours(r1.x0, y + 1, xb0));
+				{
+					// Each row's colours as its span starts them, then stepped on to column xb0.
+					const v8u x0s = (v8u)_mm256_set_m128i(_mm_set1_epi32(r1.x0), _mm_set1_epi32(r0.x0));
+					const v8i cd = (v8i)(diffuse_rows + diffuse_dx * x0s), cs = (v8i)(specular_rows + specular_dx * x0s);
+					const __m256i to_xb0 = _mm256_sub_epi16(_mm256_set1_epi16((short)(xb0 - 1)), starts);
+					run.start_block_colours(_mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, to_xb0)));
+				}
 				const __m256i dither_rb = _mm256_set_m128i(dither_table.rb[(y + 1) & 3][0], dither_table.rb[y & 3][0]);
 				const __m256i dither_g = _mm256_set_m128i(dither_table.g[(y + 1) & 3][0], dither_table.g[y & 3][0]);
-				const __m256i starts = _mm256_set_m128i(_mm_set1_epi16((short)(r1.x0 - 1)), _mm_set1_epi16((short)(r0.x0 - 1)));
 				const __m256i ends = _mm256_set_m128i(_mm_set1_epi16((short)r1.x1), _mm_set1_epi16((short)r0.x1));
 				for (int xb = xb0; xb < end; xb += run.block_width)
 				{
@@ -1916,6 +2009,8 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 								}
 						}
 					}
+					if (xb + run.block_width >= end)
+						break;
 					run.next_group();
 				}
 			}
