@@ -184,6 +184,60 @@ TEST(raster_spans, trilinear_spans_read_what_the_general_sampler_reads)
 	raster_destroy_texture(texture);
 }
 
+TEST(raster_spans, narrow_perspective_triangles_read_what_the_general_sampler_reads)
+{
+	// Narrow triangles in strong perspective (rows of a few pixels, each in one segment)
+	// over texels away from the edges: a wrapped texture takes the fast spans, a mirrored
+	// one the general sampler, and both must give the same pixels and depths, point
+	// sampled and bilinear, with levels chosen row by row, on both span builds.
+	generic_spans_guard guard;
+	std::mt19937 texel_random(11);
+	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
+	for (int generic = 0; generic < 2; generic++)
+		for (int filter = 0; filter < 2; filter++)
+		{
+			raster_use_generic_spans(generic == 1);
+			std::vector<std::uint16_t> pictures[2], depths[2];
+			for (int mirrored = 0; mirrored < 2; mirrored++)
+			{
+				test_target t(157, 119);
+				std::mt19937 r(23);
+				std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+				for (int i = 0; i < 400; i++)
+				{
+					raster_state s = filtered_state(texture, RASTER_MIP_FILTER_POINT);
+					s.mag_filter = s.min_filter = (std::uint8_t)(filter ? RASTER_FILTER_LINEAR : RASTER_FILTER_POINT);
+					s.address_u = s.address_v = (std::uint8_t)(mirrored ? RASTER_ADDRESS_MIRROR : RASTER_ADDRESS_WRAP);
+					s.z_enable = 1;
+					s.z_write = (std::uint8_t)(i % 3 != 0);
+					s.fog_enable = (std::uint8_t)(i % 2);
+					s.fog_colour = 0x4080C0;
+					s.specular_enable = (std::uint8_t)(i % 5 == 0);
+					s.dither_enable = (std::uint8_t)(i % 3 == 1);
+					s.shade = (std::uint8_t)(i % 7 == 0 ? RASTER_SHADE_FLAT : RASTER_SHADE_GOURAUD);
+					raster_set_state(&s);
+					// Up to 14 pixels wide and 40 high, reading 0.25 to 0.75 of the texture
+					// (a texel a pixel to several, never a level so small that a bilinear
+					// sample reaches its edge), far at one end.
+					const float x = unit(r) * 150.0f, y = unit(r) * 110.0f - 10.0f, width = 2.0f + unit(r) * 12.0f, height = 8.0f + unit(r) * 32.0f;
+					const float u0 = 0.25f + 0.25f * unit(r), v0 = 0.25f + 0.25f * unit(r), span = 0.02f + 0.23f * unit(r);
+					const float far_rhw = 0.1f + 0.3f * unit(r);
+					raster_vertex v[3] = {
+						make_vertex(x, y, (std::uint32_t)r(), u0, v0, unit(r), far_rhw, (std::uint32_t)r()),
+						make_vertex(x + width, y + unit(r) * 6.0f, (std::uint32_t)r(), u0 + span, v0, unit(r), far_rhw, (std::uint32_t)r()),
+						make_vertex(x + width * unit(r), y + height, (std::uint32_t)r(), u0 + span * unit(r), v0 + span, unit(r), 1.0f, (std::uint32_t)r())};
+					raster_draw_triangle_fan(v, 3);
+				}
+				raster_finish();
+				pictures[mirrored] = t.colour;
+				depths[mirrored] = t.depth;
+			}
+			EXPECT_TRUE(pictures[0] == pictures[1]) << "generic " << generic << " bilinear " << filter;
+			EXPECT_TRUE(depths[0] == depths[1]) << "generic " << generic << " bilinear " << filter;
+		}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster_spans, a_dithered_blend_that_adds_nothing_leaves_the_picture)
 {
 	// Transparent and additive-black passes over a picture of every colour, dithered, in

@@ -298,6 +298,41 @@ RASTER_INLINE int to_fixed_texel(float f, int size)
 	return (int)t;
 }
 
+// The same operations in four lanes, for four rows' segments at once.
+RASTER_INLINE v4f floor_lanes(v4f a)
+{
+#if defined(RASTER_SPANS_AVX2)
+	return (v4f)_mm_floor_ps((__m128)a);
+#else
+	return v4f{std::floor(a[0]), std::floor(a[1]), std::floor(a[2]), std::floor(a[3])};
+#endif
+}
+
+RASTER_INLINE v4f clamp_lanes(v4f a, float lo, float hi)
+{
+	const v4f l = v4f{} + lo, h = v4f{} + hi;
+	a = a < l ? l : a;
+	return h < a ? h : a;
+}
+
+RASTER_INLINE v4f reduce_lanes(v4f a, v4f &b, int mode)
+{
+	v4f base;
+	if (mode == RASTER_ADDRESS_WRAP)
+		base = floor_lanes(a);
+	else if (mode == RASTER_ADDRESS_MIRROR)
+		base = 2.0f * floor_lanes(a * 0.5f);
+	else
+		return a;
+	b -= base;
+	return a - base;
+}
+
+RASTER_INLINE v4i to_fixed_texel_lanes(v4f f, v4f size)
+{
+	return __builtin_convertvector(clamp_lanes(f * size * 65536.0f, -2.0e9f, 2.0e9f), v4i);
+}
+
 RASTER_INLINE v4f clamp_colour(v4f c)
 {
 	const v4f zero = {0, 0, 0, 0}, top = {255.0f, 255.0f, 255.0f, 255.0f};
@@ -326,6 +361,13 @@ struct row_planes
 	v4f diffuse, d_diffuse, specular, d_specular;
 };
 
+RASTER_INLINE void endpoint_colours(const row_planes &p, float x, float w, endpoint &e)
+{
+	const v4f xs = {x, x, x, x}, ws = {w, w, w, w};
+	e.diffuse = clamp_colour((p.diffuse + p.d_diffuse * xs) * ws);
+	e.specular = clamp_colour((p.specular + p.d_specular * xs) * ws);
+}
+
 template <bool GOURAUD, int TEX>
 RASTER_INLINE void evaluate(const row_planes &p, float x, endpoint &e)
 {
@@ -338,11 +380,7 @@ RASTER_INLINE void evaluate(const row_planes &p, float x, endpoint &e)
 		e.v = (p.v + p.dv * x) * e.w;
 	}
 	if (GOURAUD)
-	{
-		const v4f xs = {x, x, x, x}, ws = {e.w, e.w, e.w, e.w};
-		e.diffuse = clamp_colour((p.diffuse + p.d_diffuse * xs) * ws);
-		e.specular = clamp_colour((p.specular + p.d_specular * xs) * ws);
-	}
+		endpoint_colours(p, x, e.w, e);
 }
 
 // The flat colours of a triangle: its first vertex's.
@@ -1088,6 +1126,21 @@ struct pixel_run
 		}
 	}
 
+	// Depth and texel lanes of a run's only group from its values and steps.
+	RASTER_INLINE void start_group(int z0, int dz0, int u0, int du0, int v0, int dv0)
+	{
+		z_lo = (I{} + z0) + L::lo_pixels() * dz0;
+		z_hi = z_lo + (I{} + 4) * dz0;
+		const int half = TEX >= 3 ? 0x8000 : 0;
+		if constexpr (TEX >= 2)
+		{
+			u_lo = (I{} + (int)((unsigned)u0 - half)) + texel_pixels() * du0;
+			u_hi = u_lo + (I{} + 4) * du0;
+			v_lo = (I{} + (int)((unsigned)v0 - half)) + texel_pixels() * dv0;
+			v_hi = v_lo + (I{} + 4) * dv0;
+		}
+	}
+
 	// Depth and texel lanes from the starting values.
 	RASTER_INLINE void start_positions(void)
 	{
@@ -1450,6 +1503,7 @@ struct span_triangle
 	v4f diffuse, diffuse_dy, d_diffuse, specular, specular_dy, d_specular;
 	bool choose_levels;
 	int sampled_level, sampled_filter, second_level;
+	float level_low, level_high;   // footprints known to choose the sampled level and filter
 };
 
 template <int TEX, bool GOURAUD, typename RUN>
@@ -1480,6 +1534,22 @@ span_triangle make_span_triangle(const raster_state_block &block, const raster_t
 	if constexpr (!GOURAUD)
 		run.prepare_flat(make_flat_colours(s));
 	return tri;
+}
+
+// A segment's colours in fixed point from its ends.
+template <typename RUN>
+RASTER_INLINE void segment_colours(RUN &run, const endpoint &a, const endpoint &b, float inv)
+{
+	const v4f invs = {inv, inv, inv, inv};
+	const v4i cd = to_fixed(a.diffuse), dcd = to_fixed((b.diffuse - a.diffuse) * invs);
+	const v4i cs = to_fixed(a.specular), dcs = to_fixed((b.specular - a.specular) * invs);
+	// Rounded like the affine rows: truncating made a lit 255 into 254, and a white
+	// surface then lost a step of the texture's colour.
+	const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
+	run.cd = cd + half;
+	run.dcd = dcd;
+	run.cs = cs + half;
+	run.dcs = dcs;
 }
 
 // One row: the run keeps its samplers and flat colours from row to row.
@@ -1577,23 +1647,156 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 		}
 
 		if constexpr (GOURAUD)
-		{
-			const v4f invs = {inv, inv, inv, inv};
-			const v4i cd = to_fixed(a.diffuse), dcd = to_fixed((b.diffuse - a.diffuse) * invs);
-			const v4i cs = to_fixed(a.specular), dcs = to_fixed((b.specular - a.specular) * invs);
-			// Rounded like the affine rows: truncating made a lit 255 into 254, and a white
-			// surface then lost a step of the texture's colour.
-			const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
-			run.cd = cd + half;
-			run.dcd = dcd;
-			run.cs = cs + half;
-			run.dcs = dcs;
-		}
+			segment_colours(run, a, b, inv);
 		run.prepare(k);
 		run.start();
 		run.draw(k, colour, depth, y, x, xe, tile.x1);
 		x = xe;
 		a = b;
+	}
+}
+
+// Rows of one segment and one group each (narrow triangles: most of their rows), four at
+// a time: their ends are divided and every value made fixed point side by side in lanes, a
+// row to a lane, by the same operations as draw_span's, so with the same values. Only for
+// spans that read one level a pixel, never two blended.
+template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
+void draw_segment_rows(const raster_tile_context &tile, const raster_state_block &block, const span_constants<span_lanes> &k,
+	const raster_triangle_setup &s, span_triangle &tri, pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> &run, int count, const int *ys, const raster_row_extent *extents)
+{
+	static_assert(TEX == 0 || TEX == 2 || TEX == 3, "one level, no blend between levels");
+	const raster_target &t = *tile.target;
+	const raster_state &st = block.state;
+	const raster_texture *texture = st.texture;
+	const float (*pl)[3] = s.plane;
+	// Lanes past count repeat the first row.
+	int y[4], x0[4], x1[4];
+	for (int i = 0; i < 4; i++)
+	{
+		const int r = i < count ? i : 0;
+		y[i] = ys[r];
+		x0[i] = extents[r].x0;
+		x1[i] = extents[r].x1;
+	}
+	const v4f fy = {(float)y[0], (float)y[1], (float)y[2], (float)y[3]};
+	const v4f xa = {(float)x0[0], (float)x0[1], (float)x0[2], (float)x0[3]};
+	const v4f xb = {(float)x1[0], (float)x1[1], (float)x1[2], (float)x1[3]};
+	const v4f inv = {segment_reciprocal[x1[0] - x0[0]], segment_reciprocal[x1[1] - x0[1]], segment_reciprocal[x1[2] - x0[2]],
+		segment_reciprocal[x1[3] - x0[3]]};
+
+	alignas(16) int z[4], dz[4], u[4] = {}, du[4] = {}, v[4] = {}, dv[4] = {};
+	const v4f pz = s.z[0] + s.z[2] * fy;
+	const v4f za = clamp_lanes(pz + s.z[1] * xa, -1.0f, 2.0f), zb = clamp_lanes(pz + s.z[1] * xb, -1.0f, 2.0f);
+	_mm_store_si128((__m128i *)z, (__m128i)__builtin_convertvector(za * 268435456.0f, v4i));
+	_mm_store_si128((__m128i *)dz, (__m128i)__builtin_convertvector((zb - za) * inv * 268435456.0f, v4i));
+
+	v4f wa{}, wb{};
+	if constexpr (TEX || GOURAUD)
+	{
+		const v4f pq = pl[RASTER_CHANNEL_Q][0] + pl[RASTER_CHANNEL_Q][2] * fy, tiny = v4f{} + 1.0e-20f;
+		v4f qa = pq + pl[RASTER_CHANNEL_Q][1] * xa, qb = pq + pl[RASTER_CHANNEL_Q][1] * xb;
+		qa = qa < tiny ? tiny : qa;
+		qb = qb < tiny ? tiny : qb;
+		wa = 1.0f / qa;
+		wb = 1.0f / qb;
+	}
+	if constexpr (TEX != 0)
+	{
+		const v4f pu = pl[RASTER_CHANNEL_U][0] + pl[RASTER_CHANNEL_U][2] * fy, pv = pl[RASTER_CHANNEL_V][0] + pl[RASTER_CHANNEL_V][2] * fy;
+		const v4f ua = (pu + pl[RASTER_CHANNEL_U][1] * xa) * wa, va = (pv + pl[RASTER_CHANNEL_V][1] * xa) * wa;
+		v4f ub = (pu + pl[RASTER_CHANNEL_U][1] * xb) * wb, vb = (pv + pl[RASTER_CHANNEL_V][1] * xb) * wb;
+		v4f width = v4f{} + (float)run.s0.width, height = v4f{} + (float)run.s0.height;
+		if (tri.choose_levels)
+		{
+			const float w0 = (float)texture->levels[0].width, h0 = (float)texture->levels[0].height;
+			const v4f dudx = (pl[RASTER_CHANNEL_U][1] - ua * pl[RASTER_CHANNEL_Q][1]) * wa * w0;
+			const v4f dvdx = (pl[RASTER_CHANNEL_V][1] - va * pl[RASTER_CHANNEL_Q][1]) * wa * h0;
+			const v4f dudy = (pl[RASTER_CHANNEL_U][2] - ua * pl[RASTER_CHANNEL_Q][2]) * wa * w0;
+			const v4f dvdy = (pl[RASTER_CHANNEL_V][2] - va * pl[RASTER_CHANNEL_Q][2]) * wa * h0;
+			const v4f along = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
+			const v4f rho2 = along < down ? down : along;
+			// The level only grows with the footprint: one between two footprints that chose
+			// the same level chooses it too.
+			if (!(rho2[0] >= tri.level_low && rho2[0] <= tri.level_high && rho2[1] >= tri.level_low && rho2[1] <= tri.level_high
+				&& rho2[2] >= tri.level_low && rho2[2] <= tri.level_high && rho2[3] >= tri.level_low && rho2[3] <= tri.level_high))
+			{
+				// Rows are drawn in lane order; the sampler changes where a row's level does.
+				alignas(16) float rho[4];
+				_mm_store_ps(rho, (__m128)rho2);
+				bool one_level = true, changed = false;
+				for (int i = 0; i < count; i++)
+				{
+					const raster_level_choice lc = choose_level(st, texture, rho[i]);
+					if (lc.level0 != tri.sampled_level || lc.filter != tri.sampled_filter)
+					{
+						one_level = one_level && i == 0;
+						changed = true;
+						tri.sampled_level = lc.level0;
+						tri.sampled_filter = lc.filter;
+						tri.level_low = tri.level_high = rho[i];
+					}
+					tri.level_low = std::min(tri.level_low, rho[i]);
+					tri.level_high = std::max(tri.level_high, rho[i]);
+				}
+				if (!one_level)
+				{
+					// Rare: neighbouring rows on either side of a level's edge. The run's
+					// sampler is not the one recorded any more.
+					tri.level_low = HUGE_VALF;
+					tri.level_high = -HUGE_VALF;
+					tri.sampled_level = -1;
+					for (int i = 0; i < count; i++)
+						draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, y[i], x0[i], x1[i]);
+					return;
+				}
+				if (changed)
+				{
+					run.s0 = make_sampler(st, texture, tri.sampled_level, tri.sampled_filter);
+					tri.second_level = -1;
+					width = v4f{} + (float)run.s0.width;
+					height = v4f{} + (float)run.s0.height;
+				}
+			}
+		}
+		const v4f ur = reduce_lanes(ua, ub, st.address_u), vr = reduce_lanes(va, vb, st.address_v);
+		const v4i uf = to_fixed_texel_lanes(ur, width), vf = to_fixed_texel_lanes(vr, height);
+		_mm_store_si128((__m128i *)u, (__m128i)uf);
+		_mm_store_si128((__m128i *)v, (__m128i)vf);
+		_mm_store_si128((__m128i *)du, (__m128i)__builtin_convertvector(__builtin_convertvector(to_fixed_texel_lanes(ub, width) - uf, v4f) * inv, v4i));
+		_mm_store_si128((__m128i *)dv, (__m128i)__builtin_convertvector(__builtin_convertvector(to_fixed_texel_lanes(vb, height) - vf, v4f) * inv, v4i));
+	}
+
+	// Each colour channel's 8.8 value at the row's first pixel and its step, four rows a
+	// channel.
+	alignas(16) std::int16_t value[NUM_RUN_CHANNELS][8], step[NUM_RUN_CHANNELS][8];
+	if constexpr (GOURAUD)
+	{
+		alignas(16) float base[NUM_RUN_CHANNELS], dx[NUM_RUN_CHANNELS], dy[NUM_RUN_CHANNELS];
+		_mm_store_ps(base, (__m128)tri.diffuse);
+		_mm_store_ps(base + 4, (__m128)tri.specular);
+		_mm_store_ps(dx, (__m128)tri.d_diffuse);
+		_mm_store_ps(dx + 4, (__m128)tri.d_specular);
+		_mm_store_ps(dy, (__m128)tri.diffuse_dy);
+		_mm_store_ps(dy + 4, (__m128)tri.specular_dy);
+		const v4i byte = {255, 255, 255, 255}, half = {0x8000, 0x8000, 0x8000, 0x8000};
+		run.each_channel([&](int c) {
+			const v4f pc = base[c] + dy[c] * fy;
+			const v4f ca = clamp_colour((pc + dx[c] * xa) * wa), cb = clamp_colour((pc + dx[c] * xb) * wb);
+			const v4i start = to_fixed(ca) + half, d = to_fixed((cb - ca) * inv);
+			_mm_storel_epi64((__m128i *)value[c], narrow_clamped(start >> 8, start >> 8));
+			const v4i sd = (d + ((d >> 31) & byte)) >> 8;
+			_mm_storel_epi64((__m128i *)step[c], _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((sd << 16) >> 16)));
+		});
+	}
+
+	for (int i = 0; i < count; i++)
+	{
+		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y[i] * t.colour_pitch);
+		std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y[i] * t.depth_pitch) : nullptr;
+		run.start_group(z[i], dz[i], u[i], du[i], v[i], dv[i]);
+		if constexpr (GOURAUD)
+			run.each_channel([&](int c) { run.c[c] = add16(span_lanes::set1(value[c][i]), mullo16(span_lanes::set1(step[c][i]), span_lanes::pixel_index())); });
+		run.draw(k, colour, depth, y[i], x0[i], x1[i], tile.x1);
 	}
 }
 
@@ -1603,9 +1806,43 @@ void draw_rows(const raster_tile_context &tile, const raster_state_block &block,
 	const span_constants<span_lanes> k = make_span_constants<span_lanes>(block);
 	pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST> run;
 	span_triangle tri = make_span_triangle<TEX, GOURAUD>(block, s, run);
-	for (int y = y_first; y < y_end; y++, rows++)
-		if (rows->x0 < rows->x1)
-			draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, y, rows->x0, rows->x1);
+	if constexpr (TEX == 0 || TEX == 2 || TEX == 3)
+	{
+		// Rows are drawn in any order: none shares a pixel with another.
+		const int segment = s.segment;
+		run.step_specular = k.specular;
+		tri.level_low = HUGE_VALF;
+		tri.level_high = -HUGE_VALF;
+		int ys[4];
+		raster_row_extent extents[4];
+		int count = 0;
+		for (int y = y_first; y < y_end; y++, rows++)
+		{
+			if (rows->x0 >= rows->x1)
+				continue;
+			if (rows->x1 > (rows->x0 & ~(segment - 1)) + segment || rows->x1 - rows->x0 >= span_lanes::pixels)
+			{
+				draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, y, rows->x0, rows->x1);
+				// It may have changed the sampler.
+				tri.level_low = HUGE_VALF;
+				tri.level_high = -HUGE_VALF;
+				continue;
+			}
+			ys[count] = y;
+			extents[count] = *rows;
+			if (++count == 4)
+			{
+				draw_segment_rows<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, count, ys, extents);
+				count = 0;
+			}
+		}
+		if (count)
+			draw_segment_rows<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, count, ys, extents);
+	}
+	else
+		for (int y = y_first; y < y_end; y++, rows++)
+			if (rows->x0 < rows->x1)
+				draw_span<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, k, s, tri, run, y, rows->x0, rows->x1);
 }
 
 #if defined(RASTER_SPANS_AVX2)
