@@ -10,7 +10,7 @@ typedef int v4i __attribute__((vector_size(16)));
 typedef float v4f __attribute__((vector_size(16)));
 typedef unsigned v4u __attribute__((vector_size(16)));
 
-const std::uint8_t dither_matrix[16] =
+constexpr std::uint8_t dither_matrix[16] =
 {
 	0, 8, 2, 10,
 	12, 4, 14, 6,
@@ -18,11 +18,18 @@ const std::uint8_t dither_matrix[16] =
 	15, 7, 13, 5,
 };
 
-float segment_reciprocal[RASTER_LONGEST_SEGMENT + 1];
-const bool reciprocals_made = [] {
+// The tables are made by the compiler: the AVX2 copy of this file must run no code of its
+// own before the machine has been found to have AVX2.
+struct reciprocal_table
+{
+	float of[RASTER_LONGEST_SEGMENT + 1];
+	constexpr float operator[](int n) const { return of[n]; }
+};
+constexpr reciprocal_table segment_reciprocal = [] {
+	reciprocal_table t{};
 	for (int i = 1; i <= RASTER_LONGEST_SEGMENT; i++)
-		segment_reciprocal[i] = 1.0f / (float)i;
-	return true;
+		t.of[i] = 1.0f / (float)i;
+	return t;
 }();
 
 struct sampler
@@ -850,19 +857,21 @@ struct dither_lanes
 	__m128i rb[4][4], g[4][4];
 };
 
-const dither_lanes dither_table = [] {
+constexpr dither_lanes dither_table = [] {
 	dither_lanes t{};
 	for (int y = 0; y < 4; y++)
 		for (int x = 0; x < 4; x++)
 		{
-			short rb[8], g[8];
+			// Eight 16-bit lanes in two 64-bit halves, the first lane lowest.
+			unsigned long long rb[2] = {}, g[2] = {};
 			for (int i = 0; i < 8; i++)
 			{
-				rb[i] = (short)(dither_matrix[(y << 2) | ((x + i) & 3)] >> 1);
-				g[i] = (short)(dither_matrix[(y << 2) | ((x + i) & 3)] >> 2);
+				const unsigned d = dither_matrix[(y << 2) | ((x + i) & 3)];
+				rb[i >> 2] |= (unsigned long long)(d >> 1) << (16 * (i & 3));
+				g[i >> 2] |= (unsigned long long)(d >> 2) << (16 * (i & 3));
 			}
-			t.rb[y][x] = _mm_setr_epi16(rb[0], rb[1], rb[2], rb[3], rb[4], rb[5], rb[6], rb[7]);
-			t.g[y][x] = _mm_setr_epi16(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
+			t.rb[y][x] = __m128i{(long long)rb[0], (long long)rb[1]};
+			t.g[y][x] = __m128i{(long long)g[0], (long long)g[1]};
 		}
 	return t;
 }();
