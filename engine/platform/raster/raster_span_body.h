@@ -491,6 +491,15 @@ using span_lanes = lanes16;
 using span_lanes = lanes8;
 #endif
 
+// Colour steps from 16.16 to 8.8, cut towards zero, two sets of four packed side by side;
+// only their low 16 bits matter, as the lanes wrap the same way.
+RASTER_INLINE __m128i colour_steps_8_8(v4i lo, v4i hi)
+{
+	const v4i byte = {255, 255, 255, 255};
+	const v4i sl = (lo + ((lo >> 31) & byte)) >> 8, sh = (hi + ((hi >> 31) & byte)) >> 8;
+	return _mm_packs_epi32((__m128i)((sl << 16) >> 16), (__m128i)((sh << 16) >> 16));
+}
+
 // Lanes clamped to 0..65535 and narrowed.
 RASTER_INLINE __m128i narrow_clamped(v4i lo, v4i hi)
 {
@@ -1039,13 +1048,10 @@ struct pixel_run
 		}
 	}
 
-	// The colours' 8.8 steps a pixel, b g r a and specular b g r fog: the 16.16 steps cut
-	// towards zero; only their low 16 bits matter, as the lanes wrap the same way.
+	// The colours' 8.8 steps a pixel, b g r a and specular b g r fog.
 	RASTER_INLINE __m128i colour_steps(void) const
 	{
-		const v4i byte = {255, 255, 255, 255};
-		const v4i sd = (dcd + ((dcd >> 31) & byte)) >> 8, ss = (dcs + ((dcs >> 31) & byte)) >> 8;
-		return _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((ss << 16) >> 16));
+		return colour_steps_8_8(dcd, dcs);
 	}
 
 	// Colour lane offsets for lanes at the given columns from the group's first, and the
@@ -1787,14 +1793,13 @@ void draw_segment_rows(const raster_tile_context &tile, const raster_state_block
 		_mm_store_ps(dx + 4, (__m128)tri.d_specular);
 		_mm_store_ps(dy, (__m128)tri.diffuse_dy);
 		_mm_store_ps(dy + 4, (__m128)tri.specular_dy);
-		const v4i byte = {255, 255, 255, 255}, half = {0x8000, 0x8000, 0x8000, 0x8000};
+		const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
 		run.each_channel([&](int c) {
 			const v4f pc = base[c] + dy[c] * fy;
 			const v4f ca = clamp_colour((pc + dx[c] * xa) * wa), cb = clamp_colour((pc + dx[c] * xb) * wb);
 			const v4i start = to_fixed(ca) + half, d = to_fixed((cb - ca) * inv);
 			_mm_storel_epi64((__m128i *)value[c], narrow_clamped(start >> 8, start >> 8));
-			const v4i sd = (d + ((d >> 31) & byte)) >> 8;
-			_mm_storel_epi64((__m128i *)step[c], _mm_packs_epi32((__m128i)((sd << 16) >> 16), (__m128i)((sd << 16) >> 16)));
+			_mm_storel_epi64((__m128i *)step[c], colour_steps_8_8(d, d));
 		});
 	}
 
