@@ -589,14 +589,16 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 	raster_destroy_texture(odd);
 }
 
-TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
+namespace
 {
-	// The smallest affine triangles are drawn as one stamp of four rows by four columns:
-	// it must cover the pixels the edge walk's rows cover, with their values. Meshes share
-	// every edge (a pixel covered twice or missed shows under the additive state), corners
-	// lie on pixel centres, on half pixels or anywhere, triangles face either way, and some
-	// reach across a tile's edge or the target's last columns. Drawn by the generic spans,
-	// by AVX2 blocks alone and by AVX2 stamps.
+// Tiny affine triangles drawn by the generic spans, by AVX2 blocks alone and by AVX2
+// stamps must give the same pictures and depths. Meshes share every edge (a pixel covered
+// twice or missed shows under the additive state), corners lie on pixel centres, on half
+// pixels or anywhere, triangles face either way, and some reach across a tile's edge or
+// the target's last columns. Mesh cells are smallest_cell to smallest_cell + 3 pixels,
+// lone triangles up to lone_size across.
+void expect_stamps_draw_what_the_rows_draw(int smallest_cell, float lone_size)
+{
 	generic_spans_guard guard;
 	struct guards
 	{
@@ -638,9 +640,9 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 		{
 			const raster_state s = state_of(sc);
 			raster_set_state(&s);
-			// A mesh of cells one to four pixels wide over the target, each cut along either
+			// A mesh of square cells over the target, each cut along either
 			// diagonal, its triangles wound either way.
-			const float cell = 1.0f + (float)(r() % 4);
+			const float cell = (float)(smallest_cell + (int)(r() % 4));
 			const int columns = (int)(203.0f / cell) + 1, rows = (int)(141.0f / cell) + 1;
 			std::vector<raster_vertex> grid;
 			for (int j = 0; j <= rows; j++)
@@ -664,14 +666,14 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 						raster_draw_triangle_fan(one, 3);
 					}
 				}
-			// Triangles alone, up to five pixels across, anywhere and in any orientation,
-			// many near a tile's edges and the target's last columns.
+			// Triangles alone, anywhere and in any orientation, many near a tile's edges and
+			// the target's last columns.
 			for (int i = 0; i < 3000; i++)
 			{
 				const float near_edge[] = {128.0f, 203.0f, 16.0f * (float)(r() % 9), 0.0f};
 				const float x = i % 3 ? 205.0f * unit(r) - 2.0f : near_edge[i % 2] - 6.0f + 8.0f * unit(r);
 				const float y = i % 3 == 2 ? near_edge[2] - 6.0f + 8.0f * unit(r) : 143.0f * unit(r) - 2.0f;
-				const float size = 1.0f + 4.0f * unit(r);
+				const float size = 1.0f + (lone_size - 1.0f) * unit(r);
 				raster_vertex tri[3];
 				for (auto &v : tri)
 					v = vertex(std::floor(x + size * unit(r)) + offset() - 0.5f, std::floor(y + size * unit(r)) + offset() - 0.5f, 0.2f + 0.6f * unit(r));
@@ -688,4 +690,19 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 	EXPECT_TRUE(depths[2] == depths[0]);
 	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
+}
+}
+
+TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
+{
+	// The smallest affine triangles are drawn as one stamp of four rows by four columns:
+	// it must cover the pixels the edge walk's rows cover, with their values.
+	expect_stamps_draw_what_the_rows_draw(1, 5.0f);
+}
+
+TEST(raster_spans, several_stamps_draw_what_the_rows_draw)
+{
+	// Triangles up to eight rows by eight columns are drawn as up to four stamps, the
+	// empty ones skipped, each stepped on from the one before.
+	expect_stamps_draw_what_the_rows_draw(4, 11.0f);
 }

@@ -1100,6 +1100,8 @@ struct pixel_run
 	// so that each four pixels whose texels a bilinear group reads together are a square
 	// of two by two. The lanes hold the values the rows' spans would give, as in blocks.
 	static constexpr int stamp_width = 4;
+	// The most stamps a triangle takes: bands of four rows, columns of four.
+	static constexpr int stamp_bands = 2, stamp_cells = 2;
 
 	RASTER_INLINE void prepare_stamp(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
@@ -1965,12 +1967,56 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	// make loads wait for overlapping stores.
 	if constexpr (TEX != 1)
 	{
+		// What every stamp makes of its band of four rows from y: extents holds the rows'
+		// first and end columns side by side, rows below the triangle empty.
+		auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) RASTER_LAMBDA_INLINE { return (std::uint16_t *)((char *)p + pitch * j); };
+		// Each row's colours as its span starts them, then stepped on to column xa, two rows
+		// side by side (rows below the triangle draw nothing).
+		[[maybe_unused]] auto stamp_colours = [&](__m256i extents, int y, int xa, __m256i steps) RASTER_LAMBDA_INLINE {
+			auto pair_colours = [&](int j) RASTER_LAMBDA_INLINE {
+				const v8u x0s = (v8u)_mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_set1_epi32(2 * j)));
+				const v8u ys = v8u{0, 0, 0, 0, 1, 1, 1, 1} + (unsigned)(y + j);
+				const v8i cd = (v8i)(both_rows(diffuse_base) + both_rows(diffuse_dy) * ys + both_rows(run.dcd) * x0s);
+				const v8i cs = (v8i)(both_rows(specular_base) + both_rows(specular_dy) * ys + both_rows(run.dcs) * x0s);
+				const __m256i to_xa = _mm256_sub_epi32(_mm256_set1_epi32(xa), (__m256i)x0s);
+				return _mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, _mm256_blend_epi16(to_xa, _mm256_slli_epi32(to_xa, 16), 0xAA)));
+			};
+			run.start_stamp_colours(pair_colours(0), pair_colours(2));
+		};
+		// Each row's columns in its quarter of the lanes (rows 0, 2, 1, 3), in both halves of
+		// the 32-bit lanes.
+		auto quarters = [&](__m256i extents, int odd) RASTER_LAMBDA_INLINE {
+			const __m256i v = _mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 4, 4, 2, 2, 6, 6), _mm256_set1_epi32(odd)));
+			return _mm256_blend_epi16(v, _mm256_slli_epi32(v, 16), 0xAA);
+		};
+		// Without a depth test the depth rows are never read.
+		const std::ptrdiff_t colour_pitch = t.colour_pitch, depth_pitch = ZTEST ? t.depth_pitch : t.colour_pitch;
+		// The next triangles along these rows mostly come to the next line of them.
+		auto prefetch_band = [&](std::uint16_t *colour, std::uint16_t *depth) RASTER_LAMBDA_INLINE {
+			for (int j = 0; j < 4; j++)
+			{
+				__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
+				if constexpr (ZTEST)
+					__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
+			}
+		};
+		// A band four rows down has the same rows of the dither.
+		auto stamp_dither = [&](const __m128i (*table)[4]) RASTER_LAMBDA_INLINE {
+			return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
+				_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
+		};
+		auto draw_stamp = [&](std::uint16_t *colour, std::uint16_t *depth, __m256i pass, __m256i dither_rb, __m256i dither_g) RASTER_LAMBDA_INLINE {
+			run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
+			run.take_ahead();
+			run.template draw_group<SHAPE_STAMP>(k, colour, depth, dither_rb, dither_g, pass,
+				row(colour, colour_pitch, 1), row(depth, depth_pitch, 1), row(colour, colour_pitch, 2), row(depth, depth_pitch, 2),
+				row(colour, colour_pitch, 3), row(depth, depth_pitch, 3));
+		};
 		// A triangle inside four rows and four columns aligned to four (the smallest ones of
 		// a frame, mostly) is one stamp: one group where blocks would take two.
 		const int count = y_end - y_first;
 		if (widest <= run.stamp_width && count <= 4 && y_first + 4 <= tile.y1 && raster_stamps_enabled)
 		{
-			// The rows' first and end columns side by side, rows below the triangle empty.
 			const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
 			const __m256i extents = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows)), inside);
 			const __m128i x0 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(extents, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
@@ -1989,49 +2035,74 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 				place(xa, y_first);
 				run.start_positions();
 				if constexpr (GOURAUD)
-				{
-					// Each row's colours as its span starts them, then stepped on to column xa,
-					// two rows side by side (rows below the triangle draw nothing).
-					const __m256i steps = _mm256_broadcastsi128_si256(run.colour_steps());
-					auto pair_colours = [&](int j) {
-						const v8u x0s = (v8u)_mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_set1_epi32(2 * j)));
-						const v8u ys = v8u{0, 0, 0, 0, 1, 1, 1, 1} + (unsigned)(y_first + j);
-						const v8i cd = (v8i)(both_rows(diffuse_base) + both_rows(diffuse_dy) * ys + both_rows(run.dcd) * x0s);
-						const v8i cs = (v8i)(both_rows(specular_base) + both_rows(specular_dy) * ys + both_rows(run.dcs) * x0s);
-						const __m256i to_xa = _mm256_sub_epi32(_mm256_set1_epi32(xa), (__m256i)x0s);
-						return _mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, _mm256_blend_epi16(to_xa, _mm256_slli_epi32(to_xa, 16), 0xAA)));
-					};
-					run.start_stamp_colours(pair_colours(0), pair_colours(2));
-				}
-				// Each row's columns in its quarter of the lanes (rows 0, 2, 1, 3), in both
-				// halves of the 32-bit lanes.
-				auto quarters = [&](int odd) {
-					const __m256i v = _mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 4, 4, 2, 2, 6, 6), _mm256_set1_epi32(odd)));
-					return _mm256_blend_epi16(v, _mm256_slli_epi32(v, 16), 0xAA);
-				};
+					stamp_colours(extents, y_first, xa, _mm256_broadcastsi128_si256(run.colour_steps()));
 				const __m256i xs = _mm256_add_epi16(_mm256_set1_epi16((short)xa), _mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
-				const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_add_epi16(xs, _mm256_set1_epi16(1)), quarters(0)), _mm256_cmpgt_epi16(quarters(1), xs));
-				// Without a depth test the depth rows are never read.
-				const std::ptrdiff_t colour_pitch = t.colour_pitch, depth_pitch = ZTEST ? t.depth_pitch : t.colour_pitch;
+				const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_add_epi16(xs, _mm256_set1_epi16(1)), quarters(extents, 0)), _mm256_cmpgt_epi16(quarters(extents, 1), xs));
 				std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y_first * t.colour_pitch) + xa;
 				std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y_first * t.depth_pitch) + xa : colour;
-				auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) { return (std::uint16_t *)((char *)p + pitch * j); };
-				// The next triangles along these rows mostly come to the next line of them.
-				for (int j = 0; j < 4; j++)
-				{
-					__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
-					if constexpr (ZTEST)
-						__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
-				}
-				auto stamp_dither = [&](const __m128i (*table)[4]) {
-					return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
-						_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
+				prefetch_band(colour, depth);
+				draw_stamp(colour, depth, pass, stamp_dither(dither_table.rb), stamp_dither(dither_table.g));
+				return;
+			}
+		}
+		// A triangle whose rows in the tile fit two bands of four rows by two columns of four
+		// aligned to four is drawn in up to four stamps, one group each where blocks would
+		// take a group for every two rows; empty ones are skipped.
+		if (widest <= run.stamp_cells * run.stamp_width && count <= run.stamp_bands * 4 && raster_stamps_enabled)
+		{
+			const __m256i row_of_lane = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+			const __m256i upper_band = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows)),
+				_mm256_cmpgt_epi32(_mm256_set1_epi32(count), row_of_lane));
+			const __m256i lower_band = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows + 4)),
+				_mm256_cmpgt_epi32(_mm256_set1_epi32(count - 4), row_of_lane));
+			// The eight rows' first columns, then their ends.
+			const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+			const __m256i upper_apart = _mm256_permutevar8x32_epi32(upper_band, apart), lower_apart = _mm256_permutevar8x32_epi32(lower_band, apart);
+			const __m256i x0 = _mm256_permute2x128_si256(upper_apart, lower_apart, 0x20), x1 = _mm256_permute2x128_si256(upper_apart, lower_apart, 0x31);
+			const __m256i filled = _mm256_cmpgt_epi32(x1, x0);
+			__m256i first8 = _mm256_blendv_epi8(_mm256_set1_epi32(INT32_MAX), x0, filled), end8 = _mm256_blendv_epi8(_mm256_set1_epi32(INT32_MIN), x1, filled);
+			__m128i first4 = _mm_min_epi32(_mm256_castsi256_si128(first8), _mm256_extracti128_si256(first8, 1));
+			__m128i end4 = _mm_max_epi32(_mm256_castsi256_si128(end8), _mm256_extracti128_si256(end8, 1));
+			first4 = _mm_min_epi32(first4, _mm_shuffle_epi32(first4, 0x4E));
+			end4 = _mm_max_epi32(end4, _mm_shuffle_epi32(end4, 0x4E));
+			const int first = _mm_cvtsi128_si32(_mm_min_epi32(first4, _mm_shuffle_epi32(first4, 0xB1)));
+			const int end = _mm_cvtsi128_si32(_mm_max_epi32(end4, _mm_shuffle_epi32(end4, 0xB1)));
+			if (first >= end)
+				return;
+			const int xa = first & ~(run.stamp_width - 1);
+			const int cells = 1 + (end > xa + run.stamp_width), bands = 1 + (count > 4);
+			if (end <= xa + run.stamp_cells * run.stamp_width && xa + cells * run.stamp_width <= tile.x1 && y_first + 4 * bands <= tile.y1)
+			{
+				run.prepare_stamp(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
+					s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+				const __m256i columns = _mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+				const __m256i steps = GOURAUD ? _mm256_broadcastsi128_si256(run.colour_steps()) : _mm256_setzero_si256();
+				const __m256i dither_rb = stamp_dither(dither_table.rb), dither_g = stamp_dither(dither_table.g);
+				auto band = [&](const __m256i extents, int y) RASTER_LAMBDA_INLINE {
+					place(xa, y);
+					run.start_positions();
+					if constexpr (GOURAUD)
+						stamp_colours(extents, y, xa, steps);
+					const __m256i starts = _mm256_sub_epi16(quarters(extents, 0), _mm256_set1_epi16(1)), ends = quarters(extents, 1);
+					std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y * t.colour_pitch) + xa;
+					std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) + xa : colour;
+					prefetch_band(colour, depth);
+					auto cell = [&](int c) RASTER_LAMBDA_INLINE {
+						const __m256i xs = _mm256_add_epi16(_mm256_set1_epi16((short)(xa + c * run.stamp_width)), columns);
+						const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(xs, starts), _mm256_cmpgt_epi16(ends, xs));
+						if (_mm256_movemask_epi8(pass) != 0)
+							draw_stamp(colour + c * run.stamp_width, depth + c * run.stamp_width, pass, dither_rb, dither_g);
+					};
+					cell(0);
+					if (cells > 1)
+					{
+						run.next_group();
+						cell(1);
+					}
 				};
-				run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
-				run.take_ahead();
-				run.template draw_group<SHAPE_STAMP>(k, colour, depth, stamp_dither(dither_table.rb), stamp_dither(dither_table.g), pass,
-					row(colour, colour_pitch, 1), row(depth, depth_pitch, 1), row(colour, colour_pitch, 2), row(depth, depth_pitch, 2),
-					row(colour, colour_pitch, 3), row(depth, depth_pitch, 3));
+				band(upper_band, y_first);
+				if (bands > 1)
+					band(lower_band, y_first + 4);
 				return;
 			}
 		}
