@@ -2237,26 +2237,28 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 		if (i + 4 < count)
 			raster_prefetch_setup(setups[entries[i + 4]]);
 		const raster_triangle_setup &s = setups[entries[i]];
-		int y_first, y_end;
+		int y_first, y_end, widest = -1;
+		std::uint32_t stamp_bits = 0;
 #if defined(RASTER_SPANS_AVX2)
 		// A stamp inside the tile needs no rows: its pixels are known (those in rows above
 		// the tile dropped).
 		if (TEX != 1 && s.stamp)
 		{
 			y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
+			y_end = s.row_end;
 			if (y_first + 4 <= tile.y1 && s.stamp_x >= tile.x0 && s.stamp_x + 4 <= tile.x1)
 			{
-				const std::uint32_t bits = y_first < s.row_end ? s.stamp_mask >> 4 * (y_first - s.row_first) : 0;
-				if (bits)
-					affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, s.row_end, rows, 0, bits);
-				i++;
-				continue;
+				stamp_bits = y_first < y_end ? s.stamp_mask >> 4 * (y_first - s.row_first) : 0;
+				widest = stamp_bits ? 0 : -1;
 			}
+			else
+				widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
 		}
+		else
 #endif
-		const int widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+			widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
 		if (widest >= 0)
-			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest, 0);
+			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest, stamp_bits);
 		i++;
 	} while (i < count && setups[entries[i]].kind == RASTER_KIND_TRIANGLE && setups[entries[i]].affine && setups[entries[i]].block == block_index);
 	return i;
