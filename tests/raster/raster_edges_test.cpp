@@ -189,7 +189,7 @@ TEST(raster_edges, set_up_starts_every_edge_at_its_exact_crossing)
 	for (int generic = 0; generic < 2; generic++)
 	{
 		raster_use_generic_spans(generic);
-		const raster_setup_function setup = raster_select_setup_function();
+		const raster_setup_function setup = raster_select_setup_function(block);
 		for (const corners &c : cases)
 		{
 			raster_triangle_setup s;
