@@ -218,3 +218,113 @@ TEST(raster_edges, set_up_starts_every_edge_at_its_exact_crossing)
 		}
 	}
 }
+
+namespace
+{
+struct stamps_guard
+{
+	~stamps_guard() { raster_use_stamps(true); }
+};
+}
+
+// A triangle inside four rows and four columns aligned to four takes its pixels straight
+// from its edges instead of from the walk; in every tile it must have the walk's rows.
+// Tiny triangles of every orientation: corners on pixel centres, half pixels or anywhere,
+// the two halves of quads (shared edges), flat tops and bottoms, slivers and collinear
+// corners, above and left of the target; tiles cut them at any row and column, as tile
+// rows and the target's last rows and columns do. Both set-up builds.
+TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
+{
+	generic_setup_guard generic_guard;
+	stamps_guard guard;
+	raster_state_block block{};
+	block.state = plain_state();
+	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
+	std::mt19937 random(41);
+	auto below = [&](int n) { return (int)(random() % (unsigned)n); };
+	// A coordinate in subpixels near a pixel: on its centre, on a half pixel or anywhere.
+	auto coordinate = [&](int pixel) {
+		const int kind = below(3);
+		return 16 * pixel + (kind == 0 ? 0 : kind == 1 ? 8 : below(16));
+	};
+	int stamps = 0, covered = 0;
+	for (int k = 0; k < 20000; k++)
+	{
+		std::int32_t x[4], y[4];
+		const int px = below(40) - 8, py = below(40) - 8, size = 1 + below(4);
+		for (int i = 0; i < 4; i++)
+		{
+			x[i] = coordinate(px + below(size + 1));
+			y[i] = coordinate(py + below(size + 1));
+		}
+		const int kind = k % 4;
+		if (kind == 1)
+			y[1] = y[0];   // a flat top or bottom
+		else if (kind == 2)
+		{
+			// A sliver: the third corner a subpixel off the line through the others, or on it.
+			x[2] = x[0] + 2 * (x[1] - x[0]) + below(3) - 1;
+			y[2] = y[0] + 2 * (y[1] - y[0]);
+		}
+		// A quad's two halves, corners 0 1 2 and 0 2 3, either winding.
+		const std::int32_t quads[2][2][3] = {{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}}, {{x[0], x[2], x[3]}, {y[0], y[2], y[3]}}};
+		for (const auto &q : quads)
+		{
+			std::int32_t tx[3] = {q[0][0], q[0][1], q[0][2]}, ty[3] = {q[1][0], q[1][1], q[1][2]};
+			if (below(2))
+			{
+				std::swap(tx[1], tx[2]);
+				std::swap(ty[1], ty[2]);
+			}
+			for (int generic = 0; generic < 2; generic++)
+			{
+				raster_use_generic_spans(generic);
+				const raster_setup_function setup = raster_select_setup_function();
+				raster_triangle_setup walked, stamped;
+				raster_use_stamps(false);
+				setup(tx, ty, v, block, walked);
+				raster_use_stamps(true);
+				setup(tx, ty, v, block, stamped);
+				ASSERT_FALSE(walked.stamp);
+				stamps += stamped.stamp;
+				for (int cut = 0; cut < 24; cut++)
+				{
+					// A tile's columns from a multiple of 128 or cut near the triangle (the
+					// target's last ones), its rows from any row near it to a few rows on.
+					const int tx0 = cut % 2 ? px - 8 + below(14) : 128 * (below(3) - 1);
+					const int tx1 = cut % 3 ? tx0 + 128 : px + below(8);
+					const int ty0 = py - 4 + below(10), ty1 = ty0 + (cut % 4 ? 16 : 1 + below(5));
+					const raster_tile_context tile = {nullptr, tx0, ty0, tx1, ty1};
+					raster_row_extent walked_rows[RASTER_TILE_HEIGHT], stamped_rows[RASTER_TILE_HEIGHT];
+					int walked_first, walked_end, stamped_first, stamped_end;
+					const int walked_widest = raster_triangle_rows(tile, walked, walked_rows, walked_first, walked_end);
+					const int stamped_widest = raster_triangle_rows(tile, stamped, stamped_rows, stamped_first, stamped_end);
+					const auto where = [&] {
+						return ::testing::Message() << "corners " << tx[0] << "," << ty[0] << " " << tx[1] << "," << ty[1] << " " << tx[2] << ","
+													<< ty[2] << " tile " << tx0 << "," << ty0 << " to " << tx1 << "," << ty1 << ", generic " << generic;
+					};
+					ASSERT_EQ(stamped_widest, walked_widest) << where();
+					if (walked_widest < 0)
+						continue;
+					ASSERT_EQ(stamped_first, walked_first) << where();
+					ASSERT_EQ(stamped_end, walked_end) << where();
+					for (int r = 0; r < walked_end - walked_first; r++)
+					{
+						const raster_row_extent a = walked_rows[r], b = stamped_rows[r];
+						// Empty rows may have any columns.
+						ASSERT_EQ(b.x0 < b.x1, a.x0 < a.x1) << where() << " row " << walked_first + r;
+						if (a.x0 < a.x1)
+						{
+							ASSERT_EQ(b.x0, a.x0) << where() << " row " << walked_first + r;
+							ASSERT_EQ(b.x1, a.x1) << where() << " row " << walked_first + r;
+							covered++;
+						}
+					}
+				}
+			}
+		}
+	}
+	// Most triangles must be stamps and draw something, or the comparison shows little.
+	EXPECT_GT(stamps, 40000);
+	EXPECT_GT(covered, 300000);
+}

@@ -114,12 +114,26 @@ struct raster_triangle_setup
 	std::uint8_t kind;  // the primitive's kind, so tiles need not read the primitive
 	bool long_edge_left;
 	bool affine;
+	bool stamp;         // inside four rows and four columns aligned to four: no edges
 	std::uint32_t block;
 	int row_first;      // first row drawn
 	int row_split;      // first row below the middle vertex
 	int row_end;        // one past the last row
-	// The long and upper edges start on row_first, the lower one on row_split.
-	raster_edge_step long_edge, upper_edge, lower_edge;
+	union
+	{
+		// The long and upper edges start on row_first, the lower one on row_split.
+		struct
+		{
+			raster_edge_step long_edge, upper_edge, lower_edge;
+		};
+		// A stamp's pixels: bit 4 r + c is row row_first + r, column stamp_x + c (a
+		// multiple of four). The same pixels the edges would give, tested directly.
+		struct
+		{
+			std::uint32_t stamp_mask;
+			int stamp_x;
+		};
+	};
 	std::uint32_t flat_diffuse;
 	std::uint32_t flat_specular;
 	// One triangle uses the perspective planes or the fixed-point ones, never both. Set-up
@@ -217,8 +231,9 @@ raster_span_functions raster_select_span_functions(const raster_state_block &blo
 // Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
 void raster_draw_triangles_alone(bool alone);
 raster_setup_function raster_select_setup_function(void);
-// Tests: with false, the smallest affine triangles are drawn in blocks of two rows like
-// the others instead of in one stamp of four rows (AVX2 spans).
+// Tests: with false, the smallest triangles get their rows from the edges and affine
+// ones are drawn in blocks of two rows like the others instead of in one stamp of four
+// rows (AVX2 spans), from the next frame on.
 void raster_use_stamps(bool stamps);
 extern bool raster_stamps_enabled;
 // Tests: the generic spans and set-up even where AVX2 is there, for primitives recorded
@@ -326,6 +341,24 @@ inline int raster_walk_rows(const raster_tile_context &tile, const raster_triang
 	return widest;
 }
 
+// A stamp's rows [y_first, y_end) in a tile as raster_walk_rows gives them.
+inline int raster_stamp_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
+{
+	const std::uint32_t bits = s.stamp_mask >> 4 * (y_first - s.row_first);
+	int widest = 0;
+	for (int i = 0; i < y_end - y_first; i++)
+	{
+		// A row's pixels are one run of bits; an empty row has no columns.
+		const unsigned row = bits >> 4 * i & 15;
+		int x0 = s.stamp_x + (row ? __builtin_ctz(row) : 0), x1 = s.stamp_x + (row ? 32 - __builtin_clz(row) : 0);
+		x0 = x0 > tile.x0 ? x0 : tile.x0;
+		x1 = x1 < tile.x1 ? x1 : tile.x1;
+		rows[i] = raster_row_extent{x0, x1};
+		widest = x1 - x0 > widest ? x1 - x0 : widest;
+	}
+	return widest;
+}
+
 // The columns a triangle covers on each of its rows in a tile, from y_first (rows[0]) to
 // y_end, and the widest row's width (0 where all are empty); -1 where it has no row there.
 inline int raster_triangle_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int &y_first, int &y_end)
@@ -334,5 +367,7 @@ inline int raster_triangle_rows(const raster_tile_context &tile, const raster_tr
 	y_end = s.row_end < tile.y1 ? s.row_end : tile.y1;
 	if (y_first >= y_end)
 		return -1;
+	if (s.stamp)
+		return raster_stamp_rows(tile, s, rows, y_first, y_end);
 	return s.long_edge_left ? raster_walk_rows<true>(tile, s, rows, y_first, y_end) : raster_walk_rows<false>(tile, s, rows, y_first, y_end);
 }

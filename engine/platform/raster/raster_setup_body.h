@@ -125,6 +125,44 @@ inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t x
 	return raster_edge_step{(std::int32_t)q, (std::int32_t)r, (std::int32_t)step_q, (std::int32_t)step_r, (std::int32_t)d};
 }
 
+typedef std::uint16_t uint16x16 __attribute__((vector_size(32)));
+typedef std::int16_t int16x16 __attribute__((vector_size(32)));
+
+// The pixels of a triangle inside four rows from row_first and four columns from stamp_x
+// (subpixels, corners top to bottom), each centre tested against the edges its row's
+// walk would take: on or right of the left one, left of the right one. An edge's value
+// at a centre is dy times how far right of the edge it lies; under 2^14 here, so 16-bit
+// lanes hold it exactly. Bit 4 r + c for row row_first + r, column stamp_x + c.
+RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+	const raster_triangle_setup &s, std::int64_t stamp_x)
+{
+	constexpr uint16x16 across = {0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48};
+	constexpr uint16x16 down = {0, 0, 0, 0, 16, 16, 16, 16, 32, 32, 32, 32, 48, 48, 48, 48};
+	const std::int64_t cx = stamp_x * RASTER_SUBPIXEL, cy = (std::int64_t)s.row_first * RASTER_SUBPIXEL;
+	// Vectors go by reference, as in gradients.
+	auto edge = [&](std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int16x16 &e) RASTER_LAMBDA_INLINE {
+		const std::uint16_t dx = (std::uint16_t)(xb - xa), dy = (std::uint16_t)(yb - ya);
+		const std::uint16_t at = (std::uint16_t)((cx - xa) * (yb - ya) - (cy - ya) * (xb - xa));
+		e = (int16x16)(at + across * dy - down * dx);
+	};
+	int16x16 upper, lower, longest;
+	edge(x0, y0, x1, y1, upper);
+	edge(x1, y1, x2, y2, lower);
+	edge(x0, y0, x2, y2, longest);
+	// Rows above the middle corner's take the upper edge.
+	constexpr int16x16 row = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+	const int16x16 above = row < (std::int16_t)(s.row_split - s.row_first);
+	const int16x16 short_edge = (upper & above) | (lower & ~above);
+	const int16x16 left = s.long_edge_left ? longest : short_edge, right = s.long_edge_left ? short_edge : longest;
+	// Negative where left >= 0 and right < 0.
+	const int16x16 inside = ~left & right;
+	__m128i low, high;
+	std::memcpy(&low, &inside, sizeof low);
+	std::memcpy(&high, (const char *)&inside + sizeof low, sizeof high);
+	const std::uint32_t rows = (1u << 4 * (s.row_end - s.row_first)) - 1;
+	return (std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high)) & rows;
+}
+
 // The most a channel of 0..255 changes across the triangle, in each of the channels the
 // state interpolates: the bytes of the three corners' colours side by side, diffuse in
 // the low half, specular in the high one.
@@ -317,12 +355,25 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 	s.row_first = (int)raster_ceil_div(y0, RASTER_SUBPIXEL);
 	s.row_split = (int)raster_ceil_div(y1, RASTER_SUBPIXEL);
 	s.row_end = (int)raster_ceil_div(y2, RASTER_SUBPIXEL);
-	if (s.row_first < s.row_end)
-		s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
-	if (s.row_first < s.row_split)
-		s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
-	if (s.row_split < s.row_end)
-		s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
+	// Columns whose centres may be covered: [first, end).
+	const std::int64_t first = (std::min({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
+	const std::int64_t end = (std::max({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
+	const std::int64_t stamp_x = first & ~3;
+	s.stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
+	if (s.stamp)
+	{
+		s.stamp_mask = stamp_pixels(x0, y0, x1, y1, x2, y2, s, stamp_x);
+		s.stamp_x = (int)stamp_x;
+	}
+	else
+	{
+		if (s.row_first < s.row_end)
+			s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
+		if (s.row_first < s.row_split)
+			s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
+		if (s.row_split < s.row_end)
+			s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
+	}
 
 	// Planes from the snapped positions, in submission order.
 	plane_frame f;

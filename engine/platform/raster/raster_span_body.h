@@ -1888,7 +1888,8 @@ struct affine_shared
 // all made once.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster_state_block &block, affine_shared &shared,
-	const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows, [[maybe_unused]] int widest)
+	const raster_triangle_setup &s, int y_first, int y_end, const raster_row_extent *rows, [[maybe_unused]] int widest,
+	[[maybe_unused]] std::uint32_t stamp_bits)
 {
 	const raster_target &t = *tile.target;
 	const span_constants<span_lanes> &k = shared.k;
@@ -1966,7 +1967,69 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	if constexpr (TEX != 1)
 	{
 		// A triangle inside four rows and four columns aligned to four (the smallest ones of
-		// a frame, mostly) is one stamp: one group where blocks would take two.
+		// a frame, mostly) is one stamp: one group where blocks would take two. Drawn from
+		// its pixels (the lanes that pass) and each row's first column (its colours start
+		// there, as its span's would).
+		auto draw_stamp = [&](int xa, __m256i pass, __m128i starts) RASTER_LAMBDA_INLINE {
+			run.prepare_stamp(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
+				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+			place(xa, y_first);
+			run.start_positions();
+			if constexpr (GOURAUD)
+			{
+				// Each row's colours as its span starts them, then stepped on to column xa,
+				// two rows side by side (rows below the triangle draw nothing).
+				const __m256i steps = _mm256_broadcastsi128_si256(run.colour_steps());
+				const __m256i row_starts = _mm256_castsi128_si256(starts);
+				auto pair_colours = [&](int j) {
+					const v8u x0s = (v8u)_mm256_permutevar8x32_epi32(row_starts, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_set1_epi32(j)));
+					const v8u ys = v8u{0, 0, 0, 0, 1, 1, 1, 1} + (unsigned)(y_first + j);
+					const v8i cd = (v8i)(both_rows(diffuse_base) + both_rows(diffuse_dy) * ys + both_rows(run.dcd) * x0s);
+					const v8i cs = (v8i)(both_rows(specular_base) + both_rows(specular_dy) * ys + both_rows(run.dcs) * x0s);
+					const __m256i to_xa = _mm256_sub_epi32(_mm256_set1_epi32(xa), (__m256i)x0s);
+					return _mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, _mm256_blend_epi16(to_xa, _mm256_slli_epi32(to_xa, 16), 0xAA)));
+				};
+				run.start_stamp_colours(pair_colours(0), pair_colours(2));
+			}
+			// Without a depth test the depth rows are never read.
+			const std::ptrdiff_t colour_pitch = t.colour_pitch, depth_pitch = ZTEST ? t.depth_pitch : t.colour_pitch;
+			std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y_first * t.colour_pitch) + xa;
+			std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y_first * t.depth_pitch) + xa : colour;
+			auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) { return (std::uint16_t *)((char *)p + pitch * j); };
+			// The next triangles along these rows mostly come to the next line of them.
+			for (int j = 0; j < 4; j++)
+			{
+				__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
+				if constexpr (ZTEST)
+					__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
+			}
+			auto stamp_dither = [&](const __m128i (*table)[4]) {
+				return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
+					_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
+			};
+			run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
+			run.take_ahead();
+			run.template draw_group<SHAPE_STAMP>(k, colour, depth, stamp_dither(dither_table.rb), stamp_dither(dither_table.g), pass,
+				row(colour, colour_pitch, 1), row(depth, depth_pitch, 1), row(colour, colour_pitch, 2), row(depth, depth_pitch, 2),
+				row(colour, colour_pitch, 3), row(depth, depth_pitch, 3));
+		};
+		if (stamp_bits)
+		{
+			// Set-up found the pixels: each lane's bit, the rows in quarters 0, 2, 1, 3.
+			const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 0x100, 0x200, 0x400, 0x800, 0x10, 0x20, 0x40, 0x80, 0x1000, 0x2000, 0x4000, (short)0x8000);
+			const __m256i pass = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16((short)stamp_bits), bit), bit);
+			__m128i starts = _mm_setzero_si128();
+			if constexpr (GOURAUD)
+			{
+				// A row's first column is its lowest bit's, looked up for each row's four bits.
+				const __m128i bits = _mm_cvtsi32_si128((int)stamp_bits);
+				const __m128i fours = _mm_and_si128(_mm_unpacklo_epi8(bits, _mm_srli_epi16(bits, 4)), _mm_set1_epi8(15));
+				const __m128i lowest = _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0), fours);
+				starts = _mm_add_epi32(_mm_cvtepu8_epi32(lowest), _mm_set1_epi32(s.stamp_x));
+			}
+			draw_stamp(s.stamp_x, pass, starts);
+			return;
+		}
 		const int count = y_end - y_first;
 		if (widest <= run.stamp_width && count <= 4 && y_first + 4 <= tile.y1 && raster_stamps_enabled)
 		{
@@ -1984,25 +2047,6 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 			const int xa = first & ~(run.stamp_width - 1);
 			if (first < end && end <= xa + run.stamp_width && xa + run.stamp_width <= tile.x1)
 			{
-				run.prepare_stamp(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
-					s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
-				place(xa, y_first);
-				run.start_positions();
-				if constexpr (GOURAUD)
-				{
-					// Each row's colours as its span starts them, then stepped on to column xa,
-					// two rows side by side (rows below the triangle draw nothing).
-					const __m256i steps = _mm256_broadcastsi128_si256(run.colour_steps());
-					auto pair_colours = [&](int j) {
-						const v8u x0s = (v8u)_mm256_permutevar8x32_epi32(extents, _mm256_add_epi32(_mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), _mm256_set1_epi32(2 * j)));
-						const v8u ys = v8u{0, 0, 0, 0, 1, 1, 1, 1} + (unsigned)(y_first + j);
-						const v8i cd = (v8i)(both_rows(diffuse_base) + both_rows(diffuse_dy) * ys + both_rows(run.dcd) * x0s);
-						const v8i cs = (v8i)(both_rows(specular_base) + both_rows(specular_dy) * ys + both_rows(run.dcs) * x0s);
-						const __m256i to_xa = _mm256_sub_epi32(_mm256_set1_epi32(xa), (__m256i)x0s);
-						return _mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, _mm256_blend_epi16(to_xa, _mm256_slli_epi32(to_xa, 16), 0xAA)));
-					};
-					run.start_stamp_colours(pair_colours(0), pair_colours(2));
-				}
 				// Each row's columns in its quarter of the lanes (rows 0, 2, 1, 3), in both
 				// halves of the 32-bit lanes.
 				auto quarters = [&](int odd) {
@@ -2011,27 +2055,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 				};
 				const __m256i xs = _mm256_add_epi16(_mm256_set1_epi16((short)xa), _mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
 				const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_add_epi16(xs, _mm256_set1_epi16(1)), quarters(0)), _mm256_cmpgt_epi16(quarters(1), xs));
-				// Without a depth test the depth rows are never read.
-				const std::ptrdiff_t colour_pitch = t.colour_pitch, depth_pitch = ZTEST ? t.depth_pitch : t.colour_pitch;
-				std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y_first * t.colour_pitch) + xa;
-				std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y_first * t.depth_pitch) + xa : colour;
-				auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) { return (std::uint16_t *)((char *)p + pitch * j); };
-				// The next triangles along these rows mostly come to the next line of them.
-				for (int j = 0; j < 4; j++)
-				{
-					__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
-					if constexpr (ZTEST)
-						__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
-				}
-				auto stamp_dither = [&](const __m128i (*table)[4]) {
-					return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
-						_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
-				};
-				run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
-				run.take_ahead();
-				run.template draw_group<SHAPE_STAMP>(k, colour, depth, stamp_dither(dither_table.rb), stamp_dither(dither_table.g), pass,
-					row(colour, colour_pitch, 1), row(depth, depth_pitch, 1), row(colour, colour_pitch, 2), row(depth, depth_pitch, 2),
-					row(colour, colour_pitch, 3), row(depth, depth_pitch, 3));
+				draw_stamp(xa, pass, x0);
 				return;
 			}
 		}
@@ -2213,10 +2237,28 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 		if (i + 4 < count)
 			raster_prefetch_setup(setups[entries[i + 4]]);
 		const raster_triangle_setup &s = setups[entries[i]];
-		int y_first, y_end;
-		const int widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+		int y_first, y_end, widest = -1;
+		std::uint32_t stamp_bits = 0;
+#if defined(RASTER_SPANS_AVX2)
+		// A stamp inside the tile needs no rows: its pixels are known (those in rows above
+		// the tile dropped).
+		if (TEX != 1 && s.stamp)
+		{
+			y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
+			y_end = s.row_end;
+			if (y_first + 4 <= tile.y1 && s.stamp_x >= tile.x0 && s.stamp_x + 4 <= tile.x1)
+			{
+				stamp_bits = y_first < y_end ? s.stamp_mask >> 4 * (y_first - s.row_first) : 0;
+				widest = stamp_bits ? 0 : -1;
+			}
+			else
+				widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+		}
+		else
+#endif
+			widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
 		if (widest >= 0)
-			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest);
+			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest, stamp_bits);
 		i++;
 	} while (i < count && setups[entries[i]].kind == RASTER_KIND_TRIANGLE && setups[entries[i]].affine && setups[entries[i]].block == block_index);
 	return i;
