@@ -139,7 +139,7 @@ void BM_setup(benchmark::State &state)
 	block.state.mag_filter = block.state.min_filter = RASTER_FILTER_LINEAR;
 	block.state.texture = fill_texture();
 	block.texture_colour = true;
-	block.setup = raster_select_setup_function();
+	block.setup = raster_select_setup_function(block);
 	struct corners
 	{
 		std::int32_t sx[3], sy[3];

@@ -189,7 +189,7 @@ TEST(raster_edges, set_up_starts_every_edge_at_its_exact_crossing)
 	for (int generic = 0; generic < 2; generic++)
 	{
 		raster_use_generic_spans(generic);
-		const raster_setup_function setup = raster_select_setup_function();
+		const raster_setup_function setup = raster_select_setup_function(block);
 		for (const corners &c : cases)
 		{
 			raster_triangle_setup s;
@@ -279,7 +279,7 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 			for (int generic = 0; generic < 2; generic++)
 			{
 				raster_use_generic_spans(generic);
-				const raster_setup_function setup = raster_select_setup_function();
+				const raster_setup_function setup = raster_select_setup_function(block);
 				raster_triangle_setup walked, stamped;
 				raster_use_stamps(false);
 				setup(tx, ty, v, block, walked);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -44,6 +45,40 @@ struct generic_spans_guard
 {
 	~generic_spans_guard() { raster_use_generic_spans(false); }
 };
+
+// A test switch turned off again at the end of the test, whatever happens in it.
+struct switch_guard
+{
+	void (*turn)(bool on);
+	~switch_guard() { turn(false); }
+};
+
+// Draws a frame on a target of the given size (neither a multiple of 8 in the tests, and
+// wider than a tile) by the generic spans and by the AVX2 ones where the machine has them,
+// each with a test switch off and on: the switch must change no pixel and no depth, and
+// the frame must draw over more than least_drawn pixels.
+void expect_the_switch_changes_nothing(void (*turn)(bool on), int width, int height, int least_drawn, const std::function<void()> &draw)
+{
+	generic_spans_guard guard;
+	switch_guard off{turn};
+	for (int generic = 0; generic < 2; generic++)
+	{
+		std::vector<std::uint16_t> pictures[2], depths[2];
+		for (int on = 0; on < 2; on++)
+		{
+			raster_use_generic_spans(generic == 1);
+			turn(on == 1);
+			test_target t(width, height, 0x1234, 0xC000);
+			draw();
+			raster_finish();
+			pictures[on] = t.colour;
+			depths[on] = t.depth;
+			EXPECT_GT(std::count_if(t.colour.begin(), t.colour.end(), [](std::uint16_t c) { return c != 0x1234; }), least_drawn);
+		}
+		EXPECT_TRUE(pictures[0] == pictures[1]) << (generic ? "generic spans" : "AVX2 spans where the machine has them");
+		EXPECT_TRUE(depths[0] == depths[1]);
+	}
+}
 
 // A state of the pixel pipeline for affine triangles.
 struct state_case
@@ -419,10 +454,6 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 	std::mt19937 texel_random(3);
 	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 32, 7, texel_random);
 	generic_spans_guard guard;
-	const raster_setup_function setup = raster_select_setup_function();
-	raster_use_generic_spans(true);
-	const raster_setup_function generic_setup = raster_select_setup_function();
-	raster_use_generic_spans(false);
 	int affine_minified = 0, affine_level0 = 0;
 	for (int mip = RASTER_MIP_FILTER_POINT; mip <= RASTER_MIP_FILTER_LINEAR; mip++)
 	{
@@ -431,6 +462,10 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 		block.state.address_u = block.state.address_v = RASTER_ADDRESS_WRAP;
 		block.state.fog_enable = 1;
 		block.texture_colour = block.texture_alpha = true;
+		const raster_setup_function setup = raster_select_setup_function(block);
+		raster_use_generic_spans(true);
+		const raster_setup_function generic_setup = raster_select_setup_function(block);
+		raster_use_generic_spans(false);
 		std::mt19937 r(23);
 		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 		for (int i = 0; i < 4000; i++)
@@ -523,11 +558,6 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 	// the samplers of the last levels read: the pictures must be those of each triangle
 	// drawn by itself, in every state, with levels changing inside a run and runs broken
 	// by lines, points and state changes.
-	generic_spans_guard guard;
-	struct triangles_alone_guard
-	{
-		~triangles_alone_guard() { raster_draw_triangles_alone(false); }
-	} alone_guard;
 	std::mt19937 texel_random(13);
 	raster_texture *mipped = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
 	raster_texture *odd = random_texture(RASTER_TEXEL_4444, 24, 40, 1, texel_random);
@@ -540,51 +570,36 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, true, false, true},
 		{odd, RASTER_FILTER_POINT, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_MIRROR, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, false, false, true},
 	};
-	for (int generic = 0; generic < 2; generic++)
-	{
-		std::vector<std::uint16_t> pictures[2], depths[2];
-		for (int alone = 0; alone < 2; alone++)
+	expect_the_switch_changes_nothing(raster_draw_triangles_alone, 203, 141, 203 * 141 / 4, [&] {
+		std::mt19937 r(29);
+		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+		for (const state_case &sc : states)
 		{
-			raster_use_generic_spans(generic == 1);
-			raster_draw_triangles_alone(alone == 1);
-			// Neither size a multiple of 8, and wider than a tile.
-			test_target t(203, 141, 0x1234, 0xC000);
-			std::mt19937 r(29);
-			std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-			for (const state_case &sc : states)
+			const raster_state s = state_of(sc);
+			raster_set_state(&s);
+			for (int i = 0; i < 300; i++)
 			{
-				const raster_state s = state_of(sc);
-				raster_set_state(&s);
-				for (int i = 0; i < 300; i++)
+				// Mostly a few pixels, some up to 40 across (rows too wide for blocks);
+				// texels from magnified to 16 a pixel, so the level changes within a run.
+				const float size = i % 7 == 0 ? 8.0f + 32.0f * unit(r) : 1.0f + 5.0f * unit(r);
+				const float density = std::exp2(-3.0f + 7.0f * unit(r)) / 64.0f;
+				const float x = -10.0f + 220.0f * unit(r), y = -10.0f + 155.0f * unit(r), u = 4.0f * unit(r), v = 4.0f * unit(r);
+				const float z = 0.2f + 0.6f * unit(r);
+				raster_vertex tri[3];
+				for (int k = 0; k < 3; k++)
 				{
-					// Mostly a few pixels, some up to 40 across (rows too wide for blocks);
-					// texels from magnified to 16 a pixel, so the level changes within a run.
-					const float size = i % 7 == 0 ? 8.0f + 32.0f * unit(r) : 1.0f + 5.0f * unit(r);
-					const float density = std::exp2(-3.0f + 7.0f * unit(r)) / 64.0f;
-					const float x = -10.0f + 220.0f * unit(r), y = -10.0f + 155.0f * unit(r), u = 4.0f * unit(r), v = 4.0f * unit(r);
-					const float z = 0.2f + 0.6f * unit(r);
-					raster_vertex tri[3];
-					for (int k = 0; k < 3; k++)
-					{
-						const float dx = size * (unit(r) - 0.3f), dy = size * (unit(r) - 0.3f);
-						tri[k] = make_vertex(x + dx, y + dy, (std::uint32_t)r(), u + dx * density, v + dy * density, z + 0.05f * unit(r), 1.0f, (std::uint32_t)r());
-					}
-					raster_draw_triangle_fan(tri, 3);
-					if (i % 50 == 49)
-					{
-						raster_draw_lines(tri, 2);
-						raster_draw_points(tri + 2, 1);
-					}
+					const float dx = size * (unit(r) - 0.3f), dy = size * (unit(r) - 0.3f);
+					tri[k] = make_vertex(x + dx, y + dy, (std::uint32_t)r(), u + dx * density, v + dy * density, z + 0.05f * unit(r), 1.0f, (std::uint32_t)r());
+				}
+				raster_draw_triangle_fan(tri, 3);
+				if (i % 50 == 49)
+				{
+					raster_draw_lines(tri, 2);
+					raster_draw_points(tri + 2, 1);
 				}
 			}
-			raster_finish();
-			pictures[alone] = t.colour;
-			depths[alone] = t.depth;
-			EXPECT_GT(std::count_if(t.colour.begin(), t.colour.end(), [](std::uint16_t c) { return c != 0x1234; }), 203 * 141 / 4);
 		}
-		EXPECT_TRUE(pictures[0] == pictures[1]) << (generic ? "generic spans" : "AVX2 spans where the machine has them");
-		EXPECT_TRUE(depths[0] == depths[1]);
-	}
+	});
 	raster_destroy_texture(mipped);
 	raster_destroy_texture(odd);
 }
@@ -688,4 +703,80 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 	EXPECT_TRUE(depths[2] == depths[0]);
 	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
+}
+
+TEST(raster_spans, each_state_s_set_up_draws_what_a_set_up_of_every_plane_draws)
+{
+	// Set-up is made for each state: it leaves out the planes no span of the state reads and
+	// the footprint where the state reads level 0 with one filter whatever it is. Against
+	// set-up that reads the state triangle by triangle, works the footprint out for every
+	// textured triangle and makes every colour plane, the pictures must be the same in every
+	// state: textured or not (colour, alpha or both), flat or Gouraud, highlights, fog,
+	// filters equal or not, levels or none, blended, with triangles from a few pixels to
+	// large, slivers, magnified to minified, with and without perspective.
+	std::mt19937 texel_random(31);
+	raster_texture *textures[] = {
+		nullptr,
+		random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random),
+		random_texture(RASTER_TEXEL_4444, 32, 32, 1, texel_random),
+		random_texture(RASTER_TEXEL_1555, 24, 40, 1, texel_random),
+	};
+	expect_the_switch_changes_nothing(raster_use_reference_setup, 161, 117, 161 * 117 * 3 / 4, [&] {
+		std::mt19937 r(37);
+		std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+		int state_index = 0;
+		for (raster_texture *texture : textures)
+			for (int filters = 0; filters < 3; filters++)
+				for (int mip = 0; mip < NUM_RASTER_MIP_FILTERS; mip++)
+					for (int lights = 0; lights < 8; lights++, state_index++)
+					{
+						raster_state s = plain_state();
+						s.texture = texture;
+						// Colour and alpha from the texture, or only one of them.
+						s.colour_op = (std::uint8_t)(state_index % 3 == 2 ? RASTER_TEXTURE_OP_SELECT_DIFFUSE : RASTER_TEXTURE_OP_MODULATE);
+						s.alpha_op = (std::uint8_t)(state_index % 3 == 1 ? RASTER_TEXTURE_OP_SELECT_DIFFUSE : RASTER_TEXTURE_OP_MODULATE);
+						s.mag_filter = (std::uint8_t)(filters == 1 ? RASTER_FILTER_POINT : RASTER_FILTER_LINEAR);
+						s.min_filter = (std::uint8_t)(filters == 2 ? (int)RASTER_FILTER_POINT : (int)s.mag_filter);
+						s.mip_filter = (std::uint8_t)mip;
+						s.address_u = s.address_v = (std::uint8_t)(state_index % NUM_RASTER_ADDRESSES);
+						s.shade = (std::uint8_t)(lights & 1 ? RASTER_SHADE_GOURAUD : RASTER_SHADE_FLAT);
+						s.specular_enable = (std::uint8_t)((lights >> 1) & 1);
+						s.fog_enable = (std::uint8_t)((lights >> 2) & 1);
+						s.fog_colour = 0x30A050;
+						s.blend = (std::uint8_t)(state_index % 3);
+						s.z_enable = 1;
+						s.z_write = (std::uint8_t)(state_index % 2);
+						s.z_compare = RASTER_COMPARE_LESSEQUAL;
+						s.dither_enable = (std::uint8_t)(state_index % 2);
+						raster_set_state(&s);
+						for (int i = 0; i < 12; i++)
+						{
+							// A few pixels, up to half the target, or a sliver; texels from 8
+							// pixels each to 16 a pixel; 1/w the same at the corners or not.
+							const int shape = i % 4;
+							const float size = shape == 0 ? 2.0f + 6.0f * unit(r) : shape == 1 ? 10.0f + 50.0f * unit(r) : 30.0f + 60.0f * unit(r);
+							const float density = std::exp2(-3.0f + 7.0f * unit(r)) / 32.0f;
+							const float x = -10.0f + 180.0f * unit(r), y = -10.0f + 135.0f * unit(r), u = 4.0f * unit(r) - 2.0f, v = 4.0f * unit(r) - 2.0f;
+							const float rhw = 0.2f + unit(r), spread = i % 3 ? 0.0f : 0.6f * unit(r);
+							raster_vertex tri[3];
+							for (int k = 0; k < 3; k++)
+							{
+								// Slivers: the third corner close to the line through the first two.
+								float dx = size * (unit(r) - 0.3f), dy = size * (unit(r) - 0.3f);
+								if (shape == 3 && k == 2)
+								{
+									const float along = unit(r);
+									dx = tri[0].x - x + (tri[1].x - tri[0].x) * along + 0.3f * unit(r);
+									dy = tri[0].y - y + (tri[1].y - tri[0].y) * along + 0.3f * unit(r);
+								}
+								tri[k] = make_vertex(x + dx, y + dy, (std::uint32_t)r(), u + dx * density, v + dy * density, 0.1f + 0.8f * unit(r),
+									rhw * (1.0f + spread * unit(r)), (std::uint32_t)r());
+							}
+							raster_draw_triangle_fan(tri, 3);
+						}
+					}
+	});
+	for (raster_texture *texture : textures)
+		if (texture)
+			raster_destroy_texture(texture);
 }

@@ -184,7 +184,7 @@ std::uint32_t make_block(void)
 	const raster_span_functions spans = raster_select_span_functions(b);
 	b.span = spans.span;
 	b.affine_run = spans.affine_run;
-	b.setup = raster_select_setup_function();
+	b.setup = raster_select_setup_function(b);
 	filling->blocks.push_back(b);
 	state_dirty = false;
 	return (std::uint32_t)(filling->blocks.size() - 1);

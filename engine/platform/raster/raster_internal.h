@@ -230,7 +230,11 @@ struct raster_span_functions
 raster_span_functions raster_select_span_functions(const raster_state_block &block);
 // Tests: every triangle drawn alone, not in runs of the same block, from the next frame on.
 void raster_draw_triangles_alone(bool alone);
-raster_setup_function raster_select_setup_function(void);
+// The set-up for a block's state (its texture, shading, highlights, fog and filters).
+raster_setup_function raster_select_setup_function(const raster_state_block &block);
+// Tests: set-up that reads the state triangle by triangle, chooses levels for every
+// textured triangle and makes every colour plane, for blocks made from now on.
+void raster_use_reference_setup(bool reference);
 // Tests: with false, the smallest triangles get their rows from the edges and affine
 // ones are drawn in blocks of two rows like the others instead of in one stamp of four
 // rows (AVX2 spans), from the next frame on.

@@ -19,6 +19,18 @@ struct plane_frame
 	double fx0, fy0, dx1, dy1, dx2, dy2, inv_area;
 };
 
+// What a block's state asks of set-up, the same for every triangle of the block: each
+// block gets a set-up made for its kind, so the state costs its triangles nothing.
+struct setup_kind
+{
+	bool textured;
+	bool gouraud;
+	bool specular;    // highlights (Gouraud only)
+	bool fog;         // fog from the vertices (Gouraud only)
+	bool one_level;   // textured, and level 0 read with one filter whatever the footprint
+	bool reference;   // tests: footprints worked out and every colour plane made
+};
+
 // Channels' change per pixel across and down, before any scale. Vectors go by reference:
 // the generic build has no registers for four doubles to pass them in.
 template <typename D>
@@ -166,14 +178,14 @@ RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::
 // The most a channel of 0..255 changes across the triangle, in each of the channels the
 // state interpolates: the bytes of the three corners' colours side by side, diffuse in
 // the low half, specular in the high one.
-RASTER_INLINE double colour_range(const raster_vertex *v, const raster_state_block &block)
+RASTER_INLINE double colour_range(const raster_vertex *v, const setup_kind &k)
 {
-	if (block.state.shade != RASTER_SHADE_GOURAUD)
+	if (!k.gouraud)
 		return 0.0;
 	auto colours = [](const raster_vertex &c) { return _mm_cvtsi64_si128((long long)((std::uint64_t)c.specular << 32 | c.diffuse)); };
 	const __m128i a = colours(v[0]), b = colours(v[1]), c = colours(v[2]);
 	// Specular b, g, r with highlights, its alpha with fog.
-	const std::uint64_t read = 0xFFFFFFFFu | (block.state.specular_enable ? 0x00FFFFFFull << 32 : 0) | (block.state.fog_enable ? 0xFF000000ull << 32 : 0);
+	const std::uint64_t read = 0xFFFFFFFFu | (k.specular ? 0x00FFFFFFull << 32 : 0) | (k.fog ? 0xFF000000ull << 32 : 0);
 	__m128i range = _mm_and_si128(_mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(a, b), c), _mm_min_epu8(_mm_min_epu8(a, b), c)), _mm_cvtsi64_si128((long long)read));
 	range = _mm_max_epu8(range, _mm_srli_epi64(range, 32));
 	range = _mm_max_epu8(range, _mm_srli_epi64(range, 16));
@@ -183,7 +195,7 @@ RASTER_INLINE double colour_range(const raster_vertex *v, const raster_state_blo
 
 // Fixed-point planes of four colour channels from the bytes of the corners' colours
 // that the mask keeps; planes of nothing when it keeps none. Fails where a sliver's
-// planes do not fit.
+// planes do not fit. The frame's 1/area comes times 65536, the planes' unit.
 RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const plane_frame &f, bool sliver, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t read)
 {
 	if (!read)
@@ -199,8 +211,6 @@ RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const pl
 	colour_lanes(c2 & read, c[2]);
 	double4 dadx, dady;
 	gradients(f, c[0], c[1], c[2], dadx, dady);
-	dadx *= 65536.0;
-	dady *= 65536.0;
 	const double4 origin = c[0] * 65536.0 - dadx * f.fx0 - dady * f.fy0;
 	if (sliver)
 	{
@@ -213,16 +223,17 @@ RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const pl
 	return true;
 }
 
-bool setup_affine(const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, double q_min, double q_max)
+RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, double q_min, double q_max)
 {
 	s.affine = false;
-	const bool textured = block.texture_colour || block.texture_alpha;
+	const bool textured = k.textured;
 	const raster_texture *texture = block.state.texture;
 	// Stepping a value straight across the triangle instead of with perspective is off by
 	// at most a quarter of the spread of 1/w times the value's range over the triangle.
-	// Colours stay within 4 of 255.
+	// Colours stay within 4 of 255. The spread is not negative and rounding keeps the
+	// order, so where a range of 255 passes every range does: no colour need be read.
 	const double spread = q_max / q_min - 1.0;
-	if (!(spread * colour_range(v, block) < 16.0))
+	if ((k.reference || !(spread * 255.0 < 16.0)) && !(spread * colour_range(v, k) < 16.0))
 		return false;
 	// Texels stay within half a texel of level 0, or, where the triangle reads a smaller
 	// level, within an eighth of one of its texels (half of one showed on detailed
@@ -231,11 +242,17 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	bool level0_close = true;
 	if (textured)
 	{
-		u_range = std::max({v[0].u, v[1].u, v[2].u}) - std::min({v[0].u, v[1].u, v[2].u});
-		v_range = std::max({v[0].v, v[1].v, v[2].v}) - std::min({v[0].v, v[1].v, v[2].v});
+		// u and v side by side. A NaN among them, whichever way these take it, fails the
+		// fixed-point check below.
+		static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, u) + sizeof(float), "u and v side by side");
+		auto uv = [](const raster_vertex &c) { return (float4)_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&c.u))); };
+		const float4 a = uv(v[0]), b = uv(v[1]), c = uv(v[2]);
+		const float4 range = (float4)_mm_sub_ps(_mm_max_ps(_mm_max_ps(a, b), c), _mm_min_ps(_mm_min_ps(a, b), c));
+		u_range = range[0];
+		v_range = range[1];
 		const raster_texture_level &l0 = texture->levels[0];
 		level0_close = spread * std::max(u_range * l0.width, v_range * l0.height) < 2.0;
-		if (!level0_close && (texture->level_count == 1 || block.state.mip_filter == RASTER_MIP_FILTER_NONE))
+		if (!level0_close && (k.one_level || texture->level_count == 1 || block.state.mip_filter == RASTER_MIP_FILTER_NONE))
 			return false;
 	}
 
@@ -276,13 +293,18 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	raster_level_choice lc{};
 	if (textured)
 	{
-		const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
-		const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
-		float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-		lc = choose_level(block.state, texture, rho2);
-		const raster_texture_level &read = texture->levels[lc.level0];
-		if (!level0_close && !(spread * std::max(u_range * read.width, v_range * read.height) < 0.5))
-			return false;
+		if (k.one_level)
+			lc = raster_level_choice{0, 0, block.state.mag_filter, 0};
+		else
+		{
+			const double w0 = texture->levels[0].width, h0 = texture->levels[0].height;
+			const double dudx = gx[0] * w0, dudy = gy[0] * w0, dvdx = gx[1] * h0, dvdy = gy[1] * h0;
+			float rho2 = (float)std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+			lc = choose_level(block.state, texture, rho2);
+			const raster_texture_level &read = texture->levels[lc.level0];
+			if (!level0_close && !(spread * std::max(u_range * read.width, v_range * read.height) < 0.5))
+				return false;
+		}
 		s.level0 = lc.level0;
 		s.level1 = lc.level1;
 		s.filter = lc.filter;
@@ -321,15 +343,18 @@ bool setup_affine(const raster_vertex *v, const raster_state_block &block, raste
 	// well under the limit, and so are their values at the origin.
 	const double bound = 255.0 * 65536.0 * std::fabs(f.inv_area) * std::max(std::fabs(f.dx1) + std::fabs(f.dx2), std::fabs(f.dy1) + std::fabs(f.dy2));
 	const bool sliver = !(bound < 0.999e9);
-	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	const bool specular = gouraud && block.state.specular_enable;
-	const bool fog = gouraud && block.state.fog_enable;
+	const bool gouraud = k.gouraud;
+	const bool specular = gouraud && k.specular;
+	const bool fog = gouraud && k.fog;
 	// Diffuse b g r a, then specular b g r and fog: the channels this state reads (all on
 	// slivers); the others stay zero, as fog without highlights leaves specular b and g.
-	if (!colour_planes(s, RASTER_AFFINE_B, f, sliver, v[0].diffuse, v[1].diffuse, v[2].diffuse, sliver || gouraud ? ~0u : 0u))
+	// Colours are in 1/65536: a power of two, so taking it into 1/area changes no bit.
+	plane_frame fc = f;
+	fc.inv_area *= 65536.0;
+	if (!colour_planes(s, RASTER_AFFINE_B, fc, sliver, v[0].diffuse, v[1].diffuse, v[2].diffuse, k.reference || sliver || gouraud ? ~0u : 0u))
 		return false;
-	const std::uint32_t specular_read = sliver || specular ? ~0u : fog ? 0xFFFF0000u : 0u;
-	if (!colour_planes(s, RASTER_AFFINE_B + 4, f, sliver, v[0].specular, v[1].specular, v[2].specular, specular_read))
+	const std::uint32_t specular_read = k.reference || sliver || specular ? ~0u : fog ? 0xFFFF0000u : 0u;
+	if (!colour_planes(s, RASTER_AFFINE_B + 4, fc, sliver, v[0].specular, v[1].specular, v[2].specular, specular_read))
 		return false;
 	s.affine = true;
 	return true;
@@ -342,7 +367,10 @@ constexpr std::uint8_t corner_orders[8] = {
 	0 | 1 << 2 | 2 << 4, 1 | 0 << 2 | 2 << 4, 0 | 2 << 2 | 1 << 4, 0 | 1 << 2 | 2 << 4,
 	0 | 1 << 2 | 2 << 4, 1 | 2 << 2 | 0 << 4, 2 | 0 << 2 | 1 << 4, 2 | 1 << 2 | 0 << 4};
 
-void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+// The first row whose centre is at or below y subpixels: y / RASTER_SUBPIXEL rounded up.
+RASTER_INLINE int first_row_at(std::int64_t y) { return (int)((y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS); }
+
+RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
 	// Sorted by y, equal rows in the submission order, without a branch.
 	const unsigned order = corner_orders[(sy[1] < sy[0]) | (sy[2] < sy[1]) << 1 | (sy[2] < sy[0]) << 2];
@@ -352,9 +380,9 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 	const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 	s.long_edge_left = area > 0;
 	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
-	s.row_first = (int)raster_ceil_div(y0, RASTER_SUBPIXEL);
-	s.row_split = (int)raster_ceil_div(y1, RASTER_SUBPIXEL);
-	s.row_end = (int)raster_ceil_div(y2, RASTER_SUBPIXEL);
+	s.row_first = first_row_at(y0);
+	s.row_split = first_row_at(y1);
+	s.row_end = first_row_at(y2);
 	// Columns whose centres may be covered: [first, end).
 	const std::int64_t first = (std::min({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
 	const std::int64_t end = (std::max({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
@@ -388,17 +416,18 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 	const float4 rhw = {v[0].rhw, v[1].rhw, v[2].rhw, 1.0f};
 	const int32x4 usable = (rhw > 0.0f) & (rhw < HUGE_VALF);
 	const float4 qs = (float4)(((int32x4)rhw & usable) | ((int32x4)(float4{} + 1.0f) & ~usable));
-	const double q[3] = {qs[0], qs[1], qs[2]};
-	const double q_min = std::min({qs[0], qs[1], qs[2]}), q_max = std::max({qs[0], qs[1], qs[2]});
+	// Neither NaN nor of another sign: min and max without branches.
+	const double q_min = std::min(std::min(qs[0], qs[1]), qs[2]), q_max = std::max(std::max(qs[0], qs[1]), qs[2]);
 	s.flat_diffuse = v[0].diffuse;
 	s.flat_specular = v[0].specular;
-	if (setup_affine(v, block, s, f, q_min, q_max))
+	if (setup_affine(k, v, block, s, f, q_min, q_max))
 		return;
+	const double q[3] = {qs[0], qs[1], qs[2]};
 
 	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
-	const bool textured = block.texture_colour || block.texture_alpha;
-	const bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	const bool specular_or_fog = gouraud && (block.state.specular_enable || block.state.fog_enable);
+	const bool textured = k.textured || k.reference;
+	const bool gouraud = k.gouraud || k.reference;
+	const bool specular_or_fog = (k.gouraud && (k.specular || k.fog)) || k.reference;
 	auto planes = [&](double2 a0, double2 a1, double2 a2, float first[3], float second[3]) {
 		double2 dadx, dady;
 		gradients(f, a0, a1, a2, dadx, dady);
@@ -439,7 +468,7 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 		// straight across one is off by about a quarter of its change of 1/w times the texels
 		// it spans, the same bound as for a whole triangle.
 		double rate = 0.0;   // texels a pixel along a row, at most
-		if (textured)
+		if (k.textured)
 		{
 			const double dq = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]);
 			const double u_most = std::max({std::fabs(a.u), std::fabs(b.u), std::fabs(c.u)});
@@ -454,6 +483,66 @@ void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster
 				s.segment = length;
 				break;
 			}
+	}
+}
+
+// The kinds of set-up: bits of textured, Gouraud, highlights, fog and one level.
+enum
+{
+	SETUP_TEXTURED = 1,
+	SETUP_GOURAUD = 2,
+	SETUP_SPECULAR = 4,
+	SETUP_FOG = 8,
+	SETUP_ONE_LEVEL = 16,
+};
+
+template <int KIND>
+void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+{
+	constexpr setup_kind k{(KIND & SETUP_TEXTURED) != 0, (KIND & SETUP_GOURAUD) != 0, (KIND & SETUP_SPECULAR) != 0, (KIND & SETUP_FOG) != 0,
+		(KIND & SETUP_ONE_LEVEL) != 0, false};
+	setup_triangle_body(k, sx, sy, v, block, s);
+}
+
+// Tests: the state read triangle by triangle, the footprint worked out for every textured
+// triangle and every colour plane made, whether or not a span reads it.
+void setup_triangle_reference(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+{
+	const raster_state &st = block.state;
+	const bool gouraud = st.shade == RASTER_SHADE_GOURAUD;
+	const setup_kind k{block.texture_colour || block.texture_alpha, gouraud, gouraud && st.specular_enable, gouraud && st.fog_enable, false, true};
+	setup_triangle_body(k, sx, sy, v, block, s);
+}
+
+// The set-up made for a block's state.
+raster_setup_function select_setup(const raster_state_block &block, bool reference)
+{
+	if (reference)
+		return setup_triangle_reference;
+	const raster_state &st = block.state;
+	const bool textured = block.texture_colour || block.texture_alpha;
+	const bool gouraud = st.shade == RASTER_SHADE_GOURAUD;
+	// The level and filter choice gives level 0 and one filter for any footprint.
+	const bool one_level = textured && st.mag_filter == st.min_filter && (st.mip_filter == RASTER_MIP_FILTER_NONE || st.texture->level_count == 1);
+	const int kind = (textured ? SETUP_TEXTURED : 0) | (gouraud ? SETUP_GOURAUD : 0) | (gouraud && st.specular_enable ? SETUP_SPECULAR : 0) |
+		(gouraud && st.fog_enable ? SETUP_FOG : 0) | (one_level ? SETUP_ONE_LEVEL : 0);
+	switch (kind)
+	{
+		case 0: return setup_triangle<0>;
+		case SETUP_TEXTURED: return setup_triangle<SETUP_TEXTURED>;
+		case SETUP_TEXTURED | SETUP_ONE_LEVEL: return setup_triangle<SETUP_TEXTURED | SETUP_ONE_LEVEL>;
+		case SETUP_GOURAUD: return setup_triangle<SETUP_GOURAUD>;
+		case SETUP_GOURAUD | SETUP_SPECULAR: return setup_triangle<SETUP_GOURAUD | SETUP_SPECULAR>;
+		case SETUP_GOURAUD | SETUP_FOG: return setup_triangle<SETUP_GOURAUD | SETUP_FOG>;
+		case SETUP_GOURAUD | SETUP_SPECULAR | SETUP_FOG: return setup_triangle<SETUP_GOURAUD | SETUP_SPECULAR | SETUP_FOG>;
+		case SETUP_TEXTURED | SETUP_GOURAUD: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_FOG: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_FOG>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR | SETUP_FOG: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR | SETUP_FOG>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_ONE_LEVEL: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_ONE_LEVEL>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR | SETUP_ONE_LEVEL: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR | SETUP_ONE_LEVEL>;
+		case SETUP_TEXTURED | SETUP_GOURAUD | SETUP_FOG | SETUP_ONE_LEVEL: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_FOG | SETUP_ONE_LEVEL>;
+		default: return setup_triangle<SETUP_TEXTURED | SETUP_GOURAUD | SETUP_SPECULAR | SETUP_FOG | SETUP_ONE_LEVEL>;
 	}
 }
 

@@ -18,14 +18,17 @@
 #include "engine/platform/raster/raster_setup_body.h"
 
 raster_span_functions raster_select_spans_avx2(const raster_state_block &block);
-raster_setup_function raster_select_setup_avx2(void);
+raster_setup_function raster_select_setup_avx2(const raster_state_block &block, bool reference);
 
 namespace
 {
 bool generic_spans = false;
+bool reference_setup = false;
 }
 
 void raster_use_generic_spans(bool generic) { generic_spans = generic; }
+
+void raster_use_reference_setup(bool reference) { reference_setup = reference; }
 
 bool raster_stamps_enabled = true;
 
@@ -38,11 +41,11 @@ raster_span_functions raster_select_span_functions(const raster_state_block &blo
 	return avx2 && !generic_spans ? raster_select_spans_avx2(block) : select_spans(block);
 }
 
-raster_setup_function raster_select_setup_function(void)
+raster_setup_function raster_select_setup_function(const raster_state_block &block)
 {
 	// Four doubles a register where the machine has them; the same values either way.
 	static const bool avx2 = __builtin_cpu_supports("avx2");
-	return avx2 && !generic_spans ? raster_select_setup_avx2() : setup_triangle;
+	return avx2 && !generic_spans ? raster_select_setup_avx2(block, reference_setup) : select_setup(block, reference_setup);
 }
 
 void raster_draw_fragment(const raster_tile_context &tile, const raster_state_block &block, int x, int y, const raster_fragment &f)

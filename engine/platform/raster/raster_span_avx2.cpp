@@ -31,7 +31,7 @@ raster_span_functions raster_select_spans_avx2(const raster_state_block &block)
 	return select_spans(block);
 }
 
-raster_setup_function raster_select_setup_avx2(void) { return setup_triangle; }
+raster_setup_function raster_select_setup_avx2(const raster_state_block &block, bool reference) { return select_setup(block, reference); }
 
 #if defined(__clang__)
 #pragma clang attribute pop
