@@ -974,6 +974,55 @@ TEST(raster, every_way_of_submitting_triangles_draws_the_same_picture)
 	raster_destroy_texture(texture);
 }
 
+// A fan is recorded from its vertices stored once a call, in groups of four with the last
+// group short: every length draws and counts what its triangles draw one at a time, also
+// with a vertex no triangle may draw with and with triangles that face away.
+TEST(raster, fans_of_every_length_draw_what_their_triangles_draw_alone)
+{
+	worker_count_guard guard;
+	std::mt19937 r(23);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	for (int length = 3; length <= 11; length++)
+	{
+		std::vector<raster_vertex> fan;
+		fan.push_back(make_vertex(40.0f + unit(r), 30.0f + unit(r), (std::uint32_t)r() | 0xFF000000u));
+		for (int i = 1; i < length; i++)
+		{
+			// Spokes mostly clockwise, now and then back (facing away).
+			const float angle = (float)i * 0.6f - (r() % 4 == 0 ? 1.5f : 0.0f), reach = 10.0f + 25.0f * unit(r);
+			fan.push_back(make_vertex(40.0f + reach * std::cos(angle), 30.0f + reach * std::sin(angle), (std::uint32_t)r() | 0xFF000000u));
+		}
+		if (length % 3 == 0)
+			fan[(size_t)(length - 2)].y = NAN;
+		for (int workers : {1, 3})
+		{
+			raster_set_worker_count(workers);
+			auto draw = [&](bool whole) {
+				test_target t(80, 60);
+				raster_state s = plain_state();
+				s.cull = RASTER_CULL_CCW;
+				raster_set_state(&s);
+				const raster_statistics before = *raster_get_statistics();
+				if (whole)
+					raster_draw_triangle_fan(fan.data(), length);
+				else
+					for (int i = 1; i + 1 < length; i++)
+					{
+						const raster_vertex one[3] = {fan[0], fan[(size_t)i], fan[(size_t)i + 1]};
+						raster_draw_triangle_fan(one, 3);
+					}
+				raster_finish();
+				const raster_statistics &after = *raster_get_statistics();
+				return std::make_tuple(t.colour, after.triangles_submitted - before.triangles_submitted, after.triangles_culled - before.triangles_culled);
+			};
+			const auto whole = draw(true), alone = draw(false);
+			EXPECT_TRUE(std::get<0>(whole) == std::get<0>(alone)) << length << " vertices, " << workers << " workers";
+			EXPECT_EQ(std::get<1>(whole), std::get<1>(alone)) << length << " vertices";
+			EXPECT_EQ(std::get<2>(whole), std::get<2>(alone)) << length << " vertices";
+		}
+	}
+}
+
 TEST(raster, indices_past_the_vertices_are_fatal)
 {
 	test_target t(16, 16);

@@ -42,7 +42,6 @@ struct primitive
 
 	std::uint32_t vertex[3];   // in the store; a clear: its flags and values
 	std::uint32_t block;
-	std::int32_t sx[3], sy[3];   // a triangle's corners snapped
 	// The tiles it touches, inclusive; empty when the first passes the last.
 	std::uint16_t tile_x0, tile_y0, tile_x1, tile_y1;
 	primitive_kind kind;
@@ -88,31 +87,47 @@ struct chunk
 };
 std::unique_ptr<chunk> chunks[max_chunks];
 
+// Calls are recorded in parts that fit the store and the record at once.
+constexpr int part_vertices = 1 << 16;
+constexpr int part_indices = 3 * (part_vertices / 3);
+
+// A vertex's position snapped to subpixels, kept beside it in the store: a triangle's
+// record holds only the places of its corners.
+struct snapped_point
+{
+	std::int32_t x, y;
+};
+
 // The frame's vertices, each copied once per draw call that uses it (triangles of an
-// indexed mesh share theirs), in blocks made once and kept: workers read them while the
-// caller adds more. Room for three vertices a primitive of a whole record, and a call's
-// worth more; a fuller store ends the frame's part like the record does.
-constexpr int store_block_shift = 16;
-constexpr std::uint32_t store_block_size = 1u << store_block_shift;
-constexpr int store_blocks = (3 * chunk_size * max_chunks) / store_block_size + 2;
-constexpr std::uint32_t store_capacity = (std::uint32_t)store_blocks * store_block_size;
-// The blocks are looked up by the workers' set-up for every vertex, so they keep lines of
+// indexed mesh share theirs) with its snapped position, in one allocation made once and
+// kept (pages never written are never touched): workers read it while the caller adds
+// more. Room for three vertices a primitive of a whole record, and a call's worth more; a
+// fuller store ends the frame's part like the record does.
+constexpr std::uint32_t store_capacity = 3 * chunk_size * max_chunks + part_vertices;
+// The pointers are read by the workers' set-up for every vertex, so they keep a line of
 // their own: a line shared with the top, which the caller moves at every vertex it stores,
 // would go back and forth between the cores all through the recording.
-struct alignas(64) vertex_blocks
+struct alignas(64) vertex_store
 {
-	std::unique_ptr<raster_vertex[]> block[store_blocks];
+	std::unique_ptr<raster_vertex[]> vertices;
+	std::unique_ptr<snapped_point[]> points;
 };
-vertex_blocks store;
+vertex_store store;
 alignas(64) std::uint32_t store_top = 0;
 // Each chunk's tile starts (its offsets), stored by its set-up: a tile reads them from
 // every chunk, and through the chunks each read would wait on another.
 const std::uint32_t *chunk_offsets[max_chunks];
 int chunk_count = 0;         // chunks of this frame; the last one is being filled
-// The frame part being recorded, never 0 (a chunk not yet set up holds an older one).
-std::uint32_t frame_part = 1;
-// The chunks of the part once it is closed: items of its job from there on draw tiles.
-std::atomic<int> frame_chunks{INT_MAX};
+// What the workers read at every item and chunk, on a line of its own: the caller writes
+// the words around it (the state, the chunk being filled) all through the recording.
+struct alignas(64) frame_words
+{
+	// The frame part being recorded, never 0 (a chunk not yet set up holds an older one).
+	std::uint32_t part = 1;
+	// The chunks of the part once it is closed: items of its job from there on draw tiles.
+	std::atomic<int> chunks{INT_MAX};
+};
+frame_words frame;
 chunk *filling = nullptr;
 // The busiest tiles first, so that no worker starts a long one last. With several workers
 // the order is the last part's, since tiles start before every chunk is binned.
@@ -120,7 +135,7 @@ std::vector<int> tile_order;
 // The entries of each tile in the frame, counted as it is drawn (by the chunks' set-up
 // the workers would share the counts' lines, a chunk's many tiles at a time).
 std::vector<std::uint32_t> tile_load;
-std::vector<std::uint64_t> tile_keys;
+std::vector<int> tile_scratch;
 
 // With several workers each thread first draws the tiles it drew in the last frame, whose
 // pixels are still in its caches (a tile drawn by another thread than the frame before
@@ -254,33 +269,15 @@ inline int record_room(void)
 
 inline const raster_vertex &stored(std::uint32_t i)
 {
-	return store.block[i >> store_block_shift][i & (store_block_size - 1)];
+	return store.vertices[i];
 }
 
-// Copies vertices to the store, which has room for them; returns the first one's place.
-std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
+// A vertex alone to the store, which has room for it; its snapped position is left unset
+// where no triangle uses it.
+inline std::uint32_t store_vertex(const raster_vertex &v, snapped_point point = {})
 {
-	const std::uint32_t first = store_top;
-	while (count)
-	{
-		const std::uint32_t b = store_top >> store_block_shift, at = store_top & (store_block_size - 1);
-		if (!store.block[b])
-			store.block[b].reset(new raster_vertex[store_block_size]);   // not cleared: written before use
-		const std::uint32_t n = std::min(count, store_block_size - at);
-		std::memcpy(&store.block[b][at], v, n * sizeof *v);
-		v += n;
-		count -= n;
-		store_top += n;
-	}
-	return first;
-}
-
-inline std::uint32_t store_vertex(const raster_vertex &v)
-{
-	const std::uint32_t at = store_top & (store_block_size - 1);
-	if (at == 0 && !store.block[store_top >> store_block_shift])
-		return store_vertices(&v, 1);
-	store.block[store_top >> store_block_shift][at] = v;
+	store.vertices[store_top] = v;
+	store.points[store_top] = point;
 	return store_top++;
 }
 
@@ -325,62 +322,99 @@ inline int4 inside(float4 xs, float4 ys)
 // smallest x of a triangle tells whether it has one.
 constexpr std::int32_t unusable = -(1 << 30);
 
-// The snapped positions of the vertices of the draw call being recorded.
-std::vector<std::int32_t> call_sx, call_sy;
-
-void snap_vertices(const raster_vertex *v, int count)
+// Four vertices' positions snapped into points; a position outside the coordinate range
+// snaps to an x of unusable.
+inline void snap_four(float4 xs, float4 ys, snapped_point *points)
 {
-	if (call_sx.size() < (size_t)count + 3)
-	{
-		call_sx.resize((size_t)count + 3);
-		call_sy.resize((size_t)count + 3);
-	}
-	for (int i = 0; i < count; i += 4)
-	{
-		// The last group repeats its last vertex: the lanes past the end are written, never read.
-		const int k1 = std::min(i + 1, count - 1), k2 = std::min(i + 2, count - 1), k3 = std::min(i + 3, count - 1);
-		const float4 xs = {v[i].x, v[k1].x, v[k2].x, v[k3].x}, ys = {v[i].y, v[k1].y, v[k2].y, v[k3].y};
-		const int4 in = inside(xs, ys);
-		// Lanes outside snap a zero instead: converting NaN is undefined.
-		const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
-		const int4 x = (ix & in) | (unusable & ~in);
-		std::memcpy(&call_sx[(size_t)i], &x, sizeof x);
-		std::memcpy(&call_sy[(size_t)i], &iy, sizeof iy);
-	}
+	const int4 in = inside(xs, ys);
+	// Lanes outside snap a zero instead: converting NaN is undefined.
+	const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
+	const __m128i x = (__m128i)((ix & in) | (unusable & ~in)), y = (__m128i)iy;
+	_mm_storeu_si128((__m128i *)points, _mm_unpacklo_epi32(x, y));
+	_mm_storeu_si128((__m128i *)(points + 2), _mm_unpackhi_epi32(x, y));
 }
 
-// The tiles a triangle touches from its snapped corners; false where it is culled or
-// draws nothing on the target.
-inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint16_t tiles[4])
+// Copies vertices to the store with their snapped positions, four at a time while they
+// are at hand; the store has room for them. Returns the first one's place.
+std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
 {
-	// Tiles are found before the triangle's record opens the frame: the frame's rows first
-	// (the worker count or the forced rows may have changed since the last).
+	const std::uint32_t first = store_top;
+	raster_vertex *to = &store.vertices[first];
+	snapped_point *points = &store.points[first];
+	std::uint32_t i = 0;
+	for (; i + 4 <= count; i += 4)
+	{
+		std::memcpy(to + i, v + i, 4 * sizeof *v);
+		snap_four(float4{v[i].x, v[i + 1].x, v[i + 2].x, v[i + 3].x}, float4{v[i].y, v[i + 1].y, v[i + 2].y, v[i + 3].y}, points + i);
+	}
+	if (i < count)
+	{
+		// The last group repeats its last vertex; only the points of its vertices are kept.
+		const std::uint32_t n = count - i, k1 = i + (n > 1), k2 = i + (n > 2 ? 2 : n - 1);
+		std::memcpy(to + i, v + i, n * sizeof *v);
+		snapped_point group[4];
+		snap_four(float4{v[i].x, v[k1].x, v[k2].x, v[k2].x}, float4{v[i].y, v[k1].y, v[k2].y, v[k2].y}, group);
+		std::memcpy(points + i, group, n * sizeof *points);
+	}
+	store_top += count;
+	return first;
+}
+
+// What a call's triangles are tested and binned against, read once a call.
+struct call_limits
+{
+	int last_x, last_y;          // the target's last column and row
+	int row_shift;
+	std::int64_t smallest_area;  // kept from here up: 1 where counter-clockwise ones are culled
+};
+
+inline call_limits limits_of_call(void)
+{
+	// The frame's rows first: the worker count or the forced rows may have changed since the
+	// last frame.
 	if (!tiles_chosen)
 		choose_tiles();
-	const int min_x = std::min({x0, x1, x2});
+	return {target.width - 1, target.height - 1, tile_row_shift, current_state.cull == RASTER_CULL_CCW ? 1 : INT64_MIN};
+}
+
+// The first and last column and row of the tiles a primitive touches.
+struct tile_span
+{
+	int x0, y0, x1, y1;
+};
+
+// The tiles a triangle touches from its snapped corners; false where it is culled
+// (counted) or draws nothing on the target.
+inline __attribute__((always_inline)) bool triangle_tiles(const call_limits &limits, snapped_point a, snapped_point b, snapped_point c, std::uint64_t &culled, tile_span &tiles)
+{
+	// Plain values and selections: through std::min and std::max's references the corners
+	// went to memory and back.
+	const int x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y, x2 = c.x, y2 = c.y;
+	const int low_x = x0 < x1 ? x0 : x1, high_x = x0 < x1 ? x1 : x0;
+	const int low_y = y0 < y1 ? y0 : y1, high_y = y0 < y1 ? y1 : y0;
+	const int min_x = low_x < x2 ? low_x : x2;
 	const std::int64_t area = (std::int64_t)(x1 - x0) * (y2 - y0) - (std::int64_t)(x2 - x0) * (y1 - y0);
 	// area > 0 is clockwise on the screen (y grows downward).
-	if (min_x == unusable || area == 0 || (current_state.cull == RASTER_CULL_CCW && area < 0))
+	if ((min_x == unusable) | (area == 0) | (area < limits.smallest_area))
 	{
-		statistics.triangles_culled++;
+		culled++;
 		return false;
 	}
-	const int max_x = std::max({x0, x1, x2});
-	const int min_y = std::min({y0, y1, y2});
-	const int max_y = std::max({y0, y1, y2});
+	const int max_x = high_x > x2 ? high_x : x2;
+	const int min_y = low_y < y2 ? low_y : y2;
+	const int max_y = high_y > y2 ? high_y : y2;
 	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
 	// triangle that draws nothing there. (n + 15) >> 4 is n / 16 rounded up.
-	const int px0 = std::max((min_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, 0);
-	const int px1 = std::min(((max_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, target.width - 1);
-	const int py0 = std::max((min_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, 0);
-	const int py1 = std::min(((max_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, target.height - 1);
-	if (px0 > px1 || py0 > py1)
+	int px0 = (min_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, py0 = (min_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
+	int px1 = ((max_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, py1 = ((max_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1;
+	px0 = px0 > 0 ? px0 : 0;
+	py0 = py0 > 0 ? py0 : 0;
+	px1 = px1 < limits.last_x ? px1 : limits.last_x;
+	py1 = py1 < limits.last_y ? py1 : limits.last_y;
+	if ((px0 > px1) | (py0 > py1))
 		return false;
 	static_assert(RASTER_TILE_WIDTH == 128, "tile columns by shifts");
-	tiles[0] = (std::uint16_t)(px0 >> 7);
-	tiles[1] = (std::uint16_t)(py0 >> tile_row_shift);
-	tiles[2] = (std::uint16_t)(px1 >> 7);
-	tiles[3] = (std::uint16_t)(py1 >> tile_row_shift);
+	tiles = {px0 >> 7, py0 >> limits.row_shift, px1 >> 7, py1 >> limits.row_shift};
 	return true;
 }
 
@@ -389,26 +423,63 @@ inline __attribute__((always_inline)) bool triangle_tiles(std::int32_t x0, std::
 // to the vertices stored.
 void make_room(int primitives, int vertices)
 {
+	if (!store.vertices)
+	{
+		// Not cleared: written before use.
+		store.vertices.reset(new raster_vertex[store_capacity]);
+		store.points.reset(new snapped_point[store_capacity]);
+	}
 	if (record_room() < primitives || store_top + (std::uint32_t)vertices > store_capacity)
 		raster_finish();
 }
 
-// A triangle whose vertices are in the store already; the record has room for it.
-inline void record_triangle(const std::uint16_t tiles[4], std::uint32_t a, std::uint32_t b, std::uint32_t c, const std::int32_t sx[3], const std::int32_t sy[3])
+inline void set_triangle_tiles(primitive &p, const tile_span &tiles)
 {
-	// Written in place: a record built on the stack and copied stalls on every load.
-	primitive &p = next_primitive();
-	std::memcpy(p.sx, sx, sizeof p.sx);
-	std::memcpy(p.sy, sy, sizeof p.sy);
-	p.kind = PRIMITIVE_TRIANGLE;
-	p.block = current_block();
-	p.vertex[0] = a;
-	p.vertex[1] = b;
-	p.vertex[2] = c;
-	p.tile_x0 = tiles[0];
-	p.tile_y0 = tiles[1];
-	p.tile_x1 = tiles[2];
-	p.tile_y1 = tiles[3];
+	p.tile_x0 = (std::uint16_t)tiles.x0;
+	p.tile_y0 = (std::uint16_t)tiles.y0;
+	p.tile_x1 = (std::uint16_t)tiles.x1;
+	p.tile_y1 = (std::uint16_t)tiles.y1;
+}
+
+// Records the triangles of a call whose vertices are in the store already, at base plus
+// their indices; the record has room for them. What is the same for all of them (the
+// limits, the chunk's block and room) is found once a call and once a chunk.
+void record_triangles(const std::uint16_t *indices, int index_count, std::uint32_t base)
+{
+	const call_limits limits = limits_of_call();
+	const snapped_point *points = store.points.get();
+	std::uint64_t culled = 0;
+	primitive *p = nullptr, *end = nullptr;
+	std::uint32_t block = 0;
+	for (int i = 0; i < index_count; i += 3)
+	{
+		const std::uint32_t a = base + indices[i], b = base + indices[i + 1], c = base + indices[i + 2];
+		tile_span tiles;
+		if (!triangle_tiles(limits, points[a], points[b], points[c], culled, tiles))
+			continue;
+		if (p == end)
+		{
+			// A chunk is made available to the workers only when full, with its count set.
+			if (p)
+				filling->count = chunk_size;
+			if (!filling || filling->count == chunk_size)
+				start_chunk();
+			block = current_block();
+			p = filling->primitives + filling->count;
+			end = filling->primitives + chunk_size;
+		}
+		// Written in place: a record built on the stack and copied stalls on every load.
+		p->vertex[0] = a;
+		p->vertex[1] = b;
+		p->vertex[2] = c;
+		p->block = block;
+		set_triangle_tiles(*p, tiles);
+		p->kind = PRIMITIVE_TRIANGLE;
+		p++;
+	}
+	if (p)
+		filling->count = (int)(p - filling->primitives);
+	statistics.triangles_culled += culled;
 }
 
 // A triangle on its own: its vertices are stored only when it is recorded.
@@ -418,16 +489,24 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	const float4 xs = {a.x, b.x, c.x, 0.0f}, ys = {a.y, b.y, c.y, 0.0f};
 	const int4 in = inside(xs, ys);
 	const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
-	std::uint16_t tiles[4];
-	if (!triangle_tiles(in[0] & in[1] & in[2] ? ix[0] : unusable, iy[0], ix[1], iy[1], ix[2], iy[2], tiles))
+	const snapped_point corners[3] = {{in[0] & in[1] & in[2] ? ix[0] : unusable, iy[0]}, {ix[1], iy[1]}, {ix[2], iy[2]}};
+	tile_span tiles;
+	std::uint64_t culled = 0;
+	const bool drawn = triangle_tiles(limits_of_call(), corners[0], corners[1], corners[2], culled, tiles);
+	statistics.triangles_culled += culled;
+	if (!drawn)
 		return;
-	const std::int32_t sx[3] = {ix[0], ix[1], ix[2]}, sy[3] = {iy[0], iy[1], iy[2]};
 	make_room(1, 3);
-	const std::uint32_t first = store_top;
-	store_vertex(a);
-	store_vertex(b);
-	store_vertex(c);
-	record_triangle(tiles, first, first + 1, first + 2, sx, sy);
+	const std::uint32_t first = store_vertex(a, corners[0]);
+	store_vertex(b, corners[1]);
+	store_vertex(c, corners[2]);
+	primitive &p = next_primitive();
+	p.kind = PRIMITIVE_TRIANGLE;
+	p.block = current_block();
+	p.vertex[0] = first;
+	p.vertex[1] = first + 1;
+	p.vertex[2] = first + 2;
+	set_triangle_tiles(p, tiles);
 }
 
 int pixel_of(float f) { return (int)std::floor(f + 0.5f); }
@@ -479,7 +558,9 @@ void setup_chunk(void *, int index)
 		{
 			const raster_state_block &block = c.blocks[p.block];
 			const raster_vertex v[3] = {stored(p.vertex[0]), stored(p.vertex[1]), stored(p.vertex[2])};
-			block.setup(p.sx, p.sy, v, block, s);
+			const snapped_point &a = store.points[p.vertex[0]], &b = store.points[p.vertex[1]], &c = store.points[p.vertex[2]];
+			const std::int32_t sx[3] = {a.x, b.x, c.x}, sy[3] = {a.y, b.y, c.y};
+			block.setup(sx, sy, v, block, s);
 		}
 		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
 			offsets[p.tile_y0 * tiles_x + p.tile_x0]++;
@@ -512,7 +593,7 @@ void setup_chunk(void *, int index)
 					entries[--offsets[ty * tiles_x + tx]] = (std::uint16_t)i;
 	}
 	chunk_offsets[index] = offsets;
-	c.ready.store(frame_part, std::memory_order_release);
+	c.ready.store(frame.part, std::memory_order_release);
 	c.ready.notify_all();
 }
 
@@ -684,7 +765,7 @@ void draw_tile(int index)
 	// for this tile: their starts are asked for some chunks ahead, as the loop would
 	// otherwise wait for each in turn. With several workers the last chunks may still be
 	// set up: a tile waits for each chunk it reaches, not for all of them.
-	const std::uint32_t part = frame_part;
+	const std::uint32_t part = frame.part;
 	auto ready = [&](int n) { return chunks[n]->ready.load(std::memory_order_acquire) == part; };
 	constexpr int ahead = 16;
 	for (int n = 0; n < std::min(ahead, chunk_count); n++)
@@ -808,7 +889,7 @@ void draw_owned_tiles(void *, int)
 // thread that draws tiles (see raster_finish).
 void frame_item(void *, int index)
 {
-	if (index < frame_chunks.load(std::memory_order_relaxed))
+	if (index < frame.chunks.load(std::memory_order_relaxed))
 		setup_chunk(nullptr, index);
 	else
 		draw_owned_tiles(nullptr, index);
@@ -818,15 +899,39 @@ void frame_item(void *, int index)
 // others waiting. The pixels do not depend on the order.
 void order_tiles(void)
 {
-	// Sorted as keys, the load inverted above the tile: the most loaded first, ties in order.
+	// Sorted a byte of the load at a time from the lowest, each pass keeping the order of
+	// the one before (ties stay in tile order): a frame's loads differ in one or two bytes,
+	// and the other passes are skipped.
 	const int tile_count = tiles_x * tiles_y;
-	tile_keys.resize((size_t)tile_count);
-	for (int t = 0; t < tile_count; t++)
-		tile_keys[(size_t)t] = (std::uint64_t)~tile_load[(size_t)t] << 32 | (std::uint32_t)t;
-	std::sort(tile_keys.begin(), tile_keys.end());
 	tile_order.resize((size_t)tile_count);
+	tile_scratch.resize((size_t)tile_count);
+	int *order = tile_order.data(), *scratch = tile_scratch.data();
+	const std::uint32_t *load = tile_load.data();
+	std::uint32_t any = 0, all = ~0u;
 	for (int t = 0; t < tile_count; t++)
-		tile_order[(size_t)t] = (int)(std::uint32_t)tile_keys[(size_t)t];
+	{
+		order[t] = t;
+		any |= load[t];
+		all &= load[t];
+	}
+	int passes = 0;
+	for (int shift = 0; shift < 32; shift += 8)
+	{
+		if ((((any ^ all) >> shift) & 255) == 0)
+			continue;
+		// The most loaded first: by 255 minus the byte.
+		int starts[257] = {};
+		for (int i = 0; i < tile_count; i++)
+			starts[256 - (load[order[i]] >> shift & 255)]++;
+		for (int d = 1; d < 257; d++)
+			starts[d] += starts[d - 1];
+		for (int i = 0; i < tile_count; i++)
+			scratch[starts[255 - (load[order[i]] >> shift & 255)]++] = order[i];
+		std::swap(order, scratch);
+		passes++;
+	}
+	if (passes & 1)
+		tile_order.swap(tile_scratch);
 }
 }
 
@@ -936,23 +1041,12 @@ void draw_indexed_part(const raster_vertex *vertices, int vertex_count, const st
 	statistics.triangles_submitted += (std::uint64_t)(index_count / 3);
 	make_room(index_count / 3, used);
 	const std::uint32_t first = store_vertices(vertices + lowest, (std::uint32_t)used);
-	snap_vertices(vertices + lowest, used);
-	const std::int32_t *sx = call_sx.data(), *sy = call_sy.data();
-	for (i = 0; i < index_count; i += 3)
-	{
-		const int a = indices[i] - lowest, b = indices[i + 1] - lowest, c = indices[i + 2] - lowest;
-		std::uint16_t tiles[4];
-		if (triangle_tiles(sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], tiles))
-		{
-			const std::int32_t x[3] = {sx[a], sx[b], sx[c]}, y[3] = {sy[a], sy[b], sy[c]};
-			record_triangle(tiles, first + (std::uint32_t)a, first + (std::uint32_t)b, first + (std::uint32_t)c, x, y);
-		}
-	}
+	// The store's places are the indices moved by first - lowest (unsigned: it wraps back).
+	record_triangles(indices, index_count, first - (std::uint32_t)lowest);
 }
 
-// Calls are recorded in parts that fit the store and the record at once.
-constexpr int part_vertices = 1 << 16;
-constexpr int part_indices = 3 * (part_vertices / 3);
+// A fan's corners as indices: 0, i, i + 1.
+std::vector<std::uint16_t> fan_indices;
 }
 
 void raster_draw_indexed_triangles(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
@@ -976,17 +1070,16 @@ void raster_draw_triangle_fan(const raster_vertex *vertices, int vertex_count)
 	statistics.triangles_submitted += (std::uint64_t)(vertex_count - 2);
 	make_room(vertex_count - 2, vertex_count);
 	const std::uint32_t first = store_vertices(vertices, (std::uint32_t)vertex_count);
-	snap_vertices(vertices, vertex_count);
-	const std::int32_t *sx = call_sx.data(), *sy = call_sy.data();
+	const size_t index_count = 3 * (size_t)(vertex_count - 2);
+	if (fan_indices.size() < index_count)
+		fan_indices.resize(index_count);
 	for (int i = 1; i + 1 < vertex_count; i++)
 	{
-		std::uint16_t tiles[4];
-		if (triangle_tiles(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1], tiles))
-		{
-			const std::int32_t x[3] = {sx[0], sx[i], sx[i + 1]}, y[3] = {sy[0], sy[i], sy[i + 1]};
-			record_triangle(tiles, first, first + (std::uint32_t)i, first + (std::uint32_t)i + 1, x, y);
-		}
+		fan_indices[3 * (size_t)i - 3] = 0;
+		fan_indices[3 * (size_t)i - 2] = (std::uint16_t)i;
+		fan_indices[3 * (size_t)i - 1] = (std::uint16_t)(i + 1);
 	}
+	record_triangles(fan_indices.data(), (int)index_count, first);
 }
 
 void raster_draw_indexed_lines(const raster_vertex *vertices, int vertex_count, const std::uint16_t *indices, int index_count)
@@ -1057,12 +1150,12 @@ void raster_finish(void)
 				tile_order[(size_t)t] = t;
 		}
 		share_tiles(workers);
-		frame_chunks.store(chunk_count, std::memory_order_relaxed);
+		frame.chunks.store(chunk_count, std::memory_order_relaxed);
 		raster_close_job(chunk_count + workers);
-		frame_chunks.store(INT_MAX, std::memory_order_relaxed);
+		frame.chunks.store(INT_MAX, std::memory_order_relaxed);
 		order_tiles();
 	}
-	frame_part = frame_part == UINT32_MAX ? 1 : frame_part + 1;
+	frame.part = frame.part == UINT32_MAX ? 1 : frame.part + 1;
 	chunk_count = 0;
 	filling = nullptr;
 	// The current state stays; its block is made again for the next primitive.
