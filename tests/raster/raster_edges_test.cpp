@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,129 @@ struct stamps_guard
 {
 	~stamps_guard() { raster_use_stamps(true); }
 };
+}
+
+// The two set-up builds work differently (the AVX2 one sorts the corners, rounds rows and
+// columns and stores the fixed-point planes in vector lanes) and must make the same
+// records: every field a span reads, for every kind of state (textured or not, levels
+// blended or one level, flat or Gouraud, highlights, fog), from triangles of every size
+// and place: stamps, larger ones, slivers, flat tops and bottoms, corners across the
+// coordinate range, 1/w the same at the corners or not (affine and perspective ones).
+TEST(raster_edges, both_set_up_builds_make_the_same_records)
+{
+	generic_setup_guard guard;
+	stamps_guard stamps;
+	raster_texture *textures[] = {nullptr, raster_create_texture(RASTER_TEXEL_565, 64, 64, 7), raster_create_texture(RASTER_TEXEL_4444, 24, 40, 1),
+		raster_create_texture(RASTER_TEXEL_565, 256, 128, 9)};
+	std::mt19937 random(53);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	for (int i = 0; i < 40000; i++)
+	{
+		raster_state_block block{};
+		raster_state &st = block.state;
+		st.texture = textures[i % 4];
+		block.texture_colour = st.texture && i % 3 != 1;
+		block.texture_alpha = st.texture && i % 3 != 2;
+		st.mag_filter = (std::uint8_t)(i / 4 % 2 ? RASTER_FILTER_LINEAR : RASTER_FILTER_POINT);
+		st.min_filter = (std::uint8_t)(i / 8 % 3 == 0 ? (int)RASTER_FILTER_POINT : (int)st.mag_filter);
+		st.mip_filter = (std::uint8_t)(i / 5 % NUM_RASTER_MIP_FILTERS);
+		st.address_u = (std::uint8_t)(i / 7 % NUM_RASTER_ADDRESSES);
+		st.address_v = (std::uint8_t)(i / 11 % NUM_RASTER_ADDRESSES);
+		st.shade = (std::uint8_t)(i / 2 % 4 ? RASTER_SHADE_GOURAUD : RASTER_SHADE_FLAT);
+		st.specular_enable = (std::uint8_t)(i / 3 % 2);
+		st.fog_enable = (std::uint8_t)(i / 6 % 2);
+		raster_use_stamps(i % 8 != 0);
+		// Corners within a few pixels (stamps), up to some tens, or anywhere in the
+		// coordinate range; a third corner near the line through the others (slivers); a
+		// flat top or bottom.
+		const int shape = i % 5;
+		const float size = shape == 0 ? 1.0f + 4.0f * unit(random) : shape == 1 ? 4.0f + 60.0f * unit(random) : shape == 2 ? 32000.0f * unit(random) : 8.0f;
+		const float x = -16000.0f + 32000.0f * unit(random), y = i % 3 ? -40.0f + 1100.0f * unit(random) : -16000.0f + 32000.0f * unit(random);
+		const float density = std::exp2(-6.0f + 12.0f * unit(random)) / 32.0f, rhw = 0.01f + 2.0f * unit(random);
+		const float spread = i % 3 ? 0.0f : 1.5f * unit(random);
+		std::int32_t sx[3], sy[3];
+		raster_vertex v[3];
+		for (int k = 0; k < 3; k++)
+		{
+			float dx = size * (unit(random) - 0.5f), dy = size * (unit(random) - 0.5f);
+			if (shape == 3 && k == 2)
+			{
+				const float along = unit(random);
+				dx = v[0].x - x + (v[1].x - v[0].x) * along + 0.1f * unit(random);
+				dy = v[0].y - y + (v[1].y - v[0].y) * along + 0.1f * unit(random);
+			}
+			if (shape == 4 && k == 1)
+				dy = v[0].y - y;
+			const float px = std::clamp(x + dx, -16383.0f, 16383.0f), py = std::clamp(y + dy, -16383.0f, 16383.0f);
+			v[k] = make_vertex(px, py, (std::uint32_t)random(), 4.0f * unit(random) - 2.0f + dx * density, 4.0f * unit(random) - 2.0f + dy * density,
+				-0.2f + 1.4f * unit(random), rhw * (1.0f + spread * unit(random)), (std::uint32_t)random());
+			sx[k] = (std::int32_t)std::floor(px * 16.0f + 0.5f);
+			sy[k] = (std::int32_t)std::floor(py * 16.0f + 0.5f);
+		}
+		raster_triangle_setup s[2];
+		for (int generic = 0; generic < 2; generic++)
+		{
+			raster_use_generic_spans(generic);
+			raster_select_setup_function(block)(sx, sy, v, block, s[generic]);
+		}
+		const raster_triangle_setup &a = s[0], &b = s[1];
+		const auto where = [&] {
+			return ::testing::Message() << "triangle " << i << ", corners " << sx[0] << "," << sy[0] << " " << sx[1] << "," << sy[1] << " " << sx[2] << "," << sy[2];
+		};
+		ASSERT_EQ(a.long_edge_left, b.long_edge_left) << where();
+		ASSERT_EQ(a.row_first, b.row_first) << where();
+		ASSERT_EQ(a.row_split, b.row_split) << where();
+		ASSERT_EQ(a.row_end, b.row_end) << where();
+		ASSERT_EQ(a.stamp, b.stamp) << where();
+		if (a.stamp)
+		{
+			ASSERT_EQ(a.stamp_mask, b.stamp_mask) << where();
+			ASSERT_EQ(a.stamp_x, b.stamp_x) << where();
+		}
+		const auto same_edge = [](const raster_edge_step &e, const raster_edge_step &f) {
+			return e.q == f.q && e.r == f.r && e.step_q == f.step_q && e.step_r == f.step_r && e.d == f.d;
+		};
+		if (!a.stamp)
+		{
+			ASSERT_TRUE(a.row_first >= a.row_end || same_edge(a.long_edge, b.long_edge)) << where();
+			ASSERT_TRUE(a.row_first >= a.row_split || same_edge(a.upper_edge, b.upper_edge)) << where();
+			ASSERT_TRUE(a.row_split >= a.row_end || same_edge(a.lower_edge, b.lower_edge)) << where();
+		}
+		ASSERT_EQ(a.flat_diffuse, b.flat_diffuse) << where();
+		ASSERT_EQ(a.flat_specular, b.flat_specular) << where();
+		ASSERT_EQ(a.affine, b.affine) << where();
+		if (a.affine)
+		{
+			const bool textured = block.texture_colour || block.texture_alpha;
+			for (int c = 0; c < NUM_RASTER_AFFINE_CHANNELS; c++)
+			{
+				// Texels where there is a texture, the second level's where levels are blended.
+				if ((c == RASTER_AFFINE_U || c == RASTER_AFFINE_V) && !textured)
+					continue;
+				if ((c == RASTER_AFFINE_U1 || c == RASTER_AFFINE_V1) && !(textured && a.mip_blend))
+					continue;
+				ASSERT_EQ(a.affine_base[c], b.affine_base[c]) << where() << ", channel " << c;
+				ASSERT_EQ(a.affine_dx[c], b.affine_dx[c]) << where() << ", channel " << c;
+				ASSERT_EQ(a.affine_dy[c], b.affine_dy[c]) << where() << ", channel " << c;
+			}
+			if (textured)
+			{
+				ASSERT_EQ(a.level0, b.level0) << where();
+				ASSERT_EQ(a.level1, b.level1) << where();
+				ASSERT_EQ(a.filter, b.filter) << where();
+				ASSERT_EQ(a.mip_blend, b.mip_blend) << where();
+			}
+		}
+		else
+		{
+			ASSERT_EQ(std::memcmp(a.z, b.z, sizeof a.z), 0) << where();
+			ASSERT_EQ(std::memcmp(a.plane, b.plane, sizeof a.plane), 0) << where();
+			ASSERT_EQ(a.segment, b.segment) << where();
+		}
+	}
+	for (raster_texture *texture : textures)
+		if (texture)
+			raster_destroy_texture(texture);
 }
 
 // A triangle inside four rows and four columns aligned to four takes its pixels straight

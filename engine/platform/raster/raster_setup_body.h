@@ -97,6 +97,16 @@ RASTER_INLINE double2 colour_pair(std::uint32_t colour, int shift, double q)
 	return double2{(double)((colour >> shift) & 255), (double)((colour >> (shift + 8)) & 255)} * q;
 }
 
+// A corner's u, v, z and 1/w side by side, from the two halves of its vertex.
+RASTER_INLINE float4 corner_lanes(const raster_vertex &x)
+{
+	static_assert(offsetof(raster_vertex, z) == 8 && offsetof(raster_vertex, rhw) == 12 && offsetof(raster_vertex, diffuse) == 16 &&
+			offsetof(raster_vertex, u) == 24 && offsetof(raster_vertex, v) == 28 && sizeof(raster_vertex) == 32,
+		"u and v after the colours, z and 1/w after the position");
+	const __m128 position = _mm_loadu_ps(&x.x), colours = _mm_loadu_ps(reinterpret_cast<const float *>(&x.diffuse));
+	return (float4)_mm_shuffle_ps(colours, position, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
 // The edge from (xa, ya) down to (xb, yb) in subpixels, from the given row on. Exact
 // integers: the coverage is the same whichever tile a row is drawn in.
 inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row)
@@ -140,31 +150,26 @@ inline __attribute__((always_inline)) raster_edge_step start_edge(std::int64_t x
 typedef std::uint16_t uint16x16 __attribute__((vector_size(32)));
 typedef std::int16_t int16x16 __attribute__((vector_size(32)));
 
-// The pixels of a triangle inside four rows from row_first and four columns from stamp_x
-// (subpixels, corners top to bottom), each centre tested against the edges its row's
-// walk would take: on or right of the left one, left of the right one. An edge's value
-// at a centre is dy times how far right of the edge it lies; under 2^14 here, so 16-bit
-// lanes hold it exactly. Bit 4 r + c for row row_first + r, column stamp_x + c.
-RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-	const raster_triangle_setup &s, std::int64_t stamp_x)
+// The pixels of a triangle inside four rows from row_first and four columns from stamp_x,
+// each centre tested against the edges its row's walk would take: on or right of the
+// left one, left of the right one. An edge's value at a centre is dy times how far right
+// of the edge it lies; under 2^14 here, so 16-bit lanes hold it exactly (and the
+// corners' low 16 bits are enough). Bit 4 r + c for row row_first + r, column stamp_x + c.
+constexpr uint16x16 stamp_across = {0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48};
+constexpr uint16x16 stamp_down = {0, 0, 0, 0, 16, 16, 16, 16, 32, 32, 32, 32, 48, 48, 48, 48};
+
+// Rows above the middle corner's take the upper edge. Vectors go by reference, as in
+// gradients.
+RASTER_INLINE void stamp_rows_above(const raster_triangle_setup &s, int16x16 &above)
 {
-	constexpr uint16x16 across = {0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48, 0, 16, 32, 48};
-	constexpr uint16x16 down = {0, 0, 0, 0, 16, 16, 16, 16, 32, 32, 32, 32, 48, 48, 48, 48};
-	const std::int64_t cx = stamp_x * RASTER_SUBPIXEL, cy = (std::int64_t)s.row_first * RASTER_SUBPIXEL;
-	// Vectors go by reference, as in gradients.
-	auto edge = [&](std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int16x16 &e) RASTER_LAMBDA_INLINE {
-		const std::uint16_t dx = (std::uint16_t)(xb - xa), dy = (std::uint16_t)(yb - ya);
-		const std::uint16_t at = (std::uint16_t)((cx - xa) * (yb - ya) - (cy - ya) * (xb - xa));
-		e = (int16x16)(at + across * dy - down * dx);
-	};
-	int16x16 upper, lower, longest;
-	edge(x0, y0, x1, y1, upper);
-	edge(x1, y1, x2, y2, lower);
-	edge(x0, y0, x2, y2, longest);
-	// Rows above the middle corner's take the upper edge.
 	constexpr int16x16 row = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
-	const int16x16 above = row < (std::int16_t)(s.row_split - s.row_first);
-	const int16x16 short_edge = (upper & above) | (lower & ~above);
+	above = row < (std::int16_t)(s.row_split - s.row_first);
+}
+
+// The mask from the values of the short edge (upper or lower, as the row takes) and the
+// longest one at the centres.
+RASTER_INLINE std::uint32_t stamp_mask(const raster_triangle_setup &s, const int16x16 &short_edge, const int16x16 &longest)
+{
 	const int16x16 left = s.long_edge_left ? longest : short_edge, right = s.long_edge_left ? short_edge : longest;
 	// Negative where left >= 0 and right < 0.
 	const int16x16 inside = ~left & right;
@@ -174,6 +179,60 @@ RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::
 	const std::uint32_t rows = (1u << 4 * (s.row_end - s.row_first)) - 1;
 	return (std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high)) & rows;
 }
+
+#if defined(RASTER_SPANS_AVX2)
+// The corners (subpixels, top to bottom) in lanes 0 to 2 of xs and ys.
+RASTER_INLINE std::uint32_t stamp_pixels(__m128i xs, __m128i ys, const raster_triangle_setup &s, std::int32_t stamp_x)
+{
+	// Words x0 y0 x1 y1 x2 y2, then the first centre's x and y.
+	const __m128i corners = _mm_insert_epi16(_mm_insert_epi16(_mm_blend_epi16(xs, _mm_slli_epi32(ys, 16), 0xAA), stamp_x * RASTER_SUBPIXEL, 6),
+		s.row_first * RASTER_SUBPIXEL, 7);
+	// The three edges side by side, upper (0 to 1), lower (1 to 2) and longest (0 to 2):
+	// their x in words 0 to 2, their y in words 4 to 6.
+	const __m128i from = _mm_shuffle_epi8(corners, _mm_setr_epi8(0, 1, 4, 5, 0, 1, 0, 1, 2, 3, 6, 7, 2, 3, 2, 3));
+	const __m128i to = _mm_shuffle_epi8(corners, _mm_setr_epi8(4, 5, 8, 9, 8, 9, 8, 9, 6, 7, 10, 11, 10, 11, 10, 11));
+	const __m128i centre = _mm_shuffle_epi8(corners, _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
+	const __m128i d = _mm_sub_epi16(to, from);   // dx | dy
+	const __m128i products = _mm_mullo_epi16(_mm_sub_epi16(centre, from), _mm_shuffle_epi32(d, 0x4E));
+	// Each edge's value at the first centre in words 0 to 2, dy in 4 to 6.
+	const __m256i at_dy = _mm256_broadcastsi128_si256(_mm_blend_epi16(_mm_sub_epi16(products, _mm_shuffle_epi32(products, 0x4E)), d, 0xF0));
+	const __m256i dx = _mm256_broadcastsi128_si256(d);
+	// A lane's edge by the bytes of its word: the upper edge's above the middle corner's
+	// row, the lower one's from there on.
+	int16x16 above;
+	stamp_rows_above(s, above);
+	const __m256i short_words = _mm256_sub_epi8(_mm256_set1_epi16(0x0302), _mm256_and_si256((__m256i)above, _mm256_set1_epi16(0x0202)));
+	auto edge = [&](__m256i words, int16x16 &e) RASTER_LAMBDA_INLINE {
+		const __m256i at = _mm256_shuffle_epi8(at_dy, words), step_x = _mm256_shuffle_epi8(at_dy, _mm256_add_epi8(words, _mm256_set1_epi8(8)));
+		const __m256i step_y = _mm256_shuffle_epi8(dx, words);
+		e = (int16x16)_mm256_sub_epi16(_mm256_add_epi16(at, _mm256_mullo_epi16((__m256i)stamp_across, step_x)), _mm256_mullo_epi16((__m256i)stamp_down, step_y));
+	};
+	int16x16 short_edge, longest;
+	edge(short_words, short_edge);
+	edge(_mm256_set1_epi16(0x0504), longest);
+	return stamp_mask(s, short_edge, longest);
+}
+#else
+RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+	const raster_triangle_setup &s, std::int64_t stamp_x)
+{
+	const std::int64_t cx = stamp_x * RASTER_SUBPIXEL, cy = (std::int64_t)s.row_first * RASTER_SUBPIXEL;
+	// Vectors go by reference, as in gradients.
+	auto edge = [&](std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int16x16 &e) RASTER_LAMBDA_INLINE {
+		const std::uint16_t dx = (std::uint16_t)(xb - xa), dy = (std::uint16_t)(yb - ya);
+		const std::uint16_t at = (std::uint16_t)((cx - xa) * (yb - ya) - (cy - ya) * (xb - xa));
+		e = (int16x16)(at + stamp_across * dy - stamp_down * dx);
+	};
+	int16x16 upper, lower, longest;
+	edge(x0, y0, x1, y1, upper);
+	edge(x1, y1, x2, y2, lower);
+	edge(x0, y0, x2, y2, longest);
+	int16x16 above;
+	stamp_rows_above(s, above);
+	const int16x16 short_edge = (upper & above) | (lower & ~above);
+	return stamp_mask(s, short_edge, longest);
+}
+#endif
 
 // The most a channel of 0..255 changes across the triangle, in each of the channels the
 // state interpolates: the bytes of the three corners' colours side by side, diffuse in
@@ -223,7 +282,8 @@ RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const pl
 	return true;
 }
 
-RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f, double q_min, double q_max)
+RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, const float4 *corner, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f,
+	double q_min, double q_max)
 {
 	s.affine = false;
 	const bool textured = k.textured;
@@ -244,9 +304,7 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 	{
 		// u and v side by side. A NaN among them, whichever way these take it, fails the
 		// fixed-point check below.
-		static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, u) + sizeof(float), "u and v side by side");
-		auto uv = [](const raster_vertex &c) { return (float4)_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&c.u))); };
-		const float4 a = uv(v[0]), b = uv(v[1]), c = uv(v[2]);
+		const __m128 a = (__m128)corner[0], b = (__m128)corner[1], c = (__m128)corner[2];
 		const float4 range = (float4)_mm_sub_ps(_mm_max_ps(_mm_max_ps(a, b), c), _mm_min_ps(_mm_min_ps(a, b), c));
 		u_range = range[0];
 		v_range = range[1];
@@ -265,18 +323,17 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 	const float4 low = {-inf, -inf, -1.0f, -inf}, high = {inf, inf, 2.0f, inf};
 	const int32x4 read = {-textured, -textured, -1, 0};
 	double4 t[3];
-	auto lanes = [&](const raster_vertex &x, double4 &lane) {
-		float4 c = {x.u, x.v, x.z, 0.0f};
-		c = (float4)((int32x4)_mm_min_ps(high, _mm_max_ps(low, c)) & read);
+	auto lanes = [&](const float4 &x, double4 &lane) {
+		const float4 c = (float4)((int32x4)_mm_min_ps(high, _mm_max_ps(low, (__m128)x)) & read);
 #if defined(RASTER_SPANS_AVX2)
 		lane = (double4)_mm256_cvtps_pd((__m128)c);
 #else
 		lane = __builtin_convertvector(c, double4);
 #endif
 	};
-	lanes(v[0], t[0]);
-	lanes(v[1], t[1]);
-	lanes(v[2], t[2]);
+	lanes(corner[0], t[0]);
+	lanes(corner[1], t[1]);
+	lanes(corner[2], t[2]);
 	if (textured)
 	{
 		auto reduce = [&](double c, int mode) {
@@ -316,14 +373,30 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 	const double4 dx = gx * scale, dy = gy * scale, base = t[0] * scale - dx * f.fx0 - dy * f.fy0;
 	int64x4 fits;
 	fixed_point_lanes(dx, dy, base, fits);
+#if defined(RASTER_SPANS_AVX2)
+	const int need = textured ? 7 : 4;
+	if ((_mm256_movemask_pd((__m256d)fits) & need) != need)
+		return false;
+	// z, u and v as they lie in the record, in one store each: u and v are zero where
+	// nothing is textured, and the fourth, U1's place, is written over where it is read.
+	static_assert(RASTER_AFFINE_U == RASTER_AFFINE_Z + 1 && RASTER_AFFINE_V == RASTER_AFFINE_Z + 2, "z, u and v side by side");
+	const __m256d whole = _mm256_add_pd(_mm256_round_pd((__m256d)base, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _mm256_set1_pd(6755399441055744.0));
+	const __m128i base_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(whole), _mm256_setr_epi32(4, 0, 2, 6, 4, 0, 2, 6)));
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_base[RASTER_AFFINE_Z]), base_low);
+	const __m128i ix = (__m128i)__builtin_convertvector(dx, int32x4), iy = (__m128i)__builtin_convertvector(dy, int32x4);
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_dx[RASTER_AFFINE_Z]), _mm_shuffle_epi32(ix, _MM_SHUFFLE(3, 1, 0, 2)));
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_dy[RASTER_AFFINE_Z]), _mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 1, 0, 2)));
+#else
 	if (!(fits[2] && (!textured || (fits[0] && fits[1]))))
 		return false;
 	s.affine_base[RASTER_AFFINE_Z] = low_bits(base[2]);
 	s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dx[2];
 	s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dy[2];
 	if (textured)
-	{
 		store_fixed(s, RASTER_AFFINE_U, double2{base[0], base[1]}, double2{dx[0], dx[1]}, double2{dy[0], dy[1]});
+#endif
+	if (textured)
+	{
 		// The second level is read only when blended; being no larger, it fits when the first does.
 		if (lc.blend)
 		{
@@ -367,11 +440,79 @@ constexpr std::uint8_t corner_orders[8] = {
 	0 | 1 << 2 | 2 << 4, 1 | 0 << 2 | 2 << 4, 0 | 2 << 2 | 1 << 4, 0 | 1 << 2 | 2 << 4,
 	0 | 1 << 2 | 2 << 4, 1 | 2 << 2 | 0 << 4, 2 | 0 << 2 | 1 << 4, 2 | 1 << 2 | 0 << 4};
 
+#if defined(RASTER_SPANS_AVX2)
+// The same orders as lanes to take: the top corner's, the middle one's, the bottom one's
+// and the bottom one's again.
+struct corner_permutation_table
+{
+	alignas(16) std::int32_t lanes[8][4];
+};
+constexpr corner_permutation_table corner_permutations = [] {
+	corner_permutation_table t{};
+	for (int i = 0; i < 8; i++)
+	{
+		const int o = corner_orders[i];
+		t.lanes[i][0] = o & 3;
+		t.lanes[i][1] = o >> 2 & 3;
+		t.lanes[i][2] = t.lanes[i][3] = o >> 4;
+	}
+	return t;
+}();
+#endif
+
 // The first row whose centre is at or below y subpixels: y / RASTER_SUBPIXEL rounded up.
 RASTER_INLINE int first_row_at(std::int64_t y) { return (int)((y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS); }
 
 RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
+	// The edges of a triangle that is not a stamp, from its corners top to bottom.
+	auto edges = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) RASTER_LAMBDA_INLINE {
+		if (s.row_first < s.row_end)
+			s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
+		if (s.row_first < s.row_split)
+			s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
+		if (s.row_split < s.row_end)
+			s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
+	};
+#if defined(RASTER_SPANS_AVX2)
+	// The corners side by side: sorted by a permutation of the lanes, the rows and the
+	// columns rounded all at once.
+	const __m128i xs = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sx)), sx[2], 2);
+	const __m128i ys = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sy)), sy[2], 2);
+	// y0 > y1, y1 > y2 and y0 > y2 in lanes 0 to 2.
+	const __m128i later = _mm_cmpgt_epi32(_mm_shuffle_epi32(ys, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_epi32(ys, _MM_SHUFFLE(2, 2, 2, 1)));
+	const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i *>(corner_permutations.lanes[_mm_movemask_ps(_mm_castsi128_ps(later)) & 7]));
+	// Top to bottom in lanes 0 to 2, the bottom one again in lane 3.
+	const __m128i sorted_x = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(xs), order));
+	const __m128i sorted_y = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(ys), order));
+	// The sign of (x1 - x0) (y2 - y0) - (x2 - x0) (y1 - y0): products of differences
+	// under 2^19, in 64 bits.
+	const __m128i ex = _mm_sub_epi32(sorted_x, _mm_shuffle_epi32(sorted_x, 0)), ey = _mm_sub_epi32(sorted_y, _mm_shuffle_epi32(sorted_y, 0));
+	const __m128i products = _mm_mul_epi32(_mm_shuffle_epi32(ex, _MM_SHUFFLE(2, 2, 1, 1)), _mm_shuffle_epi32(ey, _MM_SHUFFLE(1, 1, 2, 2)));
+	s.long_edge_left = _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi64(products, _mm_shuffle_epi32(products, 0x4E)))) & 1;
+	// Rows whose centres lie in [top, bottom): the top-left rule down the screen.
+	static_assert(offsetof(raster_triangle_setup, row_end) == offsetof(raster_triangle_setup, row_first) + 2 * sizeof(int), "rows side by side");
+	const __m128i rows = _mm_srai_epi32(_mm_add_epi32(sorted_y, _mm_set1_epi32(RASTER_SUBPIXEL - 1)), RASTER_SUBPIXEL_BITS);
+	_mm_storel_epi64(reinterpret_cast<__m128i *>(&s.row_first), rows);
+	s.row_end = _mm_extract_epi32(rows, 2);
+	// Columns whose centres may be covered: [first, end). The fourth lane repeats the third.
+	__m128i low = _mm_min_epi32(sorted_x, _mm_shuffle_epi32(sorted_x, _MM_SHUFFLE(2, 3, 0, 1)));
+	__m128i high = _mm_max_epi32(sorted_x, _mm_shuffle_epi32(sorted_x, _MM_SHUFFLE(2, 3, 0, 1)));
+	low = _mm_min_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
+	high = _mm_max_epi32(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 3, 2)));
+	const __m128i columns = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi32(low, high), _mm_set1_epi32(RASTER_SUBPIXEL - 1)), RASTER_SUBPIXEL_BITS);
+	const std::int32_t first = _mm_cvtsi128_si32(columns), end = _mm_extract_epi32(columns, 1);
+	const std::int32_t stamp_x = first & ~3;
+	s.stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
+	if (s.stamp)
+	{
+		s.stamp_mask = stamp_pixels(sorted_x, sorted_y, s, stamp_x);
+		s.stamp_x = stamp_x;
+	}
+	else
+		edges(_mm_cvtsi128_si32(sorted_x), _mm_cvtsi128_si32(sorted_y), _mm_extract_epi32(sorted_x, 1), _mm_extract_epi32(sorted_y, 1),
+			_mm_extract_epi32(sorted_x, 2), _mm_extract_epi32(sorted_y, 2));
+#else
 	// Sorted by y, equal rows in the submission order, without a branch.
 	const unsigned order = corner_orders[(sy[1] < sy[0]) | (sy[2] < sy[1]) << 1 | (sy[2] < sy[0]) << 2];
 	const std::int64_t x0 = sx[order & 3], y0 = sy[order & 3];
@@ -394,33 +535,42 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 		s.stamp_x = (int)stamp_x;
 	}
 	else
-	{
-		if (s.row_first < s.row_end)
-			s.long_edge = start_edge(x0, y0, x2, y2, s.row_first);
-		if (s.row_first < s.row_split)
-			s.upper_edge = start_edge(x0, y0, x1, y1, s.row_first);
-		if (s.row_split < s.row_end)
-			s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
-	}
+		edges(x0, y0, x1, y1, x2, y2);
+#endif
 
 	// Planes from the snapped positions, in submission order.
 	plane_frame f;
+#if defined(RASTER_SPANS_AVX2)
+	// The three corners at once, each less the first.
+	const double4 px = (double4)_mm256_mul_pd(_mm256_cvtepi32_pd(xs), _mm256_set1_pd(1.0 / (double)RASTER_SUBPIXEL));
+	const double4 py = (double4)_mm256_mul_pd(_mm256_cvtepi32_pd(ys), _mm256_set1_pd(1.0 / (double)RASTER_SUBPIXEL));
+	const double4 rx = px - px[0], ry = py - py[0];
+	f.fx0 = px[0];
+	f.fy0 = py[0];
+	f.dx1 = rx[1];
+	f.dy1 = ry[1];
+	f.dx2 = rx[2];
+	f.dy2 = ry[2];
+#else
 	f.fx0 = sx[0] / (double)RASTER_SUBPIXEL;
 	f.fy0 = sy[0] / (double)RASTER_SUBPIXEL;
 	f.dx1 = sx[1] / (double)RASTER_SUBPIXEL - f.fx0;
 	f.dy1 = sy[1] / (double)RASTER_SUBPIXEL - f.fy0;
 	f.dx2 = sx[2] / (double)RASTER_SUBPIXEL - f.fx0;
 	f.dy2 = sy[2] / (double)RASTER_SUBPIXEL - f.fy0;
+#endif
 	f.inv_area = 1.0 / (f.dx1 * f.dy2 - f.dx2 * f.dy1);
+	const float4 corner[3] = {corner_lanes(v[0]), corner_lanes(v[1]), corner_lanes(v[2])};
 	// 1/w where it is usable (positive and finite), else 1.
-	const float4 rhw = {v[0].rhw, v[1].rhw, v[2].rhw, 1.0f};
+	const __m128 one = _mm_set1_ps(1.0f);
+	const float4 rhw = (float4)_mm_movehl_ps(_mm_unpackhi_ps((__m128)corner[2], one), _mm_unpackhi_ps((__m128)corner[0], (__m128)corner[1]));
 	const int32x4 usable = (rhw > 0.0f) & (rhw < HUGE_VALF);
 	const float4 qs = (float4)(((int32x4)rhw & usable) | ((int32x4)(float4{} + 1.0f) & ~usable));
 	// Neither NaN nor of another sign: min and max without branches.
 	const double q_min = std::min(std::min(qs[0], qs[1]), qs[2]), q_max = std::max(std::max(qs[0], qs[1]), qs[2]);
 	s.flat_diffuse = v[0].diffuse;
 	s.flat_specular = v[0].specular;
-	if (setup_affine(k, v, block, s, f, q_min, q_max))
+	if (setup_affine(k, v, corner, block, s, f, q_min, q_max))
 		return;
 	const double q[3] = {qs[0], qs[1], qs[2]};
 
