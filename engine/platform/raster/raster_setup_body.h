@@ -477,8 +477,9 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 #if defined(RASTER_SPANS_AVX2)
 	// The corners side by side: sorted by a permutation of the lanes, the rows and the
 	// columns rounded all at once.
-	const __m128i xs = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sx)), sx[2], 2);
-	const __m128i ys = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(sy)), sy[2], 2);
+	// A load each: the caller has just stored them one by one, and a wider load would wait
+	// for the stores to reach the cache instead of taking their values.
+	const __m128i xs = _mm_setr_epi32(sx[0], sx[1], sx[2], 0), ys = _mm_setr_epi32(sy[0], sy[1], sy[2], 0);
 	// y0 > y1, y1 > y2 and y0 > y2 in lanes 0 to 2.
 	const __m128i later = _mm_cmpgt_epi32(_mm_shuffle_epi32(ys, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_epi32(ys, _MM_SHUFFLE(2, 2, 2, 1)));
 	const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i *>(corner_permutations.lanes[_mm_movemask_ps(_mm_castsi128_ps(later)) & 7]));
