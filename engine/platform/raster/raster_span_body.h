@@ -649,6 +649,13 @@ struct fine_lanes
 	typename L::vec part[4];
 };
 
+// Constants of the bilinear lanes, made once a span (see make_span_constants).
+template <typename L>
+struct texel_constants
+{
+	typename L::vec top_bits, fraction, weight_scale, weight_bias;
+};
+
 // (a b + 2^14) >> 15 in 16-bit lanes, as mulhrs does it.
 RASTER_INLINE __m128i mulhrs16(__m128i a, __m128i b)
 {
@@ -729,7 +736,7 @@ RASTER_INLINE int drawn_quarters(__m128i) { return 0xFFFF; }
 
 // Bilinear samples of a wrapped power-of-two level: a row of the padded copy is width + 1
 // texels.
-RASTER_INLINE fine_lanes<lanes8> wrapped_rows(const sampler &s, v4i ulo, v4i uhi, v4i vlo, v4i vhi, bool alpha, int quarters)
+RASTER_INLINE fine_lanes<lanes8> wrapped_rows(const sampler &s, v4i ulo, v4i uhi, v4i vlo, v4i vhi, bool alpha, int quarters, const texel_constants<lanes8> &)
 {
 	const v4i width_mask = v4i{} + s.width_mask, height_mask = v4i{} + s.height_mask;
 	auto index = [&](v4i u, v4i v) RASTER_LAMBDA_INLINE {
@@ -742,7 +749,7 @@ RASTER_INLINE fine_lanes<lanes8> wrapped_rows(const sampler &s, v4i ulo, v4i uhi
 }
 
 // The texels, rounded down to 0..255, times 257.
-RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
+RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t, const texel_constants<lanes8> &)
 {
 	const __m128i level = _mm_set1_epi16(16384);
 	auto channel = [&](__m128i v) RASTER_LAMBDA_INLINE {
@@ -753,25 +760,25 @@ RASTER_INLINE texel_channels<lanes8> finish_fine(const fine_lanes<lanes8> &t)
 }
 
 #if defined(RASTER_SPANS_AVX2)
-// The pixel of every index lane of a bilinear group: the four pairs a gather of the low
-// or high half reads come out as pixels whose texels pack back in order.
-inline v8i pair_pixels(void) { return v8i{0, 1, 8, 9, 2, 3, 10, 11}; }
-
-// Bits 4k to 4k + 3 not all clear where any pixel of the k-th four of that order is in a
-// mask of 16-bit lanes: pixels 0, 1, 8, 9, then 2, 3, 10, 11, then 4, 5, 12, 13, then 6,
-// 7, 14, 15. The rows' byte masks laid over each other: no bits to gather.
+// A bilinear group's texels are read four pixels at a time, the k-th four (a quarter)
+// being pixels 2k, 2k + 1, 2k + 8 and 2k + 9: the first two of each 128-bit half of a
+// position lane vector, then its last two, so that a quarter's weights stay in their half.
+// Bits 4k to 4k + 3 not all clear where any pixel of the k-th quarter is in a mask of
+// 16-bit lanes: the rows' byte masks laid over each other, no bits to gather.
 RASTER_INLINE int drawn_quarters(__m256i pass)
 {
 	const unsigned m = (unsigned)_mm256_movemask_epi8(pass);
 	return (int)((m | m >> 16) & 0xFFFF);
 }
 
-// A 32-bit lane to the four 16-bit lanes of its pixel's pair: lanes 0-3 (HALF 0) or 4-7.
-template <int HALF>
+// The low (HIGH 0) or high 16 bits of 32-bit lanes 0 and 1 (PAIR 0) or 2 and 3 of each
+// 128-bit half to the four 16-bit lanes of their pixel's pair of texels.
+template <int PAIR, int HIGH>
 RASTER_INLINE __m256i spread(__m256i v)
 {
-	const int h = 4 * HALF;
-	return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(h, h, h + 1, h + 1, h + 2, h + 2, h + 3, h + 3));
+	const char a = (char)(8 * PAIR + 2 * HIGH), b = (char)(a + 4);
+	return _mm256_shuffle_epi8(v, _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1,
+		a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1));
 }
 
 // Four pixels' pairs of texels (64 bits each) weighed by bytes 128 - f and f: each
@@ -784,68 +791,84 @@ RASTER_INLINE __m256i weigh_pairs(__m256i pairs, __m256i weights, bool biased)
 	return _mm256_maddubs_epi16(weights, _mm256_shuffle_epi8(pairs, order));
 }
 
-// quarters: bits 4k to 4k + 3 not all clear where the k-th four pixels of pair_pixels'
-// order are drawn (see drawn_quarters); the others are left at zero, unread: a small
-// triangle draws few.
-// Weights in both 16-bit halves of a lane: bytes 128 - f and f across, f << 8 down.
-RASTER_INLINE fine_lanes<lanes16> weigh_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
-	v8i lower_lo, v8i lower_hi, __m256i across_lo, __m256i across_hi, __m256i down_lo, __m256i down_hi, bool biased, int quarters)
+// The pairs of texels at lanes 2 PAIR and 2 PAIR + 1 of both halves of index. Pairs are
+// loaded through general registers: on this work quicker than the gather instruction.
+// Each index comes out on its own, already the zero-extended offset an address takes.
+template <int PAIR>
+RASTER_INLINE __m256i load_pairs4(const std::uint32_t *texels, __m128i low, __m128i high)
 {
-	const __m256i across[2] = {across_lo, across_hi}, down[2] = {down_lo, down_hi};
-	// Pairs loaded through general registers, two indices at a time: on this work quicker
-	// than the gather instruction, and the lower row reuses the upper row's indices.
-	auto load_pairs4 = [&](const std::uint32_t *texels, __m128i index) RASTER_LAMBDA_INLINE {
-		const std::uint64_t i01 = (std::uint64_t)_mm_cvtsi128_si64(index), i23 = (std::uint64_t)_mm_extract_epi64(index, 1);
-		auto two = [&](std::uint64_t i) RASTER_LAMBDA_INLINE {
-			return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + (std::uint32_t)i))),
-				reinterpret_cast<const double *>(texels + (i >> 32))));
-		};
-		return _mm256_set_m128i(two(i23), two(i01));
+	auto two = [&](std::uint32_t a, std::uint32_t b) RASTER_LAMBDA_INLINE {
+		return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + a))),
+			reinterpret_cast<const double *>(texels + b)));
 	};
-	auto quarter = [&](int k, __m128i upper_index, __m128i lower_index, __m256i across_weights, __m256i down_weights) RASTER_LAMBDA_INLINE {
+	return _mm256_set_m128i(two((std::uint32_t)_mm_extract_epi32(high, 2 * PAIR), (std::uint32_t)_mm_extract_epi32(high, 2 * PAIR + 1)),
+		two((std::uint32_t)_mm_extract_epi32(low, 2 * PAIR), (std::uint32_t)_mm_extract_epi32(low, 2 * PAIR + 1)));
+}
+
+// A quarter's samples: both rows weighed across, then down. The lower row reuses the upper
+// row's indices where they are the same.
+template <int PAIR>
+RASTER_INLINE __m256i weigh_quarter(const std::uint32_t *upper, const std::uint32_t *lower, __m128i upper_low, __m128i upper_high,
+	__m128i lower_low, __m128i lower_high, __m256i weights, bool biased)
+{
+	const __m256i across = spread<PAIR, 0>(weights);
+	const __m256i top = weigh_pairs(load_pairs4<PAIR>(upper, upper_low, upper_high), across, biased);
+	const __m256i bottom = weigh_pairs(load_pairs4<PAIR>(lower, lower_low, lower_high), across, biased);
+	return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), spread<PAIR, 1>(weights)));
+}
+
+// quarters: bits 4k to 4k + 3 not all clear where the k-th quarter's pixels are drawn
+// (see drawn_quarters); the others are left at zero, unread: a small triangle draws few.
+// A lane's weights: bytes 128 - f and f across in its low 16 bits, f << 8 down in its high.
+RASTER_INLINE fine_lanes<lanes16> weigh_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
+	v8i lower_lo, v8i lower_hi, __m256i weights_lo, __m256i weights_hi, bool biased, int quarters)
+{
+	// The indices' high halves, taken out once for the two quarters that read each.
+	const __m128i ul[2] = {_mm256_castsi256_si128((__m256i)upper_lo), _mm256_extracti128_si256((__m256i)upper_lo, 1)};
+	const __m128i uh[2] = {_mm256_castsi256_si128((__m256i)upper_hi), _mm256_extracti128_si256((__m256i)upper_hi, 1)};
+	const __m128i ll[2] = {_mm256_castsi256_si128((__m256i)lower_lo), _mm256_extracti128_si256((__m256i)lower_lo, 1)};
+	const __m128i lh[2] = {_mm256_castsi256_si128((__m256i)lower_hi), _mm256_extracti128_si256((__m256i)lower_hi, 1)};
+	auto quarter = [&](int k, const __m128i *u, const __m128i *l, __m256i weights) RASTER_LAMBDA_INLINE {
 		if (!(quarters >> 4 * k & 15))
 			return _mm256_setzero_si256();
-		const __m256i top = weigh_pairs(load_pairs4(upper, upper_index), across_weights, biased);
-		const __m256i bottom = weigh_pairs(load_pairs4(lower, lower_index), across_weights, biased);
-		return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), down_weights));
+		return k & 1 ? weigh_quarter<1>(upper, lower, u[0], u[1], l[0], l[1], weights, biased)
+					 : weigh_quarter<0>(upper, lower, u[0], u[1], l[0], l[1], weights, biased);
 	};
-	const __m256i ul = (__m256i)upper_lo, uh = (__m256i)upper_hi, ll = (__m256i)lower_lo, lh = (__m256i)lower_hi;
-	return {{quarter(0, _mm256_castsi256_si128(ul), _mm256_castsi256_si128(ll), spread<0>(across[0]), spread<0>(down[0])),
-		quarter(1, _mm256_extracti128_si256(ul, 1), _mm256_extracti128_si256(ll, 1), spread<1>(across[0]), spread<1>(down[0])),
-		quarter(2, _mm256_castsi256_si128(uh), _mm256_castsi256_si128(lh), spread<0>(across[1]), spread<0>(down[1])),
-		quarter(3, _mm256_extracti128_si256(uh, 1), _mm256_extracti128_si256(lh, 1), spread<1>(across[1]), spread<1>(down[1]))}};
+	return {{quarter(0, ul, ll, weights_lo), quarter(1, ul, ll, weights_lo), quarter(2, uh, lh, weights_hi), quarter(3, uh, lh, weights_hi)}};
 }
 
 RASTER_INLINE fine_lanes<lanes16> bilinear_rows(const std::uint32_t *upper, const std::uint32_t *lower, v8i upper_lo, v8i upper_hi,
 	v8i lower_lo, v8i lower_hi, v8i fu_lo, v8i fu_hi, v8i fv_lo, v8i fv_hi, bool biased, bool, int quarters)
 {
-	return weigh_rows(upper, lower, upper_lo, upper_hi, lower_lo, lower_hi, (__m256i)(fu_lo * 0x00FF00FF + 0x00800080),
-		(__m256i)(fu_hi * 0x00FF00FF + 0x00800080), (__m256i)(fv_lo * 0x01000100), (__m256i)(fv_hi * 0x01000100), biased, quarters);
+	return weigh_rows(upper, lower, upper_lo, upper_hi, lower_lo, lower_hi, (__m256i)(fu_lo * 255 + 128 + (fv_lo << 24)),
+		(__m256i)(fu_hi * 255 + 128 + (fv_hi << 24)), biased, quarters);
 }
 
 // Bilinear samples of a wrapped power-of-two level: a lane's column and row go to its
 // 16-bit halves, masked together, and one multiply-add makes the index of the padded
 // rows (column + row (width + 1)); the fractions are the low halves' top seven bits.
-RASTER_INLINE fine_lanes<lanes16> wrapped_rows(const sampler &s, v8i ulo, v8i uhi, v8i vlo, v8i vhi, bool, int quarters)
+RASTER_INLINE fine_lanes<lanes16> wrapped_rows(const sampler &s, v8i ulo, v8i uhi, v8i vlo, v8i vhi, bool, int quarters, const texel_constants<lanes16> &k)
 {
 	const __m256i masks = _mm256_set1_epi32(s.height_mask << 16 | s.width_mask), row_step = _mm256_set1_epi32((s.width + 1) << 16 | 1);
 	auto index = [&](v8i u, v8i v) RASTER_LAMBDA_INLINE {
 		return (v8i)_mm256_madd_epi16(_mm256_and_si256(_mm256_blend_epi16(_mm256_srli_epi32((__m256i)u, 16), (__m256i)v, 0xAA), masks), row_step);
 	};
-	const __m256i low_half = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
-	auto fraction = [&](v8i c) RASTER_LAMBDA_INLINE { return _mm256_srli_epi16(_mm256_shuffle_epi8((__m256i)c, low_half), 9); };
-	auto across = [&](v8i u) RASTER_LAMBDA_INLINE { return _mm256_add_epi16(_mm256_mullo_epi16(fraction(u), _mm256_set1_epi16(255)), _mm256_set1_epi16(128)); };
-	auto down = [&](v8i v) RASTER_LAMBDA_INLINE { return _mm256_slli_epi16(fraction(v), 8); };
+	// The fractions f in place, f << 9, across in the low 16 bits and down in the high: a
+	// high multiply gives 255 f and 256 f from them.
+	auto weights = [&](v8i u, v8i v) RASTER_LAMBDA_INLINE {
+		const __m256i f = _mm256_and_si256(_mm256_blend_epi16((__m256i)u, _mm256_slli_epi32((__m256i)v, 16), 0xAA), k.fraction);
+		return _mm256_add_epi16(_mm256_mulhi_epu16(f, k.weight_scale), k.weight_bias);
+	};
 	const v8i first = index(ulo, vlo), second = index(uhi, vhi);
-	return weigh_rows(s.padded, s.padded + s.width + 1, first, second, first, second, across(ulo), across(uhi), down(vlo), down(vhi), true, quarters);
+	return weigh_rows(s.padded, s.padded + s.width + 1, first, second, first, second, weights(ulo, vlo), weights(uhi, vhi), true, quarters);
 }
 
-RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t)
+RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t, const texel_constants<lanes16> &k)
 {
 	// (v + 16384) >> 7 is v >> 7 with the top bit of its byte flipped: one flip for every
 	// four channels' bytes, not an add for every two.
 	auto texels = [&](__m256i a, __m256i b) RASTER_LAMBDA_INLINE {
-		return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(a, 7), _mm256_srai_epi16(b, 7)), _mm256_set1_epi8((char)0x80));
+		return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(a, 7), _mm256_srai_epi16(b, 7)), k.top_bits);
 	};
 	// Pixels 0-3 and 8-11, then 4-7 and 12-15, as the texels of a group come.
 	return split_texels_times_257(texels(t.part[0], t.part[1]), texels(t.part[2], t.part[3]));
@@ -892,8 +915,10 @@ struct span_constants
 	using V = typename L::vec;
 	V less, always, write;        // depth: the test is less, always passes, writes
 	V fog_r, fog_g, fog_b;
+	V fog_r16, fog_g16, fog_b16;   // times 16
 	// Read from here rather than made again in every group, which costs registers.
 	V byte, full, top5, top6;
+	texel_constants<L> texel;
 	bool texture_colour, texture_alpha, specular, dither;
 };
 
@@ -908,14 +933,24 @@ RASTER_INLINE span_constants<L> make_span_constants(const raster_state_block &bl
 	k.fog_r = L::set1((short)((st.fog_colour >> 16) & 255));
 	k.fog_g = L::set1((short)((st.fog_colour >> 8) & 255));
 	k.fog_b = L::set1((short)(st.fog_colour & 255));
+	k.fog_r16 = slli16<4>(k.fog_r);
+	k.fog_g16 = slli16<4>(k.fog_g);
+	k.fog_b16 = slli16<4>(k.fog_b);
 	k.byte = L::set1(255);
 	k.full = L::set1(256);
 	k.top5 = L::set1(0xF8);
 	k.top6 = L::set1(0xFC);
 	// Hidden from the optimiser: otherwise every group makes them again from immediates,
 	// three instructions each, where a register or a memory operand costs nothing.
+	k.texel.top_bits = L::set1((short)0x8080);
+	k.texel.fraction = L::set1((short)0xFE00);
+	// 255 f + 128 from f << 9 in the low 16 bits of a 32-bit lane, 256 f in the high.
+	k.texel.weight_scale = (typename L::vec)(typename L::i32{} + (int)(0x8000u << 16 | 255 * 128));
+	k.texel.weight_bias = (typename L::vec)(typename L::i32{} + 128);
 	__asm__("" : "+x"(k.byte), "+x"(k.full), "+x"(k.top5), "+x"(k.top6));
+	__asm__("" : "+x"(k.texel.top_bits), "+x"(k.texel.fraction), "+x"(k.texel.weight_scale), "+x"(k.texel.weight_bias));
 	__asm__("" : "+x"(k.fog_r), "+x"(k.fog_g), "+x"(k.fog_b), "+x"(k.less), "+x"(k.always), "+x"(k.write));
+	__asm__("" : "+x"(k.fog_r16), "+x"(k.fog_g16), "+x"(k.fog_b16));
 	k.texture_colour = block.texture_colour;
 	k.texture_alpha = block.texture_alpha;
 	k.specular = st.specular_enable != 0;
@@ -1006,15 +1041,8 @@ struct pixel_run
 			prepare_colour_steps(L::pixel_index(), P);
 	}
 
-	// The pixel of every texel position lane of lo: bilinear spans gather in their own order.
-	static RASTER_INLINE I texel_pixels(void)
-	{
-#if defined(RASTER_SPANS_AVX2)
-		if constexpr (TEX >= 3)
-			return pair_pixels();
-#endif
-		return L::lo_pixels();
-	}
+	// The pixel of every texel position lane of lo.
+	static RASTER_INLINE I texel_pixels(void) { return L::lo_pixels(); }
 
 	// The depth and texel lane offsets of lo (hi's pixels are four on): a span's pixel is a
 	// column, a block's pixel p is at column p % 8 of row p / 8, a stamp's at column p % 4
@@ -1228,9 +1256,9 @@ struct pixel_run
 	// Bilinear samples of a wrapped power-of-two level at the given lanes (moved by half a
 	// texel): each row's two neighbours in one load from the padded rows, whose copy of
 	// the first row after the last gives the lower row at the same index.
-	static RASTER_INLINE fine_lanes<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quarters)
+	static RASTER_INLINE fine_lanes<L> wrapped_bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quarters, const texel_constants<L> &k)
 	{
-		return wrapped_rows(s, ulo, uhi, vlo, vhi, alpha, quarters);
+		return wrapped_rows(s, ulo, uhi, vlo, vhi, alpha, quarters, k);
 	}
 
 	// Bilinear samples of any size clamped to the edges (sprites, the sun's glow) at the
@@ -1256,11 +1284,11 @@ struct pixel_run
 			weight(ulo), weight(uhi), fractions(vlo), fractions(vhi), false, alpha, quarters);
 	}
 
-	static RASTER_INLINE fine_lanes<L> bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quarters)
+	static RASTER_INLINE fine_lanes<L> bilinear(const sampler &s, I ulo, I uhi, I vlo, I vhi, bool alpha, int quarters, const texel_constants<L> &k)
 	{
 		if constexpr (TEX == 4)
 			return clamped_bilinear(s, ulo, uhi, vlo, vhi, alpha, quarters);
-		return wrapped_bilinear(s, ulo, uhi, vlo, vhi, alpha, quarters);
+		return wrapped_bilinear(s, ulo, uhi, vlo, vhi, alpha, quarters, k);
 	}
 
 	// pass: the pixels drawn; bilinear samples are made for those only.
@@ -1272,10 +1300,10 @@ struct pixel_run
 		{
 			const bool alpha = alpha_needed && k.texture_alpha;
 			const int quarters = drawn_quarters(pass);
-			fine_lanes<L> t = bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quarters);
+			fine_lanes<L> t = bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quarters, k.texel);
 			if (two_levels && mip_blend)
-				t = blend_fine<L>(t, bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha, quarters), mip_blend);
-			return finish_fine(t);
+				t = blend_fine<L>(t, bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha, quarters, k.texel), mip_blend);
+			return finish_fine(t, k.texel);
 		}
 		// Any sampler, with a second level blended in.
 		alignas(32) std::uint32_t t[P];
@@ -1399,12 +1427,12 @@ struct pixel_run
 			// shifted up by four.
 			const V f = channel(RUN_FOG);
 			const V w16 = slli16<4>(add16(f, srli16<7>(f)));
-			auto fog = [&](V c, V fog_colour) {
-				return add16(fog_colour, mulhi_s16(slli16<4>(sub16(c, fog_colour)), w16));
+			auto fog = [&](V c, V fog_colour, V fog_colour_16) {
+				return add16(fog_colour, mulhi_s16(sub16(slli16<4>(c), fog_colour_16), w16));
 			};
-			r = fog(r, k.fog_r);
-			g = fog(g, k.fog_g);
-			b = fog(b, k.fog_b);
+			r = fog(r, k.fog_r, k.fog_r16);
+			g = fog(g, k.fog_g, k.fog_g16);
+			b = fog(b, k.fog_b, k.fog_b16);
 		}
 		const V old = load_pixels<SHAPE>(colour, colour1, colour2, colour3);
 		if constexpr (BLEND != RASTER_BLEND_OFF)
