@@ -486,10 +486,8 @@ void record_triangles(const std::uint16_t *indices, int index_count, std::uint32
 void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_vertex &c)
 {
 	statistics.triangles_submitted++;
-	const float4 xs = {a.x, b.x, c.x, 0.0f}, ys = {a.y, b.y, c.y, 0.0f};
-	const int4 in = inside(xs, ys);
-	const int4 ix = snap((float4)((int4)xs & in)), iy = snap((float4)((int4)ys & in));
-	const snapped_point corners[3] = {{in[0] & in[1] & in[2] ? ix[0] : unusable, iy[0]}, {ix[1], iy[1]}, {ix[2], iy[2]}};
+	snapped_point corners[4];
+	snap_four(float4{a.x, b.x, c.x, c.x}, float4{a.y, b.y, c.y, c.y}, corners);
 	tile_span tiles;
 	std::uint64_t culled = 0;
 	const bool drawn = triangle_tiles(limits_of_call(), corners[0], corners[1], corners[2], culled, tiles);
