@@ -452,3 +452,125 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 	EXPECT_GT(stamps, 40000);
 	EXPECT_GT(covered, 300000);
 }
+
+namespace
+{
+// The columns [x0, x1) of row py a triangle covers, from its corners alone (as covers
+// decides each pixel); false where no two edges hold the row's centre.
+bool exact_row(const std::int32_t x[3], const std::int32_t y[3], int py, std::int64_t &x0, std::int64_t &x1)
+{
+	const std::int64_t cy = 16 * (std::int64_t)py;
+	std::int64_t n[2], d[2];
+	int found = 0;
+	for (int i = 0; i < 3; i++)
+	{
+		std::int64_t ax = x[i], ay = y[i], bx = x[(i + 1) % 3], by = y[(i + 1) % 3];
+		if (ay > by)
+		{
+			std::swap(ax, bx);
+			std::swap(ay, by);
+		}
+		if (!(ay <= cy && cy < by))
+			continue;
+		if (found == 2)
+			return false;
+		d[found] = 16 * (by - ay);
+		n[found] = ax * (by - ay) + (cy - ay) * (bx - ax);
+		found++;
+	}
+	if (found != 2)
+		return false;
+	// A pixel is in from the first whose centre is at or right of the left crossing up to the
+	// first at or right of the right one.
+	const bool first_left = (__int128)n[0] * d[1] <= (__int128)n[1] * d[0];
+	x0 = -floor_div(-n[first_left ? 0 : 1], d[first_left ? 0 : 1]);
+	x1 = -floor_div(-n[first_left ? 1 : 0], d[first_left ? 1 : 0]);
+	return true;
+}
+}
+
+// A tile's rows of a triangle come from its edges stepped down two rows at a time: every
+// row must be the one its corners give. Triangles of every size up to a tile and beyond,
+// corners anywhere or on whole and half pixels (steps a row down of exactly half a pixel
+// and whole ones), both windings, in tiles cut at any column and from any row: above the
+// triangle, inside it (edges moved down first), at and past its middle corner, over odd
+// and even counts of rows. Both set-up builds.
+TEST(raster_edges, walked_rows_are_the_exact_rows_of_the_corners)
+{
+	generic_setup_guard generic_guard;
+	stamps_guard guard;
+	raster_state_block block{};
+	block.state = plain_state();
+	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
+	std::mt19937 random(59);
+	auto below = [&](int n) { return (int)(random() % (unsigned)n); };
+	int rows_compared = 0, tiles_with_rows = 0;
+	for (int k = 0; k < 4000; k++)
+	{
+		const int size = 1 << below(9), px = below(400) - 100, py = below(400) - 100;
+		std::int32_t x[3], y[3];
+		for (int i = 0; i < 3; i++)
+		{
+			const bool halves = k % 3 == 0;
+			x[i] = halves ? 8 * (2 * px + below(2 * size + 1)) : 16 * px + below(16 * size + 1);
+			y[i] = halves ? 8 * (2 * py + below(2 * size + 1)) : 16 * py + below(16 * size + 1);
+		}
+		if ((std::int64_t)(x[1] - x[0]) * (y[2] - y[0]) == (std::int64_t)(x[2] - x[0]) * (y[1] - y[0]))
+			continue;   // no area: never set up
+		const std::int32_t top = std::min({y[0], y[1], y[2]}), bottom = std::max({y[0], y[1], y[2]});
+		const int row_first = (int)ceil_row(top), row_end = (int)ceil_row(bottom);
+		for (int generic = 0; generic < 2; generic++)
+		{
+			raster_use_generic_spans(generic);
+			raster_use_stamps(false);
+			raster_triangle_setup s;
+			raster_select_setup_function(block)(x, y, v, block, s);
+			for (int cut = 0; cut < 6; cut++)
+			{
+				const int tx0 = cut % 2 ? 128 * (below(5) - 1) : px - 4 + below(size + 8);
+				const int tx1 = cut % 3 ? tx0 + 128 : tx0 + 1 + below(130);
+				const int ty0 = row_first - 3 + below(row_end - row_first + 6);
+				const int ty1 = ty0 + 1 + below(cut < 3 ? 128 : 9);
+				const raster_tile_context tile = {nullptr, tx0, ty0, tx1, ty1};
+				raster_row_extent rows[RASTER_TILE_HEIGHT];
+				int y_first, y_end;
+				const int widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+				const auto where = [&] {
+					return ::testing::Message() << "corners " << x[0] << "," << y[0] << " " << x[1] << "," << y[1] << " " << x[2] << "," << y[2]
+												<< " tile " << tx0 << "," << ty0 << " to " << tx1 << "," << ty1 << ", generic " << generic;
+				};
+				const int first = std::max(row_first, ty0), end = std::min(row_end, ty1);
+				if (first >= end)
+				{
+					ASSERT_EQ(widest, -1) << where();
+					continue;
+				}
+				ASSERT_EQ(y_first, first) << where();
+				ASSERT_EQ(y_end, end) << where();
+				std::int64_t expected_widest = 0;
+				for (int row = first; row < end; row++)
+				{
+					std::int64_t x0 = 0, x1 = 0;
+					const bool held = exact_row(x, y, row, x0, x1);
+					x0 = std::max<std::int64_t>(x0, tx0);
+					x1 = std::min<std::int64_t>(x1, tx1);
+					const raster_row_extent got = rows[row - first];
+					// Empty rows may have any columns.
+					ASSERT_EQ(got.x0 < got.x1, held && x0 < x1) << where() << " row " << row;
+					if (held && x0 < x1)
+					{
+						ASSERT_EQ(got.x0, x0) << where() << " row " << row;
+						ASSERT_EQ(got.x1, x1) << where() << " row " << row;
+						expected_widest = std::max(expected_widest, x1 - x0);
+						rows_compared++;
+					}
+				}
+				ASSERT_EQ(widest, expected_widest) << where();
+				tiles_with_rows += widest > 0;
+			}
+		}
+	}
+	// Most tiles must hold rows of their triangle, or the comparison shows little.
+	EXPECT_GT(tiles_with_rows, 5000);
+	EXPECT_GT(rows_compared, 50000);
+}

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "engine/platform/raster/raster.h"
 
 struct raster_free
@@ -270,7 +272,7 @@ inline void raster_prefetch_setup(const raster_triangle_setup &s)
 		__builtin_prefetch((const char *)&s + line);
 }
 
-// An edge's crossing stepped row by row (see raster_edge_step).
+// An edge moved down from its first row (see raster_edge_step).
 struct raster_edge_walker
 {
 	std::int32_t q, r, step_q, step_r, d;
@@ -297,50 +299,118 @@ struct raster_edge_walker
 			r = (std::int32_t)(remainder - carry * d);
 		}
 	}
-	void step(void)
-	{
-		q += step_q;
-		r += step_r;
-		// Branch-free: along most slopes the carry comes irregularly.
-		const std::int32_t carry = r > 0;
-		q += carry;
-		r -= d & -carry;
-	}
 };
+
+// A left and a right edge side by side for raster_walk_row_pairs: the low two lanes of
+// each hold the left edge's value and the right one's.
+struct raster_edge_lanes
+{
+	__m128i q, r, step_q, step_r, d;
+};
+
+inline raster_edge_lanes raster_lanes_of_edges(const raster_edge_step &left, const raster_edge_step &right)
+{
+	static_assert(sizeof(raster_edge_step) == 20, "q, r, step_q and step_r in one load");
+	const __m128i l = _mm_loadu_si128((const __m128i *)&left), r = _mm_loadu_si128((const __m128i *)&right);
+	const __m128i values = _mm_unpacklo_epi32(l, r), steps = _mm_unpackhi_epi32(l, r);
+	return {values, _mm_srli_si128(values, 8), steps, _mm_srli_si128(steps, 8), _mm_unpacklo_epi32(_mm_cvtsi32_si128(left.d), _mm_cvtsi32_si128(right.d))};
+}
+
+// The rows of a left and a right edge for count rows (at least one) into rows, two rows at
+// a time: lanes 0 and 1 hold a row's crossings, lanes 2 and 3 the next row's, stepped two
+// rows at once. Columns are clipped to the tile and the widths taken in 16-bit words: a
+// crossing lies between its edge's corners, inside the coordinate range. Raises widest to the widest row's
+// width; e's q and r are left at the row after the last.
+inline void raster_walk_row_pairs(raster_edge_lanes &e, raster_row_extent *rows, int count, __m128i clip_low, __m128i clip_high, int &widest)
+{
+	const __m128i zero = _mm_setzero_si128(), d1 = _mm_unpacklo_epi64(e.d, e.d);
+	// The second row's crossings.
+	__m128i q1 = _mm_add_epi32(e.q, e.step_q), r1 = _mm_add_epi32(e.r, e.step_r);
+	const __m128i carry1 = _mm_cmpgt_epi32(r1, zero);
+	q1 = _mm_sub_epi32(q1, carry1);
+	r1 = _mm_sub_epi32(r1, _mm_and_si128(d1, carry1));
+	__m128i q = _mm_unpacklo_epi64(e.q, q1), r = _mm_unpacklo_epi64(e.r, r1);
+	// Two rows' step with its remainder back in [0, d): one carry a step still settles it.
+	__m128i step_r2 = _mm_add_epi32(e.step_r, e.step_r);
+	const __m128i over = _mm_cmpgt_epi32(step_r2, _mm_sub_epi32(d1, _mm_set1_epi32(1)));
+	const __m128i step_q2 = _mm_sub_epi32(_mm_add_epi32(e.step_q, e.step_q), over);
+	step_r2 = _mm_sub_epi32(step_r2, _mm_and_si128(d1, over));
+	const __m128i step_q = _mm_unpacklo_epi64(step_q2, step_q2), step_r = _mm_unpacklo_epi64(step_r2, step_r2);
+	// Words 0 and 2 of widths hold the two rows' widths (the others are not used).
+	__m128i widths = zero;
+	int i = 0;
+	for (; i + 2 <= count; i += 2)
+	{
+		// Words: left and right of the first row, of the second, then the same again.
+		const __m128i x = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(q, q), clip_low), clip_high);
+		_mm_storeu_si128((__m128i *)(rows + i), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+		widths = _mm_max_epi16(widths, _mm_subs_epi16(_mm_srli_epi32(x, 16), x));
+		q = _mm_add_epi32(q, step_q);
+		r = _mm_add_epi32(r, step_r);
+		const __m128i carry = _mm_cmpgt_epi32(r, zero);
+		q = _mm_sub_epi32(q, carry);
+		r = _mm_sub_epi32(r, _mm_and_si128(d1, carry));
+	}
+	if (i < count)
+	{
+		// The last row alone, from the first row's lanes; the row after it is in the second's.
+		const __m128i x = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(q, q), clip_low), clip_high);
+		_mm_storel_epi64((__m128i *)(rows + i), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+		widths = _mm_max_epi16(widths, _mm_and_si128(_mm_subs_epi16(_mm_srli_epi32(x, 16), x), _mm_cvtsi32_si128(0xFFFF)));
+		q = _mm_srli_si128(q, 8);
+		r = _mm_srli_si128(r, 8);
+	}
+	e.q = q;
+	e.r = r;
+	const int w0 = (std::int16_t)_mm_extract_epi16(widths, 0), w1 = (std::int16_t)_mm_extract_epi16(widths, 2);
+	widest = w0 > widest ? w0 : widest;
+	widest = w1 > widest ? w1 : widest;
+}
 
 // The rows [first, end) of a triangle between two edges into rows, clipped to the tile's
 // columns; returns the widest row's width.
 template <bool LONG_EDGE_LEFT>
 inline int raster_walk_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
 {
-	raster_edge_walker long_walker, short_walker;
-	long_walker.start(s.long_edge, y_first - s.row_first);
 	const bool upper = y_first < s.row_split;
-	if (upper)
-		short_walker.start(s.upper_edge, y_first - s.row_first);
-	else
-		short_walker.start(s.lower_edge, y_first - s.row_split);
 	int widest = 0;
-	auto walk = [&](raster_row_extent *row, raster_row_extent *end) {
-		for (; row < end; row++)
-		{
-			const int left = LONG_EDGE_LEFT ? long_walker.q : short_walker.q;
-			const int right = LONG_EDGE_LEFT ? short_walker.q : long_walker.q;
-			const int x0 = left > tile.x0 ? left : tile.x0, x1 = right < tile.x1 ? right : tile.x1;
-			row->x0 = x0;
-			row->x1 = x1;
-			widest = x1 - x0 > widest ? x1 - x0 : widest;
-			long_walker.step();
-			short_walker.step();
-		}
-	};
 	const int split = upper ? (s.row_split < y_end ? s.row_split : y_end) : y_first;
-	walk(rows, rows + (split - y_first));
+	// Words: the left column's bound, then the right one's. Columns beyond 16 bits are cut
+	// there: no crossing reaches them, so the rows are empty either way.
+	auto word = [](int column) { return (std::uint32_t)(std::uint16_t)(column < INT16_MIN ? INT16_MIN : column > INT16_MAX ? INT16_MAX : column); };
+	const __m128i clip_low = _mm_set1_epi32((std::int32_t)(word(INT16_MIN) << 16 | word(tile.x0)));
+	const __m128i clip_high = _mm_set1_epi32((std::int32_t)(word(tile.x1) << 16 | word(INT16_MAX)));
+	// The edges as they are recorded where the triangle starts in this tile, else walked
+	// down to its first row here.
+	const raster_edge_step &first_short = upper ? s.upper_edge : s.lower_edge;
+	const int long_down = y_first - s.row_first, short_down = upper ? long_down : y_first - s.row_split;
+	const raster_edge_step *long_edge = &s.long_edge, *short_edge = &first_short;
+	raster_edge_step walked[2];
+	if (long_down > 0 || short_down > 0)
+	{
+		raster_edge_walker w;
+		w.start(s.long_edge, long_down);
+		walked[0] = {w.q, w.r, w.step_q, w.step_r, w.d};
+		w.start(first_short, short_down);
+		walked[1] = {w.q, w.r, w.step_q, w.step_r, w.d};
+		long_edge = &walked[0];
+		short_edge = &walked[1];
+	}
+	raster_edge_lanes e = LONG_EDGE_LEFT ? raster_lanes_of_edges(*long_edge, *short_edge) : raster_lanes_of_edges(*short_edge, *long_edge);
+	if (split > y_first)
+		raster_walk_row_pairs(e, rows, split - y_first, clip_low, clip_high, widest);
 	if (split < y_end)
 	{
 		if (upper)
-			short_walker.start(s.lower_edge, 0);
-		walk(rows + (split - y_first), rows + (y_end - y_first));
+		{
+			// The lower edge from its first row takes the upper one's lanes.
+			const raster_edge_lanes lower = LONG_EDGE_LEFT ? raster_lanes_of_edges(s.long_edge, s.lower_edge) : raster_lanes_of_edges(s.lower_edge, s.long_edge);
+			// Lane 0 is the left edge's, lane 1 the right one's.
+			const __m128i short_lane = LONG_EDGE_LEFT ? _mm_setr_epi32(0, -1, 0, 0) : _mm_setr_epi32(-1, 0, 0, 0);
+			auto take = [&](__m128i kept, __m128i taken) { return _mm_or_si128(_mm_andnot_si128(short_lane, kept), _mm_and_si128(short_lane, taken)); };
+			e = {take(e.q, lower.q), take(e.r, lower.r), take(e.step_q, lower.step_q), take(e.step_r, lower.step_r), take(e.d, lower.d)};
+		}
+		raster_walk_row_pairs(e, rows + (split - y_first), y_end - split, clip_low, clip_high, widest);
 	}
 	return widest;
 }
