@@ -226,6 +226,20 @@ struct stamps_guard
 {
 	~stamps_guard() { raster_use_stamps(true); }
 };
+
+// What the comparisons of set-up's rows share: both switches put back afterwards, a plain
+// state's block, corners' vertices (only their snapped places are read) and random picks.
+struct edge_cases
+{
+	generic_setup_guard generic_guard;
+	stamps_guard guard;
+	raster_state_block block{};
+	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
+	std::mt19937 random;
+
+	explicit edge_cases(unsigned seed) : random(seed) { block.state = plain_state(); }
+	int below(int n) { return (int)(random() % (unsigned)n); }
+};
 }
 
 // The two set-up builds work differently (the AVX2 one sorts the corners, rounds rows and
@@ -359,13 +373,8 @@ TEST(raster_edges, both_set_up_builds_make_the_same_records)
 // rows and the target's last rows and columns do. Both set-up builds.
 TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 {
-	generic_setup_guard generic_guard;
-	stamps_guard guard;
-	raster_state_block block{};
-	block.state = plain_state();
-	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
-	std::mt19937 random(41);
-	auto below = [&](int n) { return (int)(random() % (unsigned)n); };
+	edge_cases c(41);
+	auto below = [&](int n) { return c.below(n); };
 	// A coordinate in subpixels near a pixel: on its centre, on a half pixel or anywhere.
 	auto coordinate = [&](int pixel) {
 		const int kind = below(3);
@@ -403,12 +412,12 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 			for (int generic = 0; generic < 2; generic++)
 			{
 				raster_use_generic_spans(generic);
-				const raster_setup_function setup = raster_select_setup_function(block);
+				const raster_setup_function setup = raster_select_setup_function(c.block);
 				raster_triangle_setup walked, stamped;
 				raster_use_stamps(false);
-				setup(tx, ty, v, block, walked);
+				setup(tx, ty, c.v, c.block, walked);
 				raster_use_stamps(true);
-				setup(tx, ty, v, block, stamped);
+				setup(tx, ty, c.v, c.block, stamped);
 				ASSERT_FALSE(walked.stamp);
 				stamps += stamped.stamp;
 				for (int cut = 0; cut < 24; cut++)
@@ -497,13 +506,8 @@ bool exact_row(const std::int32_t x[3], const std::int32_t y[3], int py, std::in
 // and even counts of rows. Both set-up builds.
 TEST(raster_edges, walked_rows_are_the_exact_rows_of_the_corners)
 {
-	generic_setup_guard generic_guard;
-	stamps_guard guard;
-	raster_state_block block{};
-	block.state = plain_state();
-	const raster_vertex v[3] = {make_vertex(0, 0), make_vertex(0, 0), make_vertex(0, 0)};
-	std::mt19937 random(59);
-	auto below = [&](int n) { return (int)(random() % (unsigned)n); };
+	edge_cases c(59);
+	auto below = [&](int n) { return c.below(n); };
 	int rows_compared = 0, tiles_with_rows = 0;
 	for (int k = 0; k < 4000; k++)
 	{
@@ -524,7 +528,7 @@ TEST(raster_edges, walked_rows_are_the_exact_rows_of_the_corners)
 			raster_use_generic_spans(generic);
 			raster_use_stamps(false);
 			raster_triangle_setup s;
-			raster_select_setup_function(block)(x, y, v, block, s);
+			raster_select_setup_function(c.block)(x, y, c.v, c.block, s);
 			for (int cut = 0; cut < 6; cut++)
 			{
 				const int tx0 = cut % 2 ? 128 * (below(5) - 1) : px - 4 + below(size + 8);
