@@ -907,6 +907,30 @@ constexpr dither_lanes dither_table = [] {
 	return t;
 }();
 
+#if defined(RASTER_SPANS_AVX2)
+// The dither of a group at a column aligned to four, by its first row: a block's two rows
+// (the first in the low half), a stamp's four in the lanes' quarters 0, 2, 1, 3.
+struct group_dither_lanes
+{
+	__m256i block_rb[4], block_g[4], stamp_rb[4], stamp_g[4];
+};
+
+constexpr group_dither_lanes group_dither_table = [] {
+	group_dither_lanes t{};
+	for (int y = 0; y < 4; y++)
+	{
+		auto row = [&](const __m128i (*table)[4], int j) { return table[(y + j) & 3][0]; };
+		auto block = [&](const __m128i (*table)[4]) { return __m256i{row(table, 0)[0], row(table, 0)[1], row(table, 1)[0], row(table, 1)[1]}; };
+		auto stamp = [&](const __m128i (*table)[4]) { return __m256i{row(table, 0)[0], row(table, 2)[0], row(table, 1)[0], row(table, 3)[0]}; };
+		t.block_rb[y] = block(dither_table.rb);
+		t.block_g[y] = block(dither_table.g);
+		t.stamp_rb[y] = stamp(dither_table.rb);
+		t.stamp_g[y] = stamp(dither_table.g);
+	}
+	return t;
+}();
+#endif
+
 // What a span needs from the state, in lanes.
 template <typename L>
 struct span_constants
@@ -1911,9 +1935,25 @@ struct affine_shared
 	span_constants<span_lanes> k;
 	int level0, level1, filter;
 	sampler s0, s1;
+	// The line the last group of a band of stamps (first or second) or of a block's rows
+	// prefetched from its first row, and whether a stamp's (four rows) or a block's (two):
+	// the next triangles along the rows mostly come to the same lines, which need it once.
+	std::uintptr_t prefetched[2];
 
 	explicit affine_shared(const raster_state_block &block)
-		: k(make_span_constants<span_lanes>(block)), level0(-1), level1(-1), filter(-1) {}
+		: k(make_span_constants<span_lanes>(block)), level0(-1), level1(-1), filter(-1), prefetched{} {}
+
+	// Whether the line p lies in was not the last prefetched in this slot for a group of
+	// this kind; it is now.
+	RASTER_INLINE bool prefetch_anew(int slot, const std::uint16_t *p, int kind)
+	{
+		const std::uintptr_t line = ((std::uintptr_t)p & ~(std::uintptr_t)63) | (std::uintptr_t)kind;
+		std::uintptr_t &last = prefetched[slot];
+		if (last == line)
+			return false;
+		last = line;
+		return true;
+	}
 };
 
 // One affine triangle's rows: they share everything but their starting values, so it is
@@ -2054,18 +2094,15 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 			std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y * t.depth_pitch) + xa : colour;
 			auto row = [](std::uint16_t *p, std::ptrdiff_t pitch, int j) { return (std::uint16_t *)((char *)p + pitch * j); };
 			// The next triangles along these rows mostly come to the next line of them.
-			for (int j = 0; j < 4; j++)
-			{
-				__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
-				if constexpr (ZTEST)
-					__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
-			}
+			if (shared.prefetch_anew(prepare ? 0 : 1, colour + 32, 1))
+				for (int j = 0; j < 4; j++)
+				{
+					__builtin_prefetch(row(colour, colour_pitch, j) + 32, 1);
+					if constexpr (ZTEST)
+						__builtin_prefetch(row(depth, depth_pitch, j) + 32, 1);
+				}
 			// A band four rows down has the same rows of the dither.
-			auto stamp_dither = [&](const __m128i (*table)[4]) {
-				return _mm256_set_m128i(_mm_unpacklo_epi64(table[(y_first + 1) & 3][0], table[(y_first + 3) & 3][0]),
-					_mm_unpacklo_epi64(table[y_first & 3][0], table[(y_first + 2) & 3][0]));
-			};
-			const __m256i dither_rb = stamp_dither(dither_table.rb), dither_g = stamp_dither(dither_table.g);
+			const __m256i dither_rb = group_dither_table.stamp_rb[y_first & 3], dither_g = group_dither_table.stamp_g[y_first & 3];
 			auto cell = [&](std::uint16_t *c, std::uint16_t *d, __m256i lanes) RASTER_LAMBDA_INLINE {
 				run.gather_ahead(run.u_lo, run.u_hi, run.v_lo, run.v_hi);
 				run.take_ahead();
@@ -2243,14 +2280,17 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 				std::uint16_t *colour1 = second_row ? (std::uint16_t *)((char *)colour0 + t.colour_pitch) : nullptr;
 				std::uint16_t *depth1 = ZTEST && second_row ? (std::uint16_t *)((char *)depth0 + t.depth_pitch) : nullptr;
 				// The next triangles along these rows mostly come to the next line of them.
-				__builtin_prefetch(colour0 + xb0 + 32, 1);
-				if (second_row)
-					__builtin_prefetch(colour1 + xb0 + 32, 1);
-				if constexpr (ZTEST)
+				if (shared.prefetch_anew(0, colour0 + xb0 + 32, 0))
 				{
-					__builtin_prefetch(depth0 + xb0 + 32, 1);
+					__builtin_prefetch(colour0 + xb0 + 32, 1);
 					if (second_row)
-						__builtin_prefetch(depth1 + xb0 + 32, 1);
+						__builtin_prefetch(colour1 + xb0 + 32, 1);
+					if constexpr (ZTEST)
+					{
+						__builtin_prefetch(depth0 + xb0 + 32, 1);
+						if (second_row)
+							__builtin_prefetch(depth1 + xb0 + 32, 1);
+					}
 				}
 				run.z = position(z_row, RASTER_AFFINE_Z, xb0);
 				if constexpr (TEX != 0)
@@ -2274,8 +2314,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 					const __m256i to_xb0 = _mm256_sub_epi16(_mm256_set1_epi16((short)(xb0 - 1)), starts);
 					run.start_block_colours(_mm256_add_epi16(narrow_clamped(cd >> 8, cs >> 8), _mm256_mullo_epi16(steps, to_xb0)));
 				}
-				const __m256i dither_rb = _mm256_set_m128i(dither_table.rb[(y + 1) & 3][0], dither_table.rb[y & 3][0]);
-				const __m256i dither_g = _mm256_set_m128i(dither_table.g[(y + 1) & 3][0], dither_table.g[y & 3][0]);
+				const __m256i dither_rb = group_dither_table.block_rb[y & 3], dither_g = group_dither_table.block_g[y & 3];
 				const __m256i ends = _mm256_set_m128i(_mm_set1_epi16((short)r1.x1), _mm_set1_epi16((short)r0.x1));
 				for (int xb = xb0; xb < end; xb += run.block_width)
 				{
