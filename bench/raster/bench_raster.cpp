@@ -175,12 +175,14 @@ void BM_setup(benchmark::State &state)
 			t.v[k] = {x[k], y[k], 0.5f, q, 0xFF000000u | (next() & 0xFFFFFF), next() << 24, x[k] / 64.0f, y[k] / 64.0f};
 		}
 	}
-	std::vector<raster_triangle_setup> out((size_t)count);
+	// Packed one after the other at their sizes, as a chunk holds them.
+	std::vector<raster_record_room> out((size_t)count);
 	auto run = [&] {
+		unsigned char *at = out[0].bytes;
 		for (int i = 0; i < count; i++)
 		{
 			const corners &t = in[(size_t)i];
-			block.setup(t.sx, t.sy, t.v, block, out[(size_t)i]);
+			at += block.setup(t.sx, t.sy, t.v, block, *reinterpret_cast<raster_triangle_setup *>(at));
 		}
 	};
 	run();

@@ -193,7 +193,8 @@ TEST(raster_edges, set_up_starts_every_edge_at_its_exact_crossing)
 		const raster_setup_function setup = raster_select_setup_function(block);
 		for (const corners &c : cases)
 		{
-			raster_triangle_setup s;
+			raster_record_room room;
+			raster_triangle_setup &s = room.setup();
 			setup(c.x, c.y, v, block, s);
 			// The corners from top to bottom, equal rows in their order.
 			int order[3] = {0, 1, 2};
@@ -299,13 +300,14 @@ TEST(raster_edges, both_set_up_builds_make_the_same_records)
 			sx[k] = (std::int32_t)std::floor(px * 16.0f + 0.5f);
 			sy[k] = (std::int32_t)std::floor(py * 16.0f + 0.5f);
 		}
-		raster_triangle_setup s[2];
+		raster_record_room rooms[2];
+		int sizes[2];
 		for (int generic = 0; generic < 2; generic++)
 		{
 			raster_use_generic_spans(generic);
-			raster_select_setup_function(block)(sx, sy, v, block, s[generic]);
+			sizes[generic] = raster_select_setup_function(block)(sx, sy, v, block, rooms[generic].setup());
 		}
-		const raster_triangle_setup &a = s[0], &b = s[1];
+		const raster_triangle_setup &a = rooms[0].setup(), &b = rooms[1].setup();
 		const auto where = [&] {
 			return ::testing::Message() << "triangle " << i << ", corners " << sx[0] << "," << sy[0] << " " << sx[1] << "," << sy[1] << " " << sx[2] << "," << sy[2];
 		};
@@ -328,36 +330,55 @@ TEST(raster_edges, both_set_up_builds_make_the_same_records)
 			ASSERT_TRUE(a.row_first >= a.row_split || same_edge(a.upper_edge, b.upper_edge)) << where();
 			ASSERT_TRUE(a.row_split >= a.row_end || same_edge(a.lower_edge, b.lower_edge)) << where();
 		}
-		ASSERT_EQ(a.flat_diffuse, b.flat_diffuse) << where();
-		ASSERT_EQ(a.flat_specular, b.flat_specular) << where();
 		ASSERT_EQ(a.affine, b.affine) << where();
+		ASSERT_EQ(sizes[0], sizes[1]) << where();
+		// What the record holds for its kind: the colours' planes with Gouraud shading, the
+		// flat colours without.
+		const bool gouraud = st.shade == RASTER_SHADE_GOURAUD;
 		if (a.affine)
 		{
+			const raster_affine_planes &pa = raster_affine(a), &pb = raster_affine(b);
 			const bool textured = block.texture_colour || block.texture_alpha;
-			for (int c = 0; c < NUM_RASTER_AFFINE_CHANNELS; c++)
-			{
-				// Texels where there is a texture, the second level's where levels are blended.
-				if ((c == RASTER_AFFINE_U || c == RASTER_AFFINE_V) && !textured)
-					continue;
-				if ((c == RASTER_AFFINE_U1 || c == RASTER_AFFINE_V1) && !(textured && a.mip_blend))
-					continue;
-				ASSERT_EQ(a.affine_base[c], b.affine_base[c]) << where() << ", channel " << c;
-				ASSERT_EQ(a.affine_dx[c], b.affine_dx[c]) << where() << ", channel " << c;
-				ASSERT_EQ(a.affine_dy[c], b.affine_dy[c]) << where() << ", channel " << c;
-			}
+			// z; texels where there is a texture, the second level's where levels are blended.
+			for (int c = 0; c < 4; c++)
+				if (c == 0 || (textured && (c < 3 || pa.mip_blend)))
+				{
+					ASSERT_EQ(pa.zuv.base[c], pb.zuv.base[c]) << where() << ", channel " << c;
+					ASSERT_EQ(pa.zuv.dx[c], pb.zuv.dx[c]) << where() << ", channel " << c;
+					ASSERT_EQ(pa.zuv.dy[c], pb.zuv.dy[c]) << where() << ", channel " << c;
+				}
 			if (textured)
 			{
-				ASSERT_EQ(a.level0, b.level0) << where();
-				ASSERT_EQ(a.level1, b.level1) << where();
-				ASSERT_EQ(a.filter, b.filter) << where();
-				ASSERT_EQ(a.mip_blend, b.mip_blend) << where();
+				ASSERT_EQ(pa.level0, pb.level0) << where();
+				ASSERT_EQ(pa.level1, pb.level1) << where();
+				ASSERT_EQ(pa.filter, pb.filter) << where();
+				ASSERT_EQ(pa.mip_blend, pb.mip_blend) << where();
+				if (pa.mip_blend)
+				{
+					const raster_affine_plane &va = raster_affine_v1(pa, gouraud), &vb = raster_affine_v1(pb, gouraud);
+					ASSERT_TRUE(va.base == vb.base && va.dx == vb.dx && va.dy == vb.dy) << where();
+				}
+			}
+			if (gouraud)
+				ASSERT_EQ(std::memcmp(pa.colours, pb.colours, sizeof pa.colours), 0) << where();
+			else
+			{
+				ASSERT_EQ(pa.flat_diffuse, pb.flat_diffuse) << where();
+				ASSERT_EQ(pa.flat_specular, pb.flat_specular) << where();
 			}
 		}
 		else
 		{
-			ASSERT_EQ(std::memcmp(a.z, b.z, sizeof a.z), 0) << where();
-			ASSERT_EQ(std::memcmp(a.plane, b.plane, sizeof a.plane), 0) << where();
-			ASSERT_EQ(a.segment, b.segment) << where();
+			const raster_perspective_planes &pa = raster_perspective(a), &pb = raster_perspective(b);
+			ASSERT_EQ(std::memcmp(pa.z, pb.z, sizeof pa.z), 0) << where();
+			const int channels = gouraud ? NUM_RASTER_CHANNELS : RASTER_CHANNEL_B;
+			ASSERT_EQ(std::memcmp(pa.plane, pb.plane, sizeof pa.plane[0] * channels), 0) << where();
+			ASSERT_EQ(pa.segment, pb.segment) << where();
+			if (!gouraud)
+			{
+				ASSERT_EQ(pa.flat_diffuse, pb.flat_diffuse) << where();
+				ASSERT_EQ(pa.flat_specular, pb.flat_specular) << where();
+			}
 		}
 	}
 	for (raster_texture *texture : textures)
@@ -413,7 +434,8 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 			{
 				raster_use_generic_spans(generic);
 				const raster_setup_function setup = raster_select_setup_function(c.block);
-				raster_triangle_setup walked, stamped;
+				raster_record_room walked_room, stamped_room;
+				raster_triangle_setup &walked = walked_room.setup(), &stamped = stamped_room.setup();
 				raster_use_stamps(false);
 				setup(tx, ty, c.v, c.block, walked);
 				raster_use_stamps(true);
@@ -527,7 +549,8 @@ TEST(raster_edges, walked_rows_are_the_exact_rows_of_the_corners)
 		{
 			raster_use_generic_spans(generic);
 			raster_use_stamps(false);
-			raster_triangle_setup s;
+			raster_record_room room;
+			raster_triangle_setup &s = room.setup();
 			raster_select_setup_function(c.block)(x, y, c.v, c.block, s);
 			for (int cut = 0; cut < 6; cut++)
 			{

@@ -486,7 +486,8 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 			const double area = (double)(sx[1] - sx[0]) * (sy[2] - sy[0]) - (double)(sx[2] - sx[0]) * (sy[1] - sy[0]);
 			if (std::fabs(area) < 4.0 * (double)(RASTER_SUBPIXEL * RASTER_SUBPIXEL))
 				continue;
-			raster_triangle_setup s, generic;
+			raster_record_room room, generic_room;
+			raster_triangle_setup &s = room.setup(), &generic = generic_room.setup();
 			setup(sx, sy, v, block, s);
 			generic_setup(sx, sy, v, block, generic);
 			ASSERT_EQ(s.affine, generic.affine) << i;
@@ -500,11 +501,12 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 				u_range = std::max(u_range, (double)std::fabs(v[k].u - v[0].u));
 				v_range = std::max(v_range, (double)std::fabs(v[k].v - v[0].v));
 			}
-			if (s.level0 == 0)
+			const raster_affine_planes &planes = raster_affine(s);
+			if (planes.level0 == 0)
 				affine_level0++;
 			else if ((q_max / q_min - 1.0) * std::max(u_range * 64, v_range * 32) >= 2.0)
 				affine_minified++;
-			const raster_texture_level &l = texture->levels[s.level0];
+			const raster_texture_level &l = texture->levels[planes.level0];
 			// Half a texel of level 0 in the level read, or an eighth of one of its own.
 			const double u_tolerance = std::max(0.5 * l.width / texture->levels[0].width, 0.125);
 			const double v_tolerance = std::max(0.5 * l.height / texture->levels[0].height, 0.125);
@@ -529,19 +531,19 @@ TEST(raster_spans, a_triangle_stepped_without_perspective_stays_near_the_perspec
 							sum += b[k] * v[k].rhw * value(v[k]);
 						return sum / q;
 					};
-					auto stepped = [&](int channel, double unit_value) {
-						const std::uint32_t fixed = (std::uint32_t)s.affine_base[channel] + (std::uint32_t)s.affine_dx[channel] * (std::uint32_t)x +
-							(std::uint32_t)s.affine_dy[channel] * (std::uint32_t)y;
+					// Channel c of group g.
+					auto stepped = [&](const raster_affine_group &g, int c, double unit_value) {
+						const std::uint32_t fixed = (std::uint32_t)g.base[c] + (std::uint32_t)g.dx[c] * (std::uint32_t)x + (std::uint32_t)g.dy[c] * (std::uint32_t)y;
 						return (double)(std::int32_t)fixed / unit_value;
 					};
 					// Texel positions from the first vertex's whole repeat (set-up takes that off).
 					const double u = (perspective([](const raster_vertex &c) { return (double)c.u; }) - std::floor(v[0].u)) * l.width;
 					const double t = (perspective([](const raster_vertex &c) { return (double)c.v; }) - std::floor(v[0].v)) * l.height;
-					ASSERT_NEAR(stepped(RASTER_AFFINE_U, 65536.0), u, u_tolerance) << i << " at " << x << ", " << y << " level " << s.level0;
-					ASSERT_NEAR(stepped(RASTER_AFFINE_V, 65536.0), t, v_tolerance) << i << " at " << x << ", " << y << " level " << s.level0;
+					ASSERT_NEAR(stepped(planes.zuv, 1, 65536.0), u, u_tolerance) << i << " at " << x << ", " << y << " level " << planes.level0;
+					ASSERT_NEAR(stepped(planes.zuv, 2, 65536.0), t, v_tolerance) << i << " at " << x << ", " << y << " level " << planes.level0;
 					for (int c = 0; c < 4; c++)
-						ASSERT_NEAR(stepped(RASTER_AFFINE_B + c, 65536.0), perspective([c](const raster_vertex &k) { return (double)((k.diffuse >> (8 * c)) & 255); }), 4.0) << i;
-					ASSERT_NEAR(stepped(RASTER_AFFINE_B + 7, 65536.0), perspective([](const raster_vertex &k) { return (double)(k.specular >> 24); }), 4.0) << i;
+						ASSERT_NEAR(stepped(planes.colours[0], c, 65536.0), perspective([c](const raster_vertex &k) { return (double)((k.diffuse >> (8 * c)) & 255); }), 4.0) << i;
+					ASSERT_NEAR(stepped(planes.colours[1], 3, 65536.0), perspective([](const raster_vertex &k) { return (double)(k.specular >> 24); }), 4.0) << i;
 				}
 		}
 	}

@@ -1033,3 +1033,87 @@ TEST(raster, indices_past_the_vertices_are_fatal)
 	EXPECT_PLATFORM_FATAL(raster_draw_indexed_lines(v, 3, past + 4, 2), "line index out of range");
 	raster_finish();
 }
+
+// A chunk packs its records at the sizes their kinds take: stamps and larger triangles,
+// affine and perspective ones, flat and Gouraud, one texture level or two blended, lines
+// and points, side by side. Drawn in one frame they must give the pixels of each drawn in
+// a frame of its own (a record alone in its chunk), whatever the worker count.
+TEST(raster, records_of_every_size_side_by_side_draw_what_each_draws_alone)
+{
+	worker_count_guard guard;
+	// Noise in every level, so that a second level read at the wrong place shows.
+	raster_texture *texture = raster_create_texture(RASTER_TEXEL_4444, 64, 64, 7);
+	std::mt19937 random(29);
+	for (int level = 0; level < 7; level++)
+	{
+		std::uint16_t *texels = raster_get_texture_texels(texture, level, nullptr);
+		for (int i = 0; i < (64 >> level) * (64 >> level); i++)
+			texels[i] = (std::uint16_t)random();
+	}
+	raster_texture_changed(texture);
+	std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+	struct primitive
+	{
+		raster_state state;
+		int kind;   // 0 triangle, 1 line, 2 point
+		raster_vertex v[3];
+	};
+	std::vector<primitive> primitives;
+	for (int i = 0; i < 200; i++)
+	{
+		primitive p{};
+		raster_state &s = p.state;
+		s = plain_state();
+		s.texture = i % 4 ? texture : nullptr;
+		s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+		s.mag_filter = s.min_filter = (std::uint8_t)(i % 5 ? RASTER_FILTER_LINEAR : RASTER_FILTER_POINT);
+		s.mip_filter = (std::uint8_t)(i % 3 ? RASTER_MIP_FILTER_LINEAR : RASTER_MIP_FILTER_NONE);
+		s.shade = (std::uint8_t)(i / 2 % 3 ? RASTER_SHADE_GOURAUD : RASTER_SHADE_FLAT);
+		s.specular_enable = (std::uint8_t)(i / 3 % 2);
+		s.fog_enable = (std::uint8_t)(i / 5 % 2);
+		s.z_enable = 1;
+		s.z_write = 1;
+		s.blend = (std::uint8_t)(i % 7 == 0 ? RASTER_BLEND_SRCALPHA_INVSRCALPHA : RASTER_BLEND_OFF);
+		p.kind = i % 13 == 0 ? 1 : i % 17 == 0 ? 2 : 0;
+		// Stamps (inside four pixels), small and large triangles; 1/w the same at the corners
+		// (affine) or not (perspective); texels repeated so that levels are blended.
+		const float size = i % 4 == 1 ? 3.0f : i % 4 == 2 ? 12.0f : 40.0f;
+		const float x = 4.0f + 100.0f * unit(random), y = 4.0f + 60.0f * unit(random), repeats = 0.05f + 3.0f * unit(random);
+		const float rhw = 0.5f, spread = i % 3 == 0 ? 0.8f : 0.0f;
+		for (raster_vertex &c : p.v)
+		{
+			const float dx = size * unit(random), dy = size * unit(random);
+			c = make_vertex(x + dx, y + dy, (std::uint32_t)random(), repeats * dx / size, repeats * dy / size, unit(random), rhw * (1.0f + spread * unit(random)),
+				(std::uint32_t)random());
+		}
+		primitives.push_back(p);
+	}
+	auto draw = [&](const primitive &p) {
+		raster_set_state(&p.state);
+		if (p.kind == 1)
+			raster_draw_lines(p.v, 2);
+		else if (p.kind == 2)
+			raster_draw_points(p.v, 3);
+		else
+			raster_draw_triangle_fan(p.v, 3);
+	};
+	for (int workers : {1, 3})
+	{
+		raster_set_worker_count(workers);
+		test_target together(160, 100), alone(160, 100);
+		raster_set_target(&together.target);
+		for (const primitive &p : primitives)
+			draw(p);
+		raster_finish();
+		raster_set_target(&alone.target);
+		for (const primitive &p : primitives)
+		{
+			draw(p);
+			raster_finish();
+		}
+		raster_set_target(nullptr);
+		EXPECT_TRUE(together.colour == alone.colour) << workers << " workers";
+		EXPECT_TRUE(together.depth == alone.depth) << workers << " workers";
+	}
+	raster_destroy_texture(texture);
+}

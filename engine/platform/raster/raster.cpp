@@ -83,8 +83,18 @@ struct chunk
 	std::vector<std::uint32_t> offsets;
 	std::vector<std::uint16_t> entries;
 	primitive primitives[chunk_size];
-	raster_triangle_setup setups[chunk_size];
+	// The records, each at the size its kind takes, and where each starts (one more for
+	// the last one's end). Room for the largest of every one, and for a span's reads past
+	// the last one's end.
+	std::uint16_t places[chunk_size + 1];
+	alignas(64) unsigned char records[(chunk_size + 1) * RASTER_MAX_RECORD];
 };
+static_assert((chunk_size + 1) * RASTER_MAX_RECORD / RASTER_RECORD_ALIGN <= 65535, "record places fit 16 bits");
+
+raster_records records_of(const chunk &c)
+{
+	return raster_records{c.records, c.places};
+}
 std::unique_ptr<chunk> chunks[max_chunks];
 
 // Calls are recorded in parts that fit the store and the record at once.
@@ -546,20 +556,24 @@ void setup_chunk(void *, int index)
 	// Each tile's count, then the end of its entries, then (filled from the back) its start.
 	c.offsets.assign((size_t)tile_count + 1, 0);
 	std::uint32_t *offsets = c.offsets.data();
+	int place = 0;   // in RASTER_RECORD_ALIGN bytes
 	for (int i = 0; i < c.count; i++)
 	{
 		const primitive &p = c.primitives[i];
-		raster_triangle_setup &s = c.setups[i];
+		c.places[i] = (std::uint16_t)place;
+		raster_triangle_setup &s = *reinterpret_cast<raster_triangle_setup *>(c.records + (size_t)place * RASTER_RECORD_ALIGN);
 		s.kind = p.kind;
 		s.block = p.block;
+		int bytes = RASTER_KIND_RECORD;
 		if (p.kind == PRIMITIVE_TRIANGLE)
 		{
 			const raster_state_block &block = c.blocks[p.block];
 			const raster_vertex v[3] = {stored(p.vertex[0]), stored(p.vertex[1]), stored(p.vertex[2])};
 			const snapped_point &a = store.points[p.vertex[0]], &b = store.points[p.vertex[1]], &c = store.points[p.vertex[2]];
 			const std::int32_t sx[3] = {a.x, b.x, c.x}, sy[3] = {a.y, b.y, c.y};
-			block.setup(sx, sy, v, block, s);
+			bytes = block.setup(sx, sy, v, block, s);
 		}
+		place += bytes / RASTER_RECORD_ALIGN;
 		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
 			offsets[p.tile_y0 * tiles_x + p.tile_x0]++;
 		else
@@ -567,6 +581,7 @@ void setup_chunk(void *, int index)
 				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
 					offsets[ty * tiles_x + tx]++;
 	}
+	c.places[c.count] = (std::uint16_t)place;
 	// Counts to ends.
 	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
@@ -715,7 +730,7 @@ void draw_clear(const raster_tile_context &tile, const primitive &p)
 // One primitive's pixels in a tile.
 void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 {
-	const raster_triangle_setup &s = c.setups[i];
+	const raster_triangle_setup &s = raster_record(records_of(c), i);
 	const raster_state_block &block = c.blocks[s.block];
 	if (s.kind == PRIMITIVE_TRIANGLE)
 	{
@@ -723,7 +738,7 @@ void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 		{
 			// A run of one.
 			const std::uint16_t entry = (std::uint16_t)i;
-			block.affine_run(tile, block, c.setups, &entry, 1);
+			block.affine_run(tile, block, records_of(c), &entry, 1);
 		}
 		else
 			draw_triangle(tile, block, s);
@@ -792,16 +807,17 @@ void draw_tile(int index)
 			continue;
 		load += end - k;
 		const chunk &c = *chunks[n];
+		const raster_records records = records_of(c);
 		while (k < end)
 		{
 			// The records were written by set-up a while ago, most of them out of the caches.
 			if (k + 4 < end)
-				raster_prefetch_setup(c.setups[c.entries[k + 4]]);
-			const raster_triangle_setup &s = c.setups[c.entries[k]];
+				raster_prefetch_record(records, c.entries[k + 4]);
+			const raster_triangle_setup &s = raster_record(records, c.entries[k]);
 			// Affine triangles go in runs of the same block (the run prefetches ahead there).
 			if (s.kind == PRIMITIVE_TRIANGLE && s.affine && !triangles_alone)
 			{
-				k += (std::uint32_t)c.blocks[s.block].affine_run(tile, c.blocks[s.block], c.setups, c.entries.data() + k, (int)(end - k));
+				k += (std::uint32_t)c.blocks[s.block].affine_run(tile, c.blocks[s.block], records, c.entries.data() + k, (int)(end - k));
 				continue;
 			}
 			draw_primitive(tile, c, c.entries[k]);

@@ -1,6 +1,7 @@
 #pragma once
 // Rasterizer internals shared by its source files.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -105,8 +106,11 @@ struct raster_edge_step
 	std::int32_t q, r, step_q, step_r, d;
 };
 
-// A triangle ready for scan conversion. Kept small: a frame writes one per triangle and
-// reads it back from every tile the triangle touches.
+// A triangle ready for scan conversion: a record's start, which every primitive has (a
+// line's, a point's or a clear's only its kind and block). Records are packed in their
+// chunk at the size their kind needs: a frame writes one per triangle and reads it back
+// from every tile the triangle touches. The planes follow: at RASTER_STAMP_PLANES bytes
+// for a stamp, RASTER_EDGE_PLANES after the edges otherwise.
 struct raster_triangle_setup
 {
 	// Left unset: a frame's records are all written by set-up, and clearing them when the
@@ -136,31 +140,111 @@ struct raster_triangle_setup
 			int stamp_x;
 		};
 	};
-	std::uint32_t flat_diffuse;
-	std::uint32_t flat_specular;
-	// One triangle uses the perspective planes or the fixed-point ones, never both. Set-up
-	// skips the channels its state never reads (texture, Gouraud colours, specular and fog)
-	// and leaves them at zero.
+};
+
+enum
+{
+	RASTER_RECORD_ALIGN = 16,   // records start at multiples of it: the planes' vector loads stay in lines
+	RASTER_KIND_RECORD = 16,    // a line's, a point's or a clear's record
+	RASTER_STAMP_PLANES = 32,
+	RASTER_EDGE_PLANES = (int)sizeof(raster_triangle_setup),
+};
+static_assert(offsetof(raster_triangle_setup, stamp_x) + sizeof(int) <= RASTER_STAMP_PLANES && RASTER_EDGE_PLANES % RASTER_RECORD_ALIGN == 0,
+	"the planes after the stamp or the edges");
+
+// Four fixed-point channels side by side: value(x, y) = base + dx x + dy y, the bases'
+// low 32 bits.
+struct raster_affine_group
+{
+	std::int32_t base[4], dx[4], dy[4];
+};
+struct raster_affine_plane
+{
+	std::int32_t base, dx, dy;
+};
+
+// Where perspective changes nothing visible, values are stepped straight across the
+// triangle in fixed point. Set-up writes what the block's state reads and no more: z, u
+// and v, the levels, then the colours with Gouraud shading or the flat ones without, then
+// the second level's v where two levels are blended.
+struct raster_affine_planes
+{
+	raster_affine_group zuv;   // z, u and v (zero untextured), the second level's u
+	int level0, level1, filter;
+	std::uint32_t mip_blend;
 	union
 	{
+		raster_affine_group colours[2];   // diffuse b, g, r, a; specular b, g, r and fog
 		struct
 		{
-			float z[3];         // value at the origin, d/dx, d/dy
-			float plane[NUM_RASTER_CHANNELS][3];
-			int segment;        // span segment length: shorter where the perspective is strong
-		};
-		// Where perspective changes nothing visible, values are stepped straight across the
-		// triangle in fixed point: value(x, y) = base + dx x + dy y.
-		struct
-		{
-			std::int32_t affine_base[NUM_RASTER_AFFINE_CHANNELS];   // low 32 bits
-			std::int32_t affine_dx[NUM_RASTER_AFFINE_CHANNELS];
-			std::int32_t affine_dy[NUM_RASTER_AFFINE_CHANNELS];
-			int level0, level1, filter;
-			std::uint32_t mip_blend;
+			std::uint32_t flat_diffuse, flat_specular;
 		};
 	};
 };
+constexpr int raster_affine_colours_end(bool gouraud)
+{
+	return gouraud ? (int)sizeof(raster_affine_planes) : (int)offsetof(raster_affine_planes, colours) + RASTER_RECORD_ALIGN;
+}
+
+// A perspective triangle's planes, each channel divided by w (multiplied by rhw): the
+// colours only with Gouraud shading.
+struct raster_perspective_planes
+{
+	float z[3];         // value at the origin, d/dx, d/dy
+	int segment;        // span segment length: shorter where the perspective is strong
+	std::uint32_t flat_diffuse, flat_specular;
+	float plane[NUM_RASTER_CHANNELS][3];
+};
+constexpr int raster_perspective_end(bool gouraud)
+{
+	return gouraud ? (int)sizeof(raster_perspective_planes) : (int)offsetof(raster_perspective_planes, plane[RASTER_CHANNEL_B]);
+}
+
+// The most bytes a record takes, rounded.
+constexpr int RASTER_MAX_RECORD = RASTER_EDGE_PLANES + (int)sizeof(raster_affine_planes) + RASTER_RECORD_ALIGN > RASTER_EDGE_PLANES + (int)sizeof(raster_perspective_planes)
+	? RASTER_EDGE_PLANES + (int)sizeof(raster_affine_planes) + RASTER_RECORD_ALIGN
+	: (RASTER_EDGE_PLANES + (int)sizeof(raster_perspective_planes) + RASTER_RECORD_ALIGN - 1) / RASTER_RECORD_ALIGN * RASTER_RECORD_ALIGN;
+
+inline int raster_planes_at(const raster_triangle_setup &s)
+{
+	return s.stamp ? RASTER_STAMP_PLANES : RASTER_EDGE_PLANES;
+}
+inline const raster_affine_planes &raster_affine(const raster_triangle_setup &s)
+{
+	return *reinterpret_cast<const raster_affine_planes *>(reinterpret_cast<const char *>(&s) + raster_planes_at(s));
+}
+// The second level's v, after the colours.
+inline const raster_affine_plane &raster_affine_v1(const raster_affine_planes &a, bool gouraud)
+{
+	return *reinterpret_cast<const raster_affine_plane *>(reinterpret_cast<const char *>(&a) + raster_affine_colours_end(gouraud));
+}
+inline raster_affine_plane &raster_affine_v1(raster_affine_planes &a, bool gouraud)
+{
+	return *reinterpret_cast<raster_affine_plane *>(reinterpret_cast<char *>(&a) + raster_affine_colours_end(gouraud));
+}
+inline const raster_perspective_planes &raster_perspective(const raster_triangle_setup &s)
+{
+	return *reinterpret_cast<const raster_perspective_planes *>(reinterpret_cast<const char *>(&s) + raster_planes_at(s));
+}
+
+// Room for any one record (tests, benchmarks).
+struct raster_record_room
+{
+	alignas(64) unsigned char bytes[RASTER_MAX_RECORD];
+	raster_triangle_setup &setup(void) { return *reinterpret_cast<raster_triangle_setup *>(bytes); }
+};
+
+// A chunk's records: record i starts RASTER_RECORD_ALIGN places[i] bytes into bytes and
+// ends where record i + 1 starts.
+struct raster_records
+{
+	const unsigned char *bytes;
+	const std::uint16_t *places;
+};
+inline const raster_triangle_setup &raster_record(const raster_records &r, int i)
+{
+	return *reinterpret_cast<const raster_triangle_setup *>(r.bytes + (std::size_t)r.places[i] * RASTER_RECORD_ALIGN);
+}
 
 struct raster_tile_context;
 struct raster_state_block;
@@ -172,16 +256,17 @@ struct raster_row_extent
 // Draws the rows [y_first, y_end) of a triangle in a tile; rows[0] is y_first's.
 using raster_span_function = void (*)(const raster_tile_context &tile, const raster_state_block &block,
 	const struct raster_triangle_setup &setup, int y_first, int y_end, const raster_row_extent *rows);
-// Draws setups[entries[0]] and the entries after it while they are affine triangles of
+// Draws record entries[0] and the entries after it while they are affine triangles of
 // this block, up to count; returns how many it drew (at least the first, which must be
 // one). What depends on the block alone is made once for them all.
 using raster_affine_run_function = int (*)(const raster_tile_context &tile, const raster_state_block &block,
-	const struct raster_triangle_setup *setups, const std::uint16_t *entries, int count);
+	const raster_records &records, const std::uint16_t *entries, int count);
 // A record's kind for triangles (lines, points and clears have others).
 constexpr std::uint8_t RASTER_KIND_TRIANGLE = 0;
 
-// Sets a triangle up from its corners snapped to subpixels and its vertices.
-using raster_setup_function = void (*)(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v,
+// Sets a triangle up from its corners snapped to subpixels and its vertices, in a record
+// with room for RASTER_MAX_RECORD bytes; returns the bytes it took.
+using raster_setup_function = int (*)(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v,
 	const raster_state_block &block, raster_triangle_setup &s);
 
 // The state of one primitive with what is worked out from it once.
@@ -265,11 +350,15 @@ void raster_close_job(int count);
 // the pool's threads, the same from one job to the next.
 int raster_thread_index(void);
 
-// A record asked for ahead of its use.
-inline void raster_prefetch_setup(const raster_triangle_setup &s)
+// Record i asked for ahead of its use.
+inline void raster_prefetch_record(const raster_records &r, int i)
 {
-	for (std::size_t line = 0; line < sizeof(raster_triangle_setup); line += 64)
-		__builtin_prefetch((const char *)&s + line);
+	const char *start = (const char *)r.bytes + (std::size_t)r.places[i] * RASTER_RECORD_ALIGN;
+	const char *end = (const char *)r.bytes + (std::size_t)r.places[i + 1] * RASTER_RECORD_ALIGN;
+	for (const char *line = start; line < end; line += 64)
+		__builtin_prefetch(line);
+	// The last line when the record starts in one and ends in another a line on.
+	__builtin_prefetch(end - 1);
 }
 
 // An edge moved down from its first row (see raster_edge_step).

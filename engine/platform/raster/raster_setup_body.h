@@ -54,30 +54,21 @@ RASTER_INLINE void fixed_point_lanes(const D &dadx, const D &dady, const D &base
 // 32 bits only.
 RASTER_INLINE std::int32_t low_bits(double base) { return (std::int32_t)(std::uint32_t)(std::int64_t)base; }
 
-// Fixed-point planes of two or four channels, known to fit.
-RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const double2 &base, const double2 &dadx, const double2 &dady)
-{
-	s.affine_base[channel] = low_bits(base[0]);
-	s.affine_base[channel + 1] = low_bits(base[1]);
-	const int32x2 ix = __builtin_convertvector(dadx, int32x2), iy = __builtin_convertvector(dady, int32x2);
-	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
-	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
-}
-
-RASTER_INLINE void store_fixed(raster_triangle_setup &s, int channel, const double4 &base, const double4 &dadx, const double4 &dady)
+// Fixed-point planes of four channels, known to fit.
+RASTER_INLINE void store_fixed(raster_affine_group &g, const double4 &base, const double4 &dadx, const double4 &dady)
 {
 #if defined(RASTER_SPANS_AVX2)
 	// Whole numbers under 2^51 plus 1.5 2^52 keep their low bits in the mantissa's.
 	const __m256d whole = _mm256_add_pd(_mm256_round_pd((__m256d)base, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _mm256_set1_pd(6755399441055744.0));
 	const __m128i low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(whole), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_base[channel]), low);
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(g.base), low);
 #else
 	for (int i = 0; i < 4; i++)
-		s.affine_base[channel + i] = low_bits(base[i]);
+		g.base[i] = low_bits(base[i]);
 #endif
 	const int32x4 ix = __builtin_convertvector(dadx, int32x4), iy = __builtin_convertvector(dady, int32x4);
-	std::memcpy(&s.affine_dx[channel], &ix, sizeof ix);
-	std::memcpy(&s.affine_dy[channel], &iy, sizeof iy);
+	std::memcpy(g.dx, &ix, sizeof ix);
+	std::memcpy(g.dy, &iy, sizeof iy);
 }
 
 // The bytes of a packed colour, b g r a.
@@ -253,15 +244,15 @@ RASTER_INLINE double colour_range(const raster_vertex *v, const setup_kind &k)
 }
 
 // Fixed-point planes of four colour channels from the bytes of the corners' colours
-// that the mask keeps; planes of nothing when it keeps none. Fails where a sliver's
-// planes do not fit. The frame's 1/area comes times 65536, the planes' unit.
-RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const plane_frame &f, bool sliver, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t read)
+// that the mask keeps, into g where the record has them; planes of nothing when it keeps
+// none. Fails where a sliver's planes do not fit. The frame's 1/area comes times 65536,
+// the planes' unit.
+RASTER_INLINE bool colour_planes(raster_affine_group *g, const plane_frame &f, bool sliver, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t read)
 {
 	if (!read)
 	{
-		std::memset(&s.affine_base[channel], 0, sizeof(std::int32_t) * 4);
-		std::memset(&s.affine_dx[channel], 0, sizeof(std::int32_t) * 4);
-		std::memset(&s.affine_dy[channel], 0, sizeof(std::int32_t) * 4);
+		if (g)
+			std::memset(g, 0, sizeof *g);
 		return true;
 	}
 	double4 c[3];
@@ -278,12 +269,13 @@ RASTER_INLINE bool colour_planes(raster_triangle_setup &s, int channel, const pl
 		if (!(ok[0] && ok[1] && ok[2] && ok[3]))
 			return false;
 	}
-	store_fixed(s, channel, origin, dadx, dady);
+	if (g)
+		store_fixed(*g, origin, dadx, dady);
 	return true;
 }
 
-RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, const float4 *corner, const raster_state_block &block, raster_triangle_setup &s, const plane_frame &f,
-	double q_min, double q_max)
+RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, const float4 *corner, const raster_state_block &block, raster_triangle_setup &s,
+	raster_affine_planes &a, const plane_frame &f, double q_min, double q_max)
 {
 	s.affine = false;
 	const bool textured = k.textured;
@@ -362,10 +354,10 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 			if (!level0_close && !(spread * std::max(u_range * read.width, v_range * read.height) < 0.5))
 				return false;
 		}
-		s.level0 = lc.level0;
-		s.level1 = lc.level1;
-		s.filter = lc.filter;
-		s.mip_blend = lc.blend;
+		a.level0 = lc.level0;
+		a.level1 = lc.level1;
+		a.filter = lc.filter;
+		a.mip_blend = lc.blend;
 		const raster_texture_level &l0 = texture->levels[lc.level0];
 		scale[0] = 65536.0 * l0.width;
 		scale[1] = 65536.0 * l0.height;
@@ -378,22 +370,26 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 	if ((_mm256_movemask_pd((__m256d)fits) & need) != need)
 		return false;
 	// z, u and v as they lie in the record, in one store each: u and v are zero where
-	// nothing is textured, and the fourth, U1's place, is written over where it is read.
-	static_assert(RASTER_AFFINE_U == RASTER_AFFINE_Z + 1 && RASTER_AFFINE_V == RASTER_AFFINE_Z + 2, "z, u and v side by side");
+	// nothing is textured, and the fourth, the second level's u, is written over where it
+	// is read.
 	const __m256d whole = _mm256_add_pd(_mm256_round_pd((__m256d)base, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _mm256_set1_pd(6755399441055744.0));
 	const __m128i base_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(whole), _mm256_setr_epi32(4, 0, 2, 6, 4, 0, 2, 6)));
-	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_base[RASTER_AFFINE_Z]), base_low);
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(a.zuv.base), base_low);
 	const __m128i ix = (__m128i)__builtin_convertvector(dx, int32x4), iy = (__m128i)__builtin_convertvector(dy, int32x4);
-	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_dx[RASTER_AFFINE_Z]), _mm_shuffle_epi32(ix, _MM_SHUFFLE(3, 1, 0, 2)));
-	_mm_storeu_si128(reinterpret_cast<__m128i *>(&s.affine_dy[RASTER_AFFINE_Z]), _mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 1, 0, 2)));
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(a.zuv.dx), _mm_shuffle_epi32(ix, _MM_SHUFFLE(3, 1, 0, 2)));
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(a.zuv.dy), _mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 1, 0, 2)));
 #else
 	if (!(fits[2] && (!textured || (fits[0] && fits[1]))))
 		return false;
-	s.affine_base[RASTER_AFFINE_Z] = low_bits(base[2]);
-	s.affine_dx[RASTER_AFFINE_Z] = (std::int32_t)dx[2];
-	s.affine_dy[RASTER_AFFINE_Z] = (std::int32_t)dy[2];
-	if (textured)
-		store_fixed(s, RASTER_AFFINE_U, double2{base[0], base[1]}, double2{dx[0], dx[1]}, double2{dy[0], dy[1]});
+	a.zuv.base[0] = low_bits(base[2]);
+	a.zuv.dx[0] = (std::int32_t)dx[2];
+	a.zuv.dy[0] = (std::int32_t)dy[2];
+	for (int i = 1; i < 3; i++)
+	{
+		a.zuv.base[i] = textured ? low_bits(base[i - 1]) : 0;
+		a.zuv.dx[i] = textured ? (std::int32_t)dx[i - 1] : 0;
+		a.zuv.dy[i] = textured ? (std::int32_t)dy[i - 1] : 0;
+	}
 #endif
 	if (textured)
 	{
@@ -408,7 +404,14 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 			fixed_point_lanes(dx1, dy1, base1, fits1);
 			if (!(fits1[0] && fits1[1]))
 				return false;
-			store_fixed(s, RASTER_AFFINE_U1, base1, dx1, dy1);
+			const int32x2 ix1 = __builtin_convertvector(dx1, int32x2), iy1 = __builtin_convertvector(dy1, int32x2);
+			a.zuv.base[3] = low_bits(base1[0]);
+			a.zuv.dx[3] = ix1[0];
+			a.zuv.dy[3] = iy1[0];
+			raster_affine_plane &v1 = raster_affine_v1(a, k.gouraud);
+			v1.base = low_bits(base1[1]);
+			v1.dx = ix1[1];
+			v1.dy = iy1[1];
 		}
 	}
 
@@ -422,13 +425,19 @@ RASTER_INLINE bool setup_affine(const setup_kind &k, const raster_vertex *v, con
 	// Diffuse b g r a, then specular b g r and fog: the channels this state reads (all on
 	// slivers); the others stay zero, as fog without highlights leaves specular b and g.
 	// Colours are in 1/65536: a power of two, so taking it into 1/area changes no bit.
+	// Without Gouraud shading the record holds the flat colours in their place.
 	plane_frame fc = f;
 	fc.inv_area *= 65536.0;
-	if (!colour_planes(s, RASTER_AFFINE_B, fc, sliver, v[0].diffuse, v[1].diffuse, v[2].diffuse, k.reference || sliver || gouraud ? ~0u : 0u))
+	if (!colour_planes(gouraud ? &a.colours[0] : nullptr, fc, sliver, v[0].diffuse, v[1].diffuse, v[2].diffuse, k.reference || sliver || gouraud ? ~0u : 0u))
 		return false;
 	const std::uint32_t specular_read = k.reference || sliver || specular ? ~0u : fog ? 0xFFFF0000u : 0u;
-	if (!colour_planes(s, RASTER_AFFINE_B + 4, fc, sliver, v[0].specular, v[1].specular, v[2].specular, specular_read))
+	if (!colour_planes(gouraud ? &a.colours[1] : nullptr, fc, sliver, v[0].specular, v[1].specular, v[2].specular, specular_read))
 		return false;
+	if (!gouraud)
+	{
+		a.flat_diffuse = v[0].diffuse;
+		a.flat_specular = v[0].specular;
+	}
 	s.affine = true;
 	return true;
 }
@@ -463,7 +472,8 @@ constexpr corner_permutation_table corner_permutations = [] {
 // The first row whose centre is at or below y subpixels: y / RASTER_SUBPIXEL rounded up.
 RASTER_INLINE int first_row_at(std::int64_t y) { return (int)((y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS); }
 
-RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+// Returns the bytes of the record, rounded.
+RASTER_INLINE int setup_triangle_body(const setup_kind &k, const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
 	// The edges of a triangle that is not a stamp, from its corners top to bottom.
 	auto edges = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) RASTER_LAMBDA_INLINE {
@@ -474,6 +484,7 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 		if (s.row_split < s.row_end)
 			s.lower_edge = start_edge(x1, y1, x2, y2, s.row_split);
 	};
+	bool stamp;
 #if defined(RASTER_SPANS_AVX2)
 	// The corners side by side: sorted by a permutation of the lanes, the rows and the
 	// columns rounded all at once.
@@ -504,8 +515,9 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 	const __m128i columns = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi32(low, high), _mm_set1_epi32(RASTER_SUBPIXEL - 1)), RASTER_SUBPIXEL_BITS);
 	const std::int32_t first = _mm_cvtsi128_si32(columns), end = _mm_extract_epi32(columns, 1);
 	const std::int32_t stamp_x = first & ~3;
-	s.stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
-	if (s.stamp)
+	stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
+	s.stamp = stamp;
+	if (stamp)
 	{
 		s.stamp_mask = stamp_pixels(sorted_x, sorted_y, s, stamp_x);
 		s.stamp_x = stamp_x;
@@ -529,8 +541,9 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 	const std::int64_t first = (std::min({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
 	const std::int64_t end = (std::max({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
 	const std::int64_t stamp_x = first & ~3;
-	s.stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
-	if (s.stamp)
+	stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
+	s.stamp = stamp;
+	if (stamp)
 	{
 		s.stamp_mask = stamp_pixels(x0, y0, x1, y1, x2, y2, s, stamp_x);
 		s.stamp_x = (int)stamp_x;
@@ -569,16 +582,24 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 	const float4 qs = (float4)(((int32x4)rhw & usable) | ((int32x4)(float4{} + 1.0f) & ~usable));
 	// Neither NaN nor of another sign: min and max without branches.
 	const double q_min = std::min(std::min(qs[0], qs[1]), qs[2]), q_max = std::max(std::max(qs[0], qs[1]), qs[2]);
-	s.flat_diffuse = v[0].diffuse;
-	s.flat_specular = v[0].specular;
-	if (setup_affine(k, v, corner, block, s, f, q_min, q_max))
-		return;
+	// The planes follow the stamp or the edges.
+	const int planes_at = stamp ? RASTER_STAMP_PLANES : RASTER_EDGE_PLANES;
+	auto rounded = [](int bytes) { return (bytes + RASTER_RECORD_ALIGN - 1) & -RASTER_RECORD_ALIGN; };
+	raster_affine_planes &affine = *reinterpret_cast<raster_affine_planes *>(reinterpret_cast<char *>(&s) + planes_at);
+	if (setup_affine(k, v, corner, block, s, affine, f, q_min, q_max))
+		return rounded(planes_at + raster_affine_colours_end(k.gouraud) + (k.textured && affine.mip_blend ? RASTER_RECORD_ALIGN : 0));
 	const double q[3] = {qs[0], qs[1], qs[2]};
+	raster_perspective_planes &p = *reinterpret_cast<raster_perspective_planes *>(reinterpret_cast<char *>(&s) + planes_at);
+	p.flat_diffuse = v[0].diffuse;
+	p.flat_specular = v[0].specular;
 
-	// Perspective: every channel times 1/w. Channels the state never reads are left at zero.
+	// Perspective: every channel times 1/w. Channels the state never reads are left at zero;
+	// colours go in the record only with Gouraud shading.
 	const bool textured = k.textured || k.reference;
 	const bool gouraud = k.gouraud || k.reference;
 	const bool specular_or_fog = (k.gouraud && (k.specular || k.fog)) || k.reference;
+	float spare[4][3];
+	auto colour_plane = [&](int channel) { return k.gouraud ? p.plane[channel] : spare[(channel - RASTER_CHANNEL_B) & 3]; };
 	auto planes = [&](double2 a0, double2 a1, double2 a2, float first[3], float second[3]) {
 		double2 dadx, dady;
 		gradients(f, a0, a1, a2, dadx, dady);
@@ -591,29 +612,27 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 		second[2] = (float)dady[1];
 	};
 	const raster_vertex &a = v[0], &b = v[1], &c = v[2];
-	planes(double2{q[0], a.z}, double2{q[1], b.z}, double2{q[2], c.z}, s.plane[RASTER_CHANNEL_Q], s.z);
+	planes(double2{q[0], a.z}, double2{q[1], b.z}, double2{q[2], c.z}, p.plane[RASTER_CHANNEL_Q], p.z);
 	if (textured)
-		planes(double2{a.u, a.v} * q[0], double2{b.u, b.v} * q[1], double2{c.u, c.v} * q[2], s.plane[RASTER_CHANNEL_U], s.plane[RASTER_CHANNEL_V]);
+		planes(double2{a.u, a.v} * q[0], double2{b.u, b.v} * q[1], double2{c.u, c.v} * q[2], p.plane[RASTER_CHANNEL_U], p.plane[RASTER_CHANNEL_V]);
 	else
-		std::memset(s.plane[RASTER_CHANNEL_U], 0, sizeof(float) * 6);
+		std::memset(p.plane[RASTER_CHANNEL_U], 0, sizeof(float) * 6);
 	if (gouraud)
 	{
-		planes(colour_pair(a.diffuse, 0, q[0]), colour_pair(b.diffuse, 0, q[1]), colour_pair(c.diffuse, 0, q[2]), s.plane[RASTER_CHANNEL_B], s.plane[RASTER_CHANNEL_G]);
-		planes(colour_pair(a.diffuse, 16, q[0]), colour_pair(b.diffuse, 16, q[1]), colour_pair(c.diffuse, 16, q[2]), s.plane[RASTER_CHANNEL_R], s.plane[RASTER_CHANNEL_A]);
+		planes(colour_pair(a.diffuse, 0, q[0]), colour_pair(b.diffuse, 0, q[1]), colour_pair(c.diffuse, 0, q[2]), colour_plane(RASTER_CHANNEL_B), colour_plane(RASTER_CHANNEL_G));
+		planes(colour_pair(a.diffuse, 16, q[0]), colour_pair(b.diffuse, 16, q[1]), colour_pair(c.diffuse, 16, q[2]), colour_plane(RASTER_CHANNEL_R), colour_plane(RASTER_CHANNEL_A));
 	}
-	else
-		std::memset(s.plane[RASTER_CHANNEL_B], 0, sizeof(float) * 12);
 	if (specular_or_fog)
 	{
-		planes(colour_pair(a.specular, 0, q[0]), colour_pair(b.specular, 0, q[1]), colour_pair(c.specular, 0, q[2]), s.plane[RASTER_CHANNEL_SB], s.plane[RASTER_CHANNEL_SG]);
-		planes(colour_pair(a.specular, 16, q[0]), colour_pair(b.specular, 16, q[1]), colour_pair(c.specular, 16, q[2]), s.plane[RASTER_CHANNEL_SR], s.plane[RASTER_CHANNEL_FOG]);
+		planes(colour_pair(a.specular, 0, q[0]), colour_pair(b.specular, 0, q[1]), colour_pair(c.specular, 0, q[2]), colour_plane(RASTER_CHANNEL_SB), colour_plane(RASTER_CHANNEL_SG));
+		planes(colour_pair(a.specular, 16, q[0]), colour_pair(b.specular, 16, q[1]), colour_pair(c.specular, 16, q[2]), colour_plane(RASTER_CHANNEL_SR), colour_plane(RASTER_CHANNEL_FOG));
 	}
-	else
-		std::memset(s.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
+	else if (k.gouraud)
+		std::memset(p.plane[RASTER_CHANNEL_SB], 0, sizeof(float) * 12);
 	// How much 1/w changes over a long segment, against its smallest value.
-	const double relative = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
-	s.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
-	if (s.segment == RASTER_SEGMENT)
+	const double relative = std::fabs((double)p.plane[RASTER_CHANNEL_Q][1]) / q_min;   // along a row, a pixel
+	p.segment = relative * (double)RASTER_SEGMENT > 0.05 ? RASTER_SEGMENT / 2 : RASTER_SEGMENT;
+	if (p.segment == RASTER_SEGMENT)
 	{
 		// Where 1/w hardly changes along rows (ground seen at a slant) segments grow: stepping
 		// straight across one is off by about a quarter of its change of 1/w times the texels
@@ -621,20 +640,21 @@ RASTER_INLINE void setup_triangle_body(const setup_kind &k, const std::int32_t *
 		double rate = 0.0;   // texels a pixel along a row, at most
 		if (k.textured)
 		{
-			const double dq = std::fabs((double)s.plane[RASTER_CHANNEL_Q][1]);
+			const double dq = std::fabs((double)p.plane[RASTER_CHANNEL_Q][1]);
 			const double u_most = std::max({std::fabs(a.u), std::fabs(b.u), std::fabs(c.u)});
 			const double v_most = std::max({std::fabs(a.v), std::fabs(b.v), std::fabs(c.v)});
 			const raster_texture_level &l = block.state.texture->levels[0];
-			rate = std::max((std::fabs((double)s.plane[RASTER_CHANNEL_U][1]) + u_most * dq) * l.width,
-				(std::fabs((double)s.plane[RASTER_CHANNEL_V][1]) + v_most * dq) * l.height) / q_min;
+			rate = std::max((std::fabs((double)p.plane[RASTER_CHANNEL_U][1]) + u_most * dq) * l.width,
+				(std::fabs((double)p.plane[RASTER_CHANNEL_V][1]) + v_most * dq) * l.height) / q_min;
 		}
 		for (int length = RASTER_LONGEST_SEGMENT; length > RASTER_SEGMENT; length /= 2)
 			if (relative * length * std::max(rate * length, 32.0) < 2.0)
 			{
-				s.segment = length;
+				p.segment = length;
 				break;
 			}
 	}
+	return rounded(planes_at + raster_perspective_end(k.gouraud));
 }
 
 // The kinds of set-up: bits of textured, Gouraud, highlights, fog and one level.
@@ -648,21 +668,21 @@ enum
 };
 
 template <int KIND>
-void setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+int setup_triangle(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
 	constexpr setup_kind k{(KIND & SETUP_TEXTURED) != 0, (KIND & SETUP_GOURAUD) != 0, (KIND & SETUP_SPECULAR) != 0, (KIND & SETUP_FOG) != 0,
 		(KIND & SETUP_ONE_LEVEL) != 0, false};
-	setup_triangle_body(k, sx, sy, v, block, s);
+	return setup_triangle_body(k, sx, sy, v, block, s);
 }
 
 // Tests: the state read triangle by triangle, the footprint worked out for every textured
 // triangle and every colour plane made, whether or not a span reads it.
-void setup_triangle_reference(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
+int setup_triangle_reference(const std::int32_t *sx, const std::int32_t *sy, const raster_vertex *v, const raster_state_block &block, raster_triangle_setup &s)
 {
 	const raster_state &st = block.state;
 	const bool gouraud = st.shade == RASTER_SHADE_GOURAUD;
 	const setup_kind k{block.texture_colour || block.texture_alpha, gouraud, gouraud && st.specular_enable, gouraud && st.fog_enable, false, true};
-	setup_triangle_body(k, sx, sy, v, block, s);
+	return setup_triangle_body(k, sx, sy, v, block, s);
 }
 
 // The set-up made for a block's state.

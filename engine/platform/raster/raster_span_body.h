@@ -396,11 +396,10 @@ struct flat_colours
 	int r, g, b, a, sr, sg, sb, fog;
 };
 
-flat_colours make_flat_colours(const raster_triangle_setup &s)
+flat_colours make_flat_colours(std::uint32_t diffuse, std::uint32_t specular)
 {
-	return flat_colours{(int)((s.flat_diffuse >> 16) & 255), (int)((s.flat_diffuse >> 8) & 255), (int)(s.flat_diffuse & 255),
-		(int)(s.flat_diffuse >> 24), (int)((s.flat_specular >> 16) & 255), (int)((s.flat_specular >> 8) & 255),
-		(int)(s.flat_specular & 255), (int)(s.flat_specular >> 24)};
+	return flat_colours{(int)((diffuse >> 16) & 255), (int)((diffuse >> 8) & 255), (int)(diffuse & 255), (int)(diffuse >> 24),
+		(int)((specular >> 16) & 255), (int)((specular >> 8) & 255), (int)(specular & 255), (int)(specular >> 24)};
 }
 
 // ---- a group of pixels at a time ----
@@ -1580,7 +1579,8 @@ span_triangle make_span_triangle(const raster_state_block &block, const raster_t
 {
 	span_triangle tri{};
 	tri.sampled_level = tri.sampled_filter = tri.second_level = -1;
-	const float (*pl)[3] = s.plane;
+	const raster_perspective_planes &planes = raster_perspective(s);
+	const float (*pl)[3] = planes.plane;
 	if constexpr (GOURAUD)
 		for (int c = 0; c < 4; c++)
 		{
@@ -1601,7 +1601,7 @@ span_triangle make_span_triangle(const raster_state_block &block, const raster_t
 		run.s1 = sampler{};
 	}
 	if constexpr (!GOURAUD)
-		run.prepare_flat(make_flat_colours(s));
+		run.prepare_flat(make_flat_colours(planes.flat_diffuse, planes.flat_specular));
 	return tri;
 }
 
@@ -1635,9 +1635,10 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 	// The planes along this row.
 	const float fy = (float)y;
 	row_planes p;
-	const float (*pl)[3] = s.plane;
-	p.z = s.z[0] + s.z[2] * fy;
-	p.dz = s.z[1];
+	const raster_perspective_planes &planes = raster_perspective(s);
+	const float (*pl)[3] = planes.plane;
+	p.z = planes.z[0] + planes.z[2] * fy;
+	p.dz = planes.z[1];
 	p.q = pl[RASTER_CHANNEL_Q][0] + pl[RASTER_CHANNEL_Q][2] * fy;
 	p.dq = pl[RASTER_CHANNEL_Q][1];
 	p.u = pl[RASTER_CHANNEL_U][0] + pl[RASTER_CHANNEL_U][2] * fy;
@@ -1656,7 +1657,7 @@ void draw_span(const raster_tile_context &tile, const raster_state_block &block,
 
 	endpoint a, b;
 	evaluate<GOURAUD, TEX>(p, (float)x0, a);
-	const int segment = s.segment;
+	const int segment = planes.segment;
 	int x = x0;
 	while (x < x1)
 	{
@@ -1737,7 +1738,8 @@ void draw_segment_rows(const raster_tile_context &tile, const raster_state_block
 	const raster_target &t = *tile.target;
 	const raster_state &st = block.state;
 	const raster_texture *texture = st.texture;
-	const float (*pl)[3] = s.plane;
+	const raster_perspective_planes &planes = raster_perspective(s);
+	const float (*pl)[3] = planes.plane;
 	// Lanes past count repeat the first row.
 	int y[4], x0[4], x1[4];
 	for (int i = 0; i < 4; i++)
@@ -1754,8 +1756,8 @@ void draw_segment_rows(const raster_tile_context &tile, const raster_state_block
 		segment_reciprocal[x1[3] - x0[3]]};
 
 	alignas(16) int z[4], dz[4], u[4] = {}, du[4] = {}, v[4] = {}, dv[4] = {};
-	const v4f pz = s.z[0] + s.z[2] * fy;
-	const v4f za = clamp_lanes(pz + s.z[1] * xa, -1.0f, 2.0f), zb = clamp_lanes(pz + s.z[1] * xb, -1.0f, 2.0f);
+	const v4f pz = planes.z[0] + planes.z[2] * fy;
+	const v4f za = clamp_lanes(pz + planes.z[1] * xa, -1.0f, 2.0f), zb = clamp_lanes(pz + planes.z[1] * xb, -1.0f, 2.0f);
 	_mm_store_si128((__m128i *)z, (__m128i)__builtin_convertvector(za * 268435456.0f, v4i));
 	_mm_store_si128((__m128i *)dz, (__m128i)__builtin_convertvector((zb - za) * inv * 268435456.0f, v4i));
 
@@ -1877,7 +1879,7 @@ void draw_rows(const raster_tile_context &tile, const raster_state_block &block,
 	if constexpr (TEX == 0 || TEX == 2 || TEX == 3)
 	{
 		// Rows are drawn in any order: none shares a pixel with another.
-		const int segment = s.segment;
+		const int segment = raster_perspective(s).segment;
 		run.step_specular = k.specular;
 		tri.level_low = HUGE_VALF;
 		tri.level_high = -HUGE_VALF;
@@ -1964,72 +1966,92 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	const raster_target &t = *tile.target;
 	const span_constants<span_lanes> &k = shared.k;
 	using run_type = pixel_run<TEX, GOURAUD, FOG, BLEND, ZTEST>;
+	const raster_affine_planes &a = raster_affine(s);
+	// A channel's value at the origin and its steps across and down.
+	auto channel = [&](int c, int which) RASTER_LAMBDA_INLINE {
+		if (c == RASTER_AFFINE_V1)
+		{
+			const raster_affine_plane &v1 = raster_affine_v1(a, GOURAUD);
+			return which == 0 ? v1.base : which == 1 ? v1.dx : v1.dy;
+		}
+		const raster_affine_group &g = c < RASTER_AFFINE_V1 ? a.zuv : a.colours[(c - RASTER_AFFINE_B) / 4];
+		const int lane = c < RASTER_AFFINE_V1 ? c : (c - RASTER_AFFINE_B) % 4;
+		return which == 0 ? g.base[lane] : which == 1 ? g.dx[lane] : g.dy[lane];
+	};
+	auto step_x = [&](int c) RASTER_LAMBDA_INLINE { return channel(c, 1); };
+	auto step_y = [&](int c) RASTER_LAMBDA_INLINE { return channel(c, 2); };
 	// Only what the run reads is set: clearing the whole record costs more than short spans.
 	run_type run;
-	run.dz = s.affine_dx[RASTER_AFFINE_Z];
+	run.dz = step_x(RASTER_AFFINE_Z);
 	run.u = run.v = run.du = run.dv = 0;
 	run.u1 = run.v1 = run.du1 = run.dv1 = 0;
 	run.mip_blend = 0;
 	if constexpr (TEX)
 	{
 		const raster_state &st = block.state;
-		if (s.level0 != shared.level0 || s.filter != shared.filter)
+		if (a.level0 != shared.level0 || a.filter != shared.filter)
 		{
-			shared.s0 = make_sampler(st, st.texture, s.level0, s.filter);
-			shared.level0 = s.level0;
-			shared.filter = s.filter;
+			shared.s0 = make_sampler(st, st.texture, a.level0, a.filter);
+			shared.level0 = a.level0;
+			shared.filter = a.filter;
 			shared.level1 = -1;
 		}
 		run.s0 = shared.s0;
-		run.du = s.affine_dx[RASTER_AFFINE_U];
-		run.dv = s.affine_dx[RASTER_AFFINE_V];
-		run.mip_blend = s.mip_blend;
+		run.du = step_x(RASTER_AFFINE_U);
+		run.dv = step_x(RASTER_AFFINE_V);
+		run.mip_blend = a.mip_blend;
 		run.s1 = run.s0;
-		if (s.mip_blend)
+		if (a.mip_blend)
 		{
-			if (s.level1 != shared.level1)
+			if (a.level1 != shared.level1)
 			{
-				shared.s1 = make_sampler(st, st.texture, s.level1, s.filter);
-				shared.level1 = s.level1;
+				shared.s1 = make_sampler(st, st.texture, a.level1, a.filter);
+				shared.level1 = a.level1;
 			}
 			run.s1 = shared.s1;
-			run.du1 = s.affine_dx[RASTER_AFFINE_U1];
-			run.dv1 = s.affine_dx[RASTER_AFFINE_V1];
+			run.du1 = step_x(RASTER_AFFINE_U1);
+			run.dv1 = step_x(RASTER_AFFINE_V1);
 		}
 	}
 	if constexpr (GOURAUD)
 	{
-		const std::int32_t *dx = s.affine_dx + RASTER_AFFINE_B;
-		run.dcd = v4i{dx[0], dx[1], dx[2], dx[3]};
-		run.dcs = v4i{dx[4], dx[5], dx[6], dx[7]};
+		const std::int32_t *diffuse = a.colours[0].dx, *specular = a.colours[1].dx;
+		run.dcd = v4i{diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
+		run.dcs = v4i{specular[0], specular[1], specular[2], specular[3]};
 	}
 	else
-		run.prepare_flat(make_flat_colours(s));
+		run.prepare_flat(make_flat_colours(a.flat_diffuse, a.flat_specular));
 	// Values at pixels fit 32 bits, so the row starts are worked out modulo 2^32 from the
 	// bases' low bits: the same low bits as in 64 bits.
-	auto low = [&](int c) { return s.affine_base[c]; };
-	auto at = [&](int c, int x, int y) {
-		return (int)((std::uint32_t)low(c) + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y);
+	auto low = [&](int c) RASTER_LAMBDA_INLINE { return channel(c, 0); };
+	auto at = [&](int c, int x, int y) RASTER_LAMBDA_INLINE {
+		return (int)((std::uint32_t)low(c) + (std::uint32_t)step_x(c) * (std::uint32_t)x + (std::uint32_t)step_y(c) * (std::uint32_t)y);
 	};
 	// Depth and texel positions from a pixel on.
-	auto place = [&](int x, int y) {
+	auto place = [&](int x, int y) RASTER_LAMBDA_INLINE {
 		run.z = at(RASTER_AFFINE_Z, x, y);
 		if constexpr (TEX != 0)
 		{
 			run.u = at(RASTER_AFFINE_U, x, y);
 			run.v = at(RASTER_AFFINE_V, x, y);
-			if (s.mip_blend)
+			if (a.mip_blend)
 			{
 				run.u1 = at(RASTER_AFFINE_U1, x, y);
 				run.v1 = at(RASTER_AFFINE_V1, x, y);
 			}
 		}
 	};
-	const std::int32_t *cdy = s.affine_dy + RASTER_AFFINE_B;
+	// Without Gouraud shading the colours are never read (the flat ones are in their place).
 	const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
-	const v4i diffuse_base = v4i{low(RASTER_AFFINE_B), low(RASTER_AFFINE_B + 1), low(RASTER_AFFINE_B + 2), low(RASTER_AFFINE_B + 3)} + half;
-	const v4i specular_base = v4i{low(RASTER_AFFINE_B + 4), low(RASTER_AFFINE_B + 5), low(RASTER_AFFINE_B + 6), low(RASTER_AFFINE_B + 7)} + half;
-	const v4i diffuse_dy = {cdy[0], cdy[1], cdy[2], cdy[3]}, specular_dy = {cdy[4], cdy[5], cdy[6], cdy[7]};
+	v4i diffuse_base{}, specular_base{}, diffuse_dy{}, specular_dy{};
+	if constexpr (GOURAUD)
+	{
+		const raster_affine_group &d = a.colours[0], &sp = a.colours[1];
+		diffuse_base = v4i{d.base[0], d.base[1], d.base[2], d.base[3]} + half;
+		specular_base = v4i{sp.base[0], sp.base[1], sp.base[2], sp.base[3]} + half;
+		diffuse_dy = v4i{d.dy[0], d.dy[1], d.dy[2], d.dy[3]};
+		specular_dy = v4i{sp.dy[0], sp.dy[1], sp.dy[2], sp.dy[3]};
+	}
 #if defined(RASTER_SPANS_AVX2)
 	// Short rows go two at a time in blocks of eight columns aligned to the screen: a row's
 	// group would be mostly empty, and groups at other alignments over the same pixels
@@ -2044,8 +2066,8 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 		auto draw_stamp = [&](int xa, __m256i pass, __m128i starts, int y = 0, bool prepare = true, int cells = 1, __m256i pass_right = __m256i{}) RASTER_LAMBDA_INLINE {
 			if (prepare)
 			{
-				run.prepare_stamp(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
-					s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+				run.prepare_stamp(k, step_y(RASTER_AFFINE_Z), step_y(RASTER_AFFINE_U), step_y(RASTER_AFFINE_V),
+					step_y(RASTER_AFFINE_U1), step_y(RASTER_AFFINE_V1));
 				y = y_first;
 			}
 			place(xa, y);
@@ -2195,8 +2217,8 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 		}
 		if (blocks_pay(widest))
 		{
-			run.prepare_block(k, s.affine_dy[RASTER_AFFINE_Z], s.affine_dy[RASTER_AFFINE_U], s.affine_dy[RASTER_AFFINE_V],
-				s.affine_dy[RASTER_AFFINE_U1], s.affine_dy[RASTER_AFFINE_V1]);
+			run.prepare_block(k, step_y(RASTER_AFFINE_Z), step_y(RASTER_AFFINE_U), step_y(RASTER_AFFINE_V),
+				step_y(RASTER_AFFINE_U1), step_y(RASTER_AFFINE_V1));
 			// Both rows of a pair side by side, the first in the low half: the colours' steps
 			// a pixel, and the colours (diffuse, specular) and positions at column 0, stepped
 			// a pair down from row to row.
@@ -2206,7 +2228,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 			const v8u diffuse_pair_dy = both_rows(diffuse_dy) * 2u, specular_pair_dy = both_rows(specular_dy) * 2u;
 			v8u diffuse_rows = both_rows(diffuse_base) + both_rows(diffuse_dy) * first_rows;
 			v8u specular_rows = both_rows(specular_base) + both_rows(specular_dy) * first_rows;
-			auto row_value = [&](int c) { return (std::uint32_t)low(c) + (std::uint32_t)s.affine_dy[c] * (std::uint32_t)y_first; };
+			auto row_value = [&](int c) { return (std::uint32_t)low(c) + (std::uint32_t)step_y(c) * (std::uint32_t)y_first; };
 			std::uint32_t z_row = row_value(RASTER_AFFINE_Z), u_row = 0, v_row = 0, u1_row = 0, v1_row = 0;
 			if constexpr (TEX != 0)
 			{
@@ -2220,16 +2242,16 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 				v1_row = row_value(RASTER_AFFINE_V1);
 			}
 			auto next_pair = [&] {
-				z_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_Z];
+				z_row += 2 * (std::uint32_t)step_y(RASTER_AFFINE_Z);
 				if constexpr (TEX != 0)
 				{
-					u_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_U];
-					v_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_V];
+					u_row += 2 * (std::uint32_t)step_y(RASTER_AFFINE_U);
+					v_row += 2 * (std::uint32_t)step_y(RASTER_AFFINE_V);
 				}
 				if constexpr (run_type::two_levels)
 				{
-					u1_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_U1];
-					v1_row += 2 * (std::uint32_t)s.affine_dy[RASTER_AFFINE_V1];
+					u1_row += 2 * (std::uint32_t)step_y(RASTER_AFFINE_U1);
+					v1_row += 2 * (std::uint32_t)step_y(RASTER_AFFINE_V1);
 				}
 				if constexpr (GOURAUD)
 				{
@@ -2237,7 +2259,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 					specular_rows += specular_pair_dy;
 				}
 			};
-			auto position = [&](std::uint32_t row, int c, int x) { return (int)(row + (std::uint32_t)s.affine_dx[c] * (std::uint32_t)x); };
+			auto position = [&](std::uint32_t row, int c, int x) { return (int)(row + (std::uint32_t)step_x(c) * (std::uint32_t)x); };
 			const __m256i column = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
 			// Rows outside the triangle or the tile go to scratch.
 			alignas(32) std::uint16_t spare[4][8];
@@ -2277,7 +2299,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 					run.v = position(v_row, RASTER_AFFINE_V, xb0);
 				}
 				if constexpr (run_type::two_levels)
-					if (s.mip_blend)
+					if (a.mip_blend)
 					{
 						run.u1 = position(u1_row, RASTER_AFFINE_U1, xb0);
 						run.v1 = position(v1_row, RASTER_AFFINE_V1, xb0);
@@ -2361,18 +2383,18 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 // frame of small triangles has hundreds of thousands, each drawn in a few blocks, so
 // what every one of them would make again is made once.
 template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
-int draw_affine_run(const raster_tile_context &tile, const raster_state_block &block, const raster_triangle_setup *setups, const std::uint16_t *entries, int count)
+int draw_affine_run(const raster_tile_context &tile, const raster_state_block &block, const raster_records &records, const std::uint16_t *entries, int count)
 {
 	affine_shared shared(block);
-	const std::uint32_t block_index = setups[entries[0]].block;
+	const std::uint32_t block_index = raster_record(records, entries[0]).block;
 	raster_row_extent rows[RASTER_TILE_HEIGHT];
 	int i = 0;
 	do
 	{
 		// The records were written by set-up a while ago, most of them out of the caches.
 		if (i + 4 < count)
-			raster_prefetch_setup(setups[entries[i + 4]]);
-		const raster_triangle_setup &s = setups[entries[i]];
+			raster_prefetch_record(records, entries[i + 4]);
+		const raster_triangle_setup &s = raster_record(records, entries[i]);
 		int y_first, y_end, widest = -1;
 		std::uint32_t stamp_bits = 0;
 #if defined(RASTER_SPANS_AVX2)
@@ -2396,7 +2418,8 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 		if (widest >= 0)
 			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest, stamp_bits);
 		i++;
-	} while (i < count && setups[entries[i]].kind == RASTER_KIND_TRIANGLE && setups[entries[i]].affine && setups[entries[i]].block == block_index);
+	} while (i < count && raster_record(records, entries[i]).kind == RASTER_KIND_TRIANGLE && raster_record(records, entries[i]).affine &&
+		raster_record(records, entries[i]).block == block_index);
 	return i;
 }
 
