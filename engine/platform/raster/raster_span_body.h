@@ -888,21 +888,23 @@ struct dither_lanes
 	__m128i rb[4][4], g[4][4];
 };
 
+// Four lanes of the dither of row y from column x on (lanes 4 half to 4 half + 3), each
+// matrix value shifted right by shift, the first lane lowest.
+constexpr long long dither_quarter(int y, int x, int half, int shift)
+{
+	unsigned long long q = 0;
+	for (int i = 0; i < 4; i++)
+		q |= (unsigned long long)(dither_matrix[((y & 3) << 2) | ((x + 4 * half + i) & 3)] >> shift) << (16 * i);
+	return (long long)q;
+}
+
 constexpr dither_lanes dither_table = [] {
 	dither_lanes t{};
 	for (int y = 0; y < 4; y++)
 		for (int x = 0; x < 4; x++)
 		{
-			// Eight 16-bit lanes in two 64-bit halves, the first lane lowest.
-			unsigned long long rb[2] = {}, g[2] = {};
-			for (int i = 0; i < 8; i++)
-			{
-				const unsigned d = dither_matrix[(y << 2) | ((x + i) & 3)];
-				rb[i >> 2] |= (unsigned long long)(d >> 1) << (16 * (i & 3));
-				g[i >> 2] |= (unsigned long long)(d >> 2) << (16 * (i & 3));
-			}
-			t.rb[y][x] = __m128i{(long long)rb[0], (long long)rb[1]};
-			t.g[y][x] = __m128i{(long long)g[0], (long long)g[1]};
+			t.rb[y][x] = __m128i{dither_quarter(y, x, 0, 1), dither_quarter(y, x, 1, 1)};
+			t.g[y][x] = __m128i{dither_quarter(y, x, 0, 2), dither_quarter(y, x, 1, 2)};
 		}
 	return t;
 }();
@@ -915,18 +917,17 @@ struct group_dither_lanes
 	__m256i block_rb[4], block_g[4], stamp_rb[4], stamp_g[4];
 };
 
+// Made from the matrix: a vector's lanes cannot be read in a constant expression everywhere.
 constexpr group_dither_lanes group_dither_table = [] {
 	group_dither_lanes t{};
 	for (int y = 0; y < 4; y++)
-	{
-		auto row = [&](const __m128i (*table)[4], int j) { return table[(y + j) & 3][0]; };
-		auto block = [&](const __m128i (*table)[4]) { return __m256i{row(table, 0)[0], row(table, 0)[1], row(table, 1)[0], row(table, 1)[1]}; };
-		auto stamp = [&](const __m128i (*table)[4]) { return __m256i{row(table, 0)[0], row(table, 2)[0], row(table, 1)[0], row(table, 3)[0]}; };
-		t.block_rb[y] = block(dither_table.rb);
-		t.block_g[y] = block(dither_table.g);
-		t.stamp_rb[y] = stamp(dither_table.rb);
-		t.stamp_g[y] = stamp(dither_table.g);
-	}
+		for (int shift = 1; shift <= 2; shift++)
+		{
+			// Every row starts at a column aligned to four.
+			auto q = [&](int row, int half) { return dither_quarter(y + row, 0, half, shift); };
+			(shift == 1 ? t.block_rb : t.block_g)[y] = __m256i{q(0, 0), q(0, 1), q(1, 0), q(1, 1)};
+			(shift == 1 ? t.stamp_rb : t.stamp_g)[y] = __m256i{q(0, 0), q(2, 0), q(1, 0), q(3, 0)};
+		}
 	return t;
 }();
 #endif
