@@ -361,34 +361,25 @@ inline void raster_prefetch_record(const raster_records &r, int i)
 	__builtin_prefetch(end - 1);
 }
 
-// An edge moved down from its first row (see raster_edge_step).
-struct raster_edge_walker
+// An edge moved rows_down rows below its first row (see raster_edge_step).
+inline raster_edge_step raster_edge_below(const raster_edge_step &e, int rows_down)
 {
-	std::int32_t q, r, step_q, step_r, d;
-
-	// The edge rows_down rows below its first row.
-	void start(const raster_edge_step &e, int rows_down)
+	raster_edge_step moved = e;
+	if (rows_down > 0)
 	{
-		q = e.q;
-		r = e.r;
-		step_q = e.step_q;
-		step_r = e.step_r;
-		d = e.d;
-		if (rows_down > 0)
+		// The remainders' sum carries whole pixels into q; one divide, not a row loop.
+		const std::int64_t remainder = e.r + (std::int64_t)rows_down * e.step_r;
+		std::int64_t carry = 0;
+		if (remainder > 0)
 		{
-			// The remainders' sum carries whole pixels into q; one divide, not a row loop.
-			const std::int64_t remainder = r + (std::int64_t)rows_down * step_r;
-			std::int64_t carry = 0;
-			if (remainder > 0)
-			{
-				const std::int64_t t = remainder + d - 1;
-				carry = t <= INT32_MAX ? (std::int64_t)((std::int32_t)t / d) : t / d;
-			}
-			q = (std::int32_t)(q + (std::int64_t)rows_down * step_q + carry);
-			r = (std::int32_t)(remainder - carry * d);
+			const std::int64_t t = remainder + e.d - 1;
+			carry = t <= INT32_MAX ? (std::int64_t)((std::int32_t)t / e.d) : t / e.d;
 		}
+		moved.q = (std::int32_t)(e.q + (std::int64_t)rows_down * e.step_q + carry);
+		moved.r = (std::int32_t)(remainder - carry * e.d);
 	}
-};
+	return moved;
+}
 
 // A left and a right edge side by side for raster_walk_row_pairs: the low two lanes of
 // each hold the left edge's value and the right one's.
@@ -477,11 +468,8 @@ inline int raster_walk_rows(const raster_tile_context &tile, const raster_triang
 	raster_edge_step walked[2];
 	if (long_down > 0 || short_down > 0)
 	{
-		raster_edge_walker w;
-		w.start(s.long_edge, long_down);
-		walked[0] = {w.q, w.r, w.step_q, w.step_r, w.d};
-		w.start(first_short, short_down);
-		walked[1] = {w.q, w.r, w.step_q, w.step_r, w.d};
+		walked[0] = raster_edge_below(s.long_edge, long_down);
+		walked[1] = raster_edge_below(first_short, short_down);
 		long_edge = &walked[0];
 		short_edge = &walked[1];
 	}
