@@ -4,6 +4,7 @@
 // never depend on the tile, so every tiling gives the same pixels.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 

@@ -4,6 +4,7 @@
 // fused rounding would change the perspective values and so the pixels.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 

@@ -243,6 +243,50 @@ inline float fast_log2(float f)
 	return (float)(int)((v.i >> 23) & 255) - 127.0f + (float)(v.i & 0x7FFFFF) * (1.0f / 8388608.0f);
 }
 
+// The level nearest a level of detail of at least zero, before the last level caps it.
+RASTER_INLINE int nearest_level(float lod) { return (int)(lod + 0.5f); }
+
+// The footprints at which the nearest level changes: edge[l] is the smallest footprint
+// above 1 whose nearest level is l or a later one. The level only grows with the footprint
+// (and a positive float with its bits), so a search over the bits finds each edge; made
+// once, by the code the choice runs.
+struct nearest_level_edges
+{
+	float edge[RASTER_MAX_TEXTURE_LEVELS];
+};
+
+inline const nearest_level_edges &level_edges(void)
+{
+	static const nearest_level_edges edges = [] {
+		nearest_level_edges e{};
+		for (int l = 1; l < RASTER_MAX_TEXTURE_LEVELS; l++)
+		{
+			// Below 1 (level 0) and infinity (level 64) bound every edge.
+			std::uint32_t below = 0x3F800000u, at = 0x7F800000u;
+			while (at - below > 1)
+			{
+				const std::uint32_t middle = below + (at - below) / 2;
+				if (nearest_level(0.5f * fast_log2(std::bit_cast<float>(middle))) >= l)
+					at = middle;
+				else
+					below = middle;
+			}
+			e.edge[l] = std::bit_cast<float>(at);
+		}
+		return e;
+	}();
+	return edges;
+}
+
+// The footprints [low, high) that choose level l of levels levels, where the nearest level
+// is taken and one filter serves both sides of a footprint of 1.
+RASTER_INLINE void nearest_level_range(int l, int levels, float &low, float &high)
+{
+	const nearest_level_edges &e = level_edges();
+	low = l == 0 ? -HUGE_VALF : e.edge[l];
+	high = l == levels - 1 ? HUGE_VALF : e.edge[l + 1];
+}
+
 // The mip level and filter for a texel footprint (squared texels per pixel).
 RASTER_INLINE raster_level_choice choose_level(const raster_state &st, const raster_texture *t, float rho2)
 {
@@ -256,7 +300,7 @@ RASTER_INLINE raster_level_choice choose_level(const raster_state &st, const ras
 	int last = t->level_count - 1;
 	if (st.mip_filter == RASTER_MIP_FILTER_POINT)
 	{
-		c.level0 = c.level1 = std::min(last, (int)(lod + 0.5f));
+		c.level0 = c.level1 = std::min(last, nearest_level(lod));
 		return c;
 	}
 	int l = (int)lod;
@@ -414,6 +458,7 @@ flat_colours make_flat_colours(std::uint32_t diffuse, std::uint32_t specular)
 
 typedef short v8s __attribute__((vector_size(16)));
 typedef int v8i __attribute__((vector_size(32)));
+typedef float v8f __attribute__((vector_size(32)));
 
 // Operations on either width, named once.
 #define RASTER_LANE_OP2(name, narrow, wide) \
@@ -862,15 +907,33 @@ RASTER_INLINE fine_lanes<lanes16> wrapped_rows(const sampler &s, v8i ulo, v8i uh
 	return weigh_rows(s.padded, s.padded + s.width + 1, first, second, first, second, weights(ulo, vlo), weights(uhi, vhi), true, quarters);
 }
 
+// (v + 16384) >> 7 is v >> 7 with the top bit of its byte flipped: one flip for every
+// four channels' bytes, not an add for every two.
+RASTER_INLINE __m256i finish_pair(__m256i a, __m256i b, const texel_constants<lanes16> &k)
+{
+	return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(a, 7), _mm256_srai_epi16(b, 7)), k.top_bits);
+}
+
 RASTER_INLINE texel_channels<lanes16> finish_fine(const fine_lanes<lanes16> &t, const texel_constants<lanes16> &k)
 {
-	// (v + 16384) >> 7 is v >> 7 with the top bit of its byte flipped: one flip for every
-	// four channels' bytes, not an add for every two.
-	auto texels = [&](__m256i a, __m256i b) RASTER_LAMBDA_INLINE {
-		return _mm256_xor_si256(_mm256_packs_epi16(_mm256_srai_epi16(a, 7), _mm256_srai_epi16(b, 7)), k.top_bits);
-	};
 	// Pixels 0-3 and 8-11, then 4-7 and 12-15, as the texels of a group come.
-	return split_texels_times_257(texels(t.part[0], t.part[1]), texels(t.part[2], t.part[3]));
+	return split_texels_times_257(finish_pair(t.part[0], t.part[1], k), finish_pair(t.part[2], t.part[3], k));
+}
+
+// drawn_quarters for a row group whose k-th quarter is pixels 4k to 4k + 3: each pair of
+// pixels moved to the lane where drawn_quarters looks for its quarter.
+RASTER_INLINE int drawn_row_quarters(__m256i pass)
+{
+	return drawn_quarters(_mm256_permutevar8x32_epi32(pass, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+// finish_fine for a row group whose k-th quarter is pixels 4k to 4k + 3 (halves 4k, 4k + 1
+// and 4k + 2, 4k + 3): quarters 0 and 2 packed give pixels 0-1, 8-9, 2-3, 10-11, put back in
+// the order the texels of a group come.
+RASTER_INLINE texel_channels<lanes16> finish_row_quarters(const fine_lanes<lanes16> &t, const texel_constants<lanes16> &k)
+{
+	return split_texels_times_257(_mm256_permute4x64_epi64(finish_pair(t.part[0], t.part[2], k), _MM_SHUFFLE(3, 1, 2, 0)),
+		_mm256_permute4x64_epi64(finish_pair(t.part[1], t.part[3], k), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 #endif
 
@@ -989,11 +1052,15 @@ enum
 };
 
 // How a group's pixels lie: along a row, two rows of eight (blocks) or four of four (stamps).
+// A row shorter than a group may keep its bilinear texel positions so that each four
+// neighbouring pixels are read together (see start_group): it reads only the quarters
+// it covers.
 enum
 {
 	SHAPE_ROW,
 	SHAPE_BLOCK,
-	SHAPE_STAMP
+	SHAPE_STAMP,
+	SHAPE_ROW_QUARTERS
 };
 
 // A stamp's row of each pixel: pixels 0-3 are its first row, 4-7 its third, 8-11 its
@@ -1036,6 +1103,8 @@ struct pixel_run
 	static constexpr bool texels_times_257 = TEX >= 2;
 	// Bilinear on two levels blended: trilinear spans, wrapped or clamped.
 	static constexpr bool two_levels = TEX == 4 || TEX == 5;
+	// Whether a group of the shape reads its bilinear texels a row's four neighbours a quarter.
+	static constexpr bool row_quarters(int shape) { return shape == SHAPE_ROW_QUARTERS && P == 16 && TEX >= 3; }
 
 	// Calls f for every colour channel the pixels read, written out so that the lanes stay
 	// in registers.
@@ -1195,13 +1264,24 @@ struct pixel_run
 		}
 	}
 
-	// Depth and texel lanes of a run's only group from its values and steps.
+	// Depth and texel lanes of a run's only group from its values and steps. In a group of
+	// row quarters the texel lanes of lo hold pixels 0, 1, 4, 5 and 2, 3, 6, 7 (hi's are eight
+	// more), so that the k-th quarter's pixels (see drawn_quarters) are 4k to 4k + 3.
+	template <int SHAPE = SHAPE_ROW>
 	RASTER_INLINE void start_group(int z0, int dz0, int u0, int du0, int v0, int dv0)
 	{
 		z_lo = (I{} + z0) + L::lo_pixels() * dz0;
 		z_hi = z_lo + (I{} + 4) * dz0;
 		const int half = TEX >= 3 ? 0x8000 : 0;
-		if constexpr (TEX >= 2)
+		if constexpr (row_quarters(SHAPE))
+		{
+			const I pixels = {0, 1, 4, 5, 2, 3, 6, 7};
+			u_lo = (I{} + (int)((unsigned)u0 - half)) + pixels * du0;
+			u_hi = u_lo + (I{} + 8) * du0;
+			v_lo = (I{} + (int)((unsigned)v0 - half)) + pixels * dv0;
+			v_hi = v_lo + (I{} + 8) * dv0;
+		}
+		else if constexpr (TEX >= 2)
 		{
 			u_lo = (I{} + (int)((unsigned)u0 - half)) + texel_pixels() * du0;
 			u_hi = u_lo + (I{} + 4) * du0;
@@ -1316,6 +1396,7 @@ struct pixel_run
 	}
 
 	// pass: the pixels drawn; bilinear samples are made for those only.
+	template <int SHAPE = SHAPE_ROW>
 	RASTER_INLINE texel_channels<L> fetch_texels(const span_constants<L> &k, V pass) const
 	{
 		if constexpr (TEX == 2)
@@ -1323,6 +1404,16 @@ struct pixel_run
 		if constexpr (TEX >= 3)
 		{
 			const bool alpha = alpha_needed && k.texture_alpha;
+#if defined(RASTER_SPANS_AVX2)
+			if constexpr (row_quarters(SHAPE))
+			{
+				const int quarters = drawn_row_quarters(pass);
+				fine_lanes<L> t = bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quarters, k.texel);
+				if (two_levels && mip_blend)
+					t = blend_fine<L>(t, bilinear(s1, u1_lo, u1_hi, v1_lo, v1_hi, alpha, quarters, k.texel), mip_blend);
+				return finish_row_quarters(t, k.texel);
+			}
+#endif
 			const int quarters = drawn_quarters(pass);
 			fine_lanes<L> t = bilinear(s0, u_lo, u_hi, v_lo, v_hi, alpha, quarters, k.texel);
 			if (two_levels && mip_blend)
@@ -1416,7 +1507,7 @@ struct pixel_run
 			if (k.texture_colour || (alpha_needed && k.texture_alpha))
 			{
 				// Texels times 257 against the 8.8 colours: the high half is the product in 8.8.
-				const texel_channels<L> t = fetch_texels(k, pass);
+				const texel_channels<L> t = fetch_texels<SHAPE>(k, pass);
 				auto times = [&](V texel, int i) {
 					return srli16<8>(mulhi_u16(texels_times_257 ? texel : or_bits(slli16<8>(texel), texel), lanes(i)));
 				};
@@ -1526,6 +1617,7 @@ struct pixel_run
 
 	// The pixels [x, xe) of a row of the tile that ends at tile_x1. A last group that would
 	// reach past the tile goes through a copy, so no pixel of another tile is touched.
+	template <int SHAPE = SHAPE_ROW>
 	RASTER_INLINE void draw(const span_constants<L> &k, std::uint16_t *colour_row, std::uint16_t *depth_row, int y, int x, int xe, int tile_x1)
 	{
 		const V dither_rb = L::from_half(dither_table.rb[y & 3][x & 3]), dither_g = L::from_half(dither_table.g[y & 3][x & 3]);
@@ -1536,7 +1628,7 @@ struct pixel_run
 			// Wrapped indices stay inside the level, so reading past the run is harmless.
 			take_ahead();
 			gather_ahead(u_lo + u_group, u_hi + u_group, v_lo + v_group, v_hi + v_group);
-			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
+			draw_group<SHAPE>(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, all);
 			next_group();
 		}
 		if (x >= xe)
@@ -1545,7 +1637,7 @@ struct pixel_run
 		const int n = xe - x;
 		if (x + P <= tile_x1)
 		{
-			draw_group(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, first_lanes<L>(n));
+			draw_group<SHAPE>(k, colour_row + x, ZTEST ? depth_row + x : nullptr, dither_rb, dither_g, first_lanes<L>(n));
 			return;
 		}
 		alignas(32) std::uint16_t colour[P] = {}, depth[P] = {};
@@ -1555,7 +1647,7 @@ struct pixel_run
 			if constexpr (ZTEST)
 				depth[i] = depth_row[x + i];
 		}
-		draw_group(k, colour, depth, dither_rb, dither_g, first_lanes<L>(n));
+		draw_group<SHAPE>(k, colour, depth, dither_rb, dither_g, first_lanes<L>(n));
 		for (int i = 0; i < n; i++)
 		{
 			colour_row[x + i] = colour[i];
@@ -1787,29 +1879,19 @@ void draw_segment_rows(const raster_tile_context &tile, const raster_state_block
 			const v4f dvdy = (pl[RASTER_CHANNEL_V][2] - va * pl[RASTER_CHANNEL_Q][2]) * wa * h0;
 			const v4f along = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
 			const v4f rho2 = along < down ? down : along;
-			// The level only grows with the footprint: one between two footprints that chose
-			// the same level chooses it too.
-			if (!(rho2[0] >= tri.level_low && rho2[0] <= tri.level_high && rho2[1] >= tri.level_low && rho2[1] <= tri.level_high
-				&& rho2[2] >= tri.level_low && rho2[2] <= tri.level_high && rho2[3] >= tri.level_low && rho2[3] <= tri.level_high))
+			// Here one filter serves every footprint and the nearest level is taken (see
+			// make_span_triangle and span_texel_kind), so the footprints that keep the
+			// sampled level are known.
+			if (_mm_movemask_ps((__m128)((rho2 >= tri.level_low) & (rho2 < tri.level_high))) != 15)
 			{
-				// Rows are drawn in lane order; the sampler changes where a row's level does.
-				alignas(16) float rho[4];
-				_mm_store_ps(rho, (__m128)rho2);
-				bool one_level = true, changed = false;
-				for (int i = 0; i < count; i++)
-				{
-					const raster_level_choice lc = choose_level(st, texture, rho[i]);
-					if (lc.level0 != tri.sampled_level || lc.filter != tri.sampled_filter)
-					{
-						one_level = one_level && i == 0;
-						changed = true;
-						tri.sampled_level = lc.level0;
-						tri.sampled_filter = lc.filter;
-						tri.level_low = tri.level_high = rho[i];
-					}
-					tri.level_low = std::min(tri.level_low, rho[i]);
-					tri.level_high = std::max(tri.level_high, rho[i]);
-				}
+				// The first row's level; the others keep it where their footprints lie in its
+				// range (lanes past count repeat the first row).
+				const raster_level_choice lc = choose_level(st, texture, rho2[0]);
+				const bool changed = lc.level0 != tri.sampled_level || lc.filter != tri.sampled_filter;
+				tri.sampled_level = lc.level0;
+				tri.sampled_filter = lc.filter;
+				nearest_level_range(tri.sampled_level, texture->level_count, tri.level_low, tri.level_high);
+				const bool one_level = _mm_movemask_ps((__m128)((rho2 >= tri.level_low) & (rho2 < tri.level_high))) == 15;
 				if (!one_level)
 				{
 					// Rare: neighbouring rows on either side of a level's edge. The run's
@@ -1839,35 +1921,48 @@ void draw_segment_rows(const raster_tile_context &tile, const raster_state_block
 	}
 
 	// Each colour channel's 8.8 value at the row's first pixel and its step, four rows a
-	// channel.
-	alignas(16) std::int16_t value[NUM_RUN_CHANNELS][8], step[NUM_RUN_CHANNELS][8];
+	// channel, two channels side by side (the same operations lane by lane as four).
+	alignas(16) std::int16_t value[NUM_RUN_CHANNELS][4], step[NUM_RUN_CHANNELS][4];
 	if constexpr (GOURAUD)
 	{
-		alignas(16) float base[NUM_RUN_CHANNELS], dx[NUM_RUN_CHANNELS], dy[NUM_RUN_CHANNELS];
-		_mm_store_ps(base, (__m128)tri.diffuse);
-		_mm_store_ps(base + 4, (__m128)tri.specular);
-		_mm_store_ps(dx, (__m128)tri.d_diffuse);
-		_mm_store_ps(dx + 4, (__m128)tri.d_specular);
-		_mm_store_ps(dy, (__m128)tri.diffuse_dy);
-		_mm_store_ps(dy + 4, (__m128)tri.specular_dy);
-		const v4i half = {0x8000, 0x8000, 0x8000, 0x8000};
-		run.each_channel([&](int c) {
-			const v4f pc = base[c] + dy[c] * fy;
-			const v4f ca = clamp_colour((pc + dx[c] * xa) * wa), cb = clamp_colour((pc + dx[c] * xb) * wb);
-			const v4i start = to_fixed(ca) + half, d = to_fixed((cb - ca) * inv);
-			_mm_storel_epi64((__m128i *)value[c], narrow_clamped(start >> 8, start >> 8));
-			_mm_storel_epi64((__m128i *)step[c], colour_steps_8_8(d, d));
-		});
+		const v8f fy2 = __builtin_shufflevector(fy, fy, 0, 1, 2, 3, 0, 1, 2, 3), xa2 = __builtin_shufflevector(xa, xa, 0, 1, 2, 3, 0, 1, 2, 3);
+		const v8f xb2 = __builtin_shufflevector(xb, xb, 0, 1, 2, 3, 0, 1, 2, 3), inv2 = __builtin_shufflevector(inv, inv, 0, 1, 2, 3, 0, 1, 2, 3);
+		const v8f wa2 = __builtin_shufflevector(wa, wa, 0, 1, 2, 3, 0, 1, 2, 3), wb2 = __builtin_shufflevector(wb, wb, 0, 1, 2, 3, 0, 1, 2, 3);
+		const v8f zero = {}, top = zero + 255.0f;
+		// Channels c and c + 1 of a plane's four (diffuse or specular), to the run's channels
+		// from channel on.
+		auto two = [&](int channel, v4f plane, v4f plane_dx, v4f plane_dy, int c) RASTER_LAMBDA_INLINE {
+			const v8f p = c == 0 ? __builtin_shufflevector(plane, plane, 0, 0, 0, 0, 1, 1, 1, 1) : __builtin_shufflevector(plane, plane, 2, 2, 2, 2, 3, 3, 3, 3);
+			const v8f p_dx = c == 0 ? __builtin_shufflevector(plane_dx, plane_dx, 0, 0, 0, 0, 1, 1, 1, 1) : __builtin_shufflevector(plane_dx, plane_dx, 2, 2, 2, 2, 3, 3, 3, 3);
+			const v8f p_dy = c == 0 ? __builtin_shufflevector(plane_dy, plane_dy, 0, 0, 0, 0, 1, 1, 1, 1) : __builtin_shufflevector(plane_dy, plane_dy, 2, 2, 2, 2, 3, 3, 3, 3);
+			const v8f pc = p + p_dy * fy2;
+			v8f ca = (pc + p_dx * xa2) * wa2, cb = (pc + p_dx * xb2) * wb2;
+			ca = ca < zero ? zero : ca;
+			ca = ca > top ? top : ca;
+			cb = cb < zero ? zero : cb;
+			cb = cb > top ? top : cb;
+			const v8i start = (__builtin_convertvector(ca * 65536.0f, v8i) + 0x8000) >> 8, d = __builtin_convertvector((cb - ca) * inv2 * 65536.0f, v8i);
+			_mm_store_si128((__m128i *)value[channel], narrow_clamped(__builtin_shufflevector(start, start, 0, 1, 2, 3), __builtin_shufflevector(start, start, 4, 5, 6, 7)));
+			// The steps as colour_steps_8_8 cuts them: their low 16 bits.
+			const v8i cut = ((d + ((d >> 31) & 255)) >> 8) & 0xFFFF;
+			_mm_store_si128((__m128i *)step[channel], narrow_clamped(__builtin_shufflevector(cut, cut, 0, 1, 2, 3), __builtin_shufflevector(cut, cut, 4, 5, 6, 7)));
+		};
+		two(RUN_B, tri.diffuse, tri.d_diffuse, tri.diffuse_dy, 0);
+		two(RUN_R, tri.diffuse, tri.d_diffuse, tri.diffuse_dy, 2);
+		if (run.step_specular)
+			two(RUN_SB, tri.specular, tri.d_specular, tri.specular_dy, 0);
+		if (run.step_specular || FOG)
+			two(RUN_SR, tri.specular, tri.d_specular, tri.specular_dy, 2);
 	}
 
 	for (int i = 0; i < count; i++)
 	{
 		std::uint16_t *colour = (std::uint16_t *)((char *)t.colour + (size_t)y[i] * t.colour_pitch);
 		std::uint16_t *depth = ZTEST ? (std::uint16_t *)((char *)t.depth + (size_t)y[i] * t.depth_pitch) : nullptr;
-		run.start_group(z[i], dz[i], u[i], du[i], v[i], dv[i]);
+		run.template start_group<SHAPE_ROW_QUARTERS>(z[i], dz[i], u[i], du[i], v[i], dv[i]);
 		if constexpr (GOURAUD)
 			run.each_channel([&](int c) { run.c[c] = add16(span_lanes::set1(value[c][i]), mullo16(span_lanes::set1(step[c][i]), span_lanes::pixel_index())); });
-		run.draw(k, colour, depth, y[i], x0[i], x1[i], tile.x1);
+		run.template draw<SHAPE_ROW_QUARTERS>(k, colour, depth, y[i], x0[i], x1[i], tile.x1);
 	}
 }
 
