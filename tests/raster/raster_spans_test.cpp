@@ -224,7 +224,9 @@ TEST(raster_spans, narrow_perspective_triangles_read_what_the_general_sampler_re
 	// Narrow triangles in strong perspective (rows of a few pixels, each in one segment)
 	// over texels away from the edges: a wrapped texture takes the fast spans, a mirrored
 	// one the general sampler, and both must give the same pixels and depths, point
-	// sampled and bilinear, with levels chosen row by row, on both span builds.
+	// sampled and bilinear, with levels chosen row by row, on both span builds. The first
+	// half are far at the top (the footprint shrinks from row to row), the others far at
+	// the bottom (it grows).
 	generic_spans_guard guard;
 	std::mt19937 texel_random(11);
 	raster_texture *texture = random_texture(RASTER_TEXEL_565, 64, 64, 7, texel_random);
@@ -238,7 +240,7 @@ TEST(raster_spans, narrow_perspective_triangles_read_what_the_general_sampler_re
 				test_target t(157, 119);
 				std::mt19937 r(23);
 				std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-				for (int i = 0; i < 400; i++)
+				for (int i = 0; i < 800; i++)
 				{
 					raster_state s = filtered_state(texture, RASTER_MIP_FILTER_POINT);
 					s.mag_filter = s.min_filter = (std::uint8_t)(filter ? RASTER_FILTER_LINEAR : RASTER_FILTER_POINT);
@@ -256,11 +258,11 @@ TEST(raster_spans, narrow_perspective_triangles_read_what_the_general_sampler_re
 					// sample reaches its edge), far at one end.
 					const float x = unit(r) * 150.0f, y = unit(r) * 110.0f - 10.0f, width = 2.0f + unit(r) * 12.0f, height = 8.0f + unit(r) * 32.0f;
 					const float u0 = 0.25f + 0.25f * unit(r), v0 = 0.25f + 0.25f * unit(r), span = 0.02f + 0.23f * unit(r);
-					const float far_rhw = 0.1f + 0.3f * unit(r);
+					const float far_rhw = 0.1f + 0.3f * unit(r), top_rhw = i < 400 ? far_rhw : 1.0f, bottom_rhw = i < 400 ? 1.0f : far_rhw;
 					raster_vertex v[3] = {
-						make_vertex(x, y, (std::uint32_t)r(), u0, v0, unit(r), far_rhw, (std::uint32_t)r()),
-						make_vertex(x + width, y + unit(r) * 6.0f, (std::uint32_t)r(), u0 + span, v0, unit(r), far_rhw, (std::uint32_t)r()),
-						make_vertex(x + width * unit(r), y + height, (std::uint32_t)r(), u0 + span * unit(r), v0 + span, unit(r), 1.0f, (std::uint32_t)r())};
+						make_vertex(x, y, (std::uint32_t)r(), u0, v0, unit(r), top_rhw, (std::uint32_t)r()),
+						make_vertex(x + width, y + unit(r) * 6.0f, (std::uint32_t)r(), u0 + span, v0, unit(r), top_rhw, (std::uint32_t)r()),
+						make_vertex(x + width * unit(r), y + height, (std::uint32_t)r(), u0 + span * unit(r), v0 + span, unit(r), bottom_rhw, (std::uint32_t)r())};
 					raster_draw_triangle_fan(v, 3);
 				}
 				raster_finish();
