@@ -531,6 +531,37 @@ TEST(raster, counter_clockwise_cull)
 	}
 }
 
+// Corners far apart, near the coordinate limit, in sixteenths of a pixel: twice the area
+// is a difference of products near 2^38 and the slivers' is one subpixel; its sign alone
+// decides the cull.
+TEST(raster, slivers_near_the_coordinate_limit_are_culled_by_their_exact_area)
+{
+	struct sliver_case
+	{
+		float bx, by, cx, cy;   // the first corner is at -16000, -16000
+		std::uint64_t culled_none, culled_ccw;
+	};
+	const sliver_case cases[] = {
+		{16000.0f, 15999.9375f, 16000.0625f, 16000.0f, 0, 0},   // clockwise
+		{16000.0625f, 16000.0f, 16000.0f, 15999.9375f, 0, 1},   // counter-clockwise
+		{16000.0f, 15999.875f, 0.0f, -0.0625f, 1, 1},           // on one line: no area
+	};
+	for (const sliver_case &k : cases)
+		for (int cull : {RASTER_CULL_NONE, RASTER_CULL_CCW})
+		{
+			test_target t(8, 8);
+			raster_state s = plain_state();
+			s.cull = (std::uint8_t)cull;
+			raster_set_state(&s);
+			const raster_vertex v[3] = {make_vertex(-16000.0f, -16000.0f), make_vertex(k.bx, k.by), make_vertex(k.cx, k.cy)};
+			const std::uint64_t before = raster_get_statistics()->triangles_culled;
+			raster_draw_triangle_fan(v, 3);
+			raster_finish();
+			EXPECT_EQ(raster_get_statistics()->triangles_culled - before, cull == RASTER_CULL_NONE ? k.culled_none : k.culled_ccw)
+				<< k.bx << " " << k.by << " " << k.cx << " " << k.cy << " cull " << cull;
+		}
+}
+
 TEST(raster, lines_include_the_last_pixel_and_points_one_pixel)
 {
 	test_target t(16, 16);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include <immintrin.h>
@@ -370,12 +371,16 @@ std::uint32_t store_vertices(const raster_vertex *v, std::uint32_t count)
 	return first;
 }
 
-// What a call's triangles are tested and binned against, read once a call.
+// What a call's triangles are tested and binned against, read once a call, in the lanes
+// the tests use.
 struct call_limits
 {
-	int last_x, last_y;          // the target's last column and row
-	int row_shift;
-	std::int64_t smallest_area;  // kept from here up: 1 where counter-clockwise ones are culled
+	__m128 low;      // the pixel bounds' lowest: 0, 0, and none for the last ones
+	__m128 high;     // and highest: none for the first ones, the target's last column and row
+	__m128i shift;   // the tile rows' shift
+	// Twice a triangle's area is culled at or below 0, with its sign where counter-clockwise
+	// ones are culled, without it otherwise: the sign's bit kept or cleared.
+	__m128d area_bits;
 };
 
 inline call_limits limits_of_call(void)
@@ -384,47 +389,42 @@ inline call_limits limits_of_call(void)
 	// last frame.
 	if (!tiles_chosen)
 		choose_tiles();
-	return {target.width - 1, target.height - 1, tile_row_shift, current_state.cull == RASTER_CULL_CCW ? 1 : INT64_MIN};
+	return {_mm_setr_ps(0.0f, 0.0f, -HUGE_VALF, -HUGE_VALF), _mm_setr_ps(HUGE_VALF, HUGE_VALF, (float)(target.width - 1), (float)(target.height - 1)),
+		_mm_cvtsi32_si128(tile_row_shift), _mm_castsi128_pd(_mm_set1_epi64x(current_state.cull == RASTER_CULL_CCW ? -1 : INT64_MAX))};
 }
 
-// The first and last column and row of the tiles a primitive touches.
-struct tile_span
+// The tiles a triangle touches from its snapped corners, as a record keeps them (first
+// column and row, last column and row, 16 bits each); false where it is culled (counted)
+// or draws nothing on the target. The corners' x and y go through the same lanes; their
+// bounds in floats, exact for them and the pixels (SSE2 has no 32-bit minimum).
+inline __attribute__((always_inline)) bool triangle_tiles(const call_limits &limits, const snapped_point *a, const snapped_point *b, const snapped_point *c, std::uint64_t &culled, std::uint64_t &tiles)
 {
-	int x0, y0, x1, y1;
-};
-
-// The tiles a triangle touches from its snapped corners; false where it is culled
-// (counted) or draws nothing on the target.
-inline __attribute__((always_inline)) bool triangle_tiles(const call_limits &limits, snapped_point a, snapped_point b, snapped_point c, std::uint64_t &culled, tile_span &tiles)
-{
-	// Plain values and selections: through std::min and std::max's references the corners
-	// went to memory and back.
-	const int x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y, x2 = c.x, y2 = c.y;
-	const int low_x = x0 < x1 ? x0 : x1, high_x = x0 < x1 ? x1 : x0;
-	const int low_y = y0 < y1 ? y0 : y1, high_y = y0 < y1 ? y1 : y0;
-	const int min_x = low_x < x2 ? low_x : x2;
-	const std::int64_t area = (std::int64_t)(x1 - x0) * (y2 - y0) - (std::int64_t)(x2 - x0) * (y1 - y0);
+	const __m128i pa = _mm_loadl_epi64((const __m128i *)a), pb = _mm_loadl_epi64((const __m128i *)b), pc = _mm_loadl_epi64((const __m128i *)c);
+	const __m128 fa = _mm_cvtepi32_ps(pa), fb = _mm_cvtepi32_ps(pb), fc = _mm_cvtepi32_ps(pc);
+	const __m128 low = _mm_min_ps(_mm_min_ps(fa, fb), fc);
+	// Twice the signed area, exact in doubles for corners inside the coordinate range (a
+	// triangle with one outside is culled by its x): products below 2^38.
+	const __m128d d1 = _mm_cvtepi32_pd(_mm_sub_epi32(pb, pa)), d2 = _mm_cvtepi32_pd(_mm_sub_epi32(pc, pa));
+	const __m128d products = _mm_mul_pd(d1, _mm_shuffle_pd(d2, d2, 1));
+	const __m128d area = _mm_and_pd(_mm_sub_sd(products, _mm_unpackhi_pd(products, products)), limits.area_bits);
 	// area > 0 is clockwise on the screen (y grows downward).
-	if ((min_x == unusable) | (area == 0) | (area < limits.smallest_area))
+	if ((_mm_cvtss_f32(low) == (float)unusable) | (_mm_comile_sd(area, _mm_setzero_pd())))
 	{
 		culled++;
 		return false;
 	}
-	const int max_x = high_x > x2 ? high_x : x2;
-	const int min_y = low_y < y2 ? low_y : y2;
-	const int max_y = high_y > y2 ? high_y : y2;
+	const __m128 high = _mm_max_ps(_mm_max_ps(fa, fb), fc);
 	// Pixels whose centres may be covered, clipped to the target: nothing is recorded for a
 	// triangle that draws nothing there. (n + 15) >> 4 is n / 16 rounded up.
-	int px0 = (min_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS, py0 = (min_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
-	int px1 = ((max_x + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1, py1 = ((max_y + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS) - 1;
-	px0 = px0 > 0 ? px0 : 0;
-	py0 = py0 > 0 ? py0 : 0;
-	px1 = px1 < limits.last_x ? px1 : limits.last_x;
-	py1 = py1 < limits.last_y ? py1 : limits.last_y;
-	if ((px0 > px1) | (py0 > py1))
+	__m128i bounds = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(_mm_movelh_ps(low, high)), _mm_set1_epi32(RASTER_SUBPIXEL - 1)), RASTER_SUBPIXEL_BITS);
+	bounds = _mm_sub_epi32(bounds, _mm_setr_epi32(0, 0, 1, 1));
+	bounds = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_cvtepi32_ps(bounds), limits.low), limits.high));
+	if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(bounds, _mm_shuffle_epi32(bounds, _MM_SHUFFLE(1, 0, 3, 2))))) & 3)
 		return false;
 	static_assert(RASTER_TILE_WIDTH == 128, "tile columns by shifts");
-	tiles = {px0 >> 7, py0 >> limits.row_shift, px1 >> 7, py1 >> limits.row_shift};
+	const __m128i columns = _mm_setr_epi32(-1, 0, -1, 0);
+	const __m128i t = _mm_or_si128(_mm_and_si128(columns, _mm_srai_epi32(bounds, 7)), _mm_andnot_si128(columns, _mm_sra_epi32(bounds, limits.shift)));
+	tiles = (std::uint64_t)_mm_cvtsi128_si64(_mm_packs_epi32(t, t));
 	return true;
 }
 
@@ -443,12 +443,10 @@ void make_room(int primitives, int vertices)
 		raster_finish();
 }
 
-inline void set_triangle_tiles(primitive &p, const tile_span &tiles)
+inline void set_triangle_tiles(primitive &p, std::uint64_t tiles)
 {
-	p.tile_x0 = (std::uint16_t)tiles.x0;
-	p.tile_y0 = (std::uint16_t)tiles.y0;
-	p.tile_x1 = (std::uint16_t)tiles.x1;
-	p.tile_y1 = (std::uint16_t)tiles.y1;
+	static_assert(offsetof(primitive, tile_y1) == offsetof(primitive, tile_x0) + 6, "the tiles side by side");
+	std::memcpy(&p.tile_x0, &tiles, sizeof tiles);
 }
 
 // Records the triangles of a call whose vertices are in the store already, at base plus
@@ -464,8 +462,8 @@ void record_triangles(const std::uint16_t *indices, int index_count, std::uint32
 	for (int i = 0; i < index_count; i += 3)
 	{
 		const std::uint32_t a = base + indices[i], b = base + indices[i + 1], c = base + indices[i + 2];
-		tile_span tiles;
-		if (!triangle_tiles(limits, points[a], points[b], points[c], culled, tiles))
+		std::uint64_t tiles;
+		if (!triangle_tiles(limits, points + a, points + b, points + c, culled, tiles))
 			continue;
 		if (p == end)
 		{
@@ -498,9 +496,8 @@ void add_triangle(const raster_vertex &a, const raster_vertex &b, const raster_v
 	statistics.triangles_submitted++;
 	snapped_point corners[4];
 	snap_four(float4{a.x, b.x, c.x, c.x}, float4{a.y, b.y, c.y, c.y}, corners);
-	tile_span tiles;
-	std::uint64_t culled = 0;
-	const bool drawn = triangle_tiles(limits_of_call(), corners[0], corners[1], corners[2], culled, tiles);
+	std::uint64_t tiles, culled = 0;
+	const bool drawn = triangle_tiles(limits_of_call(), corners, corners + 1, corners + 2, culled, tiles);
 	statistics.triangles_culled += culled;
 	if (!drawn)
 		return;
@@ -552,36 +549,48 @@ void add_point(const raster_vertex &a)
 void setup_chunk(void *, int index)
 {
 	chunk &c = *chunks[index];
-	const int tile_count = tiles_x * tiles_y;
+	const int count = c.count, columns = tiles_x, tile_count = columns * tiles_y;
 	// Each tile's count, then the end of its entries, then (filled from the back) its start.
 	c.offsets.assign((size_t)tile_count + 1, 0);
 	std::uint32_t *offsets = c.offsets.data();
-	int place = 0;   // in RASTER_RECORD_ALIGN bytes
-	for (int i = 0; i < c.count; i++)
+	const raster_state_block *blocks = c.blocks.data();
+	// The tile of each primitive inside one, -1 for the others: found once for both passes.
+	std::int32_t single[chunk_size];
+	unsigned place = 0;   // in RASTER_RECORD_ALIGN bytes
+	for (int i = 0; i < count; i++)
 	{
 		const primitive &p = c.primitives[i];
 		c.places[i] = (std::uint16_t)place;
 		raster_triangle_setup &s = *reinterpret_cast<raster_triangle_setup *>(c.records + (size_t)place * RASTER_RECORD_ALIGN);
 		s.kind = p.kind;
 		s.block = p.block;
-		int bytes = RASTER_KIND_RECORD;
+		unsigned bytes = RASTER_KIND_RECORD;
 		if (p.kind == PRIMITIVE_TRIANGLE)
 		{
-			const raster_state_block &block = c.blocks[p.block];
+			const raster_state_block &block = blocks[p.block];
+			// The store's pointers read again after each call: kept in registers, they were
+			// saved and restored around it.
 			const raster_vertex v[3] = {stored(p.vertex[0]), stored(p.vertex[1]), stored(p.vertex[2])};
 			const snapped_point &a = store.points[p.vertex[0]], &b = store.points[p.vertex[1]], &c = store.points[p.vertex[2]];
 			const std::int32_t sx[3] = {a.x, b.x, c.x}, sy[3] = {a.y, b.y, c.y};
-			bytes = block.setup(sx, sy, v, block, s);
+			bytes = (unsigned)block.setup(sx, sy, v, block, s);
 		}
 		place += bytes / RASTER_RECORD_ALIGN;
 		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
-			offsets[p.tile_y0 * tiles_x + p.tile_x0]++;
+		{
+			const int t = p.tile_y0 * columns + p.tile_x0;
+			single[i] = t;
+			offsets[t]++;
+		}
 		else
+		{
+			single[i] = -1;
 			for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
 				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
-					offsets[ty * tiles_x + tx]++;
+					offsets[ty * columns + tx]++;
+		}
 	}
-	c.places[c.count] = (std::uint16_t)place;
+	c.places[count] = (std::uint16_t)place;
 	// Counts to ends.
 	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
@@ -595,15 +604,17 @@ void setup_chunk(void *, int index)
 	// From the last primitive back, each tile's entries from its end: they are in order,
 	// and each end moves back to the tile's start.
 	std::uint16_t *entries = c.entries.data();
-	for (int i = c.count - 1; i >= 0; i--)
+	for (int i = count - 1; i >= 0; i--)
 	{
+		if (single[i] >= 0)
+		{
+			entries[--offsets[single[i]]] = (std::uint16_t)i;
+			continue;
+		}
 		const primitive &p = c.primitives[i];
-		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
-			entries[--offsets[p.tile_y0 * tiles_x + p.tile_x0]] = (std::uint16_t)i;
-		else
-			for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
-				for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
-					entries[--offsets[ty * tiles_x + tx]] = (std::uint16_t)i;
+		for (int ty = p.tile_y0; ty <= p.tile_y1; ty++)
+			for (int tx = p.tile_x0; tx <= p.tile_x1; tx++)
+				entries[--offsets[ty * columns + tx]] = (std::uint16_t)i;
 	}
 	chunk_offsets[index] = offsets;
 	c.ready.store(frame.part, std::memory_order_release);
