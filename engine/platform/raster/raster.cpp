@@ -545,6 +545,9 @@ void add_point(const raster_vertex &a)
 	set_tiles(p, x, y, x, y);
 }
 
+// How far ahead set-up asks for the vertices it reads.
+constexpr int prefetched_primitives = 8;
+
 // Sets a chunk's triangles up and bins the chunk.
 void setup_chunk(void *, int index)
 {
@@ -560,6 +563,17 @@ void setup_chunk(void *, int index)
 	for (int i = 0; i < count; i++)
 	{
 		const primitive &p = c.primitives[i];
+		if (i + prefetched_primitives < count)
+		{
+			// The store's lines of a later triangle: written long before by the caller, they
+			// come from memory, and a triangle reads three.
+			const primitive &later = c.primitives[i + prefetched_primitives];
+			for (int k = 0; k < 3; k++)
+			{
+				_mm_prefetch((const char *)&store.vertices[later.vertex[k]], _MM_HINT_T0);
+				_mm_prefetch((const char *)&store.points[later.vertex[k]], _MM_HINT_T0);
+			}
+		}
 		c.places[i] = (std::uint16_t)place;
 		raster_triangle_setup &s = *reinterpret_cast<raster_triangle_setup *>(c.records + (size_t)place * RASTER_RECORD_ALIGN);
 		s.kind = p.kind;
