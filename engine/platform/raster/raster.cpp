@@ -565,14 +565,11 @@ void setup_chunk(void *, int index)
 		const primitive &p = c.primitives[i];
 		if (i + prefetched_primitives < count)
 		{
-			// The store's lines of a later triangle: written long before by the caller, they
-			// come from memory, and a triangle reads three.
+			// The vertices of a later triangle: written long before by the caller, they come
+			// from memory. (Their points, four times smaller, are found by the hardware.)
 			const primitive &later = c.primitives[i + prefetched_primitives];
 			for (int k = 0; k < 3; k++)
-			{
 				_mm_prefetch((const char *)&store.vertices[later.vertex[k]], _MM_HINT_T0);
-				_mm_prefetch((const char *)&store.points[later.vertex[k]], _MM_HINT_T0);
-			}
 		}
 		c.places[i] = (std::uint16_t)place;
 		raster_triangle_setup &s = *reinterpret_cast<raster_triangle_setup *>(c.records + (size_t)place * RASTER_RECORD_ALIGN);
