@@ -563,7 +563,7 @@ void setup_chunk(void *, int index)
 	for (int i = 0; i < count; i++)
 	{
 		const primitive &p = c.primitives[i];
-		if (i + prefetched_primitives < count)
+		if (i + prefetched_primitives < count && c.primitives[i + prefetched_primitives].kind == PRIMITIVE_TRIANGLE)
 		{
 			// The vertices of a later triangle: written long before by the caller, they come
 			// from memory. (Their points, four times smaller, are found by the hardware.)
