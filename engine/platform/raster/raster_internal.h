@@ -396,12 +396,15 @@ inline raster_edge_lanes raster_lanes_of_edges(const raster_edge_step &left, con
 	return {values, _mm_srli_si128(values, 8), steps, _mm_srli_si128(steps, 8), _mm_unpacklo_epi32(_mm_cvtsi32_si128(left.d), _mm_cvtsi32_si128(right.d))};
 }
 
-// The rows of a left and a right edge for count rows (at least one) into rows, two rows at
-// a time: lanes 0 and 1 hold a row's crossings, lanes 2 and 3 the next row's, stepped two
-// rows at once. Columns are clipped to the tile and the widths taken in 16-bit words: a
-// crossing lies between its edge's corners, inside the coordinate range. Raises widest to the widest row's
-// width; e's q and r are left at the row after the last.
-inline void raster_walk_row_pairs(raster_edge_lanes &e, raster_row_extent *rows, int count, __m128i clip_low, __m128i clip_high, int &widest)
+// A left and a right edge's crossings on a row and the next (lanes 0 and 1, then 2 and 3)
+// from e's row, and their step of two rows with its remainder back in [0, d): one carry a
+// step still settles it.
+struct raster_row_pair_lanes
+{
+	__m128i q, r, step_q, step_r, d;
+};
+
+inline raster_row_pair_lanes raster_row_pairs_of(const raster_edge_lanes &e)
 {
 	const __m128i zero = _mm_setzero_si128(), d1 = _mm_unpacklo_epi64(e.d, e.d);
 	// The second row's crossings.
@@ -409,27 +412,31 @@ inline void raster_walk_row_pairs(raster_edge_lanes &e, raster_row_extent *rows,
 	const __m128i carry1 = _mm_cmpgt_epi32(r1, zero);
 	q1 = _mm_sub_epi32(q1, carry1);
 	r1 = _mm_sub_epi32(r1, _mm_and_si128(d1, carry1));
-	__m128i q = _mm_unpacklo_epi64(e.q, q1), r = _mm_unpacklo_epi64(e.r, r1);
-	// Two rows' step with its remainder back in [0, d): one carry a step still settles it.
 	__m128i step_r2 = _mm_add_epi32(e.step_r, e.step_r);
 	const __m128i over = _mm_cmpgt_epi32(step_r2, _mm_sub_epi32(d1, _mm_set1_epi32(1)));
 	const __m128i step_q2 = _mm_sub_epi32(_mm_add_epi32(e.step_q, e.step_q), over);
 	step_r2 = _mm_sub_epi32(step_r2, _mm_and_si128(d1, over));
-	const __m128i step_q = _mm_unpacklo_epi64(step_q2, step_q2), step_r = _mm_unpacklo_epi64(step_r2, step_r2);
-	// Words 0 and 2 of widths hold the two rows' widths (the others are not used).
-	__m128i widths = zero;
-	int i = 0;
+	return {_mm_unpacklo_epi64(e.q, q1), _mm_unpacklo_epi64(e.r, r1), _mm_unpacklo_epi64(step_q2, step_q2), _mm_unpacklo_epi64(step_r2, step_r2), d1};
+}
+
+// Rows [i, count) of raster_walk_row_pairs, p's lanes at row i; widths' words 0 and 2 hold
+// the widest so far.
+inline void raster_finish_row_pairs(raster_edge_lanes &e, raster_row_pair_lanes p, raster_row_extent *rows, int i, int count, __m128i clip_low,
+	__m128i clip_high, __m128i widths, int &widest)
+{
+	const __m128i zero = _mm_setzero_si128();
+	__m128i q = p.q, r = p.r;
 	for (; i + 2 <= count; i += 2)
 	{
 		// Words: left and right of the first row, of the second, then the same again.
 		const __m128i x = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(q, q), clip_low), clip_high);
 		_mm_storeu_si128((__m128i *)(rows + i), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
 		widths = _mm_max_epi16(widths, _mm_subs_epi16(_mm_srli_epi32(x, 16), x));
-		q = _mm_add_epi32(q, step_q);
-		r = _mm_add_epi32(r, step_r);
+		q = _mm_add_epi32(q, p.step_q);
+		r = _mm_add_epi32(r, p.step_r);
 		const __m128i carry = _mm_cmpgt_epi32(r, zero);
 		q = _mm_sub_epi32(q, carry);
-		r = _mm_sub_epi32(r, _mm_and_si128(d1, carry));
+		r = _mm_sub_epi32(r, _mm_and_si128(p.d, carry));
 	}
 	if (i < count)
 	{
@@ -447,19 +454,51 @@ inline void raster_walk_row_pairs(raster_edge_lanes &e, raster_row_extent *rows,
 	widest = w1 > widest ? w1 : widest;
 }
 
+// The rows of a left and a right edge for count rows (at least one) into rows, two rows at
+// a time: lanes 0 and 1 hold a row's crossings, lanes 2 and 3 the next row's, stepped two
+// rows at once. Columns are clipped to the tile and the widths taken in 16-bit words: a
+// crossing lies between its edge's corners, inside the coordinate range. Raises widest to the widest row's
+// width; e's q and r are left at the row after the last.
+inline void raster_walk_row_pairs(raster_edge_lanes &e, raster_row_extent *rows, int count, __m128i clip_low, __m128i clip_high, int &widest)
+{
+	raster_finish_row_pairs(e, raster_row_pairs_of(e), rows, 0, count, clip_low, clip_high, _mm_setzero_si128(), widest);
+}
+
+// raster_walk_rows' walk of a stretch of rows between the same two edges.
+struct raster_row_pairs
+{
+	static void walk(raster_edge_lanes &e, raster_row_extent *rows, int count, __m128i clip_low, __m128i clip_high, int &widest)
+	{
+		raster_walk_row_pairs(e, rows, count, clip_low, clip_high, widest);
+	}
+};
+
+// A tile's columns as the walk clips its rows to them, in the words of
+// raster_walk_row_pairs: the left column's bound, then the right one's. The same for every
+// triangle of the tile, so made once for a run of them.
+struct raster_row_clip
+{
+	__m128i low, high;
+};
+
+inline raster_row_clip raster_row_clip_of(const raster_tile_context &tile)
+{
+	// Columns beyond 16 bits are cut there: no crossing reaches them, so the rows are
+	// empty either way.
+	auto word = [](int column) { return (std::uint32_t)(std::uint16_t)(column < INT16_MIN ? INT16_MIN : column > INT16_MAX ? INT16_MAX : column); };
+	return {_mm_set1_epi32((std::int32_t)(word(INT16_MIN) << 16 | word(tile.x0))), _mm_set1_epi32((std::int32_t)(word(tile.x1) << 16 | word(INT16_MAX)))};
+}
+
 // The rows [first, end) of a triangle between two edges into rows, clipped to the tile's
-// columns; returns the widest row's width.
-template <bool LONG_EDGE_LEFT>
-inline int raster_walk_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
+// columns; returns the widest row's width. WALK walks the rows between two edges (see
+// raster_row_pairs).
+template <bool LONG_EDGE_LEFT, typename WALK = raster_row_pairs>
+inline int raster_walk_rows(const raster_row_clip &clip, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
 {
 	const bool upper = y_first < s.row_split;
 	int widest = 0;
 	const int split = upper ? (s.row_split < y_end ? s.row_split : y_end) : y_first;
-	// Words: the left column's bound, then the right one's. Columns beyond 16 bits are cut
-	// there: no crossing reaches them, so the rows are empty either way.
-	auto word = [](int column) { return (std::uint32_t)(std::uint16_t)(column < INT16_MIN ? INT16_MIN : column > INT16_MAX ? INT16_MAX : column); };
-	const __m128i clip_low = _mm_set1_epi32((std::int32_t)(word(INT16_MIN) << 16 | word(tile.x0)));
-	const __m128i clip_high = _mm_set1_epi32((std::int32_t)(word(tile.x1) << 16 | word(INT16_MAX)));
+	const __m128i clip_low = clip.low, clip_high = clip.high;
 	// The edges as they are recorded where the triangle starts in this tile, else walked
 	// down to its first row here.
 	const raster_edge_step &first_short = upper ? s.upper_edge : s.lower_edge;
@@ -475,7 +514,7 @@ inline int raster_walk_rows(const raster_tile_context &tile, const raster_triang
 	}
 	raster_edge_lanes e = LONG_EDGE_LEFT ? raster_lanes_of_edges(*long_edge, *short_edge) : raster_lanes_of_edges(*short_edge, *long_edge);
 	if (split > y_first)
-		raster_walk_row_pairs(e, rows, split - y_first, clip_low, clip_high, widest);
+		WALK::walk(e, rows, split - y_first, clip_low, clip_high, widest);
 	if (split < y_end)
 	{
 		if (upper)
@@ -487,7 +526,7 @@ inline int raster_walk_rows(const raster_tile_context &tile, const raster_triang
 			auto take = [&](__m128i kept, __m128i taken) { return _mm_or_si128(_mm_andnot_si128(short_lane, kept), _mm_and_si128(short_lane, taken)); };
 			e = {take(e.q, lower.q), take(e.r, lower.r), take(e.step_q, lower.step_q), take(e.step_r, lower.step_r), take(e.d, lower.d)};
 		}
-		raster_walk_row_pairs(e, rows + (split - y_first), y_end - split, clip_low, clip_high, widest);
+		WALK::walk(e, rows + (split - y_first), y_end - split, clip_low, clip_high, widest);
 	}
 	return widest;
 }
@@ -512,7 +551,10 @@ inline int raster_stamp_rows(const raster_tile_context &tile, const raster_trian
 
 // The columns a triangle covers on each of its rows in a tile, from y_first (rows[0]) to
 // y_end, and the widest row's width (0 where all are empty); -1 where it has no row there.
-inline int raster_triangle_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int &y_first, int &y_end)
+// clip is the tile's (raster_row_clip_of), WALK as raster_walk_rows takes it.
+template <typename WALK = raster_row_pairs>
+inline int raster_triangle_rows(const raster_tile_context &tile, const raster_row_clip &clip, const raster_triangle_setup &s, raster_row_extent *rows,
+	int &y_first, int &y_end)
 {
 	y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
 	y_end = s.row_end < tile.y1 ? s.row_end : tile.y1;
@@ -520,5 +562,10 @@ inline int raster_triangle_rows(const raster_tile_context &tile, const raster_tr
 		return -1;
 	if (s.stamp)
 		return raster_stamp_rows(tile, s, rows, y_first, y_end);
-	return s.long_edge_left ? raster_walk_rows<true>(tile, s, rows, y_first, y_end) : raster_walk_rows<false>(tile, s, rows, y_first, y_end);
+	return s.long_edge_left ? raster_walk_rows<true, WALK>(clip, s, rows, y_first, y_end) : raster_walk_rows<false, WALK>(clip, s, rows, y_first, y_end);
+}
+
+inline int raster_triangle_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int &y_first, int &y_end)
+{
+	return raster_triangle_rows(tile, raster_row_clip_of(tile), s, rows, y_first, y_end);
 }

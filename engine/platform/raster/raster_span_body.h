@@ -2475,6 +2475,64 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 	}
 }
 
+#if defined(RASTER_SPANS_AVX2)
+// raster_row_pairs four rows at a time: rows i and i + 1 in the low half of the lanes, i + 2
+// and i + 3 in the high half, stepped four rows at once, and each four rows written with
+// one store, as the stamps of triangles of up to eight rows read them. The last rows go
+// in pairs.
+struct row_quads
+{
+	static void walk(raster_edge_lanes &e, raster_row_extent *rows, int count, __m128i clip_low, __m128i clip_high, int &widest)
+	{
+		raster_row_pair_lanes p = raster_row_pairs_of(e);
+		__m128i widths = _mm_setzero_si128();
+		int i = 0;
+		if (count >= 4)
+		{
+			// Rows 2 and 3 a pair's step on, and the step of four rows with its remainder
+			// back in [0, d), as the pair's.
+			__m128i q23 = _mm_add_epi32(p.q, p.step_q), r23 = _mm_add_epi32(p.r, p.step_r);
+			const __m128i carry23 = _mm_cmpgt_epi32(r23, _mm_setzero_si128());
+			q23 = _mm_sub_epi32(q23, carry23);
+			r23 = _mm_sub_epi32(r23, _mm_and_si128(p.d, carry23));
+			const __m128i step_r4 = _mm_add_epi32(p.step_r, p.step_r);
+			const __m128i over = _mm_cmpgt_epi32(step_r4, _mm_sub_epi32(p.d, _mm_set1_epi32(1)));
+			const __m256i step_q = _mm256_broadcastsi128_si256(_mm_sub_epi32(_mm_add_epi32(p.step_q, p.step_q), over));
+			const __m256i step_r = _mm256_broadcastsi128_si256(_mm_sub_epi32(step_r4, _mm_and_si128(p.d, over)));
+			const __m256i zero = _mm256_setzero_si256(), d = _mm256_broadcastsi128_si256(p.d);
+			const __m256i low = _mm256_broadcastsi128_si256(clip_low), high = _mm256_broadcastsi128_si256(clip_high);
+			__m256i q = _mm256_set_m128i(q23, p.q), r = _mm256_set_m128i(r23, p.r), widths4 = zero;
+			for (; i + 4 <= count; i += 4)
+			{
+				const __m256i x = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(q, q), low), high);
+				_mm256_storeu_si256(reinterpret_cast<__m256i *>(rows + i), _mm256_srai_epi32(_mm256_unpacklo_epi16(x, x), 16));
+				widths4 = _mm256_max_epi16(widths4, _mm256_subs_epi16(_mm256_srli_epi32(x, 16), x));
+				q = _mm256_add_epi32(q, step_q);
+				r = _mm256_add_epi32(r, step_r);
+				const __m256i carry = _mm256_cmpgt_epi32(r, zero);
+				q = _mm256_sub_epi32(q, carry);
+				r = _mm256_sub_epi32(r, _mm256_and_si256(d, carry));
+			}
+			widths = _mm_max_epi16(_mm256_castsi256_si128(widths4), _mm256_extracti128_si256(widths4, 1));
+			p.q = _mm256_castsi256_si128(q);
+			p.r = _mm256_castsi256_si128(r);
+		}
+		raster_finish_row_pairs(e, p, rows, i, count, clip_low, clip_high, widths, widest);
+	}
+};
+using row_walk = row_quads;
+#else
+using row_walk = raster_row_pairs;
+#endif
+
+// A triangle's rows in a tile with its walk built for this file's instructions, out of the
+// runs' code: every run calls one copy.
+__attribute__((noinline, flatten)) int walked_rows(const raster_tile_context &tile, const raster_row_clip &clip, const raster_triangle_setup &s,
+	raster_row_extent *rows, int &y_first, int &y_end)
+{
+	return raster_triangle_rows<row_walk>(tile, clip, s, rows, y_first, y_end);
+}
+
 // A tile's run of affine triangles of one block (see raster_affine_run_function): a
 // frame of small triangles has hundreds of thousands, each drawn in a few blocks, so
 // what every one of them would make again is made once.
@@ -2482,6 +2540,7 @@ template <int TEX, bool GOURAUD, bool FOG, int BLEND, bool ZTEST>
 int draw_affine_run(const raster_tile_context &tile, const raster_state_block &block, const raster_records &records, const std::uint16_t *entries, int count)
 {
 	affine_shared shared(block);
+	const raster_row_clip clip = raster_row_clip_of(tile);
 	const std::uint32_t block_index = raster_record(records, entries[0]).block;
 	raster_row_extent rows[RASTER_TILE_HEIGHT];
 	int i = 0;
@@ -2506,11 +2565,11 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 				widest = stamp_bits ? 0 : -1;
 			}
 			else
-				widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+				widest = walked_rows(tile, clip, s, rows, y_first, y_end);
 		}
 		else
 #endif
-			widest = raster_triangle_rows(tile, s, rows, y_first, y_end);
+			widest = walked_rows(tile, clip, s, rows, y_first, y_end);
 		if (widest >= 0)
 			affine_triangle<TEX, GOURAUD, FOG, BLEND, ZTEST>(tile, block, shared, s, y_first, y_end, rows, widest, stamp_bits);
 		i++;
