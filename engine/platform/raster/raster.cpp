@@ -232,9 +232,45 @@ void choose_tiles(void)
 	tiles_chosen = true;
 }
 
+void setup_chunk(void *, int index);
+void draw_chunks_now(void);
+
+// One thread: the chunks whose set-up is done, each as soon as it is full, while its
+// primitives and vertices are still in the caches.
+int chunks_set_up = 0;
+// Chunks drawn before the finish this frame (one thread).
+bool drawn_early = false;
+// One thread: chunks of small triangles drawn together, tile by tile, once this many are
+// full, while their records are still in the caches. Larger triangles wait for the finish:
+// drawn a few chunks at a time they would fetch a tile's pixels again for each few.
+constexpr int chunks_drawn_together = 8;
+// Every chunk not yet drawn is mostly of small triangles.
+bool small_so_far = true;
+
+// One thread: the chunk filled last set up now, and whether its triangles are mostly
+// small (of at most 8 rows) found from their records, still in the caches.
+void setup_last_chunk(void)
+{
+	const chunk &c = *chunks[chunks_set_up];
+	setup_chunk(nullptr, chunks_set_up++);
+	int small = 0;
+	for (int i = 0; i < c.count; i++)
+	{
+		const raster_triangle_setup &s = raster_record(records_of(c), i);
+		small += s.kind == PRIMITIVE_TRIANGLE && s.row_end - s.row_first <= 8;
+	}
+	small_so_far &= small * 4 >= c.count * 3;
+}
+
 // The full chunks go to the workers and an empty one is filled next.
 void start_chunk(void)
 {
+	if (chunks_set_up < chunk_count && raster_get_worker_count() == 1)
+	{
+		setup_last_chunk();
+		if (chunk_count == chunks_drawn_together && small_so_far)
+			draw_chunks_now();
+	}
 	if (chunk_count == max_chunks)
 		raster_finish();
 	if (chunk_count == 0)
@@ -428,6 +464,9 @@ inline __attribute__((always_inline)) bool triangle_tiles(const call_limits &lim
 	return true;
 }
 
+// The store's vertices on one thread before it is filled again from its start.
+constexpr std::uint32_t rewound_store = 1 << 14;
+
 // Room for primitives recorded after their vertices are stored: the store and the record
 // are made to hold them all first, so that neither ends the frame's part while they refer
 // to the vertices stored.
@@ -441,6 +480,19 @@ void make_room(int primitives, int vertices)
 	}
 	if (record_room() < primitives || store_top + (std::uint32_t)vertices > store_capacity)
 		raster_finish();
+	else if (store_top > rewound_store && small_so_far && raster_get_worker_count() == 1)
+	{
+		// One thread: nothing but the chunks not yet drawn refers to the store; once they
+		// are drawn the store is filled again from its start, still in the caches. The
+		// chunk in hand is closed: the next primitive starts another.
+		if (chunks_set_up < chunk_count)
+			setup_last_chunk();
+		if (!small_so_far)
+			return;
+		if (chunk_count > 0)
+			draw_chunks_now();
+		store_top = 0;
+	}
 }
 
 inline void set_triangle_tiles(primitive &p, std::uint64_t tiles)
@@ -849,9 +901,20 @@ void draw_tile(int index)
 	tile_load[(size_t)index] = load;
 }
 
-void draw_tile_at(void *, int index)
+// One thread: the chunks recorded set up and drawn tile by tile now, and filled again
+// from the first. Each tile still draws its primitives in submission order: the pixels
+// are the same.
+void draw_chunks_now(void)
 {
-	draw_tile(index);
+	while (chunks_set_up < chunk_count)
+		setup_chunk(nullptr, chunks_set_up++);
+	const int tile_count = tiles_x * tiles_y;
+	for (int t = 0; t < tile_count; t++)
+		draw_tile(t);
+	chunk_count = chunks_set_up = 0;
+	filling = nullptr;
+	drawn_early = true;
+	small_so_far = true;
 }
 
 // Each thread's list of tiles from the busiest-first order.
@@ -1161,16 +1224,18 @@ void raster_finish(void)
 	// tile rows again: the workers or the forced rows may change before it.
 	store_top = 0;
 	tiles_chosen = false;
-	if (chunk_count == 0)
+	if (chunk_count == 0 && !drawn_early)
 		return;
+	drawn_early = false;
 	statistics.finishes++;
 	const auto started = std::chrono::steady_clock::now();
 	const int tile_count = tiles_x * tiles_y;
 	const int workers = raster_get_worker_count();
 	if (workers == 1)
 	{
-		raster_close_job(chunk_count);
-		raster_parallel_for(tile_count, draw_tile_at, nullptr);
+		raster_close_job(0);
+		draw_chunks_now();
+		drawn_early = false;
 	}
 	else
 	{
