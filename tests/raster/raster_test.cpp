@@ -896,7 +896,7 @@ TEST(raster, a_frame_longer_than_the_record_is_drawn_in_parts_in_order)
 // A mesh's triangles are recorded with its vertices stored once a call, or each
 // triangle with its own where a call uses a few vertices of a large buffer, or as fans;
 // the caller's buffer may change as soon as a call returns, and a store filled up ends
-// the frame's part. Every way draws the same picture, and counts the same triangles.
+// the frame's part (with several workers). Every way draws the same picture, and counts the same triangles.
 TEST(raster, every_way_of_submitting_triangles_draws_the_same_picture)
 {
 	worker_count_guard guard;
@@ -996,13 +996,99 @@ TEST(raster, every_way_of_submitting_triangles_draws_the_same_picture)
 			EXPECT_TRUE(std::get<0>(picture) == std::get<0>(reference)) << names[way] << ", " << workers << " workers";
 			EXPECT_EQ(std::get<1>(picture), std::get<1>(reference)) << names[way];
 			EXPECT_EQ(std::get<2>(picture), std::get<2>(reference)) << names[way];
-			if (way == STORE_FILLED)
+			// One worker draws a frame of small triangles as it goes and starts the store
+			// again instead.
+			if (way == STORE_FILLED && workers > 1)
 			{
 				EXPECT_GT(std::get<3>(picture), 1u) << "the store never filled";
 			}
 		}
 	}
 	raster_destroy_texture(texture);
+}
+
+// One worker draws the chunks of a frame of small triangles as they fill and then fills
+// the store again from its start; large triangles wait for the frame's end. Sequences that
+// switch between the two, with the store pushed past the point where it starts again while
+// a chunk is being filled, draw what several workers draw, which never draw early.
+TEST(raster, one_worker_drawing_early_draws_what_several_workers_draw)
+{
+	worker_count_guard guard;
+	const int width = 256, height = 160;
+	// A call whose triangles are all dropped (no area) but whose vertices are stored.
+	std::vector<raster_vertex> dropped(65536, make_vertex(3.0f, 3.0f));
+	std::vector<std::uint16_t> dropped_indices(3 * 21845);
+	for (size_t i = 0; i < dropped_indices.size(); i++)
+		dropped_indices[i] = (std::uint16_t)i;
+	std::mt19937 r(5);
+	// Triangles over one another in colours of their own, so that a lost or reordered one
+	// shows: small ones inside 4 x 4 pixels, large ones up to 60 pixels across.
+	auto triangles = [&](int count, float size) {
+		std::vector<raster_vertex> v;
+		for (int i = 0; i < count; i++)
+		{
+			const float x = (float)(r() % (width - 8)), y = (float)(r() % (height - 8));
+			const std::uint32_t colour = 0xFF000000u | (r() & 0xFFFFFF);
+			const float a = size * (float)(r() % 100) / 100.0f + 1.0f, b = size * (float)(r() % 100) / 100.0f + 1.0f;
+			v.push_back(make_vertex(x, y, colour));
+			v.push_back(make_vertex(x + a, y, colour));
+			v.push_back(make_vertex(x, y + b, colour));
+		}
+		return v;
+	};
+	enum step_kind { SMALL, LARGE, DROPPED };
+	struct step
+	{
+		step_kind kind;
+		int count;   // triangles, or calls of dropped ones
+	};
+	struct sequence
+	{
+		const char *name;
+		std::vector<step> steps;
+	};
+	const sequence sequences[] = {
+		{"small ones past the store's size", {{SMALL, 3000}, {DROPPED, 30}, {SMALL, 3000}}},
+		{"small ones, then large", {{SMALL, 2500}, {DROPPED, 1}, {LARGE, 300}, {SMALL, 2500}}},
+		{"a chunk of large ones being filled when the store is started again", {{LARGE, 50}, {DROPPED, 1}, {LARGE, 50}, {LARGE, 50}, {SMALL, 3000}}},
+		{"small ones, then a few large in the chunk being filled", {{SMALL, 2100}, {LARGE, 30}, {DROPPED, 1}, {LARGE, 30}, {SMALL, 2100}}},
+	};
+	for (const sequence &q : sequences)
+	{
+		// The same triangles for each worker count.
+		std::vector<std::vector<raster_vertex>> calls;
+		for (const step &p : q.steps)
+			if (p.kind != DROPPED)
+				for (int i = 0; i < p.count; i += 100)
+					calls.push_back(triangles(std::min(100, p.count - i), p.kind == SMALL ? 2.0f : 60.0f));
+		std::vector<std::uint16_t> indices(300);
+		for (int i = 0; i < 300; i++)
+			indices[(size_t)i] = (std::uint16_t)i;
+		auto draw = [&](int workers) {
+			raster_set_worker_count(workers);
+			test_target t(width, height);
+			raster_state s = plain_state();
+			raster_set_state(&s);
+			const std::uint64_t submitted = raster_get_statistics()->triangles_submitted;
+			size_t next = 0;
+			for (const step &p : q.steps)
+			{
+				if (p.kind == DROPPED)
+				{
+					for (int i = 0; i < p.count; i++)
+						raster_draw_indexed_triangles(dropped.data(), (int)dropped.size(), dropped_indices.data(), (int)dropped_indices.size());
+					continue;
+				}
+				for (int i = 0; i < p.count; i += 100, next++)
+					raster_draw_indexed_triangles(calls[next].data(), (int)calls[next].size(), indices.data(), (int)calls[next].size());
+			}
+			raster_finish();
+			return std::make_pair(t.colour, raster_get_statistics()->triangles_submitted - submitted);
+		};
+		const auto several = draw(8), one = draw(1);
+		EXPECT_TRUE(one.first == several.first) << q.name;
+		EXPECT_EQ(one.second, several.second) << q.name;
+	}
 }
 
 // A fan is recorded from its vertices stored once a call, in groups of four with the last

@@ -77,6 +77,7 @@ constexpr int max_chunks = 2048;   // a frame with more primitives is drawn in p
 struct chunk
 {
 	int count = 0;
+	int small = 0;   // triangles of at most 8 rows, counted by set-up
 	// The frame part whose set-up and bins the chunk holds, stored once they are written:
 	// with several workers tiles are drawn while the last chunks are still set up.
 	std::atomic<std::uint32_t> ready{0};
@@ -248,18 +249,12 @@ constexpr int chunks_drawn_together = 8;
 bool small_so_far = true;
 
 // One thread: the chunk filled last set up now, and whether its triangles are mostly
-// small (of at most 8 rows) found from their records, still in the caches.
+// small (of at most 8 rows).
 void setup_last_chunk(void)
 {
 	const chunk &c = *chunks[chunks_set_up];
 	setup_chunk(nullptr, chunks_set_up++);
-	int small = 0;
-	for (int i = 0; i < c.count; i++)
-	{
-		const raster_triangle_setup &s = raster_record(records_of(c), i);
-		small += s.kind == PRIMITIVE_TRIANGLE && s.row_end - s.row_first <= 8;
-	}
-	small_so_far &= small * 4 >= c.count * 3;
+	small_so_far &= c.small * 4 >= c.count * 3;
 }
 
 // The full chunks go to the workers and an empty one is filled next.
@@ -486,7 +481,10 @@ void make_room(int primitives, int vertices)
 		// are drawn the store is filled again from its start, still in the caches. The
 		// chunk in hand is closed: the next primitive starts another.
 		if (chunks_set_up < chunk_count)
+		{
 			setup_last_chunk();
+			filling = nullptr;
+		}
 		if (!small_so_far)
 			return;
 		if (chunk_count > 0)
@@ -612,6 +610,7 @@ void setup_chunk(void *, int index)
 	// The tile of each primitive inside one, -1 for the others: found once for both passes.
 	std::int32_t single[chunk_size];
 	unsigned place = 0;   // in RASTER_RECORD_ALIGN bytes
+	int small = 0;
 	for (int i = 0; i < count; i++)
 	{
 		const primitive &p = c.primitives[i];
@@ -637,6 +636,7 @@ void setup_chunk(void *, int index)
 			const snapped_point &a = store.points[p.vertex[0]], &b = store.points[p.vertex[1]], &c = store.points[p.vertex[2]];
 			const std::int32_t sx[3] = {a.x, b.x, c.x}, sy[3] = {a.y, b.y, c.y};
 			bytes = (unsigned)block.setup(sx, sy, v, block, s);
+			small += s.row_end - s.row_first <= 8;
 		}
 		place += bytes / RASTER_RECORD_ALIGN;
 		if (p.tile_x0 == p.tile_x1 && p.tile_y0 == p.tile_y1)
@@ -654,6 +654,7 @@ void setup_chunk(void *, int index)
 		}
 	}
 	c.places[count] = (std::uint16_t)place;
+	c.small = small;
 	// Counts to ends.
 	std::uint32_t total = 0;
 	for (int t = 0; t < tile_count; t++)
