@@ -320,6 +320,10 @@ TEST(raster_edges, both_set_up_builds_make_the_same_records)
 		{
 			ASSERT_EQ(a.stamp_mask, b.stamp_mask) << where();
 			ASSERT_EQ(a.stamp_x, b.stamp_x) << where();
+			if (a.stamp == RASTER_FOUR_STAMPS)
+			{
+				ASSERT_EQ(a.stamp_mask_below, b.stamp_mask_below) << where();
+			}
 		}
 		const auto same_edge = [](const raster_edge_step &e, const raster_edge_step &f) {
 			return e.q == f.q && e.r == f.r && e.step_q == f.step_q && e.step_r == f.step_r && e.d == f.d;
@@ -386,26 +390,29 @@ TEST(raster_edges, both_set_up_builds_make_the_same_records)
 			raster_destroy_texture(texture);
 }
 
-// A triangle inside four rows and four columns aligned to four takes its pixels straight
-// from its edges instead of from the walk; in every tile it must have the walk's rows.
-// Tiny triangles of every orientation: corners on pixel centres, half pixels or anywhere,
-// the two halves of quads (shared edges), flat tops and bottoms, slivers and collinear
-// corners, above and left of the target; tiles cut them at any row and column, as tile
-// rows and the target's last rows and columns do. Both set-up builds.
-TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
+namespace
 {
-	edge_cases c(41);
+// A triangle inside four (or eight) rows and four (or eight) columns from a multiple of
+// four takes its pixels straight from its edges instead of from the walk; in every tile it
+// must have the walk's rows. Tiny triangles of every orientation, corners up to largest
+// pixels apart: corners on pixel centres, half pixels or anywhere, the two halves of quads
+// (shared edges), flat tops and bottoms, slivers and collinear corners, above and left of
+// the target; tiles cut them at any row and column, as tile rows and the target's last
+// rows and columns do. Both set-up builds. Counts the triangles of each kind of stamp and
+// the rows that cover pixels.
+void expect_stamps_have_the_rows_of_the_edge_walk(unsigned seed, int largest, int (&stamps)[3], int &covered)
+{
+	edge_cases c(seed);
 	auto below = [&](int n) { return c.below(n); };
 	// A coordinate in subpixels near a pixel: on its centre, on a half pixel or anywhere.
 	auto coordinate = [&](int pixel) {
 		const int kind = below(3);
 		return 16 * pixel + (kind == 0 ? 0 : kind == 1 ? 8 : below(16));
 	};
-	int stamps = 0, covered = 0;
 	for (int k = 0; k < 20000; k++)
 	{
 		std::int32_t x[4], y[4];
-		const int px = below(40) - 8, py = below(40) - 8, size = 1 + below(4);
+		const int px = below(40) - 8, py = below(40) - 8, size = 1 + below(largest);
 		for (int i = 0; i < 4; i++)
 		{
 			x[i] = coordinate(px + below(size + 1));
@@ -441,14 +448,14 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 				raster_use_stamps(true);
 				setup(tx, ty, c.v, c.block, stamped);
 				ASSERT_FALSE(walked.stamp);
-				stamps += stamped.stamp;
+				stamps[stamped.stamp]++;
 				for (int cut = 0; cut < 24; cut++)
 				{
 					// A tile's columns from a multiple of 128 or cut near the triangle (the
 					// target's last ones), its rows from any row near it to a few rows on.
-					const int tx0 = cut % 2 ? px - 8 + below(14) : 128 * (below(3) - 1);
-					const int tx1 = cut % 3 ? tx0 + 128 : px + below(8);
-					const int ty0 = py - 4 + below(10), ty1 = ty0 + (cut % 4 ? 16 : 1 + below(5));
+					const int tx0 = cut % 2 ? px - 8 + below(6 + 2 * largest) : 128 * (below(3) - 1);
+					const int tx1 = cut % 3 ? tx0 + 128 : px + below(2 * largest);
+					const int ty0 = py - largest + below(2 + 2 * largest), ty1 = ty0 + (cut % 4 ? 16 : 1 + below(largest + 1));
 					const raster_tile_context tile = {nullptr, tx0, ty0, tx1, ty1};
 					raster_row_extent walked_rows[RASTER_TILE_HEIGHT], stamped_rows[RASTER_TILE_HEIGHT];
 					int walked_first, walked_end, stamped_first, stamped_end;
@@ -479,9 +486,27 @@ TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
 			}
 		}
 	}
+}
+}
+
+TEST(raster_edges, stamps_have_the_rows_of_the_edge_walk)
+{
+	int stamps[3] = {}, covered = 0;
+	expect_stamps_have_the_rows_of_the_edge_walk(41, 4, stamps, covered);
 	// Most triangles must be stamps and draw something, or the comparison shows little.
-	EXPECT_GT(stamps, 40000);
+	EXPECT_GT(stamps[RASTER_ONE_STAMP] + stamps[RASTER_FOUR_STAMPS], 40000);
 	EXPECT_GT(covered, 300000);
+}
+
+TEST(raster_edges, four_stamps_have_the_rows_of_the_edge_walk)
+{
+	// Up to eight rows by eight columns: the edges' values at the centres reach further
+	// than in one stamp, rows are dropped above a tile in eights of bits.
+	int stamps[3] = {}, covered = 0;
+	expect_stamps_have_the_rows_of_the_edge_walk(43, 8, stamps, covered);
+	EXPECT_GT(stamps[RASTER_FOUR_STAMPS], 25000);
+	EXPECT_GT(stamps[RASTER_ONE_STAMP], 20000);
+	EXPECT_GT(covered, 600000);
 }
 
 namespace

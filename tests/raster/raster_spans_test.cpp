@@ -611,7 +611,8 @@ TEST(raster_spans, triangles_drawn_in_runs_match_triangles_drawn_alone)
 namespace
 {
 // Tiny affine triangles drawn by the generic spans, by AVX2 blocks alone and by AVX2
-// stamps must give the same pictures and depths. Meshes share every edge (a pixel covered
+// stamps, and by the generic spans from the stamps' pixels found in set-up, must give the
+// same pictures and depths. Meshes share every edge (a pixel covered
 // twice or missed shows under the additive state), corners lie on pixel centres, on half
 // pixels or anywhere, triangles face either way, and some reach across a tile's edge or
 // the target's last columns. Mesh cells are smallest_cell to smallest_cell + 3 pixels,
@@ -637,11 +638,11 @@ void expect_stamps_draw_what_the_rows_draw(int smallest_cell, float lone_size)
 		{wrapped, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_LINEAR, RASTER_ADDRESS_WRAP, RASTER_SHADE_GOURAUD, RASTER_BLEND_SRCALPHA_INVSRCALPHA, true, true, true, true},
 		{odd, RASTER_FILTER_LINEAR, RASTER_MIP_FILTER_NONE, RASTER_ADDRESS_CLAMP, RASTER_SHADE_GOURAUD, RASTER_BLEND_OFF, true, false, false, true},
 	};
-	std::vector<std::uint16_t> pictures[3], depths[3];
-	for (int run = 0; run < 3; run++)
+	std::vector<std::uint16_t> pictures[4], depths[4];
+	for (int run = 0; run < 4; run++)
 	{
-		raster_use_generic_spans(run == 0);
-		raster_use_stamps(run == 2);
+		raster_use_generic_spans(run == 0 || run == 3);
+		raster_use_stamps(run >= 2);
 		// Tiles of 16 rows, so that many triangles cross one; not a multiple of 4 across.
 		raster_set_tile_rows(16);
 		test_target t(203, 141, 0x1234, 0xC000);
@@ -705,8 +706,10 @@ void expect_stamps_draw_what_the_rows_draw(int smallest_cell, float lone_size)
 	}
 	EXPECT_TRUE(pictures[1] == pictures[0]) << "blocks";
 	EXPECT_TRUE(pictures[2] == pictures[0]) << "stamps";
+	EXPECT_TRUE(pictures[3] == pictures[0]) << "generic spans from the stamps' pixels";
 	EXPECT_TRUE(depths[1] == depths[0]);
 	EXPECT_TRUE(depths[2] == depths[0]);
+	EXPECT_TRUE(depths[3] == depths[0]);
 	raster_destroy_texture(wrapped);
 	raster_destroy_texture(odd);
 }
@@ -722,7 +725,8 @@ TEST(raster_spans, one_stamp_draws_what_the_rows_draw)
 TEST(raster_spans, several_stamps_draw_what_the_rows_draw)
 {
 	// Triangles up to eight rows by eight columns are drawn as up to four stamps, the
-	// empty ones skipped, each stepped on from the one before.
+	// empty ones skipped, each stepped on from the one before; from the pixels set-up found
+	// where they lie inside a tile, from their rows where not.
 	expect_stamps_draw_what_the_rows_draw(4, 11.0f);
 }
 

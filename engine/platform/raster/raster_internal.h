@@ -120,7 +120,7 @@ struct raster_triangle_setup
 	std::uint8_t kind;  // the primitive's kind, so tiles need not read the primitive
 	bool long_edge_left;
 	bool affine;
-	bool stamp;         // inside four rows and four columns aligned to four: no edges
+	std::uint8_t stamp; // RASTER_ONE_STAMP or RASTER_FOUR_STAMPS: pixels from set-up, no edges
 	std::uint32_t block;
 	int row_first;      // first row drawn
 	int row_split;      // first row below the middle vertex
@@ -132,15 +132,29 @@ struct raster_triangle_setup
 		{
 			raster_edge_step long_edge, upper_edge, lower_edge;
 		};
-		// A stamp's pixels: bit 4 r + c is row row_first + r, column stamp_x + c (a
-		// multiple of four). The same pixels the edges would give, tested directly.
+		// A stamp's pixels, the same the edges would give, tested directly; stamp_x is a
+		// multiple of four. One stamp: bit 4 r + c of stamp_mask is row row_first + r,
+		// column stamp_x + c. Four: bit 8 r + c of the two words (raster_stamp_bits).
 		struct
 		{
 			std::uint32_t stamp_mask;
 			int stamp_x;
+			std::uint32_t stamp_mask_below;   // four stamps: rows 4 to 7
 		};
 	};
 };
+
+enum
+{
+	RASTER_ONE_STAMP = 1,     // inside four rows and four columns from a multiple of four
+	RASTER_FOUR_STAMPS = 2,   // inside eight rows and eight columns from a multiple of four
+};
+
+// The pixels of four stamps: bit 8 r + c for row row_first + r, column stamp_x + c.
+inline std::uint64_t raster_stamp_bits(const raster_triangle_setup &s)
+{
+	return (std::uint64_t)s.stamp_mask_below << 32 | s.stamp_mask;
+}
 
 enum
 {
@@ -149,7 +163,7 @@ enum
 	RASTER_STAMP_PLANES = 32,
 	RASTER_EDGE_PLANES = (int)sizeof(raster_triangle_setup),
 };
-static_assert(offsetof(raster_triangle_setup, stamp_x) + sizeof(int) <= RASTER_STAMP_PLANES && RASTER_EDGE_PLANES % RASTER_RECORD_ALIGN == 0,
+static_assert(offsetof(raster_triangle_setup, stamp_mask_below) + sizeof(std::uint32_t) <= RASTER_STAMP_PLANES && RASTER_EDGE_PLANES % RASTER_RECORD_ALIGN == 0,
 	"the planes after the stamp or the edges");
 
 // Four fixed-point channels side by side: value(x, y) = base + dx x + dy y, the bases'
@@ -534,12 +548,13 @@ inline int raster_walk_rows(const raster_row_clip &clip, const raster_triangle_s
 // A stamp's rows [y_first, y_end) in a tile as raster_walk_rows gives them.
 inline int raster_stamp_rows(const raster_tile_context &tile, const raster_triangle_setup &s, raster_row_extent *rows, int y_first, int y_end)
 {
-	const std::uint32_t bits = s.stamp_mask >> 4 * (y_first - s.row_first);
+	const int width = s.stamp == RASTER_FOUR_STAMPS ? 8 : 4;
+	const std::uint64_t bits = (s.stamp == RASTER_FOUR_STAMPS ? raster_stamp_bits(s) : s.stamp_mask) >> width * (y_first - s.row_first);
 	int widest = 0;
 	for (int i = 0; i < y_end - y_first; i++)
 	{
 		// A row's pixels are one run of bits; an empty row has no columns.
-		const unsigned row = bits >> 4 * i & 15;
+		const unsigned row = (unsigned)(bits >> width * i) & ((1u << width) - 1);
 		int x0 = s.stamp_x + (row ? __builtin_ctz(row) : 0), x1 = s.stamp_x + (row ? 32 - __builtin_clz(row) : 0);
 		x0 = x0 > tile.x0 ? x0 : tile.x0;
 		x1 = x1 < tile.x1 ? x1 : tile.x1;

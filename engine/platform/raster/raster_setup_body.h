@@ -172,22 +172,30 @@ RASTER_INLINE std::uint32_t stamp_mask(const raster_triangle_setup &s, const int
 }
 
 #if defined(RASTER_SPANS_AVX2)
-// The corners (subpixels, top to bottom) in lanes 0 to 2 of xs and ys.
-RASTER_INLINE std::uint32_t stamp_pixels(__m128i xs, __m128i ys, const raster_triangle_setup &s, std::int32_t stamp_x)
+// The three edges side by side, upper (0 to 1), lower (1 to 2) and longest (0 to 2), from
+// the corners (subpixels, top to bottom) in lanes 0 to 2 of xs and ys: at_dy has each
+// one's value at the first centre in words 0 to 2 and its dy in 4 to 6, dx its dx in words
+// 0 to 2, in both halves. Vectors go by reference, as in gradients.
+RASTER_INLINE void stamp_edges(__m128i xs, __m128i ys, const raster_triangle_setup &s, std::int32_t stamp_x, __m256i &at_dy, __m256i &dx)
 {
 	// Words x0 y0 x1 y1 x2 y2, then the first centre's x and y.
 	const __m128i corners = _mm_insert_epi16(_mm_insert_epi16(_mm_blend_epi16(xs, _mm_slli_epi32(ys, 16), 0xAA), stamp_x * RASTER_SUBPIXEL, 6),
 		s.row_first * RASTER_SUBPIXEL, 7);
-	// The three edges side by side, upper (0 to 1), lower (1 to 2) and longest (0 to 2):
-	// their x in words 0 to 2, their y in words 4 to 6.
+	// Each edge's start and end: x in words 0 to 2, y in words 4 to 6.
 	const __m128i from = _mm_shuffle_epi8(corners, _mm_setr_epi8(0, 1, 4, 5, 0, 1, 0, 1, 2, 3, 6, 7, 2, 3, 2, 3));
 	const __m128i to = _mm_shuffle_epi8(corners, _mm_setr_epi8(4, 5, 8, 9, 8, 9, 8, 9, 6, 7, 10, 11, 10, 11, 10, 11));
 	const __m128i centre = _mm_shuffle_epi8(corners, _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15));
 	const __m128i d = _mm_sub_epi16(to, from);   // dx | dy
 	const __m128i products = _mm_mullo_epi16(_mm_sub_epi16(centre, from), _mm_shuffle_epi32(d, 0x4E));
-	// Each edge's value at the first centre in words 0 to 2, dy in 4 to 6.
-	const __m256i at_dy = _mm256_broadcastsi128_si256(_mm_blend_epi16(_mm_sub_epi16(products, _mm_shuffle_epi32(products, 0x4E)), d, 0xF0));
-	const __m256i dx = _mm256_broadcastsi128_si256(d);
+	at_dy = _mm256_broadcastsi128_si256(_mm_blend_epi16(_mm_sub_epi16(products, _mm_shuffle_epi32(products, 0x4E)), d, 0xF0));
+	dx = _mm256_broadcastsi128_si256(d);
+}
+
+// The corners as stamp_edges takes them.
+RASTER_INLINE std::uint32_t stamp_pixels(__m128i xs, __m128i ys, const raster_triangle_setup &s, std::int32_t stamp_x)
+{
+	__m256i at_dy, dx;
+	stamp_edges(xs, ys, s, stamp_x, at_dy, dx);
 	// A lane's edge by the bytes of its word: the upper edge's above the middle corner's
 	// row, the lower one's from there on.
 	int16x16 above;
@@ -202,6 +210,48 @@ RASTER_INLINE std::uint32_t stamp_pixels(__m128i xs, __m128i ys, const raster_tr
 	edge(short_words, short_edge);
 	edge(_mm256_set1_epi16(0x0504), longest);
 	return stamp_mask(s, short_edge, longest);
+}
+
+// The pixels of a triangle inside eight rows from row_first and eight columns from
+// stamp_x, tested as stamp_pixels tests them: bit 8 r + c. Every corner and centre lies
+// in a square of under 144 subpixels a side, so an edge's value at a centre (twice the
+// area of a triangle in it) is under 2^15: 16-bit lanes still hold it exactly.
+RASTER_INLINE std::uint64_t stamp_pixels8(__m128i xs, __m128i ys, const raster_triangle_setup &s, std::int32_t stamp_x)
+{
+	__m256i at_dy, dx;
+	stamp_edges(xs, ys, s, stamp_x, at_dy, dx);
+	// Two rows of eight centres a vector: row 2 g in the low half, 2 g + 1 in the high one.
+	const __m256i across = _mm256_setr_epi16(0, 16, 32, 48, 64, 80, 96, 112, 0, 16, 32, 48, 64, 80, 96, 112);
+	const __m256i down = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 16, 16, 16, 16, 16, 16);
+	auto edge = [&](int e, __m256i *v) RASTER_LAMBDA_INLINE {
+		const __m256i words = _mm256_set1_epi16((short)(0x0100 + 0x0202 * e));
+		const __m256i at = _mm256_shuffle_epi8(at_dy, words), step_x = _mm256_shuffle_epi8(at_dy, _mm256_add_epi8(words, _mm256_set1_epi8(8)));
+		const __m256i step_y = _mm256_shuffle_epi8(dx, words), two_rows = _mm256_slli_epi16(step_y, 5);
+		v[0] = _mm256_sub_epi16(_mm256_add_epi16(at, _mm256_mullo_epi16(across, step_x)), _mm256_mullo_epi16(down, step_y));
+		for (int g = 1; g < 4; g++)
+			v[g] = _mm256_sub_epi16(v[g - 1], two_rows);
+	};
+	__m256i upper[4], lower[4], longest[4];
+	edge(0, upper);
+	edge(1, lower);
+	edge(2, longest);
+	// Rows above the middle corner's take the upper edge; a centre is inside where the
+	// left edge is not negative and the right one is.
+	const __m256i split = _mm256_set1_epi16((short)(s.row_split - s.row_first));
+	// The signs differ where a centre is between the edges; then it is inside where the
+	// longest edge's sign says it lies on its inner side (not negative where it is left).
+	const __m256i long_left = _mm256_set1_epi16(s.long_edge_left ? -1 : 0);
+	__m256i inside[4];
+	for (int g = 0; g < 4; g++)
+	{
+		const __m256i row = _mm256_add_epi16(_mm256_srli_epi16(down, 4), _mm256_set1_epi16((short)(2 * g)));
+		const __m256i short_edge = _mm256_blendv_epi8(lower[g], upper[g], _mm256_cmpgt_epi16(split, row));
+		inside[g] = _mm256_and_si256(_mm256_xor_si256(longest[g], short_edge), _mm256_xor_si256(longest[g], long_left));
+	}
+	// Packed, rows 0, 2, 1, 3 in the quarters; put in order.
+	const std::uint32_t above = (std::uint32_t)_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(inside[0], inside[1]), 0xD8));
+	const std::uint32_t below = (std::uint32_t)_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(inside[2], inside[3]), 0xD8));
+	return ((std::uint64_t)below << 32 | above) & ~0ull >> (64 - 8 * (s.row_end - s.row_first));
 }
 #else
 RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
@@ -222,6 +272,41 @@ RASTER_INLINE std::uint32_t stamp_pixels(std::int64_t x0, std::int64_t y0, std::
 	stamp_rows_above(s, above);
 	const int16x16 short_edge = (upper & above) | (lower & ~above);
 	return stamp_mask(s, short_edge, longest);
+}
+
+// stamp_pixels8 of the AVX2 build: the same bits.
+RASTER_INLINE std::uint64_t stamp_pixels8(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+	const raster_triangle_setup &s, std::int64_t stamp_x)
+{
+	const std::int64_t cx = stamp_x * RASTER_SUBPIXEL, cy = (std::int64_t)s.row_first * RASTER_SUBPIXEL;
+	// Two rows of eight centres a vector: row 2 g in the first eight lanes.
+	constexpr uint16x16 across = {0, 16, 32, 48, 64, 80, 96, 112, 0, 16, 32, 48, 64, 80, 96, 112};
+	constexpr uint16x16 row = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+	const std::uint16_t split = (std::uint16_t)(s.row_split - s.row_first);
+	std::uint64_t bits = 0;
+	for (int g = 0; g < 4; g++)
+	{
+		const uint16x16 rows = row + (std::uint16_t)(2 * g);
+		// Vectors go by reference, as in gradients.
+		auto edge = [&](std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int16x16 &e) RASTER_LAMBDA_INLINE {
+			const std::uint16_t dx = (std::uint16_t)(xb - xa), dy = (std::uint16_t)(yb - ya);
+			const std::uint16_t at = (std::uint16_t)((cx - xa) * (yb - ya) - (cy - ya) * (xb - xa));
+			e = (int16x16)(at + across * dy - rows * (std::uint16_t)(16 * dx));
+		};
+		int16x16 upper, lower, longest;
+		edge(x0, y0, x1, y1, upper);
+		edge(x1, y1, x2, y2, lower);
+		edge(x0, y0, x2, y2, longest);
+		const int16x16 above = (int16x16)(rows < split);
+		const int16x16 short_edge = (upper & above) | (lower & ~above);
+		const int16x16 left = s.long_edge_left ? longest : short_edge, right = s.long_edge_left ? short_edge : longest;
+		const int16x16 inside = ~left & right;
+		__m128i low, high;
+		std::memcpy(&low, &inside, sizeof low);
+		std::memcpy(&high, (const char *)&inside + sizeof low, sizeof high);
+		bits |= (std::uint64_t)(std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high)) << 16 * g;
+	}
+	return bits & ~0ull >> (64 - 8 * (s.row_end - s.row_first));
 }
 #endif
 
@@ -516,11 +601,20 @@ RASTER_INLINE int setup_triangle_body(const setup_kind &k, const std::int32_t *s
 	const std::int32_t first = _mm_cvtsi128_si32(columns), end = _mm_extract_epi32(columns, 1);
 	const std::int32_t stamp_x = first & ~3;
 	stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
-	s.stamp = stamp;
+	s.stamp = stamp ? RASTER_ONE_STAMP : 0;
 	if (stamp)
 	{
 		s.stamp_mask = stamp_pixels(sorted_x, sorted_y, s, stamp_x);
 		s.stamp_x = stamp_x;
+	}
+	else if (raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 8 && end <= stamp_x + 8)
+	{
+		stamp = true;
+		s.stamp = RASTER_FOUR_STAMPS;
+		const std::uint64_t bits = stamp_pixels8(sorted_x, sorted_y, s, stamp_x);
+		s.stamp_mask = (std::uint32_t)bits;
+		s.stamp_x = stamp_x;
+		s.stamp_mask_below = (std::uint32_t)(bits >> 32);
 	}
 	else
 		edges(_mm_cvtsi128_si32(sorted_x), _mm_cvtsi128_si32(sorted_y), _mm_extract_epi32(sorted_x, 1), _mm_extract_epi32(sorted_y, 1),
@@ -542,11 +636,20 @@ RASTER_INLINE int setup_triangle_body(const setup_kind &k, const std::int32_t *s
 	const std::int64_t end = (std::max({x0, x1, x2}) + RASTER_SUBPIXEL - 1) >> RASTER_SUBPIXEL_BITS;
 	const std::int64_t stamp_x = first & ~3;
 	stamp = raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 4 && end <= stamp_x + 4;
-	s.stamp = stamp;
+	s.stamp = stamp ? RASTER_ONE_STAMP : 0;
 	if (stamp)
 	{
 		s.stamp_mask = stamp_pixels(x0, y0, x1, y1, x2, y2, s, stamp_x);
 		s.stamp_x = (int)stamp_x;
+	}
+	else if (raster_stamps_enabled && s.row_first < s.row_end && s.row_end - s.row_first <= 8 && end <= stamp_x + 8)
+	{
+		stamp = true;
+		s.stamp = RASTER_FOUR_STAMPS;
+		const std::uint64_t bits = stamp_pixels8(x0, y0, x1, y1, x2, y2, s, stamp_x);
+		s.stamp_mask = (std::uint32_t)bits;
+		s.stamp_x = (int)stamp_x;
+		s.stamp_mask_below = (std::uint32_t)(bits >> 32);
 	}
 	else
 		edges(x0, y0, x1, y1, x2, y2);

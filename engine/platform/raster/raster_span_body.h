@@ -2530,6 +2530,35 @@ using row_walk = raster_row_pairs;
 __attribute__((noinline, flatten)) int walked_rows(const raster_tile_context &tile, const raster_row_clip &clip, const raster_triangle_setup &s,
 	raster_row_extent *rows, int &y_first, int &y_end)
 {
+#if defined(RASTER_SPANS_AVX2)
+	// Four stamps' rows inside the tile's columns from their pixels, eight rows at once:
+	// each row's first column from its byte's lowest bit, its end from its highest (an empty
+	// row ends before it starts), rows above the tile dropped.
+	if (s.stamp == RASTER_FOUR_STAMPS && s.stamp_x >= tile.x0 && s.stamp_x + 8 <= tile.x1)
+	{
+		y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
+		y_end = s.row_end < tile.y1 ? s.row_end : tile.y1;
+		if (y_first >= y_end)
+			return -1;
+		const __m128i bytes = _mm_cvtsi64_si128((long long)(raster_stamp_bits(s) >> 8 * (y_first - s.row_first) & ~0ull >> (64 - 8 * (y_end - y_first))));
+		const __m128i low4 = _mm_and_si128(bytes, _mm_set1_epi8(15)), high4 = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(15));
+		const __m128i lowest = _mm_setr_epi8(4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0);
+		const __m128i length = _mm_setr_epi8(0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4);
+		const __m128i no_low = _mm_cmpeq_epi8(low4, _mm_setzero_si128()), no_high = _mm_cmpeq_epi8(high4, _mm_setzero_si128());
+		const __m128i first = _mm_blendv_epi8(_mm_shuffle_epi8(lowest, low4), _mm_add_epi8(_mm_shuffle_epi8(lowest, high4), _mm_set1_epi8(4)), no_low);
+		const __m128i end = _mm_blendv_epi8(_mm_add_epi8(_mm_shuffle_epi8(length, high4), _mm_set1_epi8(4)), _mm_shuffle_epi8(length, low4), no_high);
+		// Rows' first and end columns side by side.
+		const __m128i pairs = _mm_unpacklo_epi8(first, end);
+		const __m256i x = _mm256_set1_epi32(s.stamp_x);
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(rows), _mm256_add_epi32(_mm256_cvtepu8_epi32(pairs), x));
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(rows + 4), _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(pairs, 8)), x));
+		__m128i widths = _mm_subs_epu8(end, first);
+		widths = _mm_max_epu8(widths, _mm_srli_epi64(widths, 32));
+		widths = _mm_max_epu8(widths, _mm_srli_epi64(widths, 16));
+		widths = _mm_max_epu8(widths, _mm_srli_epi64(widths, 8));
+		return _mm_cvtsi128_si32(widths) & 255;
+	}
+#endif
 	return raster_triangle_rows<row_walk>(tile, clip, s, rows, y_first, y_end);
 }
 
@@ -2555,7 +2584,7 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 #if defined(RASTER_SPANS_AVX2)
 		// A stamp inside the tile needs no rows: its pixels are known (those in rows above
 		// the tile dropped).
-		if (TEX != 1 && s.stamp)
+		if (TEX != 1 && s.stamp == RASTER_ONE_STAMP)
 		{
 			y_first = s.row_first > tile.y0 ? s.row_first : tile.y0;
 			y_end = s.row_end;
