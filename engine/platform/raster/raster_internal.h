@@ -156,6 +156,12 @@ inline std::uint64_t raster_stamp_bits(const raster_triangle_setup &s)
 	return (std::uint64_t)s.stamp_mask_below << 32 | s.stamp_mask;
 }
 
+inline void raster_set_stamp_bits(raster_triangle_setup &s, std::uint64_t bits)
+{
+	s.stamp_mask = (std::uint32_t)bits;
+	s.stamp_mask_below = (std::uint32_t)(bits >> 32);
+}
+
 enum
 {
 	RASTER_RECORD_ALIGN = 16,   // records start at multiples of it: the planes' vector loads stay in lines

@@ -159,7 +159,8 @@ RASTER_INLINE void stamp_rows_above(const raster_triangle_setup &s, int16x16 &ab
 
 // The mask from the values of the short edge (upper or lower, as the row takes) and the
 // longest one at the centres.
-RASTER_INLINE std::uint32_t stamp_mask(const raster_triangle_setup &s, const int16x16 &short_edge, const int16x16 &longest)
+// Bit i for lane i inside, whatever row the lane stands for.
+RASTER_INLINE std::uint32_t stamp_lanes_inside(const raster_triangle_setup &s, const int16x16 &short_edge, const int16x16 &longest)
 {
 	const int16x16 left = s.long_edge_left ? longest : short_edge, right = s.long_edge_left ? short_edge : longest;
 	// Negative where left >= 0 and right < 0.
@@ -167,8 +168,13 @@ RASTER_INLINE std::uint32_t stamp_mask(const raster_triangle_setup &s, const int
 	__m128i low, high;
 	std::memcpy(&low, &inside, sizeof low);
 	std::memcpy(&high, (const char *)&inside + sizeof low, sizeof high);
+	return (std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high));
+}
+
+RASTER_INLINE std::uint32_t stamp_mask(const raster_triangle_setup &s, const int16x16 &short_edge, const int16x16 &longest)
+{
 	const std::uint32_t rows = (1u << 4 * (s.row_end - s.row_first)) - 1;
-	return (std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high)) & rows;
+	return stamp_lanes_inside(s, short_edge, longest) & rows;
 }
 
 #if defined(RASTER_SPANS_AVX2)
@@ -299,12 +305,7 @@ RASTER_INLINE std::uint64_t stamp_pixels8(std::int64_t x0, std::int64_t y0, std:
 		edge(x0, y0, x2, y2, longest);
 		const int16x16 above = (int16x16)(rows < split);
 		const int16x16 short_edge = (upper & above) | (lower & ~above);
-		const int16x16 left = s.long_edge_left ? longest : short_edge, right = s.long_edge_left ? short_edge : longest;
-		const int16x16 inside = ~left & right;
-		__m128i low, high;
-		std::memcpy(&low, &inside, sizeof low);
-		std::memcpy(&high, (const char *)&inside + sizeof low, sizeof high);
-		bits |= (std::uint64_t)(std::uint32_t)_mm_movemask_epi8(_mm_packs_epi16(low, high)) << 16 * g;
+		bits |= (std::uint64_t)stamp_lanes_inside(s, short_edge, longest) << 16 * g;
 	}
 	return bits & ~0ull >> (64 - 8 * (s.row_end - s.row_first));
 }
@@ -611,10 +612,8 @@ RASTER_INLINE int setup_triangle_body(const setup_kind &k, const std::int32_t *s
 	{
 		stamp = true;
 		s.stamp = RASTER_FOUR_STAMPS;
-		const std::uint64_t bits = stamp_pixels8(sorted_x, sorted_y, s, stamp_x);
-		s.stamp_mask = (std::uint32_t)bits;
+		raster_set_stamp_bits(s, stamp_pixels8(sorted_x, sorted_y, s, stamp_x));
 		s.stamp_x = stamp_x;
-		s.stamp_mask_below = (std::uint32_t)(bits >> 32);
 	}
 	else
 		edges(_mm_cvtsi128_si32(sorted_x), _mm_cvtsi128_si32(sorted_y), _mm_extract_epi32(sorted_x, 1), _mm_extract_epi32(sorted_y, 1),
@@ -646,10 +645,8 @@ RASTER_INLINE int setup_triangle_body(const setup_kind &k, const std::int32_t *s
 	{
 		stamp = true;
 		s.stamp = RASTER_FOUR_STAMPS;
-		const std::uint64_t bits = stamp_pixels8(x0, y0, x1, y1, x2, y2, s, stamp_x);
-		s.stamp_mask = (std::uint32_t)bits;
+		raster_set_stamp_bits(s, stamp_pixels8(x0, y0, x1, y1, x2, y2, s, stamp_x));
 		s.stamp_x = (int)stamp_x;
-		s.stamp_mask_below = (std::uint32_t)(bits >> 32);
 	}
 	else
 		edges(x0, y0, x1, y1, x2, y2);
