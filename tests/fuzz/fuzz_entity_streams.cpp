@@ -451,6 +451,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	if (length < 1)
 		return 0;
 	int type = bytes[0] % 16;
+	// the campaign data loads a whole session: a client asks for it from the front end,
+	// with no world of its own
+	if (type == PACKET_TYPE_CAMPAIGN_DATA)
+		empty_world();
 	comms_context *context = create_comms_context();
 	select_comms_context(context);
 	comms_data_exchange_context *exchange = create_comms_data_exchange_context();
