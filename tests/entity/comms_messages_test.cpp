@@ -322,6 +322,11 @@ TEST_F(EntityCommsMessages, MessagesAboutFreeRecordsOrWhatAnEntityLacksAreSkippe
 				pack_entity_attribute(ENTITY_ATTR_CHILD_PRED); pack_list_type(LIST_TYPE_MEMBER); pack_entity_index(40);
 				pack_entity_attribute(ENTITY_ATTR_END); },
 			"not a member of the list"},
+		{"a link to a parent without that list", [] {
+				pack_entity_comms_message(ENTITY_COMMS_CREATE); pack_entity_type(TEST_THING); pack_entity_index(601);
+				pack_entity_attribute(ENTITY_ATTR_PARENT); pack_list_type(LIST_TYPE_AIRCREW); pack_entity_index(41);
+				pack_entity_attribute(ENTITY_ATTR_END); },
+			"Invalid list type"},
 		{"a radio value that names no entity", [] { pack_entity_comms_message(ENTITY_COMMS_RADIO_MESSAGE); pack_entity_index(40); pack_unsigned_data(3, 5); pack_unsigned_data(5000000, 32); },
 			"RADIO_MESSAGE"},
 	};
@@ -348,6 +353,38 @@ TEST_F(EntityCommsMessages, MessagesAboutFreeRecordsOrWhatAnEntityLacksAreSkippe
 		EXPECT_EQ(get_local_entity_type(at(thing)), TEST_THING) << c.name;
 		EXPECT_EQ(get_local_entity_first_child(at(owner), LIST_TYPE_MEMBER), nullptr) << c.name;
 	}
+}
+
+// A received creation is linked into every list it names, after the pred it names, and
+// leaves them when it is destroyed.
+TEST_F(EntityCommsMessages, AReceivedCreationIsLinkedIntoTheListsItNames)
+{
+	int gunship = in_both([] { return create_test_thing(40); });
+	int crew = in_both([] { return create_test_thing(41); });
+	as_client();
+	insert_local_entity_into_parents_child_list(at(crew), LIST_TYPE_AIRCREW, at(gunship), nullptr);
+	reset_entity_data_errors();
+	deliver(raw_batch([] {
+		pack_entity_comms_message(ENTITY_COMMS_CREATE); pack_entity_type(TEST_THING); pack_entity_index(42);
+		pack_entity_attribute(ENTITY_ATTR_PARENT); pack_list_type(LIST_TYPE_AIRCREW); pack_entity_index(40);
+		pack_entity_attribute(ENTITY_ATTR_CHILD_PRED); pack_list_type(LIST_TYPE_AIRCREW); pack_entity_index(41);
+		pack_entity_attribute(ENTITY_ATTR_PARENT); pack_list_type(LIST_TYPE_TARGET); pack_entity_index(40);
+		pack_entity_attribute(ENTITY_ATTR_END);
+		pack_entity_comms_message(ENTITY_COMMS_END);
+	}));
+	EXPECT_EQ(get_entity_data_error_count(), 0) << get_last_entity_data_error();
+	ASSERT_NE(at(42), nullptr);
+	EXPECT_EQ(get_local_entity_child_succ(at(crew), LIST_TYPE_AIRCREW), at(42));
+	EXPECT_EQ(get_local_entity_child_pred(at(42), LIST_TYPE_AIRCREW), at(crew));
+	EXPECT_EQ(get_local_entity_first_child(at(gunship), LIST_TYPE_TARGET), at(42));
+
+	deliver(raw_batch([] {
+		pack_entity_comms_message(ENTITY_COMMS_DESTROY); pack_entity_index(42);
+		pack_entity_comms_message(ENTITY_COMMS_END);
+	}));
+	EXPECT_EQ(get_local_entity_child_succ(at(crew), LIST_TYPE_AIRCREW), nullptr);
+	EXPECT_EQ(get_local_entity_first_child(at(gunship), LIST_TYPE_AIRCREW), at(crew));
+	EXPECT_EQ(get_local_entity_first_child(at(gunship), LIST_TYPE_TARGET), nullptr);
 }
 
 // What leaves the rest of a batch unreadable drops it, counted, and nothing after it applies.

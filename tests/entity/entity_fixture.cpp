@@ -155,16 +155,25 @@ entity *create_thing(int type, int index, const entity_argument_list *attributes
 	raw->alive = 1;
 	raw->position = {middle_map_x, 0.0f, middle_map_z};
 	set_local_entity_attributes(en, attributes);
-	if (entity *owner = raw->member_link.parent)
+	// The attributes only name a link: each is made here, or a received one that the
+	// parent's list does not hold would be unlinked from it later.
+	const struct
 	{
-		raw->member_link.parent = nullptr;
-		entity *pred = raw->member_link.child_pred;
-		raw->member_link.child_pred = nullptr;
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, owner, pred);
+		int list_type;
+		list_link test_thing_data::*link;
+	} links[] = {{LIST_TYPE_MEMBER, &test_thing_data::member_link}, {LIST_TYPE_TARGET, &test_thing_data::target_link},
+		{LIST_TYPE_AIRCREW, &test_thing_data::aircrew_link}};
+	for (const auto &l : links)
+	{
+		list_link &link = raw->*l.link;
+		entity *parent = link.parent, *pred = link.child_pred;
+		link.parent = link.child_pred = nullptr;
+		if (parent)
+			insert_local_entity_into_parents_child_list(en, l.list_type, parent, pred);
 	}
 	if (raw->update_link.parent)
 	{
-		raw->update_link.parent = nullptr;
+		raw->update_link.parent = raw->update_link.child_pred = nullptr;
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, get_update_entity(), nullptr);
 	}
 	return en;

@@ -432,9 +432,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		return 0;
 	}
 
-	make_world();
 	if (FX_FUZZ_READER == 1)
 	{
+		make_world();
 		set_comms_model(mode % 2 ? COMMS_MODEL_SERVER : COMMS_MODEL_CLIENT);
 		// a server relays into its open batch
 		static unsigned char relays[1 << 16];
@@ -451,6 +451,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	if (length < 1)
 		return 0;
 	int type = bytes[0] % 16;
+	// the campaign data loads a whole session: a client asks for it from the front end,
+	// with no world of its own
+	if (type == PACKET_TYPE_CAMPAIGN_DATA)
+		empty_world();
+	else
+		make_world();
 	comms_context *context = create_comms_context();
 	select_comms_context(context);
 	comms_data_exchange_context *exchange = create_comms_data_exchange_context();
