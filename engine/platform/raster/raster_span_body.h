@@ -1179,25 +1179,11 @@ struct pixel_run
 	// step to the next group, width columns on.
 	RASTER_INLINE void prepare_colour_steps(V columns, short width)
 	{
+		alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
+		_mm_store_si128(reinterpret_cast<__m128i *>(step), colour_steps());
 		if (!step_specular)
 			for (int i = RUN_SB; i <= RUN_SR; i++)
 				c_off[i] = c_group[i] = L::zero();
-#if defined(RASTER_SPANS_AVX2)
-		if constexpr (P == 16)
-		{
-			// Each channel's step spread over the lanes by a byte shuffle: no trip through
-			// general registers, which the vector unit moves few of a cycle.
-			const __m256i all = _mm256_broadcastsi128_si256(colour_steps());
-			each_channel([&](int i) {
-				const V d = _mm256_shuffle_epi8(all, _mm256_set1_epi16((short)((2 * i + 1) << 8 | 2 * i)));
-				c_off[i] = mullo16(d, columns);
-				c_group[i] = mullo16(d, L::set1(width));
-			});
-			return;
-		}
-#endif
-		alignas(16) std::int16_t step[NUM_RUN_CHANNELS];
-		_mm_store_si128(reinterpret_cast<__m128i *>(step), colour_steps());
 		each_channel([&](int i) {
 			const V d = L::set1(step[i]);
 			c_off[i] = mullo16(d, columns);
@@ -1238,30 +1224,9 @@ struct pixel_run
 	// The most stamps a triangle takes: bands of four rows, columns of four.
 	static constexpr int stamp_bands = 2, stamp_cells = 2;
 
-	RASTER_INLINE void prepare_stamp(const span_constants<L> &k, const raster_affine_group &zuv, int dzy, int duy, int dvy, int du1y, int dv1y)
+	RASTER_INLINE void prepare_stamp(const span_constants<L> &k, int dzy, int duy, int dvy, int du1y, int dv1y)
 	{
-		if constexpr (two_levels)
-			prepare_positions(SHAPE_STAMP, stamp_width, dzy, duy, dvy, du1y, dv1y);
-		else
-		{
-			// The steps broadcast straight from the record (g hidden from the optimiser, which
-			// would otherwise move the values it holds in general registers over, a few a
-			// cycle at most), the same lanes as prepare_positions makes.
-			const raster_affine_group *g = &zuv;
-			__asm__("" : "+r"(g));
-			auto offsets = [&](int c, I &lo, I &hi, I &group) RASTER_LAMBDA_INLINE {
-				const I pixels = texel_pixels(), dx = (I)_mm256_set1_epi32(g->dx[c]), dy = (I)_mm256_set1_epi32(g->dy[c]);
-				lo = (pixels & 3) * dx + stamp_row(pixels) * dy;
-				hi = lo + dy + dy;
-				group = dx * stamp_width;
-			};
-			offsets(RASTER_AFFINE_Z, z_off_lo, z_off_hi, z_group);
-			if constexpr (TEX >= 2)
-			{
-				offsets(RASTER_AFFINE_U, u_off_lo, u_off_hi, u_group);
-				offsets(RASTER_AFFINE_V, v_off_lo, v_off_hi, v_group);
-			}
-		}
+		prepare_positions(SHAPE_STAMP, stamp_width, dzy, duy, dvy, du1y, dv1y);
 		step_specular = k.specular;
 		if constexpr (GOURAUD)
 			prepare_colour_steps(_mm256_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3), stamp_width);
@@ -2197,7 +2162,7 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 		auto draw_stamp = [&](int xa, __m256i pass, __m128i starts, int y = 0, bool prepare = true, int cells = 1, __m256i pass_right = __m256i{}) RASTER_LAMBDA_INLINE {
 			if (prepare)
 			{
-				run.prepare_stamp(k, a.zuv, step_y(RASTER_AFFINE_Z), step_y(RASTER_AFFINE_U), step_y(RASTER_AFFINE_V),
+				run.prepare_stamp(k, step_y(RASTER_AFFINE_Z), step_y(RASTER_AFFINE_U), step_y(RASTER_AFFINE_V),
 					step_y(RASTER_AFFINE_U1), step_y(RASTER_AFFINE_V1));
 				y = y_first;
 			}
@@ -2253,14 +2218,12 @@ RASTER_INLINE void affine_triangle(const raster_tile_context &tile, const raster
 		{
 			// Set-up found the pixels: each lane's bit, the rows in quarters 0, 2, 1, 3.
 			const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 0x100, 0x200, 0x400, 0x800, 0x10, 0x20, 0x40, 0x80, 0x1000, 0x2000, 0x4000, (short)0x8000);
-			const __m256i spread_bits = _mm256_set1_epi16((short)stamp_bits);
-			const __m256i pass = _mm256_cmpeq_epi16(_mm256_and_si256(spread_bits, bit), bit);
+			const __m256i pass = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16((short)stamp_bits), bit), bit);
 			__m128i starts = _mm_setzero_si128();
 			if constexpr (GOURAUD)
 			{
-				// A row's first column is its lowest bit's, looked up for each row's four bits
-				// (the two bytes of the first lane).
-				const __m128i bits = _mm256_castsi256_si128(spread_bits);
+				// A row's first column is its lowest bit's, looked up for each row's four bits.
+				const __m128i bits = _mm_cvtsi32_si128((int)stamp_bits);
 				const __m128i fours = _mm_and_si128(_mm_unpacklo_epi8(bits, _mm_srli_epi16(bits, 4)), _mm_set1_epi8(15));
 				const __m128i lowest = _mm_shuffle_epi8(_mm_setr_epi8(0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0), fours);
 				starts = _mm_add_epi32(_mm_cvtepu8_epi32(lowest), _mm_set1_epi32(s.stamp_x));
