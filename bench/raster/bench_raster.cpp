@@ -6,8 +6,10 @@
 // a child process of its own, made before anything is drawn: no side inherits the heap,
 // the threads or the caches another left, and llvmpipe reads LP_NUM_THREADS, which it
 // takes once a process, set to the same count as our workers. Every run draws warm-up
-// frames first and is repeated; the summary takes the medians, and a last child draws
-// each frame once on both sides and counts the pixels that differ.
+// frames first. The frame groups run in rounds, ours and llvmpipe alternating, so that
+// both sides see the same stretches of a machine whose speed drifts; the summary takes
+// the medians over the rounds (the ratios are the medians of each round's ratio), and a
+// last child draws each frame once on both sides and counts the pixels that differ.
 
 #include <benchmark/benchmark.h>
 
@@ -568,6 +570,17 @@ std::string frame_key(size_t c, int width, int height, int threads)
 	return "case:" + std::to_string(c) + "/width:" + std::to_string(width) + "/height:" + std::to_string(height) + "/" + std::to_string(threads);
 }
 
+// The median of a run's rounds; rounds without a figure (0) are left out.
+double median_of_rounds(std::vector<double> values)
+{
+	values.erase(std::remove(values.begin(), values.end(), 0.0), values.end());
+	if (values.empty())
+		return 0.0;
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 std::string frame_key_of(const std::string &run_name)
 {
 	// BM_frame_x/case:C/width:W/height:H/workers:N/real_time -> case:C/width:W/height:H/N
@@ -589,8 +602,9 @@ int main(int argc, char **argv)
 	//     FOLDER/WIDTHxHEIGHT/NAME.trace for other sizes); by default the build's "traces"
 	//     folder where the world_traces target wrote them. --frames= draws the mix alone.
 	//   --only=fill|frames|compare: one part.  --pictures=FOLDER: both sides' pictures of every frame.
+	//   --rounds=N: rounds of the frame groups (default 5).
 	std::string trace_file, pictures, only, frame_folder = default_frame_folder();
-	int width = 640, height = 480;
+	int width = 640, height = 480, rounds = 5;
 	std::vector<std::string> arguments{argv[0]};
 	bool repetitions_given = false;
 	for (int i = 1; i < argc; i++)
@@ -606,6 +620,8 @@ int main(int argc, char **argv)
 			pictures = a.substr(11);
 		else if (a.rfind("--only=", 0) == 0)
 			only = a.substr(7);
+		else if (a.rfind("--rounds=", 0) == 0)
+			rounds = std::max(1, std::atoi(a.c_str() + 9));
 		else
 		{
 			repetitions_given |= a.rfind("--benchmark_repetitions=", 0) == 0;
@@ -619,10 +635,13 @@ int main(int argc, char **argv)
 		raster_shutdown();
 		return ok ? 0 : 1;
 	}
+	// The fill rates are repeated in their one child; a frame group runs each frame once a
+	// round unless asked otherwise.
+	std::vector<std::string> fill_arguments = arguments;
 	if (!repetitions_given)
 	{
-		arguments.push_back("--benchmark_repetitions=5");
-		arguments.push_back("--benchmark_report_aggregates_only=true");
+		fill_arguments.push_back("--benchmark_repetitions=5");
+		fill_arguments.push_back("--benchmark_report_aggregates_only=true");
 	}
 
 	cases.push_back({"mix", ""});
@@ -647,20 +666,42 @@ int main(int argc, char **argv)
 
 	const int all = raster_get_default_worker_count();
 	if (only.empty() || only == "fill")
-		run_group(GROUP_FILL, all, arguments);
+		run_group(GROUP_FILL, all, fill_arguments);
 	if (only == "fill")
 		return 0;
-	std::map<std::string, double> ours, theirs;
-	for (int threads : {1, all})
+	// Every run's frame rate by round (0 where a round has none).
+	std::map<std::string, std::vector<double>> ours_by_round, theirs_by_round;
+	for (int round = 0; round < rounds && only != "compare"; round++)
 	{
-		if (only == "compare")
-			break;
-		for (auto &r : run_group(GROUP_OURS, threads, arguments))
-			ours[frame_key_of(r.first)] = r.second;
-		if (gl_replay_available())
-			for (auto &r : run_group(GROUP_LLVMPIPE, threads, arguments))
-				theirs[frame_key_of(r.first)] = r.second;
+		std::printf("\nRound %d of %d\n", round + 1, rounds);
+		for (int threads : {1, all})
+			for (int side = 0; side < 2; side++)
+			{
+				// Every other round llvmpipe goes first.
+				const bool llvmpipe = (side == 0) == (round % 2 == 1);
+				if (llvmpipe && !gl_replay_available())
+					continue;
+				auto &runs = llvmpipe ? theirs_by_round : ours_by_round;
+				for (auto &r : run_group(llvmpipe ? GROUP_LLVMPIPE : GROUP_OURS, threads, arguments))
+				{
+					std::vector<double> &v = runs[frame_key_of(r.first)];
+					v.resize((size_t)rounds, 0.0);
+					v[(size_t)round] = r.second;
+				}
+			}
 	}
+	std::map<std::string, double> ours, theirs;
+	for (const auto &r : ours_by_round)
+		ours[r.first] = median_of_rounds(r.second);
+	for (const auto &r : theirs_by_round)
+		theirs[r.first] = median_of_rounds(r.second);
+	// Ours over another run, each round against the same round.
+	auto ratio_of = [&](const std::vector<double> &a, const std::vector<double> &b) {
+		std::vector<double> ratios(a.size(), 0.0);
+		for (size_t i = 0; i < a.size() && i < b.size(); i++)
+			ratios[i] = a[i] > 0.0 && b[i] > 0.0 ? a[i] / b[i] : 0.0;
+		return median_of_rounds(ratios);
+	};
 	std::map<std::string, double> differing;
 	if (gl_replay_available())
 	{
@@ -672,7 +713,7 @@ int main(int argc, char **argv)
 				std::printf("  %-36s %.2f%% of the pixels differ\n", d.first.c_str(), d.second * 100.0);
 	}
 
-	std::printf("\nFrames per second, medians; ours against llvmpipe on the same thread count; pixels that differ by more than %d of 255 in a channel:\n", pixel_tolerance);
+	std::printf("\nFrames per second, medians of %d rounds; ours against llvmpipe on the same thread count (the median of each round's ratio); pixels that differ by more than %d of 255 in a channel:\n", rounds, pixel_tolerance);
 	std::printf("  %-24s %11s %7s %10s %10s %7s %9s\n", "frame", "size", "threads", "ours", "llvmpipe", "ratio", "differ");
 	for (size_t c = 0; c < cases.size(); c++)
 		for (auto size : frame_sizes)
@@ -687,20 +728,20 @@ int main(int argc, char **argv)
 				char ratio[32] = "-", other[32] = "-", share[32] = "-";
 				if (b != theirs.end() && b->second > 0.0)
 				{
-					std::snprintf(ratio, sizeof ratio, "%.2f", a->second / b->second);
+					std::snprintf(ratio, sizeof ratio, "%.2f", ratio_of(ours_by_round[key], theirs_by_round[key]));
 					std::snprintf(other, sizeof other, "%.1f", b->second);
 				}
 				if (d != differing.end())
 					std::snprintf(share, sizeof share, "%.2f%%", d->second * 100.0);
 				std::printf("  %-24s %11s %7d %10.1f %10s %7s %9s\n", cases[c].name.c_str(), dims.c_str(), threads, a->second, other, ratio, share);
 			}
-	std::printf("\nOurs, %d workers over 1:\n", all);
+	std::printf("\nOurs, %d workers over 1 (the median of each round's ratio):\n", all);
 	for (size_t c = 0; c < cases.size(); c++)
 		for (auto size : frame_sizes)
 		{
-			auto one = ours.find(frame_key(c, size.first, size.second, 1)), many = ours.find(frame_key(c, size.first, size.second, all));
-			if (one != ours.end() && many != ours.end() && one->second > 0.0)
-				std::printf("  %-24s %4d x %4d: %.2fx\n", cases[c].name.c_str(), size.first, size.second, many->second / one->second);
+			auto one = ours_by_round.find(frame_key(c, size.first, size.second, 1)), many = ours_by_round.find(frame_key(c, size.first, size.second, all));
+			if (one != ours_by_round.end() && many != ours_by_round.end())
+				std::printf("  %-24s %4d x %4d: %.2fx\n", cases[c].name.c_str(), size.first, size.second, ratio_of(many->second, one->second));
 		}
 	return 0;
 }
