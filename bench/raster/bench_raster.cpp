@@ -581,6 +581,15 @@ double median_of_rounds(std::vector<double> values)
 	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// One run over another, each round against the same round.
+double ratio_of_rounds(const std::vector<double> &a, const std::vector<double> &b)
+{
+	std::vector<double> ratios(a.size(), 0.0);
+	for (size_t i = 0; i < a.size() && i < b.size(); i++)
+		ratios[i] = a[i] > 0.0 && b[i] > 0.0 ? a[i] / b[i] : 0.0;
+	return median_of_rounds(ratios);
+}
+
 std::string frame_key_of(const std::string &run_name)
 {
 	// BM_frame_x/case:C/width:W/height:H/workers:N/real_time -> case:C/width:W/height:H/N
@@ -695,13 +704,6 @@ int main(int argc, char **argv)
 		ours[r.first] = median_of_rounds(r.second);
 	for (const auto &r : theirs_by_round)
 		theirs[r.first] = median_of_rounds(r.second);
-	// Ours over another run, each round against the same round.
-	auto ratio_of = [&](const std::vector<double> &a, const std::vector<double> &b) {
-		std::vector<double> ratios(a.size(), 0.0);
-		for (size_t i = 0; i < a.size() && i < b.size(); i++)
-			ratios[i] = a[i] > 0.0 && b[i] > 0.0 ? a[i] / b[i] : 0.0;
-		return median_of_rounds(ratios);
-	};
 	std::map<std::string, double> differing;
 	if (gl_replay_available())
 	{
@@ -728,7 +730,7 @@ int main(int argc, char **argv)
 				char ratio[32] = "-", other[32] = "-", share[32] = "-";
 				if (b != theirs.end() && b->second > 0.0)
 				{
-					std::snprintf(ratio, sizeof ratio, "%.2f", ratio_of(ours_by_round[key], theirs_by_round[key]));
+					std::snprintf(ratio, sizeof ratio, "%.2f", ratio_of_rounds(ours_by_round.at(key), theirs_by_round.at(key)));
 					std::snprintf(other, sizeof other, "%.1f", b->second);
 				}
 				if (d != differing.end())
@@ -741,7 +743,7 @@ int main(int argc, char **argv)
 		{
 			auto one = ours_by_round.find(frame_key(c, size.first, size.second, 1)), many = ours_by_round.find(frame_key(c, size.first, size.second, all));
 			if (one != ours_by_round.end() && many != ours_by_round.end())
-				std::printf("  %-24s %4d x %4d: %.2fx\n", cases[c].name.c_str(), size.first, size.second, ratio_of(many->second, one->second));
+				std::printf("  %-24s %4d x %4d: %.2fx\n", cases[c].name.c_str(), size.first, size.second, ratio_of_rounds(many->second, one->second));
 		}
 	return 0;
 }
