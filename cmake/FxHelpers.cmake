@@ -14,6 +14,19 @@ function(fx_module_sources layer)
   endif()
 endfunction()
 
+# Sources of a test folder that other tests or benchmarks use too, compiled once into a
+# static library of their own: call it before fx_test_folder in that folder, which then
+# leaves them out; the folder's executable and the others link the library.
+function(fx_test_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC fx_test_support fx_game GTest::gtest)
+  fx_warnings(${name})
+  foreach(src ${ARGN})
+    get_filename_component(_abs ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY FX_TEST_LIBRARY_SOURCES ${_abs})
+  endforeach()
+endfunction()
+
 # One GoogleTest executable per test folder: every .cpp in it. With PLATFORM it links
 # the platform alone (and its own test main), nothing of the engine or the game.
 # Tests are labelled "fast" unless a gtest filter pattern names them:
@@ -23,6 +36,10 @@ endfunction()
 function(fx_test_folder name)
   cmake_parse_arguments(FX_TEST "PLATFORM" "" "SLOW;INSTALLATION" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(_shared GLOBAL PROPERTY FX_TEST_LIBRARY_SOURCES)
+  if(_shared)
+    list(REMOVE_ITEM _srcs ${_shared})
+  endif()
   if(NOT _srcs)
     return()
   endif()
