@@ -11,6 +11,7 @@
 #include "engine/input/mouse.h"
 #include "engine/system/fatal.h"
 #include "engine/system/shell.h"
+#include "source/entity/system/en_main.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
@@ -179,7 +180,7 @@ void run_game(void)
 static void dump_session_data(const char *title)
 {
 	if (command_line_dump_session)
-		pending::debug_log_entity_force_hierarchy(title);
+		pending::debug_log_entity_force_hierarchy(session_entity, title);
 }
 
 void dump_entry_session_data(void)

@@ -234,7 +234,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_COMMS_SYSTEM);
 	initialise_comms_data_exchange();
 	initialise_comms();
-	pending::reset_comms_counters();
+	reset_comms_counters();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_3D_SYSTEM);
 	initialise_3d_system();

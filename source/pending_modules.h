@@ -1,7 +1,19 @@
 #pragma once
-// Entry points the start-up and shut-down call in modules that are not part of the
-// program yet. Each does nothing; when its module arrives, the call drops the
-// "pending::" and reaches the module itself.
+// Calls into modules that are not part of the program yet. Each entry does nothing, or
+// answers "none", until its module arrives.
+//
+// The rules of this file:
+// - One section per module to come, headed by the module and, where the layout gives
+//   it, the folder it will be built in. Entries are kept in their module's section.
+// - Functions only: no types, enumerations or constants. A type or constant belongs in
+//   the real module's header when the module is built; until then a caller that needs
+//   one keeps it itself, takes it from the module that owns it today, or passes plain
+//   values that it names, so that one thing has one name.
+// - Every parameter is named.
+// - When a module arrives, its section goes in the same change: the callers drop the
+//   "pending::" and reach the module, and the program's start-up installs what the
+//   module needs. No entry stays here whose module exists.
+// scripts/check_pending_modules.sh holds the file to the first three.
 
 #include "engine/maths/maths.h"
 
@@ -10,82 +22,94 @@ struct input_event;
 
 namespace pending {
 
-// The comms counters
-inline void reset_comms_counters(void) {}
-
-// Entity system
-inline void debug_log_entity_force_hierarchy(const char *) {}
-
-// AI and the user-defined keys
+// ---- ai/: the AI and campaign world ----
 inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
-inline void read_user_defined_keys(void) {}
 
-// Campaign editor
-inline void set_aitool_events(void) {}
-inline void set_up_campaign_editor(void) {}
-inline void push_campaign_file_screen(void) {}
-
-// Pilot records and sessions of the front end
-inline void load_pilot_records(void) {}
-inline void save_pilot_records(void) {}
-inline void leave_current_session(void) {}
-
-// What the game exit asks of the camera, the views, the front end's planner, mission, base
-// and campaign result screens, the debriefing, the message menu, screenshots and the
-// session's kills table.
-enum
-{
-	CAMERA_ACTION_VIEW_PLAYER = 0,
-	CAMERA_ACTION_AUTO_EDIT = 14,
-	CAMERA_ACTION_DEBRIEFING = 16,
-};
-inline void notify_camera_action(int) {}
-inline void set_view_mode(int) {}
-inline void push_mission_screen(void) {}
-inline void push_base_screen(void) {}
-inline void push_campaign_result_screen(void) {}
-inline void show_campaign_result_screen(int) {}
-inline void complete_player_debriefing(void) {}
-inline void set_planner_map_exit_question_text(const char *) {}
-inline void set_mission_exit_question_text(const char *) {}
-inline void set_planner_exit_questions_drawable(int) {}
-inline void close_message_menu(input_event *) {}
-inline void open_message_menu(input_event *) {}
-inline void recall_received_message(input_event *) {}
-inline void save_screenshot(void) {}
-inline void draw_session_title_and_prompt(void) {}
-
-// The user-defined flight-control keys of the flight key set
-inline void set_user_defined_key_events(void) {}
-// The demo's view and camera keys
-inline void set_demo_view_events(void) {}
-
-// The camera: the machine's camera entity and whether its auto-edit drives the modes
+// ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
-inline int get_camera_auto_edit(entity *) { return 0; }
+// whether its auto-edit chooses the camera's modes
+inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
 
-// The forces' hardware counts by force info category; 0 while no force keeps them
-inline int get_force_hardware_counts(entity *, int, int *present, int *reserve, int *capacity)
+// ---- entity/special/force/: the force entity ----
+// the force's hardware by force info category; 0 while no force keeps the counts
+inline int get_force_hardware_counts(entity *force, int category, int *present, int *reserve, int *capacity)
 {
+	(void)force;
+	(void)category;
 	*present = *reserve = *capacity = 0;
 	return 0;
 }
+// the session's forces, groups, members and waypoints into the debug log
+inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 
-// Session weather and keysite reports
-inline void get_session_wind_velocity_at_point(const vec3d *, vec3d *velocity) { *velocity = {0.0f, 0.0f, 0.0f}; }
+// ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
 
-// Speech: radio messages of group members, a variant drawn from a table by weight
-struct speech_message_variant
+// ---- entity/special/pilot/: the pilot entity ----
+inline void draw_session_title_and_prompt(void) {}
+
+// ---- entity/special/session/: the session entity ----
+inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
 {
-	int phrase;
-	int phrase_group;
-	int weight;
-	int callsign_mode;
-};
-inline int get_speech_message_variant(const speech_message_variant *, int, int) { return 0; }
-inline int get_speech_callsign_flag(int) { return 0; }
-inline void play_member_radio_speech(entity *, int, int, float, int, float, int, int, int, int, int *) {}
+	(void)position;
+	*velocity = {0.0f, 0.0f, 0.0f};
+}
+
+// ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
+// A variant drawn by weight from the caller's table of count records, never the last
+// one used twice running.
+inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
+inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
+inline void play_member_radio_speech(entity *speaker, int side, int originator, float originator_silence, int category,
+	float category_silence, int callsign_flag, int phrase_group, int phrase, int variant, int *last_variant)
+{
+	(void)speaker, (void)side, (void)originator, (void)originator_silence, (void)category, (void)category_silence;
+	(void)callsign_flag, (void)phrase_group, (void)phrase, (void)variant, (void)last_variant;
+}
+
+// ---- views/: the view modes ----
+inline void set_view_mode(int view_mode) { (void)view_mode; }
+// the demo's view and camera keys, into the key set being built
+inline void set_demo_view_events(void) {}
+
+// ---- the message menu: radio and typed messages in flight ----
+inline void open_message_menu(input_event *event) { (void)event; }
+inline void close_message_menu(input_event *event) { (void)event; }
+inline void recall_received_message(input_event *event) { (void)event; }
+
+// ---- screenshots in flight ----
+inline void save_screenshot(void) {}
+
+// ---- the user-defined keys file ----
+inline void read_user_defined_keys(void) {}
+// its flight-control keys, into the flight key set being built
+inline void set_user_defined_key_events(void) {}
+
+// ---- ui_menu/: the sessions of the front end ----
+inline void leave_current_session(void) {}
+
+// ---- ui_menu/: the pilot records ----
+inline void load_pilot_records(void) {}
+inline void save_pilot_records(void) {}
+
+// ---- ui_menu/: the planner and its mission and base screens ----
+inline void push_mission_screen(void) {}
+inline void push_base_screen(void) {}
+inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
+inline void set_mission_exit_question_text(const char *text) { (void)text; }
+inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
+
+// ---- ui_menu/: the campaign result screen ----
+inline void push_campaign_result_screen(void) {}
+inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
+
+// ---- ui_menu/: the debriefing ----
+inline void complete_player_debriefing(void) {}
+
+// ---- ui_menu/aitool/: the campaign editor ----
+inline void set_aitool_events(void) {}
+inline void set_up_campaign_editor(void) {}
+inline void push_campaign_file_screen(void) {}
 
 }  // namespace pending

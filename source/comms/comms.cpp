@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -1002,6 +1003,13 @@ int get_comms_resent_packet_count(void)
 int get_comms_repeated_packet_count(void)
 {
 	return cc->repeated;
+}
+
+void reset_comms_counters(void)
+{
+	std::fill(std::begin(cc->dropped), std::end(cc->dropped), 0);
+	cc->resent = 0;
+	cc->repeated = 0;
 }
 
 // ---- several copies in one process ----

@@ -219,6 +219,8 @@ int get_comms_dropped_packet_count(int reason);
 // packets sent again: answers to resend requests, and repeats of a stream's newest
 int get_comms_resent_packet_count(void);
 int get_comms_repeated_packet_count(void);
+// The dropped, resent and repeated counts back to 0 (at start-up and as a flight ends).
+void reset_comms_counters(void);
 
 // ---- several copies in one process (tests, tools) ----
 struct comms_context;

@@ -245,7 +245,7 @@ void run_flight_loop(void)
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
 	pending::leave_current_session();
-	pending::reset_comms_counters();
+	reset_comms_counters();
 	call(view_functions.deinitialise);
 }
 

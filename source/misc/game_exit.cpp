@@ -11,7 +11,9 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "source/comms/comms.h"
+#include "source/entity/special/camera/camera_actions.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_messages.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
 #include "source/global/language.h"
@@ -75,6 +77,13 @@ void set_player_gunship(entity *helicopter)
 {
 	if (entity_comms_game.set_gunship_entity)
 		entity_comms_game.set_gunship_entity(helicopter);
+}
+
+// Without a camera entity nothing.
+void notify_camera(int action)
+{
+	if (entity *camera = pending::get_camera_entity())
+		notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, action);
 }
 
 void pop_game_exit_events(void)
@@ -200,7 +209,7 @@ void start_game_exit(int mode)
 				pop_game_exit_events();
 			push_event_set(set_game_exit_events, "Exit Game Events");
 			set_game_exit_display(1);
-			pending::notify_camera_action(pending::CAMERA_ACTION_DEBRIEFING);
+			notify_camera(CAMERA_ACTION_DEBRIEFING);
 			break;
 		case GAME_EXIT_EXIT_PROGRAM:
 			confirm_game_exit(nullptr);
@@ -303,11 +312,11 @@ void cancel_game_exit(input_event *)
 	entity *gunship = get_player_gunship();
 	if (gunship && get_local_entity_int_value(gunship, INT_TYPE_ALIVE))
 	{
-		pending::notify_camera_action(pending::CAMERA_ACTION_VIEW_PLAYER);
+		notify_camera(CAMERA_ACTION_VIEW_PLAYER);
 		pending::set_view_mode(VIEW_MODE_NEW_GUNSHIP);
 	}
 	else
-		pending::notify_camera_action(pending::CAMERA_ACTION_AUTO_EDIT);
+		notify_camera(CAMERA_ACTION_AUTO_EDIT);
 }
 
 void set_game_exit_display(int visible)

@@ -187,7 +187,8 @@ TEST_F(EntityCommsMessages, TheServersChangesArriveOnTheClient)
 		set_client_server_entity_parent(at(thing), LIST_TYPE_MEMBER, at(owner));
 		create_client_server_entity(TEST_THING, 500, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, at(owner), ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1,
 			ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_HEADING, 0.75, ENTITY_ATTR_CHAR_VALUE, CHAR_TYPE_TAG, 'z', ENTITY_ATTR_VEC3D,
-			VEC3D_TYPE_POSITION, 16.0, 32.0, 48.0, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.5, 0.0, ENTITY_ATTR_END);
+			VEC3D_TYPE_POSITION, 16.0, 32.0, 48.0, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.5, 0.0, ENTITY_ATTR_STRING, STRING_TYPE_FULL_NAME, "Zulu",
+			ENTITY_ATTR_END);
 	});
 	as_client();
 	EXPECT_TRUE(deliver(bytes).empty());
@@ -208,6 +209,9 @@ TEST_F(EntityCommsMessages, TheServersChangesArriveOnTheClient)
 	EXPECT_EQ(get_test_thing(made)->side, 1);
 	EXPECT_EQ(get_test_thing(made)->tag, 'z');
 	EXPECT_EQ(get_test_thing(made)->position.z, 48.0f);
+	EXPECT_EQ(get_test_thing(made)->heading, 0.0f);
+	EXPECT_EQ(get_test_thing(made)->pitch, 0.5f);
+	EXPECT_STREQ(get_test_thing(made)->name, "Zulu");
 	EXPECT_EQ(get_local_entity_first_child(at(owner), LIST_TYPE_MEMBER), made);
 	EXPECT_EQ(get_local_entity_child_succ(made, LIST_TYPE_MEMBER), at(thing));
 	// a client counts only what it makes from the server's data
@@ -411,6 +415,9 @@ TEST_F(EntityCommsMessages, BatchesThatCannotBeReadOnAreDropped)
 				pack_entity_comms_message(ENTITY_COMMS_STRING); pack_entity_index(50); pack_string_type(STRING_TYPE_FULL_NAME);
 				for (int i = 0; i < 300; i++) pack_unsigned_data('x', 7); }},
 		{"a pointer in an attribute list", [] { pack_entity_comms_message(ENTITY_COMMS_CREATE); pack_entity_type(TEST_THING); pack_entity_index(-1); pack_entity_attribute(ENTITY_ATTR_PTR_VALUE); }},
+		{"an attribute tag outside its table", [] {
+				pack_entity_comms_message(ENTITY_COMMS_CREATE); pack_entity_type(TEST_THING); pack_entity_index(-1);
+				pack_unsigned_data(NUM_ENTITY_ATTRIBUTES, ENTITY_ATTRIBUTE_PACK_SIZE); }},
 		{"a route longer than the batch", [] {
 				pack_entity_comms_message(ENTITY_COMMS_CREATE_WAYPOINT_ROUTE); pack_entity_index(50); pack_entity_index(50);
 				pack_unsigned_data(3, 16); pack_unsigned_data(0x7fffffff, 32); }},

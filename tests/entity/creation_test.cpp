@@ -65,40 +65,32 @@ TEST_F(EntityCreation, DoublesAreStoredAsFloats)
 	EXPECT_EQ(get_local_entity_float_value(en, FLOAT_TYPE_RADIUS), (float)0.1);
 }
 
-TEST_F(EntityCreation, AMalformedListIsFatal)
+// Creation and transmission read a list the same way, so a list that is wrong is wrong
+// alike for both.
+TEST_F(EntityCreation, AMalformedListIsFatalAlikeWhenAppliedAndWhenPacked)
 {
 	entity *thing = create_test_thing();
-	struct malformed_case { const char *label; void (*apply)(entity *); const char *text; } cases[] = {
-		{"a tag outside the enumeration", [](entity *en) {
-			const entity_argument values[] = {12};
-			const entity_argument_list list = {values, 1};
-			set_local_entity_attributes(en, &list);
-		}, "Invalid entity attribute = 12"},
-		{"no end", [](entity *en) {
-			const entity_argument values[] = {ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1};
-			const entity_argument_list list = {values, 3};
-			set_local_entity_attributes(en, &list);
-		}, "Entity argument list ended where an integer was wanted (argument 3)"},
-		{"a text for an int", [](entity *en) {
-			const entity_argument values[] = {ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, "one", ENTITY_ATTR_END};
-			const entity_argument_list list = {values, 4};
-			set_local_entity_attributes(en, &list);
-		}, "Entity argument 2 is ENTITY_ARGUMENT_TEXT where an integer was wanted"},
-		{"a vector short of a component", [](entity *en) {
-			const entity_argument values[] = {ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 1.0, 2.0, ENTITY_ATTR_END};
-			const entity_argument_list list = {values, 5};
-			set_local_entity_attributes(en, &list);
-		}, "Entity argument list ended where an integer was wanted (argument 5)"},
-		{"a number for an entity", [](entity *en) {
-			const entity_argument values[] = {ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, 7, ENTITY_ATTR_END};
-			const entity_argument_list list = {values, 4};
-			set_local_entity_attributes(en, &list);
-		}, "Entity argument 2 is ENTITY_ARGUMENT_INT where an entity was wanted"},
+	struct malformed_case { const char *label; std::vector<entity_argument> values; const char *text; };
+	const malformed_case cases[] = {
+		{"a tag outside the enumeration", {12}, "Invalid entity attribute = 12"},
+		{"a tag below the enumeration", {-1, ENTITY_ATTR_END}, "Invalid entity attribute = -1"},
+		{"no end", {ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1}, "Entity argument list ended where an integer was wanted (argument 3)"},
+		{"a text for an int", {ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, "one", ENTITY_ATTR_END},
+			"Entity argument 2 is ENTITY_ARGUMENT_TEXT where an integer was wanted"},
+		{"a vector short of a component", {ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 1.0, 2.0, ENTITY_ATTR_END},
+			"Entity argument list ended where an integer was wanted (argument 5)"},
+		{"a number for an entity", {ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, 7, ENTITY_ATTR_END},
+			"Entity argument 2 is ENTITY_ARGUMENT_INT where an entity was wanted"},
 	};
+	unsigned char memory[256];
 	for (const malformed_case &c : cases)
 	{
 		SCOPED_TRACE(c.label);
-		EXPECT_FATAL(c.apply(thing), c.text);
+		const entity_argument_list list = {c.values.data(), (int)c.values.size()};
+		EXPECT_FATAL(set_local_entity_attributes(thing, &list), c.text);
+		open_pack_buffer(memory, sizeof(memory));
+		EXPECT_FATAL(pack_entity_attribute_list(&list), c.text);
+		close_pack_buffer();
 	}
 }
 

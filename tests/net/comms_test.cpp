@@ -357,6 +357,8 @@ TEST_F(Comms, GroupPacketsAreResentOnlyWhereTheyWent)
 	EXPECT_NE(resend_comms_packet(first_id, number, 1, SEND_TYPE_GROUP), nullptr);
 	EXPECT_NE(resend_comms_packet(second_id, number, 1, SEND_TYPE_GROUP), nullptr);
 	EXPECT_EQ(get_comms_resent_packet_count(), 2);
+	reset_comms_counters();
+	EXPECT_EQ(get_comms_resent_packet_count(), 0);
 }
 
 TEST_F(Comms, SecondRequestForAFragmentWaitsForTheResendTimeout)
@@ -433,6 +435,10 @@ TEST_F(Comms, MalformedPacketsAreDroppedAndCounted)
 	select_test_peer(server);
 	for (int reason = 1; reason < NUM_COMMS_DROP_REASONS; reason++)
 		EXPECT_EQ(get_comms_dropped_packet_count(reason), expected[static_cast<std::size_t>(reason)]) << comms_drop_reason_names[reason];
+	// counted afresh from the start-up and from the end of each flight
+	reset_comms_counters();
+	for (int reason = 1; reason < NUM_COMMS_DROP_REASONS; reason++)
+		EXPECT_EQ(get_comms_dropped_packet_count(reason), 0) << comms_drop_reason_names[reason];
 }
 
 TEST_F(Comms, FragmentsThatDisagreeOnTheirCountNeverCompleteAMessage)

@@ -5,6 +5,7 @@
 
 #include "engine/system/fatal.h"
 #include "source/comms/comms.h"
+#include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"
@@ -129,72 +130,16 @@ entity_comms_game_functions entity_comms_game;
 void pack_entity_attribute_list(const entity_argument_list *attributes)
 {
 	entity_argument_reader reader = start_entity_argument_reader(attributes);
-	for (;;)
+	entity_attribute attribute;
+	int more;
+	do
 	{
-		int tag = read_entity_argument_int(&reader);
-		if (tag < 0 || tag >= NUM_ENTITY_ATTRIBUTES)
-			report_fatal_error("Invalid entity attribute = %d", tag);
-		if (tag == ENTITY_ATTR_PTR_VALUE)
-			report_fatal_error("Cannot pack entity attribute = %s", entity_attribute_names[tag]);
-		pack_entity_attribute(tag);
-		switch (tag)
-		{
-			case ENTITY_ATTR_END:
-				return;
-			case ENTITY_ATTR_ATTITUDE_ANGLES:
-			{
-				float heading = (float)read_entity_argument_float(&reader);
-				float pitch = (float)read_entity_argument_float(&reader);
-				float roll = (float)read_entity_argument_float(&reader);
-				pack_attitude_angles(nullptr, heading, pitch, roll);
-				break;
-			}
-			case ENTITY_ATTR_CHAR_VALUE:
-			{
-				int char_type = read_entity_argument_int(&reader);
-				pack_char_type(char_type);
-				pack_char_value(nullptr, char_type, (char)read_entity_argument_int(&reader));
-				break;
-			}
-			case ENTITY_ATTR_CHILD_PRED:
-			case ENTITY_ATTR_PARENT:
-				pack_list_type(read_entity_argument_int(&reader));
-				pack_entity_safe_ptr(read_entity_argument_entity(&reader));
-				break;
-			case ENTITY_ATTR_FLOAT_VALUE:
-			{
-				int float_type = read_entity_argument_int(&reader);
-				pack_float_type(float_type);
-				pack_float_value(nullptr, float_type, (float)read_entity_argument_float(&reader));
-				break;
-			}
-			case ENTITY_ATTR_INT_VALUE:
-			{
-				int int_type = read_entity_argument_int(&reader);
-				pack_int_type(int_type);
-				pack_int_value(nullptr, int_type, read_entity_argument_int(&reader));
-				break;
-			}
-			case ENTITY_ATTR_STRING:
-			{
-				int string_type = read_entity_argument_int(&reader);
-				pack_string_type(string_type);
-				pack_string(nullptr, string_type, read_entity_argument_text(&reader));
-				break;
-			}
-			case ENTITY_ATTR_VEC3D:
-			{
-				int vec3d_type = read_entity_argument_int(&reader);
-				vec3d value;
-				value.x = (float)read_entity_argument_float(&reader);
-				value.y = (float)read_entity_argument_float(&reader);
-				value.z = (float)read_entity_argument_float(&reader);
-				pack_vec3d_type(vec3d_type);
-				pack_vec3d(nullptr, vec3d_type, &value);
-				break;
-			}
-		}
-	}
+		more = read_entity_attribute(&reader, &attribute);
+		if (!entity_attribute_travels(attribute.tag))
+			report_fatal_error("Cannot pack entity attribute = %s", entity_attribute_names[attribute.tag]);
+		pack_entity_attribute(attribute.tag);
+		pack_entity_attribute_values(&attribute);
+	} while (more);
 }
 
 namespace {

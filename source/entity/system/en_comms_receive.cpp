@@ -12,6 +12,7 @@
 #include "engine/dplay/dplay.h"
 #include "engine/system/memory.h"
 #include "source/comms/comms.h"
+#include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
@@ -1028,71 +1029,19 @@ int unpack_entity_attribute_list(received_attribute_list *received)
 		int tag = unpack_entity_attribute();
 		if (get_unpack_buffer_overflow())
 			return 0;
-		received->values.push_back(entity_argument(tag));
-		switch (tag)
+		if (!entity_attribute_travels(tag))
 		{
-			case ENTITY_ATTR_END:
-				received->list = {received->values.data(), (int)received->values.size()};
-				return 1;
-			case ENTITY_ATTR_ATTITUDE_ANGLES:
-			{
-				float heading, pitch, roll;
-				unpack_attitude_angles(nullptr, &heading, &pitch, &roll);
-				received->values.push_back(entity_argument(heading));
-				received->values.push_back(entity_argument(pitch));
-				received->values.push_back(entity_argument(roll));
-				break;
-			}
-			case ENTITY_ATTR_CHAR_VALUE:
-			{
-				int char_type = unpack_char_type();
-				received->values.push_back(entity_argument(char_type));
-				received->values.push_back(entity_argument((int)unpack_char_value(nullptr, char_type)));
-				break;
-			}
-			case ENTITY_ATTR_CHILD_PRED:
-			case ENTITY_ATTR_PARENT:
-				received->values.push_back(entity_argument(unpack_list_type()));
-				received->values.push_back(entity_argument(unpack_entity_safe_ptr()));
-				break;
-			case ENTITY_ATTR_FLOAT_VALUE:
-			{
-				int float_type = unpack_float_type();
-				received->values.push_back(entity_argument(float_type));
-				received->values.push_back(entity_argument(unpack_float_value(nullptr, float_type)));
-				break;
-			}
-			case ENTITY_ATTR_INT_VALUE:
-			{
-				int int_type = unpack_int_type();
-				received->values.push_back(entity_argument(int_type));
-				received->values.push_back(entity_argument(unpack_int_value(nullptr, int_type)));
-				break;
-			}
-			case ENTITY_ATTR_STRING:
-			{
-				int string_type = unpack_string_type();
-				unpack_string(nullptr, string_type, received->texts[string_type]);
-				received->values.push_back(entity_argument(string_type));
-				received->values.push_back(entity_argument(received->texts[string_type]));
-				break;
-			}
-			case ENTITY_ATTR_VEC3D:
-			{
-				int vec3d_type = unpack_vec3d_type();
-				vec3d value;
-				unpack_vec3d(nullptr, vec3d_type, &value);
-				received->values.push_back(entity_argument(vec3d_type));
-				received->values.push_back(entity_argument(value.x));
-				received->values.push_back(entity_argument(value.y));
-				received->values.push_back(entity_argument(value.z));
-				break;
-			}
-			default:
-				// pointers never travel
-				report_entity_data_error("Cannot unpack entity attribute = %s", entity_attribute_names[tag]);
-				set_unpack_buffer_overflow();
-				return 0;
+			report_entity_data_error("Cannot unpack entity attribute = %s", entity_attribute_names[tag]);
+			set_unpack_buffer_overflow();
+			return 0;
+		}
+		entity_attribute attribute;
+		unpack_entity_attribute_values(tag, &attribute, received);
+		append_entity_attribute(&received->values, &attribute);
+		if (tag == ENTITY_ATTR_END)
+		{
+			received->list = {received->values.data(), (int)received->values.size()};
+			return 1;
 		}
 	}
 }

@@ -8,6 +8,7 @@
 #include "engine/system/memory.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/update/update_entity.h"
+#include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -62,92 +63,9 @@ entity *create_client_server_entity_from_list(int type, int index, const entity_
 void set_local_entity_attributes(entity *en, const entity_argument_list *attributes)
 {
 	entity_argument_reader reader = start_entity_argument_reader(attributes);
-	for (;;)
-	{
-		int tag = read_entity_argument_int(&reader);
-		switch (tag)
-		{
-			case ENTITY_ATTR_END:
-				return;
-			case ENTITY_ATTR_ATTITUDE_ANGLES:
-			{
-				float heading = (float)read_entity_argument_float(&reader);
-				float pitch = (float)read_entity_argument_float(&reader);
-				float roll = (float)read_entity_argument_float(&reader);
-				set_local_entity_raw_attitude_angles(en, heading, pitch, roll);
-				break;
-			}
-			case ENTITY_ATTR_CHAR_VALUE:
-			{
-				int char_type = read_entity_argument_int(&reader);
-				int value = read_entity_argument_int(&reader);
-				ASSERT(char_type >= 0 && char_type < NUM_CHAR_TYPES);
-				set_local_entity_raw_char_value(en, char_type, (char)value);
-				break;
-			}
-			case ENTITY_ATTR_CHILD_PRED:
-			{
-				int list_type = read_entity_argument_int(&reader);
-				entity *pred = read_entity_argument_entity(&reader);
-				ASSERT(list_type >= 0 && list_type < NUM_LIST_TYPES);
-				set_local_entity_child_pred(en, list_type, pred);
-				break;
-			}
-			case ENTITY_ATTR_FLOAT_VALUE:
-			{
-				int float_type = read_entity_argument_int(&reader);
-				float value = (float)read_entity_argument_float(&reader);
-				ASSERT(float_type >= 0 && float_type < NUM_FLOAT_TYPES);
-				set_local_entity_raw_float_value(en, float_type, value);
-				break;
-			}
-			case ENTITY_ATTR_INT_VALUE:
-			{
-				int int_type = read_entity_argument_int(&reader);
-				int value = read_entity_argument_int(&reader);
-				ASSERT(int_type >= 0 && int_type < NUM_INT_TYPES);
-				set_local_entity_raw_int_value(en, int_type, value);
-				break;
-			}
-			case ENTITY_ATTR_PARENT:
-			{
-				int list_type = read_entity_argument_int(&reader);
-				entity *parent = read_entity_argument_entity(&reader);
-				ASSERT(list_type >= 0 && list_type < NUM_LIST_TYPES);
-				set_local_entity_parent(en, list_type, parent);
-				break;
-			}
-			case ENTITY_ATTR_PTR_VALUE:
-			{
-				int ptr_type = read_entity_argument_int(&reader);
-				void *value = read_entity_argument_pointer(&reader);
-				ASSERT(ptr_type >= 0 && ptr_type < NUM_PTR_TYPES);
-				set_local_entity_ptr_value(en, ptr_type, value);
-				break;
-			}
-			case ENTITY_ATTR_STRING:
-			{
-				int string_type = read_entity_argument_int(&reader);
-				const char *text = read_entity_argument_text(&reader);
-				ASSERT(string_type >= 0 && string_type < NUM_STRING_TYPES);
-				set_local_entity_raw_string(en, string_type, text);
-				break;
-			}
-			case ENTITY_ATTR_VEC3D:
-			{
-				int vec3d_type = read_entity_argument_int(&reader);
-				vec3d value;
-				value.x = (float)read_entity_argument_float(&reader);
-				value.y = (float)read_entity_argument_float(&reader);
-				value.z = (float)read_entity_argument_float(&reader);
-				ASSERT(vec3d_type >= 0 && vec3d_type < NUM_VEC3D_TYPES);
-				set_local_entity_raw_vec3d(en, vec3d_type, &value);
-				break;
-			}
-			default:
-				report_fatal_error("Invalid entity attribute = %d", tag);
-		}
-	}
+	entity_attribute attribute;
+	while (read_entity_attribute(&reader, &attribute))
+		apply_entity_attribute(en, &attribute);
 }
 
 entity *allocate_local_entity(int type, int index)

@@ -646,7 +646,16 @@ void get_entity_target_point(entity *en, vec3d *point)
 
 namespace {
 
-const pending::speech_message_variant structure_destroyed_variants[8] = {
+// The speech's variant record; it moves to the speech's header when speech is built.
+struct speech_message_variant
+{
+	int phrase;
+	int phrase_group;
+	int weight;
+	int callsign_mode;
+};
+
+const speech_message_variant structure_destroyed_variants[8] = {
 	{-1, -1, 100, 0},
 	{76, 7, 25, 1},
 	{77, 7, 30, 0},
@@ -670,8 +679,8 @@ void play_structure_destroyed_speech(entity *, entity *attacker)
 	if (side < 0 || side > 2 || structure_destroyed_variant_count[side] == 0)
 		return;
 	int *last = &structure_destroyed_last_variant[side];
-	const int variant = pending::get_speech_message_variant(structure_destroyed_variants, structure_destroyed_variant_count[side], *last);
-	const pending::speech_message_variant &v = structure_destroyed_variants[variant];
+	const int variant = pending::get_speech_message_variant(structure_destroyed_variant_count[side], *last);
+	const speech_message_variant &v = structure_destroyed_variants[variant];
 	if (get_local_entity_int_value(attacker, INT_TYPE_PLAYER))
 		pending::play_member_radio_speech(attacker, side, 1, -1.0f, 20, 12.0f, 0, v.phrase_group, v.phrase, variant, last);
 	else
