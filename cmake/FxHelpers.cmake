@@ -2,6 +2,24 @@ function(fx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# TARGET (or, for a library, what links it) runs the given programs: building it builds
+# them too. With Ninja they are inputs of the link alone, so its sources compile while the
+# programs wait on slow libraries; the other generators can only order whole targets.
+function(fx_runs_programs target)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    add_dependencies(${target} ${ARGN})
+    return()
+  endif()
+  get_target_property(_type ${target} TYPE)
+  set(_property LINK_DEPENDS)
+  if(_type STREQUAL "STATIC_LIBRARY")
+    set(_property INTERFACE_LINK_DEPENDS)
+  endif()
+  foreach(program ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY ${_property} $<TARGET_FILE:${program}>)
+  endforeach()
+endfunction()
+
 # Adds every .cpp of the calling folder (and optional sub folders) to a layer.
 function(fx_module_sources layer)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
