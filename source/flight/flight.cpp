@@ -8,6 +8,7 @@
 #include "engine/input/joystick.h"
 #include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
 #include <algorithm>
 #include <cmath>
 #include "engine/sound/sound_channels.h"
@@ -134,15 +135,14 @@ struct debug_page_key
 	int key, modifier;
 };
 const debug_page_key debug_page_keys[NUM_DEBUG_DISPLAY_PAGES] = {
-	{23, MODIFIER_RIGHT_CONTROL},   // I: general
-	{37, MODIFIER_RIGHT_CONTROL},   // K: keysites
-	{33, MODIFIER_RIGHT_ALT},       // F: session
-	{32, MODIFIER_RIGHT_ALT},       // D: entity
-	{32, MODIFIER_RIGHT_CONTROL},   // D: task stack
-	{17, MODIFIER_RIGHT_CONTROL},   // W: weapons
-	{38, MODIFIER_RIGHT_ALT},       // L: gunship targets
+	{KEY_I, MODIFIER_RIGHT_CONTROL},   // general
+	{KEY_K, MODIFIER_RIGHT_CONTROL},   // keysites
+	{KEY_F, MODIFIER_RIGHT_ALT},       // session
+	{KEY_D, MODIFIER_RIGHT_ALT},       // entity
+	{KEY_D, MODIFIER_RIGHT_CONTROL},   // task stack
+	{KEY_W, MODIFIER_RIGHT_CONTROL},   // weapons
+	{KEY_L, MODIFIER_RIGHT_ALT},       // gunship targets
 };
-constexpr int KEY_0 = 11;
 
 void toggle_debug_page_key(input_event *event)
 {

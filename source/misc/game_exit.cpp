@@ -5,6 +5,7 @@
 #include "engine/dplay/dplay.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
@@ -48,7 +49,7 @@ const language_list_entry game_exit_texts[NUM_GAME_EXIT_TYPES + 1] =
 	GAME_EXIT_TEXT(7, "Exit Demo? (Y/N)", 0, 0),
 	GAME_EXIT_TEXT(8, "SIERRA HOTEL", 0, 0),
 	GAME_EXIT_TEXT(9, "Quit Mission? (Y/N)", 0, 0),
-	GAME_EXIT_TEXT(10, "", 21, 49),
+	GAME_EXIT_TEXT(10, "", KEY_Y, KEY_N),
 	GAME_EXIT_TEXT(11, "NUM_GAME_EXIT_TYPES", 0, 0),
 };
 
@@ -58,7 +59,6 @@ const language_list game_exit_text_list = {game_exit_texts, NUM_GAME_EXIT_TYPES 
 
 int game_exit_display;
 
-constexpr int KEY_S = 31, KEY_SPACE = 57;
 constexpr int GAME_EXIT_FONT = 34, GAME_EXIT_SCORE_FONT = 29;
 // The view a gunship starts in.
 constexpr int VIEW_MODE_NEW_GUNSHIP = 17;

@@ -75,7 +75,8 @@ void platform_set_display_mode_failure(bool fail);
 //   part X Y W H PATH   the same for the rectangle X, Y, W x H of that picture, placed
 //                       at the frame's top left corner: a screen whose objects cover the
 //                       rest of its picture
-//   key SCAN 1|0        a key down or up (scan code)
+//   key KEY 1|0         a key down or up: its name (KEY_SPACE, engine/platform/scan_codes.h)
+//                       or its scan code
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
 //   settle              wait until the window thread has turned the input into events
