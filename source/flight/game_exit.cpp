@@ -1,6 +1,6 @@
 // The game exit: its modes, the question's key set, the answers and the box over the 3D view.
 
-#include "source/misc/game_exit.h"
+#include "source/flight/game_exit.h"
 
 #include "engine/dplay/dplay.h"
 #include "engine/graphics/screens.h"
