@@ -159,7 +159,7 @@ void initialise_game(void)
 	reset_ui_object_count();
 
 	create_title_screen();
-	create_loading_screen();
+	create_loading_screen(initialise_game_systems);
 	initialise_game_mouse_pointer();
 }
 
