@@ -51,6 +51,14 @@ for d in source/*/; do
     bad=1
   fi
 done
+# and every name of the order must be a module of the tree
+for m in $(names "$engine_order"); do
+  [ -d "engine/$m" ] || { echo "check_includes: the order names engine/$m, which is no folder"; bad=1; }
+done
+for m in $(names "$game_order"); do
+  [ "$m" = game ] || [ -d "source/$m" ] || ls "source/$m".* >/dev/null 2>&1 ||
+    { echo "check_includes: the order names $m, which is no folder or file of source/"; bad=1; }
+done
 if ! names "$game_order" | grep -qx game; then
   echo "check_includes: the game's order has no module game (the files directly in source/)"
   bad=1

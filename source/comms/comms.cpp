@@ -108,7 +108,7 @@ struct packet_list
 
 struct comms_context
 {
-	comms_model_state model_state;   // the program's own context uses the program's own
+	comms_model_state model_state;   // unused in the program's own: it has the record of comms_model.cpp
 	int server_id;
 	packet_list lists[NUM_COMMS_LISTS];
 	int group_packet_counter;
