@@ -24,7 +24,7 @@
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
-#include "source/misc/ui_events.h"
+#include "source/flight/ui_events.h"
 #include "source/global_options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/ui/ui_fixture.h"

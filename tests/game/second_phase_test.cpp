@@ -71,7 +71,7 @@ void run_second_phase(void)
 	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars", "displacement maps"}))
 		return;
 
-	create_loading_screen();
+	create_loading_screen(initialise_game_systems);
 	set_ui_update_function(record_status_line);
 	initialise_game_systems();
 

@@ -8,7 +8,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"

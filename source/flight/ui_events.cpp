@@ -1,10 +1,10 @@
-#include "source/misc/ui_events.h"
+#include "source/flight/ui_events.h"
 
 #include "engine/input/events.h"
 #include "engine/platform/scan_codes.h"
 #include "engine/ui/ui_manager.h"
 #include "source/flight/flight.h"
-#include "source/misc/game_exit.h"
+#include "source/flight/game_exit.h"
 #include "source/pending_modules.h"
 
 namespace
