@@ -99,8 +99,8 @@ TEST(window_thread, a_call_inside_a_call_runs_at_once_and_posts_arrive_in_order)
 		nested = platform_run_on_window_thread(call_inside_call, nullptr);
 		for (int i = 0; i < 5; i++)
 			platform_post_to_window_thread([](void *p) {
-				static int next = 0;
-				static_cast<std::vector<int> *>(p)->push_back(next++);
+				std::vector<int> *v = static_cast<std::vector<int> *>(p);
+				v->push_back((int)v->size());
 			}, &posted);
 		// a call queues behind the posts before it
 		platform_run_on_window_thread([](void *) -> std::int64_t { return 0; }, nullptr);
