@@ -61,8 +61,9 @@ function(fx_test_folder name)
       DISCOVERY_TIMEOUT 60)
   endif()
   # Once more whole, in one process and shuffled, so that a test leaving module state
-  # behind fails the ones after it. The seed is in the output ("Randomizing tests'
-  # order with a seed of N"); rerun with --gtest_random_seed=N. The SLOW cases stay out.
+  # behind fails the ones after it. The seed is in the output ("with a seed of N"):
+  # rerun with --gtest_random_seed=N, or fix it with FX_TEST_SHUFFLE_SEED. The SLOW
+  # cases (soaks) stay out.
   set(FX_TEST_SHUFFLE_SEED 0 CACHE STRING "seed of the whole test runs' order; 0: a new one each run")
   set(_whole_filter "*")
   if(FX_TEST_SLOW)
