@@ -392,6 +392,7 @@ void deinitialise_d3d_device(void)
 void reset_d3d_device(void)
 {
 	deinitialise_d3d_device();
+	render_target_function = nullptr;
 	clear_queued_d3d_states();
 	d3d_device_ready = 0;
 	d3d_device_active = 0;
