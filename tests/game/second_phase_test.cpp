@@ -88,6 +88,8 @@ void run_second_phase(void)
 
 TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 {
+	status_texts.clear();
+	list_lines.clear();
 	ASSERT_EQ(run_in_shell(run_second_phase), 0);
 
 	const std::vector<std::string> expected_list = {"", "Version 1.1 C", "", "Finished Initialisation"};

@@ -224,6 +224,9 @@ TEST(ui_screen_test, every_type_driven_by_injected_mouse_and_keys)
 	ASSERT_TRUE(fonts.ok) << fonts.error;
 	sheet = &fonts.converted.at("ARIAL15W");
 	highlighted_sheet = &fonts.converted.at("ARIAL15Y");
+	for (auto *seen : {&fire_notifications, &radio_notifications, &toggle_notifications, &list_notifications})
+		seen->clear();
+	names_entered.clear();
 	ASSERT_EQ(run_in_shell(run_test_screen), 0);
 	const screen_objects &s = objects;
 	EXPECT_EQ(fire_notifications, (std::vector<notification_record>{{s.fire, 2}, {s.fire, 1}, {s.fire, 2}, {s.fire, 0}}));

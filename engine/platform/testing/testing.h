@@ -63,6 +63,12 @@ bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeou
 // The next display mode set fails, as a mode the system refuses would.
 void platform_set_display_mode_failure(bool fail);
 
+// ---- the window thread ----
+
+// After platform_shutdown_window: back to a process that never had a window, so that the
+// next call runs on its caller again and any thread may open the next window.
+void platform_reset_window_thread(void);
+
 // ---- the input script: a whole program driven as a person would ----
 // When the environment variable FXDRASK_INPUT_SCRIPT names a file, a platform thread
 // plays it through the input injection hooks once the window exists, with frame
