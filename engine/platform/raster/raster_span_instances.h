@@ -4,7 +4,8 @@
 //   RASTER_SPAN_TEX       the texel kind (span_texel_kind in raster_span.cpp)
 //   RASTER_SPAN_GOURAUD   true or false
 //   RASTER_SPAN_PICK      the name of the function that picks among the share
-//   RASTER_SPAN_AVX2      for the AVX2 build
+//   RASTER_SPANS_AVX2     for the AVX2 build (the body asks for it: the target pragma
+//                         does not define the instruction-set macros)
 // The instances are chosen by raster_select_span_functions (raster_span.cpp).
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 
 #include "engine/platform/raster/raster_internal.h"
 
-#if defined(RASTER_SPAN_AVX2)
+#if defined(RASTER_SPANS_AVX2)
 // Only what follows is built for AVX2: every function gets the target, never the whole
 // file, so that no inline function shared with the generic code (a standard one, say)
 // is kept in its AVX2 build. No FMA: fused rounding would change the pixels.
@@ -26,8 +27,6 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-// The target does not define the instruction-set macros: the body asks for this one.
-#define RASTER_SPANS_AVX2 1
 #elif !defined(__SSE2__)
 #error "the spans are written for SSE2, which every x86-64 machine has"
 #endif
@@ -63,7 +62,7 @@ raster_span_functions RASTER_SPAN_PICK(bool fog, int blend, bool z_test)
 	return fog ? pick_blend<true>(blend, z_test) : pick_blend<false>(blend, z_test);
 }
 
-#if defined(RASTER_SPAN_AVX2)
+#if defined(RASTER_SPANS_AVX2)
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
