@@ -4,6 +4,7 @@
 
 #include "engine/input/events.h"
 #include "engine/input/mouse.h"
+#include "engine/platform/scan_codes.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void count_event(input_event *) { handled++; }
 void flight_keys(void)
 {
 	// every key in three modifier columns, the mouse rows and the joystick buttons
-	for (int row = 1; row < 222; row++)
+	for (int row = KEY_ESCAPE; row <= KEY_APPLICATION; row++)
 		for (int column = 0; column < 4; column++)
 			set_event(row, column, KEY_STATE_EITHER, count_event);
 	for (int row = MOUSE_LEFT_BUTTON; row <= MOUSE_MOVE_RIGHT; row++)
@@ -25,7 +26,7 @@ void flight_keys(void)
 
 void overlay_keys(void)
 {
-	for (int row = 59; row < 69; row++)
+	for (int row = KEY_F1; row <= KEY_F10; row++)
 		set_event(row, 0, KEY_STATE_DOWN, count_event);
 }
 
@@ -39,7 +40,7 @@ void BM_process_full_ring(benchmark::State &state)
 	{
 		for (int i = 0; i < EVENT_QUEUE_SIZE / 4; i++)
 		{
-			int key = 2 + i % 50;
+			int key = KEY_1 + i % 50;
 			queue_key_event(key, KEY_STATE_DOWN);
 			queue_key_event(KEY_LEFT_SHIFT, i % 2 ? KEY_STATE_DOWN : KEY_STATE_UP);
 			queue_mouse_move_event(i % 7 - 3, 2);

@@ -95,4 +95,21 @@ function(fx_test_folder name)
       PROPERTIES LABELS slow FIXTURES_REQUIRED demo_installation TIMEOUT 1500
       DISCOVERY_TIMEOUT 60)
   endif()
+  # Once more whole, in one process and shuffled, so that a test leaving module state
+  # behind fails the ones after it. The seed is in the output ("with a seed of N"):
+  # rerun with --gtest_random_seed=N, or fix it with FX_TEST_SHUFFLE_SEED. The SLOW
+  # cases (soaks) stay out.
+  set(FX_TEST_SHUFFLE_SEED 0 CACHE STRING "seed of the whole test runs' order; 0: a new one each run")
+  set(_whole_filter "*")
+  if(FX_TEST_SLOW)
+    list(JOIN FX_TEST_SLOW ":" _joined)
+    set(_whole_filter "-${_joined}")
+  endif()
+  add_test(NAME whole_${name} COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${FX_TEST_SHUFFLE_SEED}
+    "--gtest_filter=${_whole_filter}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(FX_TEST_INSTALLATION)
+    set_tests_properties(whole_${name} PROPERTIES LABELS slow FIXTURES_REQUIRED demo_installation TIMEOUT 1500)
+  else()
+    set_tests_properties(whole_${name} PROPERTIES LABELS fast TIMEOUT 600)
+  endif()
 endfunction()

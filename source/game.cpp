@@ -11,35 +11,13 @@
 #include "engine/input/mouse.h"
 #include "engine/system/fatal.h"
 #include "engine/system/shell.h"
-#include "source/entity/system/en_main.h"
+#include "source/comms/comms.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "engine/sound/sound_samples.h"
 #include "engine/ui/ui_manager.h"
 #include "source/misc/cd_music.h"
-#include "source/pending_modules.h"
-
-const char *game_status_names[NUM_GAME_STATUS_TYPES + 1] =
-{
-	"GAME_STATUS_UNINITIALISED",
-	"GAME_STATUS_UNINITIALISING",
-	"GAME_STATUS_INITIALISING",
-	"GAME_STATUS_INITIALISED",
-	"NUM_GAME_STATUS_TYPES",
-};
-
-int game_status = GAME_STATUS_UNINITIALISED;
-const char *game_status_name = game_status_names[GAME_STATUS_UNINITIALISED];
-
-void set_game_status(int status)
-{
-	// the name is read from the table, so a stray value must not index past it
-	if (status < 0 || status >= NUM_GAME_STATUS_TYPES)
-		report_fatal_error("Invalid game status = %d", status);
-	game_status = status;
-	game_status_name = game_status_names[status];
-}
 
 const char *get_graphics_failure_message(int failure_code)
 {
@@ -146,6 +124,7 @@ int game_application_main(int argc, char **argv)
 	set_debug_watch_thread_mode(1);
 	initialise_debug_log(1);
 
+	set_comms_options_function(apply_comms_options);
 	parse_environment_variable_options("FALXON_DRASK");
 	parse_command_line_options(argc, argv);
 	no_sound = command_line_no_sound;
@@ -175,20 +154,4 @@ void run_game(void)
 	set_mouse_pointer_off();
 	stop_cd_music();
 	deinitialise_game();
-}
-
-static void dump_session_data(const char *title)
-{
-	if (command_line_dump_session)
-		pending::debug_log_entity_force_hierarchy(session_entity, title);
-}
-
-void dump_entry_session_data(void)
-{
-	dump_session_data("ENTRY SESSION DATA");
-}
-
-void dump_exit_session_data(void)
-{
-	dump_session_data("EXIT SESSION DATA");
 }

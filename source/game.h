@@ -2,24 +2,8 @@
 // The game's main function: everything the application thread runs, the two start-up
 // phases, the shut-down and the game status.
 
+#include "source/global/game_state.h"
 #include "source/global/language.h"
-
-enum game_status_types
-{
-	GAME_STATUS_UNINITIALISED,
-	GAME_STATUS_UNINITIALISING,
-	GAME_STATUS_INITIALISING,
-	GAME_STATUS_INITIALISED,
-	NUM_GAME_STATUS_TYPES
-};
-
-extern const char *game_status_names[NUM_GAME_STATUS_TYPES + 1];
-
-// Read by the entity, force and keysite code.
-extern int game_status;
-extern const char *game_status_name;
-
-void set_game_status(int status);
 
 // Button ids of the start-up progress texts.
 enum game_initialisation_texts
@@ -61,9 +45,6 @@ void run_game(void);
 void initialise_game(void);
 void initialise_game_systems(void);
 void deinitialise_game(void);
-
-void dump_entry_session_data(void);
-void dump_exit_session_data(void);
 
 // ---- steps of the main function, each usable alone ----
 

@@ -28,8 +28,8 @@
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/entity/system/en_main.h"
-#include "source/misc/ui_events.h"
-#include "source/misc/game_exit.h"
+#include "source/flight/ui_events.h"
+#include "source/flight/game_exit.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
 #include "source/ui_menu/front_end.h"
@@ -159,7 +159,7 @@ void initialise_game(void)
 	reset_ui_object_count();
 
 	create_title_screen();
-	create_loading_screen();
+	create_loading_screen(initialise_game_systems);
 	initialise_game_mouse_pointer();
 }
 

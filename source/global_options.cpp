@@ -1,7 +1,7 @@
 // "game.cfg": the global options record as stored, little-endian, field by field.
 
 #include "source/global_options.h"
-#include "source/misc/graphics_files.h"
+#include "source/global/install_log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,6 @@
 #include "source/options.h"
 
 #include "engine/dplay/dplay.h"
-#include "source/comms/comms.h"
 
 #include <climits>
 #include <cstdio>
@@ -175,21 +174,19 @@ void version_number_effect(bool)
 		global_options.version_number = command_line_version_number;
 }
 
-// The comms protocol keeps its own settings; each comms row hands its value on.
+// The comms protocol keeps its own settings; each comms row hands them on.
+void (*comms_options_function)(void);
+
 void comms_settings_effect(bool)
 {
-	comms_packet_timer = command_line_comms_packet_timer;
-	comms_resend_timeout = command_line_comms_resend_timeout;
-	comms_resend_list_size = command_line_comms_resend_list_size;
-	comms_rerequest_limit = command_line_comms_rerequest_limit;
-	comms_timeout = command_line_comms_timeout;
-	comms_connection_receive_size = command_line_comms_connection_receive_size;
+	if (comms_options_function)
+		comms_options_function();
 }
 
-void comms_packet_data_size_effect(bool)
+void comms_packet_data_size_effect(bool value_read)
 {
 	limit_int(command_line_comms_packet_data_size, MIN_COMMS_PACKET_DATA_SIZE, MAX_COMMS_PACKET_DATA_SIZE);
-	set_comms_packet_data_size(command_line_comms_packet_data_size);
+	comms_settings_effect(value_read);
 }
 
 void comms_guaranteed_send_effect(bool)
@@ -400,6 +397,11 @@ void apply_option_word(const char *word)
 const bool options_start_with_initial_values = (reset_command_line_options(), true);
 
 }  // namespace
+
+void set_comms_options_function(void (*apply)(void))
+{
+	comms_options_function = apply;
+}
 
 void reset_command_line_options(void)
 {

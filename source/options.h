@@ -89,6 +89,11 @@ struct command_line_option
 
 extern const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS];
 
+// The comms protocol keeps its own settings: the comms rows hand their values on through
+// this function, which the program's start-up installs before it reads the options (the
+// comms protocol's apply_comms_options); without one they only store their values.
+void set_comms_options_function(void (*apply)(void));
+
 // Every option back to its built-in value (tests; the program starts with them).
 void reset_command_line_options(void);
 

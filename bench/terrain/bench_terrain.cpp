@@ -3,7 +3,8 @@
 // Elevation queries: random points over the whole map through the shared record, and
 // points along a flight path (a helicopter's ground checks, a few units apart) through
 // a record of the caller's own, whose cached triangle answers most of them; the same
-// path with the cache cleared each time shows what the cache saves.
+// path with the cache cleared each time shows what the cache saves; and the engine's
+// profile of every sector.
 //
 // Terrain frames: the sectors around a viewpoint drawn through the 3D device, low over
 // the hills and high over the coast, at 640 x 480 and 1920 x 1080; the counters split a
@@ -124,6 +125,21 @@ BENCHMARK_CAPTURE(BM_elevation, random_points, false, query_elevation, false);
 BENCHMARK_CAPTURE(BM_elevation, flight_path_own_record, true, query_elevation, true);
 BENCHMARK_CAPTURE(BM_elevation, flight_path_no_cache, true, query_elevation_without_cache, true);
 BENCHMARK_CAPTURE(BM_elevation, grid_random_points, false, query_grid_elevation, false);
+
+// The engine's own profile: 4 x 4 queries in every sector of the map, in map order,
+// through the shared record.
+void BM_elevation_every_sector(benchmark::State &state)
+{
+	if (!load_demo_map())
+	{
+		state.SkipWithError("no demo map");
+		return;
+	}
+	for (auto _ : state)
+		profile_terrain_elevation(4);
+	state.SetItemsProcessed(state.iterations() * terrain_3d_map.rows * terrain_3d_map.columns * 16);
+}
+BENCHMARK(BM_elevation_every_sector)->Unit(benchmark::kMillisecond);
 
 struct frame_viewpoint
 {

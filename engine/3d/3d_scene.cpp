@@ -3,6 +3,7 @@
 #include "engine/3d/3d_scene.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "engine/3d/3d_clip.h"
@@ -35,7 +36,12 @@ const char *scene_node_type_names[NUM_SCENE_NODE_TYPES + 1] =
 	"NUM_SCENE_NODE_TYPES",
 };
 
-scene_lists_3d scene_lists = {{}, {}, {}, {}, {}, nullptr, nullptr, 6000.0f, nullptr, nullptr, 0};
+namespace
+{
+const scene_lists_3d start_scene_lists = {{}, {}, {}, {}, {}, nullptr, nullptr, 6000.0f, nullptr, nullptr, 0};
+}
+
+scene_lists_3d scene_lists = start_scene_lists;
 scene_node scene_nodes[MAX_3D_SCENE_NODES];
 int scene_nodes_dropped;
 
@@ -355,6 +361,15 @@ void reset_3d_scene_lists(void)
 	scene_lists.list_being_drawn = nullptr;
 	scene_lists.nodes_used = 0;
 	scene_nodes_dropped = 0;
+}
+
+void reset_3d_scene(void)
+{
+	scene_lists = start_scene_lists;
+	scene_nodes_dropped = 0;
+	reset_3d_line_lists();
+	std::memset(node_drawers, 0, sizeof node_drawers);
+	instance_functions = {};
 }
 
 // ---- drawing ----

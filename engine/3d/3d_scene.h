@@ -194,6 +194,9 @@ void insert_object_3d_instance_into_near_objects_list(int type, object_3d_instan
 void set_3d_scene_cloud_height(float height);
 void set_3d_exclusive_object_3d_instance(object_3d_instance *instance);
 void reset_3d_scene_lists(void);
+// The lists and the lines in them, the cloud height, the exclusive instance, the
+// drawers and the instance operations as at start.
+void reset_3d_scene(void);
 
 void draw_3d_scene(void);
 void draw_3d_objects(scene_node *far_end);

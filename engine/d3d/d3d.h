@@ -209,6 +209,10 @@ void initialise_direct3d(void);
 int create_d3d_device(void);
 int rebuild_d3d_device(void);
 void deinitialise_d3d_device(void);
+// Back to before the first device: none made, no render target function, no activation
+// or rebuild pending, nothing queued, no fog, the display's own textures, the statistics
+// cleared (a new program, as tests start).
+void reset_d3d_device(void);
 void set_d3d_render_target(void);
 void get_d3d_device_capabilities(const d3d_device_description *description);
 int find_hardware_d3d_device(void);

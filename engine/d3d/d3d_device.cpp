@@ -389,6 +389,23 @@ void deinitialise_d3d_device(void)
 	in_scene = false;
 }
 
+void reset_d3d_device(void)
+{
+	deinitialise_d3d_device();
+	render_target_function = nullptr;
+	clear_queued_d3d_states();
+	d3d_device_ready = 0;
+	d3d_device_active = 0;
+	d3d_rebuild_needed = 0;
+	device_states_dirty = true;
+	d3d_statistics = {};
+	d3d_fog_on = 0;
+	d3d_fog_colour = 0;
+	d3d_fog_start = d3d_fog_end = d3d_fog_reference_distance = d3d_fog_scale = d3d_fog_density = 0.0f;
+	d3d_constant_fog_value = 0xFF000000;
+	set_d3d_hardware_texture_function(nullptr);
+}
+
 void set_d3d_render_target(void)
 {
 	raster_target target;

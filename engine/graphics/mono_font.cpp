@@ -67,9 +67,16 @@ const std::uint8_t *get_font_table(int font)
 	return font_tables[font].data();
 }
 
+const mono_font_state start_mono_font = {MONO_FONT_TYPE_5X9, {255, 255, 255, 255}, 0, 0, 5, 9, 0, nullptr};
+
 }  // namespace
 
-mono_font_state mono_font = {MONO_FONT_TYPE_5X9, {255, 255, 255, 255}, 0, 0, 5, 9, 0, nullptr};
+mono_font_state mono_font = start_mono_font;
+
+void reset_mono_font(void)
+{
+	mono_font = start_mono_font;
+}
 
 void set_mono_font_type(int font)
 {

@@ -46,6 +46,8 @@ extern mono_font_state mono_font;
 extern const std::uint8_t mono_font_small_shapes[MONO_FONT_SHAPE_COUNT][5];
 extern const std::uint8_t mono_font_shapes[MONO_FONT_SHAPE_COUNT][7];
 
+// The font, colour and cursor the program starts with.
+void reset_mono_font(void);
 void set_mono_font_type(int font);
 int get_mono_font_type(void);
 void set_mono_font_position(float x, float y);

@@ -55,25 +55,80 @@ std::int16_t clamp_to_int16(int value)
 	return (std::int16_t)std::clamp(value, -32768, 32767);
 }
 
+// The shift, control and alt keys with their columns.
+struct modifier_key
+{
+	int left_key, right_key;
+	int left_column, right_column;
+};
+
+const modifier_key modifier_keys[] = {
+	{KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, MODIFIER_LEFT_SHIFT, MODIFIER_RIGHT_SHIFT},
+	{KEY_LEFT_CONTROL, KEY_RIGHT_CONTROL, MODIFIER_LEFT_CONTROL, MODIFIER_RIGHT_CONTROL},
+	{KEY_LEFT_ALT, KEY_RIGHT_ALT, MODIFIER_LEFT_ALT, MODIFIER_RIGHT_ALT},
+};
+
+const int right_hand_bits = (1 << MODIFIER_RIGHT_SHIFT) | (1 << MODIFIER_RIGHT_CONTROL) | (1 << MODIFIER_RIGHT_ALT);
+const int left_to_right_shift = MODIFIER_RIGHT_SHIFT - MODIFIER_LEFT_SHIFT;
+
+bool held(int column)
+{
+	return (modifier_mask & (1 << column)) != 0;
+}
+
+// The game knows one shift, one control and one alt: a right-hand key stands for the
+// left-hand one.
+int get_left_hand_key(int scan_code)
+{
+	for (const modifier_key &m : modifier_keys)
+		if (scan_code == m.right_key)
+			return m.left_key;
+	return scan_code;
+}
+
+// The column a shift, control or alt key holds, -1 for other keys.
 int get_modifier_column(int scan_code)
 {
-	switch (scan_code)
+	for (const modifier_key &m : modifier_keys)
 	{
-		case KEY_LEFT_SHIFT: return MODIFIER_LEFT_SHIFT;
-		case KEY_LEFT_CONTROL: return MODIFIER_LEFT_CONTROL;
-		case KEY_LEFT_ALT: return MODIFIER_LEFT_ALT;
-		case KEY_RIGHT_SHIFT: return MODIFIER_RIGHT_SHIFT;
-		case KEY_RIGHT_CONTROL: return MODIFIER_RIGHT_CONTROL;
-		case KEY_RIGHT_ALT: return MODIFIER_RIGHT_ALT;
-		default: return -1;
+		if (scan_code == m.left_key)
+			return m.left_column;
+		if (scan_code == m.right_key)
+			return m.right_column;
 	}
+	return -1;
+}
+
+bool is_right_hand_column(int column)
+{
+	return column >= MODIFIER_RIGHT_SHIFT && column <= MODIFIER_RIGHT_ALT;
+}
+
+// The columns a press reaches: a right-hand key held holds the left-hand column too.
+int get_pressed_columns(void)
+{
+	return (modifier_mask & ~right_hand_bits) | ((modifier_mask & right_hand_bits) >> left_to_right_shift);
 }
 
 // A column is served when its modifier is held, column 0 when none is, and every
 // column on a release so that a key lets go wherever it was pressed.
 bool column_visited(int column, int state)
 {
-	return (modifier_mask & (1 << column)) || (column == MODIFIER_NONE && modifier_mask == 0) || state == KEY_STATE_UP;
+	int columns = get_pressed_columns();
+	return (columns & (1 << column)) || (column == MODIFIER_NONE && columns == 0) || state == KEY_STATE_UP;
+}
+
+// The column whose entry of a row a visited column reaches: the right-hand column's when
+// its key is held and the entry is bound, else the column itself.
+int get_held_column(int row, int column)
+{
+	if (column >= MODIFIER_LEFT_SHIFT && column <= MODIFIER_LEFT_ALT)
+	{
+		int right = column + left_to_right_shift;
+		if (held(right) && event_table[row][right].active)
+			return right;
+	}
+	return column;
 }
 
 bool wanted(const event_table_entry &entry, int state)
@@ -82,18 +137,60 @@ bool wanted(const event_table_entry &entry, int state)
 }
 
 // Keys and joystick buttons fire on a change of state only.
-void dispatch_row(int row, input_event *event)
+void serve_entry(event_table_entry &entry, int row, int column, input_event *event)
+{
+	if (entry.active && entry.last_state != event->state)
+	{
+		entry.last_state = (std::uint8_t)event->state;
+		if (wanted(entry, event->state) && entry.handler)
+		{
+			event->key = (std::uint8_t)(row < NUM_SCAN_CODES ? row : event->key);
+			event->modifier = (std::uint8_t)column;
+			entry.handler(event);
+		}
+	}
+}
+
+// device_row is the key as pressed, row the one the game knows it as: a press reaches
+// the first bound of the right-hand row, then the left-hand row, in each column held; a
+// release reaches both rows in every column.
+void dispatch_row(int device_row, int row, input_event *event)
 {
 	for (int column = 0; column < NUM_MODIFIER_TYPES; column++)
 	{
 		if (!column_visited(column, event->state))
 			continue;
-		event_table_entry &entry = event_table[row][column];
-		if (entry.active && entry.last_state != event->state)
+		if (event->state == KEY_STATE_UP)
 		{
-			entry.last_state = (std::uint8_t)event->state;
-			if (wanted(entry, event->state) && entry.handler)
+			if (device_row != row)
+				serve_entry(event_table[device_row][column], device_row, column, event);
+			serve_entry(event_table[row][column], row, column, event);
+			continue;
+		}
+		int served_row = device_row;
+		int served_column = get_held_column(device_row, column);
+		if (!event_table[served_row][served_column].active && device_row != row)
+		{
+			served_row = row;
+			served_column = get_held_column(row, column);
+		}
+		serve_entry(event_table[served_row][served_column], served_row, served_column, event);
+	}
+}
+
+// Keys held with a modifier are let go with it.
+void release_modifier_column(int column, input_event *event)
+{
+	for (int row = 0; row < NUM_EVENT_ROWS; row++)
+	{
+		event_table_entry &entry = event_table[row][column];
+		if (entry.active && entry.last_state != KEY_STATE_UP)
+		{
+			entry.last_state = KEY_STATE_UP;
+			if ((entry.wanted_state & KEY_STATE_UP) && entry.handler)
 			{
+				// the modifier key's own event, with its right-hand code where that row is bound
+				event->key = (std::uint8_t)(row == event->device_key ? row : get_left_hand_key(event->device_key));
 				event->modifier = (std::uint8_t)column;
 				entry.handler(event);
 			}
@@ -103,7 +200,8 @@ void dispatch_row(int row, input_event *event)
 
 void dispatch_key_event(input_event *event)
 {
-	int column = get_modifier_column(event->key);
+	int device_key = event->device_key;
+	int column = get_modifier_column(device_key);
 	if (column >= 0)
 	{
 		if (event->state == KEY_STATE_DOWN)
@@ -112,31 +210,28 @@ void dispatch_key_event(input_event *event)
 		}
 		else
 		{
-			// keys held with this modifier are let go with it
-			for (int row = 0; row < NUM_EVENT_ROWS; row++)
+			// a left-hand column stays while the other hand's key holds it
+			if (is_right_hand_column(column))
 			{
-				event_table_entry &entry = event_table[row][column];
-				if (entry.active && entry.last_state != KEY_STATE_UP)
-				{
-					entry.last_state = KEY_STATE_UP;
-					if ((entry.wanted_state & KEY_STATE_UP) && entry.handler)
-					{
-						event->modifier = (std::uint8_t)column;
-						entry.handler(event);
-					}
-				}
+				release_modifier_column(column, event);
+				if (!held(column - left_to_right_shift))
+					release_modifier_column(column - left_to_right_shift, event);
+			}
+			else if (!held(column + left_to_right_shift))
+			{
+				release_modifier_column(column, event);
 			}
 			modifier_mask &= ~(1 << column);
 		}
 	}
-	dispatch_row(event->key, event);
+	dispatch_row(device_key, event->key, event);
 }
 
 void dispatch_joystick_event(input_event *event)
 {
 	if (event->button < JOYSTICK_BUTTON_ROW || event->button >= NUM_EVENT_ROWS)
 		return;
-	dispatch_row(event->button, event);
+	dispatch_row(event->button, event->button, event);
 }
 
 void dispatch_mouse_button_event(input_event *event)
@@ -151,7 +246,7 @@ void dispatch_mouse_button_event(input_event *event)
 		else
 			modifier_mask &= ~bit;
 		// buttons fire on every matching press or release, at most one handler
-		const event_table_entry &entry = event_table[event->button][column];
+		const event_table_entry &entry = event_table[event->button][get_held_column(event->button, column)];
 		if (entry.active && wanted(entry, event->state) && entry.handler)
 		{
 			entry.handler(event);
@@ -162,9 +257,10 @@ void dispatch_mouse_button_event(input_event *event)
 
 void dispatch_mouse_move_event(input_event *event)
 {
+	int columns = get_pressed_columns();
 	int column = 0;
-	if (modifier_mask != 0)
-		while (column < NUM_MODIFIER_TYPES - 1 && !(modifier_mask & (1 << column)))
+	if (columns != 0)
+		while (column < NUM_MODIFIER_TYPES - 1 && !(columns & (1 << column)))
 			column++;
 
 	int x_row = event->dx < 0 ? MOUSE_MOVE_LEFT : event->dx > 0 ? MOUSE_MOVE_RIGHT : -1;
@@ -172,7 +268,7 @@ void dispatch_mouse_move_event(input_event *event)
 	bool x_handled = false;
 	if (x_row >= 0)
 	{
-		const event_table_entry &entry = event_table[x_row][column];
+		const event_table_entry &entry = event_table[x_row][get_held_column(x_row, column)];
 		if (entry.active && entry.handler)
 		{
 			entry.handler(event);
@@ -181,7 +277,7 @@ void dispatch_mouse_move_event(input_event *event)
 	}
 	if (y_row >= 0)
 	{
-		const event_table_entry &entry = event_table[y_row][column];
+		const event_table_entry &entry = event_table[y_row][get_held_column(y_row, column)];
 		if (entry.active && entry.handler)
 		{
 			entry.handler(event);
@@ -190,7 +286,7 @@ void dispatch_mouse_move_event(input_event *event)
 	}
 	if (!x_handled)
 	{
-		const event_table_entry &entry = event_table[MOUSE_MOVE][column];
+		const event_table_entry &entry = event_table[MOUSE_MOVE][get_held_column(MOUSE_MOVE, column)];
 		if (entry.active && entry.handler)
 			entry.handler(event);
 	}
@@ -218,16 +314,10 @@ void clear_event_table(void)
 
 void queue_key_event(int scan_code, int state)
 {
-	// the game knows one shift, one control and one alt
-	if (scan_code == KEY_RIGHT_SHIFT)
-		scan_code = KEY_LEFT_SHIFT;
-	else if (scan_code == KEY_RIGHT_CONTROL)
-		scan_code = KEY_LEFT_CONTROL;
-	else if (scan_code == KEY_RIGHT_ALT)
-		scan_code = KEY_LEFT_ALT;
 	input_event event = {};
 	event.type = INPUT_EVENT_KEY;
-	event.key = (std::uint8_t)scan_code;
+	event.key = (std::uint8_t)get_left_hand_key(scan_code);
+	event.device_key = (std::uint8_t)scan_code;
 	event.state = (std::int16_t)state;
 	add_event(event);
 }

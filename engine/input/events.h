@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/platform/scan_codes.h"
+
 enum input_event_types
 {
 	INPUT_EVENT_NONE,
@@ -64,26 +66,15 @@ enum
 	EVENT_QUEUE_SIZE = 256,
 };
 
-// Scan codes the event module itself knows.
-enum
-{
-	KEY_ESCAPE = 1,
-	KEY_RETURN = 28,
-	KEY_LEFT_CONTROL = 29,
-	KEY_LEFT_SHIFT = 42,
-	KEY_RIGHT_SHIFT = 54,
-	KEY_LEFT_ALT = 56,
-	KEY_RIGHT_CONTROL = 157,
-	KEY_RIGHT_ALT = 184,
-};
-
 // Fields a kind of event does not use are 0.
 struct input_event
 {
 	std::int32_t type;
 	std::uint8_t modifier;   // written by the dispatch
 	std::uint8_t joystick;
-	std::uint8_t key;        // scan code
+	// scan code: a right-hand shift, control or alt is queued as the left-hand key, and a
+	// handler sees the row it is bound to
+	std::uint8_t key;
 	std::int16_t state;      // KEY_STATE_UP or KEY_STATE_DOWN
 	std::int16_t button;     // row: mouse button or joystick button
 	std::int16_t dx;
@@ -92,6 +83,9 @@ struct input_event
 	// drained later and the pointer may have moved on by then
 	std::int16_t x;
 	std::int16_t y;
+	// keys: the scan code as the keyboard reported it, so that a key set may bind the
+	// right-hand shift, control and alt apart from the left-hand ones
+	std::uint8_t device_key;
 };
 
 using event_handler = void (*)(input_event *event);
@@ -107,13 +101,17 @@ struct event_table_entry
 
 extern event_table_entry event_table[NUM_EVENT_ROWS][NUM_MODIFIER_TYPES];
 
-// Bit n set: modifier column n is held.
+// Bit n set: modifier column n is held. Each shift, control and alt key holds its own
+// column; a press reaches the left-hand column of a right-hand key held, and the
+// right-hand column's entry first when that one is bound, so that a key set binds the
+// right-hand keys where it names them and the left-hand columns serve both hands.
 extern int modifier_mask;
 
 // ---- the ring and the table ----
 void initialise_events(void);
 void clear_event_table(void);
 
+// The event's key is the left-hand one for a right-hand shift, control or alt.
 void queue_key_event(int scan_code, int state);
 void queue_mouse_button_event(int row, int state);
 void queue_mouse_move_event(int dx, int dy);

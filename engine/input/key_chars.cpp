@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/platform/scan_codes.h"
+
 unsigned char key_character_table[NUM_KEY_CHARACTERS];
 
 namespace {
@@ -15,17 +17,17 @@ struct key_character_range
 };
 
 const key_character_range key_character_ranges[] = {
-	{1, "\x1b" "1234567890-=\b\tQWERTYUIOP[]\r"},
-	{30, "ASDFGHJKL;'`"},
-	{43, "\\ZXCVBNM,./"},
-	{55, "*"},
-	{57, " "},
-	{71, "789-456+1230."},
-	{141, "="},
-	{144, "~"},
-	{146, ":_"},
-	{149, "."},
-	{181, "/"},
+	{KEY_ESCAPE, "\x1b" "1234567890-=\b\tQWERTYUIOP[]\r"},
+	{KEY_A, "ASDFGHJKL;'`"},
+	{KEY_BACKSLASH, "\\ZXCVBNM,./"},
+	{KEY_NUMPAD_MULTIPLY, "*"},
+	{KEY_SPACE, " "},
+	{KEY_NUMPAD_7, "789-456+1230."},
+	{KEY_NUMPAD_EQUALS, "="},
+	{KEY_PREVIOUS_TRACK, "~"},   // the circumflex of Japanese keyboards
+	{KEY_COLON, ":_"},
+	{KEY_STOP, "."},
+	{KEY_NUMPAD_DIVIDE, "/"},
 };
 
 bool table_ready = false;

@@ -7,6 +7,7 @@
 #include "engine/input/mouse.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/shell.h"
 
 std::uint8_t keyboard_state[NUM_KEYBOARD_KEYS];
@@ -19,20 +20,28 @@ struct virtual_key_pair
 	std::uint8_t scan_code;
 };
 
+// The window's virtual keys (numbers of their own) to scan codes.
 const virtual_key_pair virtual_key_pairs[] = {
-	{8, 14}, {9, 15}, {13, 28}, {16, 42}, {17, 29}, {18, 56}, {20, 58}, {27, 1}, {32, 57},
-	{33, 201}, {34, 209}, {35, 207}, {36, 199}, {37, 203}, {38, 200}, {39, 205}, {40, 208},
-	{45, 210}, {46, 211}, {48, 11},
-	{49, 2}, {50, 3}, {51, 4}, {52, 5}, {53, 6}, {54, 7}, {55, 8}, {56, 9}, {57, 10},
-	{65, 30}, {66, 48}, {67, 46}, {68, 32}, {69, 18}, {70, 33}, {71, 34}, {72, 35}, {73, 23},
-	{74, 36}, {75, 37}, {76, 38}, {77, 50}, {78, 49}, {79, 24}, {80, 25}, {81, 16}, {82, 19},
-	{83, 31}, {84, 20}, {85, 22}, {86, 47}, {87, 17}, {88, 45}, {89, 21}, {90, 44},
-	{96, 82}, {97, 79}, {98, 80}, {99, 81}, {100, 75}, {101, 76}, {102, 77}, {103, 71},
-	{104, 72}, {105, 73}, {106, 55}, {107, 78}, {109, 74}, {110, 83}, {111, 181},
-	{112, 59}, {113, 60}, {114, 61}, {115, 62}, {116, 63}, {117, 64}, {118, 65}, {119, 66},
-	{120, 67}, {121, 68}, {122, 87}, {123, 88}, {124, 100}, {125, 101}, {126, 102},
-	{144, 69}, {145, 70}, {160, 42}, {161, 54}, {162, 29}, {163, 157}, {164, 56}, {165, 184},
-	{187, 13}, {188, 51}, {189, 12}, {190, 149}, {219, 26}, {221, 27},
+	{8, KEY_BACKSPACE}, {9, KEY_TAB}, {13, KEY_ENTER}, {16, KEY_LEFT_SHIFT}, {17, KEY_LEFT_CONTROL},
+	{18, KEY_LEFT_ALT}, {20, KEY_CAPS_LOCK}, {27, KEY_ESCAPE}, {32, KEY_SPACE}, {33, KEY_PAGE_UP},
+	{34, KEY_PAGE_DOWN}, {35, KEY_END}, {36, KEY_HOME}, {37, KEY_LEFT_ARROW}, {38, KEY_UP_ARROW},
+	{39, KEY_RIGHT_ARROW}, {40, KEY_DOWN_ARROW}, {45, KEY_INSERT}, {46, KEY_DELETE}, {48, KEY_0},
+	{49, KEY_1}, {50, KEY_2}, {51, KEY_3}, {52, KEY_4}, {53, KEY_5}, {54, KEY_6}, {55, KEY_7},
+	{56, KEY_8}, {57, KEY_9}, {65, KEY_A}, {66, KEY_B}, {67, KEY_C}, {68, KEY_D}, {69, KEY_E},
+	{70, KEY_F}, {71, KEY_G}, {72, KEY_H}, {73, KEY_I}, {74, KEY_J}, {75, KEY_K}, {76, KEY_L},
+	{77, KEY_M}, {78, KEY_N}, {79, KEY_O}, {80, KEY_P}, {81, KEY_Q}, {82, KEY_R}, {83, KEY_S},
+	{84, KEY_T}, {85, KEY_U}, {86, KEY_V}, {87, KEY_W}, {88, KEY_X}, {89, KEY_Y}, {90, KEY_Z},
+	{96, KEY_NUMPAD_0}, {97, KEY_NUMPAD_1}, {98, KEY_NUMPAD_2}, {99, KEY_NUMPAD_3},
+	{100, KEY_NUMPAD_4}, {101, KEY_NUMPAD_5}, {102, KEY_NUMPAD_6}, {103, KEY_NUMPAD_7},
+	{104, KEY_NUMPAD_8}, {105, KEY_NUMPAD_9}, {106, KEY_NUMPAD_MULTIPLY}, {107, KEY_NUMPAD_PLUS},
+	{109, KEY_NUMPAD_MINUS}, {110, KEY_NUMPAD_FULL_STOP}, {111, KEY_NUMPAD_DIVIDE}, {112, KEY_F1},
+	{113, KEY_F2}, {114, KEY_F3}, {115, KEY_F4}, {116, KEY_F5}, {117, KEY_F6}, {118, KEY_F7},
+	{119, KEY_F8}, {120, KEY_F9}, {121, KEY_F10}, {122, KEY_F11}, {123, KEY_F12}, {124, KEY_F13},
+	{125, KEY_F14}, {126, KEY_F15}, {144, KEY_NUM_LOCK}, {145, KEY_SCROLL_LOCK},
+	{160, KEY_LEFT_SHIFT}, {161, KEY_RIGHT_SHIFT}, {162, KEY_LEFT_CONTROL},
+	{163, KEY_RIGHT_CONTROL}, {164, KEY_LEFT_ALT}, {165, KEY_RIGHT_ALT}, {187, KEY_EQUALS},
+	{188, KEY_COMMA}, {189, KEY_MINUS}, {190, KEY_STOP}, {219, KEY_LEFT_BRACKET},
+	{221, KEY_RIGHT_BRACKET},
 };
 
 void keyboard_activate(int active)

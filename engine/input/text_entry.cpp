@@ -2,6 +2,7 @@
 
 #include "engine/input/events.h"
 #include "engine/input/key_chars.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 
 namespace {
@@ -46,7 +47,7 @@ void alpha_abort_event(input_event *event)
 
 bool is_letter_row(int row)
 {
-	return (row >= 16 && row <= 25) || (row >= 30 && row <= 38) || (row >= 44 && row <= 50);
+	return (row >= KEY_Q && row <= KEY_P) || (row >= KEY_A && row <= KEY_L) || (row >= KEY_Z && row <= KEY_M);
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ void set_alpha_events(void)
 	if (!alpha_character)
 		report_fatal_error("ERROR: Alpha event function not setup");
 
-	for (int row = 2; row <= 221; row++)
+	for (int row = KEY_1; row <= KEY_APPLICATION; row++)
 	{
 		set_event(row, MODIFIER_NONE, KEY_STATE_DOWN, alpha_character_event);
 		if (row != KEY_LEFT_SHIFT && row != KEY_RIGHT_SHIFT)
@@ -78,7 +79,7 @@ void set_alpha_events(void)
 	set_event(KEY_LEFT_SHIFT, MODIFIER_NONE, KEY_STATE_EITHER, nullptr);
 	set_event(KEY_RIGHT_SHIFT, MODIFIER_NONE, KEY_STATE_EITHER, nullptr);
 
-	set_event(KEY_RETURN, MODIFIER_NONE, KEY_STATE_DOWN, alpha_end_event);
+	set_event(KEY_ENTER, MODIFIER_NONE, KEY_STATE_DOWN, alpha_end_event);
 	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_DOWN, alpha_end_event);
 	set_event(MOUSE_RIGHT_BUTTON, MODIFIER_NONE, KEY_STATE_DOWN, alpha_end_event);
 	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_DOWN, alpha_abort_event);

@@ -345,6 +345,18 @@ void platform_shutdown_window(void)
 	SDL_Quit();
 }
 
+void platform_reset_window_thread(void)
+{
+	window_thread_id = {};
+	application_thread_id = {};
+	event_handler = nullptr;
+	loop_running = false;
+	loop_ended = false;
+	exiting_flag = false;
+	loop_done = false;
+	quit_code = 0;
+}
+
 std::int64_t platform_run_on_window_thread(platform_window_thread_function function, void *argument)
 {
 	if (platform_is_window_thread() || (!loop_running && !loop_ended))

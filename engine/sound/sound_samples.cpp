@@ -139,6 +139,15 @@ void initialise_game_sound(void)
 	}
 }
 
+void reset_game_sound(void)
+{
+	free_sound_pack_header();
+	std::memset(sound_sample_info, 0, sizeof(sound_sample_info));
+	no_sound = 0;
+	game_sound_enabled = 0;
+	no_sound_device_reported = 0;
+}
+
 void deinitialise_game_sound(void)
 {
 	if (no_sound || !game_sound_enabled)

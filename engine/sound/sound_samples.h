@@ -54,6 +54,9 @@ extern const char *sound_samples_folder;
 void initialise_game_sound(void);
 void deinitialise_game_sound(void);
 int get_game_sound_enabled(void);
+// Back to a new program: no pack header, an empty sample table, the option off, a missing
+// device not reported yet.
+void reset_game_sound(void);
 
 void build_sample_table(void);
 void load_sound_samples(void);

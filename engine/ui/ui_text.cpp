@@ -13,6 +13,7 @@
 #include "engine/input/events.h"
 #include "engine/input/key_chars.h"
 #include "engine/input/mouse.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
@@ -397,7 +398,7 @@ void ui_text_input_character(int character)
 	const char *text = get_ui_object_text(object);
 	std::size_t length = text ? std::strlen(text) : 0;
 	char buffer[UI_TEXT_INPUT_MAX_LENGTH + 1];
-	if (character == get_key_character(UI_BACKSPACE_SCAN_CODE))
+	if (character == get_key_character(KEY_BACKSPACE))
 	{
 		std::size_t kept = std::min(length, (std::size_t)UI_TEXT_INPUT_MAX_LENGTH);
 		if (kept > 0)

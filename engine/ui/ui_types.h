@@ -50,7 +50,6 @@ enum
 {
 	UI_TEXT_INPUT_MAX_LENGTH = 127,
 	UI_TEXT_INPUT_CURSOR_TICKS = 25,
-	UI_BACKSPACE_SCAN_CODE = 14,
 };
 
 ui_object *add_ui_list_box_item(const char *text, ui_object *list_box, int item_number, int font_index);

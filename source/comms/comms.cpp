@@ -16,13 +16,6 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 
-const char *comms_model_names[NUM_COMMS_MODEL_TYPES + 1] =
-{
-	"COMMS_MODEL_SERVER",
-	"COMMS_MODEL_CLIENT",
-	"NUM_COMMS_MODEL_TYPES",
-};
-
 const char *send_type_names[NUM_SEND_TYPES + 1] =
 {
 	"SEND_TYPE_PERSONAL",
@@ -116,8 +109,7 @@ struct packet_list
 
 struct comms_context
 {
-	int model;
-	int data_flow;
+	comms_model_state model_state;   // unused in the program's own: it has the record of comms_model.cpp
 	int server_id;
 	packet_list lists[NUM_COMMS_LISTS];
 	int group_packet_counter;
@@ -421,33 +413,6 @@ void deinitialise_comms(void)
 	cc->receive_buffer_size = 0;
 }
 
-void set_comms_model(int model)
-{
-	if (model < 0 || model >= NUM_COMMS_MODEL_TYPES)
-		report_fatal_error("Invalid comms model = %d", model);
-	cc->model = model;
-}
-
-int get_comms_model(void)
-{
-	return cc->model;
-}
-
-const char *get_comms_model_name(void)
-{
-	return comms_model_names[cc->model];
-}
-
-void set_comms_data_flow(int flag)
-{
-	cc->data_flow = flag;
-}
-
-int get_comms_data_flow(void)
-{
-	return cc->data_flow;
-}
-
 void set_server_id(int id)
 {
 	cc->server_id = id;
@@ -524,7 +489,7 @@ void send_comms_data(int connection_id, int packet_type, const void *data, int l
 		if (!failed && send_packet_with_retries(connection_id, packet, size) != DP_OK)
 		{
 			failed = true;
-			if (cc->model == COMMS_MODEL_CLIENT && !cc->server_lost_reported)
+			if (get_comms_model() == COMMS_MODEL_CLIENT && !cc->server_lost_reported)
 			{
 				cc->server_lost_reported = 1;
 				if (comms_game.leave_lost_server)
@@ -604,7 +569,7 @@ void receive_waiting_packets(void)
 		comms_connection *c = get_connection(h.player_id);
 		if (!c || c->connection_id != h.player_id)
 		{
-			if (cc->model == COMMS_MODEL_CLIENT && h.packet_type != PACKET_TYPE_SESSION_INFORMATION)
+			if (get_comms_model() == COMMS_MODEL_CLIENT && h.packet_type != PACKET_TYPE_SESSION_INFORMATION)
 			{
 				drop_packet(COMMS_DROP_UNKNOWN_SENDER);
 				return;
@@ -629,7 +594,7 @@ void receive_waiting_packets(void)
 		int kind = h.packet_type > PACKET_TYPE_RESERVED_13 ? SEND_TYPE_GROUP : SEND_TYPE_PERSONAL;
 		int expected = kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
 		// a client learns the server's group number later: until then it keeps them all
-		bool number_known = !(cc->model == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && expected == 0);
+		bool number_known = !(get_comms_model() == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && expected == 0);
 		if (number_known && static_cast<std::uint32_t>(h.packet_number) - static_cast<std::uint32_t>(expected) >= COMMS_PACKET_NUMBER_WINDOW)
 		{
 			drop_packet(COMMS_DROP_OUT_OF_WINDOW);
@@ -726,7 +691,7 @@ int get_next_comms_message(int kind, comms_connection *c, int *sender_id, unsign
 		return 0;
 	int list = receive_list_of_kind(kind);
 	int &wanted = kind == SEND_TYPE_GROUP ? c->expected_group_packet_number : c->expected_personal_packet_number;
-	if (cc->model == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && wanted == 0)
+	if (get_comms_model() == COMMS_MODEL_CLIENT && kind == SEND_TYPE_GROUP && wanted == 0)
 		return 0;
 	int timer_ms = static_cast<int>(comms_packet_timer * 1000.0f);
 
@@ -861,7 +826,7 @@ comms_packet_node *resend_comms_packet(int destination_id, int packet_number, in
 		cc->resent++;
 		return node;
 	}
-	if (cc->model == COMMS_MODEL_SERVER)
+	if (get_comms_model() == COMMS_MODEL_SERVER)
 		send_comms_data(destination_id, PACKET_TYPE_DROPPED, nullptr, 0, SEND_TYPE_PERSONAL);
 	else
 	{
@@ -1024,15 +989,16 @@ void destroy_comms_context(comms_context *context)
 	if (!context || context == &program_context)
 		return;
 	comms_context *selected = cc;
-	cc = context;
+	select_comms_context(context);
 	deinitialise_comms();
 	while (cc->connections)
 		unregister_connection(cc->connections->connection_id);
-	cc = selected == context ? &program_context : selected;
+	select_comms_context(selected == context ? nullptr : selected);
 	delete context;
 }
 
 void select_comms_context(comms_context *context)
 {
 	cc = context ? context : &program_context;
+	select_comms_model_state(cc == &program_context ? nullptr : &cc->model_state);
 }

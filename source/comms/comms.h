@@ -12,16 +12,9 @@
 
 #include <cstdint>
 
+#include "source/global/comms_model.h"
+
 struct entity;
-
-enum comms_model_types
-{
-	COMMS_MODEL_SERVER,
-	COMMS_MODEL_CLIENT,
-	NUM_COMMS_MODEL_TYPES
-};
-
-extern const char *comms_model_names[NUM_COMMS_MODEL_TYPES + 1];
 
 enum send_types
 {
@@ -83,6 +76,8 @@ extern int comms_timeout;                   // 120 s
 extern int comms_connection_receive_size;   // 204800 bytes
 
 void set_comms_packet_data_size(int size);  // kept within 1 .. COMMS_MAX_PACKET_DATA_SIZE
+// All of them from their command-line options (the options' comms function).
+void apply_comms_options(void);
 
 // ---- packets ----
 struct comms_packet_header
@@ -186,11 +181,6 @@ extern comms_game_functions comms_game;
 // ---- interfaces ----
 void initialise_comms(void);
 void deinitialise_comms(void);
-void set_comms_model(int model);
-int get_comms_model(void);
-const char *get_comms_model_name(void);
-void set_comms_data_flow(int flag);
-int get_comms_data_flow(void);
 void set_server_id(int id);
 int get_server_id(void);
 

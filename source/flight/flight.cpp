@@ -2,14 +2,16 @@
 
 #include "source/flight/flight.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
 #include "engine/input/joystick.h"
 #include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
-#include <algorithm>
-#include <cmath>
+#include "engine/platform/scan_codes.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/system/fatal.h"
 #include "engine/system/frame_pacer.h"
@@ -17,15 +19,15 @@
 #include "engine/ui/ui_manager.h"
 #include "source/comms/comms.h"
 #include "source/entity/system/en_draw.h"
+#include "source/entity/system/en_main.h"
 #include "source/entity/system/en_update.h"
 #include "source/flight/debug_display.h"
-#include "source/game.h"
+#include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/misc/game_exit.h"
-#include "source/misc/ui_events.h"
+#include "source/flight/game_exit.h"
+#include "source/flight/ui_events.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
-#include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
@@ -60,6 +62,14 @@ void call(void (*function)(void))
 {
 	if (function)
 		function();
+}
+
+// The session's force hierarchy into the debug log at a flight's start and end (option
+// dump_session).
+void dump_session_data(const char *title)
+{
+	if (command_line_dump_session)
+		pending::debug_log_entity_force_hierarchy(session_entity, title);
 }
 
 void set_display_for_planner(void)
@@ -134,15 +144,14 @@ struct debug_page_key
 	int key, modifier;
 };
 const debug_page_key debug_page_keys[NUM_DEBUG_DISPLAY_PAGES] = {
-	{23, MODIFIER_RIGHT_CONTROL},   // I: general
-	{37, MODIFIER_RIGHT_CONTROL},   // K: keysites
-	{33, MODIFIER_RIGHT_ALT},       // F: session
-	{32, MODIFIER_RIGHT_ALT},       // D: entity
-	{32, MODIFIER_RIGHT_CONTROL},   // D: task stack
-	{17, MODIFIER_RIGHT_CONTROL},   // W: weapons
-	{38, MODIFIER_RIGHT_ALT},       // L: gunship targets
+	{KEY_I, MODIFIER_RIGHT_CONTROL},   // general
+	{KEY_K, MODIFIER_RIGHT_CONTROL},   // keysites
+	{KEY_F, MODIFIER_RIGHT_ALT},       // session
+	{KEY_D, MODIFIER_RIGHT_ALT},       // entity
+	{KEY_D, MODIFIER_RIGHT_CONTROL},   // task stack
+	{KEY_W, MODIFIER_RIGHT_CONTROL},   // weapons
+	{KEY_L, MODIFIER_RIGHT_ALT},       // gunship targets
 };
-constexpr int KEY_0 = 11;
 
 void toggle_debug_page_key(input_event *event)
 {
@@ -201,7 +210,7 @@ void run_flight_loop(void)
 	if (gametype != GAME_TYPE_DEMO)
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
-	dump_entry_session_data();
+	dump_session_data("ENTRY SESSION DATA");
 	set_game_status(GAME_STATUS_INITIALISED);
 	flight_clear_count = 0;
 	defer_group_packet_timers();
@@ -241,7 +250,7 @@ void run_flight_loop(void)
 
 	set_game_status(GAME_STATUS_UNINITIALISING);
 	set_display_for_planner();
-	dump_exit_session_data();
+	dump_session_data("EXIT SESSION DATA");
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
 	pending::leave_current_session();

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "engine/platform/file_system.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "source/global_options.h"
@@ -728,34 +726,6 @@ void unload_graphics(void)
 	}
 }
 
-void record_installed_file(const char *path)
-{
-	FILE *log = open_file("..\\install.log", "r");
-	if (!log)
-		return;
-	// the line names the file as the system does: one separator, '/', throughout
-	std::string system_path = path;
-	for (char &c : system_path)
-		if (c == '\\')
-			c = '/';
-	char line[1024];
-	bool listed = false;
-	while (!listed && std::fgets(line, sizeof(line), log))
-		listed = std::strstr(line, path) != nullptr || std::strstr(line, system_path.c_str()) != nullptr;
-	std::fclose(log);
-	if (listed)
-		return;
-
-	std::string folder;
-	if (!platform_get_current_folder(&folder))
-		folder.clear();
-	log = open_file("..\\install.log", "a");
-	if (!log)
-		return;
-	std::fprintf(log, "File Copy: %s/%s\n", folder.c_str(), system_path.c_str());
-	std::fclose(log);
-}
-
 int get_graphics_file_index(int folder, const char *name, const char *destination_extension)
 {
 	for (int i = 0; i < NUM_GRAPHICS_FILES; i++)
@@ -772,4 +742,12 @@ void *get_graphics_file_data(int index)
 {
 	check_graphics_file_index(index);
 	return graphics_files[index].data;
+}
+
+void *get_front_end_graphic(int folder, const char *name)
+{
+	const int index = get_graphics_file_index(folder, name, nullptr);
+	if (index < 0)
+		report_fatal_error("No menu graphic %s in %s", name, graphics_folder_type_names[folder]);
+	return get_graphics_file_data(index);
 }

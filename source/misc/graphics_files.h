@@ -1,9 +1,10 @@
 #pragma once
 // The menu, font, cockpit and map graphics: a table of every graphic with where it
 // lives, which convert tool makes it and in which start-up group it is loaded; the
-// first-start conversion from the ".PSD" artwork and the installation log.
+// first-start conversion from the ".PSD" artwork.
 
 #include "engine/graphics/convert_graphics_formats.h"
+#include "source/global/install_log.h"
 
 enum graphics_folder_type
 {
@@ -83,7 +84,6 @@ int convert_next_graphics_file(int group);
 void delete_converted_graphics(void);
 void load_graphics_group(int group);
 void unload_graphics(void);
-void record_installed_file(const char *path);
 
 // The converted file of a row relative to the program's folder, and the source the
 // conversion would use (1 when that source exists).
@@ -95,3 +95,7 @@ int find_graphics_source_file(int index, char *path, int size);
 int get_graphics_file_index(int folder, const char *name, const char *destination_extension);
 // The loaded converted graphic of a row, or null while it is not loaded.
 void *get_graphics_file_data(int index);
+
+// The loaded picture of a menu graphic of a folder (the Falxon folder for menus that
+// do not choose); fatal when the program has no such graphic.
+void *get_front_end_graphic(int folder, const char *name);

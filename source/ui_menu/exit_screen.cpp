@@ -5,6 +5,7 @@
 #include "engine/ui/ui_types.h"
 #include "source/global/language.h"
 #include "source/misc/graphics_files.h"
+#include "source/flight/game_exit.h"
 #include "source/ui_menu/front_end.h"
 
 ui_object *exit_screen;
@@ -64,4 +65,6 @@ void create_exit_screen(void)
 		UI_ATTR_FONT, 10,
 		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,   // a label: clicks go to what lies below
 		UI_ATTR_END);
+
+	set_game_exit_exit_screen(exit_screen, exit_screen_objects, NUM_EXIT_SCREEN_OBJECTS);
 }

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_object.h"
 #include "source/flight/flight.h"
 #include "source/flight/flight_world.h"
-#include "source/game.h"
+#include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "source/misc/graphics_files.h"

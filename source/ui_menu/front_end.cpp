@@ -14,14 +14,6 @@ const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1] =
 	"NUM_FRONT_END_BUTTON_TYPES",
 };
 
-void *get_front_end_graphic(int folder, const char *name)
-{
-	const int index = get_graphics_file_index(folder, name, nullptr);
-	if (index < 0)
-		report_fatal_error("No menu graphic %s in %s", name, graphics_folder_type_names[folder]);
-	return get_graphics_file_data(index);
-}
-
 ui_object *create_front_end_screen(void *picture, void (*screen_function)(ui_object *, int *))
 {
 	ui_screen_function function = screen_function;

@@ -2,6 +2,8 @@
 // The front end's screens: the title, the loading screen that runs the second
 // start-up phase, the main menu and the exit screen, and what they share.
 
+#include "source/global/game_state.h"
+
 struct ui_object;
 
 extern ui_object *title_screen;
@@ -16,26 +18,10 @@ extern ui_object *flight_screen;
 enum { NUM_EXIT_SCREEN_OBJECTS = 3 };
 extern ui_object *exit_screen_objects[NUM_EXIT_SCREEN_OBJECTS];
 
-enum game_types
-{
-	GAME_TYPE_INVALID,
-	GAME_TYPE_FREE_FLIGHT,
-	GAME_TYPE_DYNAMIC_MISSIONS,
-	GAME_TYPE_DYNAMIC_CAMPAIGN,
-	GAME_TYPE_NO_MENU_ENTRY,
-	GAME_TYPE_DEMO,
-	GAME_TYPE_SPECIAL,
-	NUM_GAME_TYPES
-};
-
-extern const char *game_type_names[NUM_GAME_TYPES + 1];
-
-// The game type chosen on the game type screen (0 before a choice); read everywhere.
-extern int gametype;
-
-// The first start-up phase builds these two; the title becomes the first screen.
+// The first start-up phase builds these two; the title becomes the first screen. The
+// loading screen runs the second start-up phase it is given, which the game's main owns.
 void create_title_screen(void);
-void create_loading_screen(void);
+void create_loading_screen(void (*second_phase)(void));
 
 // Every other screen, once, from the second start-up phase.
 void create_front_end_screens(void);
@@ -61,10 +47,6 @@ enum
 	// the 11 point white font: the longest progress line still ends inside the screen
 	LOADING_SCREEN_LIST_FONT = 15,
 };
-
-// The loaded picture of a menu graphic of a folder (the Falxon folder for menus that
-// do not choose); fatal when the program has no such graphic.
-void *get_front_end_graphic(int folder, const char *name);
 
 // A full-screen screen with its picture and screen function.
 ui_object *create_front_end_screen(void *picture, void (*screen_function)(ui_object *, int *));

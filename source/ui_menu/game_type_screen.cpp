@@ -3,15 +3,12 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/flight/game_exit.h"
 #include "source/global/language.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
 
 ui_object *game_type_screen;
-int gametype;
-
-const char *game_type_names[NUM_GAME_TYPES + 1] = {"GAME_TYPE_INVALID", "GAME_TYPE_FREE_FLIGHT", "GAME_TYPE_DYNAMIC_MISSIONS",
-	"GAME_TYPE_DYNAMIC_CAMPAIGN", "GAME_TYPE_NO_MENU_ENTRY", "GAME_TYPE_DEMO", "GAME_TYPE_SPECIAL", "NUM_GAME_TYPES"};
 
 namespace
 {
@@ -125,4 +122,6 @@ void create_game_type_screen(void)
 			UI_ATTR_END);
 	}
 	create_front_end_button(game_type_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, game_type_back_function);
+
+	set_game_exit_game_type_screen(game_type_screen);
 }

@@ -5,7 +5,6 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
-#include "source/game.h"
 #include "source/global/language.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
@@ -34,11 +33,14 @@ static const language_list_entry loading_screen_texts[NUM_LOADING_SCREEN_TEXTS] 
 
 static const language_list loading_screen_text_list = {loading_screen_texts, NUM_LOADING_SCREEN_TEXTS};
 
+static void (*loading_screen_second_phase)(void);
+
 static void loading_screen_function(ui_object *, int *)
 {
 	set_mouse_pointer_off();
 	process_ui_frame();
-	initialise_game_systems();
+	if (loading_screen_second_phase)
+		loading_screen_second_phase();
 	set_mouse_pointer_on();
 	if (command_line_run_mode == 1)
 	{
@@ -52,8 +54,9 @@ static void loading_screen_function(ui_object *, int *)
 	}
 }
 
-void create_loading_screen(void)
+void create_loading_screen(void (*second_phase)(void))
 {
+	loading_screen_second_phase = second_phase;
 	loading_screen = create_front_end_screen(get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, "INIT"), loading_screen_function);
 
 	const language_list &texts = loading_screen_text_list;

@@ -9,6 +9,7 @@
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_scene.h"
 
 // Fixed fog to 1000, near 1.0, the fixed light; the viewpoint is the caller's.
 inline environment_3d *make_test_3d_environment(viewpoint *eye, int width, int height)
@@ -58,6 +59,7 @@ struct clip_fixture : ::testing::Test
 
 	void SetUp() override
 	{
+		reset_3d_scene();
 		environment = make_test_3d_environment(&eye, 640, 480);
 		set_3d_active_environment(environment);
 		reset_3d_clip_vertex_pool();

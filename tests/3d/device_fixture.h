@@ -69,6 +69,8 @@ struct device_fixture : ::testing::Test
 		colour.assign((size_t)width * height, 0);
 		depth.assign((size_t)width * height, 0xFFFF);
 		target = {colour.data(), width * 2, depth.data(), width * 2, width, height};
+		reset_d3d_device();
+		reset_3d_scene();
 		set_d3d_render_target_function(give_target);
 		ASSERT_EQ(create_d3d_device(), 1);
 		create_d3d_vertex_buffers();

@@ -70,10 +70,7 @@ struct scene_fixture : clip_fixture
 
 	void TearDown() override
 	{
-		set_object_3d_scene_functions(nullptr);
-		for (int type : {SCENE_NODE_TYPE_TERRAIN_SECTOR, SCENE_NODE_TYPE_TREE, SCENE_NODE_TYPE_CLOUD, SCENE_NODE_TYPE_SPRITE,
-				 SCENE_NODE_TYPE_ANIMATED_OBJECT})
-			set_3d_scene_node_drawer(type, nullptr, nullptr);
+		reset_3d_scene();
 		clip_fixture::TearDown();
 	}
 

@@ -31,6 +31,7 @@ struct device_test : ::testing::Test
 		depth.assign(width * height, 0xFFFF);
 		target = {colour.data(), width * 2, depth.data(), width * 2, width, height};
 		target_available = true;
+		reset_d3d_device();
 		set_d3d_render_target_function(give_target);
 		ASSERT_EQ(create_d3d_device(), 1);
 		create_d3d_vertex_buffers();

@@ -14,6 +14,7 @@ struct display_binding_test : graphics_fixture
 	{
 		graphics_fixture::SetUp();
 		unlock_screen(main_screen);
+		reset_d3d_device();
 		bind_d3d_device_to_display();
 		ASSERT_EQ(create_d3d_device(), 1);
 		create_d3d_vertex_buffers();
@@ -22,8 +23,7 @@ struct display_binding_test : graphics_fixture
 	}
 	void TearDown() override
 	{
-		deinitialise_d3d_device();
-		set_d3d_render_target_function(nullptr);
+		reset_d3d_device();
 		set_display_device_change_functions(nullptr, nullptr);
 		graphics_fixture::TearDown();
 	}

@@ -21,8 +21,8 @@ namespace {
 // program. A move of more than 4 counts twice.
 const char *const menu_script =
 	"frames 2\n"
-	"key 57 1\n"
-	"key 57 0\n"
+	"key KEY_SPACE 1\n"
+	"key KEY_SPACE 0\n"
 	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
 	"move 30 230\n"
 	"settle\n"
@@ -40,11 +40,11 @@ const char *const menu_script =
 // waits until its keys are events and a few frames have passed, so the frame saved after
 // it shows what the game made of it; the game type screen is waited for by its picture,
 // since a menu presents frames only when something in it changes.
-#define CONTROL_AND(SCAN) "key 29 1\nkey " SCAN " 1\nkey " SCAN " 0\nkey 29 0\n"
+#define CONTROL_AND(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\n"
 const char *const flight_script =
 	"frames 2\n"
-	"key 57 1\n"
-	"key 57 0\n"
+	"key KEY_SPACE 1\n"
+	"key KEY_SPACE 0\n"
 	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
 	"move 50 190\n"
 	"settle\n"
@@ -57,23 +57,23 @@ const char *const flight_script =
 	"frames +20\n"
 	"save world.ppm\n"
 	"times 90 frame_times.txt\n"
-	CONTROL_AND("16")   // Q
+	CONTROL_AND("KEY_Q")
 	"settle\n"
 	"frames +3\n"
 	"save question.ppm\n"
-	"key 49 1\n"
-	"key 49 0\n"
+	"key KEY_N 1\n"
+	"key KEY_N 0\n"
 	"settle\n"
 	"frames +3\n"
 	"save flying.ppm\n"
-	CONTROL_AND("16")   // Q
+	CONTROL_AND("KEY_Q")
 	"settle\n"
 	"frames +3\n"
-	"key 21 1\n"
-	"key 21 0\n"
+	"key KEY_Y 1\n"
+	"key KEY_Y 0\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"save game_type.ppm\n"
-	CONTROL_AND("45");   // X
+	CONTROL_AND("KEY_X");
 
 #undef CONTROL_AND
 

@@ -22,6 +22,9 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		{"frames +2\n", false, "failed: frames +2\n"},   // none presented here: given up
 		{"key x 1\nframes 0\n", false, "failed: key x 1\n"},
 		{"key 300 1\n", false, "failed: key 300 1\n"},
+		{"key KEY_NOTHING 1\n", false, "failed: key KEY_NOTHING 1\n"},
+		{"key key_space 1\n", false, "failed: key key_space 1\n"},
+		{"button KEY_SPACE 1\n", false, "failed: button KEY_SPACE 1\n"},
 		{"jump 1 2\n", false, "failed: jump 1 2\n"},
 		// no frame is ever presented here: the wait gives up at once with no time left
 		{"frames 5   # title\nframes 0\n", false, "failed: frames 5\n"},

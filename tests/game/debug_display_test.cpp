@@ -12,6 +12,7 @@
 
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "source/comms/comms.h"
 #include "source/entity/mobile/operational_states.h"
@@ -23,7 +24,7 @@
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
-#include "source/misc/ui_events.h"
+#include "source/flight/ui_events.h"
 #include "source/global_options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/ui/ui_fixture.h"
@@ -90,15 +91,14 @@ struct debug_display_test : ui_fixture
 		return en;
 	}
 
-	// The keyboard queues a right-hand modifier as the left one, so the developers'
-	// columns are held here directly.
-	void press(int column, int key)
+	// A key with a modifier key held, as typed.
+	void press(int modifier_key, int key)
 	{
-		modifier_mask = 1 << column;
+		queue_key_event(modifier_key, KEY_STATE_DOWN);
 		queue_key_event(key, KEY_STATE_DOWN);
 		queue_key_event(key, KEY_STATE_UP);
+		queue_key_event(modifier_key, KEY_STATE_UP);
 		process_events();
-		modifier_mask = 0;
 	}
 };
 }
@@ -196,30 +196,33 @@ TEST_F(debug_display_test, the_developers_keys_switch_the_pages)
 	push_event_overlay(set_debug_flight_events, "debug flight events");
 	const struct
 	{
-		int modifier, key, page;
+		int modifier_key, key, page;
 	} keys[] = {
-		{MODIFIER_RIGHT_CONTROL, 23, DEBUG_DISPLAY_PAGE_GENERAL},
-		{MODIFIER_RIGHT_CONTROL, 37, DEBUG_DISPLAY_PAGE_KEYSITES},
-		{MODIFIER_RIGHT_ALT, 33, DEBUG_DISPLAY_PAGE_SESSION},
-		{MODIFIER_RIGHT_ALT, 32, DEBUG_DISPLAY_PAGE_DRONE},
-		{MODIFIER_RIGHT_CONTROL, 32, DEBUG_DISPLAY_PAGE_TASK_STACK},
-		{MODIFIER_RIGHT_CONTROL, 17, DEBUG_DISPLAY_PAGE_WEAPONS},
-		{MODIFIER_RIGHT_ALT, 38, DEBUG_DISPLAY_PAGE_GUNSHIP_TARGETS},
+		{KEY_RIGHT_CONTROL, KEY_I, DEBUG_DISPLAY_PAGE_GENERAL},
+		{KEY_RIGHT_CONTROL, KEY_K, DEBUG_DISPLAY_PAGE_KEYSITES},
+		{KEY_RIGHT_ALT, KEY_F, DEBUG_DISPLAY_PAGE_SESSION},
+		{KEY_RIGHT_ALT, KEY_D, DEBUG_DISPLAY_PAGE_DRONE},
+		{KEY_RIGHT_CONTROL, KEY_D, DEBUG_DISPLAY_PAGE_TASK_STACK},
+		{KEY_RIGHT_CONTROL, KEY_W, DEBUG_DISPLAY_PAGE_WEAPONS},
+		{KEY_RIGHT_ALT, KEY_L, DEBUG_DISPLAY_PAGE_GUNSHIP_TARGETS},
 	};
 	for (const auto &k : keys)
 	{
-		press(k.modifier, k.key);
+		press(k.modifier_key, k.key);
 		for (int page = 0; page < NUM_DEBUG_DISPLAY_PAGES; page++)
 			EXPECT_EQ(debug_display_page_flags[page], page == k.page) << debug_display_page_names[k.page] << " page " << page;
-		press(k.modifier, k.key);
+		press(k.modifier_key, k.key);
 		EXPECT_EQ(debug_display_page_flags[k.page], 0) << debug_display_page_names[k.page];
 	}
-	press(MODIFIER_LEFT_CONTROL, 23);   // the left-hand modifier is not a developer's key
-	EXPECT_EQ(debug_display_page_flags[DEBUG_DISPLAY_PAGE_GENERAL], 0);
+	// the left-hand modifiers are not the developers'
+	press(KEY_LEFT_CONTROL, KEY_I);
+	press(KEY_LEFT_ALT, KEY_F);
+	for (int page = 0; page < NUM_DEBUG_DISPLAY_PAGES; page++)
+		EXPECT_EQ(debug_display_page_flags[page], 0) << page;
 
 	processor_load.largest = 5.0;
 	processor_load.samples[3] = 2.0;
-	press(MODIFIER_RIGHT_SHIFT, 11);
+	press(KEY_RIGHT_SHIFT, KEY_0);
 	EXPECT_EQ(processor_load.largest, 0.0);
 	EXPECT_EQ(processor_load.samples[3], 0.0);
 	pop_event_sets_to_empty_set();

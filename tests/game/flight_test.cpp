@@ -17,6 +17,7 @@
 #include "engine/graphics/textures.h"
 #include "engine/maths/maths.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/input/events.h"
 #include "engine/system/timing.h"
 #include "source/comms/comms.h"
@@ -110,7 +111,7 @@ TEST_F(flight_fixture, the_demo_ends_when_its_exit_is_confirmed)
 	gametype = GAME_TYPE_DEMO;
 	queue_key_event(KEY_ESCAPE, KEY_STATE_DOWN);
 	queue_key_event(KEY_ESCAPE, KEY_STATE_UP);
-	queue_key_event(21, KEY_STATE_DOWN);   // Y
+	queue_key_event(KEY_Y, KEY_STATE_DOWN);
 	push_ui_screen(flight_screen);
 	EXPECT_GE(frames_drawn, 1);
 	EXPECT_LT(frames_drawn, 5);

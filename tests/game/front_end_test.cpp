@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "engine/platform/scan_codes.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
@@ -75,13 +76,13 @@ TEST_F(front_end_fixture, TitleWaitsForAKeyOrAMouseReleaseOrFourSeconds)
 	{
 		initialise_events();
 		if (c.type == INPUT_EVENT_KEY)
-			queue_key_event(57, c.state);
+			queue_key_event(KEY_SPACE, c.state);
 		else if (c.type == INPUT_EVENT_MOUSE_BUTTON)
 			queue_mouse_button_event(MOUSE_LEFT_BUTTON, c.state);
 		else if (c.type == INPUT_EVENT_MOUSE_MOVE)
 			queue_mouse_move_event(5, 5);
 		// what comes after the event that ends the wait stays for the menus
-		queue_key_event(30, KEY_STATE_DOWN);
+		queue_key_event(KEY_A, KEY_STATE_DOWN);
 
 		clock_reads = 0;
 		push_ui_screen(title_screen);

@@ -9,12 +9,13 @@
 
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "source/comms/comms.h"
 #include "source/entity/system/en_comms.h"
 #include "source/flight/flight.h"
-#include "source/misc/game_exit.h"
+#include "source/flight/game_exit.h"
 #include "source/misc/graphics_files.h"
-#include "source/misc/ui_events.h"
+#include "source/flight/ui_events.h"
 #include "source/ui_menu/front_end.h"
 #include "source/view3d/view3d_window.h"
 #include "tests/game/front_end_pictures.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr int KEY_Y = 21, KEY_N = 49, KEY_Q = 16, KEY_X = 45, KEY_SPACE = 57;
 constexpr std::uint16_t BOX_COLOUR = 0x07e0, VIEW_COLOUR = 0x001f, TEXT_COLOUR = 0xffff;
 
 entity *player_gunship;

@@ -71,7 +71,7 @@ void run_second_phase(void)
 	if (!copy_demo_installation(root, {"textures", "objects", "horizon", "stars", "displacement maps"}))
 		return;
 
-	create_loading_screen();
+	create_loading_screen(initialise_game_systems);
 	set_ui_update_function(record_status_line);
 	initialise_game_systems();
 
@@ -88,6 +88,8 @@ void run_second_phase(void)
 
 TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 {
+	status_texts.clear();
+	list_lines.clear();
 	ASSERT_EQ(run_in_shell(run_second_phase), 0);
 
 	const std::vector<std::string> expected_list = {"", "Version 1.1 C", "", "Finished Initialisation"};

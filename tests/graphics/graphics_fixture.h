@@ -10,6 +10,7 @@
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/mono_font.h"
 #include "engine/graphics/screens.h"
 
 struct graphics_fixture : ::testing::Test
@@ -19,6 +20,7 @@ struct graphics_fixture : ::testing::Test
 
 	void open_display(int width, int height)
 	{
+		reset_mono_font();
 		use_zbuffer = 1;
 		ASSERT_EQ(initialise_graphics_system(nullptr), 1);
 		ASSERT_EQ(set_display_resolution(width, height, 16, WINDOW_STATUS_WINDOWED), 1);

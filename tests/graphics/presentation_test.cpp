@@ -75,10 +75,12 @@ TEST(Presentation, TheWindowThreadPresentsWhatTheApplicationDrew)
 	current_folder_guard keep_folder;
 	windowed_frame = {};
 	full_screen_frame = {};
+	reset_mono_font();
 	set_program_directory_override(folder.path.c_str());
 	set_application_main_function(presentation_main);
 	EXPECT_EQ(WinMain("", 1), 0);
 	set_program_directory_override(nullptr);
+	platform_set_frame_read_back(false);
 
 	ASSERT_TRUE(windowed_frame.presented);
 	ASSERT_EQ(windowed_frame.width, 640);

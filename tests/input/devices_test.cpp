@@ -13,6 +13,7 @@
 #include "engine/input/mouse.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/platform/testing/testing.h"
 #include "engine/system/shell.h"
 #include "tests/input/event_log.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const int DOWN = KEY_STATE_DOWN, UP = KEY_STATE_UP, BOTH = KEY_STATE_EITHER;
-const int SPACE = 57;
+const int SPACE = KEY_SPACE;
 
 std::vector<input_event> take_events(void)
 {
@@ -78,11 +79,11 @@ void key_press_and_release(void)
 
 	// and again with the right shift held
 	inject_and_wait({
-		{PLATFORM_INJECT_SDL_KEY, 229, 1, 0},
+		{PLATFORM_INJECT_KEY, KEY_RIGHT_SHIFT, 1, 0},
 		{PLATFORM_INJECT_KEY, SPACE, 1, 0},
 		{PLATFORM_INJECT_SDL_KEY, platform_get_sdl_scancode(SPACE), 1, 1},
 		{PLATFORM_INJECT_KEY, SPACE, 0, 0},
-		{PLATFORM_INJECT_SDL_KEY, 229, 0, 0},
+		{PLATFORM_INJECT_KEY, KEY_RIGHT_SHIFT, 0, 0},
 	});
 	process_events();
 }
@@ -107,14 +108,19 @@ struct sdl_key_case
 	const char *name;
 	int usage;
 	int scan_code;
+	int device_key;
 };
 
 void keys_by_position(void)
 {
 	initialise_input_devices(INPUT_MODE_DIRECT_INPUT);
 	const sdl_key_case cases[] = {
-		{"Q", 20, 16}, {"keypad enter", 88, 156}, {"up", 82, 200}, {"right control", 228, KEY_LEFT_CONTROL},
-		{"right alt", 230, KEY_LEFT_ALT}, {"pause", 72, 197},
+		{"Q", 20, KEY_Q, KEY_Q}, {"keypad enter", 88, KEY_NUMPAD_ENTER, KEY_NUMPAD_ENTER},
+		{"up", 82, KEY_UP_ARROW, KEY_UP_ARROW}, {"pause", 72, KEY_PAUSE, KEY_PAUSE},
+		{"left control", 224, KEY_LEFT_CONTROL, KEY_LEFT_CONTROL},
+		// the game's one control and alt, the keyboard's own key beside
+		{"right control", 228, KEY_LEFT_CONTROL, KEY_RIGHT_CONTROL},
+		{"right alt", 230, KEY_LEFT_ALT, KEY_RIGHT_ALT},
 	};
 	for (const sdl_key_case &c : cases)
 	{
@@ -123,6 +129,7 @@ void keys_by_position(void)
 		ASSERT_EQ(events.size(), 2u) << c.name;
 		EXPECT_EQ(events[0].type, INPUT_EVENT_KEY) << c.name;
 		EXPECT_EQ(events[0].key, c.scan_code) << c.name;
+		EXPECT_EQ(events[0].device_key, c.device_key) << c.name;
 		EXPECT_EQ(events[0].state, DOWN) << c.name;
 		EXPECT_EQ(events[1].key, c.scan_code) << c.name;
 		EXPECT_EQ(events[1].state, UP) << c.name;
@@ -137,6 +144,73 @@ TEST(Keyboard, KeysArriveAsScanCodes)
 	EXPECT_EQ(run_in_shell(keys_by_position), 0);
 }
 
+// Key sets as a person types on them: the right-hand shift, control and alt reach the
+// bindings that name them, and the left-hand bindings as the left-hand keys would.
+struct typed_case
+{
+	const char *name;
+	std::vector<test_binding> bindings;
+	std::vector<std::vector<int>> chords;   // keys pressed in order, let go in reverse
+	std::vector<logged_event> expected;
+};
+
+logged_event typed(int handler, int column, int key, int state)
+{
+	return {handler, column, key, state, 0, 0, 0};
+}
+
+void right_hand_modifiers(void)
+{
+	initialise_input_devices(INPUT_MODE_DIRECT_INPUT);
+	const std::vector<test_binding> developer_keys = {
+		{KEY_D, MODIFIER_RIGHT_CONTROL, DOWN, 1}, {KEY_D, MODIFIER_RIGHT_ALT, DOWN, 2},
+		{KEY_S, MODIFIER_RIGHT_SHIFT, DOWN, 3},
+	};
+	const typed_case cases[] = {
+		{"the developers' keys on the right-hand keys", developer_keys,
+			{{KEY_RIGHT_CONTROL, KEY_D}, {KEY_RIGHT_ALT, KEY_D}, {KEY_RIGHT_SHIFT, KEY_S}},
+			{typed(1, MODIFIER_RIGHT_CONTROL, KEY_D, DOWN), typed(2, MODIFIER_RIGHT_ALT, KEY_D, DOWN),
+				typed(3, MODIFIER_RIGHT_SHIFT, KEY_S, DOWN)}},
+		{"the left-hand keys do not reach them", developer_keys,
+			{{KEY_LEFT_CONTROL, KEY_D}, {KEY_LEFT_ALT, KEY_D}, {KEY_LEFT_SHIFT, KEY_S}, {KEY_D}}, {}},
+		{"a left-hand binding serves either hand", {{KEY_X, MODIFIER_LEFT_CONTROL, UP, 1}},
+			{{KEY_LEFT_CONTROL, KEY_X}, {KEY_RIGHT_CONTROL, KEY_X}},
+			{typed(1, MODIFIER_LEFT_CONTROL, KEY_X, UP), typed(1, MODIFIER_LEFT_CONTROL, KEY_X, UP)}},
+		{"each hand its own binding where both are bound",
+			{{KEY_A, MODIFIER_LEFT_SHIFT, DOWN, 1}, {KEY_A, MODIFIER_RIGHT_SHIFT, DOWN, 2}},
+			{{KEY_LEFT_SHIFT, KEY_A}, {KEY_RIGHT_SHIFT, KEY_A}},
+			{typed(1, MODIFIER_LEFT_SHIFT, KEY_A, DOWN), typed(2, MODIFIER_RIGHT_SHIFT, KEY_A, DOWN)}},
+		{"the right-hand control as a key of its own",
+			{{KEY_RIGHT_CONTROL, MODIFIER_RIGHT_CONTROL, BOTH, 1}, {KEY_LEFT_CONTROL, MODIFIER_LEFT_CONTROL, DOWN, 2}},
+			{{KEY_RIGHT_CONTROL}, {KEY_LEFT_CONTROL}},
+			{typed(1, MODIFIER_RIGHT_CONTROL, KEY_RIGHT_CONTROL, DOWN), typed(1, MODIFIER_RIGHT_CONTROL, KEY_RIGHT_CONTROL, UP),
+				typed(2, MODIFIER_LEFT_CONTROL, KEY_LEFT_CONTROL, DOWN)}},
+	};
+	for (const typed_case &c : cases)
+	{
+		initialise_events();
+		event_log.clear();
+		bind(c.bindings);
+		std::vector<platform_injected_input> inputs;
+		for (const std::vector<int> &chord : c.chords)
+		{
+			for (int key : chord)
+				inputs.push_back({PLATFORM_INJECT_KEY, key, 1, 0});
+			for (auto key = chord.rbegin(); key != chord.rend(); key++)
+				inputs.push_back({PLATFORM_INJECT_KEY, *key, 0, 0});
+		}
+		inject_and_wait(inputs);
+		process_events();
+		EXPECT_EQ(event_log, c.expected) << c.name;
+		EXPECT_EQ(modifier_mask, 0) << c.name;
+	}
+}
+
+TEST(Keyboard, KeySetsBindTheRightHandModifiersWhereTheyNameThem)
+{
+	EXPECT_EQ(run_in_shell(right_hand_modifiers), 0);
+}
+
 void many_keys_at_once(void)
 {
 	initialise_input_devices(INPUT_MODE_DIRECT_INPUT);
@@ -144,8 +218,8 @@ void many_keys_at_once(void)
 	std::vector<platform_injected_input> inputs;
 	for (int i = 0; i < 150; i++)
 	{
-		inputs.push_back({PLATFORM_INJECT_KEY, 16 + i % 10, 1, 0});
-		inputs.push_back({PLATFORM_INJECT_KEY, 16 + i % 10, 0, 0});
+		inputs.push_back({PLATFORM_INJECT_KEY, KEY_Q + i % 10, 1, 0});
+		inputs.push_back({PLATFORM_INJECT_KEY, KEY_Q + i % 10, 0, 0});
 	}
 	inject_and_wait(inputs);
 	std::vector<input_event> events = take_events();
@@ -153,7 +227,7 @@ void many_keys_at_once(void)
 	ASSERT_EQ(events.size(), (size_t)EVENT_QUEUE_SIZE);
 	for (size_t i = 0; i < events.size(); i++)
 	{
-		EXPECT_EQ(events[i].key, 16 + (int)(i / 2) % 10) << i;
+		EXPECT_EQ(events[i].key, KEY_Q + (int)(i / 2) % 10) << i;
 		EXPECT_EQ(events[i].state, i % 2 ? UP : DOWN) << i;
 	}
 }
@@ -175,7 +249,7 @@ void activation(void)
 
 	send_window_message(WM_ACTIVATE, 0, 0);
 	// nothing reaches the game while the window is inactive
-	platform_inject_key(30, 1);
+	platform_inject_key(KEY_A, 1);
 	platform_wait_for_injected_input();
 	EXPECT_EQ(get_number_of_pending_events(), 0);
 	EXPECT_EQ(check_key_down(SPACE), 0);
@@ -216,12 +290,12 @@ struct mouse_batch_case
 
 input_event move(int dx, int dy)
 {
-	return {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, (std::int16_t)dx, (std::int16_t)dy, 0, 0};
+	return {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, (std::int16_t)dx, (std::int16_t)dy, 0, 0, 0};
 }
 
 input_event button(int row, int state)
 {
-	return {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, (std::int16_t)state, (std::int16_t)row, 0, 0, 0, 0};
+	return {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, (std::int16_t)state, (std::int16_t)row, 0, 0, 0, 0, 0};
 }
 
 platform_injected_input motion(int dx, int dy)
@@ -322,10 +396,10 @@ void window_messages(void)
 	initialise_input_devices(INPUT_MODE_WINDOW_MESSAGES);
 	set_mouse_pointer_on();
 	inject_and_wait({
-		{PLATFORM_INJECT_SDL_KEY, 55, 1, 0},   // full stop
-		{PLATFORM_INJECT_SDL_KEY, 55, 1, 1},
-		{PLATFORM_INJECT_SDL_KEY, 55, 0, 0},
-		{PLATFORM_INJECT_SDL_KEY, 229, 1, 0},  // right shift: the window knows one shift
+		{PLATFORM_INJECT_KEY, KEY_FULL_STOP, 1, 0},
+		{PLATFORM_INJECT_SDL_KEY, platform_get_sdl_scancode(KEY_FULL_STOP), 1, 1},
+		{PLATFORM_INJECT_KEY, KEY_FULL_STOP, 0, 0},
+		{PLATFORM_INJECT_KEY, KEY_RIGHT_SHIFT, 1, 0},  // the window knows one shift
 		{PLATFORM_INJECT_MOUSE_POSITION, 100, 50, 0},
 		{PLATFORM_INJECT_MOUSE_POSITION, 90, 60, 0},
 		click(0, 1),
@@ -333,9 +407,9 @@ void window_messages(void)
 	});
 	std::vector<input_event> events = take_events();
 	ASSERT_EQ(events.size(), 7u);
-	EXPECT_EQ(events[0].key, 149);
+	EXPECT_EQ(events[0].key, KEY_STOP);
 	EXPECT_EQ(events[0].state, DOWN);
-	EXPECT_EQ(events[1].key, 149);
+	EXPECT_EQ(events[1].key, KEY_STOP);
 	EXPECT_EQ(events[1].state, UP);
 	EXPECT_EQ(events[2].key, KEY_LEFT_SHIFT);
 	EXPECT_EQ(events[3].dx, 100);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "tests/input/event_log.h"
 
 namespace {
@@ -13,11 +14,11 @@ namespace {
 // Each set binds one key of its own; the set-up runs are written down.
 std::vector<std::string> setups_run;
 
-void set_a(void) { setups_run.push_back("a"); set_event(30, 0, KEY_STATE_DOWN, log_event<1>); }
-void set_b(void) { setups_run.push_back("b"); set_event(48, 0, KEY_STATE_DOWN, log_event<2>); }
-void set_c(void) { setups_run.push_back("c"); set_event(46, 0, KEY_STATE_DOWN, log_event<3>); }
+void set_a(void) { setups_run.push_back("a"); set_event(KEY_A, 0, KEY_STATE_DOWN, log_event<1>); }
+void set_b(void) { setups_run.push_back("b"); set_event(KEY_B, 0, KEY_STATE_DOWN, log_event<2>); }
+void set_c(void) { setups_run.push_back("c"); set_event(KEY_C, 0, KEY_STATE_DOWN, log_event<3>); }
 // rebinds a's key
-void set_d(void) { setups_run.push_back("d"); set_event(30, 0, KEY_STATE_DOWN, log_event<4>); }
+void set_d(void) { setups_run.push_back("d"); set_event(KEY_A, 0, KEY_STATE_DOWN, log_event<4>); }
 
 // Which handler each of the keys 30 (a), 48 (b), 46 (c) has now; 0 none.
 std::vector<int> bound_handlers(void)
@@ -126,7 +127,7 @@ TEST_F(EventSetTest, KeysOfTheSetOnTopReachTheirHandlers)
 	push_event_overlay(set_d, "flight events");
 	EXPECT_STREQ(get_top_event_set_name(), "flight events");
 	event_log.clear();
-	queue_key_event(30, KEY_STATE_DOWN);
+	queue_key_event(KEY_A, KEY_STATE_DOWN);
 	process_events();
 	ASSERT_EQ(event_log.size(), 1u);
 	EXPECT_EQ(event_log[0].handler, 4);
@@ -134,8 +135,8 @@ TEST_F(EventSetTest, KeysOfTheSetOnTopReachTheirHandlers)
 	pop_event_set(set_d);
 	EXPECT_STREQ(get_top_event_set_name(), "ui events");
 	event_log.clear();
-	queue_key_event(30, KEY_STATE_UP);
-	queue_key_event(30, KEY_STATE_DOWN);
+	queue_key_event(KEY_A, KEY_STATE_UP);
+	queue_key_event(KEY_A, KEY_STATE_DOWN);
 	process_events();
 	ASSERT_EQ(event_log.size(), 1u);
 	EXPECT_EQ(event_log[0].handler, 1);

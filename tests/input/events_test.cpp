@@ -8,6 +8,7 @@
 #include "engine/input/events.h"
 #include "engine/input/keyboard.h"
 #include "engine/input/mouse.h"
+#include "engine/platform/scan_codes.h"
 #include "tests/input/event_log.h"
 #include "tests/support/test_support.h"
 
@@ -50,9 +51,9 @@ TEST_F(EventTest, RingKeepsTheFirst256AndDropsTheRest)
 	EXPECT_EQ(get_next_event(&event), 0);
 
 	// the ring wraps and goes on after the drain
-	queue_key_event(5, KEY_STATE_UP);
+	queue_key_event(KEY_4, KEY_STATE_UP);
 	ASSERT_EQ(get_next_event(&event), 1);
-	EXPECT_EQ(event.key, 5);
+	EXPECT_EQ(event.key, KEY_4);
 	EXPECT_EQ(event.state, KEY_STATE_UP);
 }
 
@@ -63,16 +64,17 @@ TEST_F(EventTest, QueuedEventsCarryOnlyTheirOwnFields)
 		input_event expected;
 	};
 	const ring_case cases[] = {
-		{[] { queue_key_event(30, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, 30, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
-		// one shift, one control, one alt
-		{[] { queue_key_event(KEY_RIGHT_SHIFT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_SHIFT, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
-		{[] { queue_key_event(KEY_RIGHT_CONTROL, KEY_STATE_UP); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_CONTROL, KEY_STATE_UP, 0, 0, 0, 0, 0}},
-		{[] { queue_key_event(KEY_RIGHT_ALT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_ALT, KEY_STATE_DOWN, 0, 0, 0, 0, 0}},
-		{[] { queue_mouse_button_event(MOUSE_RIGHT_BUTTON, KEY_STATE_DOWN); }, {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, KEY_STATE_DOWN, MOUSE_RIGHT_BUTTON, 0, 0, 0, 0}},
-		{[] { queue_mouse_move_event(-3, 7); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -3, 7, 0, 0}},
+		{[] { queue_key_event(KEY_A, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_A, KEY_STATE_DOWN, 0, 0, 0, 0, 0, KEY_A}},
+		// one shift, one control, one alt; the keyboard's own code kept beside
+		{[] { queue_key_event(KEY_RIGHT_SHIFT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_SHIFT, KEY_STATE_DOWN, 0, 0, 0, 0, 0, KEY_RIGHT_SHIFT}},
+		{[] { queue_key_event(KEY_RIGHT_CONTROL, KEY_STATE_UP); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_CONTROL, KEY_STATE_UP, 0, 0, 0, 0, 0, KEY_RIGHT_CONTROL}},
+		{[] { queue_key_event(KEY_RIGHT_ALT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_ALT, KEY_STATE_DOWN, 0, 0, 0, 0, 0, KEY_RIGHT_ALT}},
+		{[] { queue_key_event(KEY_LEFT_ALT, KEY_STATE_DOWN); }, {INPUT_EVENT_KEY, 0, 0, KEY_LEFT_ALT, KEY_STATE_DOWN, 0, 0, 0, 0, 0, KEY_LEFT_ALT}},
+		{[] { queue_mouse_button_event(MOUSE_RIGHT_BUTTON, KEY_STATE_DOWN); }, {INPUT_EVENT_MOUSE_BUTTON, 0, 0, 0, KEY_STATE_DOWN, MOUSE_RIGHT_BUTTON, 0, 0, 0, 0, 0}},
+		{[] { queue_mouse_move_event(-3, 7); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -3, 7, 0, 0, 0}},
 		// a huge movement keeps its direction
-		{[] { queue_mouse_move_event(-70000, 70000); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -32768, 32767, 0, 0}},
-		{[] { queue_joystick_button_event(3, 31, KEY_STATE_UP); }, {INPUT_EVENT_JOYSTICK_BUTTON, 0, 3, 0, KEY_STATE_UP, 296, 0, 0, 0, 0}},
+		{[] { queue_mouse_move_event(-70000, 70000); }, {INPUT_EVENT_MOUSE_MOVE, 0, 0, 0, 0, 0, -32768, 32767, 0, 0, 0}},
+		{[] { queue_joystick_button_event(3, 31, KEY_STATE_UP); }, {INPUT_EVENT_JOYSTICK_BUTTON, 0, 3, 0, KEY_STATE_UP, 296, 0, 0, 0, 0, 0}},
 	};
 	for (const ring_case &c : cases)
 	{
@@ -87,6 +89,7 @@ TEST_F(EventTest, QueuedEventsCarryOnlyTheirOwnFields)
 		EXPECT_EQ(event.button, c.expected.button);
 		EXPECT_EQ(event.dx, c.expected.dx);
 		EXPECT_EQ(event.dy, c.expected.dy);
+		EXPECT_EQ(event.device_key, c.expected.device_key);
 	}
 }
 
@@ -137,20 +140,20 @@ TEST_F(EventTest, BothThreadsCanAddWhileOneRemoves)
 TEST_F(EventTest, WaitingForAKeyTakesEverythingUpToItsPress)
 {
 	queue_mouse_move_event(1, 1);
-	queue_key_event(30, KEY_STATE_UP);
-	queue_key_event(31, KEY_STATE_DOWN);
-	queue_key_event(32, KEY_STATE_DOWN);
-	EXPECT_EQ(wait_for_any_key_press(), 31);
+	queue_key_event(KEY_A, KEY_STATE_UP);
+	queue_key_event(KEY_S, KEY_STATE_DOWN);
+	queue_key_event(KEY_D, KEY_STATE_DOWN);
+	EXPECT_EQ(wait_for_any_key_press(), KEY_S);
 	EXPECT_EQ(get_number_of_pending_events(), 1);
 
-	queue_key_event(4, KEY_STATE_DOWN);
-	queue_key_event(5, KEY_STATE_UP);
-	queue_key_event(5, KEY_STATE_DOWN);
-	queue_key_event(6, KEY_STATE_DOWN);
-	wait_for_key_press(5);
+	queue_key_event(KEY_3, KEY_STATE_DOWN);
+	queue_key_event(KEY_4, KEY_STATE_UP);
+	queue_key_event(KEY_4, KEY_STATE_DOWN);
+	queue_key_event(KEY_5, KEY_STATE_DOWN);
+	wait_for_key_press(KEY_4);
 	input_event event;
 	ASSERT_EQ(get_next_event(&event), 1);
-	EXPECT_EQ(event.key, 6);
+	EXPECT_EQ(event.key, KEY_5);
 }
 
 // ---- keys: firing rules and modifiers ----
@@ -190,7 +193,7 @@ void run_key_cases(const key_case (&cases)[N])
 	}
 }
 
-const int A = 30, B = 48;
+const int A = KEY_A, B = KEY_B;
 const int DOWN = KEY_STATE_DOWN, UP = KEY_STATE_UP, BOTH = KEY_STATE_EITHER;
 const int SHIFT = KEY_LEFT_SHIFT, CONTROL = KEY_LEFT_CONTROL, ALT = KEY_LEFT_ALT;
 
@@ -234,8 +237,8 @@ TEST_F(EventTest, ModifiersChooseTheColumn)
 			{{A, 0, DOWN, 1}, {A, MODIFIER_LEFT_SHIFT, DOWN, 2}},
 			{{SHIFT, DOWN}, {SHIFT, UP}, {A, DOWN}},
 			{key_fired(1, 0, A, DOWN)}},
-		{"right shift is left shift",
-			{{A, MODIFIER_LEFT_SHIFT, DOWN, 1}, {A, MODIFIER_RIGHT_SHIFT, DOWN, 2}},
+		{"right shift is left shift where nothing is bound to it",
+			{{A, MODIFIER_LEFT_SHIFT, DOWN, 1}},
 			{{KEY_RIGHT_SHIFT, DOWN}, {A, DOWN}},
 			{key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN)}},
 		{"two modifiers held: both columns",
@@ -246,6 +249,57 @@ TEST_F(EventTest, ModifiersChooseTheColumn)
 			{{SHIFT, MODIFIER_LEFT_SHIFT, BOTH, 1}, {SHIFT, 0, BOTH, 2}},
 			{{SHIFT, DOWN}, {SHIFT, UP}},
 			{key_fired(1, MODIFIER_LEFT_SHIFT, SHIFT, DOWN), key_fired(1, MODIFIER_LEFT_SHIFT, SHIFT, UP)}},
+	};
+	run_key_cases(cases);
+}
+
+TEST_F(EventTest, RightHandModifiersReachTheirOwnBindingsFirst)
+{
+	const int RIGHT_SHIFT = KEY_RIGHT_SHIFT, RIGHT_CONTROL = KEY_RIGHT_CONTROL, RIGHT_ALT = KEY_RIGHT_ALT;
+	const key_case cases[] = {
+		{"a binding in the right-hand column wins for the right-hand key, the left-hand one for the left",
+			{{A, MODIFIER_LEFT_SHIFT, DOWN, 1}, {A, MODIFIER_RIGHT_SHIFT, DOWN, 2}},
+			{{RIGHT_SHIFT, DOWN}, {A, DOWN}, {A, UP}, {RIGHT_SHIFT, UP}, {SHIFT, DOWN}, {A, DOWN}},
+			{key_fired(2, MODIFIER_RIGHT_SHIFT, A, DOWN), key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN)}},
+		{"a right-hand binding fires and lets go with its key",
+			{{A, MODIFIER_RIGHT_CONTROL, BOTH, 1}},
+			{{RIGHT_CONTROL, DOWN}, {A, DOWN}, {A, UP}, {RIGHT_CONTROL, UP}},
+			{key_fired(1, MODIFIER_RIGHT_CONTROL, A, DOWN), key_fired(1, MODIFIER_RIGHT_CONTROL, A, UP)}},
+		{"the left-hand key never reaches a right-hand binding",
+			{{A, MODIFIER_RIGHT_CONTROL, BOTH, 1}},
+			{{CONTROL, DOWN}, {A, DOWN}, {A, UP}, {CONTROL, UP}},
+			{}},
+		{"a key bound in column 0 does not fire while the right-hand control is held",
+			{{A, 0, BOTH, 1}},
+			{{RIGHT_CONTROL, DOWN}, {A, DOWN}},
+			{}},
+		{"letting go of the right-hand key first lets go of the keys held with it in either column",
+			{{A, MODIFIER_RIGHT_ALT, BOTH, 1}, {B, MODIFIER_LEFT_ALT, BOTH, 2}},
+			{{RIGHT_ALT, DOWN}, {A, DOWN}, {B, DOWN}, {RIGHT_ALT, UP}, {A, UP}, {B, UP}},
+			{key_fired(1, MODIFIER_RIGHT_ALT, A, DOWN), key_fired(2, MODIFIER_LEFT_ALT, B, DOWN),
+				key_fired(1, MODIFIER_RIGHT_ALT, ALT, UP), key_fired(2, MODIFIER_LEFT_ALT, ALT, UP)}},
+		{"with both shifts held, letting go of the right one keeps the shift",
+			{{A, MODIFIER_LEFT_SHIFT, BOTH, 1}},
+			{{SHIFT, DOWN}, {RIGHT_SHIFT, DOWN}, {A, DOWN}, {RIGHT_SHIFT, UP}, {A, UP}, {A, DOWN}},
+			{key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN), key_fired(1, MODIFIER_LEFT_SHIFT, A, UP),
+				key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN)}},
+		{"with both shifts held, letting go of the left one keeps the shift",
+			{{A, MODIFIER_LEFT_SHIFT, BOTH, 1}},
+			{{SHIFT, DOWN}, {RIGHT_SHIFT, DOWN}, {A, DOWN}, {SHIFT, UP}, {A, UP}, {A, DOWN}},
+			{key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN), key_fired(1, MODIFIER_LEFT_SHIFT, A, UP),
+				key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN)}},
+		{"the right-hand key's own row",
+			{{RIGHT_CONTROL, MODIFIER_RIGHT_CONTROL, BOTH, 1}, {CONTROL, MODIFIER_LEFT_CONTROL, BOTH, 2}},
+			{{RIGHT_CONTROL, DOWN}, {RIGHT_CONTROL, UP}},
+			{key_fired(1, MODIFIER_RIGHT_CONTROL, RIGHT_CONTROL, DOWN), key_fired(1, MODIFIER_RIGHT_CONTROL, RIGHT_CONTROL, UP)}},
+		{"the right-hand key reaches the left-hand key's row as the left-hand key",
+			{{CONTROL, MODIFIER_LEFT_CONTROL, BOTH, 2}},
+			{{RIGHT_CONTROL, DOWN}, {RIGHT_CONTROL, UP}},
+			{key_fired(2, MODIFIER_LEFT_CONTROL, CONTROL, DOWN), key_fired(2, MODIFIER_LEFT_CONTROL, CONTROL, UP)}},
+		{"right shift and left control held: both columns, shift's first",
+			{{A, MODIFIER_LEFT_SHIFT, DOWN, 1}, {A, MODIFIER_LEFT_CONTROL, DOWN, 2}},
+			{{CONTROL, DOWN}, {RIGHT_SHIFT, DOWN}, {A, DOWN}},
+			{key_fired(1, MODIFIER_LEFT_SHIFT, A, DOWN), key_fired(2, MODIFIER_LEFT_CONTROL, A, DOWN)}},
 	};
 	run_key_cases(cases);
 }
@@ -374,6 +428,10 @@ TEST_F(EventTest, MouseButtonsFireInTheFirstMatchingColumn)
 			{button_fired(2, L, DOWN)}, LEFT_BIT | (1 << MODIFIER_LEFT_SHIFT)},
 		{"a release stops at the first handler", {{L, 0, BOTH, 1}, {L, MODIFIER_LEFT_SHIFT, BOTH, 2}}, {{SHIFT, DOWN}}, L, UP,
 			{button_fired(1, L, UP)}, 1 << MODIFIER_LEFT_SHIFT},
+		{"with right control held its own column's binding first", {{L, MODIFIER_LEFT_CONTROL, DOWN, 1}, {L, MODIFIER_RIGHT_CONTROL, DOWN, 2}},
+			{{KEY_RIGHT_CONTROL, DOWN}}, L, DOWN, {button_fired(2, L, DOWN)}, LEFT_BIT | (1 << MODIFIER_RIGHT_CONTROL)},
+		{"with right control held the left-hand column's binding where it has none", {{L, MODIFIER_LEFT_CONTROL, DOWN, 1}},
+			{{KEY_RIGHT_CONTROL, DOWN}}, L, DOWN, {button_fired(1, L, DOWN)}, LEFT_BIT | (1 << MODIFIER_RIGHT_CONTROL)},
 	};
 	for (const mouse_button_case &c : cases)
 	{
@@ -423,6 +481,11 @@ TEST_F(EventTest, MouseMovesGoToTheirDirectionRows)
 		{"only the lowest column is tried", {{ANY, MODIFIER_MOUSE_LEFT_BUTTON, 0, 3}},
 			(1 << MODIFIER_LEFT_CONTROL) | (1 << MODIFIER_MOUSE_LEFT_BUTTON), 1, 1, {}},
 		{"a held button's column", {{RIGHT, MODIFIER_MOUSE_RIGHT_BUTTON, 0, 2}}, 1 << MODIFIER_MOUSE_RIGHT_BUTTON, 1, 0, {2}},
+		{"a right-hand modifier moves in the left-hand column", {{ANY, MODIFIER_LEFT_CONTROL, 0, 2}}, 1 << MODIFIER_RIGHT_CONTROL, 1, 1, {2}},
+		{"and in its own column where that is bound", {{ANY, MODIFIER_LEFT_CONTROL, 0, 2}, {ANY, MODIFIER_RIGHT_CONTROL, 0, 3}},
+			1 << MODIFIER_RIGHT_CONTROL, 1, 1, {3}},
+		{"right shift with left control: the shift's column is the lowest", {{ANY, MODIFIER_LEFT_SHIFT, 0, 1}, {ANY, MODIFIER_LEFT_CONTROL, 0, 2}},
+			(1 << MODIFIER_RIGHT_SHIFT) | (1 << MODIFIER_LEFT_CONTROL), 1, 1, {1}},
 	};
 	for (const mouse_move_case &c : cases)
 	{

@@ -9,6 +9,7 @@
 #include "engine/input/key_chars.h"
 #include "engine/input/keyboard.h"
 #include "engine/input/mouse.h"
+#include "engine/platform/scan_codes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -50,16 +51,19 @@ const int DOWN = KEY_STATE_DOWN, UP = KEY_STATE_UP;
 TEST(TextEntry, KeysBecomeCharactersUntilEnterEscapeOrAClick)
 {
 	const text_case cases[] = {
-		{"unshifted letters are lower case", {{35, DOWN}, {35, UP}, {23, DOWN}, {23, UP}}, "hi", ""},
-		{"shifted letters are capitals", {{42, DOWN}, {35, DOWN}, {35, UP}, {42, UP}, {23, DOWN}}, "Hi", ""},
-		{"right shift too", {{54, DOWN}, {30, DOWN}}, "A", ""},
-		{"minus shifted or not", {{12, DOWN}, {12, UP}, {42, DOWN}, {12, DOWN}}, "--", ""},
-		{"digits and space", {{2, DOWN}, {2, UP}, {57, DOWN}, {57, UP}, {11, DOWN}}, "1 0", ""},
-		{"the shift key gives nothing", {{42, DOWN}, {42, UP}}, "", ""},
-		{"a held key types once", {{30, DOWN}, {30, DOWN}, {30, UP}}, "a", ""},
-		{"control gives nothing", {{29, DOWN}, {30, DOWN}}, "", ""},
-		{"enter ends the entry", {{30, DOWN}, {28, DOWN}, {31, DOWN}}, "a", "end 28"},
-		{"escape aborts it", {{30, DOWN}, {1, DOWN}, {31, DOWN}}, "a", "abort 1"},
+		{"unshifted letters are lower case", {{KEY_H, DOWN}, {KEY_H, UP}, {KEY_I, DOWN}, {KEY_I, UP}}, "hi", ""},
+		{"shifted letters are capitals", {{KEY_LEFT_SHIFT, DOWN}, {KEY_H, DOWN}, {KEY_H, UP}, {KEY_LEFT_SHIFT, UP}, {KEY_I, DOWN}}, "Hi", ""},
+		{"right shift too", {{KEY_RIGHT_SHIFT, DOWN}, {KEY_A, DOWN}}, "A", ""},
+		{"both shifts, one let go", {{KEY_LEFT_SHIFT, DOWN}, {KEY_RIGHT_SHIFT, DOWN}, {KEY_A, DOWN}, {KEY_A, UP},
+			{KEY_LEFT_SHIFT, UP}, {KEY_B, DOWN}}, "AB", ""},
+		{"minus shifted or not", {{KEY_MINUS, DOWN}, {KEY_MINUS, UP}, {KEY_LEFT_SHIFT, DOWN}, {KEY_MINUS, DOWN}}, "--", ""},
+		{"digits and space", {{KEY_1, DOWN}, {KEY_1, UP}, {KEY_SPACE, DOWN}, {KEY_SPACE, UP}, {KEY_0, DOWN}}, "1 0", ""},
+		{"the shift key gives nothing", {{KEY_LEFT_SHIFT, DOWN}, {KEY_LEFT_SHIFT, UP}, {KEY_RIGHT_SHIFT, DOWN}}, "", ""},
+		{"a held key types once", {{KEY_A, DOWN}, {KEY_A, DOWN}, {KEY_A, UP}}, "a", ""},
+		{"control gives nothing", {{KEY_LEFT_CONTROL, DOWN}, {KEY_A, DOWN}}, "", ""},
+		{"right control neither", {{KEY_RIGHT_CONTROL, DOWN}, {KEY_A, DOWN}}, "", ""},
+		{"enter ends the entry", {{KEY_A, DOWN}, {KEY_ENTER, DOWN}, {KEY_S, DOWN}}, "a", "end 28"},
+		{"escape aborts it", {{KEY_A, DOWN}, {KEY_ESCAPE, DOWN}, {KEY_S, DOWN}}, "a", "abort 1"},
 		{"a left click ends it", {{MOUSE_LEFT_BUTTON, DOWN}}, "", "end 0"},
 		{"a right click ends it", {{MOUSE_RIGHT_BUTTON, DOWN}}, "", "end 0"},
 	};
@@ -104,7 +108,7 @@ TEST(TextEntry, TheCallbacksAreClearedWhenItEnds)
 	finished.clear();
 	set_alpha_event_functions(type_character, end_entry, abort_entry);
 	push_event_set(set_alpha_events, "mesage input events");
-	queue_key_event(28, DOWN);
+	queue_key_event(KEY_ENTER, DOWN);
 	process_events();
 	EXPECT_EQ(finished, "end 28");
 	EXPECT_FATAL(push_event_set(set_alpha_events, "mesage input events"), "ERROR: Alpha event function not setup");
@@ -127,13 +131,19 @@ TEST(KeyCharacters, ScanCodesGiveTheirCharacters)
 {
 	initialise_key_character_table();
 	const struct { int scan_code; int character; } cases[] = {
-		{1, 27}, {2, '1'}, {10, '9'}, {11, '0'}, {12, '-'}, {13, '='}, {14, 8}, {15, 9},
-		{16, 'Q'}, {25, 'P'}, {26, '['}, {27, ']'}, {28, 13}, {30, 'A'}, {38, 'L'}, {39, ';'},
-		{40, '\''}, {41, '`'}, {43, '\\'}, {44, 'Z'}, {50, 'M'}, {51, ','}, {52, '.'}, {53, '/'},
-		{55, '*'}, {57, ' '}, {71, '7'}, {74, '-'}, {78, '+'}, {82, '0'}, {83, '.'},
-		{141, '='}, {144, '~'}, {146, ':'}, {147, '_'}, {149, '.'}, {181, '/'},
+		{KEY_ESCAPE, 27}, {KEY_1, '1'}, {KEY_9, '9'}, {KEY_0, '0'}, {KEY_MINUS, '-'},
+		{KEY_EQUALS, '='}, {KEY_BACKSPACE, 8}, {KEY_TAB, 9},
+		{KEY_Q, 'Q'}, {KEY_P, 'P'}, {KEY_LEFT_BRACKET, '['}, {KEY_RIGHT_BRACKET, ']'},
+		{KEY_ENTER, 13}, {KEY_A, 'A'}, {KEY_L, 'L'}, {KEY_SEMICOLON, ';'},
+		{KEY_APOSTROPHE, '\''}, {KEY_GRAVE, '`'}, {KEY_BACKSLASH, '\\'}, {KEY_Z, 'Z'}, {KEY_M, 'M'},
+		{KEY_COMMA, ','}, {KEY_FULL_STOP, '.'}, {KEY_SLASH, '/'},
+		{KEY_NUMPAD_MULTIPLY, '*'}, {KEY_SPACE, ' '}, {KEY_NUMPAD_7, '7'}, {KEY_NUMPAD_MINUS, '-'},
+		{KEY_NUMPAD_PLUS, '+'}, {KEY_NUMPAD_0, '0'}, {KEY_NUMPAD_FULL_STOP, '.'},
+		{KEY_NUMPAD_EQUALS, '='}, {KEY_PREVIOUS_TRACK, '~'}, {KEY_COLON, ':'}, {KEY_UNDERLINE, '_'},
+		{KEY_STOP, '.'}, {KEY_NUMPAD_DIVIDE, '/'},
 		// everything else stands for itself
-		{0, 0}, {29, 29}, {42, 42}, {56, 56}, {84, 84}, {145, 145}, {200, 200}, {255, 255},
+		{0, 0}, {KEY_LEFT_CONTROL, 29}, {KEY_LEFT_SHIFT, 42}, {KEY_LEFT_ALT, 56}, {84, 84},
+		{145, 145}, {KEY_UP_ARROW, 200}, {255, 255},
 		// outside the table
 		{-1, 0}, {256, 0},
 	};
@@ -144,7 +154,8 @@ TEST(KeyCharacters, ScanCodesGiveTheirCharacters)
 TEST(KeyCharacters, CharactersGiveTheFirstScanCode)
 {
 	const struct { int character; int scan_code; } cases[] = {
-		{'A', 30}, {'1', 2}, {'.', 52}, {'-', 12}, {'/', 53}, {' ', 57}, {'a', 97}, {13, 28}, {27, 1},
+		{'A', KEY_A}, {'1', KEY_1}, {'.', KEY_FULL_STOP}, {'-', KEY_MINUS}, {'/', KEY_SLASH},
+		{' ', KEY_SPACE}, {'a', 97}, {13, KEY_ENTER}, {27, KEY_ESCAPE},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(get_key_scan_code(c.character), c.scan_code) << c.character;
@@ -153,9 +164,12 @@ TEST(KeyCharacters, CharactersGiveTheFirstScanCode)
 TEST(KeyCharacters, WindowVirtualKeysMapToScanCodes)
 {
 	const struct { int virtual_key; int scan_code; } cases[] = {
-		{8, 14}, {13, 28}, {16, 42}, {27, 1}, {32, 57}, {37, 203}, {48, 11}, {49, 2}, {57, 10},
-		{65, 30}, {90, 44}, {96, 82}, {111, 181}, {112, 59}, {121, 68}, {122, 87}, {126, 102},
-		{163, 157}, {165, 184}, {190, 149}, {219, 26}, {221, 27},
+		{8, KEY_BACKSPACE}, {13, KEY_ENTER}, {16, KEY_LEFT_SHIFT}, {27, KEY_ESCAPE},
+		{32, KEY_SPACE}, {37, KEY_LEFT_ARROW}, {48, KEY_0}, {49, KEY_1}, {57, KEY_9},
+		{65, KEY_A}, {90, KEY_Z}, {96, KEY_NUMPAD_0}, {111, KEY_NUMPAD_DIVIDE}, {112, KEY_F1},
+		{121, KEY_F10}, {122, KEY_F11}, {126, KEY_F15},
+		{163, KEY_RIGHT_CONTROL}, {165, KEY_RIGHT_ALT}, {190, KEY_STOP}, {219, KEY_LEFT_BRACKET},
+		{221, KEY_RIGHT_BRACKET},
 		// keys the table does not list
 		{0, 0}, {91, 0}, {186, 0}, {255, 0},
 	};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/testing/testing.h"
 #include "tests/support/platform/platform_test_support.h"
 
 namespace {
@@ -54,11 +55,12 @@ void run_with_window_loop(Body body)
 	EXPECT_EQ(platform_run_message_loop(), 0);
 	driver.join();
 	platform_shutdown_window();
+	platform_reset_window_thread();
 }
 
-// First: no test before it has opened a window in this process.
 TEST(window_thread, without_a_window_loop_a_call_runs_on_the_caller)
 {
+	platform_reset_window_thread();
 	numbered_call call = {3, 4, true};
 	EXPECT_EQ(platform_run_on_window_thread(answer_call, &call), 3000004);
 	EXPECT_FALSE(call.on_window_thread);
@@ -97,8 +99,8 @@ TEST(window_thread, a_call_inside_a_call_runs_at_once_and_posts_arrive_in_order)
 		nested = platform_run_on_window_thread(call_inside_call, nullptr);
 		for (int i = 0; i < 5; i++)
 			platform_post_to_window_thread([](void *p) {
-				static int next = 0;
-				static_cast<std::vector<int> *>(p)->push_back(next++);
+				std::vector<int> *v = static_cast<std::vector<int> *>(p);
+				v->push_back((int)v->size());
 			}, &posted);
 		// a call queues behind the posts before it
 		platform_run_on_window_thread([](void *) -> std::int64_t { return 0; }, nullptr);

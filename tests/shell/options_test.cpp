@@ -33,12 +33,14 @@ struct options_fixture : ::testing::Test
 {
 	void SetUp() override
 	{
+		set_comms_options_function(apply_comms_options);
 		reset_command_line_options();
 		set_global_options_defaults();
 		unsetenv("FALXON_DRASK");
 	}
 	void TearDown() override
 	{
+		set_comms_options_function(nullptr);
 		reset_command_line_options();
 		unsetenv("FALXON_DRASK");
 	}
@@ -180,6 +182,26 @@ TEST_F(options_fixture, OptionsReachTheGlobalOptionsRecord)
 	reset_command_line_options();
 	parse_words({"vn:300", "vn"});
 	EXPECT_EQ(command_line_version_number, 300);   // given alone it keeps its value
+}
+
+// The options lie below the comms protocol: without its function the comms rows only
+// store their values, and the protocol keeps its own.
+TEST_F(options_fixture, CommsRowsWithoutTheCommsFunctionOnlyStore)
+{
+	parse_words({"cpds:512", "cto:120", "crl:10"});
+	set_comms_options_function(nullptr);
+	parse_words({"cpds:1024", "cto:30", "crl:4"});
+	EXPECT_EQ(command_line_comms_packet_data_size, 1024);
+	EXPECT_EQ(command_line_comms_timeout, 30);
+	EXPECT_EQ(comms_packet_data_size, 512);
+	EXPECT_EQ(comms_timeout, 120);
+	EXPECT_EQ(comms_rerequest_limit, 10);
+
+	set_comms_options_function(apply_comms_options);
+	parse_words({"cpds:2048"});
+	EXPECT_EQ(comms_packet_data_size, 2048);
+	EXPECT_EQ(comms_timeout, 30);   // every comms setting follows its option
+	parse_words({"cpds:512", "cto:120", "crl:10"});
 }
 
 TEST_F(options_fixture, CommandLineWinsOverEnvironment)

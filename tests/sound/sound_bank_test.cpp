@@ -101,7 +101,7 @@ struct bank_fixture : sound_installation
 		deinitialise_game_sound();
 		deinitialise_sound_system();
 		platform_set_audio_without_device(false);
-		no_sound = 0;
+		reset_game_sound();
 		sound_installation::TearDown();
 	}
 	void write_all_samples(int salt = 0)

@@ -45,6 +45,7 @@ struct terrain_draw_test : terrain_fixture
 		terrain_fixture::SetUp();
 		target_colour.assign((std::size_t)width * height, 0);
 		target_depth.assign((std::size_t)width * height, 0xffff);
+		reset_d3d_device();
 		set_d3d_render_target_function(give_target);
 		ASSERT_EQ(create_d3d_device(), 1);
 		create_d3d_vertex_buffers();
@@ -73,7 +74,7 @@ struct terrain_draw_test : terrain_fixture
 	void TearDown() override
 	{
 		destroy_3d_environment(environment);
-		deinitialise_d3d_device();
+		reset_d3d_device();
 		terrain_fixture::TearDown();
 	}
 

@@ -269,11 +269,4 @@ TEST_F(terrain_elevation_test, loading_a_terrain_forgets_the_shared_record)
 	EXPECT_NEAR(get_terrain_elevation(100.0f, 100.0f, nullptr), plane_height(100.0f - 1024.0f, 100.0f - 1024.0f), 0.01f);
 }
 
-TEST_F(terrain_elevation_test, profiling_queries_every_sector)
-{
-	load(make_sloped_map());
-	profile_terrain_elevation(4);
-	SUCCEED();
-}
-
 }  // namespace

@@ -29,6 +29,7 @@ struct DrawTest : texture_fixture
 	void SetUp() override
 	{
 		texture_fixture::SetUp();
+		reset_d3d_device();
 		set_d3d_render_target_function(give_target);
 		ASSERT_EQ(create_d3d_device(), 1);
 		create_d3d_vertex_buffers();
@@ -37,7 +38,7 @@ struct DrawTest : texture_fixture
 	}
 	void TearDown() override
 	{
-		deinitialise_d3d_device();
+		reset_d3d_device();
 		texture_fixture::TearDown();
 	}
 

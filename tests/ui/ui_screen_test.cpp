@@ -15,6 +15,7 @@
 #include "engine/platform/display.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/platform/testing/testing.h"
 #include "engine/system/shell.h"
 #include "engine/system/memory.h"
@@ -172,7 +173,7 @@ void script(void)
 			page_scroll_after_drag = objects.page->data->virtual_y;
 			click_at(60, 268);                                                    // Name: the field takes the keys
 			break;
-		case 9: type_keys({25, 23, 38, 24, 20, 14, 20, 28}); break;               // p i l o t backspace t return
+		case 9: type_keys({KEY_P, KEY_I, KEY_L, KEY_O, KEY_T, KEY_BACKSPACE, KEY_T, KEY_ENTER}); break;
 		case 10:
 			inject({{PLATFORM_INJECT_MOUSE_POSITION, 262, 305, 0}, {PLATFORM_INJECT_MOUSE_BUTTON, 0, 1, 0},
 				{PLATFORM_INJECT_MOUSE_POSITION, 266, 307, 0}, {PLATFORM_INJECT_MOUSE_BUTTON, 0, 0, 0}});
@@ -223,6 +224,9 @@ TEST(ui_screen_test, every_type_driven_by_injected_mouse_and_keys)
 	ASSERT_TRUE(fonts.ok) << fonts.error;
 	sheet = &fonts.converted.at("ARIAL15W");
 	highlighted_sheet = &fonts.converted.at("ARIAL15Y");
+	for (auto *seen : {&fire_notifications, &radio_notifications, &toggle_notifications, &list_notifications})
+		seen->clear();
+	names_entered.clear();
 	ASSERT_EQ(run_in_shell(run_test_screen), 0);
 	const screen_objects &s = objects;
 	EXPECT_EQ(fire_notifications, (std::vector<notification_record>{{s.fire, 2}, {s.fire, 1}, {s.fire, 2}, {s.fire, 0}}));

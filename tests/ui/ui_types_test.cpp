@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/key_chars.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/timing.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
@@ -231,7 +232,7 @@ TEST_F(text_input_test, typing_and_backspace_edit_the_text)
 	EXPECT_STREQ(get_top_event_set_name(), "input events");
 	type("Pilot");
 	EXPECT_EQ(text(), "Pilot");
-	int backspace = get_key_character(UI_BACKSPACE_SCAN_CODE);
+	int backspace = get_key_character(KEY_BACKSPACE);
 	ui_text_input_character(backspace);
 	EXPECT_EQ(text(), "Pilo");
 	for (int i = 0; i < 6; i++)
@@ -245,7 +246,7 @@ TEST_F(text_input_test, typing_stops_at_the_length_backspace_works_on)
 	EXPECT_EQ(text().size(), (size_t)UI_TEXT_INPUT_MAX_LENGTH);
 	// a longer text set by the program: backspace still keeps 126
 	set_ui_object_text(input, std::string(200, 'b').c_str());
-	ui_text_input_character(get_key_character(UI_BACKSPACE_SCAN_CODE));
+	ui_text_input_character(get_key_character(KEY_BACKSPACE));
 	EXPECT_EQ(text(), std::string(126, 'b'));
 }
 
@@ -253,7 +254,7 @@ TEST_F(text_input_test, return_hands_over_the_text_then_empties_the_field)
 {
 	texts_seen.clear();
 	type("Ace");
-	ui_text_input_end(KEY_RETURN);
+	ui_text_input_end(KEY_ENTER);
 	EXPECT_EQ(texts_seen, (std::vector<std::string>{"Ace"}));
 	EXPECT_EQ(text(), "");
 	EXPECT_EQ(get_ui_object_state(input), 0);
@@ -273,19 +274,19 @@ TEST_F(text_input_test, a_long_text_scrolls_to_keep_its_end_in_view)
 	float width = (float)(32 * test_glyph_width('A'));
 	EXPECT_EQ(input->data->virtual_x, -(width - (100 - 20)));
 	for (int i = 0; i < 32; i++)
-		ui_text_input_character(get_key_character(UI_BACKSPACE_SCAN_CODE));
+		ui_text_input_character(get_key_character(KEY_BACKSPACE));
 	EXPECT_EQ(input->data->virtual_x, 0.0f);
 }
 
 TEST_F(text_input_test, keys_reach_the_field_through_the_event_set)
 {
 	type("x");
-	queue_key_event(31, KEY_STATE_DOWN);   // s
-	queue_key_event(31, KEY_STATE_UP);
+	queue_key_event(KEY_S, KEY_STATE_DOWN);
+	queue_key_event(KEY_S, KEY_STATE_UP);
 	process_events();
 	EXPECT_EQ(text(), "xs");
 	texts_seen.clear();
-	queue_key_event(KEY_RETURN, KEY_STATE_DOWN);
+	queue_key_event(KEY_ENTER, KEY_STATE_DOWN);
 	process_events();
 	EXPECT_EQ(texts_seen, (std::vector<std::string>{"xs"}));
 	EXPECT_NE(std::string(get_top_event_set_name() ? get_top_event_set_name() : ""), "input events");

@@ -1,5 +1,6 @@
-// The pixel pipeline's spans, compiled once per instruction set (raster_span.cpp and
-// raster_span_avx2.cpp) after the standard headers; every copy makes the same pixels.
+// The pixel pipeline's spans, compiled once per instruction set after the standard
+// headers; every copy makes the same pixels. raster_span_instances.h makes the instances,
+// a share of them in each file; raster_span.cpp and raster_span_avx2.cpp use the rest.
 
 #define RASTER_INLINE inline __attribute__((always_inline))
 #define RASTER_LAMBDA_INLINE __attribute__((always_inline))
@@ -315,7 +316,8 @@ RASTER_INLINE raster_level_choice choose_level(const raster_state &st, const ras
 	return c;
 }
 
-sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
+// Not every file that includes the body makes spans that use this one or make_flat_colours.
+[[maybe_unused]] sampler make_sampler(const raster_state &st, const raster_texture *t, int level, int filter)
 {
 	const raster_texture_level &l = t->levels[level];
 	// Bits to hold any column: the log2 of a power-of-two width.
@@ -440,7 +442,7 @@ struct flat_colours
 	int r, g, b, a, sr, sg, sb, fog;
 };
 
-flat_colours make_flat_colours(std::uint32_t diffuse, std::uint32_t specular)
+[[maybe_unused]] flat_colours make_flat_colours(std::uint32_t diffuse, std::uint32_t specular)
 {
 	return flat_colours{(int)((diffuse >> 16) & 255), (int)((diffuse >> 8) & 255), (int)(diffuse & 255), (int)(diffuse >> 24),
 		(int)((specular >> 16) & 255), (int)((specular >> 8) & 255), (int)(specular & 255), (int)(specular >> 24)};
@@ -2526,8 +2528,8 @@ using row_walk = raster_row_pairs;
 #endif
 
 // A triangle's rows in a tile with its walk built for this file's instructions, out of the
-// runs' code: every run calls one copy.
-__attribute__((noinline, flatten)) int walked_rows(const raster_tile_context &tile, const raster_row_clip &clip, const raster_triangle_setup &s,
+// runs' code: every run calls one copy. (Files without instances have no runs.)
+[[maybe_unused]] __attribute__((noinline, flatten)) int walked_rows(const raster_tile_context &tile, const raster_row_clip &clip, const raster_triangle_setup &s,
 	raster_row_extent *rows, int &y_first, int &y_end)
 {
 #if defined(RASTER_SPANS_AVX2)
@@ -2607,75 +2609,9 @@ int draw_affine_run(const raster_tile_context &tile, const raster_state_block &b
 	return i;
 }
 
-// The table of spans: [texel kind][gouraud][fog][blend][depth test].
-template <int TEX, bool GOURAUD, bool FOG, int BLEND>
-raster_span_functions pick_z(bool z_test)
-{
-	if (z_test)
-		return {draw_rows<TEX, GOURAUD, FOG, BLEND, true>, draw_affine_run<TEX, GOURAUD, FOG, BLEND, true>};
-	return {draw_rows<TEX, GOURAUD, FOG, BLEND, false>, draw_affine_run<TEX, GOURAUD, FOG, BLEND, false>};
-}
-
-template <int TEX, bool GOURAUD, bool FOG>
-raster_span_functions pick_blend(int blend, bool z_test)
-{
-	switch (blend)
-	{
-		case RASTER_BLEND_OFF: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_OFF>(z_test);
-		case RASTER_BLEND_SRCALPHA_INVSRCALPHA: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_SRCALPHA_INVSRCALPHA>(z_test);
-		default: return pick_z<TEX, GOURAUD, FOG, RASTER_BLEND_ONE_ONE>(z_test);
-	}
-}
-
-template <int TEX, bool GOURAUD>
-raster_span_functions pick_fog(bool fog, int blend, bool z_test)
-{
-	return fog ? pick_blend<TEX, GOURAUD, true>(blend, z_test) : pick_blend<TEX, GOURAUD, false>(blend, z_test);
-}
-
 template <bool FOG, int BLEND>
 void write_fragment(const pixel_constants &k, std::uint16_t *out, int dither, bool textured, std::uint32_t texel, const raster_fragment &f)
 {
 	write_pixel<FOG, BLEND>(k, out, dither, textured, texel, f.r, f.g, f.b, f.a, f.sr, f.sg, f.sb, f.fog);
-}
-}
-
-namespace
-{
-// The kind of texel reads a block's spans make: 0 none, 1 the general sampler, 2 point
-// samples of a wrapped power-of-two texture, 3 bilinear ones, 4 and 5 (tri)linear clamped
-// or wrapped.
-int span_texel_kind(const raster_state_block &block)
-{
-	if (!(block.texture_colour || block.texture_alpha))
-		return 0;
-	const raster_state &st = block.state;
-	const raster_texture_level &l = st.texture->levels[0];
-	// Every level of a power-of-two texture is one too; one filter and one level a pixel.
-	bool one_filter = st.mag_filter == st.min_filter && (st.mip_filter != RASTER_MIP_FILTER_LINEAR || st.texture->level_count == 1);
-	bool wrapped = st.address_u == RASTER_ADDRESS_WRAP && st.address_v == RASTER_ADDRESS_WRAP && l.width_mask >= 0 && l.height_mask >= 0;
-	bool clamped = st.address_u == RASTER_ADDRESS_CLAMP && st.address_v == RASTER_ADDRESS_CLAMP;
-	if (one_filter && wrapped)
-		return st.mag_filter == RASTER_FILTER_POINT ? 2 : 3;
-	if (st.mag_filter == RASTER_FILTER_LINEAR && st.min_filter == RASTER_FILTER_LINEAR && (wrapped || clamped))
-		return wrapped ? 5 : 4;   // (tri)linear: the ground and everything on it; sprites and the sun
-	return 1;
-}
-
-raster_span_functions select_spans(const raster_state_block &block)
-{
-	bool gouraud = block.state.shade == RASTER_SHADE_GOURAUD;
-	bool fog = block.state.fog_enable;
-	int blend = block.state.blend;
-	bool z = block.z_mode != 0;
-	switch (span_texel_kind(block))
-	{
-		case 0: return gouraud ? pick_fog<0, true>(fog, blend, z) : pick_fog<0, false>(fog, blend, z);
-		case 1: return gouraud ? pick_fog<1, true>(fog, blend, z) : pick_fog<1, false>(fog, blend, z);
-		case 2: return gouraud ? pick_fog<2, true>(fog, blend, z) : pick_fog<2, false>(fog, blend, z);
-		case 3: return gouraud ? pick_fog<3, true>(fog, blend, z) : pick_fog<3, false>(fog, blend, z);
-		case 4: return gouraud ? pick_fog<4, true>(fog, blend, z) : pick_fog<4, false>(fog, blend, z);
-		default: return gouraud ? pick_fog<5, true>(fog, blend, z) : pick_fog<5, false>(fog, blend, z);
-	}
 }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
 
 namespace {
 
@@ -184,13 +185,22 @@ bool play_command(const std::string &line, int timeout_seconds)
 	}
 	if (command == "key" || command == "button")
 	{
-		int code, down;
-		if (!(words >> code >> down) || code < 0 || code > 255)
+		std::string name;
+		int down;
+		if (!(words >> name >> down))
+			return false;
+		char *end = nullptr;
+		long code = std::strtol(name.c_str(), &end, 10);
+		if (command == "key" && (end == name.c_str() || *end != 0))
+			code = get_named_scan_code(name.c_str());
+		else if (end == name.c_str() || *end != 0)
+			return false;
+		if (code < 0 || code > 255)
 			return false;
 		if (command == "key")
-			platform_inject_key(code, down != 0);
+			platform_inject_key((int)code, down != 0);
 		else
-			platform_inject_mouse_button(code, down != 0);
+			platform_inject_mouse_button((int)code, down != 0);
 		return true;
 	}
 	if (command == "move")

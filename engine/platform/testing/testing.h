@@ -63,6 +63,12 @@ bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeou
 // The next display mode set fails, as a mode the system refuses would.
 void platform_set_display_mode_failure(bool fail);
 
+// ---- the window thread ----
+
+// After platform_shutdown_window: back to a process that never had a window, so that the
+// next call runs on its caller again and any thread may open the next window.
+void platform_reset_window_thread(void);
+
 // ---- the input script: a whole program driven as a person would ----
 // When the environment variable FXDRASK_INPUT_SCRIPT names a file, a platform thread
 // plays it through the input injection hooks once the window exists, with frame
@@ -75,7 +81,8 @@ void platform_set_display_mode_failure(bool fail);
 //   part X Y W H PATH   the same for the rectangle X, Y, W x H of that picture, placed
 //                       at the frame's top left corner: a screen whose objects cover the
 //                       rest of its picture
-//   key SCAN 1|0        a key down or up (scan code)
+//   key KEY 1|0         a key down or up: its name (KEY_SPACE, engine/platform/scan_codes.h)
+//                       or its scan code
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
 //   settle              wait until the window thread has turned the input into events

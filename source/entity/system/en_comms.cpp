@@ -4,7 +4,7 @@
 #include "source/entity/system/en_comms.h"
 
 #include "engine/system/fatal.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"

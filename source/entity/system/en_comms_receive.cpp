@@ -11,7 +11,7 @@
 
 #include "engine/dplay/dplay.h"
 #include "engine/system/memory.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"

@@ -6,7 +6,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"

@@ -16,7 +16,7 @@
 // otherwise transmits the change as a request.
 
 #include "engine/maths/maths.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_arguments.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_list.h"

@@ -8,7 +8,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"
@@ -40,6 +40,14 @@ void push_on_chain(entity **head, entity *en)
 		(*head)->pred = en;
 	en->pred = nullptr;
 	*head = en;
+}
+
+// What points into the array is gone with its records.
+void forget_entity_pointers(void)
+{
+	session_entity = nullptr;
+	update_entity = nullptr;
+	next_update_entity = nullptr;
 }
 
 void unlink_from_chain(entity **head, entity *en)
@@ -74,6 +82,7 @@ void reset_entity_array(void)
 	}
 	first_free_entity = number_of_entities > 0 ? &entities[0] : nullptr;
 	first_used_entity = nullptr;
+	forget_entity_pointers();
 }
 
 void deinitialise_entity_array(void)
@@ -83,6 +92,7 @@ void deinitialise_entity_array(void)
 	number_of_entities = 0;
 	first_free_entity = nullptr;
 	first_used_entity = nullptr;
+	forget_entity_pointers();
 }
 
 entity *get_free_entity(int index)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/system/fatal.h"
-#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"

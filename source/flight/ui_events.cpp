@@ -1,23 +1,14 @@
-#include "source/misc/ui_events.h"
+#include "source/flight/ui_events.h"
 
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/ui/ui_manager.h"
 #include "source/flight/flight.h"
-#include "source/misc/game_exit.h"
+#include "source/flight/game_exit.h"
 #include "source/pending_modules.h"
 
 namespace
 {
-enum
-{
-	KEY_MINUS = 12,
-	KEY_EQUALS = 13,
-	KEY_TAB = 15,
-	KEY_Q = 16,
-	KEY_P = 25,
-	KEY_X = 45,
-};
-
 void toggle_flight_display_mode_key(input_event *)
 {
 	toggle_flight_display_mode();
@@ -59,7 +50,7 @@ void set_flight_events(void)
 	set_event(MOUSE_RIGHT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, handle_ui_right_mouse_button);
 	set_event(KEY_Q, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_game_exit);
 	set_event(KEY_X, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_program_exit);
-	set_event(KEY_RETURN, MODIFIER_NONE, KEY_STATE_DOWN, toggle_flight_display_mode_key);
+	set_event(KEY_ENTER, MODIFIER_NONE, KEY_STATE_DOWN, toggle_flight_display_mode_key);
 	set_time_acceleration_keys();
 	set_event(KEY_TAB, MODIFIER_NONE, KEY_STATE_DOWN, pending::open_message_menu);
 	set_event(KEY_TAB, MODIFIER_LEFT_CONTROL, KEY_STATE_DOWN, pending::recall_received_message);

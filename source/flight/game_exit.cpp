@@ -1,10 +1,11 @@
 // The game exit: its modes, the question's key set, the answers and the box over the 3D view.
 
-#include "source/misc/game_exit.h"
+#include "source/flight/game_exit.h"
 
 #include "engine/dplay/dplay.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
@@ -16,11 +17,11 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
+#include "source/global/game_state.h"
 #include "source/global/language.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/pending_modules.h"
-#include "source/ui_menu/front_end.h"
 #include "source/view3d/view3d_window.h"
 
 const char *game_exit_mode_names[NUM_GAME_EXIT_TYPES + 1] = {"GAME_EXIT_INVALID", "GAME_EXIT_QUIT_MISSION",
@@ -48,7 +49,7 @@ const language_list_entry game_exit_texts[NUM_GAME_EXIT_TYPES + 1] =
 	GAME_EXIT_TEXT(7, "Exit Demo? (Y/N)", 0, 0),
 	GAME_EXIT_TEXT(8, "SIERRA HOTEL", 0, 0),
 	GAME_EXIT_TEXT(9, "Quit Mission? (Y/N)", 0, 0),
-	GAME_EXIT_TEXT(10, "", 21, 49),
+	GAME_EXIT_TEXT(10, "", KEY_Y, KEY_N),
 	GAME_EXIT_TEXT(11, "NUM_GAME_EXIT_TYPES", 0, 0),
 };
 
@@ -58,7 +59,12 @@ const language_list game_exit_text_list = {game_exit_texts, NUM_GAME_EXIT_TYPES 
 
 int game_exit_display;
 
-constexpr int KEY_S = 31, KEY_SPACE = 57;
+// the front end's, handed over as it makes them
+ui_object *front_end_game_type_screen;
+ui_object *front_end_exit_screen;
+ui_object *const *front_end_exit_screen_objects;
+int front_end_exit_screen_object_count;
+
 constexpr int GAME_EXIT_FONT = 34, GAME_EXIT_SCORE_FONT = 29;
 // The view a gunship starts in.
 constexpr int VIEW_MODE_NEW_GUNSHIP = 17;
@@ -93,7 +99,7 @@ void pop_game_exit_events(void)
 
 void go_to_game_type_screen(void)
 {
-	push_ui_screen(game_type_screen);
+	push_ui_screen(front_end_game_type_screen);
 }
 
 void screenshot_key(input_event *)
@@ -146,10 +152,10 @@ void take_new_gunship(void)
 
 void exit_program(void)
 {
-	push_ui_screen(exit_screen);
-	for (ui_object *object : exit_screen_objects)
-		if (object)
-			set_ui_object_drawable(object, 0);
+	push_ui_screen(front_end_exit_screen);
+	for (int i = 0; i < front_end_exit_screen_object_count; i++)
+		if (front_end_exit_screen_objects[i])
+			set_ui_object_drawable(front_end_exit_screen_objects[i], 0);
 	pop_game_exit_events();
 	set_game_exit_display(0);
 	flight_exit_flag = 1;
@@ -420,4 +426,16 @@ void initialise_game_exit(void)
 	entity_comms_game.start_game_exit = start_game_exit;
 	entity_comms_game.reset_game_exit = reset_game_exit;
 	comms_game.leave_lost_server = leave_lost_server;
+}
+
+void set_game_exit_game_type_screen(ui_object *screen)
+{
+	front_end_game_type_screen = screen;
+}
+
+void set_game_exit_exit_screen(ui_object *screen, ui_object *const *hidden_objects, int hidden_object_count)
+{
+	front_end_exit_screen = screen;
+	front_end_exit_screen_objects = hidden_objects;
+	front_end_exit_screen_object_count = hidden_object_count;
 }

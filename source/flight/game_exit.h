@@ -7,6 +7,7 @@
 // Application thread.
 
 struct input_event;
+struct ui_object;
 
 enum game_exit_modes
 {
@@ -51,3 +52,8 @@ int get_game_exit_no_key(void);
 
 // Hands the entity system and the comms layer the exits they start.
 void initialise_game_exit(void);
+
+// The front end's screens the exits lead to, handed over as the front end makes them: the
+// game type screen, and the exit screen with the objects the program's exit hides.
+void set_game_exit_game_type_screen(ui_object *screen);
+void set_game_exit_exit_screen(ui_object *screen, ui_object *const *hidden_objects, int hidden_object_count);

@@ -1,0 +1,6 @@
+// Spans of texel kind 0 (no texture), flat shaded, in the AVX2 build.
+#define RASTER_SPANS_AVX2 1
+#define RASTER_SPAN_TEX 0
+#define RASTER_SPAN_GOURAUD false
+#define RASTER_SPAN_PICK raster_spans_avx2_k0_flat
+#include "engine/platform/raster/raster_span_instances.h"

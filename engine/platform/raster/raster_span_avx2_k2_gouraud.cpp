@@ -1,0 +1,6 @@
+// Spans of texel kind 2 (point samples, wrapped), Gouraud shaded, in the AVX2 build.
+#define RASTER_SPANS_AVX2 1
+#define RASTER_SPAN_TEX 2
+#define RASTER_SPAN_GOURAUD true
+#define RASTER_SPAN_PICK raster_spans_avx2_k2_gouraud
+#include "engine/platform/raster/raster_span_instances.h"

@@ -1,0 +1,5 @@
+// Spans of texel kind 0 (no texture), Gouraud shaded, in the generic build.
+#define RASTER_SPAN_TEX 0
+#define RASTER_SPAN_GOURAUD true
+#define RASTER_SPAN_PICK raster_spans_k0_gouraud
+#include "engine/platform/raster/raster_span_instances.h"

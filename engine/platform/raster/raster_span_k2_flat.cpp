@@ -1,0 +1,5 @@
+// Spans of texel kind 2 (point samples, wrapped), flat shaded, in the generic build.
+#define RASTER_SPAN_TEX 2
+#define RASTER_SPAN_GOURAUD false
+#define RASTER_SPAN_PICK raster_spans_k2_flat
+#include "engine/platform/raster/raster_span_instances.h"

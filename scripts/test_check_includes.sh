@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The include check against bad includes: each case puts one include into a copy of the
+# tree (engine/, source/, tests/, tools/, bench/ and docs/ARCHITECTURE.md) and expects
+# check_includes.sh to fail naming the file; the copy as it is must pass.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+check="$top/scripts/check_includes.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cd "$top"
+mkdir -p "$scratch/docs"
+cp docs/ARCHITECTURE.md "$scratch/docs/"
+for d in engine source tests tools bench; do
+  [ -d "$d" ] && cp -r "$d" "$scratch/"
+done
+
+failures=0
+if ! out=$("$check" "$scratch" 2>&1); then
+  echo "FAIL: the check refuses the unchanged tree:"
+  echo "$out"
+  failures=1
+fi
+
+# file | line put at its end | why it is bad
+cases=(
+  # today's two-way pairs, the lower side including the upper again
+  'source/entity/system/en_funcs.h|#include "source/comms/comms.h"|the entity core includes the comms protocol'
+  'source/misc/file_tag.cpp|#include "source/entity/system/entity.h"|misc includes the entity core'
+  'source/misc/cd_music.cpp|#include "source/flight/flight.h"|misc includes the flight loop'
+  'source/misc/graphics_files.cpp|#include "source/ui_menu/front_end.h"|misc includes the front end'
+  'source/flight/flight.cpp|#include "source/ui_menu/front_end.h"|the flight loop includes the front end'
+  'source/options.cpp|#include "source/comms/comms.h"|the options include the comms protocol'
+  'source/global_options.cpp|#include "source/misc/graphics_files.h"|the options record includes misc'
+  # other upward includes
+  'source/entity/system/en_main.cpp|#include "source/game.h"|the entity core includes the main function'
+  'source/update/update.cpp|#include "source/misc/file_tag.h"|peers include each other'
+  'engine/ui/ui_manager.cpp|#include "source/game.h"|the engine includes the game'
+  'engine/platform/display.cpp|#include "engine/system/fatal.h"|the platform includes the engine'
+  'engine/input/events.cpp|#include "engine/sound/sound_channels.h"|engine peers include each other'
+  'source/flight/flight.cpp|#include "tests/support/test_support.h"|the game includes a test header'
+  # angle brackets and SDL
+  'source/flight/flight.cpp|#include <engine/system/fatal.h>|the tree in angle brackets'
+  'tests/game/flight_test.cpp|#include <source/flight/flight.h>|the tree in angle brackets in a test'
+  'engine/system/shell.cpp|#include <SDL2/SDL.h>|SDL outside the platform'
+  'tests/input/events_test.cpp|#include <SDL2/SDL.h>|SDL in a test'
+  'source/comms/comms.cpp|#include <enet/enet.h>|ENet outside the platform'
+  'tools/fxgen/gen_graphics.cpp|#include "SDL.h"|SDL in quotes in a tool'
+)
+
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line why <<<"$c"
+  if [ ! -f "$scratch/$file" ]; then
+    echo "FAIL: no $file in the tree for the case: $why"
+    failures=1
+    continue
+  fi
+  cp "$scratch/$file" "$scratch/$file.keep"
+  printf '%s\n' "$line" >>"$scratch/$file"
+  status=0
+  out=$("$check" "$scratch" 2>&1) || status=$?
+  mv "$scratch/$file.keep" "$scratch/$file"
+  if [ "$status" = 0 ]; then
+    echo "FAIL: $why: $file with $line passed"
+    failures=1
+  elif ! echo "$out" | grep -q "$file"; then
+    echo "FAIL: $why: the check failed without naming $file:"
+    echo "$out"
+    failures=1
+  fi
+done
+
+# a folder the order does not name
+mkdir "$scratch/source/newfolder"
+echo '#include "source/global/language.h"' >"$scratch/source/newfolder/new.cpp"
+if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/newfolder has no place"; then
+  echo "FAIL: a folder of source/ without a place in the order was not named:"
+  echo "$out"
+  failures=1
+fi
+rm -r "$scratch/source/newfolder"
+
+# a deeper folder that the order names ranks on its own: above the core, the update entity
+# may no longer be included by it
+sed -i -E 's/^([[:space:]]+game:.*) entity < /\1 entity < entity\/special < /' "$scratch/docs/ARCHITECTURE.md"
+if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/entity/system/en_funcs.cpp (source/entity) includes source/entity/special"; then
+  echo "FAIL: with entity/special above entity in the order, the core's include of it was not refused:"
+  echo "$out"
+  failures=1
+fi
+
+if [ "$failures" != 0 ]; then
+  exit 1
+fi
+echo "test_check_includes: every bad include was refused"
