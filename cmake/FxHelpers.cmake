@@ -2,6 +2,24 @@ function(fx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# TARGET (or, for a library, what links it) runs the given programs: building it builds
+# them too. With Ninja they are inputs of the link alone, so its sources compile while the
+# programs wait on slow libraries; the other generators can only order whole targets.
+function(fx_runs_programs target)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    add_dependencies(${target} ${ARGN})
+    return()
+  endif()
+  get_target_property(_type ${target} TYPE)
+  set(_property LINK_DEPENDS)
+  if(_type STREQUAL "STATIC_LIBRARY")
+    set(_property INTERFACE_LINK_DEPENDS)
+  endif()
+  foreach(program ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY ${_property} $<TARGET_FILE:${program}>)
+  endforeach()
+endfunction()
+
 # Adds every .cpp of the calling folder (and optional sub folders) to a layer.
 function(fx_module_sources layer)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -14,6 +32,19 @@ function(fx_module_sources layer)
   endif()
 endfunction()
 
+# Sources of a test folder that other tests or benchmarks use too, compiled once into a
+# static library of their own: call it before fx_test_folder in that folder, which then
+# leaves them out; the folder's executable and the others link the library.
+function(fx_test_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC fx_test_support fx_game GTest::gtest)
+  fx_warnings(${name})
+  foreach(src ${ARGN})
+    get_filename_component(_abs ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY FX_TEST_LIBRARY_SOURCES ${_abs})
+  endforeach()
+endfunction()
+
 # One GoogleTest executable per test folder: every .cpp in it. With PLATFORM it links
 # the platform alone (and its own test main), nothing of the engine or the game.
 # Tests are labelled "fast" unless a gtest filter pattern names them:
@@ -23,6 +54,10 @@ endfunction()
 function(fx_test_folder name)
   cmake_parse_arguments(FX_TEST "PLATFORM" "" "SLOW;INSTALLATION" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(_shared GLOBAL PROPERTY FX_TEST_LIBRARY_SOURCES)
+  if(_shared)
+    list(REMOVE_ITEM _srcs ${_shared})
+  endif()
   if(NOT _srcs)
     return()
   endif()

@@ -4,6 +4,7 @@ set -u
 
 packages=(
   cmake g++ make pkg-config
+  ninja-build ccache lld
   libsdl2-dev libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
@@ -73,7 +74,7 @@ if ! apt_waiting install -y -qq --no-install-recommends "${missing[@]}"; then
   if [ ${#failed[@]} -gt 0 ]; then
     echo "install_deps: could not install: ${failed[*]}" >&2
     # these are optional: the build goes on without them
-    optional=" espeak-ng xvfb clang libosmesa6-dev libegl-dev libgl-dev fonts-dejavu-core "
+    optional=" espeak-ng xvfb clang libosmesa6-dev libegl-dev libgl-dev fonts-dejavu-core ninja-build ccache lld "
     for p in "${failed[@]}"; do
       case "$optional" in
         *" $p "*) echo "install_deps: $p is optional; going on without it" >&2 ;;
