@@ -13,25 +13,12 @@
 
 #include "engine/platform/raster/raster_internal.h"
 
-// Only what follows is built for AVX2; the library code above stays generic. Every
-// function below gets the target, never the whole file, so that no inline function
-// shared with the generic code (a standard one, say) is kept in its AVX2 build.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
-// The target does not define the instruction-set macros: the body asks for this one.
-#define RASTER_SPANS_AVX2 1
+// Only what follows is built for AVX2; the library code above stays generic.
+#include "engine/platform/raster/raster_avx2_target_push.h"
 
 #include "engine/platform/raster/raster_span_body.h"
 #include "engine/platform/raster/raster_setup_body.h"
 
 raster_setup_function raster_select_setup_avx2(const raster_state_block &block, bool reference) { return select_setup(block, reference); }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "engine/platform/raster/raster_avx2_target_pop.h"

@@ -4,8 +4,7 @@
 //   RASTER_SPAN_TEX       the texel kind (span_texel_kind in raster_span.cpp)
 //   RASTER_SPAN_GOURAUD   true or false
 //   RASTER_SPAN_PICK      the name of the function that picks among the share
-//   RASTER_SPANS_AVX2     for the AVX2 build (the body asks for it: the target pragma
-//                         does not define the instruction-set macros)
+//   RASTER_SPANS_AVX2     for the AVX2 build (raster_avx2_target_push.h defines it again)
 // The instances are chosen by raster_select_span_functions (raster_span.cpp).
 
 #include <algorithm>
@@ -18,15 +17,7 @@
 #include "engine/platform/raster/raster_internal.h"
 
 #if defined(RASTER_SPANS_AVX2)
-// Only what follows is built for AVX2: every function gets the target, never the whole
-// file, so that no inline function shared with the generic code (a standard one, say)
-// is kept in its AVX2 build. No FMA: fused rounding would change the pixels.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "engine/platform/raster/raster_avx2_target_push.h"
 #elif !defined(__SSE2__)
 #error "the spans are written for SSE2, which every x86-64 machine has"
 #endif
@@ -63,9 +54,5 @@ raster_span_functions RASTER_SPAN_PICK(bool fog, int blend, bool z_test)
 }
 
 #if defined(RASTER_SPANS_AVX2)
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "engine/platform/raster/raster_avx2_target_pop.h"
 #endif
