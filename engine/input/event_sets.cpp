@@ -90,6 +90,9 @@ void push(int kind, event_set_function setup, const char *name)
 
 void initialise_event_sets(void)
 {
+	// a stack left by an earlier run of the input module is freed, not dropped
+	while (event_set_top)
+		delete unlink_top();
 	event_set_top = nullptr;
 	event_set_bottom = nullptr;
 	event_set_sequence_counter = 0;

@@ -153,3 +153,17 @@ TEST_F(EventSetTest, TheNameIsCopied)
 }
 
 }  // namespace
+
+// A second start of the input module frees the sets an earlier run left (the leak
+// checker of the sanitizer build sees it if they are dropped) and starts empty.
+TEST_F(EventSetTest, StartingAgainFreesTheSetsLeftOnTheStack)
+{
+	push_event_set(set_a, "a");
+	push_event_overlay(set_b, "b");
+	initialise_event_sets();
+	EXPECT_EQ(get_number_of_event_sets(), 0);
+	EXPECT_EQ(get_top_event_set_function(), nullptr);
+	push_event_set(set_c, "c");
+	EXPECT_EQ(get_number_of_event_sets(), 1);
+	EXPECT_EQ(get_top_event_set_function(), set_c);
+}
