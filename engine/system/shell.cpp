@@ -471,3 +471,9 @@ int WinMain(const char *command_line, int show_command)
 	platform_shutdown_window();
 	return code;
 }
+
+void reset_shell_exit(void)
+{
+	exiting = 0;
+	platform_set_exiting(false);
+}

@@ -49,6 +49,9 @@ extern const char *application_date;      // "Mar 17 1999"
 // The process entry: runs the window thread until the exit. Returns the quit code
 // (0 when the window cannot be made).
 int WinMain(const char *command_line, int show_command);
+// For a caller that goes on after WinMain has returned (tests): the exit is over, so
+// releases free their memory again instead of leaving it to a parked thread.
+void reset_shell_exit(void);
 
 // The function the application thread runs (the game's main function).
 void set_application_main_function(application_main_function function);

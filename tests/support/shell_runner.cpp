@@ -29,6 +29,7 @@ int run_in_shell(void (*body)(void))
 	set_application_main_function(shell_runner_main);
 	register_window_thread_start_function(initialise_events);
 	int code = WinMain("", 1);
+	reset_shell_exit();
 	set_program_directory_override(nullptr);
 	set_application_main_function(nullptr);
 	return code;
