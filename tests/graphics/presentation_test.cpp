@@ -79,6 +79,7 @@ TEST(Presentation, TheWindowThreadPresentsWhatTheApplicationDrew)
 	set_program_directory_override(folder.path.c_str());
 	set_application_main_function(presentation_main);
 	EXPECT_EQ(WinMain("", 1), 0);
+	reset_shell_exit();
 	set_program_directory_override(nullptr);
 	platform_set_frame_read_back(false);
 

@@ -64,6 +64,7 @@ struct cd_audio_fixture : sound_installation
 	{
 		set_application_main_function(main);
 		EXPECT_EQ(WinMain("", 1), 0);
+		reset_shell_exit();
 	}
 };
 

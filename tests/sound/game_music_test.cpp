@@ -69,6 +69,7 @@ TEST_P(game_music, MenuMusicReachesTheDeviceUnlessSoundIsOff)
 	set_program_directory_override(root.file("fxdrask").c_str());
 	set_application_main_function(start_up_main);
 	EXPECT_EQ(WinMain("", 1), 0);
+	reset_shell_exit();
 	set_program_directory_override(nullptr);
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 
