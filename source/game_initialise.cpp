@@ -12,6 +12,7 @@
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mobile.h"
 #include "source/game.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
@@ -29,6 +30,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/entity/system/en_main.h"
 #include "source/flight/ui_events.h"
+#include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
@@ -250,6 +252,8 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	initialise_game_exit();
+	install_mobile_comms_functions();
+	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();

@@ -25,6 +25,25 @@ namespace pending {
 // ---- ai/: the AI and campaign world ----
 inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
+// a group's members engage what they find of the target types around the centre
+inline void engage_targets_in_area(entity *group, const vec3d *centre, float radius, int task_target_type)
+{
+	(void)group, (void)centre, (void)radius, (void)task_target_type;
+}
+inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
+// The route networks by movement type (1 air, 2 road, 3 sea): the number of nodes, a
+// node's radius, and its side and recon masks.
+inline int get_route_node_count(int movement_type) { (void)movement_type; return 0; }
+inline float get_route_node_radius(int movement_type, int node) { (void)movement_type, (void)node; return 0.0f; }
+inline void add_route_node_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
+inline void clear_route_node_recon_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
+// the road link between two nodes: 1 when there is one, with its number of points
+inline int find_road_link(int node_a, int node_b, int *point_count)
+{
+	(void)node_a, (void)node_b;
+	*point_count = 0;
+	return 0;
+}
 
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
@@ -42,9 +61,32 @@ inline int get_force_hardware_counts(entity *force, int category, int *present, 
 }
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
+// the force of a side; none while there is none
+inline entity *get_local_force_entity(int side) { (void)side; return nullptr; }
+// the FARP keysites around a sector, evaluated again for the force
+inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
+
+// ---- entity/special/group/: the group entity and its formations ----
+inline entity *get_local_group_primary_task(entity *group) { (void)group; return nullptr; }
+// 1 when the other group's members joined the group
+inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
+inline void set_group_formation_positions(entity *group) { (void)group; }
+// a formation position's offset from the leader; 0 (and no offset) without formations
+inline int get_formation_position_offset(int formation, int formation_position, vec3d *offset)
+{
+	(void)formation, (void)formation_position;
+	*offset = {0.0f, 0.0f, 0.0f};
+	return 0;
+}
+inline float get_formation_radius(int formation, int member_count) { (void)formation, (void)member_count; return 0.0f; }
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
+
+// ---- entity/special/landing/: the landing entity ----
+inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
+// the tower's departure call to the player
+inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
@@ -55,12 +97,105 @@ inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *vel
 	(void)position;
 	*velocity = {0.0f, 0.0f, 0.0f};
 }
+// the segment of the day of the session's time of day (3 is night)
+inline int get_session_day_segment_type(void) { return 0; }
+
+// ---- entity/special/task/: the task entity ----
+// the task of the mobile's group that its other tasks come back to
+inline entity *get_local_entity_primary_task(entity *mobile) { (void)mobile; return nullptr; }
+
+// ---- entity/special/waypoint/: the waypoint entity ----
+// A member's place at a waypoint in its formation: 1 when given; with 0 the waypoint's
+// own position serves.
+inline int get_waypoint_formation_position(int formation_position, entity *waypoint, vec3d *position)
+{
+	(void)formation_position, (void)waypoint, (void)position;
+	return 0;
+}
+inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) { (void)waypoint, (void)mobile; }
+
+// ---- entity/special/effect/: effects, smoke lists and sound effects ----
+// the generators of the entity's vehicle wake smoke lists off
+inline void stop_entity_vehicle_wake(entity *en) { (void)en; }
+inline void create_client_server_sound_effect(entity *parent, int sub_type, int sample_index, float amplification)
+{
+	(void)parent, (void)sub_type, (void)sample_index, (void)amplification;
+}
+// 1 for the effect sub types a mobile rebuilds itself or packs with itself, not by its
+// list root
+inline int get_effect_sub_type_rebuilt(int effect_sub_type) { (void)effect_sub_type; return 0; }
+inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
+inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }
+
+// ---- entity/mobile/weapon/: weapons and weapon packages ----
+inline int check_entity_has_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
+inline int get_best_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
+inline int check_weapon_available(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
+// the countermeasure that fools the weapon's guidance (0 none)
+inline int get_decoy_type_for_weapon(entity *weapon) { (void)weapon; return 0; }
+inline int launch_weapon(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
+inline float get_weapon_max_launch_angle_error(int weapon_type) { (void)weapon_type; return 0.0f; }
+// A weapon configuration's package: 1 while it exists, with its weapon type and whether
+// it turns.
+inline int get_weapon_config_package(int config_type, int package, int *weapon_type, int *rotates)
+{
+	(void)config_type, (void)package;
+	*weapon_type = *rotates = 0;
+	return 0;
+}
+inline void initialise_weapon_package_status(entity *launcher, int config_type) { (void)launcher, (void)config_type; }
+inline void set_weapon_package_3d_object_state(entity *launcher) { (void)launcher; }
+inline void pause_local_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
+inline void play_weapon_selected_speech(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
+// the weapon loading screen shows the gunship's weapons again when it is open
+inline void refresh_player_weapon_state(void) {}
+inline int get_destroyed_object_3d_index(int object_3d_index) { (void)object_3d_index; return 0; }
+
+// ---- entity/mobile/vehicle/: the vehicles ----
+inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
+// a routed vehicle's two road node words: 1 for a routed vehicle
+inline int get_routed_vehicle_node_words(entity *vehicle, int *first_word, int *second_word)
+{
+	(void)vehicle;
+	*first_word = *second_word = 0;
+	return 0;
+}
+inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int node_b, int point)
+{
+	(void)vehicle, (void)node_a, (void)node_b, (void)point;
+}
+// the position of the routed vehicle's sub-route point: 1 when it has one
+inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
+
+// ---- entity/mobile/helicopter/: the helicopter type ----
+inline void update_helicopter_strobe_timer(void) {}
+
+// ---- entity/mobile/fixed_wing/: the fixed-wing type ----
+inline void update_fixed_wing_strobe_timer(void) {}
+inline void set_client_server_fixed_wing_afterburner(entity *aircraft, int on) { (void)aircraft, (void)on; }
+inline void notify_fixed_wing_damage_level(entity *aircraft, int old_level, int new_level) { (void)aircraft, (void)old_level, (void)new_level; }
+
+// ---- dynamics/: the flight model ----
+inline int get_dynamics_auto_pilot(void) { return 0; }
+inline void set_dynamics_landed_keysite(entity *keysite) { (void)keysite; }
+inline void set_dynamics_engine_shutdown(int shutdown) { (void)shutdown; }
+
+// ---- avionics/: the gunships' avionics ----
+// a weapon selected on the player's gunship: the rocket salvo counter back to 0, the
+// HUD's weapon mode on or off
+inline void reset_player_weapon_avionics(int weapon_selected) { (void)weapon_selected; }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
 // one used twice running.
 inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
+inline void play_player_speech_message(entity *speaker, int originator, float originator_silence, int category, float category_silence,
+	int phrase_group, int phrase, int variant, int *last_variant)
+{
+	(void)speaker, (void)originator, (void)originator_silence, (void)category, (void)category_silence;
+	(void)phrase_group, (void)phrase, (void)variant, (void)last_variant;
+}
 inline void play_member_radio_speech(entity *speaker, int side, int originator, float originator_silence, int category,
 	float category_silence, int callsign_flag, int phrase_group, int phrase, int variant, int *last_variant)
 {
@@ -99,6 +234,7 @@ inline void push_base_screen(void) {}
 inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
 inline void set_mission_exit_question_text(const char *text) { (void)text; }
 inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
+inline void mark_planner_map_object(entity *en, int value) { (void)en, (void)value; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}

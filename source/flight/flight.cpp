@@ -17,6 +17,7 @@
 #include "engine/system/frame_pacer.h"
 #include "engine/system/timing.h"
 #include "engine/ui/ui_manager.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/comms/comms.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_main.h"
@@ -104,6 +105,8 @@ void run_simulation_updates(void)
 			set_active_screen(main_screen);
 			receive_comms_data();
 			update_local_entities();
+			update_aircraft_strobe_timers();
+			update_aircraft_pulse_timer();
 			process_update_functions();
 			update_processor_load_average();
 			call(view_functions.update);

@@ -1,5 +1,6 @@
 #pragma once
-// The mobiles' operational states (INT_TYPE_OPERATIONAL_STATE) with their name table.
+// The mobiles' operational states (INT_TYPE_OPERATIONAL_STATE) with their name table and
+// display texts, and the verbose states that say what an aircraft is doing.
 
 enum operational_state_types
 {
@@ -21,3 +22,10 @@ enum operational_state_types
 };
 
 extern const char *operational_state_names[NUM_OPERATIONAL_STATE_TYPES + 1];
+
+// "Aiming", "Asleep", ... in the order above.
+extern const char *operational_state_display_names[NUM_OPERATIONAL_STATE_TYPES];
+
+// INT_TYPE_VERBOSE_OPERATIONAL_STATE: texts only, in their order.
+enum { NUM_VERBOSE_OPERATIONAL_STATES = 23 };
+extern const char *verbose_operational_state_names[NUM_VERBOSE_OPERATIONAL_STATES];

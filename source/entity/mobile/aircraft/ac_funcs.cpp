@@ -1,0 +1,579 @@
+// The aircraft's float, int, pointer, string, vec3d and list operations.
+
+#include <cmath>
+
+#include "engine/3d/3d_object_names.h"
+#include "engine/system/fatal.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/pending_modules.h"
+
+namespace {
+
+constexpr const char *ac_float_file = "entity\\mobile\\aircraft\\ac_float";
+constexpr const char *ac_int_file = "entity\\mobile\\aircraft\\ac_int";
+constexpr const char *ac_ptr_file = "entity\\mobile\\aircraft\\ac_ptr";
+constexpr const char *ac_str_file = "entity\\mobile\\aircraft\\ac_str";
+constexpr const char *ac_vec3d_file = "entity\\mobile\\aircraft\\ac_vec3d";
+
+entity *get_player_gunship(void)
+{
+	return entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
+}
+
+// ---- float ----
+
+float *get_stored_float(aircraft *raw, int float_type)
+{
+	switch (float_type)
+	{
+		case FLOAT_TYPE_SLEEP:
+			return &raw->sleep;
+		case FLOAT_TYPE_LOADING_DOOR_STATE:
+			return &raw->loading_door_state;
+		case FLOAT_TYPE_UNDERCARRIAGE_STATE:
+			return &raw->undercarriage_state;
+		case FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE:
+			return &raw->weapon_system_ready_state;
+		case FLOAT_TYPE_DEATH_TIMER:
+			return &raw->death_timer;
+		case FLOAT_TYPE_VIEW_INTEREST_LEVEL:
+			return &raw->view_interest_level;
+		case FLOAT_TYPE_WEAPON_BURST_TIMER:
+			return &raw->weapon_burst_timer;
+		case FLOAT_TYPE_TARGET_SCAN_TIMER:
+			return &raw->target_scan_timer;
+		default:
+			return nullptr;
+	}
+}
+
+float get_aircraft_float(entity *en, int float_type)
+{
+	aircraft *raw = get_aircraft_data(en);
+	if (float *stored = get_stored_float(raw, float_type))
+		return *stored;
+	const aircraft_data *row = get_aircraft_database_row(en);
+	switch (float_type)
+	{
+		case FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE:
+			return (raw->mob.flags & MOBILE_FLAG_ALIVE) ? row->centre_of_gravity_to_ground_distance : row->centre_of_gravity_to_ground_distance_destroyed;
+		case FLOAT_TYPE_CHASE_VIEW_MIN_DISTANCE:
+			return row->chase_view_min_distance;
+		case FLOAT_TYPE_CHASE_VIEW_MAX_DISTANCE:
+			return row->chase_view_max_distance;
+		case FLOAT_TYPE_CHASE_VIEW_MIN_DISTANCE_TEST:
+			return row->chase_view_min_distance_test;
+		case FLOAT_TYPE_CHASE_VIEW_MAX_DISTANCE_TEST:
+			return row->chase_view_max_distance_test;
+		case FLOAT_TYPE_CRUISE_VELOCITY:
+			return row->cruise_velocity;
+		case FLOAT_TYPE_CRUISE_ALTITUDE:
+			return row->cruise_altitude;
+		case FLOAT_TYPE_FUSELAGE_ANGLE:
+			return row->fuselage_angle;
+		case FLOAT_TYPE_MAIN_ROTOR_SHAFT_ANGLE:
+			return row->main_rotor_shaft_angle;
+		case FLOAT_TYPE_MAIN_ROTOR_DIRECTION:
+			return row->main_rotor_direction;
+		case FLOAT_TYPE_MAIN_ROTOR_BLADE_DROOP_ANGLE:
+			return row->main_rotor_blade_droop_angle;
+		case FLOAT_TYPE_MAX_TURN_RATE:
+			return row->max_turn_rate;
+		case FLOAT_TYPE_TAIL_ROTOR_DIRECTION:
+			return row->tail_rotor_direction;
+		case FLOAT_TYPE_RECON_RADIUS:
+			return row->recon_radius;
+		case FLOAT_TYPE_TARGET_SCAN_DELAY:
+			return row->target_scan_delay;
+		case FLOAT_TYPE_AIR_SCAN_RANGE:
+			return row->air_scan_range;
+		case FLOAT_TYPE_SURFACE_SCAN_RANGE:
+			return row->surface_scan_range;
+		case FLOAT_TYPE_POTENTIAL_AIR_TO_AIR_THREAT:
+			return row->potential_air_to_air_threat;
+		case FLOAT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT:
+			return row->potential_air_to_surface_threat;
+		case FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE:
+			return raw->object_3d_shape > 0 && raw->object_3d_shape < OBJECT_3D_LAST ? object_3d_name_table[raw->object_3d_shape].maximum_visual_range : 0.0f;
+		case FLOAT_TYPE_TERRAIN_ELEVATION:
+			return raw->terrain_info.height;
+		case FLOAT_TYPE_RADAR_ALTITUDE:
+			return std::fmax(raw->mob.position.y - raw->terrain_info.height, 0.0f);
+		default:
+			report_invalid_float_type(en, float_type, ac_float_file, __LINE__);
+			return 0.0f;
+	}
+}
+
+void set_aircraft_float(entity *en, int float_type, float value)
+{
+	if (float *stored = get_stored_float(get_aircraft_data(en), float_type))
+		*stored = value;
+	else
+		report_invalid_float_type(en, float_type, ac_float_file, __LINE__);
+}
+
+// ---- int ----
+
+int get_flag_field(unsigned int flags, unsigned int mask, int shift)
+{
+	return (int)((flags & mask) >> shift);
+}
+
+void set_flag_field(unsigned int *flags, unsigned int mask, int shift, int value)
+{
+	*flags = (*flags & ~mask) | (((unsigned int)value << shift) & mask);
+}
+
+struct aircraft_flag_field
+{
+	int int_type;
+	unsigned int mask;
+	int shift;
+};
+
+const aircraft_flag_field aircraft_flag_fields[] = {
+	{INT_TYPE_TRANSMITTING_DATA, AIRCRAFT_FLAG_TRANSMITTING_DATA, 0},
+	{INT_TYPE_FORMATION_POSITION, AIRCRAFT_FLAG_FORMATION_POSITION_MASK, AIRCRAFT_FLAG_FORMATION_POSITION_SHIFT},
+	{INT_TYPE_OPERATIONAL_STATE, AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK, AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT},
+	{INT_TYPE_SELECTED_WEAPON_SYSTEM_READY, AIRCRAFT_FLAG_SELECTED_WEAPON_SYSTEM_READY, 13},
+	{INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID, AIRCRAFT_FLAG_WEAPON_AND_TARGET_VECTORS_VALID, 14},
+	{INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, AIRCRAFT_FLAG_GUNSHIP_RADAR_LOS_CLEAR, 15},
+	{INT_TYPE_LIGHTS_ON, AIRCRAFT_FLAG_LIGHTS_ON, 16},
+	{INT_TYPE_CPG_IDENTIFIED, AIRCRAFT_FLAG_CPG_IDENTIFIED, 17},
+	{INT_TYPE_GROUP_MEMBER_NUMBER, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_MASK, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_SHIFT},
+};
+
+const aircraft_flag_field *find_flag_field(int int_type)
+{
+	for (const aircraft_flag_field &field : aircraft_flag_fields)
+		if (field.int_type == int_type)
+			return &field;
+	return nullptr;
+}
+
+int get_aircraft_int(entity *en, int int_type)
+{
+	aircraft *raw = get_aircraft_data(en);
+	if (const aircraft_flag_field *field = find_flag_field(int_type))
+		return get_flag_field(raw->flags, field->mask, field->shift);
+	const aircraft_data *row = get_aircraft_database_row(en);
+	const int state = get_flag_field(raw->flags, AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK, AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT);
+	switch (int_type)
+	{
+		case INT_TYPE_OBJECT_3D_SHAPE:
+			return raw->object_3d_shape;
+		case INT_TYPE_DAMAGE_LEVEL:
+			return raw->damage_level;
+		case INT_TYPE_SELECTED_WEAPON:
+			return raw->selected_weapon;
+		case INT_TYPE_WEAPON_CONFIG_TYPE:
+			return raw->weapon_config_type;
+		case INT_TYPE_DEFAULT_3D_SHAPE:
+			return row->default_3d_shape;
+		case INT_TYPE_DEFAULT_GROUP:
+			return row->default_group;
+		case INT_TYPE_FORCE:
+			return row->force;
+		case INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE:
+			return row->default_weapon_config_type;
+		case INT_TYPE_MIN_WEAPON_CONFIG_TYPE:
+			return row->min_weapon_config_type;
+		case INT_TYPE_MAX_WEAPON_CONFIG_TYPE:
+			return row->max_weapon_config_type;
+		case INT_TYPE_AIR_TO_AIR_WEAPON_CONFIG_TYPE:
+			return row->air_to_air_weapon_config_type;
+		case INT_TYPE_AIR_TO_SURFACE_WEAPON_CONFIG_TYPE:
+			return row->air_to_surface_weapon_config_type;
+		case INT_TYPE_DEFAULT_WEAPON_TYPE:
+			return row->default_weapon_type;
+		case INT_TYPE_TARGET_SYMBOL_TYPE:
+			return row->target_symbol_type;
+		case INT_TYPE_TARGET_PRIORITY_TYPE:
+			return row->target_priority_type;
+		case INT_TYPE_FORCE_INFO_CATAGORY:
+			return row->force_info_catagory;
+		case INT_TYPE_THREAT_TYPE:
+			return row->threat_type;
+		case INT_TYPE_INITIAL_DAMAGE_LEVEL:
+			return row->initial_damage_level;
+		case INT_TYPE_EXPLOSIVE_QUALITY:
+			return row->explosive_bits & 15;
+		case INT_TYPE_EXPLOSIVE_POWER:
+			return (row->explosive_bits >> 4) & 15;
+		case INT_TYPE_OFFENSIVE_CAPABILITY:
+			return (row->explosive_bits >> 8) & 1;
+		case INT_TYPE_POTENTIAL_AIR_TO_AIR_THREAT:
+			return (int)(row->potential_air_to_air_threat * 5.0f);
+		case INT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT:
+			return (int)(row->potential_air_to_surface_threat * 5.0f);
+		case INT_TYPE_DESTROYED_3D_SHAPE:
+			return pending::get_destroyed_object_3d_index(raw->object_3d_shape);
+		case INT_TYPE_AIRBORNE_AIRCRAFT:
+			return get_operational_state_airborne(state);
+		case INT_TYPE_LANDED:
+			return get_operational_state_landed(state);
+		case INT_TYPE_MOBILE_MOVING:
+			return get_operational_state_moving(state);
+		case INT_TYPE_WEAPON_SYSTEM_READY:
+			return raw->weapon_system_ready_state == 2.0f;
+		case INT_TYPE_VIEWABLE:
+			return raw->view_link.parent != nullptr;
+		case INT_TYPE_COLLISION_TEST_MOBILE:
+		case INT_TYPE_IDENTIFY_AIRCRAFT:
+			return 1;
+		case INT_TYPE_MOVEMENT_TYPE:
+			return MOVEMENT_TYPE_AIR;
+		case INT_TYPE_TARGET_TYPE:
+			return 2;
+		case INT_TYPE_TASK_TARGET_TYPE:
+			return AIRCRAFT_TASK_TARGET_TYPE_MASK;
+		default:
+			report_invalid_int_type(en, int_type, ac_int_file, __LINE__);
+			return 0;
+	}
+}
+
+void set_aircraft_raw_int(entity *en, int int_type, int value)
+{
+	aircraft *raw = get_aircraft_data(en);
+	if (const aircraft_flag_field *field = find_flag_field(int_type))
+	{
+		set_flag_field(&raw->flags, field->mask, field->shift, value);
+		return;
+	}
+	switch (int_type)
+	{
+		case INT_TYPE_OBJECT_3D_SHAPE:
+			raw->object_3d_shape = value;
+			break;
+		case INT_TYPE_DAMAGE_LEVEL:
+			raw->damage_level = value;
+			break;
+		case INT_TYPE_SELECTED_WEAPON:
+			raw->selected_weapon = value;
+			break;
+		case INT_TYPE_WEAPON_CONFIG_TYPE:
+			raw->weapon_config_type = value;
+			break;
+		default:
+			report_invalid_int_type(en, int_type, ac_int_file, __LINE__);
+			break;
+	}
+}
+
+void set_aircraft_int(entity *en, int int_type, int value)
+{
+	aircraft *raw = get_aircraft_data(en);
+	switch (int_type)
+	{
+		case INT_TYPE_DAMAGE_LEVEL:
+			if (get_local_entity_type(en) == ENTITY_TYPE_FIXED_WING)
+				pending::notify_fixed_wing_damage_level(en, raw->damage_level, value);
+			raw->damage_level = value;
+			break;
+		case INT_TYPE_SELECTED_WEAPON:
+			if (value != raw->selected_weapon)
+			{
+				pending::pause_local_weapon_sound_type(en, raw->selected_weapon);
+				if (get_comms_model() == COMMS_MODEL_SERVER && get_local_entity_int_value(en, INT_TYPE_PLAYER))
+					pending::play_weapon_selected_speech(en, value);
+			}
+			raw->weapon_burst_timer = 0.0f;
+			raw->selected_weapon = value;
+			if (en == get_player_gunship())
+				pending::reset_player_weapon_avionics(value != 0);
+			break;
+		case INT_TYPE_WEAPON_CONFIG_TYPE:
+			raw->weapon_config_type = value;
+			pending::initialise_weapon_package_status(en, value);
+			if (get_comms_model() == COMMS_MODEL_CLIENT && en == get_player_gunship())
+				pending::refresh_player_weapon_state();
+			break;
+		default:
+			set_aircraft_raw_int(en, int_type, value);
+			break;
+	}
+}
+
+// ---- ptr ----
+
+void *get_aircraft_ptr(entity *en, int ptr_type)
+{
+	aircraft *raw = get_aircraft_data(en);
+	switch (ptr_type)
+	{
+		case PTR_TYPE_INSTANCE_3D_OBJECT:
+			return raw->inst3d;
+		case PTR_TYPE_SOUND_EFFECT_DATA:
+			return raw->sound_effect_data;
+		case PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY:
+			return raw->weapon_package_status_array;
+		case PTR_TYPE_TERRAIN_FACE_NORMAL:
+			return &raw->terrain_info.normal;
+		default:
+			report_invalid_ptr_type(en, ptr_type, ac_ptr_file, __LINE__);
+			return nullptr;
+	}
+}
+
+void set_aircraft_ptr(entity *en, int ptr_type, void *value)
+{
+	if (ptr_type == PTR_TYPE_SOUND_EFFECT_DATA)
+		get_aircraft_data(en)->sound_effect_data = value;
+	else
+		report_invalid_ptr_type(en, ptr_type, ac_ptr_file, __LINE__);
+}
+
+// ---- string ----
+
+const char *get_aircraft_string(entity *en, int string_type)
+{
+	const aircraft_data *row = get_aircraft_database_row(en);
+	switch (string_type)
+	{
+		case STRING_TYPE_FULL_NAME:
+			return row->full_name;
+		case STRING_TYPE_LONG_DISPLAY_NAME:
+			return row->long_display_name;
+		case STRING_TYPE_SHORT_DISPLAY_NAME:
+			return row->short_display_name;
+		case STRING_TYPE_EASY_DISPLAY_NAME:
+			return row->easy_display_name;
+		default:
+			report_invalid_string_type(en, string_type, ac_str_file, __LINE__);
+			return "";
+	}
+}
+
+// ---- vec3d ----
+
+vec3d *get_aircraft_vec3d_field(entity *en, int vec3d_type)
+{
+	aircraft *raw = get_aircraft_data(en);
+	switch (vec3d_type)
+	{
+		case VEC3D_TYPE_POSITION:
+			return &raw->mob.position;
+		case VEC3D_TYPE_MOTION_VECTOR:
+			return &raw->mob.motion_vector;
+		case VEC3D_TYPE_WEAPON_VECTOR:
+			return &raw->weapon_vector;
+		case VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR:
+			return &raw->weapon_to_target_vector;
+		default:
+			report_invalid_vec3d_type(en, vec3d_type, ac_vec3d_file, __LINE__);
+			return nullptr;
+	}
+}
+
+void get_aircraft_vec3d(entity *en, int vec3d_type, vec3d *value)
+{
+	const vec3d *field = get_aircraft_vec3d_field(en, vec3d_type);
+	*value = field ? *field : vec3d{0.0f, 0.0f, 0.0f};
+}
+
+vec3d *get_aircraft_vec3d_ptr(entity *en, int vec3d_type)
+{
+	return get_aircraft_vec3d_field(en, vec3d_type);
+}
+
+void set_aircraft_raw_vec3d(entity *en, int vec3d_type, const vec3d *value)
+{
+	if (vec3d *field = get_aircraft_vec3d_field(en, vec3d_type))
+		*field = *value;
+}
+
+void notify_children_of_position(entity *en, int list_type, const vec3d *position, double heading, double velocity)
+{
+	if (!get_entity_type_list_root_served(get_local_entity_type(en), list_type))
+		return;
+	entity *next;
+	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
+	{
+		next = get_local_entity_child_succ(child, list_type);
+		notify_local_entity(SET_ENTITY_POSITION, child, en, position, heading, velocity);
+	}
+}
+
+void set_aircraft_position(entity *en, const vec3d *position)
+{
+	aircraft *raw = get_aircraft_data(en);
+	double heading = 0.0;
+	const double velocity = raw->mob.velocity;
+	if (get_local_entity_type(en) == ENTITY_TYPE_HELICOPTER)
+	{
+		heading = atan2f(raw->mob.attitude[2][0], raw->mob.attitude[2][2]);
+		notify_children_of_position(en, LIST_TYPE_MOVEMENT_DEPENDENT, position, heading, velocity);
+	}
+
+	entity *old_sector = nullptr, *new_sector = nullptr;
+	if (set_mobile_position_resectoring(en, position, &old_sector, &new_sector) && get_comms_model() == COMMS_MODEL_SERVER && old_sector && new_sector &&
+		get_local_entity_int_value(old_sector, INT_TYPE_SIDE) != get_local_entity_int_value(new_sector, INT_TYPE_SIDE))
+		announce_aircraft_sector_side_change(en, old_sector, new_sector);
+
+	if (raw->member_link.parent && !raw->member_link.child_pred)
+		notify_local_entity(SET_ENTITY_POSITION, raw->member_link.parent, en, &raw->mob.position, heading, velocity);
+
+	notify_children_of_position(en, LIST_TYPE_SPECIAL_EFFECT, &raw->mob.position, heading, velocity);
+	notify_children_of_position(en, LIST_TYPE_AIRCREW, &raw->mob.position, heading, velocity);
+}
+
+void set_aircraft_vec3d(entity *en, int vec3d_type, const vec3d *value)
+{
+	if (vec3d_type == VEC3D_TYPE_POSITION)
+		set_aircraft_position(en, value);
+	else
+		set_aircraft_raw_vec3d(en, vec3d_type, value);
+}
+
+}  // namespace
+
+int get_operational_state_airborne(int state)
+{
+	switch (state)
+	{
+		case OPERATIONAL_STATE_AIMING:
+		case OPERATIONAL_STATE_DYING:
+		case OPERATIONAL_STATE_LANDING:
+		case OPERATIONAL_STATE_LANDING_HOLDING:
+		case OPERATIONAL_STATE_NAVIGATING:
+		case OPERATIONAL_STATE_TAKEOFF:
+		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
+			return 1;
+		case OPERATIONAL_STATE_UNKNOWN:
+		case OPERATIONAL_STATE_ASLEEP:
+		case OPERATIONAL_STATE_DEAD:
+		case OPERATIONAL_STATE_LANDED:
+		case OPERATIONAL_STATE_STOPPED:
+		case OPERATIONAL_STATE_TAXIING:
+		case OPERATIONAL_STATE_WAITING:
+			return 0;
+		default:
+			report_fatal_error("AC_INT: unknown operational state");
+			return 0;
+	}
+}
+
+// An asleep aircraft is neither down on a site nor moving.
+int get_operational_state_landed(int state)
+{
+	if (state == OPERATIONAL_STATE_LANDED)
+		return 1;
+	if (state >= 0 && state < NUM_OPERATIONAL_STATE_TYPES)
+		return 0;
+	report_fatal_error("AC_INT: unknown operational state");
+	return 0;
+}
+
+int get_operational_state_moving(int state)
+{
+	switch (state)
+	{
+		case OPERATIONAL_STATE_UNKNOWN:
+		case OPERATIONAL_STATE_ASLEEP:
+		case OPERATIONAL_STATE_DEAD:
+		case OPERATIONAL_STATE_LANDED:
+		case OPERATIONAL_STATE_STOPPED:
+			return 0;
+		case OPERATIONAL_STATE_AIMING:
+		case OPERATIONAL_STATE_DYING:
+		case OPERATIONAL_STATE_LANDING:
+		case OPERATIONAL_STATE_LANDING_HOLDING:
+		case OPERATIONAL_STATE_NAVIGATING:
+		case OPERATIONAL_STATE_TAKEOFF:
+		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
+		case OPERATIONAL_STATE_TAXIING:
+		case OPERATIONAL_STATE_WAITING:
+			return 1;
+		default:
+			report_fatal_error("AC_INT: unknown operational state");
+			return 0;
+	}
+}
+
+int get_aircraft_launch_request(entity *en)
+{
+	return (get_aircraft_data(en)->flags & AIRCRAFT_FLAG_LAUNCH_REQUEST) ? 1 : 0;
+}
+
+void overload_aircraft_functions(int type)
+{
+	overload_mobile_functions(type);
+
+	for (int t : {FLOAT_TYPE_SLEEP, FLOAT_TYPE_LOADING_DOOR_STATE, FLOAT_TYPE_UNDERCARRIAGE_STATE, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, FLOAT_TYPE_DEATH_TIMER})
+	{
+		fn_get_local_entity_float_value[type][t] = get_aircraft_float;
+		fn_set_local_entity_float_value[type][t] = set_aircraft_float;
+		fn_set_local_entity_raw_float_value[type][t] = set_aircraft_float;
+		install_client_server_float_value(type, t);
+	}
+	for (int t : {FLOAT_TYPE_VIEW_INTEREST_LEVEL, FLOAT_TYPE_WEAPON_BURST_TIMER})
+	{
+		fn_get_local_entity_float_value[type][t] = get_aircraft_float;
+		fn_set_local_entity_float_value[type][t] = set_aircraft_float;
+		fn_set_local_entity_raw_float_value[type][t] = set_aircraft_float;
+	}
+	for (int t : {FLOAT_TYPE_TARGET_SCAN_TIMER, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE, FLOAT_TYPE_CHASE_VIEW_MIN_DISTANCE,
+			 FLOAT_TYPE_CHASE_VIEW_MAX_DISTANCE, FLOAT_TYPE_CHASE_VIEW_MIN_DISTANCE_TEST, FLOAT_TYPE_CHASE_VIEW_MAX_DISTANCE_TEST,
+			 FLOAT_TYPE_CRUISE_VELOCITY, FLOAT_TYPE_CRUISE_ALTITUDE, FLOAT_TYPE_FUSELAGE_ANGLE, FLOAT_TYPE_MAIN_ROTOR_SHAFT_ANGLE,
+			 FLOAT_TYPE_MAIN_ROTOR_DIRECTION, FLOAT_TYPE_MAIN_ROTOR_BLADE_DROOP_ANGLE, FLOAT_TYPE_MAX_TURN_RATE, FLOAT_TYPE_TAIL_ROTOR_DIRECTION,
+			 FLOAT_TYPE_RECON_RADIUS, FLOAT_TYPE_TARGET_SCAN_DELAY, FLOAT_TYPE_AIR_SCAN_RANGE, FLOAT_TYPE_SURFACE_SCAN_RANGE,
+			 FLOAT_TYPE_POTENTIAL_AIR_TO_AIR_THREAT, FLOAT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT, FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE,
+			 FLOAT_TYPE_TERRAIN_ELEVATION, FLOAT_TYPE_RADAR_ALTITUDE})
+		fn_get_local_entity_float_value[type][t] = get_aircraft_float;
+
+	for (int t : {INT_TYPE_DAMAGE_LEVEL, INT_TYPE_SELECTED_WEAPON, INT_TYPE_WEAPON_CONFIG_TYPE, INT_TYPE_TRANSMITTING_DATA, INT_TYPE_LIGHTS_ON,
+			 INT_TYPE_FORMATION_POSITION, INT_TYPE_GROUP_MEMBER_NUMBER, INT_TYPE_OPERATIONAL_STATE})
+	{
+		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
+		fn_set_local_entity_int_value[type][t] = set_aircraft_int;
+		fn_set_local_entity_raw_int_value[type][t] = set_aircraft_raw_int;
+		install_client_server_int_value(type, t);
+	}
+	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_CPG_IDENTIFIED, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY,
+			 INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID})
+	{
+		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
+		fn_set_local_entity_int_value[type][t] = set_aircraft_int;
+		fn_set_local_entity_raw_int_value[type][t] = set_aircraft_raw_int;
+	}
+	for (int t : {INT_TYPE_DEFAULT_3D_SHAPE, INT_TYPE_DEFAULT_GROUP, INT_TYPE_FORCE, INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE, INT_TYPE_MIN_WEAPON_CONFIG_TYPE,
+			 INT_TYPE_MAX_WEAPON_CONFIG_TYPE, INT_TYPE_AIR_TO_AIR_WEAPON_CONFIG_TYPE, INT_TYPE_AIR_TO_SURFACE_WEAPON_CONFIG_TYPE,
+			 INT_TYPE_DEFAULT_WEAPON_TYPE, INT_TYPE_TARGET_SYMBOL_TYPE, INT_TYPE_TARGET_PRIORITY_TYPE, INT_TYPE_FORCE_INFO_CATAGORY,
+			 INT_TYPE_THREAT_TYPE, INT_TYPE_INITIAL_DAMAGE_LEVEL, INT_TYPE_EXPLOSIVE_QUALITY, INT_TYPE_EXPLOSIVE_POWER,
+			 INT_TYPE_OFFENSIVE_CAPABILITY, INT_TYPE_POTENTIAL_AIR_TO_AIR_THREAT, INT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT,
+			 INT_TYPE_DESTROYED_3D_SHAPE, INT_TYPE_AIRBORNE_AIRCRAFT, INT_TYPE_LANDED, INT_TYPE_MOBILE_MOVING, INT_TYPE_WEAPON_SYSTEM_READY,
+			 INT_TYPE_VIEWABLE, INT_TYPE_COLLISION_TEST_MOBILE, INT_TYPE_IDENTIFY_AIRCRAFT, INT_TYPE_MOVEMENT_TYPE, INT_TYPE_TARGET_TYPE,
+			 INT_TYPE_TASK_TARGET_TYPE})
+		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
+
+	install_list_root<aircraft, &aircraft::aircrew_root>(type, LIST_TYPE_AIRCREW);
+	install_list_root<aircraft, &aircraft::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
+	install_list_root<aircraft, &aircraft::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
+	install_list_root<aircraft, &aircraft::waypoint_root>(type, LIST_TYPE_WAYPOINT);
+	install_list_link<aircraft, &aircraft::current_waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
+	install_list_link<aircraft, &aircraft::gunship_target_link>(type, LIST_TYPE_GUNSHIP_TARGET);
+	install_list_link<aircraft, &aircraft::keysite_member_link>(type, LIST_TYPE_KEYSITE_MEMBER);
+	install_list_link<aircraft, &aircraft::member_link>(type, LIST_TYPE_MEMBER);
+	install_list_link<aircraft, &aircraft::view_link>(type, LIST_TYPE_VIEW);
+
+	for (int t : {PTR_TYPE_INSTANCE_3D_OBJECT, PTR_TYPE_SOUND_EFFECT_DATA, PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY, PTR_TYPE_TERRAIN_FACE_NORMAL})
+		fn_get_local_entity_ptr_value[type][t] = get_aircraft_ptr;
+	fn_set_local_entity_ptr_value[type][PTR_TYPE_SOUND_EFFECT_DATA] = set_aircraft_ptr;
+
+	for (int t : {STRING_TYPE_FULL_NAME, STRING_TYPE_LONG_DISPLAY_NAME, STRING_TYPE_SHORT_DISPLAY_NAME, STRING_TYPE_EASY_DISPLAY_NAME})
+		fn_get_local_entity_string[type][t] = get_aircraft_string;
+
+	for (int t : {VEC3D_TYPE_POSITION, VEC3D_TYPE_MOTION_VECTOR, VEC3D_TYPE_WEAPON_VECTOR, VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR})
+	{
+		fn_get_local_entity_vec3d[type][t] = get_aircraft_vec3d;
+		fn_get_local_entity_vec3d_ptr[type][t] = get_aircraft_vec3d_ptr;
+		fn_set_local_entity_raw_vec3d[type][t] = set_aircraft_raw_vec3d;
+		fn_set_local_entity_vec3d[type][t] = set_aircraft_vec3d;
+	}
+	install_client_server_vec3d(type, VEC3D_TYPE_POSITION);
+	install_client_server_vec3d(type, VEC3D_TYPE_MOTION_VECTOR);
+
+	set_received_sub_type_limit(type, NUM_ENTITY_SUB_TYPE_AIRCRAFT);
+}

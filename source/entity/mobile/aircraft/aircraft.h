@@ -1,0 +1,227 @@
+#pragma once
+// The aircraft base shared by helicopters and fixed-wing aircraft: the aircraft
+// database, the aircraft data block that follows the mobile block, the attributes,
+// lists, messages and packing common to both, target scanning, the operational state
+// queries, decoy release and the combat reactions.
+
+#include "engine/3d/3d_instances.h"
+#include "engine/terrain/terrain_elevation.h"
+#include "source/entity/mobile/mobile.h"
+
+enum entity_sub_type_aircraft
+{
+	AIRCRAFT_AH64D_FALXON_LONGBOW,
+	AIRCRAFT_MI28N_DRASK_B,
+	AIRCRAFT_RAH66_TALVENOR,
+	AIRCRAFT_KA52_QUESSA_B,
+	AIRCRAFT_UH60_BLACK_HAWK,
+	AIRCRAFT_MI24D_HIND,
+	AIRCRAFT_CH46E_SEA_KNIGHT,
+	AIRCRAFT_KA29_HELIX_B,
+	AIRCRAFT_CH3_JOLLY_GREEN_GIANT,
+	AIRCRAFT_MI17_HIP,
+	AIRCRAFT_CH47D_CHINOOK,
+	AIRCRAFT_MI6_HOOK,
+	AIRCRAFT_A10A_THUNDERBOLT,
+	AIRCRAFT_SU25_FROGFOOT,
+	AIRCRAFT_F16_FIGHTING_FALCON,
+	AIRCRAFT_MIG29_FULCRUM,
+	AIRCRAFT_AV8B_HARRIER,
+	AIRCRAFT_YAK41_FREESTYLE,
+	AIRCRAFT_FA18_HORNET,
+	AIRCRAFT_SU33_FLANKER,
+	NUM_ENTITY_SUB_TYPE_AIRCRAFT
+};
+
+extern const char *entity_sub_type_aircraft_names[NUM_ENTITY_SUB_TYPE_AIRCRAFT + 1];
+
+struct aircraft_data
+{
+	const char *full_name;
+	const char *long_display_name;
+	const char *short_display_name;
+	const char *easy_display_name;
+	int default_3d_shape;
+	int default_group;
+	int force;
+	int default_weapon_config_type;
+	int min_weapon_config_type;
+	int max_weapon_config_type;
+	int air_to_air_weapon_config_type;
+	int air_to_surface_weapon_config_type;
+	int default_weapon_type;
+	int target_symbol_type;
+	int target_priority_type;
+	int force_info_catagory;
+	int threat_type;
+	float centre_of_gravity_to_ground_distance;
+	float centre_of_gravity_to_ground_distance_destroyed;
+	float chase_view_min_distance;
+	float chase_view_max_distance;
+	float chase_view_min_distance_test;
+	float chase_view_max_distance_test;
+	float cruise_velocity;
+	float cruise_altitude;
+	float destroyed_bank_offset;
+	float destroyed_pitch_offset;
+	float fuselage_angle;
+	float liftoff_velocity;
+	float main_rotor_shaft_angle;
+	float main_rotor_direction;
+	float main_rotor_blade_droop_angle;
+	float max_turn_rate;
+	float turn_acceleration;
+	float acceleration_limit;
+	float tail_rotor_direction;
+	float recon_radius;
+	float target_scan_delay;
+	float air_scan_range;
+	float surface_scan_range;
+	float potential_air_to_air_threat;
+	float potential_air_to_surface_threat;
+	int initial_damage_level;
+	int explosive_bits;   // bits 0-3 quality, 4-7 power, bit 8 offensive capability
+	int engine_sounds[3];
+};
+
+extern const aircraft_data aircraft_database[NUM_ENTITY_SUB_TYPE_AIRCRAFT];
+
+// The weapon package state of an armed entity, one of 16 per entity; the weapons fill
+// and read it.
+struct weapon_package_status
+{
+	short number;   // rounds left
+	short damaged;
+	float weapon_system_heading;
+	float weapon_system_pitch;
+	float muzzle_flash_timer;
+};
+
+enum { NUM_WEAPON_PACKAGES = 16 };
+
+// Weapon sub types the aircraft name themselves.
+enum
+{
+	AIRCRAFT_WEAPON_CHAFF = 67,
+	AIRCRAFT_WEAPON_FLARE = 68,
+	AIRCRAFT_EFFECT_SOUND_MISC = 24,
+	AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE = 62,
+};
+
+struct aircraft
+{
+	mobile mob;
+	int object_3d_shape;
+	object_3d_instance *inst3d;
+	list_root aircrew_root;
+	list_root task_dependent_root;
+	list_root launched_weapon_root;
+	list_root waypoint_root;
+	list_link keysite_member_link;
+	list_link current_waypoint_link;
+	list_link gunship_target_link;
+	list_link member_link;
+	list_link view_link;
+	float sleep;
+	float loading_door_state;
+	float target_scan_timer;
+	float undercarriage_state;
+	float view_interest_level;
+	float weapon_burst_timer;
+	float weapon_system_ready_state;
+	float decoy_release_timer;
+	float death_timer;
+	int weapon_config_type;
+	weapon_package_status *weapon_package_status_array;
+	int selected_weapon;
+	void *sound_effect_data;
+	unsigned int flags;   // AIRCRAFT_FLAG_ bits and fields
+	int damage_level;
+	vec3d weapon_vector;
+	vec3d weapon_to_target_vector;
+	terrain_point_data terrain_info;
+};
+
+enum aircraft_flag_bits
+{
+	AIRCRAFT_FLAG_TRANSMITTING_DATA = 1u << 0,
+	AIRCRAFT_FLAG_FORMATION_POSITION_SHIFT = 1,
+	AIRCRAFT_FLAG_FORMATION_POSITION_MASK = 31u << 1,
+	AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT = 6,
+	AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK = 31u << 6,
+	AIRCRAFT_FLAG_LAUNCH_REQUEST = 1u << 12,
+	AIRCRAFT_FLAG_SELECTED_WEAPON_SYSTEM_READY = 1u << 13,
+	AIRCRAFT_FLAG_WEAPON_AND_TARGET_VECTORS_VALID = 1u << 14,
+	AIRCRAFT_FLAG_GUNSHIP_RADAR_LOS_CLEAR = 1u << 15,
+	AIRCRAFT_FLAG_LIGHTS_ON = 1u << 16,
+	AIRCRAFT_FLAG_CPG_IDENTIFIED = 1u << 17,
+	AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_SHIFT = 18,
+	AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_MASK = 15u << 18,
+};
+
+inline aircraft *get_aircraft_data(entity *en)
+{
+	return static_cast<aircraft *>(en->raw);
+}
+
+// The database row of an aircraft; a sub type outside the table reads row 0.
+const aircraft_data *get_aircraft_database_row(entity *en);
+
+// ---- installers ----
+
+void overload_aircraft_functions(int type);
+void overload_aircraft_message_responses(int type);
+
+// ---- packing (saved games and joins) ----
+
+void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode);
+void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode);
+
+// ---- support ----
+
+void draw_aircraft_loading_doors(entity *en);
+void draw_aircraft_undercarriage(entity *en);
+void draw_aircraft_weapon_system(entity *en);
+void update_aircraft_loading_doors(entity *en);
+void update_aircraft_undercarriage(entity *en);
+void update_aircraft_weapon_system(entity *en);
+void set_aircraft_shadow_flag(entity *en);
+// 0 while above a quarter of its initial damage level, 1 down to 15 percent, then 2.
+int get_aircraft_damage_band(entity *en);
+int get_aircraft_damage_band_for_levels(int damage_level, int initial_damage_level);
+void set_aircraft_group_member_number(entity *en);
+void get_aircraft_position_beside_entity(entity *en, entity *other, vec3d *position);
+void update_aircraft_pulse_timer(void);
+int get_aircraft_pulse_flag(void);
+// The launch request flag the target scan leaves for the update that made it.
+int get_aircraft_launch_request(entity *en);
+
+// ---- operational states ----
+
+// Whether an aircraft in the state is in the air, is down, is moving; a state outside
+// the table is fatal "AC_INT: unknown operational state".
+int get_operational_state_airborne(int state);
+int get_operational_state_landed(int state);
+int get_operational_state_moving(int state);
+
+// ---- target scanning ----
+
+void update_aircraft_target_scan(entity *en);
+entity *scan_aircraft_targets(entity *en);
+entity *scan_aircraft_ground_targets(entity *en, int *count);
+entity *scan_aircraft_air_targets(entity *en, int *count);
+int check_aircraft_terrain_line_of_sight(entity *en, entity *target);
+float get_target_scan_timer_modifier(entity *target);
+float get_difficulty_scan_timer_modifier(int difficulty_level);
+int check_aircraft_target_in_launch_cone(entity *en, float extra_angle);
+int check_mobile_target_line_of_sight(entity *source, entity *target);
+
+// ---- decoys and combat reactions ----
+
+void update_aircraft_decoy_release(entity *en);
+// 1 when the weapon would strike within 10 s at its speed (at least 1 m/s).
+int get_decoy_release_due(entity *en, entity *weapon);
+void react_to_aircraft_hit(entity *victim, entity *attacker);
+void react_to_aircraft_destroyed(entity *victim, entity *attacker);
+void warn_player_of_targeting_aircraft(entity *target, entity *en);
+void announce_aircraft_sector_side_change(entity *en, entity *old_sector, entity *new_sector);

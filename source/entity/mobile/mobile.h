@@ -1,0 +1,119 @@
+#pragma once
+// The mobile base: what every moving entity type shares (aircraft, vehicles, cargo,
+// weapons). Each mobile type's data block begins with the mobile block below; the
+// type's master runs overload_mobile_functions first and then its own fillers, which
+// replace what they overload.
+
+#include "engine/maths/maths.h"
+#include "source/entity/system/entity.h"
+#include "source/entity/mobile/operational_states.h"
+
+struct mobile
+{
+	int sub_type;
+	vec3d position;
+	matrix3x3 attitude;        // rows: right, up, forward in world axes
+	vec3d motion_vector;       // metres per second
+	float velocity;            // the one speed behind the five velocity attributes
+	list_root special_effect_root;
+	list_root target_root;
+	list_link sector_link;
+	list_link target_link;
+	list_link update_link;
+	unsigned int flags;        // MOBILE_FLAG_ bits and fields
+};
+
+enum mobile_flag_bits
+{
+	MOBILE_FLAG_ALIVE = 1u << 0,
+	MOBILE_FLAG_SIDE_SHIFT = 1,
+	MOBILE_FLAG_SIDE_MASK = 3u << 1,
+	MOBILE_FLAG_KILL_NEXT_UPDATE_SHIFT = 3,
+	MOBILE_FLAG_KILL_NEXT_UPDATE_MASK = 3u << 3,
+	MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME = 1u << 6,
+};
+
+inline mobile *get_mobile_data(entity *en)
+{
+	return static_cast<mobile *>(en->raw);
+}
+
+// Bits of the task target type mask (INT_TYPE_TASK_TARGET_TYPE).
+enum
+{
+	MOBILE_TASK_TARGET_TYPE_MASK = (1 << 2) | (1 << 10),
+	AIRCRAFT_TASK_TARGET_TYPE_MASK = (1 << 0) | (1 << 2) | (1 << 10),
+};
+
+// The movement types (INT_TYPE_MOVEMENT_TYPE), which also name the route networks.
+enum movement_types
+{
+	MOVEMENT_TYPE_NONE,
+	MOVEMENT_TYPE_AIR,
+	MOVEMENT_TYPE_GROUND,
+	MOVEMENT_TYPE_SEA,
+	MOVEMENT_TYPE_ALL,
+	NUM_MOVEMENT_TYPES
+};
+
+extern const char *movement_type_names[NUM_MOVEMENT_TYPES + 1];
+
+// ---- installers ----
+
+// The attitude, float, int, list and vec3d operations common to every mobile.
+void overload_mobile_functions(int type);
+// ASSIGN_TASK and the waypoint-reached responses every mobile shares.
+void overload_mobile_message_responses(int type);
+
+// ---- attitude ----
+
+// heading = atan2(m6, m8), pitch = asin(m7), roll = atan2(-m1, m4).
+void get_attitude_matrix_angles(const matrix3x3 m, float *heading, float *pitch, float *roll);
+
+// The sector of a coordinate: trunc(value) / sector side.
+int get_mobile_sector_coordinate(float value);
+// The position store of every mobile: a move into another sector takes the mobile off
+// the old sector's list and puts it at the head of the new one's. 1 when the sector
+// changed, with the old and new sector entities (either may be none).
+int set_mobile_position_resectoring(entity *en, const vec3d *position, entity **old_sector, entity **new_sector);
+
+// ---- packing (saved games and joins; nothing in the other modes) ----
+
+void pack_mobile_data(entity *en, mobile *raw, int pack_mode);
+void unpack_mobile_data(entity *en, mobile *raw, int pack_mode);
+void pack_mobile_sound_effects(entity *en, int pack_mode);
+void unpack_mobile_sound_effects(entity *en, int pack_mode);
+
+// ---- support ----
+
+// Group kill count, this machine's pilot log, or the attacker's machine told.
+void credit_mobile_kill(entity *victim, entity *attacker);
+// Seconds a killed mobile lies before it goes: longer the farther from every keysite.
+float get_mobile_death_delay(entity *en);
+float get_mobile_death_delay_for_distance(float squared_distance);
+// Once per simulation update: the two aircraft light phases.
+void update_aircraft_strobe_timers(void);
+// A phase in [0, 1) moved on by half the frame time, wrapping.
+float step_light_phase(float phase, float frame_time);
+
+// ---- movement (mb_move) ----
+
+// Moves the mobile's own waypoint onto the waypoint (plus its formation offset) and
+// tells the other machines.
+void set_entity_internal_waypoint(entity *en, entity *waypoint);
+void set_local_entity_internal_waypoint(entity *en, entity *waypoint);
+// The terrain height (v + 10) m ahead of the mobile; with a clearance other than -1 the
+// target's height is carried toward it.
+float get_mobile_terrain_following_height(entity *en, vec3d *target, float *distance, float clearance);
+
+// The road link's point a routed vehicle heads for after a new task: n - i when node a
+// is below node b, i - 1 otherwise; -1 when that is not a point of the link.
+int get_sub_route_point_index(int node_a, int node_b, int sub_route_index, int point_count);
+
+// The flight loop's time acceleration reset, which the landed player's gunship asks
+// for; the flight module installs it.
+void set_mobile_time_acceleration_reset_function(void (*reset)(void));
+void reset_mobile_time_acceleration(void);
+
+// Puts what received messages ask of mobiles into the entity comms functions.
+void install_mobile_comms_functions(void);
