@@ -3,11 +3,13 @@
 // messages (as a client and as the server) and the messages of the join and data
 // exchange, on a small world of the entity tests' own types.
 //
-// Built three times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
-// of entity comms messages, 2 the messages of the join and data exchange.
+// Built four times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
+// of entity comms messages, 2 the messages of the join and data exchange, 3 the session
+// stream of a world that also holds aircraft (the mobile and aircraft readers).
 //
 // Input: one mode byte, then the bytes.
-//   session stream: mode % 3 is the pack mode; unpacked into a fresh world
+//   session stream (with or without aircraft): mode % 3 is the pack mode; unpacked into
+//   a fresh world
 //   batches: even modes applied by a client, odd ones by the server
 //   messages: the type is the next byte (mod 16), the join state mode % 6, and the side
 //   the client unless the type is one the server takes
@@ -39,6 +41,15 @@
 #include "source/options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/fuzz/fuzz_seeds.h"
+#if FX_FUZZ_READER == 3
+#include "engine/3d/3d_instances.h"
+#include "engine/terrain/terrain_grid.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_draw.h"
+#include "source/entity/system/en_line_of_sight.h"
+#include "source/global/game_state.h"
+#endif
 
 #ifndef FX_FUZZ_READER
 #define FX_FUZZ_READER 0
@@ -197,6 +208,130 @@ void set_direct_play_connection_ready(int)
 {
 }
 
+#if FX_FUZZ_READER == 3
+// What the aircraft base reaches beyond its readers.
+int gametype;
+
+entity *get_local_sector_entity(int, int)
+{
+	return nullptr;
+}
+
+object_3d_instance *create_object_3d_instance(int object_3d_index)
+{
+	object_3d_instance *instance = static_cast<object_3d_instance *>(allocate_memory((int)sizeof(object_3d_instance)));
+	std::memset(instance, 0, sizeof *instance);
+	instance->object_3d_index = object_3d_index;
+	return instance;
+}
+
+void destroy_object_3d_instance(object_3d_instance *instance)
+{
+	free_memory(instance);
+}
+
+int animate_articulation_state(entity *, float *, float)
+{
+	return 0;
+}
+
+int animate_sub_object_type_articulation(object_3d_instance *, int, float)
+{
+	return 0;
+}
+
+int find_sub_object_type(object_3d_instance *, int, int, object_3d_sub_object_search_data *)
+{
+	return 0;
+}
+
+float get_terrain_grid_elevation(float, float)
+{
+	return 0.0f;
+}
+
+float get_terrain_elevation(float, float, terrain_point_data *)
+{
+	return 0.0f;
+}
+
+entity *get_line_of_sight_collision_entity(entity *, entity *, const vec3d *, const vec3d *, vec3d *, vec3d *)
+{
+	return nullptr;
+}
+
+void lower_entity_undercarriage(entity *) {}
+void raise_entity_undercarriage(entity *) {}
+void open_entity_loading_doors(entity *) {}
+void close_entity_loading_doors(entity *) {}
+
+namespace {
+
+// Aircraft of the base alone, as the helicopter and fixed-wing types will pack them.
+entity *create_fuzz_aircraft(int type, int index, const entity_argument_list *attributes)
+{
+	entity *en = allocate_local_entity(type, index);
+	if (!en)
+		return nullptr;
+	aircraft *raw = get_aircraft_data(en);
+	raw->mob.flags = MOBILE_FLAG_ALIVE;
+	set_local_entity_attributes(en, attributes);
+	return en;
+}
+
+void destroy_fuzz_aircraft(entity *en)
+{
+	aircraft *raw = get_aircraft_data(en);
+	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_SPECIAL_EFFECT, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_WAYPOINT})
+		unlink_local_entity_children(en, list_type);
+	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
+		delete_local_entity_from_parents_child_list(en, list_type);
+	free_memory(raw->weapon_package_status_array);
+	if (raw->inst3d)
+		destroy_object_3d_instance(raw->inst3d);
+	free_local_entity(en);
+}
+
+void pack_fuzz_aircraft(entity *en, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return;
+	pack_entity_type(get_local_entity_type(en));
+	pack_entity_safe_ptr(en);
+	pack_aircraft_data(en, get_aircraft_data(en), pack_mode);
+}
+
+void unpack_fuzz_aircraft(entity *, int type, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return;
+	entity *en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	unpack_aircraft_data(en, get_aircraft_data(en), pack_mode);
+}
+
+}  // namespace
+
+void install_fuzz_aircraft(void)
+{
+	const int type = ENTITY_TYPE_HELICOPTER;
+	set_entity_type_data_size(type, sizeof(aircraft));
+	overload_aircraft_functions(type);
+	overload_aircraft_message_responses(type);
+	fn_create_local_entity[type] = create_fuzz_aircraft;
+	fn_destroy_local_entity[type] = destroy_fuzz_aircraft;
+	fn_destroy_local_entity_family[type] = destroy_local_entity;
+	fn_pack_local_entity_data[type] = pack_fuzz_aircraft;
+	fn_unpack_local_entity_data[type] = unpack_fuzz_aircraft;
+}
+#else
+void install_fuzz_aircraft(void) {}
+#endif
+
 namespace {
 
 std::vector<int> world_indices;
@@ -211,6 +346,7 @@ void make_world(void)
 	reinitialise_entity_system();
 	install_test_entity_types();
 	install_test_owner_packing();
+	install_fuzz_aircraft();
 	create_local_only_entities(0);
 	world_indices.clear();
 	entity *owners[3];
@@ -232,6 +368,18 @@ void make_world(void)
 	}
 	entity *crew = create_test_thing();
 	insert_local_entity_into_parents_child_list(crew, LIST_TYPE_AIRCREW, previous, nullptr);
+#if FX_FUZZ_READER == 3
+	for (int i = 0; i < 4; i++)
+	{
+		entity *en = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, i * 5, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_OPERATIONAL_STATE, i % 2 ? (int)OPERATIONAL_STATE_LANDED : (int)OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+			1000.0 + i * 700.0, 200.0, 3000.0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_MOTION_VECTOR, 10.0, 0.0, -5.0, ENTITY_ATTR_INT_VALUE, INT_TYPE_DAMAGE_LEVEL,
+			500 - i, ENTITY_ATTR_INT_VALUE, INT_TYPE_WEAPON_CONFIG_TYPE, 34, ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, owners[i % 3], nullptr);
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, previous, nullptr);
+		world_indices.push_back(get_local_entity_index(en));
+	}
+#endif
 }
 
 void empty_world(void)
@@ -241,6 +389,7 @@ void empty_world(void)
 	reinitialise_entity_system();
 	install_test_entity_types();
 	install_test_owner_packing();
+	install_fuzz_aircraft();
 	create_local_only_entities(1);
 }
 
@@ -257,6 +406,7 @@ void start(void)
 	initialise_entity_system(entity_count);
 	install_test_entity_types();
 	install_test_owner_packing();
+	install_fuzz_aircraft();
 	initialise_comms();
 	comms_data_exchange_game.reinitialise_entity_system = empty_world;
 	comms_data_exchange_game.find_requested_gunship = [](int, int index) {
@@ -321,7 +471,7 @@ void write_seeds(const char *folder)
 	start();
 	make_world();
 	std::string dir(folder);
-	for (int mode = 0; mode < 3 && FX_FUZZ_READER == 0; mode++)
+	for (int mode = 0; mode < 3 && (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3); mode++)
 	{
 		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
 		std::vector<unsigned char> stream = packed_session(mode);
@@ -424,7 +574,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const unsigned char *bytes = data + 1;
 	int length = static_cast<int>(size - 1);
 	set_comms_data_flow(0);
-	if (FX_FUZZ_READER == 0)
+	if (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3)
 	{
 		empty_world();
 		set_comms_model(COMMS_MODEL_SERVER);
