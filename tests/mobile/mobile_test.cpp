@@ -5,6 +5,7 @@
 
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_draw.h"
+#include "source/entity/system/en_update.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/global/game_state.h"
 #include "tests/mobile/mobile_fixture.h"
@@ -467,4 +468,89 @@ TEST_F(MobileTest, TheTerrainLookAheadCarriesTheSlopeToTheTarget)
 	EXPECT_NEAR(h, 60.0f, 1e-3);
 	const float dy = 55.0f, length = sqrtf(dy * dy + 50.0f * 50.0f);
 	EXPECT_NEAR(target.y, 100.0f + dy / length * 1514.0f, 1e-1);
+}
+
+TEST_F(MobileTest, AVehicleRoundTripsItsMobileFields)
+{
+	entity *target = create_test_vehicle(at(5000, 0, 5000), 1, nullptr);
+	entity *en = create_test_vehicle(at(3000.25f, -12.5f, 7000.5f), 2, nullptr);
+	set_local_entity_attitude_angles(en, -2.0f, 0.1f, 0.05f);
+	vec3d motion = at(-4, 0.5f, 12);
+	set_local_entity_vec3d(en, VEC3D_TYPE_MOTION_VECTOR, &motion);
+	set_local_entity_float_value(en, FLOAT_TYPE_VELOCITY, 12.0f);
+	set_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, 17);
+	set_local_entity_int_value(en, INT_TYPE_KILL_NEXT_UPDATE, 1);
+	insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, target, nullptr);
+	insert_local_entity_into_parents_child_list(target, LIST_TYPE_TARGET, en, nullptr);
+
+	std::vector<unsigned char> buffer(256);
+	for (int mode : {PACK_MODE_SAVED_GAME, PACK_MODE_JOIN_TRANSFER})
+	{
+		open_pack_buffer(buffer.data(), (int)buffer.size());
+		pack_mobile_data(en, get_mobile_data(en), mode);
+		close_pack_buffer();
+		mobile copy = {};
+		open_unpack_buffer(buffer.data(), (int)buffer.size());
+		unpack_mobile_data(en, &copy, mode);
+		EXPECT_EQ(get_unpack_buffer_overflow(), 0);
+		close_unpack_buffer();
+
+		const mobile *raw = get_mobile_data(en);
+		EXPECT_EQ(copy.sub_type, 17);
+		EXPECT_EQ(copy.position.x, raw->position.x);
+		EXPECT_EQ(copy.position.y, raw->position.y);
+		EXPECT_EQ(copy.position.z, raw->position.z);
+		for (int i = 0; i < 3; i++)
+			for (int j = 0; j < 3; j++)
+				EXPECT_NEAR(copy.attitude[i][j], raw->attitude[i][j], 0.01f);
+		EXPECT_NEAR(copy.motion_vector.x, -4.0f, 1.0f / 64);
+		EXPECT_NEAR(copy.motion_vector.y, 0.5f, 1.0f / 64);
+		EXPECT_NEAR(copy.motion_vector.z, 12.0f, 1.0f / 64);
+		EXPECT_EQ(copy.target_root.first_child, target);
+		EXPECT_EQ(copy.target_link.parent, target);
+		EXPECT_EQ(copy.special_effect_root.first_child, nullptr);
+		EXPECT_EQ(copy.sector_link.parent, nullptr);   // made again when the mobile is placed
+		EXPECT_EQ(copy.flags, raw->flags);
+	}
+}
+
+TEST_F(MobileTest, AnAircraftTellsItsGroupAndCrewWhereItIs)
+{
+	entity *group = create_bag(BAG_GROUP);
+	entity *wingman = create_test_aircraft(AIRCRAFT_UH60_BLACK_HAWK, at(1000, 100, 1000), 1, group);
+	entity *leader = create_test_aircraft(AIRCRAFT_UH60_BLACK_HAWK, at(1000, 100, 1000), 1, group);
+	entity *pilot = create_bag_child(BAG_PILOT, LIST_TYPE_AIRCREW, leader);
+
+	bag_messages.clear();
+	vec3d p = at(5000, 300, 1000);   // into another sector
+	set_local_entity_vec3d(leader, VEC3D_TYPE_POSITION, &p);
+	EXPECT_EQ(get_local_entity_parent(leader, LIST_TYPE_SECTOR), get_local_sector_entity(2, 0));
+	int to_group = 0, to_pilot = 0;
+	for (const auto &m : bag_messages)
+		if (m.message == SET_ENTITY_POSITION)
+		{
+			to_group += m.receiver == group && m.sender == leader;
+			to_pilot += m.receiver == pilot && m.sender == leader;
+		}
+	EXPECT_EQ(to_group, 1);
+	EXPECT_EQ(to_pilot, 1);
+
+	bag_messages.clear();
+	set_local_entity_vec3d(wingman, VEC3D_TYPE_POSITION, &p);
+	EXPECT_EQ(count_bag_messages(SET_ENTITY_POSITION), 0);
+}
+
+TEST_F(MobileTest, TheGunshipsThreatListAndTheUpdateListSetTheirFlags)
+{
+	entity *en = create_test_aircraft(AIRCRAFT_MI24D_HIND, at(1000, 100, 1000), 2, nullptr);
+	entity *holder = create_bag(BAG_PILOT);
+	insert_local_entity_into_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET, holder, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR), 1);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR), 0);
+
+	set_local_entity_float_value(en, FLOAT_TYPE_VIEW_INTEREST_LEVEL, 5.0f);
+	insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, get_update_entity(), nullptr);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
+	EXPECT_EQ(get_local_entity_float_value(en, FLOAT_TYPE_VIEW_INTEREST_LEVEL), 0.0f);
 }
