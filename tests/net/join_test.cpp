@@ -806,10 +806,10 @@ TEST_F(JoinPackets, AClientThatLeavesRequestsUnansweredIsDroppedAtEveryPass)
 			n += node->header.packet_type == PACKET_TYPE_DROPPED && node->destination_id == 555;
 		return n;
 	};
-	connection->rerequest_count = comms_rerequest_limit;
+	connection->unanswered_requests = comms_rerequest_limit;
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 0);
-	connection->rerequest_count = comms_rerequest_limit + 1;
+	connection->unanswered_requests = comms_rerequest_limit + 1;
 	process_comms_data_exchange();
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 2);
