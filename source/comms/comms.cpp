@@ -642,6 +642,40 @@ void take_requested_fragment(comms_connection *c, comms_packet_node *node, int k
 	}
 }
 
+// A dropped client browsing again: what it sent, and what we kept for it, belong to
+// the session it left. Our numbers to it go on, so that nothing of that session can be
+// taken for the new one.
+void restart_dropped_connection(comms_connection *c)
+{
+	int id = c->connection_id;
+	c->dropped = 0;
+	c->session_information_sent = 0;
+	c->expected_group_packet_number = 0;
+	c->expected_personal_packet_number = 0;
+	c->fragment_count = 0;
+	c->unanswered_requests = 0;
+	c->group_packets_needed_from = -1;
+	c->personal_packets_needed_from = c->next_personal_packet_number;
+	c->acknowledged_group_number = -1;
+	c->acknowledged_personal_number = -1;
+	c->gunship = nullptr;
+	c->pilot = nullptr;
+	c->requested_gunship = 0;
+	remove_packets_of_sender(COMMS_LIST_GROUP_RECEIVE, id);
+	remove_packets_of_sender(COMMS_LIST_PERSONAL_RECEIVE, id);
+	for (comms_packet_node *node = cc->lists[COMMS_LIST_REREQUEST].first; node;)
+	{
+		comms_packet_node *next = node->next;
+		if (node->destination_id == id)
+		{
+			unlink_node(COMMS_LIST_REREQUEST, node);
+			free_node(node);
+		}
+		node = next;
+	}
+	std::erase_if(cc->tails, [&](const comms_context::stream_tail &t) { return t.destination_id == id; });
+}
+
 void receive_waiting_packets(void)
 {
 	for (;;)
@@ -681,13 +715,10 @@ void receive_waiting_packets(void)
 		}
 
 		comms_connection *c = get_connection(h.player_id);
-		// a dropped client that browses again starts afresh: its numbers start again too
+		// a dropped client that browses again starts afresh: its numbers start again
 		if (c && c->connection_id == h.player_id && c->dropped && h.packet_type == PACKET_TYPE_BROWSE_REQUEST &&
 			get_comms_model() == COMMS_MODEL_SERVER)
-		{
-			unregister_connection(c->connection_id);
-			c = nullptr;
-		}
+			restart_dropped_connection(c);
 		if (!c || c->connection_id != h.player_id)
 		{
 			if (get_comms_model() == COMMS_MODEL_CLIENT && h.packet_type != PACKET_TYPE_SESSION_INFORMATION)
@@ -701,9 +732,27 @@ void receive_waiting_packets(void)
 				continue;
 			}
 			c = register_connection(h.player_id);
+			// a client takes the server's stream from its session information on: what
+			// came before it belongs to a session it left
+			if (get_comms_model() == COMMS_MODEL_CLIENT)
+				c->expected_personal_packet_number = h.packet_number;
 		}
 		// the peer is there: what it was asked for may simply not have come yet
 		c->unanswered_requests = 0;
+
+		// a client told it is dropped hears it at once, whatever of the stream before it
+		// is missing: the server will not send that any more
+		if (h.packet_type == PACKET_TYPE_DROPPED && get_comms_model() == COMMS_MODEL_CLIENT && h.player_id == cc->server_id &&
+			!number_before(h.packet_number, c->expected_personal_packet_number) &&
+			h.fragment_count == 1 && (h.data_length == 0 || h.data_length == 4) &&
+			get_comms_checksum(buffer + COMMS_PACKET_HEADER_SIZE, h.data_length) == h.checksum)
+		{
+			int reason = h.data_length == 4 ? get32(buffer + COMMS_PACKET_HEADER_SIZE) : COMMS_DROPPED_UNSPECIFIED;
+			if (reason < 0 || reason >= NUM_COMMS_DROPPED_REASONS)
+				reason = COMMS_DROPPED_UNSPECIFIED;
+			if (comms_game.give_up_session)
+				comms_game.give_up_session(comms_dropped_reason_texts[reason]);
+		}
 
 		if (h.packet_type == PACKET_TYPE_RESEND_REQUEST)
 		{

@@ -684,7 +684,10 @@ void initialise_comms_data_exchange(void)
 	set_entity_comms_packer(pack_when_connected);
 	comms_game.reset_comms_data_record = reset_comms_data_record;
 	comms_game.release_connection_player = release_connection_player;
-	comms_game.give_up_session = [](const char *why) { leave_session(COMMS_RESULT_KIND_SERVER_LOST, why); };
+	comms_game.give_up_session = [](const char *why) {
+		if (dx->join_state != COMMS_JOIN_NONE)
+			leave_session(COMMS_RESULT_KIND_SERVER_LOST, why);
+	};
 	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line_max_update_rate, 1)), 1.0f);
 }
 
@@ -931,6 +934,9 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 				return drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
 			if (!from_server)
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
+			// told already as it arrived
+			if (dx->join_state == COMMS_JOIN_NONE)
+				return 1;
 			int reason = length == 4 ? get32(data) : COMMS_DROPPED_UNSPECIFIED;
 			if (reason < 0 || reason >= NUM_COMMS_DROPPED_REASONS)
 				reason = COMMS_DROPPED_UNSPECIFIED;

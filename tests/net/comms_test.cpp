@@ -420,7 +420,9 @@ TEST_F(Comms, MalformedPacketsAreDroppedAndCounted)
 		{"short resend request", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(8, '\0')), COMMS_DROP_BAD_REQUEST},
 		{"resend request of two fragments", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 2, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
 		{"resend request of kind 2", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\1\0\0\0\2\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
-		{"resend request of fragment 0", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
+		{"resend request of kind 4", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\0\0\0\0\4\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
+		{"resend request of a negative fragment", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\377\377\377\377\0\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
+		{"resend request cut inside its second entry", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(20, '\0')), COMMS_DROP_BAD_REQUEST},
 	};
 	std::vector<int> expected(NUM_COMMS_DROP_REASONS, 0);
 	for (const bad_case &c : cases)
@@ -586,10 +588,10 @@ TEST_F(Comms, DeferredGroupPacketsAreNotAskedForUntilTheirTimeComes)
 	// stamped a second ahead: not an age of almost 50 days
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 0);
-	advance_test_clock(static_cast<std::uint32_t>(comms_packet_timer * 1000) + 500);
+	advance_test_clock(500);
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 0);
-	advance_test_clock(1000);
+	advance_test_clock(500 + static_cast<std::uint32_t>(get_comms_hole_delay(c)) + 1);
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 1);
 }
