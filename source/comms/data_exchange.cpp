@@ -75,6 +75,8 @@ struct comms_data_exchange_context
 	// a client waiting for the fresh transfer it asked for, and when it asked last
 	int repairing = 0;
 	int repaired_before = 0;
+	// a client's own gunship, which it moves ahead of the server (-1: none)
+	int own_gunship = -1;
 	std::uint32_t last_repair_time = 0;
 };
 
@@ -220,6 +222,7 @@ void reinitialise_world(void)
 void leave_session(int result_kind, const char *why)
 {
 	dx->join_state = COMMS_JOIN_NONE;
+	dx->own_gunship = -1;
 	if (comms_data_exchange_game.leave_session)
 		comms_data_exchange_game.leave_session(result_kind, why);
 }
@@ -507,6 +510,7 @@ void take_gunship_assignment(const unsigned char *data)
 		drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
 		return;
 	}
+	dx->own_gunship = get_local_entity_index(gunship);
 	if (comms_data_exchange_game.gunship_assigned)
 		comms_data_exchange_game.gunship_assigned(gunship, pilot);
 }
@@ -581,6 +585,10 @@ void take_digest(comms_connection *c, const unsigned char *body, int length)
 	std::vector<int> aside(static_cast<std::size_t>(count));
 	for (int i = 0; i < count; i++)
 		aside[static_cast<std::size_t>(i)] = get32(body + 16 + 4 * i);
+	// a digest made before the server knew our gunship counts it as the server has it,
+	// and we are ahead on it: that one cannot be compared
+	if (dx->own_gunship >= 0 && std::find(aside.begin(), aside.end(), dx->own_gunship) == aside.end())
+		return;
 	comms_world_digest ours = get_comms_world_digest(aside.data(), count);
 	dx->digests_compared++;
 	if (ours.sum == theirs.sum && ours.entities == theirs.entities)

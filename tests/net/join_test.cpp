@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <cstring>
 #include <random>
 #include <string>
@@ -67,6 +68,8 @@ struct game_peer
 };
 
 game_peer *current;
+game_peer *debug_server;
+std::map<int, std::vector<std::string>> debug_snapshots;
 
 void select_game_peer(game_peer &peer)
 {
@@ -275,6 +278,26 @@ struct JoinTest : ::testing::Test
 		comms_data_exchange_game.session_diverged = [](const char *why) {
 			current->diverged++;
 			current->messages.push_back(why);
+			if (std::getenv("FX_JOIN_DEBUG"))
+			{
+				game_peer *client = current;
+				std::vector<std::string> here = describe_world();
+				comms_connection *sc = get_connection(get_server_id());
+				int number = sc ? sc->expected_group_packet_number - 1 : -1;
+				std::vector<std::string> there = debug_snapshots[number];
+				std::printf("DIFF at group packet %d (%zu lines)\n", number, there.size());
+				select_game_peer(*client);
+				int shown = 0;
+				for (std::size_t i = 0; i < std::max(here.size(), there.size()) && shown < 12; i++)
+				{
+					std::string a = i < there.size() ? there[i] : "-", b = i < here.size() ? here[i] : "-";
+					if (a != b)
+					{
+						std::printf("DIFF server: %s\nDIFF %s: %s\n", a.c_str(), client->name, b.c_str());
+						shown++;
+					}
+				}
+			}
 		};
 		comms_data_exchange_game.session_repaired = [] { current->repaired++; };
 
@@ -288,6 +311,7 @@ struct JoinTest : ::testing::Test
 			initialise_comms_data_exchange();
 			get_direct_play_state()->flags |= DIRECT_PLAY_FLAG_COMMS_ON;
 		}
+		debug_server = &server;
 		select_game_peer(server);
 		open_test_server(server.net, "Join Zone");
 		make_server_world();
@@ -466,6 +490,8 @@ struct JoinTest : ::testing::Test
 					change_client_world(*peer, number);
 			}
 			update_comms_data_exchange();
+			if (peer == &server && std::getenv("FX_JOIN_DEBUG"))
+				debug_snapshots[get_group_packet_counter() - 1] = describe_world();
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
