@@ -9,7 +9,9 @@
 //   FX_JOIN_PEERS     peers of the three-peer session, the server among them (3 or more;
 //                     the clients after the first join late, one after another)
 //   FX_JOIN_SECONDS   game seconds of changes, default 120
-// JoinSoak runs only when FX_JOIN_SOAK is set (scripts/soak_join.sh sets it): three
+//   FX_JOIN_DEBUG     set: a client whose world differs prints what differs from the
+//                     server's world as it was when the digest was made
+// JoinTest.Soak* runs only when FX_JOIN_SOAK is set (scripts/soak_join.sh sets it): three
 // peers, one joining late, at 20% loss for 10 minutes of game time.
 
 #include <cinttypes>
@@ -1055,6 +1057,33 @@ TEST_F(JoinPackets, AClientThatLeavesRequestsUnansweredIsDroppedAtEveryPass)
 	process_comms_data_exchange();
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 2);
+	EXPECT_TRUE(connection->dropped);
+	// and what it sends now is not taken, but its leaving is
+	std::vector<int> before = drops();
+	handle(PACKET_TYPE_GUNSHIP_REQUEST, payload().int32(0).int32(gunships[0]).int32(0).int32(0).int32(0).int32(1).int32(0).int32(0).int32(555), 555);
+	EXPECT_EQ(drops()[COMMS_MESSAGE_DROP_OUT_OF_TURN], before[COMMS_MESSAGE_DROP_OUT_OF_TURN] + 1);
+	EXPECT_EQ(connection->gunship, nullptr);
+	EXPECT_EQ(handle(PACKET_TYPE_LEAVING, payload().int32(-1), 555), 0);
+	EXPECT_EQ(get_comms_connection_list(), nullptr);
+}
+
+// The same rule on a client: a server left unanswering through the limit is left, said so.
+TEST_F(JoinPackets, AClientLeavesAServerThatStoppedAnswering)
+{
+	browse_as_client();
+	set_comms_join_state(COMMS_JOIN_IN_SESSION);
+	connection->unanswered_requests = comms_rerequest_limit;
+	process_comms_data_exchange();
+	EXPECT_EQ(first.left, 0);
+	connection->unanswered_requests = comms_rerequest_limit + 1;
+	process_comms_data_exchange();
+	EXPECT_EQ(first.left, COMMS_RESULT_KIND_SERVER_LOST);
+	ASSERT_FALSE(first.messages.empty());
+	EXPECT_EQ(first.messages.back(), "Left the session: the server stopped answering");
+	EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_NONE);
+	// once
+	process_comms_data_exchange();
+	EXPECT_EQ(first.messages.size(), 1u);
 }
 
 }  // namespace
