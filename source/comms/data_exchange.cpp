@@ -491,12 +491,14 @@ void take_campaign_data(const unsigned char *data, int length)
 	}
 	if (comms_data_exchange_game.finish_campaign_load)
 		comms_data_exchange_game.finish_campaign_load();
-	if (dx->repairing)
-		;   // in the group already
-	else if (comms_data_exchange_game.join_session_group)
-		comms_data_exchange_game.join_session_group();
-	else
-		join_direct_play_group();
+	// a fresh transfer comes to a client in the group already
+	if (!dx->repairing)
+	{
+		if (comms_data_exchange_game.join_session_group)
+			comms_data_exchange_game.join_session_group();
+		else
+			join_direct_play_group();
+	}
 	dx->join_state = COMMS_JOIN_LOADED;
 }
 
