@@ -719,12 +719,13 @@ TEST_F(Comms, SentPacketsAreKeptForAPeerBehindUntilTheBoundDropsIt)
 	EXPECT_NE(resend_comms_packet(first_id, from, 1, SEND_TYPE_GROUP), nullptr);
 
 	// once it took up to a number, what is before it may go, down to the history's length
+	// (it may take the packets after that number meanwhile too)
 	int server_id = player_of(server);
 	select_test_peer(first);
 	get_connection(server_id)->expected_group_packet_number = from + 2500;
 	ASSERT_TRUE(pump_test_peers({&first, &server}, [&] {
 		select_test_peer(server);
-		return c->group_packets_needed_from == from + 2500;
+		return c->group_packets_needed_from >= from + 2500;
 	}));
 	select_test_peer(server);
 	trim_comms_sent_list(1000);
