@@ -2,7 +2,7 @@
 // world, as a saved game or a joining client does. The movers carry what a campaign's
 // mobiles mostly pack: a sub type, side, alive flag and operational state, a position, an
 // attitude, a motion vector, a velocity and three list links; every hundred of them
-// belong to one group.
+// belong to one group. And the digest of that world that sessions compare.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/entity_bench_world.h"
+#include "source/comms/data_exchange.h"
 
 namespace {
 
@@ -255,7 +256,20 @@ void BM_pack_and_unpack_session(benchmark::State &state)
 	end_world();
 }
 
+// The digest of the world that the server sends every second and each client compares.
+void BM_world_digest(benchmark::State &state)
+{
+	start_world();
+	build_world();
+	comms_world_digest digest{};
+	for (auto _ : state)
+		benchmark::DoNotOptimize(digest = get_comms_world_digest(nullptr, 0));
+	state.counters["entities"] = digest.entities;
+	end_world();
+}
+
 BENCHMARK(BM_pack_session)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_world_digest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unpack_session)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pack_and_unpack_session)->Unit(benchmark::kMillisecond);
 

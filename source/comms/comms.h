@@ -9,6 +9,15 @@
 // arrive, so that a request never waits behind the packet it asks for. The newest
 // packet to a destination that has heard nothing newer is sent again now and then, so
 // that the loss of the last message of a stream is noticed too.
+//
+// Repair keeps the pace of the link: a resend request names every packet or fragment
+// the receiver knows to be missing (several {number, fragment, kind} entries, fragment
+// 0 asking for every fragment of a message none of which arrived), and the time before
+// a hole is asked for, and again, follows the round trip measured on answered requests.
+// The same request packet carries acknowledgements ({next number wanted, 0, kind + 2}):
+// what a peer has acknowledged it will not ask for, and every sent packet it may still
+// ask for is kept, up to comms_resend_list_bytes; a peer that holds more than that back
+// is given up with a clear reason.
 
 #include <cstdint>
 
@@ -64,7 +73,32 @@ enum
 	COMMS_MAX_REREQUEST_LIST_SIZE = COMMS_FRAGMENT_TABLE_SIZE,
 	COMMS_MAX_PACKET_DATA_SIZE = 32767,
 	COMMS_RESULT_KIND_SERVER_LOST = 5,
+	// entries of a resend request, 12 bytes each
+	COMMS_RESEND_ENTRY_SIZE = 12,
+	// entry kinds beyond the send types: acknowledgements of each
+	COMMS_ACKNOWLEDGE_PERSONAL = 2,
+	COMMS_ACKNOWLEDGE_GROUP = 3,
+	// the least time before a hole is asked for again, ms
+	COMMS_MIN_RESEND_TIMEOUT = 40,
+	// how often an unchanged acknowledgement is sent again, and the least time between
+	// two that changed, ms
+	COMMS_ACKNOWLEDGE_REPEAT = 1000,
+	COMMS_ACKNOWLEDGE_INTERVAL = 50,
 };
+
+// Why the server dropped a client (the dropped packet's payload, when it has one).
+enum comms_dropped_reasons
+{
+	COMMS_DROPPED_UNSPECIFIED,
+	COMMS_DROPPED_PACKET_NOT_HELD,    // it asked for a packet the server no longer holds
+	COMMS_DROPPED_TOO_FAR_BEHIND,     // it held back more than the resend history may hold
+	COMMS_DROPPED_NO_ANSWER,          // it left too many resend requests unanswered
+	NUM_COMMS_DROPPED_REASONS
+};
+
+extern const char *comms_dropped_reason_names[NUM_COMMS_DROPPED_REASONS + 1];
+// What a dropped player is told.
+extern const char *comms_dropped_reason_texts[NUM_COMMS_DROPPED_REASONS];
 
 // ---- settings (command-line options) ----
 extern int comms_packet_data_size;          // 512: data bytes per packet
@@ -74,6 +108,9 @@ extern int comms_resend_list_size;          // 1000 sent packets kept for resend
 extern int comms_rerequest_limit;           // 10
 extern int comms_timeout;                   // 120 s
 extern int comms_connection_receive_size;   // 204800 bytes
+// bytes of sent packets kept for peers that may still ask for them; beyond it the peer
+// furthest behind is given up
+extern int comms_resend_list_bytes;
 
 void set_comms_packet_data_size(int size);  // kept within 1 .. COMMS_MAX_PACKET_DATA_SIZE
 // All of them from their command-line options (the options' comms function).
@@ -123,6 +160,7 @@ struct comms_packet_node
 	int packet_number;              // re-request records
 	int destination_id;             // sent packets: where to; re-request records: asked of whom
 	std::uint32_t request_time;     // re-request records
+	int requests;                   // re-request records: times asked (a round trip is measured on the first)
 	std::uint32_t time_stamp;
 	comms_packet_header header;     // as read from the packet
 	unsigned char *packet;          // header and data
@@ -157,6 +195,24 @@ struct comms_connection
 	int requested_gunship;
 	comms_connection *next;
 	std::uint32_t last_receive_time;
+	// rounds of resend requests sent since anything was last heard from the peer; more
+	// than comms_rerequest_limit and the peer is given up
+	int unanswered_requests;
+	// our packets the peer may still ask for: group ones from this number (-1: it takes
+	// none of our group stream), personal ones from this number
+	int group_packets_needed_from;
+	int personal_packets_needed_from;
+	// what we last acknowledged to the peer, and when
+	int acknowledged_group_number;
+	int acknowledged_personal_number;
+	std::uint32_t acknowledge_time;
+	// round trip of answered requests (ms), smoothed, and its variation; no samples:
+	// not measured yet
+	int round_trip_samples;
+	float smoothed_round_trip;
+	float round_trip_variation;
+	// the server gave this client up: only its leaving, or a new browse, is taken
+	int dropped;
 };
 
 // What comms needs of the rest of the game; each may be left null.
@@ -174,6 +230,9 @@ struct comms_game_functions
 	int (*is_gunship_player_controlled)(entity *gunship);
 	// a timed out connection gives its gunship and pilot back
 	void (*release_connection_player)(comms_connection *connection);
+	// a client can no longer hold the server's world (a packet it must resend is gone,
+	// the server cannot be kept up with): it leaves, saying why
+	void (*give_up_session)(const char *why);
 };
 
 extern comms_game_functions comms_game;
@@ -189,11 +248,33 @@ void send_comms_data(int connection_id, int packet_type, const void *data, int l
 void receive_comms_data(void);
 int get_next_comms_message(int kind, comms_connection *connection, int *sender_id, unsigned char **data, int *length);
 comms_packet_node *find_comms_packet(int kind, int sender_id, int packet_number, int fragment_number);
+// Fragment 0 asks for every fragment of the message. Requests made while messages are
+// taken (get_next_comms_message, receive_comms_data) go out together, one packet per
+// peer; others at once.
 void request_comms_packet_resend(comms_connection *connection, int packet_number, int fragment_number, std::uint32_t time_stamp, int kind);
+void flush_comms_resend_requests(void);
+// Forgets every request made (a session left: its numbers mean nothing any more).
+void clear_comms_rerequest_list(void);
+// ms before a request is made again to the connection: the measured round trip with its
+// variation, doubled for each round left unanswered, at most comms_resend_timeout
+int get_comms_resend_timeout(const comms_connection *connection);
+// ms a hole waits before it is first asked for (packets may arrive out of order)
+int get_comms_hole_delay(const comms_connection *connection);
 // Personal packets are found by their destination too: personal numbers count per
 // connection. A group packet goes only to its destination or to a member of the group.
 comms_packet_node *resend_comms_packet(int destination_id, int packet_number, int fragment_number, int kind);
+// Frees sent packets beyond the newest limit - 1 that no connected peer may still ask
+// for; beyond comms_resend_list_bytes the peer furthest behind is given up.
 void trim_comms_sent_list(int limit);
+int get_comms_sent_list_bytes(void);
+// The server gives a client up: the dropped packet with the reason, its player freed.
+// Sent again at each call; the connection stays until the client leaves or browses anew.
+void drop_comms_connection(comms_connection *connection, int reason);
+// What a joining client may ask for of our group stream: from this number.
+void set_comms_group_packets_needed_from(comms_connection *connection, int packet_number);
+// Held group packets of the connection below the number are thrown away and the stream
+// goes on from it (a fresh transfer of the world replaced them).
+void restart_comms_group_stream(comms_connection *connection, int packet_number);
 void defer_group_packet_timers(void);
 
 comms_connection *register_connection(int id);

@@ -2,6 +2,7 @@
 
 #include "source/comms/data_exchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,17 @@ struct comms_data_exchange_context
 	comms_campaign_description campaign{};
 	std::uint32_t next_poll_time = 0;
 	int drops[NUM_COMMS_MESSAGE_DROP_REASONS] = {};
+	// the world's digest: when the server sends the next, what clients compared
+	std::uint32_t next_digest_time = 0;
+	int digests_compared = 0;
+	int divergences = 0;
+	int repairs = 0;
+	// a client waiting for the fresh transfer it asked for, and when it asked last
+	int repairing = 0;
+	int repaired_before = 0;
+	// a client's own gunship, which it moves ahead of the server (-1: none)
+	int own_gunship = -1;
+	std::uint32_t last_repair_time = 0;
 };
 
 namespace {
@@ -118,6 +130,24 @@ void put_text(std::vector<unsigned char> &out, const char *text)
 {
 	out.insert(out.end(), text, text + std::strlen(text) + 1);
 }
+
+// Room for n more bytes in the record, which doubles until they fit.
+void reserve_record(int n)
+{
+	while (dx->record_length + n > dx->record_size)
+	{
+		int size = dx->record_size * 2;
+		unsigned char *bigger = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(size), 1));
+		ASSERT(bigger);
+		std::memcpy(bigger, dx->record, static_cast<std::size_t>(dx->record_length));
+		std::free(dx->record);
+		dx->record = bigger;
+		dx->record_size = size;
+		command_line_comms_data_record_size = size;
+	}
+}
+
+int is_server(void);
 
 int drop_message(int reason)
 {
@@ -192,6 +222,7 @@ void reinitialise_world(void)
 void leave_session(int result_kind, const char *why)
 {
 	dx->join_state = COMMS_JOIN_NONE;
+	dx->own_gunship = -1;
 	if (comms_data_exchange_game.leave_session)
 		comms_data_exchange_game.leave_session(result_kind, why);
 }
@@ -276,7 +307,7 @@ void send_session_information(int destination)
 	send_comms_data(destination, PACKET_TYPE_SESSION_INFORMATION, message.data(), static_cast<int>(message.size()), SEND_TYPE_PERSONAL);
 }
 
-void send_campaign_data(int destination)
+void send_campaign_data(comms_connection *c, int destination)
 {
 	// what is pending goes to the group first: the joining client asks for group packets
 	// from the number sent after the world
@@ -285,6 +316,8 @@ void send_campaign_data(int destination)
 	send_comms_data(destination, PACKET_TYPE_CAMPAIGN_DATA, session.data(), static_cast<int>(session.size()), SEND_TYPE_PERSONAL);
 	unsigned char number[4];
 	put32(number, static_cast<std::uint32_t>(get_group_packet_counter()));
+	// the client may ask for the group stream from here on, and for nothing before
+	set_comms_group_packets_needed_from(c, get_group_packet_counter());
 	send_comms_data(destination, PACKET_TYPE_GROUP_PACKET_NUMBER, number, 4, SEND_TYPE_PERSONAL);
 }
 
@@ -444,6 +477,9 @@ void take_session_information(int sender, const unsigned char *data, int length)
 
 void take_campaign_data(const unsigned char *data, int length)
 {
+	// a fresh transfer replaces the world that differed
+	if (dx->repairing)
+		reinitialise_world();
 	if (comms_data_exchange_game.load_campaign)
 		comms_data_exchange_game.load_campaign(&dx->campaign);
 	create_local_only_entities(1);
@@ -455,10 +491,14 @@ void take_campaign_data(const unsigned char *data, int length)
 	}
 	if (comms_data_exchange_game.finish_campaign_load)
 		comms_data_exchange_game.finish_campaign_load();
-	if (comms_data_exchange_game.join_session_group)
-		comms_data_exchange_game.join_session_group();
-	else
-		join_direct_play_group();
+	// a fresh transfer comes to a client in the group already
+	if (!dx->repairing)
+	{
+		if (comms_data_exchange_game.join_session_group)
+			comms_data_exchange_game.join_session_group();
+		else
+			join_direct_play_group();
+	}
 	dx->join_state = COMMS_JOIN_LOADED;
 }
 
@@ -472,19 +512,123 @@ void take_gunship_assignment(const unsigned char *data)
 		drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
 		return;
 	}
+	dx->own_gunship = get_local_entity_index(gunship);
 	if (comms_data_exchange_game.gunship_assigned)
 		comms_data_exchange_game.gunship_assigned(gunship, pilot);
 }
 
+// What the server sets aside of the digest: its clients' gunships and pilots.
+std::vector<int> digest_aside(void)
+{
+	std::vector<int> aside;
+	for (comms_connection *c = get_comms_connection_list(); c && aside.size() + 2 <= COMMS_MAX_DIGEST_ASIDE; c = c->next)
+	{
+		for (entity *en : {c->gunship, c->pilot})
+		{
+			if (en)
+				aside.push_back(get_local_entity_index(en));
+		}
+	}
+	return aside;
+}
+
+// The digest item: {COMMS_DIGEST_ITEM, body length, sum low, sum high, entities,
+// count set aside, the indices set aside}.
+void add_digest_item(void)
+{
+	std::vector<int> aside = digest_aside();
+	comms_world_digest digest = get_comms_world_digest(aside.data(), static_cast<int>(aside.size()));
+	int body = 16 + 4 * static_cast<int>(aside.size());
+	reserve_record(8 + body);
+	unsigned char *p = dx->record + dx->record_length;
+	put32(p, static_cast<std::uint32_t>(COMMS_DIGEST_ITEM));
+	put32(p + 4, static_cast<std::uint32_t>(body));
+	put32(p + 8, static_cast<std::uint32_t>(digest.sum));
+	put32(p + 12, static_cast<std::uint32_t>(digest.sum >> 32));
+	put32(p + 16, static_cast<std::uint32_t>(digest.entities));
+	put32(p + 20, static_cast<std::uint32_t>(aside.size()));
+	for (std::size_t i = 0; i < aside.size(); i++)
+		put32(p + 24 + 4 * i, static_cast<std::uint32_t>(aside[i]));
+	dx->record_length += 8 + body;
+	dx->record_items++;
+}
+
+// A client asks for the session afresh, as a late joiner gets it; group packets wait
+// until the number to go on from comes with it.
+void start_repair(comms_connection *c)
+{
+	dx->repairing = 1;
+	dx->repaired_before = 1;
+	dx->repairs++;
+	dx->last_repair_time = get_system_milliseconds();
+	c->expected_group_packet_number = 0;
+	dx->join_state = COMMS_JOIN_REQUESTED;
+	send_comms_data(get_server_id(), PACKET_TYPE_CAMPAIGN_DATA_REQUEST, nullptr, 0, SEND_TYPE_PERSONAL);
+}
+
+// The server's digest, compared with this world at the same point of the stream.
+void take_digest(comms_connection *c, const unsigned char *body, int length)
+{
+	if (length < 16)
+	{
+		drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
+		return;
+	}
+	int count = get32(body + 12);
+	if (count < 0 || count > COMMS_MAX_DIGEST_ASIDE || length != 16 + 4 * count)
+	{
+		drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
+		return;
+	}
+	if (dx->join_state != COMMS_JOIN_IN_SESSION || dx->repairing)
+		return;
+	comms_world_digest theirs{static_cast<std::uint32_t>(get32(body)) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(get32(body + 4))) << 32,
+		get32(body + 8)};
+	std::vector<int> aside(static_cast<std::size_t>(count));
+	for (int i = 0; i < count; i++)
+		aside[static_cast<std::size_t>(i)] = get32(body + 16 + 4 * i);
+	// a digest made before the server knew our gunship counts it as the server has it,
+	// and we are ahead on it: that one cannot be compared
+	if (dx->own_gunship >= 0 && std::find(aside.begin(), aside.end(), dx->own_gunship) == aside.end())
+		return;
+	comms_world_digest ours = get_comms_world_digest(aside.data(), count);
+	dx->digests_compared++;
+	if (ours.sum == theirs.sum && ours.entities == theirs.entities)
+		return;
+	dx->divergences++;
+	char why[160];
+	std::snprintf(why, sizeof why, "This machine's world differs from the server's (%d entities here, %d there): it is sent again",
+		ours.entities, theirs.entities);
+	if (comms_data_exchange_game.session_diverged)
+		comms_data_exchange_game.session_diverged(why);
+	// a world that differs again at once is said so, but not sent again before its time
+	if (!dx->repaired_before || static_cast<std::int32_t>(get_system_milliseconds() - dx->last_repair_time) >= COMMS_REPAIR_INTERVAL)
+		start_repair(c);
+}
+
 // The entity comms messages of every item of a record: a record holds more than one
-// when an exchange flushed the open batch while it handled messages.
+// when an exchange flushed the open batch while it handled messages. A digest item is
+// compared where it stands.
 void apply_data_record(comms_connection *c, const unsigned char *data, int length)
 {
 	applying_connection = get_comms_model() == COMMS_MODEL_SERVER ? c : nullptr;
 	set_entity_comms_sender_check(get_comms_model() == COMMS_MODEL_SERVER ? applying_client_owns : nullptr);
 	for (int at = 0; at < length;)
 	{
-		int n = length - at >= 4 ? get32(data + at) : -1;
+		int n = length - at >= 4 ? get32(data + at) : -2;
+		if (n == COMMS_DIGEST_ITEM)
+		{
+			int body = length - at >= 8 ? get32(data + at + 4) : -1;
+			if (body < 0 || body > length - at - 8)
+			{
+				drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
+				break;
+			}
+			if (!is_server())
+				take_digest(c, data + at + 8, body);
+			at += 8 + body;
+			continue;
+		}
 		if (n < 0 || n > length - at - 4)
 		{
 			drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
@@ -550,6 +694,10 @@ void initialise_comms_data_exchange(void)
 	set_entity_comms_packer(pack_when_connected);
 	comms_game.reset_comms_data_record = reset_comms_data_record;
 	comms_game.release_connection_player = release_connection_player;
+	comms_game.give_up_session = [](const char *why) {
+		if (dx->join_state != COMMS_JOIN_NONE)
+			leave_session(COMMS_RESULT_KIND_SERVER_LOST, why);
+	};
 	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line_max_update_rate, 1)), 1.0f);
 }
 
@@ -581,17 +729,7 @@ void reset_comms_data_record(void)
 void add_comms_data_record_item(const void *data, int length)
 {
 	ASSERT(dx->record && length >= 0);
-	while (dx->record_length + length + 4 > dx->record_size)
-	{
-		int size = dx->record_size * 2;
-		unsigned char *bigger = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(size), 1));
-		ASSERT(bigger);
-		std::memcpy(bigger, dx->record, static_cast<std::size_t>(dx->record_length));
-		std::free(dx->record);
-		dx->record = bigger;
-		dx->record_size = size;
-		command_line_comms_data_record_size = size;
-	}
+	reserve_record(length + 4);
 	put32(dx->record + dx->record_length, static_cast<std::uint32_t>(length));
 	if (length > 0)
 		std::memcpy(dx->record + dx->record_length + 4, data, static_cast<std::size_t>(length));
@@ -643,6 +781,12 @@ void update_comms_data_exchange(void)
 	if (!comms_on())
 		return;
 	move_pack_buffer_to_record();
+	// the digest stands right behind the messages that made the world it sums
+	if (is_server() && static_cast<std::int32_t>(get_system_milliseconds() - dx->next_digest_time) >= 0)
+	{
+		add_digest_item();
+		dx->next_digest_time = get_system_milliseconds() + COMMS_DIGEST_INTERVAL;
+	}
 	receive_comms_data();
 	process_comms_data_exchange();
 	send_comms_data_record();
@@ -694,13 +838,17 @@ int open_server_comms_session(void)
 int handle_comms_message(comms_connection *c, int type, int sender, const unsigned char *data, int length)
 {
 	// the messages each type must hold (-1: any length)
-	static const int lengths[NUM_PACKET_TYPES] = {-1, -1, 12, -1, 36, 0, 0, 8, -1, 4, 4, 0, 4, -1, 0, -1};
+	// (a dropped packet may say why in 4 bytes)
+	static const int lengths[NUM_PACKET_TYPES] = {-1, -1, 12, -1, 36, 0, 0, 8, -1, 4, 4, -1, 4, -1, 0, -1};
 	if (type <= PACKET_TYPE_NONE || type >= NUM_PACKET_TYPES || type == PACKET_TYPE_RESERVED_1 || type == PACKET_TYPE_RESERVED_13)
 		return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
 	if (length < 0 || (lengths[type] >= 0 && length != lengths[type]))
 		return drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
 
 	int from_server = !is_server() && sender == get_server_id();
+	// a client the server gave up is heard only when it leaves
+	if (is_server() && c && c->dropped && type != PACKET_TYPE_LEAVING)
+		return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
 	switch (type)
 	{
 		case PACKET_TYPE_RESEND_REQUEST:
@@ -726,7 +874,7 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 		case PACKET_TYPE_CAMPAIGN_DATA_REQUEST:
 			if (!is_server())
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
-			send_campaign_data(sender);
+			send_campaign_data(c, sender);
 			return 1;
 
 		case PACKET_TYPE_CAMPAIGN_DATA:
@@ -742,9 +890,15 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 			int number = get32(data);
 			if (number <= 0)
 				return drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
-			c->expected_group_packet_number = number;
+			restart_comms_group_stream(c, number);
 			dx->join_state = COMMS_JOIN_IN_SESSION;
 			send_comms_data(get_server_id(), PACKET_TYPE_GROUP_RESEND_REQUEST, data, 4, SEND_TYPE_PERSONAL);
+			if (dx->repairing)
+			{
+				dx->repairing = 0;
+				if (comms_data_exchange_game.session_repaired)
+					comms_data_exchange_game.session_repaired();
+			}
 			return 1;
 		}
 
@@ -785,10 +939,20 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 			return 1;
 
 		case PACKET_TYPE_DROPPED:
+		{
+			if (length != 0 && length != 4)
+				return drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
 			if (!from_server)
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
-			leave_session(COMMS_RESULT_KIND_SERVER_LOST, nullptr);
+			// told already as it arrived
+			if (dx->join_state == COMMS_JOIN_NONE)
+				return 1;
+			int reason = length == 4 ? get32(data) : COMMS_DROPPED_UNSPECIFIED;
+			if (reason < 0 || reason >= NUM_COMMS_DROPPED_REASONS)
+				reason = COMMS_DROPPED_UNSPECIFIED;
+			leave_session(COMMS_RESULT_KIND_SERVER_LOST, comms_dropped_reason_texts[reason]);
 			return 1;
+		}
 
 		case PACKET_TYPE_LEAVING:
 			if (is_server())
@@ -830,8 +994,6 @@ void process_comms_data_exchange(void)
 				int type = get_next_comms_message(kind, c, &sender, &data, &length);
 				if (type == PACKET_TYPE_NONE)
 					break;
-				// a peer that answers is not lost: only requests it leaves unanswered count
-				c->rerequest_count = 0;
 				if (!handle_comms_message(c, type, sender, data, length))
 				{
 					gone = true;
@@ -843,8 +1005,17 @@ void process_comms_data_exchange(void)
 			if (gone)
 				break;
 		}
-		if (!gone && is_server() && c->rerequest_count > comms_rerequest_limit)
-			send_comms_data(c->connection_id, PACKET_TYPE_DROPPED, nullptr, 0, SEND_TYPE_PERSONAL);
+		// One rule on both sides: a peer is given up when more than comms_rerequest_limit
+		// rounds of resend requests went to it with nothing heard from it between them
+		// (the rounds back off, so that is some seconds of silence). The server drops
+		// the client, again at every pass; a client leaves.
+		if (!gone && c->unanswered_requests > comms_rerequest_limit)
+		{
+			if (is_server())
+				drop_comms_connection(c, COMMS_DROPPED_NO_ANSWER);
+			else if (c->connection_id == get_server_id() && dx->join_state >= COMMS_JOIN_REQUESTED)
+				leave_session(COMMS_RESULT_KIND_SERVER_LOST, "Left the session: the server stopped answering");
+		}
 		c = next;
 	}
 }
@@ -898,6 +1069,69 @@ const comms_campaign_description *get_comms_campaign_description(void)
 int get_comms_browse_player_count(void)
 {
 	return dx->browse_players;
+}
+
+comms_world_digest get_comms_world_digest(const int *aside, int aside_count)
+{
+	comms_world_digest digest{};
+	std::vector<unsigned char> scratch(4096);
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		int index = get_local_entity_index(en);
+		if (std::find(aside, aside + std::max(aside_count, 0), index) != aside + std::max(aside_count, 0))
+			continue;
+		int n;
+		for (;;)
+		{
+			open_pack_buffer(scratch.data(), static_cast<int>(scratch.size()));
+			pack_local_entity_data(en, PACK_MODE_JOIN_TRANSFER);
+			int overflow = get_pack_buffer_overflow();
+			n = close_pack_buffer();
+			if (!overflow)
+				break;
+			scratch.assign(scratch.size() * 2, 0);
+		}
+		if (n <= 0)
+			continue;
+		// FNV-1a over the index and the entity's bytes
+		std::uint64_t h = 14695981039346656037ull;
+		auto mix = [&h](unsigned char b) { h = (h ^ b) * 1099511628211ull; };
+		for (int i = 0; i < 4; i++)
+			mix(static_cast<unsigned char>(static_cast<std::uint32_t>(index) >> (8 * i)));
+		for (int i = 0; i < n; i++)
+			mix(scratch[static_cast<std::size_t>(i)]);
+		digest.sum += h;
+		digest.entities++;
+		std::fill(scratch.begin(), scratch.begin() + n, 0);
+	}
+	return digest;
+}
+
+int get_comms_digests_compared(void)
+{
+	return dx->digests_compared;
+}
+
+int get_comms_divergences(void)
+{
+	return dx->divergences;
+}
+
+int get_comms_repairs(void)
+{
+	return dx->repairs;
+}
+
+void forget_comms_session(void)
+{
+	clear_comms_packet_lists();
+	clear_comms_rerequest_list();
+	while (comms_connection *c = get_comms_connection_list())
+		unregister_connection(c->connection_id);
+	set_server_id(0);
+	reinitialise_world();
+	dx->join_state = COMMS_JOIN_NONE;
+	dx->repairing = 0;
 }
 
 int get_comms_message_drop_count(int reason)

@@ -99,8 +99,12 @@ struct comms_data_exchange_game_functions
 	void (*gunship_assigned)(entity *gunship, entity *pilot);
 	void (*gunship_refused)(void);
 	// a client leaves the session: the campaign result screen with the result kind and
-	// the game exit; why is null when the server dropped it or left
+	// the game exit; why is null when the server left, else what the player is told
 	void (*leave_session)(int result_kind, const char *why);
+	// a client's world was found to differ from the server's: said, and a fresh
+	// transfer of the session asked for; once it came, the game takes its gunship again
+	void (*session_diverged)(const char *why);
+	void (*session_repaired)(void);
 };
 
 extern comms_data_exchange_game_functions comms_data_exchange_game;
@@ -137,6 +141,39 @@ int get_comms_browse_player_count(void);
 // 1 for a name a peer may give: relative, without a drive, a parent step or control
 // characters, shorter than size; an empty one only when empty_allowed.
 int check_comms_received_name(const char *name, int size, int empty_allowed);
+
+// The world's digest: every entity's join-transfer form with its index (those listed
+// aside, and those with no such form), summed so that the order does not count. The
+// server sends it in the data record every COMMS_DIGEST_INTERVAL ms, with its clients'
+// gunships and pilots set aside (their own machines are ahead on them); a client
+// compares it at the same point of the stream and asks for the session afresh when it
+// differs.
+struct comms_world_digest
+{
+	std::uint64_t sum;
+	int entities;
+};
+
+comms_world_digest get_comms_world_digest(const int *aside, int aside_count);
+
+enum
+{
+	COMMS_DIGEST_INTERVAL = 1000,
+	// a record item of this length holds a digest instead of entity messages
+	COMMS_DIGEST_ITEM = -1,
+	COMMS_MAX_DIGEST_ASIDE = 256,
+	// the least time between two fresh transfers that a client asks for, ms
+	COMMS_REPAIR_INTERVAL = 10000,
+};
+
+// Digests compared and found to differ, and fresh transfers a client asked for.
+int get_comms_digests_compared(void);
+int get_comms_divergences(void);
+int get_comms_repairs(void);
+
+// A client after it left or was dropped: the lists and connections are cleared and the
+// world emptied, so that the session screen can browse and join again.
+void forget_comms_session(void);
 
 // Received messages not used, by reason.
 int get_comms_message_drop_count(int reason);

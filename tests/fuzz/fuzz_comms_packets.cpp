@@ -162,11 +162,17 @@ void write_seeds(const char *folder)
 		int send_type;
 	};
 	const unsigned char resend[12] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+	// a request for a fragment and a whole message, and acknowledgements of both streams
+	const unsigned char requests[48] = {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0};
+	const unsigned char dropped[4] = {2, 0, 0, 0};
 	std::vector<seed_message> messages = {
 		{0, PACKET_TYPE_DATA, big, SEND_TYPE_GROUP},
 		{0, PACKET_TYPE_BROWSE_REQUEST, "", SEND_TYPE_GROUP},
 		{1, PACKET_TYPE_SESSION_INFORMATION, std::string(40, 's'), SEND_TYPE_PERSONAL},
 		{0, PACKET_TYPE_RESEND_REQUEST, std::string(reinterpret_cast<const char *>(resend), 12), SEND_TYPE_PERSONAL},
+		{1, PACKET_TYPE_RESEND_REQUEST, std::string(reinterpret_cast<const char *>(requests), 48), SEND_TYPE_PERSONAL},
+		{1, PACKET_TYPE_DROPPED, std::string(reinterpret_cast<const char *>(dropped), 4), SEND_TYPE_PERSONAL},
 		{1, PACKET_TYPE_DATA, big.substr(0, 700), SEND_TYPE_GROUP},
 	};
 	int number = 0;

@@ -501,6 +501,16 @@ void write_seeds(const char *folder)
 	put32(record, static_cast<int>(batch.size()));
 	record.insert(record.end(), batch.begin(), batch.end());
 	seeds.push_back({COMMS_JOIN_IN_SESSION, PACKET_TYPE_DATA, record});
+	// the server's digest of this world behind the batch, one gunship set aside
+	comms_world_digest digest = get_comms_world_digest(nullptr, 0);
+	std::vector<unsigned char> with_digest = record;
+	for (int v : {static_cast<int>(COMMS_DIGEST_ITEM), 20, static_cast<int>(digest.sum), static_cast<int>(digest.sum >> 32), digest.entities, 1,
+		world_indices.back()})
+		put32(with_digest, v);
+	seeds.push_back({COMMS_JOIN_IN_SESSION, PACKET_TYPE_DATA, with_digest});
+	std::vector<unsigned char> dropped;
+	put32(dropped, COMMS_DROPPED_TOO_FAR_BEHIND);
+	seeds.push_back({COMMS_JOIN_IN_SESSION, PACKET_TYPE_DROPPED, dropped});
 	std::vector<unsigned char> information;
 	for (int v : {0, 16, 16, 1024})
 		put32(information, v);

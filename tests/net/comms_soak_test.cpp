@@ -383,9 +383,9 @@ TEST_F(CommsSoak, EveryMessageArrivesOnceWholeAndInOrderUnderLoss)
 
 	std::uint32_t start = wall_ms();
 	std::uint32_t sending_ms = static_cast<std::uint32_t>(seconds * 1000);
-	// Holes are repaired one message after another, so what is outstanding when sending
-	// stops may take a while; a stream is stuck only when nothing at all arrives for
-	// far longer than the protocol's timers, and the drain ends by itself.
+	// What is outstanding when sending stops may take a few round trips, longer on a
+	// loaded machine; a stream is stuck only when nothing at all arrives for far longer
+	// than the protocol's timers, and the drain ends by itself.
 	std::uint32_t quiet_limit_ms = 60000, drain_limit_ms = 600000;
 	std::uint32_t last_progress = start;
 	std::uint64_t delivered_before = 0;

@@ -70,6 +70,7 @@ struct Comms : ::testing::Test
 		net_set_loss_filter(nullptr);
 		direct_play_send_flags = 0;
 		comms_timeout = 120;
+		comms_resend_list_bytes = 64 * 1024 * 1024;
 		comms_game = {};
 		destroy_test_peer(second);
 		destroy_test_peer(first);
@@ -420,7 +421,9 @@ TEST_F(Comms, MalformedPacketsAreDroppedAndCounted)
 		{"short resend request", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(8, '\0')), COMMS_DROP_BAD_REQUEST},
 		{"resend request of two fragments", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 2, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
 		{"resend request of kind 2", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\1\0\0\0\2\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
-		{"resend request of fragment 0", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(12, '\0')), COMMS_DROP_BAD_REQUEST},
+		{"resend request of kind 4", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\0\0\0\0\4\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
+		{"resend request of a negative fragment", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string("\0\0\0\0\377\377\377\377\0\0\0\0", 12)), COMMS_DROP_BAD_REQUEST},
+		{"resend request cut inside its second entry", make_packet(PACKET_TYPE_RESEND_REQUEST, id, 0, 1, 1, std::string(20, '\0')), COMMS_DROP_BAD_REQUEST},
 	};
 	std::vector<int> expected(NUM_COMMS_DROP_REASONS, 0);
 	for (const bad_case &c : cases)
@@ -586,12 +589,170 @@ TEST_F(Comms, DeferredGroupPacketsAreNotAskedForUntilTheirTimeComes)
 	// stamped a second ahead: not an age of almost 50 days
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 0);
-	advance_test_clock(static_cast<std::uint32_t>(comms_packet_timer * 1000) + 500);
+	advance_test_clock(500);
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 0);
-	advance_test_clock(1000);
+	advance_test_clock(500 + static_cast<std::uint32_t>(get_comms_hole_delay(c)) + 1);
 	EXPECT_EQ(get_next_comms_message(SEND_TYPE_GROUP, c, &sender, &data, &length), 0);
 	EXPECT_EQ(c->rerequest_count, 1);
+}
+
+// A burst of loss: every message but the last of a run is lost once. The receiver names
+// every hole it knows of in one request, so the run is whole again in a few round trips
+// instead of one message per resend timeout.
+int burst_from, burst_first, burst_last, request_packets, requested_entries, acknowledgements;
+std::set<std::pair<int, int>> burst_lost;
+int lose_a_burst_once(std::uint32_t from, std::uint32_t, const void *data, std::size_t size)
+{
+	comms_packet_header h;
+	if (!read_filtered_header(data, size, &h))
+		return NET_FILTER_DELIVER;
+	const unsigned char *payload = static_cast<const unsigned char *>(data) + COMMS_PACKET_HEADER_SIZE;
+	if (h.packet_type == PACKET_TYPE_RESEND_REQUEST)
+	{
+		bool requests = false;
+		for (int at = 0; at + COMMS_RESEND_ENTRY_SIZE <= h.data_length; at += COMMS_RESEND_ENTRY_SIZE)
+		{
+			int kind = payload[at + 8];
+			requests |= kind < COMMS_ACKNOWLEDGE_PERSONAL;
+			requested_entries += kind < COMMS_ACKNOWLEDGE_PERSONAL;
+			acknowledgements += kind >= COMMS_ACKNOWLEDGE_PERSONAL;
+		}
+		request_packets += requests;
+		return NET_FILTER_DELIVER;
+	}
+	bool lose = static_cast<int>(from) == burst_from && h.packet_type == PACKET_TYPE_DATA && h.packet_number >= burst_first &&
+		h.packet_number < burst_last && burst_lost.insert({h.packet_number, h.fragment_number}).second;
+	return lose ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
+}
+
+TEST_F(Comms, ABurstOfLossIsAskedForAtOnceAndRepairedAtThePaceOfTheLink)
+{
+	int first_id = player_of(first);
+	select_test_peer(server);
+	comms_connection *to_first = register_connection(first_id);
+	set_comms_group_packets_needed_from(to_first, get_group_packet_counter());
+	burst_from = player_of(server);
+	select_test_peer(server);
+	burst_first = get_group_packet_counter();
+	burst_last = burst_first + 29;
+	burst_lost.clear();
+	request_packets = requested_entries = acknowledgements = 0;
+	net_set_loss_filter(lose_a_burst_once);
+	// single packets, and messages of several fragments
+	for (int n = 0; n < 30; n++)
+	{
+		std::string message = pattern(n % 3 ? 100 : 1400, n);
+		send_comms_data(static_cast<int>(get_direct_play_group_id()), PACKET_TYPE_DATA, message.data(), static_cast<int>(message.size()), SEND_TYPE_GROUP);
+	}
+	std::uint32_t start = test_clock;
+	ASSERT_TRUE(pump_test_peers({&server, &first}, [&] { return first.received.size() >= 30; }, 20));
+	std::uint32_t took = test_clock - start;
+	for (int n = 0; n < 30; n++)
+		EXPECT_TRUE(as_text(first.received[static_cast<std::size_t>(n)].bytes) == pattern(n % 3 ? 100 : 1400, n)) << n;
+	// one round asked for all 29 messages (fragment 0: every fragment of one)
+	EXPECT_EQ(requested_entries, 29);
+	EXPECT_EQ(request_packets, 1);
+	EXPECT_LT(took, static_cast<std::uint32_t>(comms_resend_timeout * 1000));
+	std::printf("burst: 29 of 30 messages lost, whole again after %u ms in %d request packets\n", took, request_packets);
+
+	// the answers measured the round trip: the next hole is asked for sooner
+	select_test_peer(first);
+	comms_connection *to_server = get_connection(burst_from);
+	ASSERT_NE(to_server, nullptr);
+	EXPECT_GT(to_server->round_trip_samples, 0);
+	EXPECT_LT(get_comms_resend_timeout(to_server), static_cast<int>(comms_resend_timeout * 1000));
+	EXPECT_GE(get_comms_resend_timeout(to_server), COMMS_MIN_RESEND_TIMEOUT);
+	EXPECT_LT(get_comms_hole_delay(to_server), get_comms_resend_timeout(nullptr) / 2);
+	// the client told the server what it took: the server keeps nothing for it beyond that
+	pump_test_peers({&first, &server}, [&] {
+		select_test_peer(server);
+		return to_first->group_packets_needed_from == get_group_packet_counter();
+	}, 20);
+	EXPECT_GT(acknowledgements, 0);
+	EXPECT_EQ(to_first->group_packets_needed_from, get_group_packet_counter());
+}
+
+// A peer that does not answer is asked less and less often, never less often than
+// comms_resend_timeout; without a measured round trip the timeout is that bound.
+TEST_F(Comms, RequestsLeftUnansweredBackOff)
+{
+	select_test_peer(server);
+	comms_connection *c = register_connection(player_of(first));
+	int most = static_cast<int>(comms_resend_timeout * 1000);
+	EXPECT_EQ(get_comms_resend_timeout(c), most);
+	c->round_trip_samples = 4;
+	c->smoothed_round_trip = 100.0f;
+	c->round_trip_variation = 10.0f;
+	struct backoff_case
+	{
+		int unanswered;
+		int timeout;
+	};
+	const backoff_case cases[] = {{0, 140}, {1, 280}, {2, 560}, {3, 1120}, {4, most}, {20, most}};
+	for (const backoff_case &k : cases)
+	{
+		c->unanswered_requests = k.unanswered;
+		EXPECT_EQ(get_comms_resend_timeout(c), k.timeout) << k.unanswered;
+	}
+	// a round trip far below the floor is held at it
+	c->unanswered_requests = 0;
+	c->smoothed_round_trip = 1.0f;
+	c->round_trip_variation = 0.0f;
+	EXPECT_EQ(get_comms_resend_timeout(c), COMMS_MIN_RESEND_TIMEOUT);
+}
+
+// The server keeps what a connected client may still ask for, however much; beyond the
+// bound in bytes the client furthest behind is dropped, told why.
+TEST_F(Comms, SentPacketsAreKeptForAPeerBehindUntilTheBoundDropsIt)
+{
+	int first_id = player_of(first);
+	select_test_peer(server);
+	comms_game.release_connection_player = count_released_player;
+	comms_connection *c = register_connection(first_id);
+	int from = get_group_packet_counter();
+	set_comms_group_packets_needed_from(c, from);
+	for (int n = 0; n < 3000; n++)
+		send_comms_data(static_cast<int>(get_direct_play_group_id()), PACKET_TYPE_DATA, "d", 1, SEND_TYPE_GROUP);
+	trim_comms_sent_list(1000);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_SENT), get_group_packet_counter() - from);
+	EXPECT_NE(resend_comms_packet(first_id, from, 1, SEND_TYPE_GROUP), nullptr);
+
+	// once it took up to a number, what is before it may go, down to the history's length
+	// (it may take the packets after that number meanwhile too)
+	int server_id = player_of(server);
+	select_test_peer(first);
+	get_connection(server_id)->expected_group_packet_number = from + 2500;
+	ASSERT_TRUE(pump_test_peers({&first, &server}, [&] {
+		select_test_peer(server);
+		return c->group_packets_needed_from >= from + 2500;
+	}));
+	select_test_peer(server);
+	trim_comms_sent_list(1000);
+	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_SENT), 999);
+	EXPECT_FALSE(c->dropped);
+
+	// more than the bound: dropped, its player freed, the reason in the dropped packet
+	int kept = get_comms_sent_list_bytes();
+	comms_resend_list_bytes = kept / 2;
+	trim_comms_sent_list(1000);
+	EXPECT_TRUE(c->dropped);
+	EXPECT_EQ(released_players, 1);
+	EXPECT_LE(get_comms_sent_list_bytes(), comms_resend_list_bytes);
+	comms_packet_node *newest = get_comms_packet_list(COMMS_LIST_SENT);
+	ASSERT_NE(newest, nullptr);
+	EXPECT_EQ(newest->header.packet_type, PACKET_TYPE_DROPPED);
+	ASSERT_EQ(newest->header.data_length, 4);
+	EXPECT_EQ(newest->packet[COMMS_PACKET_HEADER_SIZE], COMMS_DROPPED_TOO_FAR_BEHIND);
+	comms_resend_list_bytes = 64 * 1024 * 1024;
+
+	// the client hears it at once, whatever is missing before it
+	std::string why;
+	static std::string *told;
+	told = &why;
+	comms_game.give_up_session = [](const char *text) { *told = text; };
+	ASSERT_TRUE(pump_test_peers({&server, &first}, [&] { return !why.empty(); }));
+	EXPECT_EQ(why, comms_dropped_reason_texts[COMMS_DROPPED_TOO_FAR_BEHIND]);
 }
 
 TEST_F(Comms, UnknownConnectionCannotBeUnregistered)

@@ -2,9 +2,23 @@
 // data exchange: clients browse a running game, join it, catch up and stay in step with
 // the server's world through minutes of changes while packets are lost; and the packets
 // of the join that arrive out of turn, too short or with unusable values change nothing.
+//
+// The sessions under loss read these settings from the environment:
+//   FX_JOIN_LOSS      share of packets lost both ways, default 0.1
+//   FX_JOIN_SEED      seed of the loss, default 26
+//   FX_JOIN_PEERS     peers of the three-peer session, the server among them (3 or more;
+//                     the clients after the first join late, one after another)
+//   FX_JOIN_SECONDS   game seconds of changes, default 120
+//   FX_JOIN_DEBUG     set: a client whose world differs prints what differs from the
+//                     server's world as it was when the digest was made
+// JoinTest.Soak* runs only when FX_JOIN_SOAK is set (scripts/soak_join.sh sets it): three
+// peers, one joining late, at 20% loss for 10 minutes of game time.
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
 #include <cstring>
 #include <random>
 #include <string>
@@ -30,6 +44,12 @@ namespace {
 
 constexpr int tick_ms = 1000 / 15;
 
+double setting(const char *name, double fallback)
+{
+	const char *text = std::getenv(name);
+	return text && *text ? std::atof(text) : fallback;
+}
+
 struct game_peer
 {
 	const char *name = "";
@@ -44,9 +64,14 @@ struct game_peer
 	entity *pilot = nullptr;
 	int refused = 0;
 	int gunship_asked = 0;
+	// the world was found to differ from the server's, and sent again
+	int diverged = 0;
+	int repaired = 0;
 };
 
 game_peer *current;
+game_peer *debug_server;
+std::map<int, std::vector<std::string>> debug_snapshots;
 
 void select_game_peer(game_peer &peer)
 {
@@ -171,6 +196,9 @@ int count_differences(const std::vector<std::string> &a, const std::vector<std::
 struct JoinTest : ::testing::Test
 {
 	game_peer server, first, second;
+	// clients beyond the second (FX_JOIN_PEERS)
+	std::deque<game_peer> more;
+	std::vector<game_peer *> clients;   // first, second, then the others
 	std::vector<int> gunships;          // server indices of the gunships, each with one crew
 	std::vector<int> owners;
 	std::vector<int> changeable;        // what the server changes
@@ -182,7 +210,7 @@ struct JoinTest : ::testing::Test
 	void expect_losses_were_mended(void)
 	{
 		int resent = 0;
-		for (game_peer *peer : {&server, &first, &second})
+		for (game_peer *peer : all_peers())
 		{
 			select_game_peer(*peer);
 			resent += get_comms_resent_packet_count();
@@ -194,11 +222,27 @@ struct JoinTest : ::testing::Test
 		std::printf("session: %d entities compared, %d made and %d destroyed on the way, %d packets resent\n", world_size, made, destroyed, resent);
 	}
 
+	std::vector<game_peer *> all_peers(void)
+	{
+		std::vector<game_peer *> peers = {&server};
+		peers.insert(peers.end(), clients.begin(), clients.end());
+		return peers;
+	}
+
 	void SetUp() override
 	{
 		server.name = "server";
 		first.name = "first";
 		second.name = "second";
+		clients = {&first, &second};
+		static const char *const names[] = {"third", "fourth", "fifth", "sixth", "seventh", "eighth"};
+		int peer_count = std::clamp(static_cast<int>(setting("FX_JOIN_PEERS", 3)), 3, 8);
+		for (int i = 3; i < peer_count; i++)
+		{
+			more.emplace_back();
+			more.back().name = names[i - 3];
+			clients.push_back(&more.back());
+		}
 		command_line_comms_pack_buffer_size = 204800;
 		command_line_comms_data_record_size = 204800;
 		command_line_max_update_rate = 15;
@@ -233,8 +277,33 @@ struct JoinTest : ::testing::Test
 			current->pilot = pilot;
 		};
 		comms_data_exchange_game.gunship_refused = [] { current->refused++; };
+		comms_data_exchange_game.session_diverged = [](const char *why) {
+			current->diverged++;
+			current->messages.push_back(why);
+			if (std::getenv("FX_JOIN_DEBUG"))
+			{
+				game_peer *client = current;
+				std::vector<std::string> here = describe_world();
+				comms_connection *sc = get_connection(get_server_id());
+				int number = sc ? sc->expected_group_packet_number - 1 : -1;
+				std::vector<std::string> there = debug_snapshots[number];
+				std::printf("DIFF at group packet %d (%zu lines)\n", number, there.size());
+				select_game_peer(*client);
+				int shown = 0;
+				for (std::size_t i = 0; i < std::max(here.size(), there.size()) && shown < 12; i++)
+				{
+					std::string a = i < there.size() ? there[i] : "-", b = i < here.size() ? here[i] : "-";
+					if (a != b)
+					{
+						std::printf("DIFF server: %s\nDIFF %s: %s\n", a.c_str(), client->name, b.c_str());
+						shown++;
+					}
+				}
+			}
+		};
+		comms_data_exchange_game.session_repaired = [] { current->repaired++; };
 
-		for (game_peer *peer : {&server, &first, &second})
+		for (game_peer *peer : all_peers())
 		{
 			create_test_peer(peer->net);
 			peer->world = create_entity_context();
@@ -244,6 +313,7 @@ struct JoinTest : ::testing::Test
 			initialise_comms_data_exchange();
 			get_direct_play_state()->flags |= DIRECT_PLAY_FLAG_COMMS_ON;
 		}
+		debug_server = &server;
 		select_game_peer(server);
 		open_test_server(server.net, "Join Zone");
 		make_server_world();
@@ -252,8 +322,10 @@ struct JoinTest : ::testing::Test
 	void TearDown() override
 	{
 		net_set_loss_filter(nullptr);
-		for (game_peer *peer : {&second, &first, &server})
+		std::vector<game_peer *> peers = all_peers();
+		for (auto it = peers.rbegin(); it != peers.rend(); ++it)
 		{
+			game_peer *peer = *it;
 			select_game_peer(*peer);
 			deinitialise_comms_data_exchange();
 			set_comms_model(COMMS_MODEL_SERVER);
@@ -269,6 +341,7 @@ struct JoinTest : ::testing::Test
 		comms_data_exchange_game = {};
 		comms_game = {};
 		comms_timeout = 120;
+		comms_resend_list_bytes = 64 * 1024 * 1024;
 		current = nullptr;
 	}
 
@@ -294,7 +367,7 @@ struct JoinTest : ::testing::Test
 			t->position = random_position();
 			changeable.push_back(get_local_entity_index(thing));
 		}
-		for (int i = 0; i < 2; i++)
+		for (std::size_t i = 0; i < std::max<std::size_t>(2, clients.size()); i++)
 		{
 			entity *gunship = create_test_thing();
 			entity *crew = create_test_thing();
@@ -412,12 +485,15 @@ struct JoinTest : ::testing::Test
 				if (get_comms_join_state() == COMMS_JOIN_IN_SESSION && !peer->gunship_asked)
 				{
 					peer->gunship_asked = 1;
-					send_comms_gunship_request(0, get_local_entity_from_index(gunships[peer == &first ? 0 : 1]));
+					std::size_t n = (std::size_t)(std::find(clients.begin(), clients.end(), peer) - clients.begin());
+					send_comms_gunship_request(0, get_local_entity_from_index(gunships[n]));
 				}
 				if (changes)
 					change_client_world(*peer, number);
 			}
 			update_comms_data_exchange();
+			if (peer == &server && std::getenv("FX_JOIN_DEBUG"))
+				debug_snapshots[get_group_packet_counter() - 1] = describe_world();
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
@@ -455,21 +531,59 @@ struct JoinTest : ::testing::Test
 		return true;
 	}
 
-	void run_session(std::vector<game_peer *> peers, int late_joiner_tick, int seconds)
+	// The server and its clients: the first joins at once, each later one at its own
+	// tick (late_joiner_tick, then every 10 s after it).
+	void run_session(std::vector<game_peer *> peers, int late_joiner_tick, int seconds, double loss, std::uint64_t seed)
 	{
-		loss_random.seed(26);
-		loss_share = 0.1;
+		loss_random.seed(seed);
+		loss_share = loss;
 		net_set_loss_filter(lose_at_random);
+		std::printf("session: %zu peers, loss %.3f, seed %" PRIu64 ", %d s of changes\n", peers.size(), loss, seed, seconds);
 		start_join(first);
 		int ticks = seconds * 15;
+		std::vector<game_peer *> running = {&server, &first};
 		for (int n = 0; n < ticks; n++)
 		{
-			if (peers.size() > 2 && n == late_joiner_tick)
-				start_join(second);
-			std::vector<game_peer *> running = peers;
-			if (peers.size() > 2 && n < late_joiner_tick)
-				running.pop_back();
+			for (std::size_t i = running.size(); i < peers.size(); i++)
+			{
+				if (n == late_joiner_tick + 150 * (int)(i - 2))
+				{
+					start_join(*peers[i]);
+					running.push_back(peers[i]);
+				}
+			}
 			tick(running, n, true);
+		}
+	}
+
+	// More game seconds of changes in a running session.
+	void run_changes(std::vector<game_peer *> peers, int seconds)
+	{
+		for (int n = 0; n < seconds * 15; n++)
+			tick(peers, n, true);
+	}
+
+	void run_session(std::vector<game_peer *> peers, int late_joiner_tick, int seconds)
+	{
+		run_session(peers, late_joiner_tick, (int)setting("FX_JOIN_SECONDS", seconds), setting("FX_JOIN_LOSS", 0.1),
+			(std::uint64_t)setting("FX_JOIN_SEED", 26));
+	}
+
+	// Every client is in the session with its gunship and has not left, or, when it left
+	// or its world was sent again, it said why: nothing differs unsaid.
+	void expect_clients_in_session(std::vector<game_peer *> peers)
+	{
+		for (game_peer *client : peers)
+		{
+			if (client == &server)
+				continue;
+			select_game_peer(*client);
+			EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_IN_SESSION) << client->name;
+			EXPECT_NE(client->gunship, nullptr) << client->name;
+			EXPECT_EQ(client->left, 0) << client->name << ": " << (client->messages.empty() ? "" : client->messages.back());
+			EXPECT_EQ(client->diverged, client->repaired) << client->name;
+			std::printf("%s: %d digests compared, %d differed, %d fresh transfers\n", client->name, get_comms_digests_compared(),
+				client->diverged, client->repaired);
 		}
 	}
 };
@@ -514,21 +628,151 @@ TEST_F(JoinTest, TwoPeersJoinCatchUpAndStayInStepThroughLoss)
 
 TEST_F(JoinTest, ThreePeersStayInStepWithOneJoiningLate)
 {
-	std::vector<game_peer *> peers = {&server, &first, &second};
+	std::vector<game_peer *> peers = all_peers();
 	run_session(peers, 40 * 15, 120);
 	std::string difference;
 	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
 	expect_losses_were_mended();
-	for (game_peer *client : {&first, &second})
-	{
-		select_game_peer(*client);
-		EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_IN_SESSION) << client->name;
-		EXPECT_NE(client->gunship, nullptr) << client->name;
-		EXPECT_EQ(client->left, 0) << client->name;
-	}
+	expect_clients_in_session(peers);
 	// the late joiner was told of the one already there
 	ASSERT_FALSE(second.information.empty());
 	EXPECT_EQ(second.information[0], "Players : 2");
+}
+
+// At 30% loss both ways the session holds; were a world to part from the server's, its
+// client would say so and have it sent again, never play on in another world.
+TEST_F(JoinTest, AtThirtyPercentLossWorldsStayEqualOrAreSentAgain)
+{
+	std::vector<game_peer *> peers = {&server, &first, &second};
+	run_session(peers, 20 * 15, 60, 0.3, 3);
+	std::string difference;
+	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
+	expect_clients_in_session(peers);
+	select_game_peer(first);
+	EXPECT_GT(get_comms_digests_compared(), 30);
+}
+
+// A client whose world differs (here changed behind the session's back) finds it at the
+// next digest, says so, and gets the session afresh as a late joiner would.
+TEST_F(JoinTest, AWorldThatDiffersIsFoundSaidAndSentAgain)
+{
+	std::vector<game_peer *> peers = {&server, &first};
+	run_session(peers, 0, 10, 0.0, 1);
+	std::string difference;
+	ASSERT_TRUE(settle(peers, 30, &difference)) << difference;
+	select_game_peer(first);
+	ASSERT_EQ(get_comms_join_state(), COMMS_JOIN_IN_SESSION);
+	int compared = get_comms_digests_compared();
+	EXPECT_GT(compared, 0);
+	EXPECT_EQ(first.diverged, 0);
+
+	// a thing moved and a member list reordered here alone
+	entity *moved = get_local_entity_from_index(changeable[5]);
+	get_test_thing(moved)->side = (get_test_thing(moved)->side + 1) % 4;
+	entity *owner = get_local_entity_from_index(owners[0]);
+	entity *member = get_local_entity_first_child(owner, LIST_TYPE_MEMBER);
+	ASSERT_NE(member, nullptr);
+	delete_local_entity_from_parents_child_list(member, LIST_TYPE_MEMBER);
+	std::vector<entity *> rest;
+	for (entity *m = get_local_entity_first_child(owner, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
+		rest.push_back(m);
+	ASSERT_FALSE(rest.empty());
+	insert_local_entity_into_parents_child_list(member, LIST_TYPE_MEMBER, owner, rest.back());
+	ASSERT_FALSE(worlds_agree(peers, &difference));
+
+	for (int n = 0; n < 5 * 15 && !first.repaired; n++)
+		tick(peers, n, false);
+	EXPECT_EQ(first.diverged, 1);
+	EXPECT_EQ(first.repaired, 1);
+	ASSERT_FALSE(first.messages.empty());
+	EXPECT_NE(first.messages.back().find("differs from the server's"), std::string::npos) << first.messages.back();
+	EXPECT_TRUE(worlds_agree(peers, &difference)) << difference;
+
+	// the session goes on: the server's changes reach the world sent again
+	run_changes(peers, 5);
+	EXPECT_TRUE(settle(peers, 30, &difference)) << difference;
+	expect_clients_in_session(peers);
+	EXPECT_EQ(first.diverged, 1);
+}
+
+// A client that holds back more of the server's packets than the history may keep is
+// dropped and told why; from the session screen it browses and joins again.
+int cut_off_player;
+int cut_off(std::uint32_t, std::uint32_t to, const void *, std::size_t)
+{
+	return (int)to == cut_off_player ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
+}
+
+TEST_F(JoinTest, AClientTooFarBehindIsDroppedToldWhyAndJoinsAgain)
+{
+	std::vector<game_peer *> peers = {&server, &first};
+	run_session(peers, 0, 5, 0.0, 1);
+	std::string difference;
+	ASSERT_TRUE(settle(peers, 30, &difference)) << difference;
+
+	// nothing reaches the client while the server goes on changing its world
+	select_game_peer(first);
+	cut_off_player = (int)get_direct_play_player_id();
+	net_set_loss_filter(cut_off);
+	select_game_peer(server);
+	comms_resend_list_bytes = 60000;
+	comms_connection *c = get_comms_connection_list();
+	ASSERT_NE(c, nullptr);
+	for (int n = 0; n < 120 * 15 && !c->dropped; n++)
+		tick(peers, n, true);
+	ASSERT_TRUE(c->dropped);
+	EXPECT_LE(get_comms_sent_list_bytes(), comms_resend_list_bytes);
+	EXPECT_EQ(c->gunship, nullptr);
+	// (a bound that small would not hold the world sent to a joining client)
+	comms_resend_list_bytes = 64 * 1024 * 1024;
+
+	// the link comes back: the client hears that it was dropped, and why
+	net_set_loss_filter(nullptr);
+	for (int n = 0; n < 30 * 15 && !first.left; n++)
+		tick(peers, n, false);
+	EXPECT_EQ(first.left, COMMS_RESULT_KIND_SERVER_LOST);
+	ASSERT_FALSE(first.messages.empty());
+	EXPECT_EQ(first.messages.back(), comms_dropped_reason_texts[COMMS_DROPPED_TOO_FAR_BEHIND]);
+
+	// and joins again as from the session screen
+	select_game_peer(first);
+	forget_comms_session();
+	first.left = 0;
+	first.gunship = nullptr;
+	first.gunship_asked = 0;
+	send_comms_browse_request();
+	for (int n = 0; n < 30 * 15 && !first.gunship; n++)
+		tick(peers, n, false);
+	select_game_peer(first);
+	ASSERT_NE(first.gunship, nullptr) << comms_join_state_names[get_comms_join_state()];
+	ASSERT_TRUE(settle(peers, 60, &difference)) << difference;
+	loss_share = 0.1;
+	net_set_loss_filter(lose_at_random);
+	run_changes(peers, 10);
+	EXPECT_TRUE(settle(peers, 60, &difference)) << difference;
+	expect_clients_in_session(peers);
+	select_game_peer(server);
+	c = get_comms_connection_list();
+	ASSERT_NE(c, nullptr);
+	EXPECT_FALSE(c->dropped);
+	EXPECT_EQ(get_local_entity_safe_index(c->gunship), gunships[0]);
+}
+
+// Three peers, one joining late, at 20% loss both ways for 10 minutes of game time: one
+// world at the end. Run on demand (FX_JOIN_SOAK; scripts/soak_join.sh).
+TEST_F(JoinTest, SoakThreePeersTenMinutesAtTwentyPercentLoss)
+{
+	if (!std::getenv("FX_JOIN_SOAK"))
+		GTEST_SKIP() << "set FX_JOIN_SOAK to run it";
+	std::vector<game_peer *> peers = all_peers();
+	run_session(peers, 60 * 15, (int)setting("FX_JOIN_SECONDS", 600), setting("FX_JOIN_LOSS", 0.2), (std::uint64_t)setting("FX_JOIN_SEED", 1));
+	std::string difference;
+	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
+	expect_losses_were_mended();
+	expect_clients_in_session(peers);
+	// nothing was left to be repaired by a fresh transfer
+	for (game_peer *client : peers)
+		EXPECT_EQ(client->diverged, 0) << client->name;
 }
 
 // ---- single packets of the join ----
@@ -806,13 +1050,40 @@ TEST_F(JoinPackets, AClientThatLeavesRequestsUnansweredIsDroppedAtEveryPass)
 			n += node->header.packet_type == PACKET_TYPE_DROPPED && node->destination_id == 555;
 		return n;
 	};
-	connection->rerequest_count = comms_rerequest_limit;
+	connection->unanswered_requests = comms_rerequest_limit;
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 0);
-	connection->rerequest_count = comms_rerequest_limit + 1;
+	connection->unanswered_requests = comms_rerequest_limit + 1;
 	process_comms_data_exchange();
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 2);
+	EXPECT_TRUE(connection->dropped);
+	// and what it sends now is not taken, but its leaving is
+	std::vector<int> before = drops();
+	handle(PACKET_TYPE_GUNSHIP_REQUEST, payload().int32(0).int32(gunships[0]).int32(0).int32(0).int32(0).int32(1).int32(0).int32(0).int32(555), 555);
+	EXPECT_EQ(drops()[COMMS_MESSAGE_DROP_OUT_OF_TURN], before[COMMS_MESSAGE_DROP_OUT_OF_TURN] + 1);
+	EXPECT_EQ(connection->gunship, nullptr);
+	EXPECT_EQ(handle(PACKET_TYPE_LEAVING, payload().int32(-1), 555), 0);
+	EXPECT_EQ(get_comms_connection_list(), nullptr);
+}
+
+// The same rule on a client: a server left unanswering through the limit is left, said so.
+TEST_F(JoinPackets, AClientLeavesAServerThatStoppedAnswering)
+{
+	browse_as_client();
+	set_comms_join_state(COMMS_JOIN_IN_SESSION);
+	connection->unanswered_requests = comms_rerequest_limit;
+	process_comms_data_exchange();
+	EXPECT_EQ(first.left, 0);
+	connection->unanswered_requests = comms_rerequest_limit + 1;
+	process_comms_data_exchange();
+	EXPECT_EQ(first.left, COMMS_RESULT_KIND_SERVER_LOST);
+	ASSERT_FALSE(first.messages.empty());
+	EXPECT_EQ(first.messages.back(), "Left the session: the server stopped answering");
+	EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_NONE);
+	// once
+	process_comms_data_exchange();
+	EXPECT_EQ(first.messages.size(), 1u);
 }
 
 }  // namespace
