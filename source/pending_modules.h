@@ -45,15 +45,46 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
+// a structure of a keysite lost: the keysite's strength goes down by the structure's share
+inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
 
 // ---- entity/special/session/: the session entity ----
+// the folder of the session's map ("..\\common\\maps\\map1"); none without a session
+inline const char *get_session_map_directory(void) { return nullptr; }
 inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
 {
 	(void)position;
 	*velocity = {0.0f, 0.0f, 0.0f};
+}
+
+// ---- entity/special/effect/: explosions, smoke and sound effects ----
+// the explosions and smoke of the entity's destruction
+inline void create_entity_destruction_effects(entity *destroyed) { (void)destroyed; }
+// a meta smoke list attached to the entity at the offset in its frame
+inline void create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *owner, const vec3d *offset)
+{
+	(void)meta_smoke_list_type, (void)owner, (void)offset;
+}
+// a meta explosion at the entity, of the water kind over water-class terrain
+inline void create_crash_explosion(entity *crashed, int terrain_type) { (void)crashed, (void)terrain_type; }
+inline entity *create_client_server_sound_effect(int sub_type, entity *parent, int locality, const vec3d *position, float amplification,
+	int valid, int looping, int sample_count, const int *samples)
+{
+	(void)sub_type, (void)parent, (void)locality, (void)position, (void)amplification, (void)valid, (void)looping, (void)sample_count,
+		(void)samples;
+	return nullptr;
+}
+
+// ---- entity/mobile/weapon/: the weapons' damage ----
+// Lowers the target's damage level through its client/server setter by the weapon's
+// damage, scaled by the factor; the damage dealt, 0 with no weapon.
+inline int damage_entity_with_weapon(entity *target, entity *weapon, float damage_factor)
+{
+	(void)target, (void)weapon, (void)damage_factor;
+	return 0;
 }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
