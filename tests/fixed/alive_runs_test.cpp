@@ -279,10 +279,8 @@ TEST_F(FixedTest, SessionsCarryAliveFlagsRuinsAndCraters)
 			EXPECT_EQ(after[i].type, before[i].type);
 			EXPECT_EQ(after[i].alive, before[i].alive);
 			// segments take their shapes from their neighbours on the bridge (none here)
-			if (after[i].type == ENTITY_TYPE_SEGMENT)
-				EXPECT_EQ(after[i].shape, get_segment_3d_shape(again.made[i], nullptr, nullptr));
-			else
-				EXPECT_EQ(after[i].shape, before[i].shape);
+			const int shape = after[i].type == ENTITY_TYPE_SEGMENT ? get_segment_3d_shape(again.made[i], nullptr, nullptr) : before[i].shape;
+			EXPECT_EQ(after[i].shape, shape);
 		}
 		for (const crater_fields &c : crater_before)
 		{

@@ -92,7 +92,9 @@ TEST_F(FixedTest, ServerKillLeavesTheRuinAndACrater)
 		ASSERT_FALSE(transmissions.empty());
 		EXPECT_EQ(transmissions[0].message, ENTITY_COMMS_KILL);   // sent before the local work
 		if (type == ENTITY_TYPE_SITE_UPDATABLE)   // a destroyed site no longer moves
+		{
 			EXPECT_EQ(get_local_entity_parent(en, LIST_TYPE_UPDATE), nullptr);
+		}
 	}
 }
 
