@@ -203,7 +203,7 @@ void place_world_fixed_scene(world_fixed_scene *scene)
 		set_local_entity_float_value(hangar, FLOAT_TYPE_LOADING_DOOR_TIMER, 1.0e6f);
 		scene->hangars.push_back(hangar);
 	}
-	scene->radar = place(ENTITY_TYPE_SITE_UPDATABLE, OBJECT_3D_AMERICAN_RADAR01, on_ground(offset(scene->base, d, 160.0f, e, 60.0f)), line_heading,
+	scene->radar = place(ENTITY_TYPE_SITE_UPDATABLE, OBJECT_3D_AMERICAN_RADAR01, on_ground(offset(scene->base, d, -120.0f, e, 10.0f)), line_heading,
 		FIXED_MILITARY_BUILDING);
 	set_local_entity_float_value(scene->radar, FLOAT_TYPE_RADAR_ROTATION_STATE, 0.3f);
 	scene->tower = place(ENTITY_TYPE_SITE, OBJECT_3D_AMERICAN_CONTROL_TOWER01, on_ground(offset(scene->base, d, 150.0f, e, -120.0f)), line_heading,
@@ -240,9 +240,9 @@ world_eye get_world_fixed_eye(const world_fixed_scene *scene, int part)
 	float height;
 	switch (part)
 	{
-		case 0: target = scene->town, from = offset(scene->town, d, 0.0f, e, -420.0f), height = 70.0f; break;
-		case 1: target = scene->base, from = offset(scene->base, d, -260.0f, e, -360.0f), height = 45.0f; break;
-		case 2: target = scene->crossing, from = offset(scene->crossing, d, -650.0f, e, -260.0f), height = 40.0f; break;
+		case 0: target = scene->town, from = offset(scene->town, d, -80.0f, e, -380.0f), height = 110.0f; break;
+		case 1: target = scene->base, from = offset(scene->base, d, -210.0f, e, -70.0f), height = 22.0f; break;
+		case 2: target = scene->crossing, from = offset(scene->crossing, d, -120.0f, e, -750.0f), height = 50.0f; break;
 		default: target = scene->bridge, from = offset(scene->bridge, d, -60.0f, e, 230.0f), height = 20.0f; break;
 	}
 	const float eye_y = ground(from.x, from.z) + height;
