@@ -157,6 +157,7 @@ void finish_alive_runs(alive_run_writer *writer)
 
 void start_alive_run_reader(alive_run_reader *reader)
 {
+	reader->refused_before = get_unpack_buffer_overflow();
 	reader->count = unpack_int_value(nullptr, INT_TYPE_LENGTH);
 	reader->flag = unpack_int_value(nullptr, INT_TYPE_ALIVE);
 	reader->damaged = get_unpack_buffer_overflow() || reader->flag != 1;
@@ -186,6 +187,8 @@ int finish_alive_run_reader(alive_run_reader *reader, const char *block_name)
 {
 	if (!reader->damaged && reader->count == 0 && !get_unpack_buffer_overflow())
 		return 1;
+	if (reader->refused_before)
+		return 0;
 	report_entity_data_error("Damaged alive flags block (%s)", block_name);
 	set_unpack_buffer_overflow();
 	return 0;

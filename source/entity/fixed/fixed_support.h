@@ -64,13 +64,15 @@ struct alive_run_reader
 	int flag;
 	int count;
 	int damaged;
+	int refused_before;   // the stream was refused before the block: nothing more to say
 };
 
 void start_alive_run_reader(alive_run_reader *reader);
 // 1 and the next entity's flag; 0 when the block is damaged.
 int read_alive_run_flag(alive_run_reader *reader, int *alive);
 // 1 when the block was sound and every flag was used; otherwise reports the block
-// (named) as a data error and makes the stream unusable.
+// (named) as a data error and makes the stream unusable (a stream refused before the
+// block keeps the first fault's report).
 int finish_alive_run_reader(alive_run_reader *reader, const char *block_name);
 
 // Every entity of the type on the used chain from its head, packed as one block.
