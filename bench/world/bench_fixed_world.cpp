@@ -36,7 +36,7 @@ enum town_kinds
 // A stand-in for a city block's approximation: the object table names none.
 constexpr int TOWN_APPROXIMATION_SHAPE = OBJECT_3D_GRG_OFFICE_FR_SQUAREBLOCK;
 
-void BM_fixed_town_frame(benchmark::State &state, int kind)
+void BM_fixed_town_frame(benchmark::State &state, int kind, float range)
 {
 	if (!open_world_bench_data(view) || !open_world_fixed_entities(20000))
 	{
@@ -53,7 +53,6 @@ void BM_fixed_town_frame(benchmark::State &state, int kind)
 		std::vector<entity *> buildings;
 		city = place_world_town({cx, 0.0f, cz}, 400, 40.0f, kind == TOWN_AT_RANGE_APPROXIMATED ? TOWN_APPROXIMATION_SHAPE : 0, &buildings);
 	}
-	const float range = kind == TOWN_NEAR ? 300.0f : 1500.0f;
 	const world_eye eye = {"town", cx / terrain_3d_map.maximum_x, 60.0f, (cz - range) / terrain_3d_map.maximum_z, 0.0f, -4.0f, 10.0f, 1};
 	set_world_view_eye(eye);
 	for (int i = 0; i < 3; i++)
@@ -104,13 +103,16 @@ void BM_fixed_update_pass(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+	// each view with the town and without it, from 300 m and from 1500 m
 	const struct
 	{
 		const char *name;
 		int kind;
-	} towns[] = {{"no_town", NO_TOWN}, {"town_near", TOWN_NEAR}, {"town_at_range", TOWN_AT_RANGE}, {"town_at_range_approximated", TOWN_AT_RANGE_APPROXIMATED}};
+		float range;
+	} towns[] = {{"no_town_300m", NO_TOWN, 300.0f}, {"town_300m", TOWN_NEAR, 300.0f}, {"no_town_1500m", NO_TOWN, 1500.0f},
+		{"town_1500m", TOWN_AT_RANGE, 1500.0f}, {"town_1500m_approximated", TOWN_AT_RANGE_APPROXIMATED, 1500.0f}};
 	for (const auto &t : towns)
-		benchmark::RegisterBenchmark((std::string("BM_fixed_town_frame/") + t.name + "/1920x1080").c_str(), BM_fixed_town_frame, t.kind)
+		benchmark::RegisterBenchmark((std::string("BM_fixed_town_frame/") + t.name + "/1920x1080").c_str(), BM_fixed_town_frame, t.kind, t.range)
 			->Unit(benchmark::kMillisecond)
 			->UseRealTime();
 	benchmark::RegisterBenchmark("BM_fixed_update_pass/2000", BM_fixed_update_pass)->Unit(benchmark::kMicrosecond);
