@@ -137,15 +137,15 @@ TEST_F(FixedTest, DamagedBlocksAreRefusedWithAMessage)
 	{
 		const char *name;
 		std::vector<run> runs;
-		bool cut;   // the stream ends a bit early
+		int keep;   // the bytes of the stream that arrive; -1 all
 	} cases[] = {
-		{"an empty run after the first", {{1, 1}, {0, 0}, {2, 1}}, false},
-		{"only empty runs", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}, false},
-		{"the stream ends early", {{1, 1}, {2, 0}}, true},
-		{"no runs at all", {}, false},
-		{"the first run not opened alive", {{3, 0}}, false},
-		{"flags left over", {{5, 1}}, false},
-		{"more runs than entities need", {{2, 1}, {3, 0}}, false},
+		{"an empty run after the first", {{1, 1}, {0, 0}, {2, 1}}, -1},
+		{"only empty runs", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}, -1},
+		{"the stream ends in the second run", {{1, 1}, {2, 0}}, 3},
+		{"the stream ends in the first count", {{3, 1}}, 1},
+		{"the first run not opened alive", {{3, 0}}, -1},
+		{"flags left over", {{5, 1}}, -1},
+		{"more runs than entities need", {{2, 1}, {3, 0}}, -1},
 	};
 	for (const auto &c : cases)
 	{
@@ -156,9 +156,7 @@ TEST_F(FixedTest, DamagedBlocksAreRefusedWithAMessage)
 			set_local_entity_int_value(p, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_PYLON);
 		}
 		std::vector<unsigned char> bytes = pack_runs(c.runs);
-		int size = (int)bytes.size();
-		if (c.cut)
-			size = (c.runs.size() * 17 - 3) / 8;
+		const int size = c.keep < 0 ? (int)bytes.size() : c.keep;
 		reset_entity_data_errors();
 		open_unpack_buffer(bytes.data(), size);
 		unpack_pylon_alive_states(PACK_MODE_JOIN_TRANSFER);
@@ -167,9 +165,19 @@ TEST_F(FixedTest, DamagedBlocksAreRefusedWithAMessage)
 		EXPECT_EQ(get_entity_data_error_count(), 1);
 		EXPECT_STREQ(get_last_entity_data_error(), "Damaged alive flags block (pylons)");
 	}
+	// a stream refused before the block keeps its first fault's report
+	std::vector<unsigned char> bytes = pack_runs({{1, 1}, {1, 0}, {1, 1}});
+	reset_entity_data_errors();
+	report_entity_data_error("the first fault");
+	open_unpack_buffer(bytes.data(), (int)bytes.size());
+	set_unpack_buffer_overflow();
+	unpack_pylon_alive_states(PACK_MODE_JOIN_TRANSFER);
+	close_unpack_buffer();
+	EXPECT_EQ(get_entity_data_error_count(), 1);
+	EXPECT_STREQ(get_last_entity_data_error(), "the first fault");
+
 	// and the sound block of the same shape is taken
 	reset_entity_data_errors();
-	std::vector<unsigned char> bytes = pack_runs({{1, 1}, {1, 0}, {1, 1}});
 	open_unpack_buffer(bytes.data(), (int)bytes.size());
 	unpack_pylon_alive_states(PACK_MODE_JOIN_TRANSFER);
 	EXPECT_FALSE(get_unpack_buffer_overflow());
