@@ -3,8 +3,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "engine/3d/3d_object_names.h"
+#include "engine/platform/paths.h"
 #include "engine/system/timing.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
@@ -115,6 +120,54 @@ TEST(UtilityNetwork, ReadsSoundFilesAndRefusesDamagedOnes)
 		EXPECT_EQ(read, 0);
 		EXPECT_FALSE(error.empty());
 	}
+}
+
+// A map folder on disk, reached through the program's file functions.
+struct map_files
+{
+	temporary_folder root;
+	current_folder_guard keep_folder;
+
+	map_files()
+	{
+		std::filesystem::create_directories(root.file("fxdrask"));
+		std::filesystem::create_directories(root.file("common/maps/map1/route"));
+		EXPECT_EQ(chdir(root.file("fxdrask").c_str()), 0);
+		platform_set_installation_root(root.path.c_str());
+	}
+	~map_files()
+	{
+		platform_set_installation_root(nullptr);
+		platform_clear_path_cache();
+	}
+	void put(const char *name, const std::vector<unsigned char> &bytes)
+	{
+		std::ofstream(root.file(std::string("common/maps/map1/route/") + name), std::ios::binary)
+			.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+	}
+};
+
+TEST_F(FixedTest, PowerLinesFromTheMapsFilesAndDamagedFilesNamed)
+{
+	map_files files;
+	const char *const folder = "..\\common\\maps\\map1";
+	create_pylon_entities_in_map_folder(0, folder);   // no node file: no pylons
+	EXPECT_TRUE(entities_of(ENTITY_TYPE_PYLON).empty());
+
+	files.put("utildata.nde", nodes_file({{100, 0, 100}, {100, 0, 1100}}));
+	files.put("utildata.wp", line_file(0, 1, {{100, 0, 100}, {100, 0, 600}, {100, 0, 1100}}));
+	create_pylon_entities_in_map_folder(2, folder);   // a browse makes none
+	EXPECT_TRUE(entities_of(ENTITY_TYPE_PYLON).empty());
+	create_pylon_entities_in_map_folder(1, folder);
+	EXPECT_EQ(entities_of(ENTITY_TYPE_PYLON).size(), 3u);
+
+	files.put("utildata.wp", line_file(0, 2, {}));
+	EXPECT_FATAL(create_pylon_entities_in_map_folder(0, folder), "route\\utildata.wp: line 0 names a node outside the node file");
+	files.put("utildata.nde", {9, 0, 0, 0});
+	EXPECT_FATAL(create_pylon_entities_in_map_folder(0, folder), "route\\utildata.nde: node count does not fit the file");
+
+	set_comms_model(COMMS_MODEL_CLIENT);
+	EXPECT_FATAL(create_pylon_entities_in_map_folder(0, folder), "get_comms_model () == COMMS_MODEL_SERVER");
 }
 
 TEST_F(FixedTest, PowerLinesBuildTheirPylonsInFileOrder)
