@@ -82,6 +82,8 @@ inline float get_formation_radius(int formation, int member_count) { (void)forma
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
+// a structure of a keysite lost: the keysite's strength goes down by the structure's share
+inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
 
 // ---- entity/special/landing/: the landing entity ----
 inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
@@ -92,6 +94,8 @@ inline void play_player_departure_message(entity *mobile, entity *landing) { (vo
 inline void draw_session_title_and_prompt(void) {}
 
 // ---- entity/special/session/: the session entity ----
+// the folder of the session's map ("..\\common\\maps\\map1"); none without a session
+inline const char *get_session_map_directory(void) { return nullptr; }
 inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
 {
 	(void)position;
@@ -114,18 +118,30 @@ inline int get_waypoint_formation_position(int formation_position, entity *waypo
 }
 inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) { (void)waypoint, (void)mobile; }
 
-// ---- entity/special/effect/: effects, smoke lists and sound effects ----
+// ---- entity/special/effect/: effects, explosions, smoke lists and sound effects ----
 // the generators of the entity's vehicle wake smoke lists off
 inline void stop_entity_vehicle_wake(entity *en) { (void)en; }
-inline void create_client_server_sound_effect(entity *parent, int sub_type, int sample_index, float amplification)
-{
-	(void)parent, (void)sub_type, (void)sample_index, (void)amplification;
-}
 // 1 for the effect sub types a mobile rebuilds itself or packs with itself, not by its
 // list root
 inline int get_effect_sub_type_rebuilt(int effect_sub_type) { (void)effect_sub_type; return 0; }
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
 inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }
+// the explosions and smoke of the entity's destruction
+inline void create_entity_destruction_effects(entity *destroyed) { (void)destroyed; }
+// a meta smoke list attached to the entity at the offset in its frame
+inline void create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *owner, const vec3d *offset)
+{
+	(void)meta_smoke_list_type, (void)owner, (void)offset;
+}
+// a meta explosion at the entity, of the water kind over water-class terrain
+inline void create_crash_explosion(entity *crashed, int terrain_type) { (void)crashed, (void)terrain_type; }
+inline entity *create_client_server_sound_effect(int sub_type, entity *parent, int locality, const vec3d *position, float amplification,
+	int valid, int looping, int sample_count, const int *samples)
+{
+	(void)sub_type, (void)parent, (void)locality, (void)position, (void)amplification, (void)valid, (void)looping, (void)sample_count,
+		(void)samples;
+	return nullptr;
+}
 
 // ---- entity/mobile/weapon/: weapons and weapon packages ----
 inline int check_entity_has_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
@@ -149,7 +165,13 @@ inline void pause_local_weapon_sound_type(entity *launcher, int weapon_type) { (
 inline void play_weapon_selected_speech(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
-inline int get_destroyed_object_3d_index(int object_3d_index) { (void)object_3d_index; return 0; }
+// Lowers the target's damage level through its client/server setter by the weapon's
+// damage, scaled by the factor; the damage dealt, 0 with no weapon.
+inline int damage_entity_with_weapon(entity *target, entity *weapon, float damage_factor)
+{
+	(void)target, (void)weapon, (void)damage_factor;
+	return 0;
+}
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }

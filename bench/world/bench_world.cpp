@@ -17,6 +17,7 @@
 #include "engine/platform/paths.h"
 #include "engine/platform/raster/raster.h"
 #include "engine/system/fatal.h"
+#include "bench/world/world_bench_data.h"
 #include "tools/worldview/world_view.h"
 
 namespace {
@@ -25,43 +26,7 @@ world_view view;
 
 bool open_world(void)
 {
-	static bool opened = false;
-	if (opened)
-		return true;
-	const std::string root = std::string(FX_BENCH_DATA) + "/world";
-	// made again when the generator is newer or wrote other parts
-	const std::string parts = "textures objects horizon stars \"displacement maps\" terrain";
-	struct stat generator, made;
-	std::string made_parts;
-	if (FILE *f = std::fopen((root + "/made").c_str(), "r"))
-	{
-		char line[256] = "";
-		if (std::fgets(line, sizeof line, f))
-			made_parts = line;
-		std::fclose(f);
-	}
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime ||
-		made_parts != parts + "\n")
-	{
-		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root + " " + parts + " > /dev/null && echo '" +
-			parts + "' > " + root + "/made";
-		if (std::system(command.c_str()) != 0)
-			return false;
-	}
-	if (chdir((root + "/fxdrask").c_str()) != 0)
-		return false;
-	platform_set_installation_root(root.c_str());
-	// a missing file says so instead of parking the only thread
-	set_fatal_errors_throw(true);
-	try
-	{
-		opened = open_world_view(view, 640, 480);
-	}
-	catch (const fatal_error_exception &e)
-	{
-		std::fprintf(stderr, "bench_world: %s\n", e.what());
-	}
-	return opened;
+	return open_world_bench_data(view);
 }
 
 void BM_world_frame(benchmark::State &state, int eye, int width, int height, int threads)

@@ -441,6 +441,12 @@ void log_transmission(int message, entity *en, entity_argument_reader *fields)
 
 void install_test_entity_types(void)
 {
+	// the rows are the tests' own: nothing of the real types stays in them
+	for (int t : {TEST_THING, TEST_OWNER})
+	{
+		install_default_entity_functions(t);
+		install_default_entity_message_responses(t);
+	}
 	install_thing();
 	install_owner();
 }

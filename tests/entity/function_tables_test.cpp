@@ -113,8 +113,8 @@ TEST_F(FunctionTables, OperationsNoTypeMayLackAreFatalWithTheirTexts)
 		{"pack", [](entity *en) { pack_local_entity_data(en, PACK_MODE_SAVED_GAME); }, "default_pack_entity_data invoked: ENTITY_TYPE_GROUP (index = 9)"},
 		{"unpack an update", [](entity *en) { unpack_local_entity_data(en, TEST_OWNER, PACK_MODE_UPDATE_ENTITY); },
 			"default_unpack_entity_data invoked: ENTITY_TYPE_GROUP (index = 9)"},
-		{"unpack a new entity", [](entity *) { unpack_local_entity_data(nullptr, ENTITY_TYPE_CRATER, PACK_MODE_JOIN_TRANSFER); },
-			"default_unpack_entity_data invoked: ENTITY_TYPE_CRATER"},
+		{"unpack a new entity", [](entity *) { unpack_local_entity_data(nullptr, ENTITY_TYPE_PARTICLE, PACK_MODE_JOIN_TRANSFER); },
+			"default_unpack_entity_data invoked: ENTITY_TYPE_PARTICLE"},
 		{"list of another type", [](entity *en) { get_local_entity_first_child(en, LIST_TYPE_UPDATE); },
 			"Invalid list type (entity type = ENTITY_TYPE_GROUP, index = 9, list type = LIST_TYPE_UPDATE, file = entity\\system\\en_funcs\\en_list, line = "},
 		{"link of another type", [](entity *en) { set_local_entity_child_pred(en, LIST_TYPE_SECTOR, nullptr); },
@@ -330,11 +330,14 @@ TEST_F(FunctionTables, ARestartHoldsOnlyTheDefaultsAndTheMasters)
 	EXPECT_EQ(get_local_entity_list(), nullptr);
 	EXPECT_EQ(total_entities_current, 0);
 
-	// the test types are gone: their rows hold the defaults again
-	EXPECT_EQ(entity_type_database[TEST_THING].data_size, 0);
-	EXPECT_FATAL(create_local_entity(TEST_THING, -1, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_OBJECT (index = -1)");
+	// the test types are gone: the owner's row holds the defaults again, the thing's the
+	// object type's own
+	EXPECT_EQ(entity_type_database[TEST_OWNER].data_size, 0);
+	EXPECT_FATAL(create_local_entity(TEST_OWNER, -1, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_GROUP (index = -1)");
+	EXPECT_FALSE(get_entity_type_list_root_served(TEST_OWNER, LIST_TYPE_MEMBER));
+	EXPECT_EQ(fn_notify_local_entity[TEST_OWNER][COLLISION], default_entity_message_response);
 	EXPECT_FALSE(get_entity_type_list_link_served(TEST_THING, LIST_TYPE_MEMBER));
-	EXPECT_EQ(fn_notify_local_entity[TEST_THING][COLLISION], default_entity_message_response);
+	EXPECT_NE(entity_type_database[TEST_THING].data_size, (int)sizeof(test_thing_data));
 	// the update type's master ran again
 	EXPECT_TRUE(get_entity_type_list_root_served(ENTITY_TYPE_UPDATE, LIST_TYPE_UPDATE));
 	EXPECT_NE(fn_notify_local_entity[ENTITY_TYPE_UPDATE][UNLINK_CHILD], default_entity_message_response);

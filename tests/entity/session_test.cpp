@@ -308,6 +308,12 @@ struct EntitySession : EntityTest
 		reset_entity_data_errors();
 	}
 
+	// Streams made by hand here hold no blocks of the fixed types' alive flags.
+	void forget_fixed_type_blocks(void)
+	{
+		reset_session_block_functions();
+	}
+
 	int unpack(int pack_mode = PACK_MODE_SAVED_GAME)
 	{
 		return unpack_session(stream.data(), (int)stream.size(), pack_mode);
@@ -411,11 +417,15 @@ TEST_F(EntitySession, AWorldOfOnlyLocalEntitiesIsTheBlocksAndTheEndMark)
 	ASSERT_EQ((int)block_log.size(), NUM_SESSION_BLOCKS);
 	for (int block = 0; block < NUM_SESSION_BLOCKS; block++)
 		EXPECT_EQ(block_log[block], "unpack 1 " + std::to_string(block + 1));
-	// a refill of the tables forgets the blocks
+	// a refill of the tables forgets the blocks: only the fixed types' own are set again,
+	// each an empty run of alive flags (17 bits), before the end mark (6)
 	reinitialise();
 	block_log.clear();
 	ASSERT_EQ(pack(), 0);
 	EXPECT_TRUE(block_log.empty());
+	EXPECT_EQ(stream.size(), (6u * 17u + 6u + 7u) / 8u);
+	reset_session_block_functions();
+	ASSERT_EQ(pack(), 0);
 	EXPECT_EQ(stream.size(), 1u);
 }
 
@@ -602,6 +612,7 @@ TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 	for (const stream_case &c : cases)
 	{
 		fresh_world();
+		forget_fixed_type_blocks();
 		unsigned char bytes[512];
 		open_pack_buffer(bytes, sizeof(bytes));
 		pack_entity_type(TEST_OWNER);
@@ -625,6 +636,7 @@ TEST_F(EntitySession, StreamsThatNoListCanBeAreRefused)
 TEST_F(EntitySession, ARefusedStreamLeavesNoLinkTheFixUpsMade)
 {
 	fresh_world();
+	forget_fixed_type_blocks();
 	unsigned char bytes[256];
 	open_pack_buffer(bytes, sizeof(bytes));
 	pack_entity_type(TEST_OWNER);

@@ -212,11 +212,6 @@ void set_direct_play_connection_ready(int)
 // What the aircraft base reaches beyond its readers.
 int gametype;
 
-entity *get_local_sector_entity(int, int)
-{
-	return nullptr;
-}
-
 object_3d_instance *create_object_3d_instance(int object_3d_index)
 {
 	object_3d_instance *instance = static_cast<object_3d_instance *>(allocate_memory((int)sizeof(object_3d_instance)));
@@ -230,27 +225,12 @@ void destroy_object_3d_instance(object_3d_instance *instance)
 	free_memory(instance);
 }
 
-int animate_articulation_state(entity *, float *, float)
-{
-	return 0;
-}
-
-int animate_sub_object_type_articulation(object_3d_instance *, int, float)
-{
-	return 0;
-}
-
 int find_sub_object_type(object_3d_instance *, int, int, object_3d_sub_object_search_data *)
 {
 	return 0;
 }
 
 float get_terrain_grid_elevation(float, float)
-{
-	return 0.0f;
-}
-
-float get_terrain_elevation(float, float, terrain_point_data *)
 {
 	return 0.0f;
 }
@@ -263,8 +243,6 @@ entity *get_line_of_sight_collision_entity(entity *, entity *, const vec3d *, co
 void lower_entity_undercarriage(entity *) {}
 void raise_entity_undercarriage(entity *) {}
 void open_entity_loading_doors(entity *) {}
-void close_entity_loading_doors(entity *) {}
-
 namespace {
 
 // Aircraft of the base alone, as the helicopter and fixed-wing types will pack them.

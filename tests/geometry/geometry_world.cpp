@@ -131,6 +131,7 @@ void install_geometry_types(void)
 {
 	for (int t : geometry_types)
 	{
+		install_default_entity_functions(t);   // nothing of the real types stays in the rows
 		set_entity_type_data_size(t, sizeof(geometry_entity_data));
 		fn_create_local_entity[t] = create_local;
 		fn_destroy_local_entity[t] = destroy_local;
@@ -162,6 +163,7 @@ void install_geometry_responses(void)
 {
 	for (int t : geometry_types)
 	{
+		install_default_entity_message_responses(t);
 		fn_notify_local_entity[t][ARTICULATE_LOADING_DOORS] = count_articulation;
 		fn_notify_local_entity[t][ARTICULATE_UNDERCARRIAGE] = count_articulation;
 	}

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/fxgen/gen_terrain_mesh.h"
+#include "tools/fxgen/gen_utilities.h"
 #include "tools/fxgen/generator.h"
 
 namespace {
@@ -212,6 +213,10 @@ void generate_terrain(const generator_context &context)
 	write_file_bytes(folder + "/default.rgb", rgb);
 	write_file_bytes(folder + "/tree_pos.sec", tree_sec);
 	write_file_bytes(folder + "/tree_pos.dat", tree_dat);
+	const generated_utility_network utilities = build_utility_network(world);
+	const std::string route = context.common_folder + "/maps/map1/route";
+	write_file_bytes(route + "/utildata.nde", encode_utility_nodes(utilities));
+	write_file_bytes(route + "/utildata.wp", encode_utility_lines(utilities));
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %.1f MB, %.1f s\n",
 		points, polygons, trees, world.rivers.size(), world.lakes.size(), world.sites.size(),

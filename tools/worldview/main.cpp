@@ -8,6 +8,11 @@
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
+// worldview ROOT FOLDER structures [WIDTH HEIGHT]
+//   the world with its fixed entities: the map's power lines and, placed by the viewer
+//   until the campaign files do, a town, an airbase and a bridge; a low view of each
+//   (town.png, base.png, power_line.png, bridge.png), then after a hit on each the
+//   same views again (NAME_hit.png).
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "tools/terrain_preview/terrain_view.h"
+#include "tools/worldview/world_fixed.h"
 #include "tools/worldview/world_view.h"
 
 namespace
@@ -27,7 +33,8 @@ namespace
 int usage(void)
 {
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]\n"
-		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n");
+		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
+		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n");
 	return 2;
 }
 
@@ -46,6 +53,32 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	}
 	write_rgb_png(picture, view.width, view.height, get_world_view_rgb(view));
 	return true;
+}
+
+// The fixed entities' views, before and after the hits.
+bool draw_structures(world_view &view, const std::string &folder)
+{
+	if (!open_world_fixed_entities(20000))
+	{
+		std::fprintf(stderr, "worldview: the map has no power lines\n");
+		return false;
+	}
+	world_fixed_scene scene = {};
+	place_world_fixed_scene(&scene);
+	bool drawn = true;
+	for (const char *suffix : {"", "_hit"})
+	{
+		for (int part = 0; part < 4; part++)
+			drawn = draw_eye(view, get_world_fixed_eye(&scene, part), folder + "/" + world_fixed_part_names[part] + suffix + ".png", "") && drawn;
+		if (!*suffix)
+		{
+			hit_world_fixed_scene(&scene);
+			for (int i = 0; i < 30; i++)   // the broken bridge's pieces fall
+				update_world_fixed_entities(0.1f);
+		}
+	}
+	close_world_fixed_entities();
+	return drawn;
 }
 
 // Outputs are named from where the tool was started; it works in the installation.
@@ -74,9 +107,12 @@ int main(int argc, char **argv)
 			args.push_back(argv[i]);
 	if (args.size() < 3)
 		return usage();
-	const bool fixed = args[2] == "fixed";
+	const bool structures = args[2] == "structures";
+	const bool fixed = args[2] == "fixed" || structures;
 	const size_t size_at = fixed ? 3 : 9;
 	if ((!fixed && args.size() < 9) || (args.size() != size_at && args.size() != size_at + 2))
+		return usage();
+	if (structures && traces)
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -103,7 +139,9 @@ int main(int argc, char **argv)
 			return 1;
 		}
 		bool drawn = true;
-		if (fixed)
+		if (structures)
+			drawn = draw_structures(view, out);
+		else if (fixed)
 			for (const world_eye &eye : world_eyes)
 				drawn = draw_eye(view, eye, out + "/" + eye.name + ".png", traces ? out + "/" + eye.name + ".trace" : "") && drawn;
 		else

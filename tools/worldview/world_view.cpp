@@ -10,6 +10,7 @@
 #include "engine/maths/maths.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_world.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -103,6 +104,7 @@ void set_world_view_eye(const world_eye &eye)
 void draw_world_view(world_view &view)
 {
 	std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
+	clear_local_entities_drawn_flags();   // as the flight loop does each frame
 	draw_main_3d_scene();
 }
 

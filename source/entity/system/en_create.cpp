@@ -7,6 +7,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
+#include "source/entity/fixed/pylon.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
@@ -88,7 +89,6 @@ void free_local_entity(entity *en)
 
 void create_local_only_entities(int mode)
 {
-	(void)mode;
 	int comms_model = get_comms_model();
 	int data_flow = get_comms_data_flow();
 	set_comms_model(COMMS_MODEL_SERVER);
@@ -96,6 +96,7 @@ void create_local_only_entities(int mode)
 	set_entity_transmission_off();
 
 	create_local_update_entity();
+	create_pylon_entities(mode);
 
 	set_comms_model(comms_model);
 	set_comms_data_flow(data_flow);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/fatal.h"
+#include "source/entity/fixed/fixed.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -446,6 +447,15 @@ void initialise_entity_function_tables(void)
 	entity_fixed_draw_range_flag = 0;
 	entity_sound_range = 5000.0f;
 
+	overload_city_functions();
+	overload_city_building_functions();
+	overload_crater_functions();
+	overload_object_functions();
+	overload_pylon_functions();
+	overload_segment_functions();
+	overload_scenic_functions();
+	overload_site_functions();
+	overload_site_updatable_functions();
 	overload_update_functions();
 
 	for (const registered_master &m : registered_masters)

@@ -2,6 +2,7 @@
 
 #include "source/entity/system/en_messages.h"
 
+#include "source/entity/fixed/fixed.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -117,6 +118,15 @@ void initialise_entity_message_responses(void)
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 		install_default_entity_message_responses(type);
 
+	overload_city_message_responses();
+	overload_city_building_message_responses();
+	overload_crater_message_responses();
+	overload_object_message_responses();
+	overload_pylon_message_responses();
+	overload_segment_message_responses();
+	overload_scenic_message_responses();
+	overload_site_message_responses();
+	overload_site_updatable_message_responses();
 	overload_update_message_responses();
 
 	run_registered_entity_message_response_masters();

@@ -4,6 +4,7 @@
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
+#include "source/entity/fixed/structure_damage.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/pending_modules.h"
 
@@ -208,7 +209,7 @@ int get_aircraft_int(entity *en, int int_type)
 		case INT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT:
 			return (int)(row->potential_air_to_surface_threat * 5.0f);
 		case INT_TYPE_DESTROYED_3D_SHAPE:
-			return pending::get_destroyed_object_3d_index(raw->object_3d_shape);
+			return get_destroyed_object_3d_index(raw->object_3d_shape);
 		case INT_TYPE_AIRBORNE_AIRCRAFT:
 			return get_operational_state_airborne(state);
 		case INT_TYPE_LANDED:

@@ -25,7 +25,10 @@ int respond_articulate_undercarriage(int, entity *en, entity *, entity_argument_
 	object_3d_instance *instance = get_aircraft_data(en)->inst3d;
 	object_3d_sub_object_search_data search;
 	if (instance && find_sub_object_type(instance, SUB_OBJECT_TYPE_UNDERCARRIAGE, 0, &search) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
-		pending::create_client_server_sound_effect(en, AIRCRAFT_EFFECT_SOUND_MISC, AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE, 1.0f);
+	{
+		const int sample = AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE;
+		pending::create_client_server_sound_effect(AIRCRAFT_EFFECT_SOUND_MISC, en, 0, nullptr, 1.0f, 1, 0, 1, &sample);
+	}
 	return 1;
 }
 

@@ -1,0 +1,227 @@
+// The fixed types' client/server forms, the structure kill and collisions, and the
+// alive-flag run blocks.
+
+#include "source/entity/fixed/fixed_support.h"
+
+#include "source/entity/fixed/crater.h"
+#include "source/entity/fixed/fixed.h"
+#include "source/entity/fixed/structure_damage.h"
+#include "source/entity/system/en_attributes.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_line_of_sight.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_pack.h"
+#include "source/global/comms_model.h"
+#include "source/pending_modules.h"
+
+// ---- client/server forms ----
+
+void destroy_server_fixed_entity(entity *en)
+{
+	transmit_entity_comms_message(ENTITY_COMMS_DESTROY, en);
+	destroy_local_entity(en);
+}
+
+void destroy_client_fixed_entity(entity *en)
+{
+	if (get_comms_data_flow())
+		destroy_local_entity(en);
+	else
+		transmit_entity_comms_message(ENTITY_COMMS_DESTROY, en);
+}
+
+void kill_server_fixed_entity(entity *en)
+{
+	transmit_entity_comms_message(ENTITY_COMMS_KILL, en);
+	kill_local_entity(en);
+}
+
+void kill_client_fixed_entity(entity *en)
+{
+	if (get_comms_data_flow())
+		kill_local_entity(en);
+	else
+		transmit_entity_comms_message(ENTITY_COMMS_KILL, en);
+}
+
+void destroy_local_fixed_entity_family(entity *en)
+{
+	destroy_local_entity(en);
+}
+
+void install_fixed_client_server_functions(int type)
+{
+	install_client_server_create_functions(type);
+	fn_destroy_client_server_entity[type][COMMS_MODEL_SERVER] = destroy_server_fixed_entity;
+	fn_destroy_client_server_entity[type][COMMS_MODEL_CLIENT] = destroy_client_fixed_entity;
+	fn_destroy_client_server_entity_family[type][COMMS_MODEL_SERVER] = destroy_server_fixed_entity;
+	fn_destroy_client_server_entity_family[type][COMMS_MODEL_CLIENT] = destroy_client_fixed_entity;
+	fn_kill_client_server_entity[type][COMMS_MODEL_SERVER] = kill_server_fixed_entity;
+	fn_kill_client_server_entity[type][COMMS_MODEL_CLIENT] = kill_client_fixed_entity;
+	fn_destroy_local_entity_family[type] = destroy_local_fixed_entity_family;
+}
+
+// ---- structures ----
+
+void kill_local_fixed_structure(entity *en, int notify_tasks)
+{
+	set_local_entity_int_value(en, INT_TYPE_ALIVE, 0);
+	const int server = get_comms_model() == COMMS_MODEL_SERVER;
+	if (server && notify_tasks)
+		notify_fixed_entity_tasks_terminated(en);
+	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
+	unlink_local_entity_children(en, LIST_TYPE_TARGET);
+	fixed_data *raw = get_fixed_data(en);
+	if (server)
+	{
+		pending::create_entity_destruction_effects(en);
+		vec3d position = raw->position;
+		position.y = get_fixed_ground_height(position.x, position.z, position.y);
+		create_crater(CRATER_TYPE_STRUCTURE, &position);
+	}
+	set_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, get_destroyed_object_3d_index(get_fixed_shape(raw)));
+}
+
+int fixed_structure_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
+{
+	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
+	pending::damage_entity_with_weapon(receiver, sender, factor);
+	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
+		kill_client_server_entity(receiver);
+	return 1;
+}
+
+int fixed_structure_credited_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
+{
+	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
+	entity *responsible = sender;
+	if (sender && sender->type == ENTITY_TYPE_WEAPON)
+		responsible = get_local_entity_parent(sender, LIST_TYPE_LAUNCHED_WEAPON);
+	pending::damage_entity_with_weapon(receiver, sender, factor);
+	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) >= 1)
+		return 1;
+	if (responsible && get_local_entity_float_value(receiver, FLOAT_TYPE_FIXED_OBJECT_IMPORTANCE) >= 0.5f)
+	{
+		const int player = get_local_entity_int_value(responsible, INT_TYPE_PLAYER);
+		if (player == 1)
+		{
+			if (entity_comms_game.add_player_log_kill)
+				entity_comms_game.add_player_log_kill(receiver);
+		}
+		else if (player == 2)
+			transmit_entity_comms_message(ENTITY_COMMS_PLAYER_KILL, responsible, receiver);
+	}
+	kill_client_server_entity(receiver);
+	return 1;
+}
+
+// ---- alive-flag runs ----
+
+namespace {
+
+constexpr int MAX_ALIVE_RUN = 65535;
+
+void pack_run(int count, int flag)
+{
+	pack_int_value(nullptr, INT_TYPE_LENGTH, count);
+	pack_int_value(nullptr, INT_TYPE_ALIVE, flag);
+}
+
+}  // namespace
+
+void start_alive_runs(alive_run_writer *writer)
+{
+	writer->flag = 1;
+	writer->count = 0;
+}
+
+void add_alive_run_flag(alive_run_writer *writer, int alive)
+{
+	alive = alive ? 1 : 0;
+	if (alive == writer->flag && writer->count < MAX_ALIVE_RUN)
+	{
+		writer->count++;
+		return;
+	}
+	pack_run(writer->count, writer->flag);
+	writer->flag = alive;
+	writer->count = 1;
+}
+
+void finish_alive_runs(alive_run_writer *writer)
+{
+	pack_run(writer->count, writer->flag);
+}
+
+void start_alive_run_reader(alive_run_reader *reader)
+{
+	reader->refused_before = get_unpack_buffer_overflow();
+	reader->count = unpack_int_value(nullptr, INT_TYPE_LENGTH);
+	reader->flag = unpack_int_value(nullptr, INT_TYPE_ALIVE);
+	reader->damaged = get_unpack_buffer_overflow() || reader->flag != 1;
+}
+
+int read_alive_run_flag(alive_run_reader *reader, int *alive)
+{
+	if (reader->damaged)
+		return 0;
+	if (reader->count == 0)
+	{
+		reader->count = unpack_int_value(nullptr, INT_TYPE_LENGTH);
+		reader->flag = unpack_int_value(nullptr, INT_TYPE_ALIVE);
+		// only the opening run may be empty; a stream that ran out reads empty too
+		if (get_unpack_buffer_overflow() || reader->count <= 0)
+		{
+			reader->damaged = 1;
+			return 0;
+		}
+	}
+	reader->count--;
+	*alive = reader->flag;
+	return 1;
+}
+
+int finish_alive_run_reader(alive_run_reader *reader, const char *block_name)
+{
+	if (!reader->damaged && reader->count == 0 && !get_unpack_buffer_overflow())
+		return 1;
+	if (reader->refused_before)
+		return 0;
+	report_entity_data_error("Damaged alive flags block (%s)", block_name);
+	set_unpack_buffer_overflow();
+	return 0;
+}
+
+void pack_type_alive_states(int type)
+{
+	alive_run_writer writer;
+	start_alive_runs(&writer);
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		if (en->type == type)
+			add_alive_run_flag(&writer, get_fixed_alive(get_fixed_data(en)));
+	finish_alive_runs(&writer);
+}
+
+int unpack_type_alive_states(int type, const char *block_name, dead_structure_function extra_step)
+{
+	alive_run_reader reader;
+	start_alive_run_reader(&reader);
+	for (entity *en = get_local_entity_list(); en && !reader.damaged; en = get_local_entity_succ(en))
+	{
+		if (en->type != type)
+			continue;
+		int alive;
+		if (!read_alive_run_flag(&reader, &alive))
+			break;
+		if (alive)
+			continue;
+		if (extra_step && get_fixed_alive(get_fixed_data(en)))
+			extra_step(en);
+		fixed_data *raw = get_fixed_data(en);
+		set_fixed_alive(raw, 0);
+		set_fixed_shape(raw, get_destroyed_object_3d_index(get_fixed_shape(raw)));
+	}
+	return finish_alive_run_reader(&reader, block_name);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// What the fixed types share beyond the base: the ground under a point, their
+// client/server forms, the structure kill and collision responses and the alive-flag
+// run blocks of the session stream.
+
+#include "engine/maths/maths.h"
+#include "source/entity/system/en_arguments.h"
+
+struct entity;
+
+// The terrain's height at x, z; otherwise without a loaded terrain or off it.
+float get_fixed_ground_height(float x, float z, float otherwise);
+void get_fixed_ground_normal(float x, float z, vec3d *normal);
+
+// ---- client/server forms ----
+
+// Server: transmits the destruction while the index still names the entity, then
+// destroys it locally. Client: destroys while it applies the server's data, otherwise
+// only asks. Both serve destroy and destroy family.
+void destroy_server_fixed_entity(entity *en);
+void destroy_client_fixed_entity(entity *en);
+// Server: transmits the kill, then kills locally. Client: kills while it applies the
+// server's data, otherwise only asks.
+void kill_server_fixed_entity(entity *en);
+void kill_client_fixed_entity(entity *en);
+// The local family destroy of the types whose family is the entity alone.
+void destroy_local_fixed_entity_family(entity *en);
+// Create (the usual forms), destroy, destroy family and kill forms above.
+void install_fixed_client_server_functions(int type);
+
+// ---- structures ----
+
+// Steps 2 to 6 of a destroyed structure: alive 0, task notices (server, when asked),
+// task dependent and target children unlinked, destruction effects and a crater of
+// type 5 on the server, the destroyed shape.
+void kill_local_fixed_structure(entity *en, int notify_tasks);
+// COLLISION: damage, then a kill below 1 (objects, which hold no damage, always die).
+int fixed_structure_collision(int message, entity *receiver, entity *sender, entity_argument_reader *args);
+// COLLISION with the kill credited to the player whose weapon it was.
+int fixed_structure_credited_collision(int message, entity *receiver, entity *sender, entity_argument_reader *args);
+
+// ---- alive-flag runs ----
+//
+// A block of one type's alive flags in the order of the used chain: runs of {count
+// (INT_TYPE_LENGTH, 16 bits), flag (INT_TYPE_ALIVE, 1 bit)}. The first run is opened
+// with the flag 1, so a block whose first entity is dead starts with (0, 1); a run
+// longer than the count holds is written as runs of 65535 with the same flag. Only the
+// opening run may be empty: a later empty run, a first run not opened with flag 1,
+// a stream that runs out or flags left over once every entity has one make the block
+// damaged.
+
+struct alive_run_writer
+{
+	int flag;
+	int count;
+};
+
+void start_alive_runs(alive_run_writer *writer);
+void add_alive_run_flag(alive_run_writer *writer, int alive);
+void finish_alive_runs(alive_run_writer *writer);
+
+struct alive_run_reader
+{
+	int flag;
+	int count;
+	int damaged;
+	int refused_before;   // the stream was refused before the block: nothing more to say
+};
+
+void start_alive_run_reader(alive_run_reader *reader);
+// 1 and the next entity's flag; 0 when the block is damaged.
+int read_alive_run_flag(alive_run_reader *reader, int *alive);
+// 1 when the block was sound and every flag was used; otherwise reports the block
+// (named) as a data error and makes the stream unusable (a stream refused before the
+// block keeps the first fault's report).
+int finish_alive_run_reader(alive_run_reader *reader, const char *block_name);
+
+// Every entity of the type on the used chain from its head, packed as one block.
+void pack_type_alive_states(int type);
+// Read back onto the same entities; a dead one runs the extra step (may be none),
+// then takes its destroyed shape. 0 when the block was damaged.
+using dead_structure_function = void (*)(entity *en);
+int unpack_type_alive_states(int type, const char *block_name, dead_structure_function extra_step);
+
+// A site is drawn unless its group's keysite is out of use or destroyed.
+int get_site_keysite_drawable(entity *site);
