@@ -319,7 +319,7 @@ void set_3d_active_environment(environment_3d *environment)
 
 	set_3d_clip_planes(environment->far_clip_distance, environment->near_clip_distance, environment->viewport_x1, environment->viewport_y1,
 		environment->viewport_x2, environment->viewport_y2);
-	field_of_view_ratio = std::tan(environment->horizontal_field_of_view) / std::tan(MAIN_3D_HORIZONTAL_FIELD_OF_VIEW);
+	field_of_view_ratio = (float)(std::tan((double)environment->horizontal_field_of_view) / std::tan(LEVEL_OF_DETAIL_REFERENCE_FIELD_OF_VIEW));
 
 	clear_light_list();
 	set_lighting_ambient(environment->ambient_light.red, environment->ambient_light.green, environment->ambient_light.blue);
