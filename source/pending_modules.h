@@ -26,10 +26,19 @@ namespace pending {
 inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
 
+// ---- entity/fixed/pylon/: the pylons and their wires ----
+inline void create_local_pylon_entities(int mode) { (void)mode; }
+
+// ---- entity/special/bridge/: the bridges ----
+// the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
+inline void create_local_bridge_entities(int mode) { (void)mode; }
+
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
 // whether its auto-edit chooses the camera's modes
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
+// the one camera of the world, made with the other local-only entities
+inline void create_local_camera_entity(void) {}
 
 // ---- entity/special/force/: the force entity ----
 // the force's hardware by force info category; 0 while no force keeps the counts
@@ -48,6 +57,10 @@ inline void debug_log_keysite_report(void) {}
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
+
+// ---- entity/special/sector/: the sector grid ----
+// a sector entity for every sector of the map's grid (after set_map_dimensions)
+inline void create_local_sector_entities(void) {}
 
 // ---- entity/special/session/: the session entity ----
 inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
