@@ -2,6 +2,7 @@
 
 #include "source/view3d/view3d_system.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/3d/3d_clouds.h"
@@ -20,6 +21,7 @@
 #include "engine/3d/3d_sun.h"
 #include "engine/3d/3d_texture_animations.h"
 #include "engine/graphics/textures.h"
+#include "engine/system/fatal.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_3d_draw.h"
 #include "engine/terrain/terrain_elevation.h"
@@ -57,6 +59,7 @@ constexpr float CLOUD_HEIGHT = 6000.0f;
 // length to draw.
 constexpr float PRECIPITATION_FALL_SPEED = 64.0f;
 constexpr float TERRAIN_DETAIL_FADE_SCALE = 0.7f;
+constexpr float TERRAIN_ELEVATION_GRID_CELL_SIZE = 512.0f;
 
 // Object shadows fall on the loaded terrain; off the map, or with none loaded, there is no shadow.
 int shadow_ground_on_map(float x, float z)
@@ -212,6 +215,26 @@ void initialise_3d_system(void)
 	create_main_environment();
 	create_object_view_environment();
 	set_3d_detail_levels();
+}
+
+void load_warzone_terrain(const char *map_folder)
+{
+	unload_3d_terrain();
+	char path[512];
+	std::snprintf(path, sizeof(path), "%s\\terrain", map_folder);
+	if (!load_3d_terrain(path))
+		report_fatal_error("ZONE_FN: unable to load terrain");
+	set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, TERRAIN_3D_SECTOR_SIDE_LENGTH);
+
+	free_terrain_elevation_grid();
+	initialise_terrain_elevation_grid();
+	std::snprintf(path, sizeof(path), "%s\\terrain\\terrain.sel", map_folder);
+	if (!load_terrain_elevation_grid(path))
+	{
+		create_terrain_elevation_grid(TERRAIN_ELEVATION_GRID_CELL_SIZE);
+		// A grid that cannot be kept (a read-only installation) is built again next time.
+		save_terrain_elevation_grid(path);
+	}
 }
 
 void deinitialise_3d_system(void)
