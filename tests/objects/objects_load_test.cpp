@@ -202,6 +202,8 @@ TEST_F(object_fixture, BoundsCoverTheTreeAtRestAndTheOrigin)
 
 TEST_F(object_fixture, LevelsOfDetail)
 {
+	// the distances as they stand: an environment made active before leaves its own ratio
+	field_of_view_ratio = 1.0f;
 	for (int i = 0; i < 3; i++)
 		objects.push_back(make_box_object(0, 1, 0, 1, 0, 1));
 	file_scene s = make_scene(1, 1);
