@@ -209,6 +209,10 @@ void load_trees(const std::string &sec_path, const std::string &dat_path)
 	}
 	if ((std::int64_t)rows * columns * TREE_SECTOR_RECORD_SIZE > sec.size - TREE_FILE_HEADER_SIZE)
 		report_terrain_file_error(sec, "the file ends early");
+	if ((std::int64_t)rows * columns * TREE_SECTOR_RECORD_SIZE < sec.size - TREE_FILE_HEADER_SIZE)
+		report_terrain_file_error(sec, "bytes after the last sector's trees");
+	if (dat.size % TERRAIN_3D_TREE_RECORD_SIZE != 0)
+		report_terrain_file_error(dat, "bytes after the last tree");
 	const std::int64_t tree_count = dat.size / TERRAIN_3D_TREE_RECORD_SIZE;
 	const terrain_3d_tree_data *trees = reinterpret_cast<const terrain_3d_tree_data *>(dat.data);
 
@@ -322,6 +326,8 @@ int load_3d_terrain(const char *path)
 	const std::int64_t trailing = read_terrain_int32(sec.data + records_end);
 	if (trailing < 0 || trailing * TERRAIN_3D_TRAILING_RECORD_SIZE > sec.size - records_end - 4)
 		report_terrain_file_error(sec, "the trailing records run past the end of the file");
+	if (trailing * TERRAIN_3D_TRAILING_RECORD_SIZE < sec.size - records_end - 4)
+		report_terrain_file_error(sec, "bytes after the trailing records");
 
 	unload_mapped_file(const_cast<std::uint8_t *>(sec.data));
 	build_terrain_3d_search_index();

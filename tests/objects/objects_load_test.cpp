@@ -552,6 +552,28 @@ TEST_F(object_fixture, AFileThatEndsEarlyIsRefusedAtEveryLength)
 	scene_bytes = whole_scenes;
 	load_written();
 	EXPECT_EQ(get_3d_objects_initialised(), 1);
+
+	// and each file with a byte more than its counts say
+	struct longer_case
+	{
+		std::vector<std::uint8_t> *bytes;
+		const char *message;
+	};
+	const longer_case longer[] = {
+		{&object_bytes.objects, "3dobjs.bin: 1 bytes after the last object"},
+		{&object_bytes.points, "3dobjs.pts: 1 bytes after the last object's points"},
+		{&object_bytes.texture_coordinates, "3dobjs.tex: 1 bytes after the last object's texture coordinates"},
+		{&scene_bytes, "3dobjdb.bin: 1 bytes after the last camera"},
+	};
+	for (const longer_case &c : longer)
+	{
+		SCOPED_TRACE(c.message);
+		c.bytes->push_back(0);
+		EXPECT_FATAL(load_written(), c.message);
+		c.bytes->pop_back();
+	}
+	load_written();
+	EXPECT_EQ(get_3d_objects_initialised(), 1);
 }
 
 TEST_F(object_fixture, SceneEntriesAreCheckedForTheirMarkersAndIndex)

@@ -196,6 +196,12 @@ const std::vector<damage_case> &damage_cases(void)
 			"default.sec", "the file ends early"},
 		{"trailing records past the end", [](terrain_files &f) { put_le32(f.sec, f.sec.size() - 56, 2); },
 			"default.sec", "trailing records run past the end"},
+		{"bytes after the trailing records", [](terrain_files &f) { f.sec.push_back(0); },
+			"default.sec", "bytes after the trailing records"},
+		{"bytes after the tree directory", [](terrain_files &f) { f.tree_sec.push_back(0); },
+			"tree_pos.sec", "bytes after the last sector's trees"},
+		{"part of a tree after the last", [](terrain_files &f) { f.tree_dat.push_back(0); },
+			"tree_pos.dat", "bytes after the last tree"},
 		{"negative trailing count", [](terrain_files &f) { put_le32(f.sec, f.sec.size() - 56, -1); },
 			"default.sec", "trailing records run past the end"},
 	};
