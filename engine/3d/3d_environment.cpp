@@ -301,6 +301,11 @@ void destroy_3d_environment(environment_3d *environment)
 	free_memory(environment);
 }
 
+horizon_3d_function get_3d_horizon_update_function(void)
+{
+	return horizon_update_function;
+}
+
 void set_3d_horizon_functions(horizon_3d_function update, horizon_3d_function free_images)
 {
 	horizon_update_function = update;

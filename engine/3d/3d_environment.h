@@ -265,6 +265,7 @@ int get_3d_view_outcode(float x, float y, float z);
 // with the environment; it hands the two functions over when it starts.
 using horizon_3d_function = void (*)(environment_3d *environment);
 void set_3d_horizon_functions(horizon_3d_function update, horizon_3d_function free_images);
+horizon_3d_function get_3d_horizon_update_function(void);
 
 // The game's key data for the main environment: ambient, sun, moon, cloud light, fog and
 // shadow keys for the four weather modes at its eight times of day.
