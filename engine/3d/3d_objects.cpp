@@ -268,6 +268,10 @@ void read_object(file_reader &r, object_pools &pools, file_reader &points, file_
 				const int n = counts[polygon];
 				if (n < 2)
 					r.fail("polygon %d has %d points", polygon, n);
+				// A line has no point normals, but drawing a smooth surface steps through
+				// one per point of every polygon: such an object would be read past its lists.
+				if (n == 2 && (flags & SURFACE_FLAG_SMOOTH))
+					r.fail("polygon %d is a line on the smooth surface %d", polygon, s);
 				needed_point_indices += n;
 				if (n >= 3)
 				{

@@ -350,6 +350,15 @@ TEST_F(object_fixture, BrokenFilesAreRefusedNamingWhatIsWrong)
 			"point normal index 3 is 9 of 6 normals"},
 		{"lit normals past the normals", [](auto &o, auto &, auto &) { o[0].number_of_lit_normals = 7; }, "the lit normal count 7 is outside 0 to 6"},
 		{"a polygon of one point", [](auto &o, auto &, auto &) { o[0].surfaces[0].polygons[1].points = {3}; }, "polygon 1 has 1 points"},
+		{"a line on a smooth surface",
+			[](auto &o, auto &, auto &) {
+				o[0].surfaces[0].flags |= SURFACE_FLAG_SMOOTH;
+				for (file_polygon &p : o[0].surfaces[0].polygons)
+					p.point_normals = {0, 1, 2, 3};
+				o[0].surfaces[0].polygons[1].points = {3, 4};
+				o[0].surfaces[0].polygons[1].point_normals.clear();
+			},
+			"object 1: polygon 1 is a line on the smooth surface 0"},
 		{"a texture past the bank",
 			[](auto &o, auto &, auto &) {
 				o[0].surfaces[0].flags |= SURFACE_FLAG_TEXTURED;
