@@ -5,6 +5,8 @@
 #include "tests/objects/drawing_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
@@ -12,6 +14,7 @@
 #include "engine/3d/3d_object_polygons.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_smoke_trails.h"
+#include "engine/graphics/textures.h"
 
 namespace {
 
@@ -245,4 +248,94 @@ TEST_F(object_drawing, AnObjectInsideTheViewDrawsEveryFaceAfterOneCutByTheEdge)
 		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, across, 0.0f);
 	});
 	EXPECT_EQ(drawn(), alone);
+}
+
+namespace {
+
+// The drawing steps of one instance up to its surface loop, as the instance drawer takes them.
+void prepare_instance_surfaces(object_3d_instance *instance)
+{
+	const object_3d &o = objects_3d_data[instance->object_3d_index];
+	get_object_3d_instance_view_position(instance);
+	object_3d_drawing.scale = instance->scale;
+	object_3d_drawing.alpha = 255;
+	object_3d_drawing.alpha_fraction = 1.0f;
+	object_3d_drawing.second_pass = 0;
+	set_object_3d_view_matrix(instance->attitude, instance->scale);
+	viewpoint world;
+	world.position = instance->position;
+	std::memcpy(world.attitude, instance->attitude, sizeof(matrix3x3));
+	set_object_3d_draw_record(instance->object_3d_index, world);
+	light_object_3d_normals(&o, object_3d_draw.lights, &object_3d_draw.eye, 0);
+	transform_object_3d_points(&o, &instance->view_position, 0);
+}
+
+}  // namespace
+
+// The all-white loops: a red box and an additive box with an opaque texture come out
+// grey-white; an additive box whose texture is not opaque is not drawn. The clipped and
+// unclipped forms draw the same.
+TEST_F(object_drawing, TheWhiteLoopsDrawEverySurfaceWhiteButAdditiveOnesWithoutAnOpaqueTexture)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0), coloured_box(-1, 1, -1, 1, -1, 1, 0, 0, 255, SURFACE_FLAG_TEXTURED | SURFACE_FLAG_ADDITIVE)};
+	scenes = {make_scene(1, 1), make_scene(2, 2)};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 8.0f);
+	get_3d_transformation_matrix(box->attitude, 0.6f, 0.4f, 0.0f);
+	using white_loop = void (*)(int, const vec3d *, light_3d *, object_3d_draw_record *);
+	for (white_loop loop : {draw_object_3d_polygons_white, draw_object_3d_polygons_white_unclipped})
+	{
+		for (int index : {1, 2})
+		{
+			box->object_3d_index = index;
+			frame([&] {
+				prepare_instance_surfaces(box);
+				loop(index, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+			});
+			SCOPED_TRACE(index);
+			EXPECT_GT(green(80, 60), 4);
+			EXPECT_NEAR(red(80, 60), blue(80, 60), 2);
+			EXPECT_TRUE(black(2, 2));
+		}
+	}
+	// the same additive box with a texture that is not opaque
+	system_textures[WHITE_TEXTURE].type = TEXTURE_TYPE_SINGLE_ALPHA;
+	frame([&] {
+		prepare_instance_surfaces(box);
+		draw_object_3d_polygons_white(2, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+	});
+	system_textures[WHITE_TEXTURE].type = TEXTURE_TYPE_COLOUR;
+	EXPECT_TRUE(black(80, 60));
+}
+
+// The debugging box: the collision box's edges in white and the bounding box's in red.
+TEST_F(object_drawing, TheBoundingBoxAidDrawsBothBoxesEdges)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0)};
+	file_scene s = make_scene(1, 1);
+	scenes = {s};
+	load();
+	objects_3d_scene_database[1].bounding_box = {-2, 2, -2, 2, -2, 2};
+	objects_3d_scene_database[1].collision_bounding_box = {-1, 1, -1, 1, -1, 1};
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 10.0f);
+	frame([&] { draw_object_3d_bounding_box(box); });
+	write_picture(picture_path("object_bounding_box.ppm"));
+	// edges only: the middle stays black; the inner box's front edges are white, the
+	// outer box's red (x = +-2 at z = 8 lies about 0.25 of the half width out)
+	EXPECT_TRUE(black(80, 60));
+	int white_pixels = 0, red_pixels = 0;
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 160; x++)
+		{
+			white_pixels += red(x, y) > 20 && green(x, y) > 40 && blue(x, y) > 20;
+			red_pixels += red(x, y) > 20 && green(x, y) == 0 && blue(x, y) == 0;
+		}
+	EXPECT_GT(white_pixels, 60);
+	EXPECT_GT(red_pixels, 100);
+	// a box wholly behind the eye draws nothing
+	box->position.z = -20.0f;
+	frame([&] { draw_object_3d_bounding_box(box); });
+	for (int y = 0; y < 120; y += 4)
+		for (int x = 0; x < 160; x += 4)
+			ASSERT_TRUE(black(x, y)) << x << ", " << y;
 }
