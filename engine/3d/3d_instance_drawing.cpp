@@ -107,7 +107,9 @@ void set_context_face(const surface_cursor &f)
 	c.points = f.points;
 	c.texture_coordinates = f.texture_coordinates;
 	c.normals = f.point_normals;
-	c.face_normal = *f.face_normals;
+	// A line has no face normal: its cursor already stands at the next face's, or past the
+	// end of the list (an object of lines alone has none).
+	c.face_normal = *f.counts > 2 ? *f.face_normals : 0;
 }
 
 // The face the loops are at, for get_object_3d_face_facing.
