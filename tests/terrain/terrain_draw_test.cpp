@@ -225,6 +225,66 @@ TEST_F(terrain_draw_test, the_detail_layer_is_stored_only_where_some_point_shows
 	set_terrain_type_drawing_mode(1);
 }
 
+// The second way of emitting whole polygons: the polygon built into the buffer and drawn
+// whole, clipped where it crosses the near plane; and the strip outline as black lines.
+TEST_F(terrain_draw_test, polygons_drawn_through_the_buffer_and_strip_outlines)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 200, 40, 40)};
+	load(map);
+	look_down(2000.0f);
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);   // projects the sector's points
+	const std::vector<std::uint16_t> whole = target_colour;
+	current_terrain_3d_sector = get_terrain_3d_sector_record(0, 0);
+	current_terrain_type = &terrain_type_information[TERRAIN_TYPE_LAND];
+	current_terrain_3d_polygon_points = current_terrain_3d_sector->point_references;
+	const int n = current_terrain_3d_sector->polygons[0] & 0x7f;
+	ASSERT_GE(n, 3);
+
+	// a few points: nothing is built
+	EXPECT_EQ(build_terrain_3d_polygon_byte(2), nullptr);
+	clip_vertex *list = build_terrain_3d_polygon_byte(n);
+	ASSERT_NE(list, nullptr);
+	int built = 0;
+	for (const clip_vertex *c = list; c; c = c->next)
+		built++;
+	EXPECT_EQ(built, n);
+	EXPECT_EQ(list->colour & 0x00ffffffu, 0x00c82828u);
+
+	// drawn through the buffer over a cleared target: the first polygon in the points' colour
+	target_colour.assign(target_colour.size(), 0);
+	target_depth.assign(target_depth.size(), 0xffff);
+	begin_d3d_scene();
+	set_d3d_default_render_states();
+	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+	draw_terrain_3d_polygon_buffer(n);
+	end_d3d_scene();
+	int drawn = 0, in_colour = 0, also_before = 0;
+	for (std::size_t i = 0; i < target_colour.size(); i++)
+		if (target_colour[i])
+		{
+			drawn++;
+			in_colour += target_colour[i] == 0xc945;   // (200, 40, 40) in 565
+			also_before += whole[i] != 0;
+		}
+	EXPECT_GT(drawn, 100);
+	EXPECT_EQ(in_colour, drawn);
+	EXPECT_EQ(also_before, drawn) << "within the sector as the sector drawing drew it";
+
+	// the outline: black lines over white where the triangles' edges lie
+	target_colour.assign(target_colour.size(), 0xffff);
+	target_depth.assign(target_depth.size(), 0xffff);
+	begin_d3d_scene();
+	set_d3d_default_render_states();
+	draw_terrain_3d_strip_outline(n, 0);
+	end_d3d_scene();
+	int black = 0;
+	for (std::uint16_t c : target_colour)
+		black += c == 0;
+	EXPECT_GT(black, 50);
+	EXPECT_LT(black, (int)target_colour.size() / 4) << "lines, not areas";
+}
+
 TEST_F(terrain_draw_test, the_detail_batches_make_room_by_drawing_what_is_queued)
 {
 	reset_terrain_3d_vertex_batches();
