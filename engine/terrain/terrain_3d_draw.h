@@ -113,6 +113,8 @@ void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool uncli
 
 // Point-light sector drawers the frame does not use.
 void draw_terrain_3d_sector_point_lit(int column, int row);
+// The same for a sector wholly inside the view: no per-point or per-polygon clipping.
+void draw_terrain_3d_sector_point_lit_unclipped(int column, int row);
 
 // ---- the detail batches ----
 

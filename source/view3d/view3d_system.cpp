@@ -255,6 +255,7 @@ void deinitialise_3d_system(void)
 		weapon_loading_light = nullptr;
 	}
 	free_3d_stars();
+	free_3d_cloud_layer_object();
 	set_object_3d_shadow_terrain(nullptr);
 	set_3d_lightning_elevation_function(nullptr);
 	set_3d_lightning_texture_animation_functions(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_near_objects.h"
@@ -505,4 +506,49 @@ TEST_F(object_drawing, ASelfLitSurfaceInTheSensorViewTakesTheAmbient)
 	EXPECT_EQ(red(80, 60), 127 >> 3);
 	EXPECT_EQ(green(80, 60), 0);
 	EXPECT_EQ(blue(80, 60), 0);
+}
+
+// The cloud-layer object: at the eye's x and z on the layer, turned to the viewer's
+// heading, faded out within 300 units of the layer, not drawn while looking steeply up.
+TEST_F(object_drawing, TheCloudLayerObjectFadesNearTheLayer)
+{
+	// a wide white translucent slab below the layer's height, seen from beneath
+	objects = {coloured_box(-2000, 2000, -2, 0, -2000, 2000, 255, 255, 255, SURFACE_FLAG_SELF_LIT | SURFACE_FLAG_TRANSLUCENT)};
+	scenes = {make_scene(1, 1)};
+	load();
+	set_3d_cloud_height(6000.0f);
+	set_fatal_errors_throw(true);
+	EXPECT_FATAL(set_3d_cloud_layer_object(0), "Trying to set the cloud layer object to 0");
+	set_fatal_errors_throw(false);
+	set_3d_cloud_layer_object(1);
+	ASSERT_NE(get_3d_cloud_layer_object(), nullptr);
+	struct layer_case
+	{
+		float below;     // the eye's distance under the layer
+		float pitch;     // looking up
+		int expected;    // the slab's brightness (green, 0..63) at the centre
+	};
+	const layer_case cases[] = {
+		{30.0f, 0.9f, 56},     // nearly whole
+		{150.0f, 0.9f, 31},    // half faded
+		{300.0f, 0.9f, 0},     // faded out
+		{30.0f, 1.3f, 0},      // looking up steeply: not drawn
+	};
+	for (const layer_case &c : cases)
+	{
+		SCOPED_TRACE(c.below);
+		eye.position = {1000.0f, 6000.0f - c.below, -500.0f};
+		get_3d_transformation_matrix(eye.attitude, 0.7f, c.pitch, 0.0f);
+		frame([&] { draw_3d_cloud_layer_object(); });
+		EXPECT_NEAR(green(80, 60), c.expected, 3) << c.pitch;
+		if (c.expected)
+		{
+			const object_3d_instance &o = *get_3d_cloud_layer_object();
+			EXPECT_FLOAT_EQ(o.position.x, 1000.0f);
+			EXPECT_FLOAT_EQ(o.position.y, 6000.0f);
+			EXPECT_NEAR(std::atan2(o.attitude[2][0], o.attitude[2][2]), 0.7f, 1e-4f);
+		}
+	}
+	free_3d_cloud_layer_object();
+	EXPECT_EQ(get_3d_cloud_layer_object(), nullptr);
 }

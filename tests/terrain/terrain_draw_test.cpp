@@ -285,6 +285,50 @@ TEST_F(terrain_draw_test, polygons_drawn_through_the_buffer_and_strip_outlines)
 	EXPECT_LT(black, (int)target_colour.size() / 4) << "lines, not areas";
 }
 
+// The point-lit sector drawers the frame does not use: a point light above one corner
+// lights that corner and leaves the far ones dark; the form for a sector wholly inside the
+// view draws the same picture without clipping.
+TEST_F(terrain_draw_test, point_lit_sectors_take_their_light_from_the_point_lights)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_FIELD1, 255, 255, 255)};
+	load(map);
+	look_down(3000.0f);
+	const float ground = get_terrain_3d_sector_centre_elevation(1024.0f, 1024.0f);
+	const vec3d above_corner = {0.0f, ground + 200.0f, 0.0f};
+	light_3d *lamp = create_light(LIGHT_3D_TYPE_POINT, &above_corner, 1500.0f * 1500.0f, 1.0f, 1.0f, 1.0f);
+	std::vector<std::vector<std::uint16_t>> pictures;
+	for (void (*drawer)(int, int) : {draw_terrain_3d_sector_point_lit, draw_terrain_3d_sector_point_lit_unclipped})
+	{
+		target_colour.assign(target_colour.size(), 0);
+		target_depth.assign(target_depth.size(), 0xffff);
+		clear_light_list();
+		append_light_to_list(lamp);
+		begin_d3d_scene();
+		set_d3d_default_render_states();
+		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 1);
+		prepare_terrain_3d_frame();
+		drawer(0, 0);
+		end_d3d_scene();
+		pictures.push_back(target_colour);
+	}
+	clear_light_list();
+	destroy_light(lamp);
+	int brightest = 0, lit = 0, dark = 0;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			if (pixel(x, y))
+			{
+				lit++;
+				brightest = std::max(brightest, green(x, y));
+				dark += green(x, y) < 4;
+			}
+	EXPECT_GT(lit, 5000) << "the sector covers the middle of the view";
+	EXPECT_GT(brightest, 40) << "near the corner under the light";
+	EXPECT_GT(dark, 100) << "far from it";
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 TEST_F(terrain_draw_test, the_detail_batches_make_room_by_drawing_what_is_queued)
 {
 	reset_terrain_3d_vertex_batches();
