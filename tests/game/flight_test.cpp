@@ -373,9 +373,10 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 	EXPECT_EQ(terrain_3d_elevation_grid.mapping, nullptr) << "built again";
 	EXPECT_EQ(terrain_3d_elevation_grid.width, grid_width);
 	EXPECT_EQ(grid_bytes(), 12 + 4LL * grid_width * grid_height);
+	const bool throwing = get_fatal_errors_throw();
 	set_fatal_errors_throw(true);
 	EXPECT_FATAL(load_warzone_terrain("..\\common\\maps\\map9"), "Unable to load file ..\\common\\maps\\map9\\terrain\\terrain.ffp");
-	set_fatal_errors_throw(false);
+	set_fatal_errors_throw(throwing);
 
 	deinitialise_3d_system();
 	free_system_textures();

@@ -517,9 +517,10 @@ TEST_F(object_drawing, TheCloudLayerObjectFadesNearTheLayer)
 	scenes = {make_scene(1, 1)};
 	load();
 	set_3d_cloud_height(6000.0f);
+	const bool throwing = get_fatal_errors_throw();
 	set_fatal_errors_throw(true);
 	EXPECT_FATAL(set_3d_cloud_layer_object(0), "Trying to set the cloud layer object to 0");
-	set_fatal_errors_throw(false);
+	set_fatal_errors_throw(throwing);
 	set_3d_cloud_layer_object(1);
 	ASSERT_NE(get_3d_cloud_layer_object(), nullptr);
 	struct layer_case

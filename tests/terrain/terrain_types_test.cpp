@@ -266,8 +266,9 @@ TEST(terrain_types, the_alternate_set_and_one_first_texture_for_every_row)
 	for (int type = 1; type < TERRAIN_TYPE_LAST; type++)
 		EXPECT_EQ(terrain_type_information[type].texture, &system_textures[800]) << get_terrain_type_name(type);
 	EXPECT_FLOAT_EQ(terrain_type_information[TERRAIN_TYPE_SEA].texture_scale, sea_scale);
+	const bool throwing = get_fatal_errors_throw();
 	set_fatal_errors_throw(true);
 	EXPECT_FATAL(set_terrain_3d_types_first_texture(MAX_SYSTEM_TEXTURES), "Trying to give the terrain types texture");
-	set_fatal_errors_throw(false);
+	set_fatal_errors_throw(throwing);
 	initialise_terrain_3d_type_textures();
 }
