@@ -45,10 +45,16 @@ inline int find_road_link(int node_a, int node_b, int *point_count)
 	return 0;
 }
 
+// ---- entity/special/bridge/: the bridges ----
+// the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
+inline void create_local_bridge_entities(int mode) { (void)mode; }
+
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
 // whether its auto-edit chooses the camera's modes
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
+// the one camera of the world, made with the other local-only entities
+inline void create_local_camera_entity(void) {}
 
 // ---- entity/special/force/: the force entity ----
 // the force's hardware by force info category; 0 while no force keeps the counts
@@ -92,6 +98,10 @@ inline void play_player_departure_message(entity *mobile, entity *landing) { (vo
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
+
+// ---- entity/special/sector/: the sector grid ----
+// a sector entity for every sector of the map's grid (after set_map_dimensions)
+inline void create_local_sector_entities(void) {}
 
 // ---- entity/special/session/: the session entity ----
 // the folder of the session's map ("..\\common\\maps\\map1"); none without a session

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -539,8 +540,8 @@ std::map<std::string, double> compare_pictures(const std::string &picture_folder
 				if (!picture_folder.empty())
 				{
 					const std::string stem = picture_folder + "/" + cases[c].name + "_" + std::to_string(width) + "x" + std::to_string(height);
-					write_ppm(stem + "_ours.ppm", memory.colour, width, height);
-					write_ppm(stem + "_llvmpipe.ppm", theirs, width, height);
+					if (!write_ppm(stem + "_ours.ppm", memory.colour, width, height) || !write_ppm(stem + "_llvmpipe.ppm", theirs, width, height))
+						std::fprintf(stderr, "bench_raster: could not write the pictures %s_*.ppm\n", stem.c_str());
 				}
 				destroy_gl_replay(replay);
 			}
@@ -635,6 +636,17 @@ int main(int argc, char **argv)
 		{
 			repetitions_given |= a.rfind("--benchmark_repetitions=", 0) == 0;
 			arguments.push_back(a);
+		}
+	}
+	if (!pictures.empty())
+	{
+		std::error_code error;
+		std::filesystem::create_directories(pictures, error);
+		if (error || !std::filesystem::is_directory(pictures))
+		{
+			std::fprintf(stderr, "bench_raster: cannot make the pictures folder %s: %s\n", pictures.c_str(),
+				error ? error.message().c_str() : "not a folder");
+			return 1;
 		}
 	}
 	if (!trace_file.empty())

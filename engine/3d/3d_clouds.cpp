@@ -6,6 +6,9 @@
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instance_drawing.h"
+#include "engine/3d/3d_instances.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_vertex_lists.h"
 #include "engine/d3d/d3d.h"
@@ -271,4 +274,58 @@ void draw_3d_cloud_sector(scene_node *node)
 			draw_d3d_textured_lit_polygon(list);
 		}
 	set_d3d_constant_fog_value(255);
+}
+
+// ---- the cloud-layer object ----
+
+namespace {
+
+object_3d_instance *cloud_layer_object;
+constexpr float CLOUD_LAYER_OBJECT_FADE_HEIGHT = 300.0f;
+constexpr float CLOUD_LAYER_OBJECT_STEEPEST_VIEW = 0.9f;
+
+}  // namespace
+
+void set_3d_cloud_layer_object(int object_3d_index)
+{
+	if (object_3d_index <= 0 || object_3d_index >= OBJECT_3D_LAST)
+		report_fatal_error("Trying to set the cloud layer object to %d", object_3d_index);
+	free_3d_cloud_layer_object();
+	cloud_layer_object = create_object_3d_instance(object_3d_index);
+	cloud_layer_object->flags &= ~(std::uint32_t)INSTANCE_FLAG_SHADOW;
+}
+
+void free_3d_cloud_layer_object(void)
+{
+	if (cloud_layer_object)
+		destroy_object_3d_instance(cloud_layer_object);
+	cloud_layer_object = nullptr;
+}
+
+object_3d_instance *get_3d_cloud_layer_object(void)
+{
+	return cloud_layer_object;
+}
+
+void draw_3d_cloud_layer_object(void)
+{
+	const viewpoint *vp = current_3d_viewpoint;
+	if (!cloud_layer_object || !vp || !active_3d_environment)
+		return;
+	const float *forward = vp->attitude[2];
+	if (forward[1] > CLOUD_LAYER_OBJECT_STEEPEST_VIEW)
+		return;
+	float fade = 1.0f - std::fabs(vp->position.y - clouds_3d.height) / CLOUD_LAYER_OBJECT_FADE_HEIGHT;
+	fade = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
+	const std::uint32_t alpha = (std::uint32_t)(fade * 255.0f);
+	if (alpha == 0)
+		return;
+	object_3d_instance &o = *cloud_layer_object;
+	o.position = {vp->position.x, clouds_3d.height, vp->position.z};
+	get_3d_transformation_matrix(o.attitude, std::atan2(forward[0], forward[2]), 0.0f, 0.0f);
+	o.flags = (o.flags & ~(std::uint32_t)INSTANCE_FLAG_ALPHA_MASK) | alpha << INSTANCE_FLAG_ALPHA_SHIFT;
+	get_object_3d_instance_view_position(cloud_layer_object);
+	suspend_d3d_fog();
+	draw_object_3d_instance(cloud_layer_object, 0, 0);
+	resume_d3d_fog();
 }

@@ -62,3 +62,13 @@ void draw_3d_cloud_sector(scene_node *node);
 // What one corner of a sector gets: its colour (0xAARRGGBB without alpha) and opacity
 // 0..1, from the corner's horizontal offset from the eye. Exposed for the tests.
 void get_3d_cloud_corner_shade(float dx, float dz, unsigned *colour, float *opacity);
+
+// A second way to show the layer, which the main frame does not use: one object instance
+// at the eye's x and z at the cloud height, turned to the viewer's heading, faded out
+// within 300 units of the layer, lit by the environment and drawn without fog. Not drawn
+// while the viewer looks steeply up (forward axis y above 0.9).
+void set_3d_cloud_layer_object(int object_3d_index);
+void draw_3d_cloud_layer_object(void);
+void free_3d_cloud_layer_object(void);
+struct object_3d_instance;
+object_3d_instance *get_3d_cloud_layer_object(void);

@@ -1,8 +1,8 @@
 #pragma once
 // Displacement maps: byte grids laid round an animated object's origin by direction
 // (columns by heading, rows by pitch) whose values push its points outward. The
-// animated objects step through DISPLACEMENT_SEQUENCE_LENGTH maps and cache each
-// point's map offset by object, so every map must have the same size.
+// animated objects step through DISPLACEMENT_SEQUENCE_LENGTH maps (none without that
+// many) and cache each point's map offset by object and map size.
 //
 // Also the 3D scene's start-up hook.
 
@@ -20,8 +20,9 @@ struct displacement_map
 extern int number_of_displacement_maps;
 extern displacement_map *displacement_maps;
 
-// "displace.bin": a count, then per map its width, height and bytes. A file that does
-// not hold at least DISPLACEMENT_SEQUENCE_LENGTH maps of one size, exactly, is fatal.
+// "displace.bin": a count, then per map its width, height and bytes. An empty file or a
+// count of 0 loads no maps; a file whose maps run past its end, or with bytes after
+// them, is fatal and leaves the loaded maps.
 void load_displacement_maps(const char *path);
 void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const char *file_name);
 void free_displacement_maps(void);

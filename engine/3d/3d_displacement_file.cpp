@@ -25,15 +25,20 @@ std::int32_t read_int32(const std::uint8_t *bytes, std::size_t at)
 
 void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const char *file_name)
 {
-	if (size < 4)
-		report_fatal_error("Displacement map file %s: %zu bytes, too short for its count", file_name, size);
-	const std::int32_t count = read_int32(bytes, 0);
-	if (count < DISPLACEMENT_SEQUENCE_LENGTH || count > MAX_DISPLACEMENT_MAPS)
-		report_fatal_error("Displacement map file %s: %d maps, at least %d needed", file_name, count, (int)DISPLACEMENT_SEQUENCE_LENGTH);
+	// An empty file, like a count of 0, holds no maps: nothing is displaced.
+	std::int32_t count = 0;
+	if (size > 0)
+	{
+		if (size < 4)
+			report_fatal_error("Displacement map file %s: %zu bytes, too short for its count", file_name, size);
+		count = read_int32(bytes, 0);
+		if (count < 0 || count > MAX_DISPLACEMENT_MAPS)
+			report_fatal_error("Displacement map file %s: %d maps, at most %d allowed", file_name, count, (int)MAX_DISPLACEMENT_MAPS);
+	}
 
-	// Check the whole file before anything is kept.
-	std::size_t at = 4;
-	std::int32_t width = 0, height = 0;
+	// Check the whole file before anything is kept. Maps may differ in size: the
+	// animated objects keep their offsets by the map's size.
+	std::size_t at = size > 0 ? 4 : 0;
 	for (std::int32_t i = 0; i < count; i++)
 	{
 		if (size - at < 8)
@@ -42,13 +47,6 @@ void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const c
 		at += 8;
 		if (w <= 0 || h <= 0 || (std::int64_t)w * h > MAX_DISPLACEMENT_MAP_BYTES)
 			report_fatal_error("Displacement map file %s: map %d is %d x %d", file_name, i, w, h);
-		if (i == 0)
-		{
-			width = w;
-			height = h;
-		}
-		else if (w != width || h != height)
-			report_fatal_error("Displacement map file %s: map %d is %d x %d, map 0 %d x %d", file_name, i, w, h, width, height);
 		if (size - at < (std::size_t)w * (std::size_t)h)
 			report_fatal_error("Displacement map file %s: map %d is cut short", file_name, i);
 		at += (std::size_t)w * (std::size_t)h;
@@ -57,15 +55,17 @@ void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const c
 		report_fatal_error("Displacement map file %s: %zu bytes after the last map", file_name, size - at);
 
 	free_displacement_maps();
+	if (count == 0)
+		return;
 	displacement_maps = (displacement_map *)allocate_memory((int)(sizeof(displacement_map) * (std::size_t)count));
 	at = 4;
 	for (std::int32_t i = 0; i < count; i++)
 	{
 		displacement_map &m = displacement_maps[i];
-		m.width = width;
-		m.height = height;
+		m.width = read_int32(bytes, at);
+		m.height = read_int32(bytes, at + 4);
 		at += 8;
-		const std::size_t n = (std::size_t)width * (std::size_t)height;
+		const std::size_t n = (std::size_t)m.width * (std::size_t)m.height;
 		m.data = (std::uint8_t *)allocate_memory((int)n);
 		std::copy(bytes + at, bytes + at + n, m.data);
 		at += n;

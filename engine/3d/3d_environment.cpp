@@ -301,6 +301,11 @@ void destroy_3d_environment(environment_3d *environment)
 	free_memory(environment);
 }
 
+horizon_3d_function get_3d_horizon_update_function(void)
+{
+	return horizon_update_function;
+}
+
 void set_3d_horizon_functions(horizon_3d_function update, horizon_3d_function free_images)
 {
 	horizon_update_function = update;
@@ -319,7 +324,7 @@ void set_3d_active_environment(environment_3d *environment)
 
 	set_3d_clip_planes(environment->far_clip_distance, environment->near_clip_distance, environment->viewport_x1, environment->viewport_y1,
 		environment->viewport_x2, environment->viewport_y2);
-	field_of_view_ratio = std::tan(environment->horizontal_field_of_view) / std::tan(MAIN_3D_HORIZONTAL_FIELD_OF_VIEW);
+	field_of_view_ratio = (float)(std::tan((double)environment->horizontal_field_of_view) / std::tan(LEVEL_OF_DETAIL_REFERENCE_FIELD_OF_VIEW));
 
 	clear_light_list();
 	set_lighting_ambient(environment->ambient_light.red, environment->ambient_light.green, environment->ambient_light.blue);

@@ -66,6 +66,9 @@ enum visual_modes_3d
 // follows from a 4:3 window).
 constexpr float MAIN_3D_HORIZONTAL_FIELD_OF_VIEW = 1.0471975f;
 constexpr float MAIN_3D_VERTICAL_FIELD_OF_VIEW = 0.81716317f;
+// The field of view the level-of-detail distances were tuned at; a touch narrower than
+// the main view's, so the main view's ratio is not exactly 1.
+constexpr double LEVEL_OF_DETAIL_REFERENCE_FIELD_OF_VIEW = 1.047023018271467;
 
 struct fog_key_3d
 {
@@ -262,6 +265,7 @@ int get_3d_view_outcode(float x, float y, float z);
 // with the environment; it hands the two functions over when it starts.
 using horizon_3d_function = void (*)(environment_3d *environment);
 void set_3d_horizon_functions(horizon_3d_function update, horizon_3d_function free_images);
+horizon_3d_function get_3d_horizon_update_function(void);
 
 // The game's key data for the main environment: ambient, sun, moon, cloud light, fog and
 // shadow keys for the four weather modes at its eight times of day.

@@ -57,46 +57,103 @@ void insert_image(environment_3d *environment, int weather_mode, horizon_image_3
 	*link = image;
 }
 
-// The cache when it is there, whole and made for this dome; null otherwise.
-horizon_image_3d *read_cache(const std::string &path, float time_of_day, int point_count)
+// The cache's layout: a header of the dome's point count and what the picture was (its
+// size in bytes and checksum), the point colours, the fog colour, then the checksum of
+// everything before it.
+constexpr std::size_t CACHE_HEADER_SIZE = 12, CACHE_CHECKSUM_SIZE = 4;
+
+std::size_t cache_size(int point_count)
+{
+	return CACHE_HEADER_SIZE + (std::size_t)point_count * 4 + 4 + CACHE_CHECKSUM_SIZE;
+}
+
+// FNV-1a: a changed byte anywhere changes it.
+std::uint32_t checksum_bytes(const std::uint8_t *bytes, std::size_t size, std::uint32_t hash = 2166136261u)
+{
+	for (std::size_t i = 0; i < size; i++)
+		hash = (hash ^ bytes[i]) * 16777619u;
+	return hash;
+}
+
+void put_uint32(std::uint8_t *at, std::uint32_t value)
+{
+	for (int i = 0; i < 4; i++)
+		at[i] = (std::uint8_t)(value >> (8 * i));
+}
+
+std::uint32_t get_uint32(const std::uint8_t *at)
+{
+	return (std::uint32_t)at[0] | (std::uint32_t)at[1] << 8 | (std::uint32_t)at[2] << 16 | (std::uint32_t)at[3] << 24;
+}
+
+// What the cache must have been made from: the picture's size and checksum. False when
+// the picture cannot be read (the image reader then says why).
+bool identify_picture(const std::string &path, std::uint32_t *size, std::uint32_t *checksum)
+{
+	FILE *file = open_file(path.c_str(), "rb");
+	if (!file)
+		return false;
+	std::uint32_t hash = 2166136261u;
+	std::uint64_t total = 0;
+	std::uint8_t buffer[65536];
+	std::size_t n;
+	while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+	{
+		hash = checksum_bytes(buffer, n, hash);
+		total += n;
+	}
+	const bool read = !std::ferror(file);
+	std::fclose(file);
+	*size = (std::uint32_t)total;
+	*checksum = hash;
+	return read;
+}
+
+// The cache when it is there, whole, made for this dome and from this picture; null otherwise.
+horizon_image_3d *read_cache(const std::string &path, float time_of_day, int point_count, std::uint32_t picture_size,
+	std::uint32_t picture_checksum)
 {
 	FILE *file = open_file(path.c_str(), "rb");
 	if (!file)
 		return nullptr;
-	horizon_image_3d *image = nullptr;
-	std::uint8_t count_bytes[4];
-	if (std::fread(count_bytes, 1, 4, file) == 4)
-	{
-		std::int32_t count = (std::int32_t)(count_bytes[0] | count_bytes[1] << 8 | count_bytes[2] << 16 | (std::uint32_t)count_bytes[3] << 24);
-		if (count == point_count)
-		{
-			image = make_image(time_of_day, point_count);
-			std::uint8_t extra;
-			if (std::fread(image->point_colours, 4, (std::size_t)count, file) != (std::size_t)count || std::fread(image->fog_colour, 1, 4, file) != 4
-				|| std::fread(&extra, 1, 1, file) != 0)
-			{
-				free_image(image);
-				image = nullptr;
-			}
-		}
-	}
+	const std::size_t size = cache_size(point_count);
+	std::uint8_t *bytes = static_cast<std::uint8_t *>(allocate_memory((int)size + 1));
+	// One byte more than a whole cache: a longer file is not this cache.
+	const std::size_t got = std::fread(bytes, 1, size + 1, file);
 	std::fclose(file);
+	horizon_image_3d *image = nullptr;
+	if (got == size && get_uint32(bytes) == (std::uint32_t)point_count && get_uint32(bytes + 4) == picture_size
+		&& get_uint32(bytes + 8) == picture_checksum && get_uint32(bytes + size - CACHE_CHECKSUM_SIZE) == checksum_bytes(bytes, size - CACHE_CHECKSUM_SIZE))
+	{
+		image = make_image(time_of_day, point_count);
+		std::memcpy(image->point_colours, bytes + CACHE_HEADER_SIZE, (std::size_t)point_count * 4);
+		std::memcpy(image->fog_colour, bytes + CACHE_HEADER_SIZE + (std::size_t)point_count * 4, 4);
+	}
+	free_memory(bytes);
 	return image;
 }
 
-void write_cache(const std::string &path, const horizon_image_3d *image, int point_count)
+void write_cache(const std::string &path, const horizon_image_3d *image, int point_count, std::uint32_t picture_size,
+	std::uint32_t picture_checksum)
 {
+	const std::size_t size = cache_size(point_count);
+	std::uint8_t *bytes = static_cast<std::uint8_t *>(allocate_memory((int)size));
+	put_uint32(bytes, (std::uint32_t)point_count);
+	put_uint32(bytes + 4, picture_size);
+	put_uint32(bytes + 8, picture_checksum);
+	std::memcpy(bytes + CACHE_HEADER_SIZE, image->point_colours, (std::size_t)point_count * 4);
+	std::memcpy(bytes + CACHE_HEADER_SIZE + (std::size_t)point_count * 4, image->fog_colour, 4);
+	put_uint32(bytes + size - CACHE_CHECKSUM_SIZE, checksum_bytes(bytes, size - CACHE_CHECKSUM_SIZE));
 	FILE *file = open_file(path.c_str(), "wb");
-	if (!file)
-		return;
-	const std::uint8_t count_bytes[4] = {(std::uint8_t)point_count, (std::uint8_t)(point_count >> 8), (std::uint8_t)(point_count >> 16),
-		(std::uint8_t)(point_count >> 24)};
-	bool written = std::fwrite(count_bytes, 1, 4, file) == 4 && std::fwrite(image->point_colours, 4, (std::size_t)point_count, file) == (std::size_t)point_count
-		&& std::fwrite(image->fog_colour, 1, 4, file) == 4;
-	written = std::fclose(file) == 0 && written;
-	// A cut-short cache would be refused and made again; better none at all.
-	if (!written)
-		delete_file(path.c_str());
+	if (file)
+	{
+		bool written = std::fwrite(bytes, 1, size, file) == size;
+		written = std::fclose(file) == 0 && written;
+		// A cut-short cache would be refused and made again; better none at all.
+		if (!written)
+			delete_file(path.c_str());
+	}
+	free_memory(bytes);
 }
 
 int bounded_index(float fraction, int size)
@@ -325,12 +382,15 @@ void add_3d_horizon_image(environment_3d *environment, const char *image, float 
 	if (!environment->horizon.point_colours)
 		report_fatal_error("Unable to add the horizon image %s: no horizon object", image);
 	const int point_count = dome_point_count(environment);
-	const std::string cache = std::string(image) + ".bin";
-	horizon_image_3d *record = read_cache(cache, time_of_day, point_count);
+	const std::string cache = std::string(image) + ".bin", picture = std::string(image) + ".tga";
+	std::uint32_t picture_size = 0, picture_checksum = 0;
+	horizon_image_3d *record = nullptr;
+	if (identify_picture(picture, &picture_size, &picture_checksum))
+		record = read_cache(cache, time_of_day, point_count, picture_size, picture_checksum);
 	if (!record)
 	{
-		record = map_image(environment, std::string(image) + ".tga", time_of_day);
-		write_cache(cache, record, point_count);
+		record = map_image(environment, picture, time_of_day);
+		write_cache(cache, record, point_count, picture_size, picture_checksum);
 	}
 	insert_image(environment, weather_mode, record);
 }

@@ -10,9 +10,12 @@
 // depth test.
 //
 // Mapping an image onto the points is slow, so each image's point colours are kept in
-// "<image>.bin" beside it: int32 point count, four bytes per point (the image's blue,
-// green, red, then 0), four fog bytes (red, green, blue, spare). A cache that does not
-// match the dome or is cut short is made again; one that cannot be written is not.
+// "<image>.bin" beside it, little-endian: uint32 point count, uint32 size and uint32
+// checksum (FNV-1a) of the ".tga" it was made from, four bytes per point (the image's
+// blue, green, red, then 0), four fog bytes (red, green, blue, spare), and uint32
+// checksum (FNV-1a) of all the bytes before it. A cache that does not match the dome or
+// the picture, fails its own check or is not exactly that long is made again; one that
+// cannot be written is not. The cache is the program's own and is remade at will.
 
 #include <cstdint>
 

@@ -107,12 +107,20 @@ void set_context_face(const surface_cursor &f)
 	c.points = f.points;
 	c.texture_coordinates = f.texture_coordinates;
 	c.normals = f.point_normals;
-	c.face_normal = *f.face_normals;
+	// A line has no face normal: its cursor already stands at the next face's, or past the
+	// end of the list (an object of lines alone has none).
+	c.face_normal = *f.counts > 2 ? *f.face_normals : 0;
 }
+
+// The face the loops are at, for get_object_3d_face_facing.
+const surface_cursor *current_face;
+int current_first_point;
 
 float face_facing(const surface_cursor &f, int first)
 {
-	return *f.plane_distances - facing_values[first + *f.face_normals];
+	current_face = &f;
+	current_first_point = first;
+	return get_object_3d_face_facing();
 }
 
 struct surface_drawers
@@ -251,6 +259,97 @@ void untextured_surface_loop(int object, object_3d_draw_record *record, bool cli
 			f.advance(n, s.flags);
 		}
 	}
+}
+
+// Every surface in white; an additive surface only when its texture is opaque. The
+// texture stage is set at once rather than queued.
+void white_surface_loop(int object, object_3d_draw_record *record, bool clipped)
+{
+	const object_3d &o = objects_3d_data[object];
+	surface_cursor f(o);
+	const int first = record->first_point;
+	set_context_object(o, record);
+	for (int si = 0; si < o.number_of_surfaces; si++)
+	{
+		const object_3d_surface &s = o.surfaces[si];
+		polygon_context.surface = &s;
+		polygon_context.specular = 0;
+		clear_queued_d3d_states();
+		queue_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+		set_d3d_texture(0, nullptr);
+		set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+		bool drawn = true;
+		if ((s.flags & SURFACE_FLAG_TEXTURED) && (s.flags & SURFACE_FLAG_ADDITIVE))
+		{
+			set_polygon_textures(s);
+			drawn = polygon_context.texture && polygon_context.texture->type == TEXTURE_TYPE_COLOUR;
+		}
+		const bool smooth = s.flags & SURFACE_FLAG_SMOOTH;
+		for (int p = 0; p < s.number_of_polygons; p++)
+		{
+			const int n = *f.counts;
+			const bool face = n > 2 || smooth;
+			if (drawn && !(face && face_facing(f, first) > 0.0f))
+			{
+				set_context_face(f);
+				const surface_drawers d = white_drawers(s.flags, n);
+				int outcode_or = 0;
+				if (!clipped || !get_3d_face_outcodes(n, f.points, first, &outcode_or))
+				{
+					polygon_context.face_or = outcode_or;
+					(outcode_or ? d.clipped : d.unclipped)(n);
+				}
+			}
+			f.advance(n, s.flags);
+		}
+	}
+}
+
+// One edge of a box in the object's axes, clipped and drawn flat in a colour 0xRRGGBB.
+void draw_box_edge(const object_3d_instance &instance, const vec3d &a, const vec3d &b, std::uint32_t colour)
+{
+	clip_vertex pair[2];
+	const vec3d ends[2] = {a, b};
+	for (int i = 0; i < 2; i++)
+	{
+		const vec3d scaled = {ends[i].x * instance.scale.x, ends[i].y * instance.scale.y, ends[i].z * instance.scale.z};
+		vec3d world = times(scaled, instance.attitude);
+		world = {world.x + instance.position.x, world.y + instance.position.y, world.z + instance.position.z};
+		pair[i] = {};
+		project_3d_clip_vertex(&pair[i], get_3d_view_point(world));
+	}
+	pair[0].next = &pair[1];
+	pair[1].next = nullptr;
+	int outcode = pair[0].outcode | pair[1].outcode;
+	if (pair[0].outcode & pair[1].outcode)
+		return;
+	reset_3d_clip_vertex_pool();
+	clip_vertex *list = pair;
+	if (outcode & CLIP_NEAR)
+	{
+		list = clip_3d_polygon_to_near_plane(list, &outcode);
+		if (!list)
+			return;
+	}
+	if (outcode)
+	{
+		list = clip_3d_polygon_to_screen_edges(list, outcode);
+		if (!list)
+			return;
+	}
+	draw_d3d_flat_line(list, colour);
+}
+
+void draw_box_edges(const object_3d_instance &instance, const object_3d_bounds &box, std::uint32_t colour)
+{
+	vec3d corner[8];
+	for (int i = 0; i < 8; i++)
+		corner[i] = {(i & 1) ? box.xmax : box.xmin, (i & 2) ? box.ymax : box.ymin, (i & 4) ? box.zmax : box.zmin};
+	// Corners that differ in one bit share an edge.
+	for (int i = 0; i < 8; i++)
+		for (int bit = 1; bit < 8; bit <<= 1)
+			if (!(i & bit))
+				draw_box_edge(instance, corner[i], corner[i | bit], colour);
 }
 
 // Lights, transform and the surface loop of one object at a view position.
@@ -654,6 +753,30 @@ void draw_object_3d_polygons_untextured(int object, const vec3d *, light_3d *, o
 void draw_object_3d_polygons_untextured_unclipped(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
 {
 	untextured_surface_loop(object, record, false);
+}
+
+void draw_object_3d_polygons_white(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
+{
+	white_surface_loop(object, record, true);
+}
+
+void draw_object_3d_polygons_white_unclipped(int object, const vec3d *, light_3d *, object_3d_draw_record *record)
+{
+	white_surface_loop(object, record, false);
+}
+
+float get_object_3d_face_facing(void)
+{
+	return *current_face->plane_distances - facing_values[current_first_point + *current_face->face_normals];
+}
+
+void draw_object_3d_bounding_box(object_3d_instance *instance)
+{
+	const object_3d_scene &scene = objects_3d_scene_database[instance->object_3d_index];
+	set_d3d_texture(0, nullptr);
+	set_d3d_untextured_flat_shading();
+	draw_box_edges(*instance, scene.collision_bounding_box, 0xFFFFFF);
+	draw_box_edges(*instance, scene.bounding_box, 0xFF0000);
 }
 
 // ---- hand-over to the scene lists ----

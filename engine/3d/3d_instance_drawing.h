@@ -68,6 +68,15 @@ void draw_object_3d_polygons(int object, const vec3d *view_position, light_3d *l
 void draw_object_3d_polygons_unclipped(int object, const vec3d *view_position, light_3d *lights, object_3d_draw_record *record);
 void draw_object_3d_polygons_untextured(int object, const vec3d *view_position, light_3d *lights, object_3d_draw_record *record);
 void draw_object_3d_polygons_untextured_unclipped(int object, const vec3d *view_position, light_3d *lights, object_3d_draw_record *record);
+// The all-white forms: every surface with the white drawers, an additive one only when
+// its texture is opaque; the texture stage is set at once, not queued.
+void draw_object_3d_polygons_white(int object, const vec3d *view_position, light_3d *lights, object_3d_draw_record *record);
+void draw_object_3d_polygons_white_unclipped(int object, const vec3d *view_position, light_3d *lights, object_3d_draw_record *record);
+// The face the surface loop is at: its plane distance minus the facing value of its face
+// normal; the face looks at the eye when this is <= 0.
+float get_object_3d_face_facing(void);
+// A debugging aid: the scene's collision box in white and its bounding box in red.
+void draw_object_3d_bounding_box(object_3d_instance *instance);
 
 // Light records of the frame's lights in the axes of an object at a position; returns the first.
 light_3d *make_object_3d_light_records(const vec3d &position, const matrix3x3 attitude, const vec3d &toward_object);

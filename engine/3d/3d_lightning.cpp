@@ -120,6 +120,21 @@ void set_3d_lightning_texture_animation_functions(texture_animation_frame_count_
 	frame_texture_function = texture;
 }
 
+lightning_elevation_function get_3d_lightning_elevation_function(void)
+{
+	return elevation_function;
+}
+
+texture_animation_frame_count_function get_3d_lightning_frame_count_function(void)
+{
+	return frame_count_function;
+}
+
+texture_animation_frame_texture_function get_3d_lightning_frame_texture_function(void)
+{
+	return frame_texture_function;
+}
+
 void initialise_3d_lightning(int animation, int texture)
 {
 	bolt_animation = animation;

@@ -53,3 +53,6 @@ using texture_animation_frame_texture_function = int (*)(int animation, int fram
 void set_3d_lightning_elevation_function(lightning_elevation_function function);
 void set_3d_lightning_texture_animation_functions(texture_animation_frame_count_function count,
 	texture_animation_frame_texture_function texture);
+lightning_elevation_function get_3d_lightning_elevation_function(void);
+texture_animation_frame_count_function get_3d_lightning_frame_count_function(void);
+texture_animation_frame_texture_function get_3d_lightning_frame_texture_function(void);

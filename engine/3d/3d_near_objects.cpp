@@ -418,6 +418,11 @@ void draw_near_object_3d_instance(object_3d_instance *instance)
 
 // ---- shadows ----
 
+const object_3d_shadow_terrain *get_object_3d_shadow_terrain(void)
+{
+	return &shadow_terrain;
+}
+
 void set_object_3d_shadow_terrain(const object_3d_shadow_terrain *terrain)
 {
 	shadow_terrain = terrain ? *terrain : object_3d_shadow_terrain{};

@@ -56,6 +56,7 @@ struct object_3d_shadow_terrain
 	vec3d (*last_normal)(void);        // the normal where the last elevation was taken
 };
 void set_object_3d_shadow_terrain(const object_3d_shadow_terrain *terrain);
+const object_3d_shadow_terrain *get_object_3d_shadow_terrain(void);
 
 int get_object_3d_shadow_visibility(object_3d_instance *instance);
 void draw_object_3d_instance_shadow(object_3d_instance *instance);

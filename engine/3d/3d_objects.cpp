@@ -268,6 +268,10 @@ void read_object(file_reader &r, object_pools &pools, file_reader &points, file_
 				const int n = counts[polygon];
 				if (n < 2)
 					r.fail("polygon %d has %d points", polygon, n);
+				// A line has no point normals, but drawing a smooth surface steps through
+				// one per point of every polygon: such an object would be read past its lists.
+				if (n == 2 && (flags & SURFACE_FLAG_SMOOTH))
+					r.fail("polygon %d is a line on the smooth surface %d", polygon, s);
 				needed_point_indices += n;
 				if (n >= 3)
 				{
@@ -861,10 +865,23 @@ file_reader make_reader(const char *file, const char *unit, const void *data, st
 	return file_reader{file, unit, static_cast<const std::uint8_t *>(data), size, 0, 0};
 }
 
+// Every byte of a file is what its counts say: bytes after them are a damaged file.
+void check_nothing_after(file_reader &r, const char *last)
+{
+	r.current = 0;
+	if (r.remaining() != 0)
+		r.fail("%zu bytes after the last %s", r.remaining(), last);
+}
+
 void load_database(file_reader objects, file_reader points, file_reader texture_coordinates, file_reader database)
 {
 	read_objects_file(objects, points, texture_coordinates);
+	check_nothing_after(objects, "object");
+	check_nothing_after(points, "object's points");
+	if (texture_coordinates.data)
+		check_nothing_after(texture_coordinates, "object's texture coordinates");
 	read_database_file(database);
+	check_nothing_after(database, "camera");
 	state.initialised = 1;
 }
 

@@ -218,6 +218,11 @@ void set_3d_precipitation_terrain_check(int flag)
 	precipitation.terrain_check = flag;
 }
 
+precipitation_terrain_function get_3d_precipitation_terrain_function(void)
+{
+	return terrain_function;
+}
+
 void set_3d_precipitation_terrain_function(precipitation_terrain_function function)
 {
 	terrain_function = function;

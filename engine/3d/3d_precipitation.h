@@ -77,6 +77,7 @@ void draw_3d_precipitation(void);
 // within the map) holds the altered land that turns rain into snow.
 using precipitation_terrain_function = int (*)(float x, float z);
 void set_3d_precipitation_terrain_function(precipitation_terrain_function function);
+precipitation_terrain_function get_3d_precipitation_terrain_function(void);
 
 struct star_colour_3d
 {

@@ -168,6 +168,11 @@ void set_3d_scene_node_drawer(int type, draw_3d_scene_node_function normal, draw
 	node_drawers[type][1] = sensor_view;
 }
 
+draw_3d_scene_node_function get_3d_scene_node_drawer(int type)
+{
+	return type > SCENE_NODE_TYPE_INVALID && type < NUM_SCENE_NODE_TYPES ? node_drawers[type][0] : nullptr;
+}
+
 void set_object_3d_scene_functions(const object_3d_scene_functions *functions)
 {
 	instance_functions = functions ? *functions : object_3d_scene_functions{};

@@ -155,6 +155,7 @@ using draw_3d_scene_node_function = void (*)(scene_node *node);
 // Drawers of the types drawn by other modules (6, 7, 8, 12, 13, 14, 15, 17); the
 // sensor-view drawer runs in visual mode 2 (null: the normal one).
 void set_3d_scene_node_drawer(int type, draw_3d_scene_node_function normal, draw_3d_scene_node_function sensor_view);
+draw_3d_scene_node_function get_3d_scene_node_drawer(int type);
 
 // The instance drawing's operations on object instances.
 struct object_3d_scene_functions

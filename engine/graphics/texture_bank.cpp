@@ -183,6 +183,8 @@ int load_system_textures(const char *path)
 		get_hardware_texture_interface(texture);
 		number_of_bank_textures = n + 1;
 	}
+	if (r.position != r.size)
+		report_fatal_error("Error reading texture file %s: %zu bytes after the last texture", path, r.size - r.position);
 	return 1;
 }
 

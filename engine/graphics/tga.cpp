@@ -17,6 +17,7 @@ int tga_bottom_up;
 
 namespace
 {
+constexpr std::size_t TGA_FOOTER_SIZE = 26;
 struct tga_header
 {
 	int id_length, colour_map_type, image_type;
@@ -69,6 +70,11 @@ const char *parse_tga_header(const unsigned char *file, std::size_t size, tga_he
 	h->pixel_bytes = (std::size_t)h->width * h->height * (h->depth / 8);
 	if (h->pixel_offset > size || size - h->pixel_offset < h->pixel_bytes)
 		return "the file is shorter than its image";
+	// After the pixels only the areas of a version 2 file may follow, ended by its footer.
+	const std::size_t after = size - h->pixel_offset - h->pixel_bytes;
+	static const char signature[] = "TRUEVISION-XFILE.";
+	if (after > 0 && (after < TGA_FOOTER_SIZE || std::memcmp(file + size - sizeof signature, signature, sizeof signature) != 0))
+		return "bytes after the image that are no version 2 footer";
 	return nullptr;
 }
 

@@ -323,11 +323,13 @@ void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome)
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
 }
 
-void draw_terrain_3d_sector_point_lit(int column, int row)
+namespace {
+
+void draw_point_lit_sector(int column, int row, int clipping)
 {
 	const terrain_3d_sector *sector = get_terrain_3d_sector_record(column, row);
 	current_terrain_3d_sector = sector;
-	transform_sector_points(sector, column, row, TERRAIN_3D_SECTOR_CLIPPED, 0);
+	transform_sector_points(sector, column, row, clipping, 0);
 	// one intensity per point from the point lights, no fog and no detail layer
 	const std::uint8_t *shade = sector->normal_changes;
 	const float ox = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024), oz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024);
@@ -361,10 +363,22 @@ void draw_terrain_3d_sector_point_lit(int column, int row)
 	}
 	set_sector_render_states();
 	d3d_zbuffer_constant = sector_depth_offset;
-	draw_terrain_3d_sector_polygons(sector, false, select_queued_type);
+	draw_terrain_3d_sector_polygons(sector, clipping == TERRAIN_3D_SECTOR_UNCLIPPED, select_queued_type);
 	reset_terrain_3d_vertex_batches();
 	d3d_zbuffer_constant = 1.0;
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+}
+
+}  // namespace
+
+void draw_terrain_3d_sector_point_lit(int column, int row)
+{
+	draw_point_lit_sector(column, row, TERRAIN_3D_SECTOR_CLIPPED);
+}
+
+void draw_terrain_3d_sector_point_lit_unclipped(int column, int row)
+{
+	draw_point_lit_sector(column, row, TERRAIN_3D_SECTOR_UNCLIPPED);
 }
 
 // ---- the detail batches ----

@@ -30,7 +30,12 @@ struct terrain_point_record
 };
 
 // Per normal of the frame: its light factors (each at most 1.0) and, for the detail
-// layer, the same as a colour word 0x00RRGGBB.
+// layer, the same as a colour word 0x00RRGGBB. The table is read by the point's shade
+// (normal index), not by its terrain type: the factors come from the frame's lights
+// falling on a normal, and a terrain type has no direction for a light to fall on, so a
+// table by type could hold only one light level for all of a type's slopes. The point
+// record's byte holds the normal index for that reason; the type colour of walls, roads
+// and built-up areas is then shaded by the slope like the points' own colours.
 struct terrain_light
 {
 	float red, green, blue;
@@ -108,6 +113,8 @@ void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool uncli
 
 // Point-light sector drawers the frame does not use.
 void draw_terrain_3d_sector_point_lit(int column, int row);
+// The same for a sector wholly inside the view: no per-point or per-polygon clipping.
+void draw_terrain_3d_sector_point_lit_unclipped(int column, int row);
 
 // ---- the detail batches ----
 
@@ -137,3 +144,17 @@ int get_terrain_3d_polygon_second_layer_alpha_byte(int point_count, const std::u
 
 // Fills the drawer families of the type table's installation.
 void initialise_terrain_3d_polygon_drawers(void);
+
+// A second way to emit whole polygons: the current polygon's points (16-bit or 8-bit
+// numbers) built into the polygon vertex buffer with the ground mapping and the points'
+// colours (null below 3 points), the buffer drawn clipped as one polygon, and a clip
+// vertex list emitted as one fan with its fog.
+struct clip_vertex;
+clip_vertex *build_terrain_3d_polygon_word(int point_count);
+clip_vertex *build_terrain_3d_polygon_byte(int point_count);
+void draw_terrain_3d_polygon_buffer(int point_count);
+void draw_terrain_3d_clip_vertices_as_fan(const clip_vertex *list);
+// For inspection: the edges of the current strip's triangles, and one edge between two
+// transformed points, as black clipped lines.
+void draw_terrain_3d_strip_outline(int point_count, int word);
+void draw_terrain_3d_edge(int a, int b);

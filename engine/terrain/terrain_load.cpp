@@ -55,15 +55,25 @@ mapped_terrain_file map_terrain_file(const std::string &path)
 	report_fatal_error("Terrain file %s, sector %d, %d: %s", file.path.c_str(), column, row, what);
 }
 
-// A block of the file at offset, of count items of size bytes; fatal when it does not fit.
-const std::uint8_t *take_sector_block(const mapped_terrain_file &file, int column, int row, std::int64_t offset,
-	std::int64_t count, std::int64_t size, const char *what)
+std::string file_name_of(const mapped_terrain_file &file)
+{
+	const std::size_t slash = file.path.find_last_of("\\/");
+	return slash == std::string::npos ? file.path : file.path.substr(slash + 1);
+}
+
+// A block of the file at offset, of count items of size bytes; fatal when it does not
+// fit, naming the file whose value is wrong: the offset's holder (the sector record of
+// "default.sec") when the offset itself lies outside, else the count's holder.
+const std::uint8_t *take_sector_block(const mapped_terrain_file &file, const mapped_terrain_file &offset_holder,
+	const mapped_terrain_file &count_holder, int column, int row, std::int64_t offset, std::int64_t count, std::int64_t size,
+	const char *what)
 {
 	if (offset < 0 || count < 0 || offset > file.size || count * size > file.size - offset)
 	{
-		char text[160];
-		std::snprintf(text, sizeof text, "%s outside the file (offset %lld, %lld bytes)", what, (long long)offset, (long long)(count * size));
-		report_terrain_sector_error(file, column, row, text);
+		char text[200];
+		std::snprintf(text, sizeof text, "%s outside \"%s\" (offset %lld, %lld bytes)", what, file_name_of(file).c_str(), (long long)offset,
+			(long long)(count * size));
+		report_terrain_sector_error(offset < 0 || offset > file.size ? offset_holder : count_holder, column, row, text);
 	}
 	return file.data + offset;
 }
@@ -75,7 +85,7 @@ struct sector_offsets
 
 // Checks and links one sector's mesh; the record's counts are already copied.
 void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mapped_terrain_file &ffp,
-	const mapped_terrain_file &rgb, int column, int row)
+	const mapped_terrain_file &rgb, const mapped_terrain_file &sec, int column, int row)
 {
 	const int p = sector->number_of_points;
 	const int q = sector->number_of_polygons;
@@ -83,12 +93,14 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 	{
 		char text[80];
 		std::snprintf(text, sizeof text, "point count %d above %d", p, (int)TERRAIN_3D_MAX_SECTOR_POINTS);
-		report_terrain_sector_error(ffp, column, row, text);
+		report_terrain_sector_error(sec, column, row, text);
 	}
-	sector->point_heights = take_sector_block(ffp, column, row, o.heights, p, 2, "point heights");
-	sector->point_xz = take_sector_block(ffp, column, row, o.positions, p, 4, "point positions");
-	sector->polygons = take_sector_block(ffp, column, row, o.polygons, q, 1, "polygon descriptors");
-	sector->colour_indices = take_sector_block(rgb, column, row, o.colour_indices, p, 1, "colour indices");
+	// Offsets and the point and polygon counts are the sector record's; the index, run
+	// and colour counts follow from the bytes of the other files.
+	sector->point_heights = take_sector_block(ffp, sec, sec, column, row, o.heights, p, 2, "point heights");
+	sector->point_xz = take_sector_block(ffp, sec, sec, column, row, o.positions, p, 4, "point positions");
+	sector->polygons = take_sector_block(ffp, sec, sec, column, row, o.polygons, q, 1, "polygon descriptors");
+	sector->colour_indices = take_sector_block(rgb, sec, sec, column, row, o.colour_indices, p, 1, "colour indices");
 
 	// the type runs: one byte, and one more for each descriptor that starts a run
 	std::int64_t references = 0, type_runs = 1;
@@ -98,11 +110,11 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 		type_runs += sector->polygons[i] >> 7;
 	}
 	const int reference_size = get_terrain_3d_point_reference_size(sector);
-	sector->point_references = take_sector_block(ffp, column, row, o.references, references, reference_size, "point index list");
+	sector->point_references = take_sector_block(ffp, sec, sec, column, row, o.references, references, reference_size, "point index list");
 	if (q == 0 && (o.types < 0 || o.types >= ffp.size))
 		sector->surface_types = &no_terrain_type;
 	else
-		sector->surface_types = take_sector_block(ffp, column, row, o.types, type_runs, 1, "terrain type runs");
+		sector->surface_types = take_sector_block(ffp, sec, sec, column, row, o.types, type_runs, 1, "terrain type runs");
 
 	// every run's type is read (the first also where no polygon uses it): in range
 	for (std::int64_t i = 0; i < type_runs; i++)
@@ -151,7 +163,7 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 		shade_runs += get_terrain_3d_point_height_word(sector, i) >> 15;
 	if (p == 0)
 		shade_runs = 0;
-	sector->normal_changes = take_sector_block(ffp, column, row, o.shades, shade_runs, 1, "shade index runs");
+	sector->normal_changes = take_sector_block(ffp, sec, sec, column, row, o.shades, shade_runs, 1, "shade index runs");
 	for (std::int64_t i = 0; i < shade_runs; i++)
 	{
 		if (sector->normal_changes[i] >= TERRAIN_3D_NUMBER_OF_NORMALS)
@@ -167,7 +179,7 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 	for (int i = 0; i < p; i++)
 		if (sector->colour_indices[i] + 1 > colours)
 			colours = sector->colour_indices[i] + 1;
-	sector->colours = take_sector_block(rgb, column, row, o.colours, colours, 3, "colour table");
+	sector->colours = take_sector_block(rgb, sec, rgb, column, row, o.colours, colours, 3, "colour table");
 }
 
 void unmap(const void *&view)
@@ -197,6 +209,10 @@ void load_trees(const std::string &sec_path, const std::string &dat_path)
 	}
 	if ((std::int64_t)rows * columns * TREE_SECTOR_RECORD_SIZE > sec.size - TREE_FILE_HEADER_SIZE)
 		report_terrain_file_error(sec, "the file ends early");
+	if ((std::int64_t)rows * columns * TREE_SECTOR_RECORD_SIZE < sec.size - TREE_FILE_HEADER_SIZE)
+		report_terrain_file_error(sec, "bytes after the last sector's trees");
+	if (dat.size % TERRAIN_3D_TREE_RECORD_SIZE != 0)
+		report_terrain_file_error(dat, "bytes after the last tree");
 	const std::int64_t tree_count = dat.size / TERRAIN_3D_TREE_RECORD_SIZE;
 	const terrain_3d_tree_data *trees = reinterpret_cast<const terrain_3d_tree_data *>(dat.data);
 
@@ -303,13 +319,15 @@ int load_3d_terrain(const char *path)
 			o.shades = read_terrain_int32(r + 36);
 			o.colour_indices = read_terrain_int32(r + 40);
 			o.colours = read_terrain_int32(r + 44);
-			link_sector(sector, o, ffp, rgb, column, row);
+			link_sector(sector, o, ffp, rgb, sec, column, row);
 		}
 	}
 
 	const std::int64_t trailing = read_terrain_int32(sec.data + records_end);
 	if (trailing < 0 || trailing * TERRAIN_3D_TRAILING_RECORD_SIZE > sec.size - records_end - 4)
 		report_terrain_file_error(sec, "the trailing records run past the end of the file");
+	if (trailing * TERRAIN_3D_TRAILING_RECORD_SIZE < sec.size - records_end - 4)
+		report_terrain_file_error(sec, "bytes after the trailing records");
 
 	unload_mapped_file(const_cast<std::uint8_t *>(sec.data));
 	build_terrain_3d_search_index();

@@ -15,11 +15,6 @@
 
 namespace {
 
-// The detail layer lies a depth step in front of its ground. The device draws the two
-// passes of one triangle with different texture scales and may round their depths a
-// step apart; the step keeps the layer from flickering off along triangle edges.
-constexpr double detail_layer_depth_step = 1.0 / 65536.0;
-
 enum texture_mappings
 {
 	MAPPING_PLANAR,
@@ -164,7 +159,7 @@ void store_terrain_3d_triangle_second_layer(const clip_vertex *list)
 	{
 		v->x = c->screen_x;
 		v->y = c->screen_y;
-		v->z = (float)(d3d_zbuffer_constant - c->q - detail_layer_depth_step);
+		v->z = (float)(d3d_zbuffer_constant - c->q);
 		v->rhw = c->q;
 		v->diffuse = c->colour2;
 		v->specular = 0;
@@ -243,13 +238,17 @@ void draw_terrain_3d_clipped_polygon(int n, bool word, const drawer_variant &var
 
 // ---- whole polygons ----
 
-// A point's screen place and depth; the detail layer lies a step nearer than the base.
-void set_projected_vertex(tl_vertex &v, int p, double depth_step)
+// A point's screen place and depth. The detail layer lies at its ground's own depth,
+// which the depth test (less or equal) passes. A few pixels along shared triangle edges can still lose it: the two passes are
+// separate primitives (the base in the triangle batch, the layer in the terrain's vertex
+// batch) and the rasterizer's 16-bit depth, rounded from each one's own set-up, can come
+// out a unit apart there.
+void set_projected_vertex(tl_vertex &v, int p)
 {
 	const object_3d_projected_point &pp = projected_points[p];
 	v.x = pp.screen_x;
 	v.y = pp.screen_y;
-	v.z = (float)(d3d_zbuffer_constant - pp.q - depth_step);
+	v.z = (float)(d3d_zbuffer_constant - pp.q);
 	v.rhw = pp.q;
 }
 
@@ -263,7 +262,7 @@ void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
 	for (int i = 0; i < n; i++)
 	{
 		const int p = polygon_point(points, i, word);
-		set_projected_vertex(v[i], p, 0.0);
+		set_projected_vertex(v[i], p);
 		v[i].diffuse = variant.type_colour ? type_colour(p) : point_colour(p);
 		v[i].specular = (std::uint32_t)terrain_point_records[p].fog << 24;
 		get_texture_coordinates(p, variant.mapping, t.texture_scale, t.height_texture_scale, &v[i].u, &v[i].v);
@@ -291,7 +290,7 @@ void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_varian
 	for (int i = 0; i < n; i++)
 	{
 		const int p = polygon_point(points, i, word);
-		set_projected_vertex(v[i], p, detail_layer_depth_step);
+		set_projected_vertex(v[i], p);
 		v[i].diffuse = second_layer_colour(p);
 		v[i].specular = 0;
 		// the wall forms lay the detail with the base texture's scales, up the wall
@@ -380,6 +379,149 @@ int get_terrain_3d_polygon_second_layer_alpha_word(int point_count, const std::u
 int get_terrain_3d_polygon_second_layer_alpha_byte(int point_count, const std::uint8_t *points)
 {
 	return polygon_second_layer_alpha(point_count, points, false);
+}
+
+// ---- whole polygons through the polygon buffer, and the inspection lines ----
+
+namespace {
+
+clip_vertex *build_polygon(int n, bool word)
+{
+	if (n < 3 || n > POLYGON_VERTEX_BUFFER_SIZE)
+		return nullptr;
+	const std::uint8_t *points = current_terrain_3d_polygon_points;
+	const terrain_type_3d &t = *current_terrain_type;
+	for (int i = 0; i < n; i++)
+	{
+		const int p = polygon_point(points, i, word);
+		clip_vertex &c = polygon_vertex_buffer[i];
+		c = {};
+		c.x = view_points[p].x;
+		c.y = view_points[p].y;
+		c.z = projected_points[p].z;
+		c.q = projected_points[p].q;
+		c.screen_x = projected_points[p].screen_x;
+		c.screen_y = projected_points[p].screen_y;
+		c.outcode = point_outcodes[p];
+		c.fog = terrain_point_records[p].fog;
+		c.terrain = terrain_point_records[p].normal_index;
+		c.colour = point_colour(p);
+		get_texture_coordinates(p, MAPPING_PLANAR, t.texture_scale, t.height_texture_scale, &c.u, &c.v);
+		c.next = i + 1 < n ? &polygon_vertex_buffer[i + 1] : nullptr;
+	}
+	return polygon_vertex_buffer;
+}
+
+}  // namespace
+
+clip_vertex *build_terrain_3d_polygon_word(int point_count)
+{
+	return build_polygon(point_count, true);
+}
+
+clip_vertex *build_terrain_3d_polygon_byte(int point_count)
+{
+	return build_polygon(point_count, false);
+}
+
+void draw_terrain_3d_polygon_buffer(int point_count)
+{
+	if (point_count < 3 || point_count > POLYGON_VERTEX_BUFFER_SIZE)
+		return;
+	int outcode_and = 0xff, outcode = 0;
+	for (int i = 0; i < point_count; i++)
+	{
+		outcode_and &= polygon_vertex_buffer[i].outcode;
+		outcode |= polygon_vertex_buffer[i].outcode;
+	}
+	if (outcode_and)
+		return;
+	clip_vertex *list = polygon_vertex_buffer;
+	if (outcode)
+	{
+		reset_3d_clip_vertex_pool();
+		if (outcode & CLIP_FAR && !(list = clip_3d_polygon_to_far_plane(list, &outcode)))
+			return;
+		if (outcode & CLIP_NEAR && !(list = clip_3d_polygon_to_near_plane(list, &outcode)))
+			return;
+		if (outcode)
+		{
+			multiply_texture_coordinates_by_q(list);
+			if (!(list = clip_3d_polygon_to_screen_edges(list, outcode)))
+				return;
+			multiply_texture_coordinates_by_z(list);
+		}
+	}
+	draw_terrain_3d_clip_vertices_as_fan(list);
+}
+
+void draw_terrain_3d_clip_vertices_as_fan(const clip_vertex *list)
+{
+	int n = 0;
+	for (const clip_vertex *c = list; c; c = c->next)
+		n++;
+	if (n < 3)
+		return;
+	tl_vertex *v = get_d3d_triangle_vertices();
+	for (const clip_vertex *c = list; c; c = c->next, v++)
+	{
+		v->x = c->screen_x;
+		v->y = c->screen_y;
+		v->z = (float)(d3d_zbuffer_constant - c->q);
+		v->rhw = c->q;
+		v->diffuse = c->colour;
+		v->specular = (std::uint32_t)c->fog << 24;
+		v->u = c->u;
+		v->v = c->v;
+	}
+	commit_d3d_triangle_fan(n);
+}
+
+void draw_terrain_3d_edge(int a, int b)
+{
+	clip_vertex pair[2] = {};
+	const int points[2] = {a, b};
+	for (int i = 0; i < 2; i++)
+	{
+		clip_vertex &c = pair[i];
+		const int p = points[i];
+		c.x = view_points[p].x;
+		c.y = view_points[p].y;
+		c.z = projected_points[p].z;
+		c.q = projected_points[p].q;
+		c.screen_x = projected_points[p].screen_x;
+		c.screen_y = projected_points[p].screen_y;
+		c.outcode = point_outcodes[p];
+	}
+	if (pair[0].outcode & pair[1].outcode)
+		return;
+	pair[0].next = &pair[1];
+	int outcode = pair[0].outcode | pair[1].outcode;
+	clip_vertex *list = pair;
+	if (outcode)
+	{
+		reset_3d_clip_vertex_pool();
+		if (outcode & CLIP_FAR && !(list = clip_3d_polygon_to_far_plane(list, &outcode)))
+			return;
+		if (outcode & CLIP_NEAR && !(list = clip_3d_polygon_to_near_plane(list, &outcode)))
+			return;
+		if (outcode && !(list = clip_3d_polygon_to_screen_edges(list, outcode)))
+			return;
+	}
+	set_d3d_untextured_flat_shading();
+	draw_d3d_flat_line(list, 0x000000);
+}
+
+void draw_terrain_3d_strip_outline(int point_count, int word)
+{
+	const std::uint8_t *points = current_terrain_3d_polygon_points;
+	for (int k = 0; k + 2 < point_count; k++)
+	{
+		const int a = polygon_point(points, k, word), b = polygon_point(points, k + 1, word), c = polygon_point(points, k + 2, word);
+		draw_terrain_3d_edge(a, b);
+		draw_terrain_3d_edge(b, c);
+		draw_terrain_3d_edge(c, a);
+	}
 }
 
 void initialise_terrain_3d_polygon_drawers(void)

@@ -4,6 +4,7 @@
 #include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d.h"
 #include "engine/graphics/textures.h"
+#include "engine/system/fatal.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 
@@ -233,6 +234,22 @@ void initialise_terrain_3d_type_textures(void)
 	for (const default_row &d : defaults)
 		for (int type = d.first_type; type <= d.last_type; type++)
 			set_terrain_3d_type_textures(type, d.texture, d.texture2, 0, d.size, d.height_size, d.size2, d.height_size2, d.red, d.green, d.blue);
+}
+
+void set_terrain_3d_alternate_type_textures(void)
+{
+	static const int greys[4] = {255, 228, 200, 180};
+	for (int i = 0; i < 4; i++)
+		set_terrain_3d_type_textures(TERRAIN_TYPE_BUILT_UP_AREA1 + i, 1020 - i, 988, 0, 512, 512, 2048, 2048, greys[i], greys[i], greys[i]);
+	set_terrain_3d_type_textures(TERRAIN_TYPE_ROAD, 1007, 997, 0, 8, 8, 1024, 1024, 0, 0, 0);
+}
+
+void set_terrain_3d_types_first_texture(int texture_index)
+{
+	if (texture_index < 0 || texture_index >= MAX_SYSTEM_TEXTURES)
+		report_fatal_error("Trying to give the terrain types texture %d", texture_index);
+	for (int type = 1; type < TERRAIN_TYPE_LAST; type++)
+		terrain_type_information[type].texture = &system_textures[texture_index];
 }
 
 void set_terrain_3d_map_kind_textures(void)

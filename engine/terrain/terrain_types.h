@@ -129,6 +129,11 @@ void set_terrain_3d_type_drawers(int type, int polygon_type, terrain_polygon_dra
 	terrain_polygon_drawer clipped_byte, terrain_polygon_drawer unclipped_word, terrain_polygon_drawer unclipped_byte);
 
 void initialise_terrain_3d_type_textures(void);
+// A further set the game does not call: built-up areas on textures 1020 to 1017 at size
+// 512 in greys 255, 228, 200 and 180, and the road in black.
+void set_terrain_3d_alternate_type_textures(void);
+// Rows 1 to 58 all take one first texture (the game does not call it either).
+void set_terrain_3d_types_first_texture(int texture_index);
 
 // The texture variant of the loaded map's kind (2, 3 or 4; other kinds keep the
 // defaults), with the sensor view's built-up textures while the visual mode is 2.

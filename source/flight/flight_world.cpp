@@ -11,6 +11,7 @@
 #include "source/entity/system/en_world.h"
 #include "source/flight/flight.h"
 #include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_system.h"
 
 flight_world_settings flight_world = {10.0f * 3600.0f, 1, 300.0f, 40.0f, 0.6f, -0.12f};
 
@@ -60,10 +61,7 @@ void draw_view(void)
 void start_flight_over_first_map(void)
 {
 	if (!terrain_3d_map.loaded)
-	{
-		load_3d_terrain("..\\common\\maps\\map1\\terrain");
-		set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, TERRAIN_3D_SECTOR_SIDE_LENGTH);
-	}
+		load_warzone_terrain("..\\common\\maps\\map1");
 	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
 	static const flight_view_functions view = {initialise_view, nullptr, update_view, draw_view};
 	set_flight_view_functions(&view);

@@ -2,10 +2,15 @@
 
 #include "source/view3d/view3d_system.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_displacement.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
+#include "engine/3d/3d_instances.h"
+#include "engine/3d/3d_lines.h"
 #include "engine/3d/3d_horizon.h"
 #include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_lights.h"
@@ -14,11 +19,14 @@
 #include "engine/3d/3d_precipitation.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_sun.h"
+#include "engine/3d/3d_texture_animations.h"
 #include "engine/graphics/textures.h"
+#include "engine/system/fatal.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_3d_draw.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_grid.h"
+#include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_world.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -51,6 +59,7 @@ constexpr float CLOUD_HEIGHT = 6000.0f;
 // length to draw.
 constexpr float PRECIPITATION_FALL_SPEED = 64.0f;
 constexpr float TERRAIN_DETAIL_FADE_SCALE = 0.7f;
+constexpr float TERRAIN_ELEVATION_GRID_CELL_SIZE = 512.0f;
 
 // Object shadows fall on the loaded terrain; off the map, or with none loaded, there is no shadow.
 int shadow_ground_on_map(float x, float z)
@@ -68,7 +77,48 @@ vec3d shadow_ground_normal(void)
 	return *get_terrain_point_data_normal(nullptr);
 }
 
+// A bolt runs down to the loaded terrain; off the map, or with none loaded, to sea level.
+float lightning_ground_elevation(float x, float z)
+{
+	return shadow_ground_on_map(x, z) ? get_terrain_elevation(x, z, nullptr) : 0.0f;
+}
+
+int lightning_bolt_frame_count(int animation)
+{
+	if (animation < 0 || animation >= NUM_TEXTURE_ANIMATIONS)
+		return 0;
+	return texture_animations[animation].number_of_frames;
+}
+
+int lightning_bolt_frame_texture(int animation, int frame)
+{
+	if (animation < 0 || animation >= NUM_TEXTURE_ANIMATIONS || frame < 0 || frame >= MAX_TEXTURE_ANIMATION_FRAMES)
+		return 0;
+	return texture_animations[animation].textures[frame];
+}
+
 const object_3d_shadow_terrain shadow_ground = {shadow_ground_on_map, shadow_ground_elevation, shadow_ground_normal};
+
+// Debug markers go into this frame's scene: a shape as a temporary instance (gone at the
+// next frame) that casts no shadow, a line as a scene line.
+void insert_debug_marker_object(int shape, const viewpoint *vp, const vec3d *scale)
+{
+	if (shape <= 0 || shape >= OBJECT_3D_LAST)
+		return;
+	object_3d_instance *instance = create_temporary_object_3d_instance(shape);
+	instance->position = vp->position;
+	std::memcpy(instance->attitude, vp->attitude, sizeof(matrix3x3));
+	instance->scale = *scale;
+	instance->flags &= ~(std::uint32_t)INSTANCE_FLAG_SHADOW;
+	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, instance, 0.0f);
+}
+
+void insert_debug_marker_line(const vec3d *start, const vec3d *end, colour line_colour)
+{
+	insert_3d_line_into_scene(line_colour, start, end);
+}
+
+const debug_3d_marker_drawing_functions debug_marker_drawing = {insert_debug_marker_object, insert_debug_marker_line};
 
 // Viewport, centre and projection over the whole 3D window, with the game's clip distances.
 void set_window_view(environment_3d *env)
@@ -159,9 +209,32 @@ void initialise_3d_system(void)
 	set_terrain_3d_sector_scan_radius(TERRAIN_SECTOR_SCAN_RADIUS);
 
 	initialise_3d_lightning(LIGHTNING_BOLT_ANIMATION, LIGHTNING_FLASH_TEXTURE);
+	set_3d_lightning_elevation_function(lightning_ground_elevation);
+	set_3d_lightning_texture_animation_functions(lightning_bolt_frame_count, lightning_bolt_frame_texture);
+	set_debug_3d_marker_drawing_functions(&debug_marker_drawing);
 	create_main_environment();
 	create_object_view_environment();
 	set_3d_detail_levels();
+}
+
+void load_warzone_terrain(const char *map_folder)
+{
+	unload_3d_terrain();
+	char path[512];
+	std::snprintf(path, sizeof(path), "%s\\terrain", map_folder);
+	if (!load_3d_terrain(path))
+		report_fatal_error("ZONE_FN: unable to load terrain");
+	set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, TERRAIN_3D_SECTOR_SIDE_LENGTH);
+
+	free_terrain_elevation_grid();
+	initialise_terrain_elevation_grid();
+	std::snprintf(path, sizeof(path), "%s\\terrain\\terrain.sel", map_folder);
+	if (!load_terrain_elevation_grid(path))
+	{
+		create_terrain_elevation_grid(TERRAIN_ELEVATION_GRID_CELL_SIZE);
+		// A grid that cannot be kept (a read-only installation) is built again next time.
+		save_terrain_elevation_grid(path);
+	}
 }
 
 void deinitialise_3d_system(void)
@@ -182,7 +255,11 @@ void deinitialise_3d_system(void)
 		weapon_loading_light = nullptr;
 	}
 	free_3d_stars();
+	free_3d_cloud_layer_object();
 	set_object_3d_shadow_terrain(nullptr);
+	set_3d_lightning_elevation_function(nullptr);
+	set_3d_lightning_texture_animation_functions(nullptr, nullptr);
+	set_debug_3d_marker_drawing_functions(nullptr);
 	unload_3d_terrain();
 	free_terrain_elevation_grid();
 	// Instances left from a last frame go before the objects they refer to.

@@ -12,3 +12,9 @@ void deinitialise_3d_system(void);
 
 // The light of the weapon-loading display, made by the start-up.
 extern light_3d *weapon_loading_light;
+
+// The terrain of a map: "MAP_FOLDER\terrain" (fatal "ZONE_FN: unable to load terrain"
+// when it cannot be loaded) and its elevation grid from "MAP_FOLDER\terrain\terrain.sel",
+// or, when that is missing or does not fit the terrain, built at cells of 512.0 and
+// saved there.
+void load_warzone_terrain(const char *map_folder);

@@ -3,6 +3,7 @@
 #include "source/view3d/view3d_window.h"
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/2d_draw.h"
@@ -116,4 +117,9 @@ void set_3d_detail_levels(void)
 	set_object_3d_detail_scale(get_3d_object_detail_factor(global_options.object_detail_level));
 	if (main_3d_env)
 		set_3d_fog_scale(main_3d_env, get_3d_fog_detail_factor(global_options.terrain_detail_level));
+}
+
+void toggle_3d_object_level_of_detail(void)
+{
+	object_3d_level_of_detail_enabled = !object_3d_level_of_detail_enabled;
 }

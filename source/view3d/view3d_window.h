@@ -44,6 +44,8 @@ void set_3d_window_viewport(void);
 // shapes; the fog detail option scales the main environment's fog distances.
 void set_3d_detail_levels(void);
 void set_object_3d_detail_scale(float factor);
+// The objects' level of detail on or off (off: every object draws its full shape).
+void toggle_3d_object_level_of_detail(void);
 // The fog factor of a fog detail level (1 low .. 3 high; another level gives the highest).
 float get_3d_fog_detail_factor(int level);
 float get_3d_object_detail_factor(int level);

@@ -236,7 +236,7 @@ TEST_F(environment_fixture, activation_hands_the_view_to_the_clipper_fog_and_lig
 	EXPECT_FLOAT_EQ(ambient_3d_light.colour.blue, 0.75f);
 	EXPECT_EQ(current_3d_lights, &environment->fixed_light);
 	EXPECT_EQ(main_3d_light, &environment->fixed_light);
-	EXPECT_FLOAT_EQ(field_of_view_ratio, 1.0f);
+	EXPECT_NEAR(field_of_view_ratio, std::tan(1.0471975) / std::tan(1.047023018271467), 1e-5);
 	// Too faint a shadow is no shadow.
 	EXPECT_EQ(object_3d_shadow_flag, 0);
 	environment->shadow_intensity = 0.004f;
@@ -261,7 +261,12 @@ TEST_F(environment_fixture, projection_scales_follow_the_field_of_view)
 	EXPECT_NEAR(environment->y_projection_scale, 240.0f / std::tan(0.5f), 1e-3f);
 	set_3d_field_of_view(environment, 640.0f, 480.0f, 0.5f, 0.4f);
 	set_3d_active_environment(environment);
-	EXPECT_NEAR(field_of_view_ratio, std::tan(0.5f) / std::tan(MAIN_3D_HORIZONTAL_FIELD_OF_VIEW), 1e-5f);
+	EXPECT_NEAR(field_of_view_ratio, std::tan(0.5) / std::tan(1.047023018271467), 1e-6);
+	// The main view's own angle is a hair wider than the reference one.
+	set_3d_field_of_view(environment, 640.0f, 480.0f, MAIN_3D_HORIZONTAL_FIELD_OF_VIEW, MAIN_3D_VERTICAL_FIELD_OF_VIEW);
+	set_3d_active_environment(environment);
+	EXPECT_NEAR(field_of_view_ratio, std::tan(1.0471975) / std::tan(1.047023018271467), 1e-6);
+	EXPECT_GT(field_of_view_ratio, 1.0f);
 }
 
 TEST_F(environment_fixture, fog_scale_reaches_every_weather)

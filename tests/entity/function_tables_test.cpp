@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "engine/3d/3d_object_names.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -361,3 +362,24 @@ TEST_F(FunctionTables, DrawHooksReportWhetherATypeDrawsItself)
 }
 
 }  // namespace
+
+// Filling the tables gives every shape without a visual range of its own the default
+// one, leaves a shape's own range and the invalid shape alone.
+TEST(FunctionTableVisualRanges, ShapesWithoutARangeOfTheirOwnGetTheDefault)
+{
+	const float saved_first = object_3d_name_table[1].maximum_visual_range;
+	const float saved_last = object_3d_name_table[OBJECT_3D_LAST - 1].maximum_visual_range;
+	const float saved_invalid = object_3d_name_table[0].maximum_visual_range;
+	object_3d_name_table[1].maximum_visual_range = 0.0f;
+	object_3d_name_table[OBJECT_3D_LAST - 1].maximum_visual_range = 1234.0f;
+	object_3d_name_table[0].maximum_visual_range = 0.0f;
+	initialise_entity_function_tables();
+	EXPECT_EQ(object_3d_name_table[1].maximum_visual_range, 5000.0f);
+	EXPECT_EQ(object_3d_name_table[OBJECT_3D_LAST - 1].maximum_visual_range, 1234.0f);
+	EXPECT_EQ(object_3d_name_table[0].maximum_visual_range, 0.0f);
+	for (int shape = 1; shape < OBJECT_3D_LAST; shape++)
+		ASSERT_GT(object_3d_name_table[shape].maximum_visual_range, 0.0f) << object_3d_name_table[shape].name;
+	object_3d_name_table[1].maximum_visual_range = saved_first;
+	object_3d_name_table[OBJECT_3D_LAST - 1].maximum_visual_range = saved_last;
+	object_3d_name_table[0].maximum_visual_range = saved_invalid;
+}

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the displacement map file's reader: it either refuses them
-// with a fatal error or keeps at least the sequence's maps, all of one size.
+// with a fatal error or keeps maps whose bytes are all there (none for an empty file).
 //
 // "--write-seeds DIR" writes map files made by the generator's writer.
 
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	{
 		return 0;
 	}
-	if (number_of_displacement_maps < DISPLACEMENT_SEQUENCE_LENGTH)
+	if ((number_of_displacement_maps == 0) != (displacement_maps == nullptr))
 		std::abort();
 	for (int i = 0; i < number_of_displacement_maps; i++)
 	{
 		const displacement_map &m = displacement_maps[i];
-		if (m.width != displacement_maps[0].width || m.height != displacement_maps[0].height)
+		if (m.width <= 0 || m.height <= 0)
 			std::abort();
 		volatile std::uint8_t last = m.data[m.width * m.height - 1];
 		(void)last;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "engine/platform/paths.h"
 #include "engine/platform/scan_codes.h"
 #include "engine/input/events.h"
+#include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "engine/terrain/terrain_grid.h"
 #include "source/comms/comms.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
@@ -353,6 +356,27 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 	for (int i = 0; i < kept_width * 120; i++)
 		cloud += rgb[(size_t)i * 3] > 200 && rgb[(size_t)i * 3 + 1] > 200 && rgb[(size_t)i * 3 + 2] > 200;
 	EXPECT_GT(cloud, 500) << "clouds";
+
+	// The flight's terrain start-up built the elevation grid and kept it beside the terrain;
+	// the next start reads it, and one that no longer fits is built and kept again.
+	const std::string sel = root.path + "/common/maps/map1/terrain/terrain.sel";
+	const auto grid_bytes = [&] { return (long long)std::filesystem::file_size(sel); };
+	ASSERT_TRUE(std::filesystem::exists(sel));
+	const int grid_width = terrain_3d_elevation_grid.width, grid_height = terrain_3d_elevation_grid.height;
+	ASSERT_GT(grid_width, 0);
+	EXPECT_EQ(grid_bytes(), 12 + 4LL * grid_width * grid_height);
+	EXPECT_EQ(terrain_3d_elevation_grid.cell_size, 512.0f);
+	load_warzone_terrain("..\\common\\maps\\map1");
+	EXPECT_NE(terrain_3d_elevation_grid.mapping, nullptr) << "read from the file";
+	std::filesystem::resize_file(sel, 100);
+	load_warzone_terrain("..\\common\\maps\\map1");
+	EXPECT_EQ(terrain_3d_elevation_grid.mapping, nullptr) << "built again";
+	EXPECT_EQ(terrain_3d_elevation_grid.width, grid_width);
+	EXPECT_EQ(grid_bytes(), 12 + 4LL * grid_width * grid_height);
+	const bool throwing = get_fatal_errors_throw();
+	set_fatal_errors_throw(true);
+	EXPECT_FATAL(load_warzone_terrain("..\\common\\maps\\map9"), "Unable to load file ..\\common\\maps\\map9\\terrain\\terrain.ffp");
+	set_fatal_errors_throw(throwing);
 
 	deinitialise_3d_system();
 	free_system_textures();

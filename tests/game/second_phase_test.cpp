@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_lightning.h"
+#include "engine/3d/3d_near_objects.h"
+#include "engine/3d/3d_precipitation.h"
+#include "engine/3d/3d_scene.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/psd.h"
 #include "engine/graphics/screens.h"
@@ -18,6 +23,7 @@
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
+#include "source/entity/system/en_debug.h"
 #include "source/entity/system/entity.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -31,6 +37,42 @@ std::vector<std::string> status_texts;
 std::vector<std::string> list_lines;
 int options_saved, converted_flag, converted_files;
 int entity_records, update_list_served;
+std::vector<std::string> empty_hooks;
+
+// Every hook of a module that is part of the program, as the start-up left it: a hook
+// that only tests fill is a stub. Hooks of modules still to come (the sector grid's
+// sector lookup, the views' gunship and sensor queries) are not listed.
+void record_empty_hooks(void)
+{
+	const object_3d_shadow_terrain *shadow = get_object_3d_shadow_terrain();
+	const debug_3d_marker_drawing_functions *markers = get_debug_3d_marker_drawing_functions();
+	const struct
+	{
+		const char *name;
+		bool filled;
+	} hooks[] = {
+		{"lightning: terrain height", get_3d_lightning_elevation_function() != nullptr},
+		{"lightning: bolt frame count", get_3d_lightning_frame_count_function() != nullptr},
+		{"lightning: bolt frame texture", get_3d_lightning_frame_texture_function() != nullptr},
+		{"debug markers: insert object", markers->insert_object != nullptr},
+		{"debug markers: insert line", markers->insert_line != nullptr},
+		{"object shadows: terrain", shadow->on_map && shadow->elevation && shadow->last_normal},
+		{"precipitation: terrain", get_3d_precipitation_terrain_function() != nullptr},
+		{"horizon: update", get_3d_horizon_update_function() != nullptr},
+		{"scene: object instance functions", get_object_3d_scene_functions() != nullptr},
+		{"scene drawer: terrain sector", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR) != nullptr},
+		{"scene drawer: terrain sector screen clipped", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_SCREEN_CLIPPED) != nullptr},
+		{"scene drawer: terrain sector unclipped", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_UNCLIPPED) != nullptr},
+		{"scene drawer: tree", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TREE) != nullptr},
+		{"scene drawer: cloud", get_3d_scene_node_drawer(SCENE_NODE_TYPE_CLOUD) != nullptr},
+		{"scene drawer: sprite", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SPRITE) != nullptr},
+		{"scene drawer: smoke trail", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SMOKE_TRAIL_SEGMENT) != nullptr},
+		{"scene drawer: animated object", get_3d_scene_node_drawer(SCENE_NODE_TYPE_ANIMATED_OBJECT) != nullptr},
+	};
+	for (const auto &hook : hooks)
+		if (!hook.filled)
+			empty_hooks.push_back(hook.name);
+}
 
 std::string text_of(ui_object *object)
 {
@@ -78,6 +120,7 @@ void run_second_phase(void)
 	for (ui_object *line = get_ui_object_child(loading_screen_list_box); line; line = get_ui_object_next(line))
 		list_lines.push_back(text_of(line));
 	entity_records = number_of_entities;
+	record_empty_hooks();
 	update_list_served = get_entity_type_list_root_served(ENTITY_TYPE_UPDATE, LIST_TYPE_UPDATE);
 	options_saved = check_file_exists("game.cfg");
 	converted_flag = global_options.graphics_converted;
@@ -90,6 +133,7 @@ TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 {
 	status_texts.clear();
 	list_lines.clear();
+	empty_hooks.clear();
 	ASSERT_EQ(run_in_shell(run_second_phase), 0);
 
 	const std::vector<std::string> expected_list = {"", "Version 1.1 C", "", "Finished Initialisation"};
@@ -116,6 +160,8 @@ TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 	// the System Manager step made the entity array and filled the type tables
 	EXPECT_EQ(entity_records, ENTITY_ARRAY_SIZE);
 	EXPECT_EQ(update_list_served, 1);
+	// every hook of the program's own modules is filled by its start-up
+	EXPECT_EQ(empty_hooks, std::vector<std::string>{});
 }
 
 }  // namespace

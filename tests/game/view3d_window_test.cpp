@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/display.h"
 #include "source/global_options.h"
@@ -128,4 +129,13 @@ TEST_F(window_3d_test, detail_levels_scale_vehicles_buildings_and_fog)
 	EXPECT_FLOAT_EQ(end, 7000.0f);
 	destroy_3d_environment(main_3d_env);
 	main_3d_env = nullptr;
+}
+
+TEST(object_level_of_detail, the_view_toggles_it)
+{
+	ASSERT_EQ(object_3d_level_of_detail_enabled, 1);
+	toggle_3d_object_level_of_detail();
+	EXPECT_EQ(object_3d_level_of_detail_enabled, 0);
+	toggle_3d_object_level_of_detail();
+	EXPECT_EQ(object_3d_level_of_detail_enabled, 1);
 }

@@ -97,6 +97,8 @@ TEST(tga, malformed_files_are_rejected_by_both_readers)
 		{"pixels cut short", make_tga(0, 2, 0, 24, 4, 4, 32, 0, {}, bytes(63, 0))},
 		{"colour map cut short", make_tga(1, 1, 256, 24, 1, 1, 8, 0, bytes(100, 0), {})},
 		{"mapped pixels cut short", make_tga(1, 1, 2, 24, 3, 3, 8, 0, bytes(6, 0), bytes(8, 0))},
+		{"a byte after the pixels", make_tga(0, 2, 0, 24, 1, 1, 24, 0, {}, bytes(4, 0))},
+		{"a megabyte after the pixels", make_tga(0, 2, 0, 24, 1, 1, 24, 0, {}, bytes(3 + (1 << 20), 0))},
 	};
 	image_test_folder folder;
 	for (const auto &c : cases)
@@ -109,6 +111,26 @@ TEST(tga, malformed_files_are_rejected_by_both_readers)
 		EXPECT_FATAL(load_tga_file(path.c_str(), &w, &h, &bits), "Invalid TGA file");
 		EXPECT_FATAL(map_tga_file(path.c_str(), &mapping, &w, &h, &bits), "Invalid TGA file");
 	}
+}
+
+// A version 2 file's footer (and the areas before it) may follow the pixels.
+TEST(tga, a_version_2_footer_after_the_pixels_is_read)
+{
+	// the pixel, then the extension and developer offsets (none) and the signature
+	const std::string footer = std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+	bytes pixels(3 + footer.size(), 0);
+	pixels[0] = 1, pixels[1] = 2, pixels[2] = 3;
+	for (std::size_t i = 0; i < footer.size(); i++)
+		pixels[3 + i] = (unsigned char)footer[i];
+	image_test_folder folder;
+	const std::string path = folder.file("v2.tga");
+	write_bytes(path, make_tga(0, 2, 0, 24, 1, 1, 24, 0, {}, pixels));
+	int w, h, bits;
+	unsigned char *data = load_tga_file(path.c_str(), &w, &h, &bits);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(w, 1);
+	EXPECT_EQ(bits, 24);
+	free_memory(data);
 }
 
 TEST(tga, writers_report_a_file_that_does_not_open)

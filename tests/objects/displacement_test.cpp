@@ -65,14 +65,49 @@ TEST_F(displacement_fixture, MapsAreReadRowByRow)
 	free_displacement_maps();   // nothing left: nothing done
 }
 
-TEST_F(displacement_fixture, FilesThatCannotServeTheSequenceAreRefused)
+TEST_F(displacement_fixture, EmptyFilesAndMapsOfMixedSizesAreRead)
+{
+	std::vector<std::uint8_t> zero_count;
+	put32(zero_count, 0);
+	for (const std::vector<std::uint8_t> &nothing : {std::vector<std::uint8_t>{}, zero_count})
+	{
+		read(maps_file(30, 2, 2));
+		read(nothing);
+		EXPECT_EQ(number_of_displacement_maps, 0);
+		EXPECT_EQ(displacement_maps, nullptr);
+		free_displacement_maps();   // nothing loaded: nothing done
+	}
+
+	// two maps of 4 x 2 and 3 x 3 bytes
+	std::vector<std::uint8_t> b;
+	put32(b, 2);
+	put32(b, 4), put32(b, 2);
+	b.insert(b.end(), 8, 7);
+	put32(b, 3), put32(b, 3);
+	b.insert(b.end(), 9, 9);
+	read(b);
+	ASSERT_EQ(number_of_displacement_maps, 2);
+	EXPECT_EQ(displacement_maps[0].width, 4);
+	EXPECT_EQ(displacement_maps[0].height, 2);
+	EXPECT_EQ(displacement_maps[0].data[7], 7);
+	EXPECT_EQ(displacement_maps[1].width, 3);
+	EXPECT_EQ(displacement_maps[1].height, 3);
+	EXPECT_EQ(displacement_maps[1].data[8], 9);
+	read(maps_file(30, 4, 2, 17, 5));
+	EXPECT_EQ(displacement_maps[17].width, 5);
+	EXPECT_EQ(displacement_maps[18].width, 4);
+}
+
+TEST_F(displacement_fixture, FilesThatWouldReadOutsideThemselvesAreRefused)
 {
 	const std::vector<std::uint8_t> good = maps_file(30, 4, 2);
-	std::vector<std::uint8_t> empty;
-	put32(empty, 0);
 	std::vector<std::uint8_t> zero_height = maps_file(30, 4, 0);
 	std::vector<std::uint8_t> negative = maps_file(30, 4, 2);
 	negative[4] = 0xff, negative[5] = 0xff, negative[6] = 0xff, negative[7] = 0xff;
+	std::vector<std::uint8_t> negative_count;
+	put32(negative_count, -1);
+	std::vector<std::uint8_t> more_maps = maps_file(29, 4, 2);
+	more_maps[0] = 30;
 	std::vector<std::uint8_t> longer = good;
 	longer.push_back(1);
 	const struct
@@ -82,9 +117,8 @@ TEST_F(displacement_fixture, FilesThatCannotServeTheSequenceAreRefused)
 		const char *message;
 	} cases[] = {
 		{"no count", {1, 0}, "too short for its count"},
-		{"no maps", empty, "0 maps, at least 30 needed"},
-		{"too few maps", maps_file(29, 4, 2), "29 maps, at least 30 needed"},
-		{"unequal maps", maps_file(30, 4, 2, 17, 5), "map 17 is 5 x 2, map 0 4 x 2"},
+		{"a negative count", negative_count, "-1 maps"},
+		{"more maps than the file holds", more_maps, "map 29 is cut short"},
 		{"an empty map", zero_height, "map 0 is 4 x 0"},
 		{"a negative width", negative, "map 0 is -1 x 2"},
 		{"cut in the last map", std::vector<std::uint8_t>(good.begin(), good.end() - 1), "map 29 is cut short"},
@@ -102,7 +136,9 @@ TEST_F(displacement_fixture, FilesThatCannotServeTheSequenceAreRefused)
 TEST_F(displacement_fixture, ARefusedFileLeavesTheLoadedMaps)
 {
 	read(maps_file(30, 2, 2));
-	EXPECT_FATAL(read(maps_file(30, 2, 2, 3, 1)), "map 3");
+	std::vector<std::uint8_t> cut = maps_file(30, 2, 2);
+	cut.pop_back();
+	EXPECT_FATAL(read(cut), "map 29");
 	EXPECT_EQ(number_of_displacement_maps, 30);
 	EXPECT_EQ(displacement_maps[3].data[0], 3);
 }

@@ -230,39 +230,74 @@ TEST_F(horizon_fixture, TheCacheIsWrittenAndReadInsteadOfTheImage)
 	put_image("lr3pm", 32, 8, coordinate_image(32, 8, 50));
 	add_3d_horizon_image(environment, game("lr3pm").c_str(), 61200.0f, WEATHERMODE_LIGHT_RAIN);
 	const int points = (int)dome.points.size();
-	ASSERT_EQ(file_size(disk("lr3pm.bin")), 4 + 4 * points + 4);
+	const long long whole = 12 + 4 * points + 4 + 4;
+	auto read_bytes = [&](const char *name) {
+		std::ifstream f(disk(name), std::ios::binary);
+		return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	};
+	auto word = [](const std::vector<unsigned char> &b, size_t at) {
+		return (std::uint32_t)b[at] | (std::uint32_t)b[at + 1] << 8 | (std::uint32_t)b[at + 2] << 16 | (std::uint32_t)b[at + 3] << 24;
+	};
+	ASSERT_EQ(file_size(disk("lr3pm.bin")), whole);
 	{
-		std::ifstream f(disk("lr3pm.bin"), std::ios::binary);
-		std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-		EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, points);
-		EXPECT_EQ(bytes[4 + 2], 50);                    // the top point's red
-		EXPECT_EQ(bytes[4 + 4 * points + 0], 50);       // fog red
+		const std::vector<unsigned char> bytes = read_bytes("lr3pm.bin"), picture = read_bytes("lr3pm.tga");
+		EXPECT_EQ((int)word(bytes, 0), points);
+		EXPECT_EQ(word(bytes, 4), (std::uint32_t)picture.size());   // what it was made from
+		EXPECT_EQ(bytes[12 + 2], 50);                             // the top point's red
+		EXPECT_EQ(bytes[12 + 4 * points + 0], 50);                // fog red
 	}
 
-	// another picture under the same name: the cache still gives the first one
-	put_image("lr3pm", 32, 8, plain_image(32, 8, 1, 2, 3));
-	free_3d_horizon_images(environment);
-	add_3d_horizon_image(environment, game("lr3pm").c_str(), 61200.0f, WEATHERMODE_LIGHT_RAIN);
-	EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], 50);
-	EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->fog_colour[0], 50);
-
-	// a cache cut short is made again from the image, whole
-	std::filesystem::resize_file(disk("lr3pm.bin"), 4 + 4 * points - 2);
-	free_3d_horizon_images(environment);
-	add_3d_horizon_image(environment, game("lr3pm").c_str(), 61200.0f, WEATHERMODE_LIGHT_RAIN);
-	EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], 1);
-	EXPECT_EQ(file_size(disk("lr3pm.bin")), 4 + 4 * points + 4);
-
-	// a longer cache is not this dome's either
+	// Read back instead of the image: a cache whose colours were changed by hand (and its
+	// own checksum with them) is taken as it stands.
 	{
-		std::ofstream f(disk("lr3pm.bin"), std::ios::binary | std::ios::app);
-		f.put(7);
+		std::vector<unsigned char> bytes = read_bytes("lr3pm.bin");
+		bytes[12 + 2] = 77;
+		std::uint32_t hash = 2166136261u;
+		for (size_t i = 0; i + 4 < bytes.size(); i++)
+			hash = (hash ^ bytes[i]) * 16777619u;
+		for (int i = 0; i < 4; i++)
+			bytes[bytes.size() - 4 + i] = (unsigned char)(hash >> (8 * i));
+		std::ofstream f(disk("lr3pm.bin"), std::ios::binary | std::ios::trunc);
+		f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 	}
-	put_image("lr3pm", 32, 8, plain_image(32, 8, 4, 5, 6));
 	free_3d_horizon_images(environment);
 	add_3d_horizon_image(environment, game("lr3pm").c_str(), 61200.0f, WEATHERMODE_LIGHT_RAIN);
-	EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], 4);
-	EXPECT_EQ(file_size(disk("lr3pm.bin")), 4 + 4 * points + 4);
+	EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], 77);
+
+	// The cache is made again from the image, whole, when the picture changed, when a bit
+	// of the cache flipped, when it is cut short and when it is longer.
+	struct damage_case
+	{
+		const char *what;
+		void (*damage)(const std::string &cache);
+		bool new_picture;
+	};
+	const damage_case cases[] = {
+		{"another picture under the same name", [](const std::string &) {}, true},
+		{"a flipped bit", [](const std::string &cache) {
+			std::fstream f(cache, std::ios::binary | std::ios::in | std::ios::out);
+			f.seekp(12 + 6);
+			f.put((char)0x40);
+		}, false},
+		{"cut short", [](const std::string &cache) { std::filesystem::resize_file(cache, std::filesystem::file_size(cache) - 2); }, false},
+		{"longer", [](const std::string &cache) {
+			std::ofstream f(cache, std::ios::binary | std::ios::app);
+			f.put(7);
+		}, false},
+	};
+	int red = 1;
+	for (const damage_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.new_picture)
+			put_image("lr3pm", 32, 8, plain_image(32, 8, red = red + 1, 2, 3));
+		c.damage(disk("lr3pm.bin"));
+		free_3d_horizon_images(environment);
+		add_3d_horizon_image(environment, game("lr3pm").c_str(), 61200.0f, WEATHERMODE_LIGHT_RAIN);
+		EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], red);
+		EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->fog_colour[0], red);
+		EXPECT_EQ(file_size(disk("lr3pm.bin")), whole);
+	}
 }
 
 TEST_F(horizon_fixture, ACacheOfAnotherDomeIsMadeAgain)
@@ -277,7 +312,7 @@ TEST_F(horizon_fixture, ACacheOfAnotherDomeIsMadeAgain)
 	platform_clear_path_cache();
 	add_3d_horizon_image(environment, game("hr6pm").c_str(), 70200.0f, WEATHERMODE_HEAVY_RAIN);
 	EXPECT_EQ(environment->horizon.images[WEATHERMODE_HEAVY_RAIN]->point_colours[2], 10);
-	EXPECT_EQ(file_size(disk("hr6pm.bin")), 4 + 4 * 33 + 4);
+	EXPECT_EQ(file_size(disk("hr6pm.bin")), 12 + 4 * 33 + 4 + 4);
 }
 
 TEST_F(horizon_fixture, ACacheThatCannotBeWrittenIsNotFatal)

@@ -5,13 +5,18 @@
 #include "tests/objects/drawing_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_near_objects.h"
 #include "engine/3d/3d_object_polygons.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_smoke_trails.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/graphics/textures.h"
 
 namespace {
 
@@ -245,4 +250,306 @@ TEST_F(object_drawing, AnObjectInsideTheViewDrawsEveryFaceAfterOneCutByTheEdge)
 		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, across, 0.0f);
 	});
 	EXPECT_EQ(drawn(), alone);
+}
+
+namespace {
+
+// The drawing steps of one instance up to its surface loop, as the instance drawer takes them.
+void prepare_instance_surfaces(object_3d_instance *instance)
+{
+	const object_3d &o = objects_3d_data[instance->object_3d_index];
+	get_object_3d_instance_view_position(instance);
+	object_3d_drawing.scale = instance->scale;
+	object_3d_drawing.alpha = 255;
+	object_3d_drawing.alpha_fraction = 1.0f;
+	object_3d_drawing.second_pass = 0;
+	set_object_3d_view_matrix(instance->attitude, instance->scale);
+	viewpoint world;
+	world.position = instance->position;
+	std::memcpy(world.attitude, instance->attitude, sizeof(matrix3x3));
+	set_object_3d_draw_record(instance->object_3d_index, world);
+	light_object_3d_normals(&o, object_3d_draw.lights, &object_3d_draw.eye, 0);
+	transform_object_3d_points(&o, &instance->view_position, 0);
+}
+
+}  // namespace
+
+// The all-white loops: a red box and an additive box with an opaque texture come out
+// grey-white; an additive box whose texture is not opaque is not drawn. The clipped and
+// unclipped forms draw the same.
+TEST_F(object_drawing, TheWhiteLoopsDrawEverySurfaceWhiteButAdditiveOnesWithoutAnOpaqueTexture)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0), coloured_box(-1, 1, -1, 1, -1, 1, 0, 0, 255, SURFACE_FLAG_TEXTURED | SURFACE_FLAG_ADDITIVE)};
+	scenes = {make_scene(1, 1), make_scene(2, 2)};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 8.0f);
+	get_3d_transformation_matrix(box->attitude, 0.6f, 0.4f, 0.0f);
+	using white_loop = void (*)(int, const vec3d *, light_3d *, object_3d_draw_record *);
+	for (white_loop loop : {draw_object_3d_polygons_white, draw_object_3d_polygons_white_unclipped})
+	{
+		for (int index : {1, 2})
+		{
+			box->object_3d_index = index;
+			frame([&] {
+				prepare_instance_surfaces(box);
+				loop(index, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+			});
+			SCOPED_TRACE(index);
+			EXPECT_GT(green(80, 60), 4);
+			EXPECT_NEAR(red(80, 60), blue(80, 60), 2);
+			EXPECT_TRUE(black(2, 2));
+		}
+	}
+	// the same additive box with a texture that is not opaque
+	system_textures[WHITE_TEXTURE].type = TEXTURE_TYPE_SINGLE_ALPHA;
+	frame([&] {
+		prepare_instance_surfaces(box);
+		draw_object_3d_polygons_white(2, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+	});
+	system_textures[WHITE_TEXTURE].type = TEXTURE_TYPE_COLOUR;
+	EXPECT_TRUE(black(80, 60));
+}
+
+// The debugging box: the collision box's edges in white and the bounding box's in red.
+TEST_F(object_drawing, TheBoundingBoxAidDrawsBothBoxesEdges)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0)};
+	file_scene s = make_scene(1, 1);
+	scenes = {s};
+	load();
+	objects_3d_scene_database[1].bounding_box = {-2, 2, -2, 2, -2, 2};
+	objects_3d_scene_database[1].collision_bounding_box = {-1, 1, -1, 1, -1, 1};
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 10.0f);
+	frame([&] { draw_object_3d_bounding_box(box); });
+	write_picture(picture_path("object_bounding_box.ppm"));
+	// edges only: the middle stays black; the inner box's front edges are white, the
+	// outer box's red (x = +-2 at z = 8 lies about 0.25 of the half width out)
+	EXPECT_TRUE(black(80, 60));
+	int white_pixels = 0, red_pixels = 0;
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 160; x++)
+		{
+			white_pixels += red(x, y) > 20 && green(x, y) > 40 && blue(x, y) > 20;
+			red_pixels += red(x, y) > 20 && green(x, y) == 0 && blue(x, y) == 0;
+		}
+	EXPECT_GT(white_pixels, 60);
+	EXPECT_GT(red_pixels, 100);
+	// a box wholly behind the eye draws nothing
+	box->position.z = -20.0f;
+	frame([&] { draw_object_3d_bounding_box(box); });
+	for (int y = 0; y < 120; y += 4)
+		for (int x = 0; x < 160; x += 4)
+			ASSERT_TRUE(black(x, y)) << x << ", " << y;
+}
+
+namespace {
+
+// A white texture of the multiple-alpha kind: faces with it go to the translucent stores.
+void make_alpha_texture(std::vector<int> &made, int index)
+{
+	system_texture &t = system_textures[index];
+	t.type = TEXTURE_TYPE_MULTIPLE_ALPHA;
+	t.in_use = 1;
+	t.width = t.height = 8;
+	t.texture = raster_create_texture(RASTER_TEXEL_4444, 8, 8, 1);
+	std::uint16_t *texels = raster_get_texture_texels(t.texture, 0, nullptr);
+	for (int i = 0; i < 64; i++)
+		texels[i] = 0xFFFF;
+	raster_texture_changed(t.texture);
+	made.push_back(index);
+}
+
+// A pentagon facing the eye (toward -z), of one surface with the flags given, each point
+// with the one normal, two texture coordinate pairs per point when it has a second texture.
+file_object pentagon(std::uint32_t flags, int texture, int second_texture)
+{
+	const float box[6] = {-1, 1, -1, 1, 0, 0};
+	file_object o = square_face({{0, 1, 0}, {0.95f, 0.3f, 0}, {0.6f, -0.8f, 0}, {-0.6f, -0.8f, 0}, {-0.95f, 0.3f, 0}}, {0, 0, -32767}, box,
+		255, 255, 255, flags);
+	file_surface &s = o.surfaces[0];
+	s.texture = texture;
+	s.second_texture = second_texture;
+	file_polygon &p = s.polygons[0];
+	p.points = {0, 4, 3, 2, 1};   // clockwise seen from the eye
+	if (flags & SURFACE_FLAG_SMOOTH)
+		p.point_normals = {0, 0, 0, 0, 0};
+	p.uvs = {0.5f, 0, 0, 0.4f, 0.2f, 1, 0.8f, 1, 1, 0.4f};
+	if (flags & SURFACE_FLAG_SECOND_TEXTURE)
+		p.uvs.insert(p.uvs.end(), {0.5f, 0, 0, 0.4f, 0.2f, 1, 0.8f, 1, 1, 0.4f});
+	return o;
+}
+
+}  // namespace
+
+// Translucent textured faces that need no clipping are sorted as whole faces: a pentagon
+// is one polygon of five points in the translucent list, not three triangles. The
+// two-texture forms draw the second texture as a pass of its own over an opaque first
+// texture, and only while the instance allows it.
+TEST_F(object_drawing, TranslucentFacesAreSortedWholeAndSecondTexturesPassOverOpaqueOnes)
+{
+	constexpr int ALPHA_TEXTURE = 721;
+	make_alpha_texture(made, ALPHA_TEXTURE);
+	const std::uint32_t TEXTURED = SURFACE_FLAG_TEXTURED, SMOOTH = SURFACE_FLAG_SMOOTH, SECOND = SURFACE_FLAG_SECOND_TEXTURE;
+	struct face_case
+	{
+		const char *what;
+		std::uint32_t flags;
+		int texture;
+		bool second_pass_allowed;
+		int sorted_polygons, sorted_vertices, second_passes;
+	};
+	const face_case cases[] = {
+		{"textured smooth, alpha texture", TEXTURED | SMOOTH, ALPHA_TEXTURE, false, 1, 5, 0},
+		{"two textures smooth, alpha first", TEXTURED | SMOOTH | SECOND, ALPHA_TEXTURE, true, 1, 5, 0},
+		{"two textures flat, alpha first", TEXTURED | SECOND, ALPHA_TEXTURE, true, 1, 5, 1},
+		// over an opaque first texture the pass goes with each triangle drawn
+		{"two textures flat, opaque first", TEXTURED | SECOND, WHITE_TEXTURE, true, 0, 0, 3},
+		{"two textures smooth, opaque first", TEXTURED | SMOOTH | SECOND, WHITE_TEXTURE, true, 0, 0, 3},
+		{"two textures, opaque first, no second pass", TEXTURED | SECOND, WHITE_TEXTURE, false, 0, 0, 0},
+	};
+	for (const face_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (object_3d_instance *i : instances)
+			destroy_object_3d_instance(i);
+		instances.clear();
+		deinitialise_3d_objects();
+		objects = {pentagon(c.flags, c.texture, WHITE_TEXTURE)};
+		scenes = {make_scene(1, 1)};
+		load();
+		object_3d_instance *face = place(1, 0.0f, 0.0f, 6.0f);
+		face->flags &= ~(std::uint32_t)INSTANCE_FLAG_SECOND_TEXTURE_PASS;
+		if (c.second_pass_allowed)
+			face->flags |= INSTANCE_FLAG_SECOND_TEXTURE_PASS;
+		int unsorted = 0;
+		frame([&] {
+			prepare_instance_surfaces(face);
+			object_3d_drawing.second_pass = c.second_pass_allowed;
+			reset_unsorted_translucent_polygons();
+			translucent_polygon_list *list = begin_translucent_polygon_list();
+			draw_object_3d_polygons_unclipped(1, &face->view_position, object_3d_draw.lights, &object_3d_draw);
+			unsorted = get_unsorted_translucent_polygon_count();
+			EXPECT_EQ(get_translucent_list_polygons_added(), c.sorted_polygons);
+			EXPECT_EQ(get_translucent_list_vertices_added(), c.sorted_vertices);
+			end_translucent_polygon_list(list);
+			draw_object_3d_second_texture_passes();
+			if (list && c.sorted_polygons)
+				draw_object_3d_translucent_polygon_list_now(list);
+		});
+		EXPECT_EQ(unsorted, c.second_passes);
+		EXPECT_GT(green(80, 60), 0) << "the face shows";
+	}
+}
+
+// The sensor view's white twins: a red box drawn through the untextured set is grey, its
+// lit colour without the surface's; a line of a flat surface is lit across its own
+// direction toward the eye, black with no light and no ambient.
+TEST_F(object_drawing, WhiteTwinsAndLineLighting)
+{
+	file_object lines = coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0);
+	for (file_polygon &p : lines.surfaces[0].polygons)
+		p.points.resize(2);   // each face's first edge as a line
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0), lines};
+	scenes = {make_scene(1, 1), make_scene(2, 2)};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 8.0f);
+	get_3d_transformation_matrix(box->attitude, 0.6f, 0.4f, 0.0f);
+	frame([&] {
+		prepare_instance_surfaces(box);
+		draw_object_3d_polygons_untextured(1, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+	});
+	EXPECT_GT(green(80, 60), 4);
+	EXPECT_NEAR(red(80, 60) * 2, green(80, 60), 2) << "grey, not red";
+
+	// the lines: the surface's red, scaled by the ambient alone when no light reaches them
+	get_identity_matrix3x3(box->attitude);
+	box->object_3d_index = 2;
+	struct line_case
+	{
+		float ambient;
+		bool any;
+	};
+	for (const line_case c : {line_case{0.0f, false}, line_case{1.0f, true}})
+	{
+		environment->ambient_light = {c.ambient, c.ambient, c.ambient, 0.0f};
+		environment->fixed_light.colour = {0.0f, 0.0f, 0.0f, 0.0f};
+		set_3d_active_environment(environment);
+		int lit = 0, green_seen = 0;
+		frame([&] {
+			prepare_instance_surfaces(box);
+			draw_object_3d_polygons(2, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+		});
+		for (int y = 0; y < 120; y++)
+			for (int x = 0; x < 160; x++)
+				lit += red(x, y) > 0, green_seen += green(x, y) > 0;
+		EXPECT_EQ(lit > 0, c.any) << c.ambient;
+		EXPECT_EQ(green_seen, 0);
+	}
+}
+
+// In the sensor view a self-lit red surface (255, 0, 0) is drawn in the ambient's share of
+// its colour: (127, 0, 0) under an ambient of 0.5.
+TEST_F(object_drawing, ASelfLitSurfaceInTheSensorViewTakesTheAmbient)
+{
+	objects = {coloured_box(-1, 1, -1, 1, -1, 1, 255, 0, 0, SURFACE_FLAG_SELF_LIT)};
+	scenes = {make_scene(1, 1)};
+	load();
+	object_3d_instance *box = place(1, 0.0f, 0.0f, 8.0f);
+	environment->ambient_light = {0.5f, 0.5f, 0.5f, 0.0f};
+	environment->visual_mode = VISUAL_MODE_SENSOR;
+	set_3d_active_environment(environment);
+	frame([&] {
+		prepare_instance_surfaces(box);
+		draw_object_3d_polygons(1, &box->view_position, object_3d_draw.lights, &object_3d_draw);
+	});
+	environment->visual_mode = VISUAL_MODE_NORMAL;
+	EXPECT_EQ(red(80, 60), 127 >> 3);
+	EXPECT_EQ(green(80, 60), 0);
+	EXPECT_EQ(blue(80, 60), 0);
+}
+
+// The cloud-layer object: at the eye's x and z on the layer, turned to the viewer's
+// heading, faded out within 300 units of the layer, not drawn while looking steeply up.
+TEST_F(object_drawing, TheCloudLayerObjectFadesNearTheLayer)
+{
+	// a wide white translucent slab below the layer's height, seen from beneath
+	objects = {coloured_box(-2000, 2000, -2, 0, -2000, 2000, 255, 255, 255, SURFACE_FLAG_SELF_LIT | SURFACE_FLAG_TRANSLUCENT)};
+	scenes = {make_scene(1, 1)};
+	load();
+	set_3d_cloud_height(6000.0f);
+	const bool throwing = get_fatal_errors_throw();
+	set_fatal_errors_throw(true);
+	EXPECT_FATAL(set_3d_cloud_layer_object(0), "Trying to set the cloud layer object to 0");
+	set_fatal_errors_throw(throwing);
+	set_3d_cloud_layer_object(1);
+	ASSERT_NE(get_3d_cloud_layer_object(), nullptr);
+	struct layer_case
+	{
+		float below;     // the eye's distance under the layer
+		float pitch;     // looking up
+		int expected;    // the slab's brightness (green, 0..63) at the centre
+	};
+	const layer_case cases[] = {
+		{30.0f, 0.9f, 56},     // nearly whole
+		{150.0f, 0.9f, 31},    // half faded
+		{300.0f, 0.9f, 0},     // faded out
+		{30.0f, 1.3f, 0},      // looking up steeply: not drawn
+	};
+	for (const layer_case &c : cases)
+	{
+		SCOPED_TRACE(c.below);
+		eye.position = {1000.0f, 6000.0f - c.below, -500.0f};
+		get_3d_transformation_matrix(eye.attitude, 0.7f, c.pitch, 0.0f);
+		frame([&] { draw_3d_cloud_layer_object(); });
+		EXPECT_NEAR(green(80, 60), c.expected, 3) << c.pitch;
+		if (c.expected)
+		{
+			const object_3d_instance &o = *get_3d_cloud_layer_object();
+			EXPECT_FLOAT_EQ(o.position.x, 1000.0f);
+			EXPECT_FLOAT_EQ(o.position.y, 6000.0f);
+			EXPECT_NEAR(std::atan2(o.attitude[2][0], o.attitude[2][2]), 0.7f, 1e-4f);
+		}
+	}
+	free_3d_cloud_layer_object();
+	EXPECT_EQ(get_3d_cloud_layer_object(), nullptr);
 }

@@ -202,6 +202,8 @@ TEST_F(object_fixture, BoundsCoverTheTreeAtRestAndTheOrigin)
 
 TEST_F(object_fixture, LevelsOfDetail)
 {
+	// the distances as they stand: an environment made active before leaves its own ratio
+	field_of_view_ratio = 1.0f;
 	for (int i = 0; i < 3; i++)
 		objects.push_back(make_box_object(0, 1, 0, 1, 0, 1));
 	file_scene s = make_scene(1, 1);
@@ -348,6 +350,15 @@ TEST_F(object_fixture, BrokenFilesAreRefusedNamingWhatIsWrong)
 			"point normal index 3 is 9 of 6 normals"},
 		{"lit normals past the normals", [](auto &o, auto &, auto &) { o[0].number_of_lit_normals = 7; }, "the lit normal count 7 is outside 0 to 6"},
 		{"a polygon of one point", [](auto &o, auto &, auto &) { o[0].surfaces[0].polygons[1].points = {3}; }, "polygon 1 has 1 points"},
+		{"a line on a smooth surface",
+			[](auto &o, auto &, auto &) {
+				o[0].surfaces[0].flags |= SURFACE_FLAG_SMOOTH;
+				for (file_polygon &p : o[0].surfaces[0].polygons)
+					p.point_normals = {0, 1, 2, 3};
+				o[0].surfaces[0].polygons[1].points = {3, 4};
+				o[0].surfaces[0].polygons[1].point_normals.clear();
+			},
+			"object 1: polygon 1 is a line on the smooth surface 0"},
 		{"a texture past the bank",
 			[](auto &o, auto &, auto &) {
 				o[0].surfaces[0].flags |= SURFACE_FLAG_TEXTURED;
@@ -548,6 +559,28 @@ TEST_F(object_fixture, AFileThatEndsEarlyIsRefusedAtEveryLength)
 		}
 	}
 	scene_bytes = whole_scenes;
+	load_written();
+	EXPECT_EQ(get_3d_objects_initialised(), 1);
+
+	// and each file with a byte more than its counts say
+	struct longer_case
+	{
+		std::vector<std::uint8_t> *bytes;
+		const char *message;
+	};
+	const longer_case longer[] = {
+		{&object_bytes.objects, "3dobjs.bin: 1 bytes after the last object"},
+		{&object_bytes.points, "3dobjs.pts: 1 bytes after the last object's points"},
+		{&object_bytes.texture_coordinates, "3dobjs.tex: 1 bytes after the last object's texture coordinates"},
+		{&scene_bytes, "3dobjdb.bin: 1 bytes after the last camera"},
+	};
+	for (const longer_case &c : longer)
+	{
+		SCOPED_TRACE(c.message);
+		c.bytes->push_back(0);
+		EXPECT_FATAL(load_written(), c.message);
+		c.bytes->pop_back();
+	}
 	load_written();
 	EXPECT_EQ(get_3d_objects_initialised(), 1);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -1233,4 +1234,21 @@ TEST(raster, records_of_every_size_side_by_side_draw_what_each_draws_alone)
 		EXPECT_TRUE(together.depth == alone.depth) << workers << " workers";
 	}
 	raster_destroy_texture(texture);
+}
+
+// A process that drew with workers and ends without raster_shutdown still ends cleanly:
+// the pool stops and joins its threads at exit whoever started it.
+TEST(raster, a_process_that_never_shuts_the_pool_down_exits_cleanly)
+{
+	::testing::FLAGS_gtest_death_test_style = "threadsafe";
+	EXPECT_EXIT(
+		{
+			raster_set_worker_count(8);
+			raster_texture *texture = make_noise_texture(5);
+			test_target t(200, 150);
+			draw_random_frame(texture, 200, 150);
+			raster_destroy_texture(texture);
+			std::exit(0);
+		},
+		::testing::ExitedWithCode(0), "");
 }

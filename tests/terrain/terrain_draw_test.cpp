@@ -225,6 +225,110 @@ TEST_F(terrain_draw_test, the_detail_layer_is_stored_only_where_some_point_shows
 	set_terrain_type_drawing_mode(1);
 }
 
+// The second way of emitting whole polygons: the polygon built into the buffer and drawn
+// whole, clipped where it crosses the near plane; and the strip outline as black lines.
+TEST_F(terrain_draw_test, polygons_drawn_through_the_buffer_and_strip_outlines)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 200, 40, 40)};
+	load(map);
+	look_down(2000.0f);
+	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);   // projects the sector's points
+	const std::vector<std::uint16_t> whole = target_colour;
+	current_terrain_3d_sector = get_terrain_3d_sector_record(0, 0);
+	current_terrain_type = &terrain_type_information[TERRAIN_TYPE_LAND];
+	current_terrain_3d_polygon_points = current_terrain_3d_sector->point_references;
+	const int n = current_terrain_3d_sector->polygons[0] & 0x7f;
+	ASSERT_GE(n, 3);
+
+	// a few points: nothing is built
+	EXPECT_EQ(build_terrain_3d_polygon_byte(2), nullptr);
+	clip_vertex *list = build_terrain_3d_polygon_byte(n);
+	ASSERT_NE(list, nullptr);
+	int built = 0;
+	for (const clip_vertex *c = list; c; c = c->next)
+		built++;
+	EXPECT_EQ(built, n);
+	EXPECT_EQ(list->colour & 0x00ffffffu, 0x00c82828u);
+
+	// drawn through the buffer over a cleared target: the first polygon in the points' colour
+	target_colour.assign(target_colour.size(), 0);
+	target_depth.assign(target_depth.size(), 0xffff);
+	begin_d3d_scene();
+	set_d3d_default_render_states();
+	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+	draw_terrain_3d_polygon_buffer(n);
+	end_d3d_scene();
+	int drawn = 0, in_colour = 0, also_before = 0;
+	for (std::size_t i = 0; i < target_colour.size(); i++)
+		if (target_colour[i])
+		{
+			drawn++;
+			in_colour += target_colour[i] == 0xc945;   // (200, 40, 40) in 565
+			also_before += whole[i] != 0;
+		}
+	EXPECT_GT(drawn, 100);
+	EXPECT_EQ(in_colour, drawn);
+	EXPECT_EQ(also_before, drawn) << "within the sector as the sector drawing drew it";
+
+	// the outline: black lines over white where the triangles' edges lie
+	target_colour.assign(target_colour.size(), 0xffff);
+	target_depth.assign(target_depth.size(), 0xffff);
+	begin_d3d_scene();
+	set_d3d_default_render_states();
+	draw_terrain_3d_strip_outline(n, 0);
+	end_d3d_scene();
+	int black = 0;
+	for (std::uint16_t c : target_colour)
+		black += c == 0;
+	EXPECT_GT(black, 50);
+	EXPECT_LT(black, (int)target_colour.size() / 4) << "lines, not areas";
+}
+
+// The point-lit sector drawers the frame does not use: a point light above one corner
+// lights that corner and leaves the far ones dark; the form for a sector wholly inside the
+// view draws the same picture without clipping.
+TEST_F(terrain_draw_test, point_lit_sectors_take_their_light_from_the_point_lights)
+{
+	test_terrain_map map;
+	map.sectors = {make_coloured_sector(TERRAIN_TYPE_FIELD1, 255, 255, 255)};
+	load(map);
+	look_down(3000.0f);
+	const float ground = get_terrain_3d_sector_centre_elevation(1024.0f, 1024.0f);
+	const vec3d above_corner = {0.0f, ground + 200.0f, 0.0f};
+	light_3d *lamp = create_light(LIGHT_3D_TYPE_POINT, &above_corner, 1500.0f * 1500.0f, 1.0f, 1.0f, 1.0f);
+	std::vector<std::vector<std::uint16_t>> pictures;
+	for (void (*drawer)(int, int) : {draw_terrain_3d_sector_point_lit, draw_terrain_3d_sector_point_lit_unclipped})
+	{
+		target_colour.assign(target_colour.size(), 0);
+		target_depth.assign(target_depth.size(), 0xffff);
+		clear_light_list();
+		append_light_to_list(lamp);
+		begin_d3d_scene();
+		set_d3d_default_render_states();
+		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 1);
+		prepare_terrain_3d_frame();
+		drawer(0, 0);
+		end_d3d_scene();
+		pictures.push_back(target_colour);
+	}
+	clear_light_list();
+	destroy_light(lamp);
+	int brightest = 0, lit = 0, dark = 0;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			if (pixel(x, y))
+			{
+				lit++;
+				brightest = std::max(brightest, green(x, y));
+				dark += green(x, y) < 4;
+			}
+	EXPECT_GT(lit, 5000) << "the sector covers the middle of the view";
+	EXPECT_GT(brightest, 40) << "near the corner under the light";
+	EXPECT_GT(dark, 100) << "far from it";
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 TEST_F(terrain_draw_test, the_detail_batches_make_room_by_drawing_what_is_queued)
 {
 	reset_terrain_3d_vertex_batches();

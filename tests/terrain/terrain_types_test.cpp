@@ -241,3 +241,34 @@ TEST(terrain_type_classes, classes_and_flags_by_type)
 }
 
 }  // namespace
+
+// The set and the setter the game does not call: built-up areas on 1020 to 1017 at size
+// 512 in four greys and the road in black; one first texture for rows 1 to 58, whose
+// other fields stay.
+TEST(terrain_types, the_alternate_set_and_one_first_texture_for_every_row)
+{
+	initialise_terrain_3d_type_textures();
+	set_terrain_3d_alternate_type_textures();
+	const int greys[4] = {255, 228, 200, 180};
+	for (int i = 0; i < 4; i++)
+	{
+		const terrain_type_3d &row = terrain_type_information[TERRAIN_TYPE_BUILT_UP_AREA1 + i];
+		EXPECT_EQ(row.texture, &system_textures[1020 - i]);
+		EXPECT_EQ(row.red, greys[i]);
+		EXPECT_EQ(row.blue, greys[i]);
+		EXPECT_FLOAT_EQ(row.texture_scale, 0.0625f / 512.0f);
+	}
+	const terrain_type_3d &road = terrain_type_information[TERRAIN_TYPE_ROAD];
+	EXPECT_EQ(road.red + road.green + road.blue, 0);
+
+	const float sea_scale = terrain_type_information[TERRAIN_TYPE_SEA].texture_scale;
+	set_terrain_3d_types_first_texture(800);
+	for (int type = 1; type < TERRAIN_TYPE_LAST; type++)
+		EXPECT_EQ(terrain_type_information[type].texture, &system_textures[800]) << get_terrain_type_name(type);
+	EXPECT_FLOAT_EQ(terrain_type_information[TERRAIN_TYPE_SEA].texture_scale, sea_scale);
+	const bool throwing = get_fatal_errors_throw();
+	set_fatal_errors_throw(true);
+	EXPECT_FATAL(set_terrain_3d_types_first_texture(MAX_SYSTEM_TEXTURES), "Trying to give the terrain types texture");
+	set_fatal_errors_throw(throwing);
+	initialise_terrain_3d_type_textures();
+}

@@ -19,7 +19,6 @@ TEST_F(BankTest, KindsAreConvertedIntoTheirFormatsLevelByLevel)
 	b.texture("multiple", 3, 0, 4, 4, 1);
 	b.texture("screen", 4, 0, 0, 0, 0);
 	b.texture(std::string(128, 'n'), 1, 0, 4, 4, 1);   // a name without its end
-	b.int32(0);   // bytes after the last record are not read
 	write_bank(b.bytes);
 
 	ASSERT_EQ(load_system_textures(bank_path), 1);
@@ -170,6 +169,7 @@ TEST_F(BankTest, BrokenBanksAreFatalAndNameTheEntry)
 		{"huge level count", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 3, 0, 256, 256, 0x7FFFFFFF); }, "texture 1 \"SECOND\": mip level"},
 		{"cut in the pixels", [](texture_bank_builder &b) { good_start(b, 2); b.texture("second", 3, 0, 8, 8, 2); b.bytes.pop_back(); }, "texture 1 \"SECOND\": the file ends early"},
 		{"cut before a mip level", [](texture_bank_builder &b) { good_start(b, 2); b.header("second", 1, 0, 8, 8, 2); b.texels(1, 8, 8, 1); }, "texture 1 \"SECOND\": the file ends early"},
+		{"bytes after the last texture", [](texture_bank_builder &b) { good_start(b, 1); b.int32(0); }, "4 bytes after the last texture"},
 	};
 	for (const broken_bank &c : cases)
 	{

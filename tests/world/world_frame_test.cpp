@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/3d/3d_clouds.h"
+#include "engine/3d/3d_lightning.h"
+#include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/d3d/d3d_trace.h"
 #include "engine/graphics/display.h"
@@ -21,6 +23,7 @@
 #include "engine/platform/paths.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/system/en_debug.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "tests/support/demo_installation.h"
@@ -309,4 +312,103 @@ TEST_F(world_frame, the_tiles_of_a_larger_picture_make_its_frame)
 	}
 	EXPECT_LT(far_off, (int)tiled.size() / 1000) << "pixels far off of " << tiled.size();
 	set_world_view_size(view, width, height);
+}
+
+namespace
+{
+// The screen point of a world point in the main view, z being its distance ahead.
+vec3d project_in_main_view(const vec3d &p)
+{
+	const vec3d d = {p.x - main_vp.position.x, p.y - main_vp.position.y, p.z - main_vp.position.z};
+	const matrix3x3 &m = main_vp.attitude;
+	const float x = d.x * m[0][0] + d.y * m[0][1] + d.z * m[0][2];
+	const float y = d.x * m[1][0] + d.y * m[1][1] + d.z * m[1][2];
+	const float z = d.x * m[2][0] + d.y * m[2][1] + d.z * m[2][2];
+	return {main_3d_env->screen_centre_x + x * main_3d_env->x_projection_scale / z,
+		main_3d_env->screen_centre_y - y * main_3d_env->y_projection_scale / z, z};
+}
+}
+
+// The start-up's own hooks at work in the program's frame: a bolt ahead at night runs
+// down to the terrain under it and steps through its animation's textures; a debug
+// marker and a debug line left by the simulation show in the next frame and then go.
+TEST_F(world_frame, a_bolt_reaches_the_ground_and_debug_markers_show)
+{
+	// High over the hills at night, looking down on the ground where the bolt strikes.
+	const world_eye storm = {"storm", 0.574f, 1200.0f, 0.4635f, 35.0f, -14.0f, 23.0f, 1};
+	set_world_view_eye(storm);
+	initialise_3d_lightning(20, 762);
+	draw_world_view(view);
+	std::vector<std::uint16_t> before = view.colour;
+	auto brighter = [&](int px, int py) {
+		const std::uint16_t a = before[(size_t)py * width + px], b = view.colour[(size_t)py * width + px];
+		return ((b >> 5) & 63) > ((a >> 5) & 63) + 4;
+	};
+
+	const vec3d ahead = {main_vp.attitude[2][0], 0.0f, main_vp.attitude[2][2]};
+	const float x = main_vp.position.x + ahead.x * 4000.0f, z = main_vp.position.z + ahead.z * 4000.0f;
+	const float ground = get_terrain_elevation(x, z, nullptr);
+	start_3d_lightning_strike(LIGHTNING_TYPE_BOLT_1, 1.0f, x, z);
+	ASSERT_TRUE(lightning_strikes[0].active);
+	EXPECT_FLOAT_EQ(lightning_strikes[0].ground_y, ground);
+	EXPECT_GT(ground, 1.0f) << "the bolt's foot stands on the hills, not at sea level";
+	draw_world_view(view);
+	save("world_lightning.png");
+
+	// The bolt's lowest lit pixel is its foot on the ground.
+	const vec3d foot = project_in_main_view({x, ground, z});
+	ASSERT_GT(foot.z, 0.0f);
+	const int foot_y = (int)foot.y;
+	ASSERT_TRUE(foot_y > 0 && foot_y < height);
+	int lowest_lit = -1, lit = 0;
+	for (int py = 0; py < height; py++)
+		for (int px = 0; px < width; px++)
+			if (brighter(px, py))
+				lowest_lit = py, lit++;
+	EXPECT_GT(lit, 200) << "no bolt";
+	EXPECT_GE(lowest_lit, foot_y - 4) << "the bolt stops short of the ground";
+	EXPECT_LE(lowest_lit, foot_y + 2);
+
+	// Half-way through its second the bolt shows the second of its three textures.
+	advance_world_view_time(0.5f);
+	update_3d_lightning(main_3d_env);
+	EXPECT_EQ(lightning_strikes[0].frame, 1);
+	ASSERT_NE(get_3d_lightning_frame_texture_function(), nullptr);
+	EXPECT_EQ(get_3d_lightning_frame_texture_function()(20, lightning_strikes[0].frame), 760);
+	EXPECT_EQ(get_3d_lightning_frame_count_function()(20), 3);
+	initialise_3d_lightning(20, 762);
+
+	// A marker arrow 80 m ahead and a red line across the view above it, each for one frame.
+	set_world_view_eye(world_eyes[0]);
+	draw_world_view(view);
+	before = view.colour;
+	const vec3d forward = {main_vp.attitude[2][0], 0.0f, main_vp.attitude[2][2]};
+	const vec3d marker = {main_vp.position.x + forward.x * 80.0f, main_vp.position.y - 6.0f, main_vp.position.z + forward.z * 80.0f};
+	const vec3d across = {forward.z, 0.0f, -forward.x};
+	create_debug_3d_object_along_vector(&marker, &across, OBJECT_3D_DEBUG_ARROW_FORCE, 0.0f, 8.0f);
+	const vec3d line_start = {marker.x - across.x * 30.0f, marker.y + 10.0f, marker.z - across.z * 30.0f};
+	const vec3d line_end = {marker.x + across.x * 30.0f, marker.y + 10.0f, marker.z + across.z * 30.0f};
+	create_debug_3d_line(&line_start, &line_end, {255, 0, 0, 255}, 0.0f);
+	draw_world_view(view);
+	save("world_debug_markers.png");
+
+	const vec3d arrow = project_in_main_view(marker), line_mid = project_in_main_view({marker.x, marker.y + 10.0f, marker.z});
+	int changed = 0;
+	for (int py = (int)arrow.y - 6; py <= (int)arrow.y + 6; py++)
+		for (int px = (int)arrow.x - 20; px <= (int)arrow.x + 20; px++)
+			if (px >= 0 && px < width && py >= 0 && py < height)
+				changed += before[(size_t)py * width + px] != view.colour[(size_t)py * width + px];
+	EXPECT_GT(changed, 10) << "no marker";
+	int red_line = 0;
+	const int line_y = (int)line_mid.y;
+	ASSERT_TRUE(line_y >= 1 && line_y < height - 1);
+	for (int px = 0; px < width; px++)
+		for (int py = line_y - 1; py <= line_y + 1; py++)
+		{
+			const std::uint16_t c = view.colour[(size_t)py * width + px];
+			red_line += (c >> 11) > 8 && ((c >> 5) & 63) < 8 && (c & 31) < 4;
+		}
+	EXPECT_GT(red_line, 40) << "no line";
+	EXPECT_EQ(get_debug_3d_object_list(), nullptr);
+	EXPECT_EQ(get_debug_3d_line_list(), nullptr);
 }

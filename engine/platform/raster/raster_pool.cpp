@@ -59,6 +59,10 @@ struct worker_pool
 	std::atomic<bool> stop{false};
 	bool open = false;     // a job has been started and not closed
 	int limit = 0;         // the caller's copy of the job's limit field
+
+	// A process that ends without raster_shutdown still stops and joins its workers:
+	// a joinable thread left to the vector's destructor ends the process with terminate.
+	~worker_pool();
 };
 
 worker_pool pool;
@@ -193,6 +197,12 @@ void check_count(int count)
 	if (count > max_items)
 		platform_report_fatal("RASTER: %d work items in one job", count);
 }
+}
+
+// Between jobs at exit: the caller thread is the one ending the process.
+worker_pool::~worker_pool()
+{
+	stop_threads();
 }
 
 void raster_open_job(void (*fn)(void *arg, int index), void *arg)

@@ -8,6 +8,7 @@
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
 #include "source/entity/fixed/pylon.h"
+#include "source/pending_modules.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
@@ -87,6 +88,8 @@ void free_local_entity(entity *en)
 	set_free_entity(en);
 }
 
+// Every machine makes these itself from the map's files, in this order (the join transfer
+// relies on the same records on both sides), and never sends them.
 void create_local_only_entities(int mode)
 {
 	int comms_model = get_comms_model();
@@ -95,8 +98,11 @@ void create_local_only_entities(int mode)
 	set_comms_data_flow(0);
 	set_entity_transmission_off();
 
-	create_local_update_entity();
-	create_pylon_entities(mode);
+	pending::create_local_sector_entities();       // the sector grid: entity/special/sector/ adds it
+	create_pylon_entities(mode);                   // pylons and wires: entity/fixed/pylon/
+	pending::create_local_bridge_entities(mode);   // bridges: entity/special/bridge/ adds them
+	create_local_update_entity();                  // the update entity: entity/special/update/
+	pending::create_local_camera_entity();         // the camera: entity/special/camera/ adds it
 
 	set_comms_model(comms_model);
 	set_comms_data_flow(data_flow);

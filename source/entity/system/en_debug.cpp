@@ -43,6 +43,11 @@ void set_debug_3d_marker_drawing_functions(const debug_3d_marker_drawing_functio
 	drawing = functions ? *functions : debug_3d_marker_drawing_functions{};
 }
 
+const debug_3d_marker_drawing_functions *get_debug_3d_marker_drawing_functions(void)
+{
+	return &drawing;
+}
+
 void create_debug_3d_object(const vec3d *position, float heading, float pitch, float roll, int shape, float lifetime, float scale)
 {
 	debug_3d_object *marker = static_cast<debug_3d_object *>(allocate_memory_block(sizeof(debug_3d_object)));

@@ -40,6 +40,7 @@ struct debug_3d_marker_drawing_functions
 
 // Null removes them.
 void set_debug_3d_marker_drawing_functions(const debug_3d_marker_drawing_functions *functions);
+const debug_3d_marker_drawing_functions *get_debug_3d_marker_drawing_functions(void);
 
 void create_debug_3d_object(const vec3d *position, float heading, float pitch, float roll, int shape, float lifetime, float scale);
 // Nothing when the direction's length is 0.001 or less; else the object points along it.

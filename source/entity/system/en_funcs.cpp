@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/special/update/update_entity.h"
@@ -231,7 +232,7 @@ void install_default_sound_functions(int type)
 
 float default_get_float_value(entity *, int float_type)
 {
-	return float_type == FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE ? 5000.0f : 0.0f;
+	return float_type == FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE ? DEFAULT_3D_OBJECT_VISUAL_RANGE : 0.0f;
 }
 
 void default_set_float_value(entity *, int, float)
@@ -437,6 +438,14 @@ void install_default_entity_functions(int type)
 // object, particle, pilot, pylon, regen, routed vehicle, sector, segment, session,
 // scenic, ship vehicle, site, site updatable, smoke list, sound effect, sprite, task,
 // update, waypoint, weapon. Each writes only its own row.
+// A shape without a visual range of its own is drawn out to the default range.
+void set_default_3d_object_visual_ranges(void)
+{
+	for (int shape = 1; shape < OBJECT_3D_LAST; shape++)
+		if (object_3d_name_table[shape].maximum_visual_range == 0.0f)
+			object_3d_name_table[shape].maximum_visual_range = DEFAULT_3D_OBJECT_VISUAL_RANGE;
+}
+
 void initialise_entity_function_tables(void)
 {
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
@@ -445,6 +454,7 @@ void initialise_entity_function_tables(void)
 	reset_received_int_value_limits();
 	set_destroy_sector_grid_function(nullptr);
 	entity_fixed_draw_range_flag = 0;
+	set_default_3d_object_visual_ranges();
 	entity_sound_range = 5000.0f;
 
 	overload_city_functions();

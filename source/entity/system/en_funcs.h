@@ -347,6 +347,11 @@ int get_local_entity_map_draw_overloaded(entity *en);
 extern int entity_fixed_draw_range_flag;
 extern float entity_sound_range;
 
+// The range of a shape whose own maximum visual range is 0, and of an entity whose type
+// serves none; filling the tables gives it to every such row of object_3d_name_table.
+constexpr float DEFAULT_3D_OBJECT_VISUAL_RANGE = 5000.0f;
+void set_default_3d_object_visual_ranges(void);
+
 // ---- pack ----
 
 using pack_local_entity_data_function = void (*)(entity *en, int pack_mode);
