@@ -213,8 +213,12 @@ void reset_dynamics_cyclic_trim(void)
 
 void set_flight_dynamics_events(void)
 {
-	if (!current_flight_dynamics)
+	dynamics_record *d = current_flight_dynamics;
+	if (!d)
 		return;
+	// The table starts every key up: a key released while another set held the table
+	// must not stay held here.
+	d->cyclic_keys = d->collective_keys = d->pedal_keys = 0;
 	const int both = KEY_STATE_UP | KEY_STATE_DOWN;
 	set_event(KEY_LEFT_ARROW, MODIFIER_NONE, both, cyclic_left_key);
 	set_event(KEY_RIGHT_ARROW, MODIFIER_NONE, both, cyclic_right_key);

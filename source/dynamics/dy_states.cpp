@@ -52,10 +52,11 @@ entity *get_waypoint_task(entity *waypoint)
 	return waypoint ? get_local_entity_parent(waypoint, LIST_TYPE_WAYPOINT) : nullptr;
 }
 
-// The landing area of a keysite around p (the gunship's offset, in the area's frame):
-// 1 when p lies strictly inside it.
-int check_inside_keysite_area(entity *keysite, const vec3d &gunship_position)
+}
+
+int check_dynamics_keysite_landing_area(entity *keysite, const vec3d *position)
 {
+	const vec3d &gunship_position = *position;
 	const int sub_type = get_local_entity_int_value(keysite, INT_TYPE_ENTITY_SUB_TYPE);
 	vec3d p;
 	float xmin = -400.0f, xmax = 400.0f, zmin = -400.0f, zmax = 400.0f;
@@ -93,7 +94,6 @@ int check_inside_keysite_area(entity *keysite, const vec3d &gunship_position)
 		}
 	}
 	return p.x > xmin && p.x < xmax && p.z > zmin && p.z < zmax;
-}
 }
 
 entity *get_dynamics_landed_keysite(void)
@@ -223,7 +223,7 @@ void dynamics_touch_down(void)
 	vec3d position;
 	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
 	entity *keysite = pending::get_closest_keysite(global_options.player_side, &position, 5000.0f);
-	if (!keysite || !check_inside_keysite_area(keysite, position))
+	if (!keysite || !check_dynamics_keysite_landing_area(keysite, &position))
 		return;
 	d->flags |= DYNAMICS_FLAG_REFUELLING | DYNAMICS_FLAG_REPAIRING;
 	landed_keysite = keysite;

@@ -302,6 +302,8 @@ void set_dynamics_auto_pilot(int flag);
 int get_dynamics_auto_pilot(void);
 void dynamics_takeoff(void);
 void dynamics_touch_down(void);
+// Whether a gunship at the position lies strictly inside the keysite's landing area.
+int check_dynamics_keysite_landing_area(entity *keysite, const vec3d *position);
 entity *get_dynamics_landed_keysite(void);
 void set_dynamics_landed_keysite(entity *keysite);
 void update_dynamics_fuel_consumption(void);
