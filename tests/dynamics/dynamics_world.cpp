@@ -2,9 +2,13 @@
 
 #include "tests/dynamics/dynamics_world.h"
 
+#include <unistd.h>
+
 #include <map>
 
+#include "engine/3d/3d_objects.h"
 #include "engine/input/events.h"
+#include "engine/platform/paths.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
@@ -153,11 +157,21 @@ void DynamicsTest::SetUp()
 	initialise_terrain_type_classes();
 	initialise_event_sets();
 	push_empty_event_set();
+	if (installation_root.empty())
+		load_flat_map(0);
+	else
+	{
+		ASSERT_EQ(chdir((installation_root + "/fxdrask").c_str()), 0);
+		platform_set_installation_root(installation_root.c_str());
+		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+			"..\\common\\3ddata\\3dobjdb.bin");
+	}
 	set_comms_model(COMMS_MODEL_SERVER);
 	set_comms_data_flow(0);
 	set_entity_comms_packer(nullptr);
-	set_map_dimensions(6, 6, 2048);
-	initialise_entity_system(4096);
+	set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, 2048);
+	initialise_entity_system(32768);
 	install_mobile_world_types();
 	install_stand_in_helicopter();
 	create_local_only_entities(0);
@@ -165,7 +179,6 @@ void DynamicsTest::SetUp()
 	gametype = GAME_TYPE_FREE_FLIGHT;
 	set_random_seed(1);
 	set_delta_time(1.0f / 30.0f);
-	load_flat_map(0);
 }
 
 void DynamicsTest::TearDown()
@@ -178,6 +191,8 @@ void DynamicsTest::TearDown()
 	pop_event_sets_to_empty_set();
 	deinitialise_event_sets();
 	unload_3d_terrain();
+	if (get_3d_objects_initialised())
+		deinitialise_3d_objects();
 	set_global_options_defaults();
 	gametype = 0;
 	terrain_fixture::TearDown();
@@ -197,7 +212,8 @@ void DynamicsTest::fly(const vec3d &position, int landed)
 {
 	gunship = create_stand_in_gunship(position, landed);
 	initialise_flight_dynamics(gunship);
-	set_stand_in_collision_points();
+	if (installation_root.empty())
+		set_stand_in_collision_points();
 }
 
 void DynamicsTest::run_frames(int n, float frame_time)

@@ -1,10 +1,15 @@
 #pragma once
-// The flight model's test world: a flat land map of 6 x 6 sectors at a given height,
+// The flight model's test world: a flat land map of 6 x 6 sectors at a given height (or
+// the demo installation's map and 3D objects),
 // the entity system with the mobile world's types, and the stand-in helicopter (the
 // mobile world's aircraft with the rotor, auto pilot and damage attributes the flight
 // model reads and writes, and a kill that only marks it dead).
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/joystick.h"
 
 #include "source/dynamics/dynamics.h"
 #include "tests/mobile/mobile_world.h"
@@ -31,6 +36,8 @@ void set_stand_in_collision_points(void);
 struct DynamicsTest : terrain_fixture
 {
 	entity *gunship = nullptr;
+	// The installation whose map and 3D objects the world uses; empty: the flat map.
+	std::string installation_root;
 	void SetUp() override;
 	void TearDown() override;
 	// Loads the flat map with its ground at the height.
