@@ -10,6 +10,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_main.h"
 #include "source/global_options.h"
 #include "source/options.h"
@@ -555,6 +556,37 @@ TEST_F(DynamicsCore, HardDescentOntoFlatGroundDestroys)
 	current_flight_dynamics->collective.value = 0.0f;
 	run_frames(90, 1.0f / 30.0f);
 	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_ALIVE), 0);
+}
+
+}  // namespace
+
+namespace
+{
+
+// With the flight path drawn, the last sub-step's forces become markers along their
+// directions, the acceleration one more, and the path a line.
+TEST_F(DynamicsCore, FlightPathDrawingLeavesMarkers)
+{
+	fly_airborne();
+	destroy_debug_3d_objects();
+	destroy_debug_3d_lines();
+	set_dynamics_option(DYNAMICS_OPTIONS_DRAW_FLIGHT_PATH, 1);
+	current_flight_dynamics->world_velocity = {0.0f, 0.0f, 20.0f};
+	run_frames(1, 1.0f / 30.0f);
+	int markers = 0, acceleration_markers = 0;
+	for (debug_3d_object *o = get_debug_3d_object_list(); o; o = o->next)
+	{
+		markers++;
+		EXPECT_TRUE(o->shape == 1370 || o->shape == 1357);
+		EXPECT_LE(o->scale_z, 4.0f);
+		acceleration_markers += o->vp.position.y > 101.9f && o->vp.position.y < 102.1f;
+	}
+	EXPECT_GE(markers, 5);
+	EXPECT_GE(acceleration_markers, 1);
+	ASSERT_NE(get_debug_3d_line_list(), nullptr);
+	EXPECT_EQ(current_flight_dynamics->number_of_forces, 0) << "retired after the drawing";
+	destroy_debug_3d_objects();
+	destroy_debug_3d_lines();
 }
 
 }  // namespace
