@@ -69,9 +69,9 @@ void break_up_gunship(entity *gunship)
 }
 }
 
-void reset_dynamics_force_filters(void)
+void reset_dynamics_force_filters(int eastern)
 {
-	model_filters() = force_filters{};
+	filters[eastern ? 1 : 0] = force_filters{};
 }
 
 void add_dynamics_forces(void)

@@ -124,7 +124,7 @@ void reset_dynamics_record(int eastern)
 
 	d->stall_direction = -1;
 	d->flags &= ~(DYNAMICS_FLAG_ENGINES_SHUT_DOWN | DYNAMICS_FLAG_WHEEL_BRAKE | DYNAMICS_FLAG_HOVER_HOLD);
-	reset_dynamics_force_filters();
+	reset_dynamics_force_filters(eastern);
 }
 
 void update_dynamics_sub_step(void)
@@ -231,7 +231,10 @@ void initialise_flight_dynamics(entity *gunship)
 			initialise_drask_dynamics();
 	}
 	if (!current_flight_dynamics)
+	{
+		dynamics_gunship = nullptr;
 		return;
+	}
 	set_dynamics_from_entity(gunship);
 	if (gunship && !get_local_entity_int_value(gunship, INT_TYPE_LANDED))
 	{

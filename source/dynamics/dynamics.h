@@ -243,7 +243,8 @@ void update_dynamics_motion(void);
 
 // ---- force terms, force list and integration ----
 void add_dynamics_forces(void);
-void reset_dynamics_force_filters(void);
+// The model's ground-effect, realignment and gust filters back to 0.
+void reset_dynamics_force_filters(int eastern);
 void initialise_dynamics_force_list(void);
 void deinitialise_dynamics_force_list(void);
 void add_dynamics_force(const char *name, float magnitude, float lifetime, const vec3d *point, const vec3d *direction, int keep_name);

@@ -590,3 +590,32 @@ TEST_F(DynamicsCore, FlightPathDrawingLeavesMarkers)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Types 0 and 2 fly the western model, 1 and 3 the eastern one, which differs in its
+// centre of gravity, landing limits and fuel use; any other type has no model.
+TEST_F(DynamicsCore, GunshipTypesChooseTheirModel)
+{
+	struct { int type; float cg_z; float hard; float crash; float consumption; } cases[] = {
+		{0, -0.012f, -6.0f, -9.0f, 0.145f}, {2, -0.012f, -6.0f, -9.0f, 0.145f}, {1, -0.022f, -7.0f, -10.0f, 0.1136f}, {3, -0.022f, -7.0f, -10.0f, 0.1136f}};
+	for (const auto &c : cases)
+	{
+		global_options.gunship_type = c.type;
+		fly({6000.0f, 100.0f, 6000.0f}, 0);
+		const dynamics_record *d = current_flight_dynamics;
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(d->gunship_type, c.type);
+		EXPECT_FLOAT_EQ(d->centre_of_gravity.z, c.cg_z);
+		EXPECT_FLOAT_EQ(d->hard_landing_speed, c.hard);
+		EXPECT_FLOAT_EQ(d->crash_landing_speed, c.crash);
+		EXPECT_FLOAT_EQ(d->fuel.delta, c.consumption);
+		deinitialise_flight_dynamics();
+	}
+	global_options.gunship_type = 4;
+	fly({6000.0f, 100.0f, 6000.0f}, 0);
+	EXPECT_EQ(current_flight_dynamics, nullptr);
+}
+
+}  // namespace

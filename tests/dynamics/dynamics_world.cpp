@@ -212,7 +212,7 @@ void DynamicsTest::fly(const vec3d &position, int landed)
 {
 	gunship = create_stand_in_gunship(position, landed);
 	initialise_flight_dynamics(gunship);
-	if (installation_root.empty())
+	if (installation_root.empty() && current_flight_dynamics)
 		set_stand_in_collision_points();
 }
 

@@ -68,7 +68,7 @@ struct scripted_flight
 	vec3d start, end;
 } flight;
 
-const float engine_start = 1.0f, take_off = 21.0f, turn = 31.0f, level = 36.0f, descend = 40.0f;
+const float take_off = 21.0f, turn = 31.0f, level = 36.0f, descend = 40.0f;
 
 vec3d gunship_position(void)
 {
