@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/3d/3d_objects.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
@@ -118,6 +119,42 @@ TEST_F(DemoMapFlight, HardDescentOntoFlatGroundDestroys)
 	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_ALIVE), 0);
 	EXPECT_EQ(get_stand_in_state(gunship).kills, 1);
 	EXPECT_EQ(get_dynamics_damage_severe(), 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A keysite that moves with its parent (a ship's deck): the gunship's offset is turned
+// into the parent's frame, both components from the unturned offset, and tested against
+// the parent's box.
+TEST_F(DemoMapFlight, AMovingKeysitesAreaTurnsWithItsParent)
+{
+	fly({flat.x, flat.y + 100.0f, flat.z}, 0);
+	entity *parent = create_test_aircraft(AIRCRAFT_CH47D_CHINOOK, {flat.x, flat.y + 3.0f, flat.z}, 1, nullptr);
+	const float heading = 1.0f;
+	set_local_entity_attitude_angles(parent, heading, 0.0f, 0.0f);
+	entity *keysite = create_bag_child(BAG_KEYSITE, LIST_TYPE_MOVEMENT_DEPENDENT, parent);
+	set_local_entity_int_value(keysite, INT_TYPE_ENTITY_SUB_TYPE, 2);
+	const object_3d_bounds *box = get_object_3d_bounding_box(get_local_entity_int_value(parent, INT_TYPE_OBJECT_3D_SHAPE));
+	ASSERT_GT(box->zmax - box->zmin, 4.0f);
+	matrix3x3 attitude;
+	get_local_entity_attitude_matrix(parent, attitude);
+	int inside = 0, outside = 0;
+	for (float dx = -20.0f; dx <= 20.0f; dx += 1.3f)
+		for (float dz = -20.0f; dz <= 20.0f; dz += 1.3f)
+		{
+			const vec3d offset = {dx, 0.0f, dz};
+			vec3d local;
+			multiply_transpose_matrix3x3_vec3d(&local, attitude, &offset);
+			const int expected = local.x > box->xmin && local.x < box->xmax && local.z > box->zmin && local.z < box->zmax;
+			const vec3d position = {flat.x + dx, flat.y + 3.0f, flat.z + dz};
+			EXPECT_EQ(check_dynamics_keysite_landing_area(keysite, &position), expected) << dx << ", " << dz;
+			(expected ? inside : outside)++;
+		}
+	EXPECT_GT(inside, 10);
+	EXPECT_GT(outside, 10);
 }
 
 }  // namespace
