@@ -28,6 +28,7 @@
 #include "engine/ui/ui_types.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
+#include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
@@ -254,6 +255,7 @@ void initialise_game_systems(void)
 	initialise_game_exit();
 	install_mobile_comms_functions();
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
+	install_dynamics_functions();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();

@@ -51,6 +51,9 @@ inline void create_local_bridge_entities(int mode) { (void)mode; }
 
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
+// the camera's weapon loading action, and its auto-edit action after the gunship is lost
+inline void set_camera_weapon_loading_action(entity *camera) { (void)camera; }
+inline void set_camera_auto_edit_action(entity *camera) { (void)camera; }
 // whether its auto-edit chooses the camera's modes
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
 // the one camera of the world, made with the other local-only entities
@@ -90,8 +93,12 @@ inline float get_formation_radius(int formation, int member_count) { (void)forma
 inline void debug_log_keysite_report(void) {}
 // a structure of a keysite lost: the keysite's strength goes down by the structure's share
 inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
+// the closest keysite of the side within the range of the position (none without)
+inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
 
 // ---- entity/special/landing/: the landing entity ----
+// the player's landing task at the keysite ends when its landing site is taken
+inline void terminate_player_landing_task(entity *keysite, entity *gunship) { (void)keysite, (void)gunship; }
 inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
 // the tower's departure call to the player
 inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
@@ -127,6 +134,9 @@ inline int get_waypoint_formation_position(int formation_position, entity *waypo
 	return 0;
 }
 inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) { (void)waypoint, (void)mobile; }
+// the player's gunship reached its current waypoint: the pilot log's time, then on to
+// the next waypoint as its current and internal one
+inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
 
 // ---- entity/special/effect/: effects, explosions, smoke lists and sound effects ----
 // the generators of the entity's vehicle wake smoke lists off
@@ -182,6 +192,8 @@ inline int damage_entity_with_weapon(entity *target, entity *weapon, float damag
 	(void)target, (void)weapon, (void)damage_factor;
 	return 0;
 }
+// the weight of the rounds in the launcher's weapon packages
+inline float get_weapon_load_weight(entity *launcher) { (void)launcher; return 0.0f; }
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
@@ -201,27 +213,34 @@ inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) 
 
 // ---- entity/mobile/helicopter/: the helicopter type ----
 inline void update_helicopter_strobe_timer(void) {}
+// the helicopter's rotor sounds: 1 winding up, 0 winding down
+inline void switch_helicopter_rotor_sounds(entity *helicopter, int wind_up) { (void)helicopter, (void)wind_up; }
+// the shared flag that the player's gunship was lost
+inline void set_player_gunship_lost(void) {}
 
 // ---- entity/mobile/fixed_wing/: the fixed-wing type ----
 inline void update_fixed_wing_strobe_timer(void) {}
 inline void set_client_server_fixed_wing_afterburner(entity *aircraft, int on) { (void)aircraft, (void)on; }
 inline void notify_fixed_wing_damage_level(entity *aircraft, int old_level, int new_level) { (void)aircraft, (void)old_level, (void)new_level; }
 
-// ---- dynamics/: the flight model ----
-inline int get_dynamics_auto_pilot(void) { return 0; }
-inline void set_dynamics_landed_keysite(entity *keysite) { (void)keysite; }
-inline void set_dynamics_engine_shutdown(int shutdown) { (void)shutdown; }
-
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the
 // HUD's weapon mode on or off
 inline void reset_player_weapon_avionics(int weapon_selected) { (void)weapon_selected; }
+// the flight model's damage bits for the current gunship type's warning displays
+inline void notify_avionics_of_dynamics_damage(int damage) { (void)damage; }
+inline void repair_avionics_damage(entity *gunship) { (void)gunship; }
+inline void repair_avionics_damage_by_chance(entity *gunship) { (void)gunship; }
+// the fire extinguisher can be used again
+inline void reset_avionics_fire_extinguisher(void) {}
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
 // one used twice running.
 inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
+// a warning message of the gunship's speech table, through the client/server form
+inline void play_client_server_warning_message(entity *speaker, int speech_index) { (void)speaker, (void)speech_index; }
 inline void play_player_speech_message(entity *speaker, int originator, float originator_silence, int category, float category_silence,
 	int phrase_group, int phrase, int variant, int *last_variant)
 {
@@ -274,6 +293,8 @@ inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
 
 // ---- ui_menu/: the debriefing ----
 inline void complete_player_debriefing(void) {}
+// the frame time added to the debriefing's flight time
+inline void update_debriefing_flight_time(void) {}
 
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}

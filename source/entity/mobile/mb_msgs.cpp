@@ -10,6 +10,9 @@
 
 namespace {
 
+// The flight model's calls (installed by it at start-up).
+mobile_dynamics_functions dynamics_functions;
+
 // ---- relations ----
 
 entity *get_served_parent(entity *en, int list_type)
@@ -555,10 +558,10 @@ int respond_landed_reached(int, entity *en, entity *, entity_argument_reader *)
 	}
 	else if (player == 1 && entity_comms_game.get_gunship_entity && entity_comms_game.get_gunship_entity() == en)
 	{
-		if (pending::get_dynamics_auto_pilot())
+		if (dynamics_functions.get_dynamics_auto_pilot && dynamics_functions.get_dynamics_auto_pilot())
 		{
-			pending::set_dynamics_landed_keysite(get_served_parent(en, LIST_TYPE_KEYSITE_MEMBER));
-			pending::set_dynamics_engine_shutdown(1);
+			dynamics_functions.set_dynamics_landed_keysite(get_served_parent(en, LIST_TYPE_KEYSITE_MEMBER));
+			dynamics_functions.set_dynamics_engine_shutdown(1);
 			reset_mobile_time_acceleration();
 		}
 	}
@@ -734,6 +737,11 @@ void reset_mobile_time_acceleration(void)
 void set_mobile_time_acceleration_reset_function(void (*reset)(void))
 {
 	time_acceleration_reset = reset;
+}
+
+void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions)
+{
+	dynamics_functions = functions ? *functions : mobile_dynamics_functions{};
 }
 
 void overload_mobile_message_responses(int type)

@@ -115,5 +115,16 @@ int get_sub_route_point_index(int node_a, int node_b, int sub_route_index, int p
 void set_mobile_time_acceleration_reset_function(void (*reset)(void));
 void reset_mobile_time_acceleration(void);
 
+// The flight model's calls for the landed player's gunship; the flight model installs
+// them at start-up (none: the gunship is on no auto pilot).
+struct mobile_dynamics_functions
+{
+	int (*get_dynamics_auto_pilot)(void);
+	void (*set_dynamics_landed_keysite)(entity *keysite);
+	void (*set_dynamics_engine_shutdown)(int shutdown);
+};
+
+void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions);
+
 // Puts what received messages ask of mobiles into the entity comms functions.
 void install_mobile_comms_functions(void);
