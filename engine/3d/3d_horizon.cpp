@@ -57,35 +57,6 @@ void insert_image(environment_3d *environment, int weather_mode, horizon_image_3
 	*link = image;
 }
 
-// The cache's layout: a header of the dome's point count and what the picture was (its
-// size in bytes and checksum), the point colours, the fog colour, then the checksum of
-// everything before it.
-constexpr std::size_t CACHE_HEADER_SIZE = 12, CACHE_CHECKSUM_SIZE = 4;
-
-std::size_t cache_size(int point_count)
-{
-	return CACHE_HEADER_SIZE + (std::size_t)point_count * 4 + 4 + CACHE_CHECKSUM_SIZE;
-}
-
-// FNV-1a: a changed byte anywhere changes it.
-std::uint32_t checksum_bytes(const std::uint8_t *bytes, std::size_t size, std::uint32_t hash = 2166136261u)
-{
-	for (std::size_t i = 0; i < size; i++)
-		hash = (hash ^ bytes[i]) * 16777619u;
-	return hash;
-}
-
-void put_uint32(std::uint8_t *at, std::uint32_t value)
-{
-	for (int i = 0; i < 4; i++)
-		at[i] = (std::uint8_t)(value >> (8 * i));
-}
-
-std::uint32_t get_uint32(const std::uint8_t *at)
-{
-	return (std::uint32_t)at[0] | (std::uint32_t)at[1] << 8 | (std::uint32_t)at[2] << 16 | (std::uint32_t)at[3] << 24;
-}
-
 // What the cache must have been made from: the picture's size and checksum. False when
 // the picture cannot be read (the image reader then says why).
 bool identify_picture(const std::string &path, std::uint32_t *size, std::uint32_t *checksum)
@@ -99,7 +70,7 @@ bool identify_picture(const std::string &path, std::uint32_t *size, std::uint32_
 	std::size_t n;
 	while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
 	{
-		hash = checksum_bytes(buffer, n, hash);
+		hash = checksum_3d_horizon_bytes(buffer, n, hash);
 		total += n;
 	}
 	const bool read = !std::ferror(file);
@@ -116,18 +87,16 @@ horizon_image_3d *read_cache(const std::string &path, float time_of_day, int poi
 	FILE *file = open_file(path.c_str(), "rb");
 	if (!file)
 		return nullptr;
-	const std::size_t size = cache_size(point_count);
+	const std::size_t size = get_3d_horizon_cache_size(point_count);
 	std::uint8_t *bytes = static_cast<std::uint8_t *>(allocate_memory((int)size + 1));
 	// One byte more than a whole cache: a longer file is not this cache.
 	const std::size_t got = std::fread(bytes, 1, size + 1, file);
 	std::fclose(file);
-	horizon_image_3d *image = nullptr;
-	if (got == size && get_uint32(bytes) == (std::uint32_t)point_count && get_uint32(bytes + 4) == picture_size
-		&& get_uint32(bytes + 8) == picture_checksum && get_uint32(bytes + size - CACHE_CHECKSUM_SIZE) == checksum_bytes(bytes, size - CACHE_CHECKSUM_SIZE))
+	horizon_image_3d *image = make_image(time_of_day, point_count);
+	if (!read_3d_horizon_cache(bytes, got, point_count, picture_size, picture_checksum, image))
 	{
-		image = make_image(time_of_day, point_count);
-		std::memcpy(image->point_colours, bytes + CACHE_HEADER_SIZE, (std::size_t)point_count * 4);
-		std::memcpy(image->fog_colour, bytes + CACHE_HEADER_SIZE + (std::size_t)point_count * 4, 4);
+		free_image(image);
+		image = nullptr;
 	}
 	free_memory(bytes);
 	return image;
@@ -136,14 +105,9 @@ horizon_image_3d *read_cache(const std::string &path, float time_of_day, int poi
 void write_cache(const std::string &path, const horizon_image_3d *image, int point_count, std::uint32_t picture_size,
 	std::uint32_t picture_checksum)
 {
-	const std::size_t size = cache_size(point_count);
+	const std::size_t size = get_3d_horizon_cache_size(point_count);
 	std::uint8_t *bytes = static_cast<std::uint8_t *>(allocate_memory((int)size));
-	put_uint32(bytes, (std::uint32_t)point_count);
-	put_uint32(bytes + 4, picture_size);
-	put_uint32(bytes + 8, picture_checksum);
-	std::memcpy(bytes + CACHE_HEADER_SIZE, image->point_colours, (std::size_t)point_count * 4);
-	std::memcpy(bytes + CACHE_HEADER_SIZE + (std::size_t)point_count * 4, image->fog_colour, 4);
-	put_uint32(bytes + size - CACHE_CHECKSUM_SIZE, checksum_bytes(bytes, size - CACHE_CHECKSUM_SIZE));
+	write_3d_horizon_cache(bytes, image, point_count, picture_size, picture_checksum);
 	FILE *file = open_file(path.c_str(), "wb");
 	if (file)
 	{

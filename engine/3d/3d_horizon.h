@@ -17,6 +17,7 @@
 // the picture, fails its own check or is not exactly that long is made again; one that
 // cannot be written is not. The cache is the program's own and is remade at will.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/3d/3d_environment.h"
@@ -39,6 +40,18 @@ void free_3d_horizon_images(environment_3d *environment);
 void free_3d_horizon(environment_3d *environment);
 void update_3d_horizon(environment_3d *environment);
 void draw_3d_horizon(void);
+
+// The cache's bytes. Its length for a dome of point_count points.
+std::size_t get_3d_horizon_cache_size(int point_count);
+// FNV-1a over the bytes, going on from hash.
+std::uint32_t checksum_3d_horizon_bytes(const std::uint8_t *bytes, std::size_t size, std::uint32_t hash = 2166136261u);
+// Fills bytes (get_3d_horizon_cache_size(point_count) of them) with the image's cache.
+void write_3d_horizon_cache(std::uint8_t *bytes, const horizon_image_3d *image, int point_count, std::uint32_t picture_size,
+	std::uint32_t picture_checksum);
+// Fills the image's fog colour and point colours (room for point_count * 4 bytes) from
+// a cache made for this dome and this picture, whole; false, the image untouched, otherwise.
+bool read_3d_horizon_cache(const std::uint8_t *bytes, std::size_t size, int point_count, std::uint32_t picture_size,
+	std::uint32_t picture_checksum, horizon_image_3d *image);
 
 // The game's sky: the object HORIZON with the 32 images under folder ("...\horizon\"):
 // dry, lr, hr and snow at 6am to 12am, 12am also at midnight's start.

@@ -5,6 +5,7 @@
 #include "tests/3d/device_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -297,6 +298,76 @@ TEST_F(horizon_fixture, TheCacheIsWrittenAndReadInsteadOfTheImage)
 		EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->point_colours[2], red);
 		EXPECT_EQ(environment->horizon.images[WEATHERMODE_LIGHT_RAIN]->fog_colour[0], red);
 		EXPECT_EQ(file_size(disk("lr3pm.bin")), whole);
+	}
+}
+
+// The cache's bytes as the writer makes them are taken back whole; anything that is not
+// exactly them for this dome and picture is refused and leaves the image alone.
+TEST(horizon_cache, OnlyAWholeCacheOfThisDomeAndPictureIsTaken)
+{
+	const int points = 5;
+	const std::uint32_t picture_size = 1234, picture_checksum = 0xCAFEF00Du;
+	std::vector<std::uint8_t> colours((std::size_t)points * 4);
+	for (std::size_t i = 0; i < colours.size(); i++)
+		colours[i] = (std::uint8_t)(i + 1);
+	horizon_image_3d written{};
+	written.point_colours = colours.data();
+	const std::uint8_t fog[4] = {9, 8, 7, 0};
+	std::memcpy(written.fog_colour, fog, 4);
+	std::vector<std::uint8_t> whole(get_3d_horizon_cache_size(points));
+	ASSERT_EQ(whole.size(), 12u + 4 * points + 4 + 4);
+	write_3d_horizon_cache(whole.data(), &written, points, picture_size, picture_checksum);
+
+	// a changed header field with the cache's own checksum made again to suit
+	auto with_word = [&](std::size_t at, std::uint32_t value) {
+		std::vector<std::uint8_t> b = whole;
+		for (int i = 0; i < 4; i++)
+			b[at + i] = (std::uint8_t)(value >> (8 * i));
+		const std::uint32_t sum = checksum_3d_horizon_bytes(b.data(), b.size() - 4);
+		for (int i = 0; i < 4; i++)
+			b[b.size() - 4 + i] = (std::uint8_t)(sum >> (8 * i));
+		return b;
+	};
+	struct cache_case
+	{
+		const char *what;
+		std::vector<std::uint8_t> bytes;
+		std::uint32_t picture_checksum;
+		bool taken;
+	};
+	std::vector<cache_case> cases = {
+		{"whole", whole, picture_checksum, true},
+		{"one byte short", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1), picture_checksum, false},
+		{"one byte long", whole, picture_checksum, false},
+		{"a flipped checksum", whole, picture_checksum, false},
+		{"a flipped colour", whole, picture_checksum, false},
+		{"a different picture checksum", whole, picture_checksum ^ 1u, false},
+		{"made from a different picture size", with_word(4, picture_size + 1), picture_checksum, false},
+		{"made for another dome of the same length", with_word(0, points + 1), picture_checksum, false},
+		{"empty", {}, picture_checksum, false},
+	};
+	cases[2].bytes.push_back(0);
+	cases[3].bytes.back() ^= 0x10;
+	cases[4].bytes[12 + 3] ^= 0x01;
+
+	for (const cache_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<std::uint8_t> read_colours((std::size_t)points * 4, 0xEE);
+		horizon_image_3d read{};
+		read.point_colours = read_colours.data();
+		std::memset(read.fog_colour, 0xEE, 4);
+		ASSERT_EQ(read_3d_horizon_cache(c.bytes.data(), c.bytes.size(), points, picture_size, c.picture_checksum, &read), c.taken);
+		if (c.taken)
+		{
+			EXPECT_EQ(read_colours, colours);
+			EXPECT_EQ(std::memcmp(read.fog_colour, fog, 4), 0);
+		}
+		else
+		{
+			EXPECT_EQ(read_colours, std::vector<std::uint8_t>((std::size_t)points * 4, 0xEE));
+			EXPECT_EQ(read.fog_colour[0], 0xEE);
+		}
 	}
 }
 
