@@ -5,6 +5,7 @@
 
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instances.h"
+#include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_scene.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
@@ -89,6 +90,13 @@ float get_weapon_float(entity *en, int float_type)
 	{
 		case FLOAT_TYPE_WEIGHT:
 			return record(en).weight;
+		case FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE:
+		{
+			const int shape = record(en).default_3d_shape;
+			const float range = shape > 0 && shape < OBJECT_3D_LAST ? object_3d_name_table[shape].maximum_visual_range : 0.0f;
+			// shapes the table gives no range are seen out to the entity system's default
+			return range > 0.0f ? range : 5000.0f;
+		}
 		case FLOAT_TYPE_WEAPON_LIFETIME:
 			return raw->weapon_lifetime;
 		case FLOAT_TYPE_DECOY_TIMER:
@@ -506,6 +514,7 @@ void overload_weapon_functions(void)
 		fn_set_local_entity_raw_int_value[type][t] = set_weapon_int;
 	}
 	fn_get_local_entity_float_value[type][FLOAT_TYPE_WEIGHT] = get_weapon_float;
+	fn_get_local_entity_float_value[type][FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE] = get_weapon_float;
 	for (int t : {FLOAT_TYPE_WEAPON_LIFETIME, FLOAT_TYPE_DECOY_TIMER})
 	{
 		fn_get_local_entity_float_value[type][t] = get_weapon_float;
