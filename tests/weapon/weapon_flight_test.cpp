@@ -303,3 +303,61 @@ TEST_F(WeaponFlightTest, AServerAndAClientMakeTheSameWeaponAlike)
 	set_comms_data_flow(0);
 	set_comms_model(COMMS_MODEL_SERVER);
 }
+
+TEST_F(WeaponFlightTest, ATurretSharedByTwoPackagesTurnsTogetherAtItsRate)
+{
+	// the eastern gunship's cannon: high explosive and armour piercing on one mount (masks 12)
+	entity *gunship = create_test_armed({1000.0f, 60.0f, 2000.0f}, 0.0f, 51);
+	entity *target = create_test_armed({2000.0f, 60.0f, 1500.0f}, 0.0f, 0);   // to the right and behind
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_TARGET, target, nullptr);
+	set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_2A42_30MM_AP_ROUND);
+	const weapon_package_status *status = get_test_armed(gunship)->status;
+	set_delta_time(0.1f);
+	update_weapon_system_heading_and_pitch(gunship);
+	EXPECT_NEAR(status[3].weapon_system_heading, 0.15708f, 1e-4f);
+	EXPECT_EQ(status[2].weapon_system_heading, status[3].weapon_system_heading);
+	for (int i = 0; i < 20; i++)
+		update_weapon_system_heading_and_pitch(gunship);
+	// the mount stops at its limit, 1.9199 rad
+	EXPECT_NEAR(status[3].weapon_system_heading, 1.9199f, 1e-4f);
+	EXPECT_EQ(status[2].weapon_system_heading, status[3].weapon_system_heading);
+
+	// another weapon selected: the cannon goes back to rest
+	set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_CHAFF);
+	for (int i = 0; i < 20; i++)
+		update_weapon_system_heading_and_pitch(gunship);
+	EXPECT_EQ(status[2].weapon_system_heading, 0.0f);
+	EXPECT_EQ(status[3].weapon_system_heading, 0.0f);
+}
+
+TEST_F(WeaponFlightTest, ASmokeGrenadeComesToRestAndLiesUntilItsLifetimeEnds)
+{
+	entity *tank = create_test_armed({1000.0f, 3.0f, 2000.0f}, 0.0f, 0);
+	entity *grenade = make_weapon(WEAPON_SMOKE_GRENADE, tank, nullptr);
+	ASSERT_NE(grenade, nullptr);
+	const int index = get_local_entity_index(grenade);
+	float flown = 0.0f;
+	EXPECT_EQ(fly(grenade, 10.0f, &flown), 0);
+	EXPECT_EQ(get_local_entity_int_value(grenade, INT_TYPE_WEAPON_ON_GROUND), 1);
+	EXPECT_EQ(get_local_entity_float_value(grenade, FLOAT_TYPE_VELOCITY), 0.0f);
+	const float lifetime = get_weapon_total_cruise_time(grenade);
+	EXPECT_GE(lifetime, 45.0f);
+	EXPECT_LE(lifetime, 60.0f);
+	EXPECT_EQ(fly(grenade, 61.0f, &flown), WEAPON_KILL_CODE_EXPIRED);
+	EXPECT_NEAR(flown + 10.0f, lifetime, 0.1f);
+	update_weapon_world(frame);
+	EXPECT_NE(get_local_entity_from_index(index)->type, ENTITY_TYPE_WEAPON);
+}
+
+TEST_F(WeaponFlightTest, AClientCopyStopsBeingDrawnWhenItsFlightEndsAndWaitsForTheServer)
+{
+	entity *gun = create_test_armed({500.0f, 20.0f, 2000.0f}, WEAPON_PI * 0.5f, 0);
+	entity *shell = make_weapon(WEAPON_M256_120MM_ROUND, gun, nullptr);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	float flown;
+	EXPECT_EQ(fly(shell, 5.0f, &flown), WEAPON_KILL_CODE_HIT_LAND);
+	EXPECT_EQ(get_local_entity_int_value(shell, INT_TYPE_KILL_NEXT_UPDATE), 1);
+	update_weapon_world(frame);
+	EXPECT_EQ(get_local_entity_type(shell), ENTITY_TYPE_WEAPON);   // the server destroys it
+	set_comms_model(COMMS_MODEL_SERVER);
+}
