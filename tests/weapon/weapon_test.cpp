@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "tests/support/test_support.h"
@@ -286,4 +287,15 @@ TEST_F(WeaponTest, TheAiChoosesByRangeClassSaturationAndDamageLeft)
 	get_test_armed(bunker)->damage_level = 50;
 	// both weapons do at least 50: the first package of the highest score wins
 	EXPECT_EQ(get_best_weapon_for_target(howitzer, bunker), WEAPON_M284_155MM_ROUND);
+}
+
+TEST(WeaponDamage, EveryShapeKnowsItsDestroyedTwin)
+{
+	initialise_destroyed_object_3d_indices();
+	EXPECT_STREQ(object_3d_name_table[get_destroyed_object_3d_index(OBJECT_3D_UH60_BLACKHAWK)].name, "UH60_BLACKHAWK_DESTROYED");
+	// a shape without a twin, and numbers outside the table, stay as they are
+	EXPECT_EQ(get_destroyed_object_3d_index(OBJECT_3D_TRACER), (int)OBJECT_3D_TRACER);
+	EXPECT_EQ(get_destroyed_object_3d_index(-5), -5);
+	EXPECT_EQ(get_destroyed_object_3d_index(OBJECT_3D_LAST), (int)OBJECT_3D_LAST);
+	deinitialise_destroyed_object_3d_indices();
 }
