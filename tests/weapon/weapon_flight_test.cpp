@@ -361,3 +361,40 @@ TEST_F(WeaponFlightTest, AClientCopyStopsBeingDrawnWhenItsFlightEndsAndWaitsForT
 	EXPECT_EQ(get_local_entity_type(shell), ENTITY_TYPE_WEAPON);   // the server destroys it
 	set_comms_model(COMMS_MODEL_SERVER);
 }
+
+TEST_F(WeaponFlightTest, AWeaponReadBackFromASavedGameIsLiftedOutOfTheGround)
+{
+	entity *launcher = create_test_armed({1000.0f, 60.0f, 2000.0f}, 0.0f, 0);
+	entity *missile = make_weapon(WEAPON_AGM114K_HELLFIRE_II, launcher, nullptr);
+	weapon *raw = get_weapon_data(missile);
+	raw->mob.position = {1500.0f, -50.0f, 2500.0f};
+	raw->mob.velocity = 321.5f;
+	raw->weapon_lifetime = -2.25f;
+	const int index = get_local_entity_index(missile);
+
+	std::vector<unsigned char> buffer(4096);
+	open_pack_buffer(buffer.data(), (int)buffer.size());
+	pack_local_entity_data(missile, PACK_MODE_SAVED_GAME);
+	const int overflow = get_pack_buffer_overflow();
+	const int size = close_pack_buffer();
+	ASSERT_FALSE(overflow);
+	destroy_local_entity(missile);
+
+	open_unpack_buffer(buffer.data(), size);
+	const int type = unpack_entity_type();
+	ASSERT_EQ(type, ENTITY_TYPE_WEAPON);
+	unpack_local_entity_data(nullptr, type, PACK_MODE_SAVED_GAME);
+	const int read_overflow = get_unpack_buffer_overflow();
+	close_unpack_buffer();
+	EXPECT_FALSE(read_overflow);
+
+	entity *read = get_local_entity_from_index(index);
+	ASSERT_EQ(read->type, ENTITY_TYPE_WEAPON);
+	const weapon *back = get_weapon_data(read);
+	EXPECT_EQ(back->mob.sub_type, WEAPON_AGM114K_HELLFIRE_II);
+	EXPECT_NEAR(back->mob.position.y, 0.1f, 1e-3f);
+	EXPECT_NEAR(back->mob.position.x, 1500.0f, 0.5f);
+	EXPECT_NEAR(back->mob.velocity, 321.5f, 0.02f);
+	EXPECT_NEAR(back->weapon_lifetime, -2.25f, 0.07f);
+	EXPECT_EQ(back->kill_code, 0);
+}
