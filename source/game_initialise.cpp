@@ -12,7 +12,9 @@
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
+#include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
@@ -251,7 +253,10 @@ void initialise_game_systems(void)
 	create_front_end_screens();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
+	register_weapon_entity_type();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
+	if (get_3d_objects_initialised())
+		initialise_object_3d_target_point_offsets();
 	initialise_game_exit();
 	install_mobile_comms_functions();
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);

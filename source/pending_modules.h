@@ -120,6 +120,9 @@ inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *vel
 }
 // the segment of the day of the session's time of day (3 is night)
 inline int get_session_day_segment_type(void) { return 0; }
+// the session's cheats: weapons reload when empty; the player's gunship takes no damage
+inline int get_session_infinite_weapons(void) { return 0; }
+inline int get_session_invulnerable(void) { return 0; }
 
 // ---- entity/special/task/: the task entity ----
 // the task of the mobile's group that its other tasks come back to
@@ -162,38 +165,25 @@ inline entity *create_client_server_sound_effect(int sub_type, entity *parent, i
 		(void)samples;
 	return nullptr;
 }
-
-// ---- entity/mobile/weapon/: weapons and weapon packages ----
-inline int check_entity_has_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
-inline int get_best_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
-inline int check_weapon_available(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
-// the countermeasure that fools the weapon's guidance (0 none)
-inline int get_decoy_type_for_weapon(entity *weapon) { (void)weapon; return 0; }
-inline int launch_weapon(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
-inline float get_weapon_max_launch_angle_error(int weapon_type) { (void)weapon_type; return 0.0f; }
-// A weapon configuration's package: 1 while it exists, with its weapon type and whether
-// it turns.
-inline int get_weapon_config_package(int config_type, int package, int *weapon_type, int *rotates)
+// the weapon's kill code made into its explosion, crater and damage around it
+inline void explode_weapon(entity *weapon) { (void)weapon; }
+// the entities a meta smoke list of the type makes, and its creation on the entity at the
+// offset under the indices given (-1: any free record, filled in)
+inline int get_meta_smoke_list_entity_count(int meta_smoke_list_type) { (void)meta_smoke_list_type; return 0; }
+inline void create_local_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, int *indices)
 {
-	(void)config_type, (void)package;
-	*weapon_type = *rotates = 0;
-	return 0;
+	(void)meta_smoke_list_type, (void)en, (void)offset, (void)indices;
 }
-inline void initialise_weapon_package_status(entity *launcher, int config_type) { (void)launcher, (void)config_type; }
-inline void set_weapon_package_3d_object_state(entity *launcher) { (void)launcher; }
-inline void pause_local_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
-inline void play_weapon_selected_speech(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
+// the launcher's launch sound of the weapon paused; resumed: 1 when there was one to resume
+inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
+inline int resume_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
+inline void pause_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
+inline void kill_local_entity_sound_effects_of_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
+inline void destroy_local_entity_sound_effects(entity *en) { (void)en; }
+
+// ---- the weapon loading screen ----
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
-// Lowers the target's damage level through its client/server setter by the weapon's
-// damage, scaled by the factor; the damage dealt, 0 with no weapon.
-inline int damage_entity_with_weapon(entity *target, entity *weapon, float damage_factor)
-{
-	(void)target, (void)weapon, (void)damage_factor;
-	return 0;
-}
-// the weight of the rounds in the launcher's weapon packages
-inline float get_weapon_load_weight(entity *launcher) { (void)launcher; return 0.0f; }
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
@@ -233,6 +223,8 @@ inline void repair_avionics_damage(entity *gunship) { (void)gunship; }
 inline void repair_avionics_damage_by_chance(entity *gunship) { (void)gunship; }
 // the fire extinguisher can be used again
 inline void reset_avionics_fire_extinguisher(void) {}
+// the gunship's weapons changed (loaded or reloaded)
+inline void refresh_gunship_avionics_weapons(entity *gunship) { (void)gunship; }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
@@ -241,6 +233,8 @@ inline int get_speech_message_variant(int variant_count, int last_variant) { (vo
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
 // a warning message of the gunship's speech table, through the client/server form
 inline void play_client_server_warning_message(entity *speaker, int speech_index) { (void)speaker, (void)speech_index; }
+// the hidden pilot-name mode: the player's launches are called on the radio instead
+inline int get_speech_hidden_pilot_names(void) { return 0; }
 inline void play_player_speech_message(entity *speaker, int originator, float originator_silence, int category, float category_silence,
 	int phrase_group, int phrase, int variant, int *last_variant)
 {

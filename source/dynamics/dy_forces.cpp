@@ -16,6 +16,7 @@
 #include "source/global_options.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
+#include "source/entity/mobile/weapon/weapon.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ void add_dynamics_forces(void)
 		add_force("Angular tail rotor force", tail_term, tail, {-1.0f, 0.0f, 0.0f});
 
 	// 7
-	d->mass.value = d->mass.max + d->fuel.value + 2.0f * (gunship ? pending::get_weapon_load_weight(gunship) : 0.0f);
+	d->mass.value = d->mass.max + d->fuel.value + 2.0f * (gunship ? get_weapon_load_weight(gunship) : 0.0f);
 	{
 		const vec3d world_down = {0.0f, -1.0f, 0.0f};
 		vec3d direction;

@@ -7,6 +7,7 @@
 #include "source/entity/fixed/crater.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/global/comms_model.h"
 #include "tests/fixed/fixed_world.h"
 #include "tests/support/test_support.h"
@@ -32,7 +33,7 @@ int count_type(int type)
 
 TEST(StructureDamageTable, ProfilesReadBackAsStored)
 {
-	initialise_destroyed_shape_names();
+	initialise_destroyed_object_3d_indices();
 	initialise_structure_damage_table();
 	struct
 	{
@@ -62,7 +63,7 @@ TEST(StructureDamageTable, ProfilesReadBackAsStored)
 
 TEST(StructureDamageTable, DestroyedFormsAndUnlistedShapes)
 {
-	initialise_destroyed_shape_names();
+	initialise_destroyed_object_3d_indices();
 	initialise_structure_damage_table();
 	const int hangar = OBJECT_3D_AMERICAN_HANGAR01, ruin = get_destroyed_object_3d_index(hangar);
 	ASSERT_NE(ruin, hangar);

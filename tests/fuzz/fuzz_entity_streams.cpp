@@ -45,6 +45,7 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -305,6 +306,9 @@ void install_fuzz_aircraft(void)
 	fn_destroy_local_entity_family[type] = destroy_local_entity;
 	fn_pack_local_entity_data[type] = pack_fuzz_aircraft;
 	fn_unpack_local_entity_data[type] = unpack_fuzz_aircraft;
+	// and the weapons they launch
+	overload_weapon_functions();
+	overload_weapon_message_responses();
 }
 #else
 void install_fuzz_aircraft(void) {}
@@ -356,6 +360,13 @@ void make_world(void)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, owners[i % 3], nullptr);
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, previous, nullptr);
 		world_indices.push_back(get_local_entity_index(en));
+		for (int type : {(int)WEAPON_AGM114K_HELLFIRE_II, (int)WEAPON_FLARE})
+		{
+			entity *shot = create_local_entity(ENTITY_TYPE_WEAPON, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, type, ENTITY_ATTR_INT_VALUE,
+				INT_TYPE_WEAPON_BURST_SIZE, 1, ENTITY_ATTR_PARENT, LIST_TYPE_LAUNCHED_WEAPON, en, ENTITY_ATTR_END);
+			if (shot)
+				world_indices.push_back(get_local_entity_index(shot));
+		}
 	}
 #endif
 }

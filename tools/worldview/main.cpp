@@ -1,10 +1,11 @@
 // worldview: the game's world from a viewpoint over the first map, drawn by the game's own
 // 3D start-up, main view and 3D device into a PNG.
 //
-// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]
+// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons]
 //   X and Z as fractions of the map (0..1), Y above the ground, angles in degrees, the
 //   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow; with
-//   --trace the frame is also recorded as a frame trace into FILE.
+//   --trace the frame is also recorded as a frame trace into FILE; with --weapons a missile,
+//   a rocket and a stream of gun rounds fly in front of the eye.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -27,12 +28,13 @@
 #include "tools/terrain_preview/terrain_view.h"
 #include "tools/worldview/world_fixed.h"
 #include "tools/worldview/world_view.h"
+#include "tools/worldview/world_weapons.h"
 
 namespace
 {
 int usage(void)
 {
-	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]\n"
+	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n");
 	return 2;
@@ -95,9 +97,11 @@ int main(int argc, char **argv)
 {
 	std::vector<std::string> args;
 	std::string trace;
-	bool traces = false;
+	bool traces = false, weapons = false;
 	for (int i = 1; i < argc; i++)
-		if (!std::strcmp(argv[i], "--trace"))
+		if (!std::strcmp(argv[i], "--weapons"))
+			weapons = true;
+		else if (!std::strcmp(argv[i], "--trace"))
 		{
 			traces = true;
 			if (i + 1 < argc && argv[i + 1][0] != '-')
@@ -148,7 +152,14 @@ int main(int argc, char **argv)
 		{
 			auto number = [&](int i) { return (float)std::atof(args[(size_t)i].c_str()); };
 			const world_eye eye = {"view", number(2), number(3), number(4), number(5), number(6), number(7), std::atoi(args[8].c_str())};
+			if (weapons)
+			{
+				set_world_view_eye(eye);
+				place_world_view_weapons(eye);
+			}
 			drawn = draw_eye(view, eye, out, trace);
+			if (weapons)
+				clear_world_view_weapons();
 		}
 		close_world_view(view);
 		if (!drawn)

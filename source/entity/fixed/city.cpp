@@ -20,6 +20,7 @@
 #include "source/global/comms_model.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
+#include "source/entity/mobile/weapon/weapon.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void set_building_int(entity *en, int int_type, int value)
 int building_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	pending::damage_entity_with_weapon(receiver, sender, factor);
+	damage_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
 	{
 		if (sender && sender->type == ENTITY_TYPE_WEAPON)

@@ -6,6 +6,7 @@
 #include "source/entity/fixed/crater.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
@@ -87,7 +88,7 @@ void kill_local_fixed_structure(entity *en, int notify_tasks)
 int fixed_structure_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	pending::damage_entity_with_weapon(receiver, sender, factor);
+	damage_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
 		kill_client_server_entity(receiver);
 	return 1;
@@ -99,7 +100,7 @@ int fixed_structure_credited_collision(int, entity *receiver, entity *sender, en
 	entity *responsible = sender;
 	if (sender && sender->type == ENTITY_TYPE_WEAPON)
 		responsible = get_local_entity_parent(sender, LIST_TYPE_LAUNCHED_WEAPON);
-	pending::damage_entity_with_weapon(receiver, sender, factor);
+	damage_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) >= 1)
 		return 1;
 	if (responsible && get_local_entity_float_value(receiver, FLOAT_TYPE_FIXED_OBJECT_IMPORTANCE) >= 0.5f)

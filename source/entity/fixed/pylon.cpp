@@ -23,6 +23,7 @@
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/entity/mobile/weapon/weapon.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void draw_local(entity *en, float range)
 int pylon_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	pending::damage_entity_with_weapon(receiver, sender, factor);
+	damage_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) <= 0)
 		kill_client_server_entity(receiver);
 	return 1;

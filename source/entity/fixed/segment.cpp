@@ -22,6 +22,7 @@
 #include "source/global/comms_model.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/pending_modules.h"
+#include "source/entity/mobile/weapon/weapon.h"
 
 const segment_type_data segment_database[NUM_BRIDGE_SEGMENT_TYPES] = {
 	{{0, 0, 0, 0, 0}, FIXED_BRIDGE_SUPPORTED_MID_SECTION, 0.0f, 0, 0, 32},   // 0
@@ -234,7 +235,7 @@ void set_int(entity *en, int int_type, int value)
 int segment_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	pending::damage_entity_with_weapon(receiver, sender, factor);
+	damage_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
 		kill_client_server_entity(receiver);
 	return 1;

@@ -1,18 +1,16 @@
-// The structure damage table and the table of destroyed shapes.
+// The structure damage table.
 
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/mobile/weapon/weapon.h"
 
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 
 #include "engine/3d/3d_object_names.h"
 
 namespace {
 
 std::uint32_t structure_damage_table[NUM_STRUCTURE_DAMAGE_ENTRIES];
-int destroyed_shapes[NUM_STRUCTURE_DAMAGE_ENTRIES];
 
 constexpr std::uint32_t VALID_BIT = 1u << 31;
 
@@ -300,34 +298,6 @@ const damage_profile damage_profiles[] = {
 #undef PROFILE_SHAPES
 
 }  // namespace
-
-void initialise_destroyed_shape_names(void)
-{
-	std::unordered_map<std::string, int> by_name;
-	for (int i = 1; i < NUM_STRUCTURE_DAMAGE_ENTRIES; i++)
-		if (object_3d_name_table[i].name)
-			by_name.emplace(object_3d_name_table[i].name, i);
-	for (int i = 0; i < NUM_STRUCTURE_DAMAGE_ENTRIES; i++)
-	{
-		destroyed_shapes[i] = i;
-		if (i == 0 || !object_3d_name_table[i].name)
-			continue;
-		auto found = by_name.find(std::string(object_3d_name_table[i].name) + "_DESTROYED");
-		if (found != by_name.end())
-			destroyed_shapes[i] = found->second;
-	}
-}
-
-void deinitialise_destroyed_shape_names(void)
-{
-	for (int i = 0; i < NUM_STRUCTURE_DAMAGE_ENTRIES; i++)
-		destroyed_shapes[i] = i;
-}
-
-int get_destroyed_object_3d_index(int object_3d_index)
-{
-	return check_shape(object_3d_index) ? destroyed_shapes[object_3d_index] : object_3d_index;
-}
 
 void initialise_structure_damage_table(void)
 {

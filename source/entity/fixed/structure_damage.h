@@ -12,12 +12,6 @@
 
 enum { NUM_STRUCTURE_DAMAGE_ENTRIES = 1469 };
 
-// The table of destroyed shapes: the shape named as the given one with "_DESTROYED"
-// after it, or the shape itself when there is none (also for an index out of range).
-void initialise_destroyed_shape_names(void);
-void deinitialise_destroyed_shape_names(void);
-int get_destroyed_object_3d_index(int object_3d_index);
-
 void initialise_structure_damage_table(void);
 // The warhead class is 128, 256 or 8192 (another value leaves the code as it was); the
 // importance 0.0 to 1.0. The shape's destroyed form takes the target type and symbol.

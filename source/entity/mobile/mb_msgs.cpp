@@ -4,6 +4,7 @@
 
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
@@ -122,7 +123,7 @@ int assign_task_route_step(entity *en, entity *task)
 	if (engage)
 	{
 		entity *target = get_dependent_target(task);
-		if (target && get_local_entity_int_value(target, INT_TYPE_IDENTIFY_MOBILE) && !pending::check_entity_has_weapon_for_target(en, target))
+		if (target && get_local_entity_int_value(target, INT_TYPE_IDENTIFY_MOBILE) && !check_entity_has_weapon_for_target(en, target))
 		{
 			route_task = pending::get_local_entity_primary_task(en);
 			if (!route_task)

@@ -10,6 +10,7 @@
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"
@@ -231,13 +232,13 @@ void deinitialise_entity_system(void)
 // their destroyed shapes, speech, structure damage) are built here, in that order.
 void initialise_entity_type_tables(void)
 {
-	initialise_destroyed_shape_names();
+	initialise_destroyed_object_3d_indices();
 	initialise_structure_damage_table();
 }
 
 void deinitialise_entity_type_tables(void)
 {
-	deinitialise_destroyed_shape_names();
+	deinitialise_destroyed_object_3d_indices();
 }
 
 void destroy_all_local_entities(void)

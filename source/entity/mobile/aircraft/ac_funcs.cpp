@@ -4,8 +4,8 @@
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
-#include "source/entity/fixed/structure_damage.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -276,9 +276,9 @@ void set_aircraft_int(entity *en, int int_type, int value)
 		case INT_TYPE_SELECTED_WEAPON:
 			if (value != raw->selected_weapon)
 			{
-				pending::pause_local_weapon_sound_type(en, raw->selected_weapon);
+				pause_local_weapon_sound_type(en, raw->selected_weapon);
 				if (get_comms_model() == COMMS_MODEL_SERVER && get_local_entity_int_value(en, INT_TYPE_PLAYER))
-					pending::play_weapon_selected_speech(en, value);
+					play_weapon_selected_speech(en, value);
 			}
 			raw->weapon_burst_timer = 0.0f;
 			raw->selected_weapon = value;
@@ -287,7 +287,7 @@ void set_aircraft_int(entity *en, int int_type, int value)
 			break;
 		case INT_TYPE_WEAPON_CONFIG_TYPE:
 			raw->weapon_config_type = value;
-			pending::initialise_weapon_package_status(en, value);
+			initialise_weapon_package_status(en);
 			if (get_comms_model() == COMMS_MODEL_CLIENT && en == get_player_gunship())
 				pending::refresh_player_weapon_state();
 			break;

@@ -5,6 +5,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/memory.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -63,7 +64,7 @@ void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
 	{
 		int weapon_type, rotates;
-		if (!pending::get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
+		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
 			break;
 		const weapon_package_status empty = {};
 		const weapon_package_status &status = raw->weapon_package_status_array ? raw->weapon_package_status_array[package] : empty;
@@ -137,7 +138,7 @@ void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
 	{
 		int weapon_type, rotates;
-		if (!pending::get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
+		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
 			break;
 		weapon_package_status &status = raw->weapon_package_status_array[package];
 		status.number = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER);
@@ -148,7 +149,7 @@ void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 			status.weapon_system_pitch = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH);
 		}
 	}
-	pending::set_weapon_package_3d_object_state(en);
+	set_weapon_package_3d_object_state(en);
 
 	raw->selected_weapon = unpack_int_value(en, INT_TYPE_SELECTED_WEAPON);
 	set_local_entity_raw_int_value(en, INT_TYPE_FORMATION_POSITION, unpack_int_value(en, INT_TYPE_FORMATION_POSITION));

@@ -3,6 +3,7 @@
 
 #include "engine/system/timing.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -131,8 +132,8 @@ void update_aircraft_decoy_release(entity *en)
 		return;
 	if (!get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT) || !raw->mob.target_root.first_child)
 		return;
-	const int chaff = pending::check_weapon_available(en, AIRCRAFT_WEAPON_CHAFF);
-	const int flare = pending::check_weapon_available(en, AIRCRAFT_WEAPON_FLARE);
+	const int chaff = check_weapon_available(en, AIRCRAFT_WEAPON_CHAFF);
+	const int flare = check_weapon_available(en, AIRCRAFT_WEAPON_FLARE);
 	if (!chaff && !flare)
 		return;
 	int chaff_launched = 0, flare_launched = 0;
@@ -141,7 +142,7 @@ void update_aircraft_decoy_release(entity *en)
 	{
 		if (get_local_entity_type(weapon) != ENTITY_TYPE_WEAPON || !get_local_entity_int_value(weapon, INT_TYPE_WEAPON_GUIDANCE_TYPE))
 			continue;
-		const int decoy = pending::get_decoy_type_for_weapon(weapon);
+		const int decoy = get_decoy_type_for_weapon(weapon);
 		int *launched;
 		if (decoy == AIRCRAFT_WEAPON_CHAFF && chaff)
 			launched = &chaff_launched;
@@ -151,7 +152,7 @@ void update_aircraft_decoy_release(entity *en)
 			continue;
 		if (*launched || !get_decoy_release_due(en, weapon))
 			continue;
-		pending::launch_weapon(en, decoy);
+		launch_weapon(en, decoy);
 		*launched = 1;
 	}
 }

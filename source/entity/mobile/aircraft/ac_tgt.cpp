@@ -7,6 +7,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -126,14 +127,14 @@ entity *scan_task_objective(entity *en, entity *task)
 	if (!target)
 		return nullptr;
 	const int ok = get_player(target) ? 1 : check_aircraft_terrain_line_of_sight(en, target);
-	const int weapon = ok ? pending::get_best_weapon_for_target(en, target) : 0;
+	const int weapon = ok ? get_best_weapon_for_target(en, target) : 0;
 	if (weapon != raw->selected_weapon)
 		set_client_server_entity_int_value(en, INT_TYPE_SELECTED_WEAPON, weapon);
-	if (!weapon && get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE) == TASK_ENGAGE && !pending::check_entity_has_weapon_for_target(en, target))
+	if (!weapon && get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE) == TASK_ENGAGE && !check_entity_has_weapon_for_target(en, target))
 		notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_TASK_CANCELLED);
 	if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_AIMING)
 		set_operational_state_cs(en, OPERATIONAL_STATE_AIMING);
-	if (check_aircraft_target_in_launch_cone(en, pending::get_weapon_max_launch_angle_error(weapon)))
+	if (check_aircraft_target_in_launch_cone(en, get_weapon_max_launch_angle_error(weapon)))
 	{
 		if (check_mobile_target_line_of_sight(en, target))
 			raw->flags |= AIRCRAFT_FLAG_LAUNCH_REQUEST;
