@@ -6,6 +6,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/fixed/crater.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/structure_damage.h"

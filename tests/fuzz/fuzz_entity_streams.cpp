@@ -41,7 +41,6 @@
 #include "source/options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/fuzz/fuzz_seeds.h"
-#if FX_FUZZ_READER == 3
 #include "engine/3d/3d_instances.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
@@ -50,7 +49,6 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/global/game_state.h"
-#endif
 
 #ifndef FX_FUZZ_READER
 #define FX_FUZZ_READER 0
@@ -209,7 +207,6 @@ void set_direct_play_connection_ready(int)
 {
 }
 
-#if FX_FUZZ_READER == 3
 // What the aircraft base reaches beyond its readers.
 int gametype;
 
@@ -310,9 +307,6 @@ void install_fuzz_aircraft(void)
 	overload_weapon_functions();
 	overload_weapon_message_responses();
 }
-#else
-void install_fuzz_aircraft(void) {}
-#endif
 
 namespace {
 

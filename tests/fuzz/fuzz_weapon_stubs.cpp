@@ -16,9 +16,7 @@ vec3d object_3d_target_point_offset[OBJECT_3D_LAST];
 
 void activate_entity_weapon_system(entity *) {}
 void deactivate_entity_weapon_system(entity *) {}
-object_3d_instance *create_temporary_object_3d_instance(int) { return nullptr; }
 int find_sub_object_type_below(const object_3d_sub_object_search_data *, int, int, object_3d_sub_object_search_data *) { return 0; }
-int get_3d_objects_initialised(void) { return 0; }
 void get_3d_sub_object_world_viewpoint(const object_3d_sub_object_instance *, viewpoint *vp) { *vp = {}; }
 void get_entity_target_point(entity *en, vec3d *point) { get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, point); }
 int get_line_terrain_intersection(const vec3d *, const vec3d *below, vec3d *point)
@@ -37,5 +35,4 @@ float get_terrain_elevation_and_normal(float, float, vec3d *normal, terrain_poin
 }
 int get_terrain_line_of_sight_collision(const vec3d *, const vec3d *, vec3d *, vec3d *, int, int) { return 0; }
 int get_texture_animation_frame_count(int) { return 0; }
-void insert_object_3d_instance_into_scene(int, void *, float) {}
 int set_object_3d_texture_animation_frame(object_3d_instance *, int, int) { return 0; }
