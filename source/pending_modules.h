@@ -25,42 +25,42 @@ namespace pending {
 // ---- ai/: the AI and campaign world ----
 inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
+// a joined session's population and keysite routes, read again from the campaign's files
+inline void reload_campaign_population_and_routes(void) {}
+// a suppression task against the air defences a side's group has seen in a sector
+inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
+inline void generate_keysite_strike_tasks(int side, entity *keysite, entity *group) { (void)side, (void)keysite, (void)group; }
 
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
 // whether its auto-edit chooses the camera's modes
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
 
-// ---- entity/special/force/: the force entity ----
-// the force's hardware by force info category; 0 while no force keeps the counts
-inline int get_force_hardware_counts(entity *force, int category, int *present, int *reserve, int *capacity)
-{
-	(void)force;
-	(void)category;
-	*present = *reserve = *capacity = 0;
-	return 0;
-}
+// ---- entity/special/group/: the group entity ----
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
+// a force's frontline keysites around a sector it took or lost
+inline void check_keysite_frontline(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
-
-// ---- entity/special/session/: the session entity ----
-inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
-{
-	(void)position;
-	*velocity = {0.0f, 0.0f, 0.0f};
-}
+// the pilots' kill table, emptied when a session of game type 4 or 6 is made
+inline void reset_kill_table(void) {}
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
 // one used twice running.
 inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
+// a ground unit's radio report of what it sighted (phrase 8 or 11 of speech group 4)
+inline void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase) { (void)speaker, (void)side, (void)phrase; }
+// the strike and thunder sounds of a lightning strike, on the sector under it
+inline void create_thunder_sound_effects(entity *sector, const vec3d *position) { (void)sector, (void)position; }
+// the session's six looping ambient sounds: rain, wind, sea and jungle
+inline void create_session_ambient_sound_effects(entity *session) { (void)session; }
 inline void play_member_radio_speech(entity *speaker, int side, int originator, float originator_silence, int category,
 	float category_silence, int callsign_flag, int phrase_group, int phrase, int variant, int *last_variant)
 {

@@ -39,7 +39,7 @@ TEST_F(EntityMessages, MessagesATypeDoesNotAnswerReturnZero)
 	EXPECT_TRUE(message_log.empty());
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 	{
-		if (type == TEST_THING || type == TEST_OWNER || type == ENTITY_TYPE_UPDATE)
+		if (type == TEST_THING || type == TEST_OWNER || type == ENTITY_TYPE_UPDATE || type == ENTITY_TYPE_SECTOR || type == ENTITY_TYPE_SESSION)
 			continue;
 		for (int message = 0; message < NUM_ENTITY_MESSAGES; message++)
 			ASSERT_EQ(fn_notify_local_entity[type][message], default_entity_message_response) << type << " " << message;

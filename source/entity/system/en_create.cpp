@@ -86,6 +86,17 @@ void free_local_entity(entity *en)
 	set_free_entity(en);
 }
 
+namespace {
+
+create_sector_grid_function create_sector_grid;
+
+}  // namespace
+
+void set_create_sector_grid_function(create_sector_grid_function function)
+{
+	create_sector_grid = function;
+}
+
 void create_local_only_entities(int mode)
 {
 	(void)mode;
@@ -95,6 +106,8 @@ void create_local_only_entities(int mode)
 	set_comms_data_flow(0);
 	set_entity_transmission_off();
 
+	if (create_sector_grid)
+		create_sector_grid();
 	create_local_update_entity();
 
 	set_comms_model(comms_model);

@@ -2,6 +2,9 @@
 
 #include "source/entity/system/en_messages.h"
 
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -117,6 +120,9 @@ void initialise_entity_message_responses(void)
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 		install_default_entity_message_responses(type);
 
+	overload_force_message_responses();
+	overload_sector_message_responses();
+	overload_session_message_responses();
 	overload_update_message_responses();
 
 	run_registered_entity_message_response_masters();
