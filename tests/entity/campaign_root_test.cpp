@@ -516,6 +516,17 @@ TEST_F(CampaignRoot, AJoinTransferMakesTheSessionAndItsForces)
 	for (int type : {4, 5, 6})
 		add_force_campaign_criteria(blue, type, 1, 0, 0, 0, CAMPAIGN_CRITERIA_RESULT_FAIL, 0, 0, nullptr, nullptr);
 	const int blue_index = get_local_entity_index(blue);
+	// other members of the update list name the session and the forces as neighbours
+	create_test_thing(-1, nullptr, 1);
+	create_test_thing(-1, nullptr, 1);
+	auto update_order = [] {
+		std::vector<int> order;
+		for (entity *en = get_local_entity_first_child(get_update_entity(), LIST_TYPE_UPDATE); en; en = get_local_entity_child_succ(en, LIST_TYPE_UPDATE))
+			order.push_back(get_local_entity_index(en));
+		return order;
+	};
+	const std::vector<int> server_order = update_order();
+	ASSERT_EQ(server_order.size(), 5u);
 	const world_figures before = read_world();
 	const std::vector<unsigned char> stream = pack(PACK_MODE_JOIN_TRANSFER);
 
@@ -533,6 +544,52 @@ TEST_F(CampaignRoot, AJoinTransferMakesTheSessionAndItsForces)
 	world_figures after = read_world();
 	after.criteria_types = before.criteria_types;
 	expect_same_world(before, after);
+	EXPECT_EQ(update_order(), server_order);
+	destroy_all_local_entities();   // a consistent list unlinks cleanly
+}
+
+TEST_F(CampaignRoot, TheServerResendsTheMovingStateEveryMinute)
+{
+	entity *session = make_session();
+	set_local_entity_float_value(session, FLOAT_TYPE_LIGHTNING_TIMER, 1000.0f);   // no strike to send
+	connect();
+	update(session, 30.0f);
+	update(session, 29.0f);
+	EXPECT_TRUE(transmission_log.empty());
+	update(session, 2.0f);
+	ASSERT_EQ(transmission_log.size(), 1u);
+	EXPECT_EQ(transmission_log[0].message, ENTITY_COMMS_UPDATE);
+	EXPECT_EQ(transmission_log[0].entity_index, get_local_entity_index(session));
+
+	// the update's fields, into another session
+	set_local_entity_int_value(session, INT_TYPE_DAY, 9);
+	set_local_entity_int_value(session, INT_TYPE_MONTH, 11);
+	set_local_entity_float_value(session, FLOAT_TYPE_WEATHER_RADIUS, 12345.0f);
+	unsigned char buffer[256];
+	open_pack_buffer(buffer, sizeof buffer);
+	pack_local_entity_data(session, PACK_MODE_UPDATE_ENTITY);
+	const int size = close_pack_buffer();
+	entity *other = make_session();
+	open_unpack_buffer(buffer, size);
+	unpack_local_entity_data(other, ENTITY_TYPE_SESSION, PACK_MODE_UPDATE_ENTITY);
+	EXPECT_EQ(get_unpack_buffer_overflow(), 0);
+	close_unpack_buffer();
+	EXPECT_EQ(get_local_entity_int_value(other, INT_TYPE_DAY), 9);
+	EXPECT_EQ(get_local_entity_int_value(other, INT_TYPE_MONTH), 11);
+	EXPECT_EQ(get_local_entity_float_value(other, FLOAT_TYPE_WEATHER_RADIUS), 12345.0f);
+	EXPECT_NEAR(get_local_entity_float_value(other, FLOAT_TYPE_TIME_OF_DAY), get_local_entity_float_value(session, FLOAT_TYPE_TIME_OF_DAY), 0.0625f);
+
+	// a month no calendar has, and a day past its month's end, come in as the nearest date
+	set_local_entity_int_value(session, INT_TYPE_MONTH, 14);
+	set_local_entity_int_value(session, INT_TYPE_DAY, 31);
+	open_pack_buffer(buffer, sizeof buffer);
+	pack_local_entity_data(session, PACK_MODE_UPDATE_ENTITY);
+	close_pack_buffer();
+	open_unpack_buffer(buffer, size);
+	unpack_local_entity_data(other, ENTITY_TYPE_SESSION, PACK_MODE_UPDATE_ENTITY);
+	close_unpack_buffer();
+	EXPECT_EQ(get_local_entity_int_value(other, INT_TYPE_MONTH), 1);
+	EXPECT_EQ(get_local_entity_int_value(other, INT_TYPE_DAY), 31);
 }
 
 }  // namespace

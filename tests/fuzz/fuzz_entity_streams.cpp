@@ -51,7 +51,8 @@
 
 namespace {
 
-constexpr int entity_count = 4096;
+// room for the largest map a peer may describe, a sector an entity
+constexpr int entity_count = 256 * 256 + 4096;
 constexpr int server_id = 101;
 std::uint32_t clock_now = 5000;
 
