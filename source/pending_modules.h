@@ -25,6 +25,11 @@ namespace pending {
 // ---- ai/: the AI and campaign world ----
 inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
+// a joined session's population and keysite routes, read again from the campaign's files
+inline void reload_campaign_population_and_routes(void) {}
+// a suppression task against the air defences a side's group has seen in a sector
+inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
+inline void generate_keysite_strike_tasks(int side, entity *keysite, entity *group) { (void)side, (void)keysite, (void)group; }
 // a group's members engage what they find of the target types around the centre
 inline void engage_targets_in_area(entity *group, const vec3d *centre, float radius, int task_target_type)
 {
@@ -59,23 +64,9 @@ inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
 // the one camera of the world, made with the other local-only entities
 inline void create_local_camera_entity(void) {}
 
-// ---- entity/special/force/: the force entity ----
-// the force's hardware by force info category; 0 while no force keeps the counts
-inline int get_force_hardware_counts(entity *force, int category, int *present, int *reserve, int *capacity)
-{
-	(void)force;
-	(void)category;
-	*present = *reserve = *capacity = 0;
-	return 0;
-}
+// ---- entity/special/group/: the group entity and its formations ----
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
-// the force of a side; none while there is none
-inline entity *get_local_force_entity(int side) { (void)side; return nullptr; }
-// the FARP keysites around a sector, evaluated again for the force
-inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
-
-// ---- entity/special/group/: the group entity and its formations ----
 inline entity *get_local_group_primary_task(entity *group) { (void)group; return nullptr; }
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
@@ -91,6 +82,10 @@ inline float get_formation_radius(int formation, int member_count) { (void)forma
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
+// a force's frontline keysites around a sector it took or lost
+inline void check_keysite_frontline(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
+// the FARP keysites around a sector, evaluated again for the force
+inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
 // a structure of a keysite lost: the keysite's strength goes down by the structure's share
 inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
 // the closest keysite of the side within the range of the position (none without)
@@ -105,24 +100,8 @@ inline void play_player_departure_message(entity *mobile, entity *landing) { (vo
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
-
-// ---- entity/special/sector/: the sector grid ----
-// a sector entity for every sector of the map's grid (after set_map_dimensions)
-inline void create_local_sector_entities(void) {}
-
-// ---- entity/special/session/: the session entity ----
-// the folder of the session's map ("..\\common\\maps\\map1"); none without a session
-inline const char *get_session_map_directory(void) { return nullptr; }
-inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
-{
-	(void)position;
-	*velocity = {0.0f, 0.0f, 0.0f};
-}
-// the segment of the day of the session's time of day (3 is night)
-inline int get_session_day_segment_type(void) { return 0; }
-// the session's cheats: weapons reload when empty; the player's gunship takes no damage
-inline int get_session_infinite_weapons(void) { return 0; }
-inline int get_session_invulnerable(void) { return 0; }
+// the pilots' kill table, emptied when a session of game type 4 or 6 is made
+inline void reset_kill_table(void) {}
 
 // ---- entity/special/task/: the task entity ----
 // the task of the mobile's group that its other tasks come back to
@@ -231,6 +210,12 @@ inline void refresh_gunship_avionics_weapons(entity *gunship) { (void)gunship; }
 // one used twice running.
 inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
+// a ground unit's radio report of what it sighted (phrase 8 or 11 of speech group 4)
+inline void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase) { (void)speaker, (void)side, (void)phrase; }
+// the strike and thunder sounds of a lightning strike, on the sector under it
+inline void create_thunder_sound_effects(entity *sector, const vec3d *position) { (void)sector, (void)position; }
+// the session's six looping ambient sounds: rain, wind, sea and jungle
+inline void create_session_ambient_sound_effects(entity *session) { (void)session; }
 // a warning message of the gunship's speech table, through the client/server form
 inline void play_client_server_warning_message(entity *speaker, int speech_index) { (void)speaker, (void)speech_index; }
 // the hidden pilot-name mode: the player's launches are called on the radio instead
@@ -267,6 +252,8 @@ inline void read_user_defined_keys(void) {}
 inline void set_user_defined_key_events(void) {}
 
 // ---- ui_menu/: the sessions of the front end ----
+// the current session's map folder ("..\\common\\maps\\map1"); none without a session
+inline const char *get_session_map_directory(void) { return nullptr; }
 inline void leave_current_session(void) {}
 
 // ---- ui_menu/: the pilot records ----

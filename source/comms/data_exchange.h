@@ -51,8 +51,8 @@ enum
 	COMMS_FILE_NAME_SIZE = 256,
 	// result kinds of the campaign result screen
 	COMMS_RESULT_KIND_SERVER_LEFT = 3,
-	// what a received map may be
-	COMMS_MAX_MAP_SECTORS = 4096,
+	// what a received map may be: each machine makes an entity a sector, numbered in 8 bits
+	COMMS_MAX_MAP_SECTORS = 256,
 	COMMS_MAX_SECTOR_SIDE = 65536,
 };
 

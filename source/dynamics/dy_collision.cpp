@@ -24,6 +24,7 @@
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/force/force.h"
 
 const char *dynamics_collision_point_type_names[NUM_DYNAMICS_COLLISION_POINT_TYPES + 1] = {
 	"DYNAMICS_COLLISION_POINT_MAIN_ROTOR",
@@ -163,9 +164,9 @@ void destroy_gunship(void)
 {
 	entity *gunship = get_dynamics_gunship();
 	const int side = global_options.player_side;
-	if (entity *force = pending::get_local_force_entity(side))
+	if (entity *force = get_local_force_entity(side))
 		notify_local_entity(FORCE_DESTROYED, force, gunship, 0);
-	if (entity *force = pending::get_local_force_entity(side == 2 ? 1 : 2))
+	if (entity *force = get_local_force_entity(side == 2 ? 1 : 2))
 		notify_local_entity(FORCE_DESTROYED, force, gunship, 0);
 	if (gametype == 4 || gametype == 6)
 		pending::set_camera_auto_edit_action(pending::get_camera_entity());
@@ -301,7 +302,7 @@ void update_dynamics_object_collisions(void)
 		{
 			if (x < 0 || z < 0 || x >= num_map_x_sectors || z >= num_map_z_sectors)
 				continue;
-			entity *sector = get_local_sector_entity(x, z);
+			entity *sector = get_local_raw_sector_entity(x, z);
 			for (entity *en = sector ? get_local_entity_first_child(sector, LIST_TYPE_SECTOR) : nullptr; en; en = get_local_entity_child_succ(en, LIST_TYPE_SECTOR))
 			{
 				if (en == gunship)

@@ -17,6 +17,7 @@
 #include "source/options.h"
 #include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/session/session.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ void add_dynamics_forces(void)
 	if (wind_on)
 	{
 		const vec3d position = {(float)d->position[0], (float)d->position[1], (float)d->position[2]};
-		pending::get_session_wind_velocity_at_point(&position, &wind);
+		get_session_wind_velocity(&position, &wind);
 		multiply_transpose_matrix3x3_vec3d(&wind_body, d->attitude, &wind);
 		air_world.x -= wind.x, air_world.y -= wind.y, air_world.z -= wind.z;
 		air_body.x -= wind_body.x, air_body.y -= wind_body.y, air_body.z -= wind_body.z;

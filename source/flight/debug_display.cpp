@@ -15,10 +15,10 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/camera/camera_modes.h"
-#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/keysite/keysite_names.h"
-#include "source/entity/special/session/session_calendar.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/entity.h"
@@ -156,7 +156,7 @@ void draw_general_page(void)
 		return;
 	vec3d position, wind;
 	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
-	pending::get_session_wind_velocity_at_point(&position, &wind);
+	get_session_wind_velocity(&position, &wind);
 	const float speed = std::sqrt(wind.x * wind.x + wind.z * wind.z);
 	const float heading = speed > 0.0f ? std::atan2(wind.x, wind.z) * RADIANS_TO_DEGREES : 0.0f;
 	print_line("%-20.20s: %.2f kts, Heading %.2f", "Wind", speed * METRES_PER_SECOND_TO_KNOTS, heading);
@@ -199,11 +199,15 @@ struct hardware_counts
 	int present, reserve, capacity;
 };
 
-// 0 while no force keeps its counts.
+// 0 without a force of ours to count.
 int get_hardware_counts(entity *force, int category, hardware_counts *counts)
 {
 	*counts = {};
-	return force && pending::get_force_hardware_counts(force, category, &counts->present, &counts->reserve, &counts->capacity);
+	force_hardware_counts kept;
+	if (!force || get_local_entity_type(force) != ENTITY_TYPE_FORCE || !get_force_hardware_counts(force, category, &kept))
+		return 0;
+	*counts = {kept.present, kept.reserve, kept.landing_capacity};
+	return 1;
 }
 
 void draw_session_page(void)

@@ -1,4 +1,5 @@
-// The stand-in world of a flight: the first map and a cruising eye.
+// The stand-in world of a flight: the first map, the campaign world's root over it and a
+// cruising eye.
 
 #include "source/flight/flight_world.h"
 
@@ -7,7 +8,9 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
-#include "source/entity/system/en_main.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/flight/flight.h"
 #include "source/view3d/view3d_main.h"
@@ -26,6 +29,25 @@ void place_eye(float x, float z)
 	float ground = get_terrain_elevation(x, z, nullptr);
 	main_vp.position = {x, std::fmax(ground, 0.0f) + flight_world.height, z};
 	get_3d_transformation_matrix(main_vp.attitude, flight_world.heading, flight_world.pitch, 0.0f);
+}
+
+// Until campaigns are loaded the flight makes the world's root itself: the map's sectors
+// and the update entity, the session at the flight's time of day and weather, and one
+// force a side.
+void create_stand_in_campaign_root(void)
+{
+	if (!entities || session_entity)
+		return;
+	create_local_only_entities(0);
+	entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_TIME_OF_DAY, (double)flight_world.time_of_day,
+		ENTITY_ATTR_END);
+	if (!session)
+		return;
+	set_session_weather_mode(session, flight_world.weather_mode);
+	create_session_ambient_sound_effects(session);
+	for (int side : {SIDE_RED_FORCE, SIDE_BLUE_FORCE})
+		create_local_entity(ENTITY_TYPE_FORCE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_FORCE, session, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side,
+			ENTITY_ATTR_END);
 }
 
 void initialise_view(void)
@@ -62,6 +84,7 @@ void start_flight_over_first_map(void)
 {
 	if (!terrain_3d_map.loaded)
 		load_warzone_terrain("..\\common\\maps\\map1");
+	create_stand_in_campaign_root();
 	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
 	static const flight_view_functions view = {initialise_view, nullptr, update_view, draw_view};
 	set_flight_view_functions(&view);

@@ -14,6 +14,7 @@
 #include "engine/3d/3d_environment.h"
 #include "engine/platform/audio.h"
 #include "engine/sound/sound_channels.h"
+#include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_draw.h"
 #include "tests/entity/entity_fixture.h"
 
@@ -32,6 +33,9 @@ std::map<entity *, int> sound_list_valid;
 
 entity *first_child(entity *en, int list_type)
 {
+	// the pass reads each sector's entities once: which sectors it visited, in order
+	if (get_local_entity_type(en) == ENTITY_TYPE_SECTOR && list_type == LIST_TYPE_SECTOR)
+		sectors_asked.push_back({get_local_entity_int_value(en, INT_TYPE_X_SECTOR), get_local_entity_int_value(en, INT_TYPE_Z_SECTOR)});
 	auto it = children.find({en, list_type});
 	return it == children.end() || it->second.empty() ? nullptr : it->second.front();
 }
@@ -66,6 +70,7 @@ struct draw_pass_test : EntityTest
 	void SetUp() override
 	{
 		EntityTest::SetUp();
+		create_sector_grid();
 		children.clear();
 		parents.clear();
 		sectors.clear();
@@ -77,7 +82,7 @@ struct draw_pass_test : EntityTest
 		sound_data_cleared.clear();
 		visual_ranges.clear();
 		sound_list_valid.clear();
-		for (int type : {TEST_THING, TEST_OWNER})
+		for (int type : {(int)TEST_THING, (int)TEST_OWNER, (int)ENTITY_TYPE_SECTOR})
 			for (int list_type : {LIST_TYPE_SECTOR, LIST_TYPE_SPECIAL_EFFECT})
 			{
 				fn_get_local_entity_first_child[type][list_type] = first_child;
@@ -97,11 +102,6 @@ struct draw_pass_test : EntityTest
 		fn_set_local_entity_int_value[TEST_THING][INT_TYPE_OBJECT_DRAWN_ONCE_THIS_FRAME] = [](entity *en, int, int v) { drawn_flags[en] = v; };
 		fn_get_local_entity_int_value[TEST_THING][INT_TYPE_SOUND_LIST_VALID] = [](entity *en, int) { return sound_list_valid[en]; };
 		fn_set_local_entity_ptr_value[TEST_THING][PTR_TYPE_SOUND_EFFECT_DATA] = [](entity *en, int, void *) { sound_data_cleared.push_back(en); };
-		set_local_sector_entity_function([](int x, int z) {
-			sectors_asked.push_back({x, z});
-			auto it = sectors.find({x, z});
-			return it == sectors.end() ? nullptr : it->second;
-		});
 		environment.far_clip_distance = 10000.0f;
 		saved_environment = active_3d_environment;
 		active_3d_environment = &environment;
@@ -111,9 +111,16 @@ struct draw_pass_test : EntityTest
 	void TearDown() override
 	{
 		active_3d_environment = saved_environment;
-		set_local_sector_entity_function(nullptr);
 		entity_fixed_draw_range_flag = 0;
 		session_entity = nullptr;
+		// the sectors' own lists again, empty, before the world goes
+		for (int list_type : {LIST_TYPE_SECTOR, LIST_TYPE_SPECIAL_EFFECT})
+		{
+			fn_get_local_entity_first_child[ENTITY_TYPE_SECTOR][list_type] = [](entity *, int) -> entity * { return nullptr; };
+			fn_get_local_entity_parent[ENTITY_TYPE_SECTOR][list_type] = [](entity *, int) -> entity * { return nullptr; };
+		}
+		children.clear();
+		parents.clear();
 		EntityTest::TearDown();
 	}
 
@@ -124,7 +131,7 @@ struct draw_pass_test : EntityTest
 		get_test_thing(en)->position = {x, 0.0f, z};
 		const std::pair<int, int> key = {(int)x / world_sector_side, (int)z / world_sector_side};
 		if (!sectors.count(key))
-			sectors[key] = create_test_owner();
+			sectors[key] = get_local_raw_sector_entity(key.first, key.second);
 		join(en, LIST_TYPE_SECTOR, sectors[key]);
 		return en;
 	}

@@ -449,6 +449,9 @@ void install_test_entity_types(void)
 	}
 	install_thing();
 	install_owner();
+	// the tests' world keeps its records from index 0 for its own types: a test that
+	// wants the map's sectors makes the grid itself
+	set_create_sector_grid_function(nullptr);
 }
 
 void install_test_owner_packing(void)

@@ -83,6 +83,8 @@ struct logged_transmission
 
 extern std::vector<logged_transmission> transmission_log;
 
+// The world these make has no sector grid: create_local_only_entities makes only the
+// update entity, and a test that wants sectors calls create_sector_grid itself.
 void install_test_entity_types(void);
 // Owners have no side and pack nothing unless this is called: then they get a side, and
 // their type, index, side and member list travel in the session stream of saves and

@@ -126,7 +126,7 @@ TEST_F(FunctionTables, OperationsNoTypeMayLackAreFatalWithTheirTexts)
 		SCOPED_TRACE(c.label);
 		EXPECT_FATAL(c.call(owner), c.text);
 	}
-	EXPECT_FATAL(create_local_entity(ENTITY_TYPE_SESSION, 44, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_SESSION (index = 44)");
+	EXPECT_FATAL(create_local_entity(ENTITY_TYPE_REGEN, 44, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_REGEN (index = 44)");
 }
 
 TEST_F(FunctionTables, EachListDefaultNamesALineOfItsOwn)

@@ -23,10 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_lightning.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/dplay/dplay.h"
 #include "engine/system/fatal.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
@@ -56,7 +61,8 @@
 
 namespace {
 
-constexpr int entity_count = 4096;
+// room for the largest map a peer may describe, a sector an entity
+constexpr int entity_count = 256 * 256 + 4096;
 constexpr int server_id = 101;
 std::uint32_t clock_now = 5000;
 
@@ -119,6 +125,20 @@ void free_memory_block(void *block)
 }
 
 void platform_sleep_milliseconds(std::uint32_t)
+{
+}
+
+// What the campaign root's types reach beyond the entity system: no objects, no sky.
+int total_number_of_objects;
+float command_line_player_initial_tour_of_duty = 1.0f;
+
+object_3d_bounds *get_object_3d_bounding_box(int)
+{
+	static object_3d_bounds none;
+	return &none;
+}
+
+void start_3d_lightning_strike(int, float, float, float)
 {
 }
 
@@ -208,7 +228,6 @@ void set_direct_play_connection_ready(int)
 }
 
 // What the aircraft base reaches beyond its readers.
-int gametype;
 
 object_3d_instance *create_object_3d_instance(int object_3d_index)
 {
@@ -312,6 +331,15 @@ namespace {
 
 std::vector<int> world_indices;
 
+// The campaign world's root as a loader makes it: the session and the two forces.
+void make_campaign_root(void)
+{
+	entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+		create_local_entity(ENTITY_TYPE_FORCE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_FORCE, session, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side,
+			ENTITY_ATTR_END);
+}
+
 // A world with owners, things on their member lists and on one another's target lists,
 // and a gunship with its crew.
 void make_world(void)
@@ -324,6 +352,13 @@ void make_world(void)
 	install_test_owner_packing();
 	install_fuzz_aircraft();
 	create_local_only_entities(0);
+	create_sector_grid();
+	make_campaign_root();
+	entity *blue = get_local_force_entity(SIDE_BLUE_FORCE);
+	set_force_task_generation_row(blue, TASK_RECON, 1.0f, 50.0f, 25.0f);
+	add_force_campaign_criteria(blue, 2, 5, 1, TASK_RECON, 0, 2, 0, 0, nullptr, nullptr);
+	for (int x = 0; x < 16; x++)
+		set_local_entity_int_value(get_local_raw_sector_entity(x, 3), INT_TYPE_SIDE, x < 9 ? SIDE_BLUE_FORCE : SIDE_RED_FORCE);
 	world_indices.clear();
 	entity *owners[3];
 	for (entity *&owner : owners)
@@ -374,6 +409,7 @@ void empty_world(void)
 	install_test_owner_packing();
 	install_fuzz_aircraft();
 	create_local_only_entities(1);
+	create_sector_grid();
 }
 
 void start(void)
@@ -571,6 +607,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	{
 		empty_world();
 		set_comms_model(COMMS_MODEL_SERVER);
+		// a saved game is read into the root its loader made
+		if (mode % 3 == PACK_MODE_SAVED_GAME)
+			make_campaign_root();
 		unpack_session(bytes, length, mode % 3);
 		return 0;
 	}

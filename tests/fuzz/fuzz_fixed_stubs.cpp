@@ -89,11 +89,6 @@ object_3d_bounds *get_object_3d_collision_bounding_box(int)
 	return nullptr;
 }
 
-entity *get_local_sector_entity(int, int)
-{
-	return nullptr;
-}
-
 void play_structure_destroyed_speech(entity *, entity *)
 {
 }

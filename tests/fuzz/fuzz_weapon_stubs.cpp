@@ -25,7 +25,6 @@ int get_line_terrain_intersection(const vec3d *, const vec3d *below, vec3d *poin
 	point->y = 0.0f;
 	return 0;
 }
-object_3d_bounds *get_object_3d_bounding_box(int) { return nullptr; }
 int get_sub_object_type_offset(object_3d_instance *, int, int, vec3d *, object_3d_sub_object_search_data *) { return 0; }
 float get_terrain_3d_sector_maximum_elevation(float, float) { return 0.0f; }
 float get_terrain_elevation_and_normal(float, float, vec3d *normal, terrain_point_data *)

@@ -16,7 +16,7 @@
 #include "engine/system/fatal.h"
 #include "source/comms/comms.h"
 #include "source/entity/mobile/operational_states.h"
-#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/session/session_calendar.h"
@@ -249,8 +249,8 @@ record *get_record(entity *en)
 	return static_cast<record *>(en->raw);
 }
 
-const int record_types[] = {ENTITY_TYPE_SESSION, ENTITY_TYPE_FORCE, ENTITY_TYPE_KEYSITE, ENTITY_TYPE_GROUP, ENTITY_TYPE_HELICOPTER,
-	ENTITY_TYPE_TASK, ENTITY_TYPE_WAYPOINT};
+// The session and the forces are the real ones.
+const int record_types[] = {ENTITY_TYPE_KEYSITE, ENTITY_TYPE_GROUP, ENTITY_TYPE_HELICOPTER, ENTITY_TYPE_TASK, ENTITY_TYPE_WAYPOINT};
 
 void install_record_type(int t)
 {
@@ -296,6 +296,14 @@ struct debug_pages_test : debug_display_test
 	void TearDown() override
 	{
 		set_debug_display_entity(nullptr);
+		if (session_entity)
+		{
+			// the records go by themselves: the forces let go of their keysites first
+			for (entity *force = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); force;
+				 force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+				set_local_entity_first_child(force, LIST_TYPE_KEYSITE_FORCE, nullptr);
+			destroy_local_entity_family(session_entity);
+		}
 		for (entity *en = get_local_entity_list(); en;)
 		{
 			entity *next = get_local_entity_succ(en);
@@ -325,15 +333,14 @@ struct debug_pages_test : debug_display_test
 
 	entity *make_session(void)
 	{
-		session_entity = make(ENTITY_TYPE_SESSION);
-		return session_entity;
+		return make(ENTITY_TYPE_SESSION);
 	}
 
 	entity *make_force(int side, int attitude)
 	{
 		entity *force = make(ENTITY_TYPE_FORCE, session_entity, LIST_TYPE_FORCE);
-		get_record(force)->ints[INT_TYPE_SIDE] = side;
-		get_record(force)->ints[INT_TYPE_FORCE_ATTITUDE] = attitude;
+		set_local_entity_int_value(force, INT_TYPE_SIDE, side);
+		set_local_entity_int_value(force, INT_TYPE_FORCE_ATTITUDE, attitude);
 		return force;
 	}
 
@@ -376,29 +383,43 @@ TEST_F(debug_pages_test, the_keysite_page_walks_the_forces_keysites)
 TEST_F(debug_pages_test, the_session_page_shows_the_date_the_forces_and_their_supplies)
 {
 	EXPECT_TRUE(draw(DEBUG_DISPLAY_PAGE_SESSION).empty());
-	record *s = get_record(make_session());
-	s->floats[FLOAT_TYPE_TIME_OF_DAY] = 10 * 3600 + 30 * 60 + 45;
-	s->floats[FLOAT_TYPE_ELAPSED_TIME_OF_DAY] = 3725.0f;
-	s->ints[INT_TYPE_DAY_SEGMENT_TYPE] = DAY_SEGMENT_TYPE_DAY;
-	s->ints[INT_TYPE_DAY] = 14;
-	s->ints[INT_TYPE_MONTH] = 2;
-	s->ints[INT_TYPE_YEAR] = 1998;
-	s->ints[INT_TYPE_ELAPSED_DAYS] = 3;
+	entity *s = make_session();
+	set_local_entity_float_value(s, FLOAT_TYPE_TIME_OF_DAY, 10 * 3600 + 30 * 60 + 45);
+	set_local_entity_float_value(s, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, 3725.0f);
+	set_local_entity_int_value(s, INT_TYPE_DAY, 14);
+	set_local_entity_int_value(s, INT_TYPE_MONTH, 2);
+	set_local_entity_int_value(s, INT_TYPE_YEAR, 1998);
+	set_local_entity_int_value(s, INT_TYPE_ELAPSED_DAYS, 3);
 	entity *blue = make_force(SIDE_BLUE_FORCE, FORCE_ATTITUDE_CAUTIOUS), *red = make_force(SIDE_RED_FORCE, FORCE_ATTITUDE_ERRATIC);
-	get_record(blue)->ints[INT_TYPE_FORCE_SECTOR_COUNT] = 30;
-	get_record(red)->ints[INT_TYPE_FORCE_SECTOR_COUNT] = 10;
+	set_local_entity_int_value(blue, INT_TYPE_FORCE_SECTOR_COUNT, 30);
+	set_local_entity_int_value(red, INT_TYPE_FORCE_SECTOR_COUNT, 10);
 	make_keysite(blue, "A", KEYSITE_AIRBASE, KEYSITE_USABLE_COMPLETE, 80.0f, 30.0f, 0);
 	make_keysite(blue, "B", KEYSITE_PORT, KEYSITE_USABLE_COMPLETE, 40.0f, 50.0f, 0);
-	EXPECT_EQ(draw(DEBUG_DISPLAY_PAGE_SESSION), (lines_t{
-		"Date : 10.30:45 DAY_SEGMENT_TYPE_DAY 14 FEBRUARY 1998. Elapsed 3 days 1 Hrs 2 Mins 5 Secs",
-		"side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_CAUTIOUS",
-		"side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_ERRATIC",
-		"Percentages :",
-		"     Land 75.0 %                   25.0 %",
-		"Supplies",
-		"SIDE_BLUE_FORCE     Ammo 60.000000 %     Fuel 40.0 %",
-		"SIDE_RED_FORCE     Ammo 0.000000 %     Fuel 0.0 %",   // no keysites
-	}));
+	// three blue helicopters and one red, the red with a reserve of three and landing for two
+	entity *helicopter = make(ENTITY_TYPE_HELICOPTER);
+	get_record(helicopter)->ints[INT_TYPE_FORCE_INFO_CATAGORY] = ARMED_HELICOPTER;
+	for (int i = 0; i < 3; i++)
+		add_entity_to_force_info(blue, helicopter);
+	add_entity_to_force_info(red, helicopter);
+	set_force_hardware_reserve(red, ARMED_HELICOPTER, 3);
+	add_force_landing_capacity(red, ARMED_HELICOPTER, 2);
+
+	lines_t expected = {"Date : 10.30:45 DAY_SEGMENT_TYPE_DAY 14 FEBRUARY 1998. Elapsed 3 days 1 Hrs 2 Mins 5 Secs"};
+	for (entity *force : {blue, red})
+	{
+		expected.push_back(force == blue ? "side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_CAUTIOUS" : "side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_ERRATIC");
+		for (int category = 0; category < NUM_FORCE_INFO_CATAGORIES; category++)
+			expected.push_back(std::string("     ") + force_info_catagory_names[category] +
+				(category != ARMED_HELICOPTER ? " = cur 0, res 0, cap 0" : force == blue ? " = cur 3, res 0, cap 0" : " = cur 1, res 3, cap 2"));
+	}
+	expected.push_back("Percentages :");
+	for (int category = 0; category < NUM_FORCE_INFO_CATAGORIES; category++)
+		expected.push_back(std::string("     ") + force_info_catagory_names[category] + ":" +
+			(category != ARMED_HELICOPTER ? "0.0 % (0.0 % capacity)   0.0 % (0.0 % capacity)   " : "75.0 % (100.0 % capacity)   25.0 % (25.0 % capacity)   "));
+	for (const char *line : {"     Land 75.0 %                   25.0 %", "Supplies", "SIDE_BLUE_FORCE     Ammo 60.000000 %     Fuel 40.0 %",
+			 "SIDE_RED_FORCE     Ammo 0.000000 %     Fuel 0.0 %"})   // red has no keysites
+		expected.push_back(line);
+	EXPECT_EQ(draw(DEBUG_DISPLAY_PAGE_SESSION), expected);
 }
 
 TEST_F(debug_pages_test, the_entity_page_shows_the_entity_its_waypoint_and_its_group)

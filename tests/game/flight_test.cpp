@@ -24,6 +24,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/comms/comms.h"
+#include "source/entity/system/entity.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
 #include "source/flight/flight_world.h"
@@ -378,6 +379,85 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 	EXPECT_FATAL(load_warzone_terrain("..\\common\\maps\\map9"), "Unable to load file ..\\common\\maps\\map9\\terrain\\terrain.ffp");
 	set_fatal_errors_throw(throwing);
 
+	deinitialise_3d_system();
+	free_system_textures();
+	deinitialise_d3d_device();
+	platform_set_installation_root(nullptr);
+}
+
+namespace
+{
+// The same flight with the entity system running: the flight makes the campaign world's
+// root, and the fifth frame carries the session's debug page over the scene.
+std::vector<std::string> session_page;
+
+void draw_scene_and_session_page(void)
+{
+	draw_main_3d_scene();
+	if (++world_frames < 5)
+		return;
+	debug_display_page_flags[DEBUG_DISPLAY_PAGE_SESSION] = 1;
+	session_page.clear();
+	set_debug_display_line_function([](const char *line) { session_page.push_back(line); });
+	draw_debug_display();
+	set_debug_display_line_function(nullptr);
+	debug_display_page_flags[DEBUG_DISPLAY_PAGE_SESSION] = 0;
+	const display_surface *s = ddraw.render_surface;
+	kept_width = s->width;
+	kept_height = s->height;
+	kept_frame.resize((size_t)s->width * s->height);
+	for (int y = 0; y < s->height; y++)
+		std::memcpy(&kept_frame[(size_t)y * s->width], reinterpret_cast<const std::uint8_t *>(s->pixels) + (size_t)y * s->pitch, (size_t)s->width * 2);
+	flight_exit_flag = 1;
+}
+
+void start_over_first_map_with_session_page(void)
+{
+	start_flight_over_first_map();
+	static const flight_view_functions view = {initialise_world_view, nullptr, nullptr, draw_scene_and_session_page};
+	set_flight_view_functions(&view);
+}
+}
+
+TEST_F(flight_fixture, a_flight_over_the_first_map_has_a_session_and_forces_on_the_debug_page)
+{
+	temporary_folder root;
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error)) << error;
+	current_folder_guard keep_folder;
+	ASSERT_EQ(chdir((root.path + "/fxdrask").c_str()), 0);
+	platform_set_installation_root(root.path.c_str());
+	initialise_maths();
+	bind_d3d_device_to_display();
+	ASSERT_EQ(create_d3d_device(), 1);
+	create_d3d_vertex_buffers();
+	reset_translucent_polygon_buffers();
+	ASSERT_EQ(initialise_hardware_textures(), 1);
+	initialise_3d_system();
+	initialise_entity_system(102400);
+
+	world_frames = 0;
+	set_flight_start_function(start_over_first_map_with_session_page);
+	push_empty_event_set();
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	push_ui_screen(flight_screen);
+
+	ASSERT_NE(session_entity, nullptr);
+	EXPECT_NE(get_local_raw_sector_entity(0, 0), nullptr);
+	ASSERT_GE(session_page.size(), 19u);
+	// the flight's morning of New Year's day, a little later than at the start
+	EXPECT_EQ(session_page[0].substr(0, 13), "Date : 10.00:");
+	EXPECT_NE(session_page[0].find("DAY_SEGMENT_TYPE_DAY 1 JANUARY 1998. Elapsed 0 days"), std::string::npos) << session_page[0];
+	EXPECT_EQ(session_page[1], "side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_NORMAL");
+	EXPECT_EQ(session_page[2], "     ARMED_FIXED_WING = cur 0, res 0, cap 0");
+	EXPECT_EQ(session_page[10], "side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_NORMAL");
+	EXPECT_GT(get_local_entity_float_value(session_entity, FLOAT_TYPE_ELAPSED_TIME_OF_DAY), 0.0f);
+	std::vector<std::uint8_t> rgb = get_rgb_of_565_pixels(kept_frame);
+	const char *folder = std::getenv("FX_TEST_DATA");
+	write_rgb_png(std::string(folder ? folder : ".") + "/flight_session_page.png", kept_width, kept_height, rgb);
+
+	destroy_all_local_entities();
+	deinitialise_entity_system();
 	deinitialise_3d_system();
 	free_system_textures();
 	deinitialise_d3d_device();

@@ -6,6 +6,7 @@
 
 #include "engine/3d/3d_objects.h"
 #include "source/comms/comms.h"
+#include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_draw.h"
 #include "tests/objects/object_fixture.h"
 
@@ -248,19 +249,19 @@ void start_geometry_world(int x_sectors, int z_sectors, int entity_count)
 	sectors_x = x_sectors;
 	sectors_z = z_sectors;
 	sectors.assign((std::size_t)x_sectors * z_sectors, nullptr);
+	// the grid of the map, made of this world's own sector type
+	create_sector_grid();
 	for (int z = 0; z < z_sectors; z++)
 		for (int x = 0; x < x_sectors; x++)
 		{
-			entity *sector = create_local_entity(ENTITY_TYPE_SECTOR, -1, ENTITY_ATTR_END);
+			entity *sector = get_local_raw_sector_entity(x, z);
 			get_geometry_data(sector)->tallest_structure = 10000.0f;
 			sectors[(std::size_t)z * x_sectors + x] = sector;
 		}
-	set_local_sector_entity_function(lookup_sector);
 }
 
 void end_geometry_world(void)
 {
-	set_local_sector_entity_function(nullptr);
 	destroy_all_local_entities();
 	deinitialise_entity_system();
 	unregister_entity_type_masters();

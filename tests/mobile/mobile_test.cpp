@@ -89,7 +89,7 @@ TEST_F(MobileTest, FlagFieldsKeepToTheirBits)
 TEST_F(MobileTest, APositionStoreMovesTheMobileToTheSectorUnderIt)
 {
 	entity *en = create_test_vehicle(at(100, 0, 100), 1, nullptr);
-	entity *first = get_local_sector_entity(0, 0);
+	entity *first = get_local_raw_sector_entity(0, 0);
 	ASSERT_EQ(get_local_entity_parent(en, LIST_TYPE_SECTOR), first);
 
 	bag_messages.clear();
@@ -108,7 +108,7 @@ TEST_F(MobileTest, APositionStoreMovesTheMobileToTheSectorUnderIt)
 		entity *other = create_test_vehicle(m.p, 1, nullptr);   // already there: the mover goes before it
 		bag_messages.clear();
 		set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &m.p);
-		entity *sector = get_local_sector_entity(m.x, m.z);
+		entity *sector = get_local_raw_sector_entity(m.x, m.z);
 		EXPECT_EQ(get_local_entity_parent(en, LIST_TYPE_SECTOR), sector);
 		EXPECT_EQ(get_local_entity_first_child(sector, LIST_TYPE_SECTOR), en);
 		EXPECT_EQ(get_local_entity_child_succ(en, LIST_TYPE_SECTOR), other);
@@ -524,7 +524,7 @@ TEST_F(MobileTest, AnAircraftTellsItsGroupAndCrewWhereItIs)
 	bag_messages.clear();
 	vec3d p = at(5000, 300, 1000);   // into another sector
 	set_local_entity_vec3d(leader, VEC3D_TYPE_POSITION, &p);
-	EXPECT_EQ(get_local_entity_parent(leader, LIST_TYPE_SECTOR), get_local_sector_entity(2, 0));
+	EXPECT_EQ(get_local_entity_parent(leader, LIST_TYPE_SECTOR), get_local_raw_sector_entity(2, 0));
 	int to_group = 0, to_pilot = 0;
 	for (const auto &m : bag_messages)
 		if (m.message == SET_ENTITY_POSITION)

@@ -14,19 +14,13 @@ namespace {
 
 std::vector<entity *> sector_grid;
 
-entity *get_test_sector(int x, int z)
-{
-	if (x < 0 || z < 0 || x >= num_map_x_sectors || z >= num_map_z_sectors || sector_grid.empty())
-		return nullptr;
-	return sector_grid[(size_t)(z * num_map_x_sectors + x)];
-}
-
 void destroy_test_sector_grid(void)
 {
 	for (entity *sector : sector_grid)
 		if (sector && sector->type == BAG_SECTOR)
 			destroy_local_entity(sector);
 	sector_grid.clear();
+	local_sector_grid = {nullptr, -1, -1, -1, -1, 0};
 }
 
 // ---- bags ----
@@ -266,7 +260,7 @@ entity *create_test_aircraft_entity(int type, int index, const entity_argument_l
 	std::memset(raw->ac.weapon_package_status_array, 0, (size_t)bytes);
 
 	link_stored_parents(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
-	if (entity *sector = get_local_sector_entity(get_mobile_sector_coordinate(raw->ac.mob.position.x), get_mobile_sector_coordinate(raw->ac.mob.position.z)))
+	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->ac.mob.position.x), get_mobile_sector_coordinate(raw->ac.mob.position.z)))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	create_local_entity(BAG_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_END);
 	return en;
@@ -329,7 +323,7 @@ entity *create_test_vehicle_entity(int type, int index, const entity_argument_li
 	get_3d_transformation_matrix(raw->mob.attitude, 0.0f, 0.0f, 0.0f);
 	set_local_entity_attributes(en, attributes);
 	link_stored_parents(en, &raw->member_link, LIST_TYPE_MEMBER);
-	if (entity *sector = get_local_sector_entity(get_mobile_sector_coordinate(raw->mob.position.x), get_mobile_sector_coordinate(raw->mob.position.z)))
+	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->mob.position.x), get_mobile_sector_coordinate(raw->mob.position.z)))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	return en;
 }
@@ -364,7 +358,6 @@ void install_mobile_world_types(void)
 		install_bag(type);
 	install_test_aircraft();
 	install_test_vehicle();
-	set_local_sector_entity_function(get_test_sector);
 	set_destroy_sector_grid_function(destroy_test_sector_grid);
 }
 
@@ -378,6 +371,7 @@ void create_mobile_world_sectors(int side)
 			set_local_entity_int_value(sector, INT_TYPE_SIDE, side);
 			sector_grid[(size_t)(z * num_map_x_sectors + x)] = sector;
 		}
+	local_sector_grid = {sector_grid.data(), 0, 0, num_map_x_sectors - 1, num_map_z_sectors - 1, num_map_x_sectors};
 }
 
 entity *create_bag(int type)

@@ -871,6 +871,7 @@ TEST_F(JoinPackets, SessionInformationIsTakenOnlyWhenWholeAndSound)
 		{"a file name that climbs", session_information(0, 64, "MAPS", "..\\X.BIN"), COMMS_MESSAGE_DROP_BAD_VALUE},
 		{"no sectors", session_information(0, 0, "MAPS"), COMMS_MESSAGE_DROP_BAD_VALUE},
 		{"too many sectors", session_information(0, 100000, "MAPS"), COMMS_MESSAGE_DROP_BAD_VALUE},
+		{"more sectors than their numbers hold", session_information(0, 257, "MAPS"), COMMS_MESSAGE_DROP_BAD_VALUE},
 	};
 	for (const bad_case &c : cases)
 	{

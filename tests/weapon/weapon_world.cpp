@@ -186,7 +186,7 @@ entity *create_armed(int type, int index, const entity_argument_list *attributes
 	raw->los = 1;
 	raw->ready = 1;
 	set_local_entity_attributes(en, attributes);
-	if (entity *sector = get_local_sector_entity(get_mobile_sector_coordinate(raw->mob.position.x), get_mobile_sector_coordinate(raw->mob.position.z)))
+	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->mob.position.x), get_mobile_sector_coordinate(raw->mob.position.z)))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	return en;
 }

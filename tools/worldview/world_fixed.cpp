@@ -19,50 +19,6 @@ namespace
 {
 const char *const MAP_FOLDER = "..\\common\\maps\\map1";
 
-std::vector<entity *> sectors;
-
-struct stand_in_sector
-{
-	list_root sector_root;
-};
-
-entity *create_sector(int type, int index, const entity_argument_list *attributes)
-{
-	entity *en = allocate_local_entity(type, index);
-	if (en)
-		set_local_entity_attributes(en, attributes);
-	return en;
-}
-
-void destroy_sector(entity *en)
-{
-	unlink_local_entity_children(en, LIST_TYPE_SECTOR);
-	free_local_entity(en);
-}
-
-void destroy_sector_family(entity *en)
-{
-	destroy_local_entity(en);
-}
-
-void install_stand_in_sectors(void)
-{
-	const int t = ENTITY_TYPE_SECTOR;
-	install_default_entity_functions(t);
-	set_entity_type_data_size(t, sizeof(stand_in_sector));
-	fn_create_local_entity[t] = create_sector;
-	fn_destroy_local_entity[t] = destroy_sector;
-	fn_destroy_local_entity_family[t] = destroy_sector_family;
-	install_list_root<stand_in_sector, &stand_in_sector::sector_root>(t, LIST_TYPE_SECTOR);
-}
-
-entity *lookup_sector(int x, int z)
-{
-	if (x < 0 || z < 0 || x >= num_map_x_sectors || z >= num_map_z_sectors)
-		return nullptr;
-	return sectors[(std::size_t)z * (std::size_t)num_map_x_sectors + (std::size_t)x];
-}
-
 float ground(float x, float z)
 {
 	return std::fmax(get_terrain_elevation(x, z, nullptr), 0.0f);
@@ -97,13 +53,9 @@ bool open_world_fixed_entities(int entity_count)
 {
 	set_comms_model(COMMS_MODEL_SERVER);
 	set_comms_data_flow(0);
-	register_entity_type_master(install_stand_in_sectors, nullptr);
 	initialise_entity_system(entity_count);
+	// the sector grid among them
 	create_local_only_entities(0);
-	sectors.assign((std::size_t)num_map_x_sectors * (std::size_t)num_map_z_sectors, nullptr);
-	for (entity *&s : sectors)
-		s = create_local_entity(ENTITY_TYPE_SECTOR, -1, ENTITY_ATTR_END);
-	set_local_sector_entity_function(lookup_sector);
 	set_entity_transmission_off();
 	create_pylon_entities_in_map_folder(0, MAP_FOLDER);
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
@@ -114,11 +66,9 @@ bool open_world_fixed_entities(int entity_count)
 
 void close_world_fixed_entities(void)
 {
-	set_local_sector_entity_function(nullptr);
 	destroy_all_local_entities();
 	deinitialise_entity_system();
 	unregister_entity_type_masters();
-	sectors.clear();
 }
 
 entity *place_world_town(vec3d centre, int count, float spacing, int approximation_shape, std::vector<entity *> *buildings)

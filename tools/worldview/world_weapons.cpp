@@ -6,6 +6,7 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -14,35 +15,6 @@
 
 namespace
 {
-// the viewer's sectors: only a list of what lies in them
-struct view_sector
-{
-	list_root sector_root;
-};
-
-std::vector<entity *> sectors;
-
-entity *get_view_sector(int x, int z)
-{
-	if (x < 0 || z < 0 || x >= num_map_x_sectors || z >= num_map_z_sectors || sectors.empty())
-		return nullptr;
-	return sectors[(size_t)(z * num_map_x_sectors + x)];
-}
-
-entity *create_view_sector(int type, int index, const entity_argument_list *attributes)
-{
-	entity *en = allocate_local_entity(type, index);
-	if (en)
-		set_local_entity_attributes(en, attributes);
-	return en;
-}
-
-void destroy_view_sector(entity *en)
-{
-	unlink_local_entity_children(en, LIST_TYPE_SECTOR);
-	free_local_entity(en);
-}
-
 entity *make_weapon(int sub_type, const vec3d &position, float heading, float pitch, float speed)
 {
 	entity *en = create_local_entity(ENTITY_TYPE_WEAPON, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type, ENTITY_ATTR_INT_VALUE,
@@ -61,17 +33,9 @@ void place_world_view_weapons(const world_eye &)
 {
 	set_comms_model(COMMS_MODEL_SERVER);
 	initialise_entity_system(num_map_sectors + 1024);
-	set_entity_type_data_size(ENTITY_TYPE_SECTOR, sizeof(view_sector));
-	fn_create_local_entity[ENTITY_TYPE_SECTOR] = create_view_sector;
-	fn_destroy_local_entity[ENTITY_TYPE_SECTOR] = destroy_view_sector;
-	fn_destroy_local_entity_family[ENTITY_TYPE_SECTOR] = destroy_local_entity;
-	install_list_root<view_sector, &view_sector::sector_root>(ENTITY_TYPE_SECTOR, LIST_TYPE_SECTOR);
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	sectors.assign((size_t)num_map_sectors, nullptr);
-	for (entity *&sector : sectors)
-		sector = create_local_entity(ENTITY_TYPE_SECTOR, -1, ENTITY_ATTR_END);
-	set_local_sector_entity_function(get_view_sector);
+	create_sector_grid();
 	set_delta_time(1.0f / 30.0f);
 
 	// in the eye's own axes: x right, y up, z ahead
@@ -96,8 +60,7 @@ void place_world_view_weapons(const world_eye &)
 
 void clear_world_view_weapons(void)
 {
-	set_local_sector_entity_function(nullptr);
+	destroy_sector_grid();
 	destroy_all_local_entities();
-	sectors.clear();
 	deinitialise_entity_system();
 }

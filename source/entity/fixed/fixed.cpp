@@ -357,7 +357,7 @@ entity *get_fixed_sector_entity(const vec3d *position)
 		return nullptr;
 	int x, z;
 	get_sector_cell(position, &x, &z);
-	return get_local_sector_entity(x, z);
+	return get_local_raw_sector_entity(x, z);
 }
 
 void link_fixed_entity_to_sector(entity *en)

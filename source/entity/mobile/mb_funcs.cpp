@@ -273,7 +273,7 @@ int set_mobile_position_resectoring(entity *en, const vec3d *position, entity **
 	entity *old = raw->sector_link.parent;
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SECTOR);
 	raw->position = *position;
-	entity *sector = get_local_sector_entity(new_x, new_z);
+	entity *sector = get_local_raw_sector_entity(new_x, new_z);
 	if (sector)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	if (old_sector)

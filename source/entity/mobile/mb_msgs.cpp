@@ -8,6 +8,9 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/session/session_calendar.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/system/en_main.h"
 
 namespace {
 
@@ -446,7 +449,7 @@ int respond_farp_recon_reached(int, entity *en, entity *wp, entity_argument_read
 		set_local_entity_int_value(keysite, INT_TYPE_SIDE, side);
 		set_local_entity_int_value(keysite, INT_TYPE_KEYSITE_USABLE_STATE, 2);
 		const vec3d *p = get_local_entity_vec3d_ptr(en, VEC3D_TYPE_POSITION);
-		pending::update_local_farp_keysites(pending::get_local_force_entity(side), get_mobile_sector_coordinate(p->x), get_mobile_sector_coordinate(p->z));
+		pending::update_local_farp_keysites(get_local_force_entity(side), get_mobile_sector_coordinate(p->x), get_mobile_sector_coordinate(p->z));
 	}
 	return 1;
 }
@@ -591,7 +594,7 @@ int respond_loop_reached(int, entity *en, entity *, entity_argument_reader *)
 int respond_sub_route_navigation_reached(int, entity *en, entity *, entity_argument_reader *)
 {
 	const int on = get_local_entity_int_value(en, INT_TYPE_LIGHTS_ON);
-	if (pending::get_session_day_segment_type() == 3)
+	if (session_entity && get_local_entity_int_value(session_entity, INT_TYPE_DAY_SEGMENT_TYPE) == DAY_SEGMENT_TYPE_NIGHT)
 	{
 		if (!on)
 			pending::set_vehicle_lights(en, 1);

@@ -88,6 +88,18 @@ void free_local_entity(entity *en)
 	set_free_entity(en);
 }
 
+namespace {
+
+create_sector_grid_function create_sector_grid;
+
+}  // namespace
+
+void set_create_sector_grid_function(create_sector_grid_function function)
+{
+	create_sector_grid = function;
+}
+
+
 // Every machine makes these itself from the map's files, in this order (the join transfer
 // relies on the same records on both sides), and never sends them.
 void create_local_only_entities(int mode)
@@ -98,7 +110,8 @@ void create_local_only_entities(int mode)
 	set_comms_data_flow(0);
 	set_entity_transmission_off();
 
-	pending::create_local_sector_entities();       // the sector grid: entity/special/sector/ adds it
+	if (create_sector_grid)                        // the sector grid: entity/special/sector/ installs it
+		create_sector_grid();
 	create_pylon_entities(mode);                   // pylons and wires: entity/fixed/pylon/
 	pending::create_local_bridge_entities(mode);   // bridges: entity/special/bridge/ adds them
 	create_local_update_entity();                  // the update entity: entity/special/update/

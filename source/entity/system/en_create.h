@@ -82,9 +82,13 @@ entity *allocate_local_entity(int type, int index);
 void free_local_entity(entity *en);
 
 // The entities every machine makes for itself and never sends (mode 0 when a campaign
-// is loaded from its files, 1 when a session is joined): made as the server, with the
-// data flow off and transmission off; both are restored afterwards.
+// is loaded from its files, 1 when a session is joined): the sector grid of the current
+// map dimensions (by the function the sector type installs), then the update entity;
+// made as the server, with the data flow off and transmission off; both are restored
+// afterwards.
 void create_local_only_entities(int mode);
+using create_sector_grid_function = void (*)(void);
+void set_create_sector_grid_function(create_sector_grid_function function);
 
 // Leaving a session: the sector grid goes (each sector destroyed and the grid freed, by
 // the function the sector type installs; the types' masters install it at every fill of

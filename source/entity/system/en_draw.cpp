@@ -15,8 +15,6 @@
 
 namespace
 {
-local_sector_entity_function sector_entity_function;
-
 // Debug markers are drawn within this of the viewpoint.
 constexpr float DEBUG_MARKER_RANGE = 10000.0f;
 
@@ -42,7 +40,7 @@ sector_rectangle get_sector_rectangle(const vec3d &p, float range)
 
 entity *get_sector(int x, int z)
 {
-	return sector_entity_function ? sector_entity_function(x, z) : nullptr;
+	return get_local_raw_sector_entity(x, z);
 }
 
 // Each sector of the grid within range of p (clamped to the map), z outer, x inner.
@@ -70,16 +68,6 @@ bool is_session_sound(entity *owner)
 {
 	return session_entity && get_local_entity_parent(owner, LIST_TYPE_SPECIAL_EFFECT) == session_entity;
 }
-}
-
-void set_local_sector_entity_function(local_sector_entity_function function)
-{
-	sector_entity_function = function;
-}
-
-entity *get_local_sector_entity(int x, int z)
-{
-	return get_sector(x, z);
 }
 
 void insert_local_entities_into_3d_scene(const viewpoint *vp)

@@ -18,10 +18,3 @@ void draw_local_entities_on_map(float x1, float z1, float x2, float z2);
 void update_local_entity_sound_effects(const vec3d *listener);
 // Every channel that belongs to an entity is destroyed and its sound data cleared.
 void stop_local_entity_sound_channels(void);
-
-// The sector entity at sector numbers (x, z), given by the sector type (null outside the
-// grid or without one).
-using local_sector_entity_function = entity *(*)(int x, int z);
-void set_local_sector_entity_function(local_sector_entity_function function);
-// Through the function set above; null without one.
-entity *get_local_sector_entity(int x, int z);

@@ -7,6 +7,9 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "source/entity/fixed/fixed.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -453,6 +456,7 @@ void initialise_entity_function_tables(void)
 	reset_session_block_functions();
 	reset_received_int_value_limits();
 	set_destroy_sector_grid_function(nullptr);
+	set_create_sector_grid_function(nullptr);
 	entity_fixed_draw_range_flag = 0;
 	set_default_3d_object_visual_ranges();
 	entity_sound_range = 5000.0f;
@@ -466,6 +470,9 @@ void initialise_entity_function_tables(void)
 	overload_scenic_functions();
 	overload_site_functions();
 	overload_site_updatable_functions();
+	overload_force_functions();
+	overload_sector_functions();
+	overload_session_functions();
 	overload_update_functions();
 
 	for (const registered_master &m : registered_masters)

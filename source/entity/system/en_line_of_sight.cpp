@@ -407,7 +407,7 @@ entity *get_line_of_sight_collision_entity(entity *source, entity *target, const
 	for (int x = x1; x <= x2; x++)
 		for (int z = z1; z <= z2; z++)
 		{
-			entity *sector = get_local_sector_entity(x, z);
+			entity *sector = get_local_raw_sector_entity(x, z);
 			if (!sector)
 				continue;
 			const bool low = get_local_entity_float_value(sector, FLOAT_TYPE_TALLEST_STRUCTURE_HEIGHT) < q.box.ymin;

@@ -17,6 +17,7 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_update.h"
+#include "source/entity/system/en_world.h"
 
 entity *entities;
 int number_of_entities;
@@ -221,6 +222,9 @@ void reinitialise_entity_system(void)
 
 void deinitialise_entity_system(void)
 {
+	// the grid's entries go with the array they point into
+	free_memory(local_sector_grid.sectors);
+	local_sector_grid = {nullptr, -1, -1, -1, -1, 0};
 	deinitialise_entity_type_names();
 	deinitialise_entity_array();
 	deinitialise_entity_type_tables();
@@ -298,11 +302,12 @@ struct entity_context
 	int transmission;
 	entity_comms_packer packer;
 	pack_buffer_state pack_buffers;
+	sector_grid_state sector_grid;
 };
 
 namespace {
 
-entity_context program_entity_context = {nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, {}, 1, nullptr, {}};
+entity_context program_entity_context = {nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, {}, 1, nullptr, {}, {nullptr, -1, -1, -1, -1, 0}};
 entity_context *current_entity_context = &program_entity_context;
 
 void save_entity_context(entity_context *c)
@@ -322,6 +327,7 @@ void save_entity_context(entity_context *c)
 	c->transmission = get_entity_transmission();
 	c->packer = get_entity_comms_packer();
 	c->pack_buffers = pack_buffers;
+	c->sector_grid = local_sector_grid;
 }
 
 void load_entity_context(const entity_context *c)
@@ -344,6 +350,7 @@ void load_entity_context(const entity_context *c)
 		set_entity_transmission_off();
 	set_entity_comms_packer(c->packer);
 	pack_buffers = c->pack_buffers;
+	local_sector_grid = c->sector_grid;
 }
 
 }  // namespace
@@ -352,6 +359,7 @@ entity_context *create_entity_context(void)
 {
 	entity_context *c = new entity_context();
 	c->transmission = 1;
+	c->sector_grid = {nullptr, -1, -1, -1, -1, 0};
 	return c;
 }
 

@@ -3,6 +3,9 @@
 #include "source/entity/system/en_messages.h"
 
 #include "source/entity/fixed/fixed.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -127,6 +130,9 @@ void initialise_entity_message_responses(void)
 	overload_scenic_message_responses();
 	overload_site_message_responses();
 	overload_site_updatable_message_responses();
+	overload_force_message_responses();
+	overload_sector_message_responses();
+	overload_session_message_responses();
 	overload_update_message_responses();
 
 	run_registered_entity_message_response_masters();

@@ -96,3 +96,13 @@ int bound_double_position_to_adjusted_map_volume(double *x, double *y, double *z
 	changed |= bound_value(z, (double)minimum_map_z + adjusted_map_border, (double)maximum_map_z - adjusted_map_border);
 	return changed;
 }
+
+sector_grid_state local_sector_grid = {nullptr, -1, -1, -1, -1, 0};
+
+entity *get_local_raw_sector_entity(int x, int z)
+{
+	const sector_grid_state &g = local_sector_grid;
+	if (!g.sectors || x < g.minimum_x_sector || x > g.maximum_x_sector || z < g.minimum_z_sector || z > g.maximum_z_sector)
+		return nullptr;
+	return g.sectors[(z - g.minimum_z_sector) * g.x_count + (x - g.minimum_x_sector)];
+}

@@ -35,3 +35,23 @@ int bound_position_to_map_area(vec3d *position);                  // x and z
 int bound_position_to_map_volume(vec3d *position);                // x, y and z
 int bound_position_to_adjusted_map_volume(vec3d *position);       // x and z 5000 inside
 int bound_double_position_to_adjusted_map_volume(double *x, double *y, double *z);
+
+struct entity;
+
+// The sector grid: the sector entity of each (x, z) of the map, row-major with z as the
+// row, and the limits it was made with (-1 while none was made). The sector type makes
+// and frees it; it belongs to the world, so each world of a process keeps its own.
+struct sector_grid_state
+{
+	entity **sectors;
+	int minimum_x_sector;
+	int minimum_z_sector;
+	int maximum_x_sector;
+	int maximum_z_sector;
+	int x_count;
+};
+
+extern sector_grid_state local_sector_grid;
+
+// The sector entity at sector numbers (x, z); none outside the grid or without one.
+entity *get_local_raw_sector_entity(int x, int z);

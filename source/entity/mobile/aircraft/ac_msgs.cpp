@@ -5,6 +5,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/force/force.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int respond_link_parent(int, entity *en, entity *parent, entity_argument_reader 
 		if (get_local_entity_int_value(en, INT_TYPE_PLAYER) && get_local_entity_int_value(parent, INT_TYPE_IDENTIFY_MOBILE))
 		{
 			entity *group = get_served_parent(parent, LIST_TYPE_MEMBER);
-			entity *force = pending::get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE));
+			entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE));
 			if (group && force)
 				notify_local_entity(FORCE_TARGET_GROUP, force, en, group, 1);
 		}

@@ -12,6 +12,7 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/force/force.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ entity *scan_area(entity *en, int *count, int air)
 	for (int z = z0; z <= z1; z++)
 		for (int x = x0; x <= x1; x++)
 		{
-			entity *sector = get_local_sector_entity(x, z);
+			entity *sector = get_local_raw_sector_entity(x, z);
 			if (!sector)
 				continue;
 			for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
@@ -204,7 +205,7 @@ entity *scan_aircraft_targets(entity *en)
 	entity *task = get_served_parent(waypoint, LIST_TYPE_WAYPOINT);
 	if (!task)
 		return nullptr;
-	entity *force = pending::get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE));
+	entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE));
 	const int leader = raw->member_link.child_pred == nullptr;
 	int count;
 	switch (get_local_entity_int_value(task, INT_TYPE_TASK_TARGET_SOURCE))

@@ -12,6 +12,7 @@
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/pending_modules.h"
+#include "source/entity/system/en_main.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int damage_entity_with_weapon(entity *target, entity *weapon, float damage_facto
 	if (get_local_entity_type(target) == ENTITY_TYPE_HELICOPTER && get_local_entity_int_value(target, INT_TYPE_PLAYER))
 	{
 		play_player_hit_sounds(target, weapon, warhead, damage_factor);
-		if (pending::get_session_invulnerable())
+		if ((session_entity && get_local_entity_int_value(session_entity, INT_TYPE_INVULNERABLE)))
 			return 0;
 	}
 	const int level = get_local_entity_int_value(target, INT_TYPE_DAMAGE_LEVEL);

@@ -145,7 +145,7 @@ void set_weapon_position(entity *en, int vec3d_type, const vec3d *value)
 void link_into_sector(entity *en)
 {
 	const vec3d &p = get_weapon_data(en)->mob.position;
-	if (entity *sector = get_local_sector_entity(get_mobile_sector_coordinate(p.x), get_mobile_sector_coordinate(p.z)))
+	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(p.x), get_mobile_sector_coordinate(p.z)))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 }
 

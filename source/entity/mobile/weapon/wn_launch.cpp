@@ -12,6 +12,8 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/special/force/force.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ int launch_weapon(entity *launcher, int weapon_type)
 	if (!(weapon_database[weapon_type].weapon_class & WEAPON_CLASS_DECOY))
 	{
 		const int side = get_local_entity_int_value(launcher, INT_TYPE_SIDE) == 1 ? 2 : 1;
-		if (entity *force = pending::get_local_force_entity(side))
+		if (entity *force = get_local_force_entity(side))
 			notify_local_entity(FORCE_FIRE, force, launcher, get_local_entity_parent(launcher, LIST_TYPE_TARGET));
 	}
 	return 1;
@@ -200,7 +202,7 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 	const int phrase = get_weapon_launch_phrase(weapon_type, rounds_before, rounds_after);
 	if (phrase == WEAPON_LAUNCH_PHRASE_OUT)
 	{
-		if (pending::get_session_infinite_weapons())
+		if ((session_entity && get_local_entity_int_value(session_entity, INT_TYPE_INFINITE_WEAPONS)))
 			set_client_server_entity_int_value(launcher, INT_TYPE_WEAPON_CONFIG_TYPE, get_local_entity_int_value(launcher, INT_TYPE_WEAPON_CONFIG_TYPE));
 		else
 		{

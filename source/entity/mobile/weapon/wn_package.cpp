@@ -8,6 +8,7 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/entity/system/en_main.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ void play_weapon_launched_speech(entity *en, int weapon_type)
 
 void play_weapon_low_speech(entity *en, int weapon_type)
 {
-	if (check_weapon_sub_type(weapon_type) && !pending::get_session_infinite_weapons())
+	if (check_weapon_sub_type(weapon_type) && !(session_entity && get_local_entity_int_value(session_entity, INT_TYPE_INFINITE_WEAPONS)))
 		say_weapon_phrase(en, weapon_type, weapon_database[weapon_type].weapon_low_speech, 18, -1.0f);
 }
 

@@ -1,0 +1,570 @@
+// The force entity type.
+
+#include "source/entity/special/force/force.h"
+
+#include "engine/system/fatal.h"
+#include "engine/system/memory.h"
+#include "source/entity/system/entity.h"
+#include "source/global/game_state.h"
+
+const char *campaign_criteria_result_names[NUM_CAMPAIGN_CRITERIA_RESULTS + 1] = {"CAMPAIGN_CRITERIA_RESULT_NONE",
+	"CAMPAIGN_CRITERIA_RESULT_FAIL", "CAMPAIGN_CRITERIA_RESULT_SUCCESS", "CAMPAIGN_CRITERIA_RESULT_STALEMATE",
+	"NUM_CAMPAIGN_CRITERIA_RESULTS"};
+
+int forces_exist;
+
+namespace {
+
+struct force_data
+{
+	list_root local_group_root;
+	list_root group_root;
+	list_root keysite_root;
+	list_root pilot_root;
+	list_root regen_root;
+	list_root frontline_root;
+	list_link force_link;
+	list_link update_link;
+	force_task_generation_row task_generation[NUM_ENTITY_SUB_TYPE_TASKS];
+	campaign_criteria_type *campaign_criteria;
+	force_hardware_counts hardware[NUM_FORCE_INFO_CATAGORIES];
+	int objective_sectors_held;
+	int objective_sectors_required;
+	int sector_count;
+	float objective_sectors_percentage;
+	float force_percentage;
+	float sleep;
+	// the attitude, colour and side word
+	int attitude;   // 8 bits
+	int colour;     // 4
+	int side;       // 2
+};
+
+force_data *get_data(entity *en)
+{
+	return static_cast<force_data *>(en->raw);
+}
+
+int valid_category(int category)
+{
+	return category >= 0 && category < NUM_FORCE_INFO_CATAGORIES;
+}
+
+// ---- attributes ----
+
+int get_int(entity *en, int int_type)
+{
+	force_data *d = get_data(en);
+	switch (int_type)
+	{
+		case INT_TYPE_COLOUR: return d->colour;
+		case INT_TYPE_FORCE_ATTITUDE: return d->attitude;
+		case INT_TYPE_FORCE_SECTOR_COUNT: return d->sector_count;
+		case INT_TYPE_OBJECTIVE_SECTORS_HELD: return d->objective_sectors_held;
+		case INT_TYPE_OBJECTIVE_SECTORS_REQUIRED: return d->objective_sectors_required;
+		case INT_TYPE_SIDE: return d->side;
+		default: report_invalid_int_type(en, int_type, __FILE__, __LINE__); return 0;
+	}
+}
+
+void set_int(entity *en, int int_type, int value)
+{
+	force_data *d = get_data(en);
+	switch (int_type)
+	{
+		case INT_TYPE_COLOUR: d->colour = value & 0xf; break;
+		case INT_TYPE_FORCE_ATTITUDE: d->attitude = value & 0xff; break;
+		case INT_TYPE_FORCE_SECTOR_COUNT: d->sector_count = value; break;
+		case INT_TYPE_OBJECTIVE_SECTORS_HELD: d->objective_sectors_held = value; break;
+		case INT_TYPE_OBJECTIVE_SECTORS_REQUIRED: d->objective_sectors_required = value; break;
+		case INT_TYPE_SIDE: d->side = value & 3; break;
+		default: report_invalid_int_type(en, int_type, __FILE__, __LINE__); break;
+	}
+}
+
+float *get_float_field(force_data *d, int float_type)
+{
+	switch (float_type)
+	{
+		case FLOAT_TYPE_FORCE_PERCENTAGE: return &d->force_percentage;
+		case FLOAT_TYPE_OBJECTIVE_SECTORS_PERCENTAGE: return &d->objective_sectors_percentage;
+		case FLOAT_TYPE_SLEEP: return &d->sleep;
+		default: return nullptr;
+	}
+}
+
+float get_float(entity *en, int float_type)
+{
+	if (float *field = get_float_field(get_data(en), float_type))
+		return *field;
+	report_invalid_float_type(en, float_type, __FILE__, __LINE__);
+	return 0.0f;
+}
+
+void set_float(entity *en, int float_type, float value)
+{
+	if (float *field = get_float_field(get_data(en), float_type))
+		*field = value;
+	else
+		report_invalid_float_type(en, float_type, __FILE__, __LINE__);
+}
+
+// ---- criteria ----
+
+void free_campaign_criteria(force_data *d)
+{
+	campaign_criteria_type *c = d->campaign_criteria;
+	while (c)
+	{
+		campaign_criteria_type *next = c->next;
+		free_memory(c);
+		c = next;
+	}
+	d->campaign_criteria = nullptr;
+}
+
+campaign_criteria_type *push_campaign_criteria(force_data *d)
+{
+	campaign_criteria_type *c = static_cast<campaign_criteria_type *>(allocate_memory((int)sizeof(campaign_criteria_type)));
+	*c = {};
+	c->next = d->campaign_criteria;
+	d->campaign_criteria = c;
+	return c;
+}
+
+// ---- creation and destruction ----
+
+entity *create_local(int type, int index, const entity_argument_list *attributes)
+{
+	entity *en = allocate_local_entity(type, index);
+	if (!en)
+		return nullptr;
+	force_data *d = get_data(en);
+	d->attitude = FORCE_ATTITUDE_NORMAL;
+	d->colour = 0;
+	d->side = 3;
+	set_local_entity_attributes(en, attributes);
+	forces_exist = 1;
+	for (force_hardware_counts &h : d->hardware)
+		h.reserve = 0;
+	entity *parent = d->force_link.parent;
+	entity *pred = d->force_link.child_pred;
+	d->force_link = {};
+	if (parent)
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_FORCE, parent, pred);
+	if (entity *update = get_update_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
+	return en;
+}
+
+void destroy_local(entity *en)
+{
+	force_data *d = get_data(en);
+	free_campaign_criteria(d);
+	unlink_local_entity_children(en, LIST_TYPE_SECTOR_FRONTLINE);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_FORCE);
+	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
+	free_local_entity(en);
+}
+
+const int family_list_types[] = {LIST_TYPE_LOCAL_GROUP, LIST_TYPE_GROUP, LIST_TYPE_KEYSITE_FORCE, LIST_TYPE_PILOT, LIST_TYPE_REGEN};
+
+void destroy_children(entity *en, void (*destroy)(entity *))
+{
+	for (int list_type : family_list_types)
+	{
+		entity *child = get_local_entity_first_child(en, list_type);
+		while (child)
+		{
+			entity *next = get_local_entity_child_succ(child, list_type);
+			destroy(child);
+			child = next;
+		}
+	}
+}
+
+void destroy_local_family(entity *en)
+{
+	destroy_children(en, destroy_local_entity_family);
+	destroy_local_entity(en);
+}
+
+void destroy_server_family(entity *en)
+{
+	destroy_children(en, destroy_client_server_entity_family);
+	destroy_client_server_entity(en);
+}
+
+void destroy_client_family(entity *en)
+{
+	if (get_comms_data_flow())
+	{
+		destroy_local_family(en);
+		return;
+	}
+	transmit_entity_comms_message(ENTITY_COMMS_DESTROY_FAMILY, en);
+}
+
+// ---- packing ----
+
+void pack_task_generation_and_criteria(entity *en, force_data *d)
+{
+	for (const force_task_generation_row &row : d->task_generation)
+	{
+		pack_int_value(en, INT_TYPE_VALID, row.valid);
+		pack_float_value(en, FLOAT_TYPE_FREQUENCY, row.frequency);
+		pack_float_value(en, FLOAT_TYPE_URGENCY, row.urgency);
+	}
+	int count = 0;
+	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
+		count++;
+	pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT, count);
+	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
+	{
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_TYPE, c->criteria_type);
+		pack_unsigned_data(c->valid, 1);
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_RESULT, c->result);
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value1);
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value2);
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value3);
+		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value4);
+	}
+	for (const force_hardware_counts &h : d->hardware)
+	{
+		pack_int_value(en, INT_TYPE_VALUE, h.landing_capacity);
+		pack_int_value(en, INT_TYPE_VALUE, h.destroyed);
+		pack_int_value(en, INT_TYPE_VALUE, h.present);
+		pack_int_value(en, INT_TYPE_VALUE, h.reserve);
+	}
+	pack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_HELD, d->objective_sectors_held);
+	pack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, d->objective_sectors_required);
+	pack_int_value(en, INT_TYPE_FORCE_SECTOR_COUNT, d->sector_count);
+	pack_float_value(en, FLOAT_TYPE_SLEEP, d->sleep);
+	pack_int_value(en, INT_TYPE_FORCE_ATTITUDE, d->attitude);
+	pack_int_value(en, INT_TYPE_COLOUR, d->colour);
+	pack_int_value(en, INT_TYPE_SIDE, d->side);
+}
+
+void unpack_task_generation_and_criteria(entity *en, force_data *d)
+{
+	for (force_task_generation_row &row : d->task_generation)
+	{
+		row.valid = unpack_int_value(en, INT_TYPE_VALID);
+		row.frequency = unpack_float_value(en, FLOAT_TYPE_FREQUENCY);
+		row.urgency = unpack_float_value(en, FLOAT_TYPE_URGENCY);
+	}
+	free_campaign_criteria(d);
+	const int count = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT);
+	// each criterion is 57 bits: a count the rest of the stream cannot hold is not true
+	if (!check_unpack_count(count, 57))
+		return;
+	for (int i = 0; i < count; i++)
+	{
+		campaign_criteria_type *c = push_campaign_criteria(d);
+		c->criteria_type = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_TYPE);
+		c->valid = unpack_unsigned_data(1);
+		c->result = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_RESULT);
+		c->value1 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
+		c->value2 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
+		c->value3 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
+		c->value4 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
+	}
+	for (force_hardware_counts &h : d->hardware)
+	{
+		h.landing_capacity = unpack_int_value(en, INT_TYPE_VALUE);
+		h.destroyed = unpack_int_value(en, INT_TYPE_VALUE);
+		h.present = unpack_int_value(en, INT_TYPE_VALUE);
+		h.reserve = unpack_int_value(en, INT_TYPE_VALUE);
+	}
+	d->objective_sectors_held = unpack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_HELD);
+	d->objective_sectors_required = unpack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_REQUIRED);
+	d->sector_count = unpack_int_value(en, INT_TYPE_FORCE_SECTOR_COUNT);
+	d->sleep = unpack_float_value(en, FLOAT_TYPE_SLEEP);
+	d->attitude = unpack_int_value(en, INT_TYPE_FORCE_ATTITUDE) & 0xff;
+	d->colour = unpack_int_value(en, INT_TYPE_COLOUR);
+	d->side = unpack_int_value(en, INT_TYPE_SIDE);
+}
+
+void pack_local_data(entity *en, int pack_mode)
+{
+	force_data *d = get_data(en);
+	switch (pack_mode)
+	{
+		case PACK_MODE_JOIN_TRANSFER:
+			pack_entity_type(get_local_entity_type(en));
+			pack_entity_safe_ptr(en);
+			pack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
+			pack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+			pack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
+			// its place among the other members of the update list, which name it
+			pack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
+			pack_task_generation_and_criteria(en, d);
+			break;
+		case PACK_MODE_BROWSE_TRANSFER:
+			pack_entity_type(get_local_entity_type(en));
+			pack_entity_safe_ptr(en);
+			pack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+			pack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
+			pack_int_value(en, INT_TYPE_FORCE_ATTITUDE, d->attitude);
+			pack_int_value(en, INT_TYPE_COLOUR, d->colour);
+			pack_int_value(en, INT_TYPE_SIDE, d->side);
+			break;
+		default:
+			// saved games carry the forces in the forces block
+			break;
+	}
+}
+
+void unpack_local_data(entity *en, int type, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_JOIN_TRANSFER && pack_mode != PACK_MODE_BROWSE_TRANSFER)
+		return;
+	en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	forces_exist = 1;
+	force_data *d = get_data(en);
+	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
+	{
+		unpack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
+		unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+		unpack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
+		unpack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
+		unpack_task_generation_and_criteria(en, d);
+		return;
+	}
+	unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+	unpack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
+	d->attitude = unpack_int_value(en, INT_TYPE_FORCE_ATTITUDE) & 0xff;
+	d->colour = unpack_int_value(en, INT_TYPE_COLOUR);
+	d->side = unpack_int_value(en, INT_TYPE_SIDE);
+}
+
+// ---- the forces block of saved games ----
+
+void pack_forces_block(int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME || !session_entity)
+		return;
+	for (entity *en = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); en; en = get_local_entity_child_succ(en, LIST_TYPE_FORCE))
+	{
+		force_data *d = get_data(en);
+		pack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
+		pack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+		pack_task_generation_and_criteria(en, d);
+	}
+}
+
+// Into the forces the loader made, in list order.
+void unpack_forces_block(int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME || !session_entity)
+		return;
+	for (entity *en = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); en; en = get_local_entity_child_succ(en, LIST_TYPE_FORCE))
+	{
+		if (get_local_entity_type(en) != ENTITY_TYPE_FORCE)
+			continue;
+		force_data *d = get_data(en);
+		unpack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
+		unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
+		unpack_task_generation_and_criteria(en, d);
+	}
+}
+
+void add_hardware_destroyed(entity *force, int category)
+{
+	if (get_local_entity_type(force) == ENTITY_TYPE_FORCE && valid_category(category))
+		get_data(force)->hardware[category].destroyed++;
+}
+
+int get_present_total(force_data *d)
+{
+	int total = 0;
+	for (const force_hardware_counts &h : d->hardware)
+		total += h.present;
+	return total;
+}
+
+}  // namespace
+
+entity *get_local_force_entity(int side)
+{
+	if (!session_entity)
+		return nullptr;
+	for (entity *force = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); force;
+		 force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+		if (get_local_entity_int_value(force, INT_TYPE_SIDE) == side)
+			return force;
+	return nullptr;
+}
+
+void add_entity_to_force_info(entity *force, entity *en)
+{
+	if (!forces_exist)
+		return;
+	const int category = get_local_entity_int_value(en, INT_TYPE_FORCE_INFO_CATAGORY);
+	if (!valid_category(category))
+		return;
+	force_data *d = get_data(force);
+	d->hardware[category].present++;
+	if (game_status == GAME_STATUS_INITIALISED)
+		d->hardware[category].reserve--;
+}
+
+void remove_entity_from_force_info(entity *force, entity *en)
+{
+	if (get_comms_model() == COMMS_MODEL_CLIENT)
+		return;
+	const int category = get_local_entity_int_value(en, INT_TYPE_FORCE_INFO_CATAGORY);
+	if (valid_category(category))
+		get_data(force)->hardware[category].present--;
+}
+
+void return_entity_to_force_reserve(entity *force, entity *en)
+{
+	if (get_comms_model() == COMMS_MODEL_CLIENT)
+		return;
+	const int category = get_local_entity_int_value(en, INT_TYPE_FORCE_INFO_CATAGORY);
+	if (valid_category(category))
+		get_data(force)->hardware[category].reserve++;
+}
+
+void update_force_percentages(void)
+{
+	if (!session_entity)
+		return;
+	entity *first = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE);
+	if (!first || get_local_entity_type(first) != ENTITY_TYPE_FORCE)
+		return;
+	const int side = get_data(first)->side;
+	entity *other = get_local_force_entity(side == SIDE_BLUE_FORCE ? SIDE_RED_FORCE : SIDE_BLUE_FORCE);
+	if (!other || get_local_entity_type(other) != ENTITY_TYPE_FORCE)
+		return;
+	const float p = (float)get_present_total(get_data(first)), q = (float)get_present_total(get_data(other));
+	if (p + q == 0.0f)
+	{
+		get_data(first)->force_percentage = 0.0f;
+		get_data(other)->force_percentage = 0.0f;
+		return;
+	}
+	get_data(first)->force_percentage = p / (p + q);
+	get_data(other)->force_percentage = q / (p + q);
+}
+
+int get_force_hardware_counts(entity *force, int category, force_hardware_counts *counts)
+{
+	if (!valid_category(category))
+	{
+		*counts = {};
+		return 0;
+	}
+	*counts = get_data(force)->hardware[category];
+	return 1;
+}
+
+void set_force_hardware_reserve(entity *force, int category, int reserve)
+{
+	if (valid_category(category))
+		get_data(force)->hardware[category].reserve = reserve;
+}
+
+void add_force_landing_capacity(entity *force, int category, int count)
+{
+	if (valid_category(category))
+		get_data(force)->hardware[category].landing_capacity += count;
+}
+
+force_task_generation_row *get_force_task_generation_row(entity *force, int task_type)
+{
+	if (task_type < 0 || task_type >= NUM_ENTITY_SUB_TYPE_TASKS)
+		return nullptr;
+	return &get_data(force)->task_generation[task_type];
+}
+
+void set_force_task_generation_row(entity *force, int task_type, float first_value, float frequency_percent, float urgency_percent)
+{
+	force_task_generation_row *row = get_force_task_generation_row(force, task_type);
+	ASSERT(row);
+	row->valid = 1;
+	row->first_value = first_value;
+	row->frequency = frequency_percent * 0.01f;
+	row->urgency = urgency_percent * 0.01f;
+}
+
+campaign_criteria_type *add_force_campaign_criteria(entity *force, int criteria_type, int value1, int value2, int value3, int value4,
+	int result, int experience_points, int rank_points, int *experience_variable, int *rank_variable)
+{
+	campaign_criteria_type *c = push_campaign_criteria(get_data(force));
+	c->criteria_type = criteria_type;
+	c->valid = 1;
+	c->result = result;
+	c->value1 = value1;
+	c->value2 = value2;
+	c->value3 = value3;
+	c->value4 = value4;
+	c->experience_points = experience_points;
+	c->rank_points = rank_points;
+	c->experience_variable = experience_variable;
+	c->rank_variable = rank_variable;
+	return c;
+}
+
+campaign_criteria_type *get_force_campaign_criteria(entity *force)
+{
+	return get_data(force)->campaign_criteria;
+}
+
+void overload_force_functions(void)
+{
+	const int t = ENTITY_TYPE_FORCE;
+	set_entity_type_data_size(t, sizeof(force_data));
+	fn_create_local_entity[t] = create_local;
+	install_client_server_create_functions(t);
+	fn_destroy_local_entity[t] = destroy_local;
+	install_client_server_destroy_functions(t);
+	fn_destroy_local_entity_family[t] = destroy_local_family;
+	fn_kill_local_entity[t] = destroy_local_family;
+	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
+	fn_destroy_client_server_entity_family[t][COMMS_MODEL_CLIENT] = destroy_client_family;
+	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
+	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_family;
+
+	const int int_types[] = {INT_TYPE_COLOUR, INT_TYPE_FORCE_ATTITUDE, INT_TYPE_FORCE_SECTOR_COUNT, INT_TYPE_OBJECTIVE_SECTORS_HELD,
+		INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, INT_TYPE_SIDE};
+	for (int i : int_types)
+	{
+		fn_get_local_entity_int_value[t][i] = get_int;
+		fn_set_local_entity_int_value[t][i] = set_int;
+		fn_set_local_entity_raw_int_value[t][i] = set_int;
+		install_client_server_int_value(t, i);
+	}
+	const int float_types[] = {FLOAT_TYPE_FORCE_PERCENTAGE, FLOAT_TYPE_OBJECTIVE_SECTORS_PERCENTAGE, FLOAT_TYPE_SLEEP};
+	for (int i : float_types)
+	{
+		fn_get_local_entity_float_value[t][i] = get_float;
+		fn_set_local_entity_float_value[t][i] = set_float;
+		fn_set_local_entity_raw_float_value[t][i] = set_float;
+		install_client_server_float_value(t, i);
+	}
+	install_list_root<force_data, &force_data::local_group_root>(t, LIST_TYPE_LOCAL_GROUP);
+	install_list_root<force_data, &force_data::group_root>(t, LIST_TYPE_GROUP);
+	install_list_root<force_data, &force_data::keysite_root>(t, LIST_TYPE_KEYSITE_FORCE);
+	install_list_root<force_data, &force_data::pilot_root>(t, LIST_TYPE_PILOT);
+	install_list_root<force_data, &force_data::regen_root>(t, LIST_TYPE_REGEN);
+	install_list_root<force_data, &force_data::frontline_root>(t, LIST_TYPE_SECTOR_FRONTLINE);
+	install_list_link<force_data, &force_data::force_link>(t, LIST_TYPE_FORCE);
+	install_list_link<force_data, &force_data::update_link>(t, LIST_TYPE_UPDATE);
+	fn_pack_local_entity_data[t] = pack_local_data;
+	fn_unpack_local_entity_data[t] = unpack_local_data;
+	set_session_block_functions(SESSION_BLOCK_FORCES, pack_forces_block, unpack_forces_block);
+	set_received_int_value_limit(INT_TYPE_FORCE_INFO_CATAGORY, NUM_FORCE_INFO_CATAGORIES);
+	entity_comms_game.add_force_hardware_destroyed = add_hardware_destroyed;
+	session_unpack_game.recompute_force_strengths = update_force_percentages;
+}
+
+void overload_force_message_responses(void)
+{
+}
