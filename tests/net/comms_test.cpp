@@ -718,14 +718,14 @@ TEST_F(Comms, SentPacketsAreKeptForAPeerBehindUntilTheBoundDropsIt)
 	EXPECT_EQ(get_comms_packet_list_count(COMMS_LIST_SENT), get_group_packet_counter() - from);
 	EXPECT_NE(resend_comms_packet(first_id, from, 1, SEND_TYPE_GROUP), nullptr);
 
-	// once it took up to a number, what is before it may go, down to the history's length
-	// (it may take the packets after that number meanwhile too)
+	// once it took up to a number, what is before it may go, down to the history's length;
+	// it takes nothing more, so it stays behind by what follows that number
 	int server_id = player_of(server);
 	select_test_peer(first);
 	get_connection(server_id)->expected_group_packet_number = from + 2500;
-	ASSERT_TRUE(pump_test_peers({&first, &server}, [&] {
+	ASSERT_TRUE(exchange_test_peers({&first, &server}, [&] {
 		select_test_peer(server);
-		return c->group_packets_needed_from >= from + 2500;
+		return c->group_packets_needed_from == from + 2500;
 	}));
 	select_test_peer(server);
 	trim_comms_sent_list(1000);

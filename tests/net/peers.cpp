@@ -118,7 +118,9 @@ void join_test_client(test_peer &client, test_peer &server)
 	connection->expected_group_packet_number = group_counter;
 }
 
-bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step)
+namespace {
+
+bool run_test_peers(const std::vector<test_peer *> &peers, const std::function<bool()> &done, std::uint32_t step, bool take)
 {
 	auto start = std::chrono::steady_clock::now();
 	while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
@@ -127,6 +129,8 @@ bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()>
 		{
 			select_test_peer(*peer);
 			receive_comms_data();
+			if (!take)
+				continue;
 			for (comms_connection *c = get_comms_connection_list(); c;)
 			{
 				comms_connection *next = c->next;
@@ -146,4 +150,16 @@ bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()>
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 	return done();
+}
+
+}  // namespace
+
+bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step)
+{
+	return run_test_peers(peers, done, step, true);
+}
+
+bool exchange_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step)
+{
+	return run_test_peers(peers, done, step, false);
 }

@@ -46,6 +46,9 @@ void join_test_client(test_peer &client, test_peer &server);
 // until done() or a few seconds have passed; the test clock moves on by step each
 // round so that resend timers run. true when done() was reached.
 bool pump_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step = 50);
+// As pump_test_peers, but no message is taken: each peer's streams stay where they
+// were, so what it acknowledges does not move on while the test waits.
+bool exchange_test_peers(std::vector<test_peer *> peers, const std::function<bool()> &done, std::uint32_t step = 50);
 
 // The port the server's session listens on.
 int get_test_server_port(test_peer &server);
