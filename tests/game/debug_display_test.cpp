@@ -107,8 +107,9 @@ TEST_F(debug_display_test, the_general_page_shows_the_session_and_the_gunship)
 {
 	using lines_t = std::vector<std::string>;
 	ASSERT_EQ(draw(DEBUG_DISPLAY_PAGE_GENERAL).size(), 1u);   // no session, no camera: the frame rate
-	session_entity = create_test_thing();
-	fn_get_local_entity_int_value[TEST_THING][INT_TYPE_INFINITE_WEAPONS] = [](entity *, int) { return 1; };
+	// the session sets itself as the world's
+	ASSERT_NE(create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_INFINITE_WEAPONS, 1, ENTITY_ATTR_END), nullptr);
+	ASSERT_NE(session_entity, nullptr);
 	lines_t with_session = draw(DEBUG_DISPLAY_PAGE_GENERAL);
 	EXPECT_EQ(lines_t(with_session.begin() + 1, with_session.end()),
 		(lines_t{"Infinite weapons    : 1", "Infinite fuel       : 0", "Suppress AI fire    : 0", "Invulnerable        : 0"}));
@@ -117,7 +118,8 @@ TEST_F(debug_display_test, the_general_page_shows_the_session_and_the_gunship)
 	global_options.cpg_assist_type = CPG_ASSIST_TYPE_EASY;
 	lines_t with_gunship = draw(DEBUG_DISPLAY_PAGE_GENERAL);
 	ASSERT_EQ(with_gunship.size(), 7u);
-	EXPECT_EQ(with_gunship[5], "Wind                : 0.00 kts, Heading 0.00");
+	// a new session's wind, at the gunship inside its effect cell
+	EXPECT_EQ(with_gunship[5], "Wind                : 24.98 kts, Heading -135.00");
 	EXPECT_EQ(with_gunship[6], "CP/G Assistance     : CPG_ASSIST_TYPE_EASY");
 
 	global_options.cpg_assist_type = 3;
