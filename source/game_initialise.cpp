@@ -13,6 +13,7 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/game.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
@@ -199,6 +200,22 @@ static void convert_remaining_graphics(void)
 	show_initialisation_text(text);
 }
 
+// The helicopters' share of the comms: the server's answer to a gunship request, the
+// client's request and the pause the rotors keep still in.
+static int get_flight_paused(void)
+{
+	return get_time_acceleration() == 0;
+}
+
+static void install_helicopter_comms_functions(void)
+{
+	comms_data_exchange_game.find_requested_gunship = find_requested_gunship;
+	comms_data_exchange_game.update_gunship_current_waypoint = set_player_gunship_current_waypoint;
+	comms_data_exchange_game.gunship_assigned = gunship_assigned;
+	set_helicopter_gunship_request_function(send_comms_gunship_request);
+	set_helicopter_paused_query(get_flight_paused);
+}
+
 void initialise_game_systems(void)
 {
 	ui_object *list_box = loading_screen_list_box;
@@ -250,6 +267,8 @@ void initialise_game_systems(void)
 	create_front_end_screens();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
+	install_helicopter_type();
+	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	initialise_game_exit();
 	install_mobile_comms_functions();

@@ -19,6 +19,7 @@
 
 struct entity;
 struct input_event;
+struct object_3d_instance;
 
 namespace pending {
 
@@ -44,11 +45,15 @@ inline int find_road_link(int node_a, int node_b, int *point_count)
 	*point_count = 0;
 	return 0;
 }
+// a waypoint reached by the player's gunship under auto pilot moves its route on
+inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 
 // ---- entity/special/camera/: the camera entity ----
 inline entity *get_camera_entity(void) { return nullptr; }
 // whether its auto-edit chooses the camera's modes
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
+// how much the cinematic camera wants to look at the entity, moved on each update
+inline void update_view_interest_level(entity *en) { (void)en; }
 
 // ---- entity/special/force/: the force entity ----
 // the force's hardware by force info category; 0 while no force keeps the counts
@@ -65,6 +70,9 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline entity *get_local_force_entity(int side) { (void)side; return nullptr; }
 // the FARP keysites around a sector, evaluated again for the force
 inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
+// the force's counts of its side's hardware by category, as entities come and go
+inline void add_entity_to_force_info(entity *en) { (void)en; }
+inline void remove_entity_from_force_info(entity *en) { (void)en; }
 
 // ---- entity/special/group/: the group entity and its formations ----
 inline entity *get_local_group_primary_task(entity *group) { (void)group; return nullptr; }
@@ -79,6 +87,8 @@ inline int get_formation_position_offset(int formation, int formation_position, 
 	return 0;
 }
 inline float get_formation_radius(int formation, int member_count) { (void)formation, (void)member_count; return 0.0f; }
+// the member type a group of the sub type takes on the side by default; -1 none
+inline int get_group_default_member_type(int group_sub_type, int side) { (void)group_sub_type, (void)side; return -1; }
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
@@ -87,9 +97,13 @@ inline void debug_log_keysite_report(void) {}
 inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
 // the tower's departure call to the player
 inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
+// 1 when the member holds no landing or takeoff site of the landing
+inline int check_member_landing_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
+inline int check_member_takeoff_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
+inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 
 // ---- entity/special/session/: the session entity ----
 inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *velocity)
@@ -99,6 +113,8 @@ inline void get_session_wind_velocity_at_point(const vec3d *position, vec3d *vel
 }
 // the segment of the day of the session's time of day (3 is night)
 inline int get_session_day_segment_type(void) { return 0; }
+// the entity leaves the sector's side counts when it dies
+inline void remove_entity_from_sector_counts(entity *en) { (void)en; }
 
 // ---- entity/special/task/: the task entity ----
 // the task of the mobile's group that its other tasks come back to
@@ -126,6 +142,26 @@ inline void create_client_server_sound_effect(entity *parent, int sub_type, int 
 inline int get_effect_sub_type_rebuilt(int effect_sub_type) { (void)effect_sub_type; return 0; }
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
 inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }
+// A sound effect under the parent with its locality, whether it plays now and loops.
+inline void create_client_server_sound_effect_with_locality(entity *parent, int sub_type, int locality, int sample_index, float amplification,
+	int valid, int looping)
+{
+	(void)parent, (void)sub_type, (void)locality, (void)sample_index, (void)amplification, (void)valid, (void)looping;
+}
+inline void kill_local_entity_sound_type(entity *en, int sub_type) { (void)en, (void)sub_type; }
+// where a sound effect is in its samples, in seconds, and how long its first sample lasts
+inline float get_sound_effect_play_position(entity *sound_effect) { (void)sound_effect; return 0.0f; }
+inline float get_sound_effect_first_sample_duration(entity *sound_effect) { (void)sound_effect; return 0.0f; }
+inline void set_sound_effect_play_position(entity *sound_effect, float seconds) { (void)sound_effect, (void)seconds; }
+// the entity's own sound channel freed, when it has one
+inline void release_entity_sound_channel(entity *en) { (void)en; }
+inline void create_client_server_particle(entity *source, int count, float initial_speed, int object_3d_shape)
+{
+	(void)source, (void)count, (void)initial_speed, (void)object_3d_shape;
+}
+inline void create_entity_destruction_effects(entity *en) { (void)en; }
+inline void create_crash_explosion(entity *en, int terrain_type) { (void)en, (void)terrain_type; }
+inline void clear_entity_smoke_list_generator_state(entity *en, int smoke_list_type) { (void)en, (void)smoke_list_type; }
 
 // ---- entity/mobile/weapon/: weapons and weapon packages ----
 inline int check_entity_has_weapon_for_target(entity *launcher, entity *target) { (void)launcher, (void)target; return 0; }
@@ -150,6 +186,16 @@ inline void play_weapon_selected_speech(entity *launcher, int weapon_type) { (vo
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
 inline int get_destroyed_object_3d_index(int object_3d_index) { (void)object_3d_index; return 0; }
+// the damage a hit dealt to the entity
+inline int damage_entity_with_weapon(entity *en, entity *weapon, float damage_factor) { (void)en, (void)weapon, (void)damage_factor; return 0; }
+inline void hide_weapon_loading_sub_objects(object_3d_instance *instance) { (void)instance; }
+inline void update_weapon_system_heading_and_pitch(entity *launcher) { (void)launcher; }
+inline void update_weapon_and_target_vectors(entity *launcher) { (void)launcher; }
+inline void draw_weapon_muzzle_flashes(entity *launcher) { (void)launcher; }
+inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
+// whether the fire key is held, and the selected weapon's launch sound still sustained
+inline int get_fire_trigger_held(void) { return 0; }
+inline int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
@@ -167,9 +213,6 @@ inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int 
 // the position of the routed vehicle's sub-route point: 1 when it has one
 inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
 
-// ---- entity/mobile/helicopter/: the helicopter type ----
-inline void update_helicopter_strobe_timer(void) {}
-
 // ---- entity/mobile/fixed_wing/: the fixed-wing type ----
 inline void update_fixed_wing_strobe_timer(void) {}
 inline void set_client_server_fixed_wing_afterburner(entity *aircraft, int on) { (void)aircraft, (void)on; }
@@ -179,11 +222,31 @@ inline void notify_fixed_wing_damage_level(entity *aircraft, int old_level, int 
 inline int get_dynamics_auto_pilot(void) { return 0; }
 inline void set_dynamics_landed_keysite(entity *keysite) { (void)keysite; }
 inline void set_dynamics_engine_shutdown(int shutdown) { (void)shutdown; }
+// The gunship's flight model: set up for a gunship and torn down, run each update,
+// its fuel, its auto pilot and its damage.
+inline int get_flight_dynamics_current(void) { return 0; }
+inline void initialise_flight_dynamics(entity *gunship) { (void)gunship; }
+inline void deinitialise_flight_dynamics(void) {}
+inline void update_flight_dynamics(void) {}
+inline void update_dynamics_fuel_consumption(void) {}
+inline void set_dynamics_auto_pilot(int on) { (void)on; }
+// the flight model takes the entity's state after the AI flew it
+inline void set_dynamics_from_entity(void) {}
+inline void set_entity_damage_level_from_dynamics(entity *gunship) { (void)gunship; }
+inline entity *get_dynamics_landed_keysite(void) { return nullptr; }
+inline void apply_dynamics_damage_from_hits(entity *gunship, entity *attacker) { (void)gunship, (void)attacker; }
+// the player's gunship shot down, unless the session is invulnerable
+inline void kill_player_gunship(entity *gunship) { (void)gunship; }
 
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the
 // HUD's weapon mode on or off
 inline void reset_player_weapon_avionics(int weapon_selected) { (void)weapon_selected; }
+inline void initialise_avionics(void) {}
+inline void deinitialise_avionics(void) {}
+inline void update_avionics(void) {}
+inline void damage_gunship_avionics(int severity) { (void)severity; }
+inline void activate_threat_warning(entity *threat) { (void)threat; }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
@@ -207,6 +270,16 @@ inline void play_member_radio_speech(entity *speaker, int side, int originator, 
 inline void set_view_mode(int view_mode) { (void)view_mode; }
 // the demo's view and camera keys, into the key set being built
 inline void set_demo_view_events(void) {}
+inline void set_external_view_entity(entity *en) { (void)en; }
+// 1 while the view is inside the cockpit
+inline int get_view_inside_cockpit(void) { return 0; }
+
+// ---- cockpits/: the cockpits ----
+inline void initialise_cockpits(void) {}
+inline void deinitialise_cockpits(void) {}
+inline void update_cockpits(void) {}
+// the player's gunship's exterior wipers and sensor turret
+inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 // ---- the message menu: radio and typed messages in flight ----
 inline void open_message_menu(input_event *event) { (void)event; }
@@ -235,6 +308,8 @@ inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
 inline void set_mission_exit_question_text(const char *text) { (void)text; }
 inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
 inline void mark_planner_map_object(entity *en, int value) { (void)en, (void)value; }
+// the planner forgets an entity that is going: its view entity
+inline void forget_planner_view_entity(entity *en) { (void)en; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
@@ -242,6 +317,12 @@ inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
 
 // ---- ui_menu/: the debriefing ----
 inline void complete_player_debriefing(void) {}
+inline void set_debriefing_gunship_lost(void) {}
+// the planner and the debriefing forget an entity that is going
+inline void forget_planner_and_debriefing_entity(entity *en) { (void)en; }
+// the debriefing of the player's task starts: its type, estimated flight time, under way
+inline void start_player_task_debriefing(entity *task) { (void)task; }
+inline void update_debriefing_flight_time(void) {}
 
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}

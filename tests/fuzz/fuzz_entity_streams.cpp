@@ -44,7 +44,9 @@
 #if FX_FUZZ_READER == 3
 #include "engine/3d/3d_instances.h"
 #include "engine/terrain/terrain_grid.h"
+#include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -260,73 +262,34 @@ entity *get_line_of_sight_collision_entity(entity *, entity *, const vec3d *, co
 	return nullptr;
 }
 
+int find_sub_object_type_below(const object_3d_sub_object_search_data *, int, int, object_3d_sub_object_search_data *)
+{
+	return 0;
+}
+
+object_3d_bounds *get_object_3d_bounding_box(int)
+{
+	return nullptr;
+}
+
+int get_terrain_type_class(int)
+{
+	return 0;
+}
+
+void insert_object_3d_instance_into_scene(int, void *, float) {}
+void set_entity_sub_object_number_digits(entity *, int, int, int, int, int) {}
+void set_global_gunship_type(int) {}
+
 void lower_entity_undercarriage(entity *) {}
 void raise_entity_undercarriage(entity *) {}
 void open_entity_loading_doors(entity *) {}
 void close_entity_loading_doors(entity *) {}
 
-namespace {
-
-// Aircraft of the base alone, as the helicopter and fixed-wing types will pack them.
-entity *create_fuzz_aircraft(int type, int index, const entity_argument_list *attributes)
-{
-	entity *en = allocate_local_entity(type, index);
-	if (!en)
-		return nullptr;
-	aircraft *raw = get_aircraft_data(en);
-	raw->mob.flags = MOBILE_FLAG_ALIVE;
-	set_local_entity_attributes(en, attributes);
-	return en;
-}
-
-void destroy_fuzz_aircraft(entity *en)
-{
-	aircraft *raw = get_aircraft_data(en);
-	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_SPECIAL_EFFECT, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_WAYPOINT})
-		unlink_local_entity_children(en, list_type);
-	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		delete_local_entity_from_parents_child_list(en, list_type);
-	free_memory(raw->weapon_package_status_array);
-	if (raw->inst3d)
-		destroy_object_3d_instance(raw->inst3d);
-	free_local_entity(en);
-}
-
-void pack_fuzz_aircraft(entity *en, int pack_mode)
-{
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	pack_entity_type(get_local_entity_type(en));
-	pack_entity_safe_ptr(en);
-	pack_aircraft_data(en, get_aircraft_data(en), pack_mode);
-}
-
-void unpack_fuzz_aircraft(entity *, int type, int pack_mode)
-{
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	entity *en = allocate_local_entity(type, unpack_entity_index());
-	if (!en)
-	{
-		set_unpack_buffer_overflow();
-		return;
-	}
-	unpack_aircraft_data(en, get_aircraft_data(en), pack_mode);
-}
-
-}  // namespace
-
 void install_fuzz_aircraft(void)
 {
-	const int type = ENTITY_TYPE_HELICOPTER;
-	set_entity_type_data_size(type, sizeof(aircraft));
-	overload_aircraft_functions(type);
-	overload_aircraft_message_responses(type);
-	fn_create_local_entity[type] = create_fuzz_aircraft;
-	fn_destroy_local_entity[type] = destroy_fuzz_aircraft;
-	fn_destroy_local_entity_family[type] = destroy_local_entity;
-	fn_pack_local_entity_data[type] = pack_fuzz_aircraft;
-	fn_unpack_local_entity_data[type] = unpack_fuzz_aircraft;
+	overload_helicopter_functions();
+	overload_helicopter_message_responses();
 }
 #else
 void install_fuzz_aircraft(void) {}
