@@ -321,7 +321,9 @@ void make_world(void)
 	entity *previous = nullptr;
 	for (int i = 0; i < 24; i++)
 	{
-		entity *thing = create_test_thing(-1, owners[i % 3], i % 2);
+		// beside helicopters, which join the update list as they are read, the things stay
+		// off it: their packed update links would be laid over those
+		entity *thing = create_test_thing(-1, owners[i % 3], FX_FUZZ_READER == 3 ? 0 : i % 2);
 		get_test_thing(thing)->side = i % 4;
 		std::snprintf(get_test_thing(thing)->name, sizeof get_test_thing(thing)->name, "thing %d", i);
 		if (previous)

@@ -780,6 +780,8 @@ void install_helicopter_attribute_functions(int type)
 
 void install_helicopter_lifecycle_functions(int type)
 {
+	install_client_server_create_functions(type);
+	install_client_server_destroy_functions(type);
 	fn_create_local_entity[type] = create_local_helicopter_entity;
 	fn_destroy_local_entity[type] = destroy_local_helicopter_entity;
 	fn_destroy_local_entity_family[type] = destroy_local_helicopter_family;
