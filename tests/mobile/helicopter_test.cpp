@@ -86,6 +86,8 @@ TEST_F(HelicopterTest, ASideAndSubTypeComeFromTheGroupOnlyWhenNotGiven)
 	EXPECT_EQ(get_local_entity_int_value(given, INT_TYPE_OBJECT_3D_SHAPE), aircraft_database[AIRCRAFT_UH60_BLACK_HAWK].default_3d_shape);
 	EXPECT_EQ(get_local_entity_parent(given, LIST_TYPE_UPDATE), get_update_entity());
 	EXPECT_EQ(get_local_entity_int_value(given, INT_TYPE_TASK_TARGET_TYPE), 1541);
+	// a shape without a visual range of its own is drawn out to 5000 m
+	EXPECT_EQ(get_local_entity_float_value(given, FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE), 5000.0f);
 }
 
 TEST_F(HelicopterTest, TheRotorSoundFollowsTheRotorSpeed)

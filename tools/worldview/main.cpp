@@ -4,7 +4,9 @@
 // worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]
 //   X and Z as fractions of the map (0..1), Y above the ground, angles in degrees, the
 //   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow; with
-//   --trace the frame is also recorded as a frame trace into FILE.
+//   --trace the frame is also recorded as a frame trace into FILE; with --helicopters RPM
+//   the player's gunship hovers 30 m ahead with its rotor at RPM percent and an AI
+//   helicopter flies beyond it.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -27,16 +29,23 @@ namespace
 int usage(void)
 {
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE]\n"
-		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n");
+		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
+		"       (a single view also takes --helicopters RPM)\n");
 	return 2;
 }
+
+float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
 {
 	set_world_view_eye(eye);
+	if (helicopter_rotor_rpm >= 0.0f)
+		place_world_view_helicopters(helicopter_rotor_rpm);
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
+	if (helicopter_rotor_rpm >= 0.0f)
+		turn_world_view_helicopter_rotors(1.0f / 30.0f);
 	if (trace.empty())
 		draw_world_view(view);
 	else if (!record_world_view_trace(view, trace.c_str()))
@@ -64,7 +73,9 @@ int main(int argc, char **argv)
 	std::string trace;
 	bool traces = false;
 	for (int i = 1; i < argc; i++)
-		if (!std::strcmp(argv[i], "--trace"))
+		if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
+			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--trace"))
 		{
 			traces = true;
 			if (i + 1 < argc && argv[i + 1][0] != '-')
@@ -112,6 +123,7 @@ int main(int argc, char **argv)
 			const world_eye eye = {"view", number(2), number(3), number(4), number(5), number(6), number(7), std::atoi(args[8].c_str())};
 			drawn = draw_eye(view, eye, out, trace);
 		}
+		remove_world_view_helicopters();
 		close_world_view(view);
 		if (!drawn)
 			return 1;
