@@ -308,6 +308,9 @@ inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
 inline void set_mission_exit_question_text(const char *text) { (void)text; }
 inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
 inline void mark_planner_map_object(entity *en, int value) { (void)en, (void)value; }
+// the base the planner shows, kept in saved games
+inline entity *get_planner_base(void) { return nullptr; }
+inline void set_planner_base(entity *keysite) { (void)keysite; }
 // the planner forgets an entity that is going: its view entity
 inline void forget_planner_view_entity(entity *en) { (void)en; }
 

@@ -5,11 +5,12 @@
 //
 // Built four times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
 // of entity comms messages, 2 the messages of the join and data exchange, 3 the session
-// stream of a world that also holds aircraft (the mobile and aircraft readers).
+// stream and batches of a world that also holds helicopters (the mobile, aircraft and
+// helicopter readers).
 //
 // Input: one mode byte, then the bytes.
-//   session stream (with or without aircraft): mode % 3 is the pack mode; unpacked into
-//   a fresh world
+//   session stream (with or without helicopters): mode % 3 is the pack mode; unpacked
+//   into a fresh world; with helicopters, modes with bit 2 set are batches
 //   batches: even modes applied by a client, odd ones by the server
 //   messages: the type is the next byte (mod 16), the join state mode % 6, and the side
 //   the client unless the type is one the server takes
@@ -414,6 +415,15 @@ std::vector<unsigned char> packed_batch(void)
 	kill_client_server_entity(b);
 	destroy_client_server_entity(b);
 	transmit_entity_comms_message(ENTITY_COMMS_PILOT_COMMUNICATION, a, -1, "hello");
+#if FX_FUZZ_READER == 3
+	// a helicopter's update, its rotor and player values, and its kill
+	entity *helicopter = get_local_entity_from_index(world_indices.back());
+	transmit_entity_comms_message(ENTITY_COMMS_UPDATE, helicopter);
+	set_client_server_entity_float_value(helicopter, FLOAT_TYPE_MAIN_ROTOR_RPM, 80.0f);
+	set_client_server_entity_int_value(helicopter, INT_TYPE_PLAYER, 2);
+	set_client_server_entity_int_value(helicopter, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
+	kill_client_server_entity(helicopter);
+#endif
 	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
 	int n = close_pack_buffer();
 	set_entity_comms_packer(nullptr);
@@ -445,9 +455,10 @@ void write_seeds(const char *folder)
 	}
 	std::vector<unsigned char> batch = packed_batch();
 	make_world();
-	for (int mode = 0; mode < 2 && FX_FUZZ_READER == 1; mode++)
+	for (int mode = 0; mode < 2 && (FX_FUZZ_READER == 1 || FX_FUZZ_READER == 3); mode++)
 	{
-		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
+		// the helicopters' reader takes batches on the modes with bit 2 set
+		std::vector<unsigned char> seed{static_cast<unsigned char>(FX_FUZZ_READER == 3 ? 4 + mode : mode)};
 		seed.insert(seed.end(), batch.begin(), batch.end());
 		write_seed_file(dir + "/batch_" + std::to_string(mode), seed);
 	}
@@ -539,7 +550,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const unsigned char *bytes = data + 1;
 	int length = static_cast<int>(size - 1);
 	set_comms_data_flow(0);
-	if (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3)
+	if (FX_FUZZ_READER == 0 || (FX_FUZZ_READER == 3 && !(mode & 4)))
 	{
 		empty_world();
 		set_comms_model(COMMS_MODEL_SERVER);
@@ -547,7 +558,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		return 0;
 	}
 
-	if (FX_FUZZ_READER == 1)
+	if (FX_FUZZ_READER == 1 || FX_FUZZ_READER == 3)
 	{
 		make_world();
 		set_comms_model(mode % 2 ? COMMS_MODEL_SERVER : COMMS_MODEL_CLIENT);

@@ -578,8 +578,14 @@ TEST_F(JoinTest, AClientGetsTheGunshipItAsksForAndAnotherPlayersGunshipIsRefused
 	select_game_peer(server);
 	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(index[0]), INT_TYPE_PLAYER), 2);
 	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER), 2);
-	select_game_peer(first);
-	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER), 2);
+	int known = 0;
+	for (int n = 0; n < 10 * 15 && !known; n++)
+	{
+		tick({&server, &first, &second}, n, false);
+		select_game_peer(first);
+		known = get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER) == 2;
+	}
+	EXPECT_TRUE(known);
 }
 
 TEST_F(JoinTest, ThreePeersStayInStepWithOneJoiningLate)

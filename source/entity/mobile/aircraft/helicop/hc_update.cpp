@@ -10,6 +10,7 @@
 #include "source/entity/special/camera/camera_actions.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_session.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -255,6 +256,42 @@ entity *find_free_gunship(int gunship_type)
 			get_local_entity_int_value(en, INT_TYPE_SIDE) == side && en != gunship_entity)
 			return en;
 	return nullptr;
+}
+
+// ---- the helicopters' share of a saved game, after every entity ----
+
+void pack_helicopter_bulk_state(int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME)
+		return;
+	pack_int_value(nullptr, INT_TYPE_VALID, gunship_entity ? 1 : 0);
+	if (gunship_entity)
+		pack_entity_safe_ptr(gunship_entity);
+	entity *base = pending::get_planner_base();
+	pack_int_value(nullptr, INT_TYPE_VALID, base ? 1 : 0);
+	if (base)
+		pack_entity_safe_ptr(base);
+}
+
+void unpack_helicopter_bulk_state(int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME)
+		return;
+	if (unpack_int_value(nullptr, INT_TYPE_VALID))
+	{
+		entity *gunship = unpack_entity_safe_ptr();
+		// a file's reference that is no helicopter is no gunship
+		if (gunship && get_local_entity_type(gunship) == ENTITY_TYPE_HELICOPTER)
+			set_raw_gunship_entity(gunship);
+		else if (gunship)
+			set_unpack_buffer_overflow();
+	}
+	if (unpack_int_value(nullptr, INT_TYPE_VALID))
+	{
+		entity *base = unpack_entity_safe_ptr();
+		if (base && get_local_entity_type(base) == ENTITY_TYPE_KEYSITE && get_local_entity_int_value(base, INT_TYPE_SIDE) == global_options.player_side)
+			pending::set_planner_base(base);
+	}
 }
 
 }  // namespace
@@ -764,6 +801,7 @@ void overload_helicopter_functions(void)
 	install_helicopter_attribute_functions(type);
 	fn_update_client_server_entity[type][COMMS_MODEL_SERVER] = update_server_helicopter;
 	fn_update_client_server_entity[type][COMMS_MODEL_CLIENT] = update_client_helicopter;
+	set_session_block_functions(SESSION_BLOCK_HELICOPTERS, pack_helicopter_bulk_state, unpack_helicopter_bulk_state);
 }
 
 void overload_helicopter_message_responses(void)
