@@ -287,10 +287,18 @@ void raise_entity_undercarriage(entity *) {}
 void open_entity_loading_doors(entity *) {}
 void close_entity_loading_doors(entity *) {}
 
+void keep_killed_owner(entity *)
+{
+}
+
 void install_fuzz_aircraft(void)
 {
 	overload_helicopter_functions();
 	overload_helicopter_message_responses();
+	// the owners stand in for groups, which a last member's kill kills
+	fn_kill_local_entity[ENTITY_TYPE_GROUP] = keep_killed_owner;
+	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
+		fn_kill_client_server_entity[ENTITY_TYPE_GROUP][model] = keep_killed_owner;
 }
 #else
 void install_fuzz_aircraft(void) {}
