@@ -520,3 +520,38 @@ TEST_F(HelicopterOverDemoMap, RotorsTurnWithTheirSpeedBreakTheSameWayAndABrokenT
 	EXPECT_GT(visible(ROTOR_SUB_OBJECT_TAIL_DISC) + visible(ROTOR_SUB_OBJECT_TAIL_BLADES), 0);
 	EXPECT_EQ(visible(ROTOR_SUB_OBJECT_SEGMENT), count_sub_object_type(inst, ROTOR_SUB_OBJECT_SEGMENT));
 }
+
+TEST_F(HelicopterOverDemoMap, ACrippledHelicopterFallsAndIsKilledAtTheGroundAndAClientCrashesOnlyWhatTheServerKilled)
+{
+	const vec3d ground_point = land_point(0.3f, 0.4f);
+	set_delta_time(1.0f / 15.0f);
+	// the server: below 15 % of its hit points it falls while still alive, and dies on impact
+	entity *crippled = create_helicopter(AIRCRAFT_UH60_BLACK_HAWK, {ground_point.x, ground_point.y + 40.0f, ground_point.z}, 1, nullptr);
+	set_local_entity_int_value(crippled, INT_TYPE_DAMAGE_LEVEL, get_local_entity_int_value(crippled, INT_TYPE_INITIAL_DAMAGE_LEVEL) / 10);
+	set_local_entity_float_value(crippled, FLOAT_TYPE_MAIN_ROTOR_RPM, 90.0f);
+	vec3d at = {};
+	for (int i = 0; i < 15 * 10 && get_local_entity_int_value(crippled, INT_TYPE_ALIVE); i++)
+		update_server_helicopter(crippled);
+	get_local_entity_vec3d(crippled, VEC3D_TYPE_POSITION, &at);
+	EXPECT_EQ(get_local_entity_int_value(crippled, INT_TYPE_ALIVE), 0);
+	EXPECT_LT(at.y, ground_point.y + 5.0f);
+	EXPECT_LT(get_local_entity_float_value(crippled, FLOAT_TYPE_MAIN_ROTOR_RPM), 90.0f);
+
+	// a client: a crippled helicopter flies on until the server's kill comes; killed, it
+	// crashes and comes to rest, and its death timer never destroys it there
+	entity *en = create_helicopter(AIRCRAFT_UH60_BLACK_HAWK, {ground_point.x + 200.0f, ground_point.y + 40.0f, ground_point.z}, 1, nullptr);
+	set_local_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL, get_local_entity_int_value(en, INT_TYPE_INITIAL_DAMAGE_LEVEL) / 10);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	for (int i = 0; i < 15; i++)
+		update_client_helicopter(en);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_ALIVE), 1);
+	kill_local_entity(en);
+	const int index = get_local_entity_index(en);
+	for (int i = 0; i < 15 * 60 && get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_DEAD; i++)
+		update_client_helicopter(en);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_DEAD);
+	set_local_entity_float_value(en, FLOAT_TYPE_DEATH_TIMER, 0.0f);
+	update_client_helicopter(en);
+	EXPECT_EQ(get_local_entity_type(get_local_entity_from_index(index)), ENTITY_TYPE_HELICOPTER);
+	set_comms_model(COMMS_MODEL_SERVER);
+}
