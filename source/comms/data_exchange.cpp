@@ -361,6 +361,9 @@ void answer_gunship_request(comms_connection *c, int sender, int gunship_type, i
 	c->requested_gunship = index;
 	c->gunship = gunship;
 	c->pilot = pilot;
+	// taken from now on, whenever the client's own word of it arrives: a second request
+	// for it is refused
+	set_client_server_entity_int_value(gunship, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(pilot, INT_TYPE_KILLS, 0);
 	if (comms_data_exchange_game.update_gunship_current_waypoint)
 		comms_data_exchange_game.update_gunship_current_waypoint(gunship);
