@@ -636,6 +636,27 @@ TEST_F(JoinTest, TwoPeersJoinCatchUpAndStayInStepThroughLoss)
 	EXPECT_EQ(get_comms_connection_list(), nullptr);
 }
 
+// The session screen runs the exchange before a session is chosen, as the host model;
+// what it did there must not stand in the way of the browse that follows.
+TEST_F(JoinTest, AClientThatExchangedOutsideAnySessionBrowsesAndJoins)
+{
+	for (int n = 0; n < 5 * 15; n++)
+		tick({&server, &second}, n, false);
+	select_game_peer(second);
+	EXPECT_EQ(get_comms_connection_list(), nullptr);
+	start_join(second);
+	bool joined = false;
+	for (int n = 0; n < 30 * 15 && !joined; n++)
+	{
+		tick({&server, &second}, n, false);
+		select_game_peer(second);
+		joined = get_comms_join_state() == COMMS_JOIN_IN_SESSION;
+	}
+	EXPECT_TRUE(joined) << comms_join_state_names[get_comms_join_state()];
+	ASSERT_FALSE(second.information.empty());
+	EXPECT_EQ(second.information[0], "Players : 1");
+}
+
 TEST_F(JoinTest, AClientGetsTheGunshipItAsksForAndAnotherPlayersGunshipIsRefused)
 {
 	// the server's world: two gunships of the western type, each with a pilot
