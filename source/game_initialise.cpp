@@ -14,6 +14,7 @@
 #include "engine/system/timing.h"
 #include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -202,6 +203,22 @@ static void convert_remaining_graphics(void)
 	show_initialisation_text(text);
 }
 
+// The helicopters' share of the comms: the server's answer to a gunship request, the
+// client's request and the pause the rotors keep still in.
+static int get_flight_paused(void)
+{
+	return get_time_acceleration() == 0;
+}
+
+static void install_helicopter_comms_functions(void)
+{
+	comms_data_exchange_game.find_requested_gunship = find_requested_gunship;
+	comms_data_exchange_game.update_gunship_current_waypoint = set_player_gunship_current_waypoint;
+	comms_data_exchange_game.gunship_assigned = gunship_assigned;
+	set_helicopter_gunship_request_function(send_comms_gunship_request);
+	set_helicopter_paused_query(get_flight_paused);
+}
+
 void initialise_game_systems(void)
 {
 	ui_object *list_box = loading_screen_list_box;
@@ -254,6 +271,8 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	register_weapon_entity_type();
+	install_helicopter_type();
+	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())
 		initialise_object_3d_target_point_offsets();

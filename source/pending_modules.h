@@ -19,6 +19,7 @@
 
 struct entity;
 struct input_event;
+struct object_3d_instance;
 
 namespace pending {
 
@@ -49,6 +50,8 @@ inline int find_road_link(int node_a, int node_b, int *point_count)
 	*point_count = 0;
 	return 0;
 }
+// a waypoint reached by the player's gunship under auto pilot moves its route on
+inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 
 // ---- entity/special/bridge/: the bridges ----
 // the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
@@ -63,6 +66,8 @@ inline void set_camera_auto_edit_action(entity *camera) { (void)camera; }
 inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
 // the one camera of the world, made with the other local-only entities
 inline void create_local_camera_entity(void) {}
+// how much the cinematic camera wants to look at the entity, moved on each update
+inline void update_view_interest_level(entity *en) { (void)en; }
 
 // ---- entity/special/group/: the group entity and its formations ----
 // the session's forces, groups, members and waypoints into the debug log
@@ -79,6 +84,8 @@ inline int get_formation_position_offset(int formation, int formation_position, 
 	return 0;
 }
 inline float get_formation_radius(int formation, int member_count) { (void)formation, (void)member_count; return 0.0f; }
+// the member type a group of the sub type takes on the side by default; -1 none
+inline int get_group_default_member_type(int group_sub_type, int side) { (void)group_sub_type, (void)side; return -1; }
 
 // ---- entity/special/keysite/: the keysite entity ----
 inline void debug_log_keysite_report(void) {}
@@ -97,11 +104,15 @@ inline void terminate_player_landing_task(entity *keysite, entity *gunship) { (v
 inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
 // the tower's departure call to the player
 inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
+// 1 when the member holds no landing or takeoff site of the landing
+inline int check_member_landing_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
+inline int check_member_takeoff_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
 // the pilots' kill table, emptied when a session of game type 4 or 6 is made
 inline void reset_kill_table(void) {}
+inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 
 // ---- entity/special/task/: the task entity ----
 // the task of the mobile's group that its other tasks come back to
@@ -159,10 +170,24 @@ inline int resume_client_server_weapon_sound_type(entity *launcher, int weapon_t
 inline void pause_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void kill_local_entity_sound_effects_of_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void destroy_local_entity_sound_effects(entity *en) { (void)en; }
+// where a sound effect is in its samples, in seconds, and how long its first sample lasts
+inline float get_sound_effect_play_position(entity *sound_effect) { (void)sound_effect; return 0.0f; }
+inline float get_sound_effect_first_sample_duration(entity *sound_effect) { (void)sound_effect; return 0.0f; }
+inline void set_sound_effect_play_position(entity *sound_effect, float seconds) { (void)sound_effect, (void)seconds; }
+// the entity's own sound channel freed, when it has one
+inline void release_entity_sound_channel(entity *en) { (void)en; }
+// the selected weapon's launch sound still sustained on the launcher
+inline int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
+inline void create_client_server_particle(entity *source, int count, float initial_speed, int object_3d_shape)
+{
+	(void)source, (void)count, (void)initial_speed, (void)object_3d_shape;
+}
+inline void clear_entity_smoke_list_generator_state(entity *en, int smoke_list_type) { (void)en, (void)smoke_list_type; }
 
 // ---- the weapon loading screen ----
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
+inline void hide_weapon_loading_sub_objects(object_3d_instance *instance) { (void)instance; }
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
@@ -179,13 +204,6 @@ inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int 
 }
 // the position of the routed vehicle's sub-route point: 1 when it has one
 inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
-
-// ---- entity/mobile/helicopter/: the helicopter type ----
-inline void update_helicopter_strobe_timer(void) {}
-// the helicopter's rotor sounds: 1 winding up, 0 winding down
-inline void switch_helicopter_rotor_sounds(entity *helicopter, int wind_up) { (void)helicopter, (void)wind_up; }
-// the shared flag that the player's gunship was lost
-inline void set_player_gunship_lost(void) {}
 
 // ---- entity/mobile/fixed_wing/: the fixed-wing type ----
 inline void update_fixed_wing_strobe_timer(void) {}
@@ -204,6 +222,20 @@ inline void repair_avionics_damage_by_chance(entity *gunship) { (void)gunship; }
 inline void reset_avionics_fire_extinguisher(void) {}
 // the gunship's weapons changed (loaded or reloaded)
 inline void refresh_gunship_avionics_weapons(entity *gunship) { (void)gunship; }
+inline void initialise_avionics(void) {}
+inline void deinitialise_avionics(void) {}
+inline void update_avionics(void) {}
+inline void damage_gunship_avionics(int severity) { (void)severity; }
+inline void activate_threat_warning(entity *threat) { (void)threat; }
+// whether the fire key is held
+inline int get_fire_trigger_held(void) { return 0; }
+
+// ---- cockpits/: the cockpits ----
+inline void initialise_cockpits(void) {}
+inline void deinitialise_cockpits(void) {}
+inline void update_cockpits(void) {}
+// the player's gunship's exterior wipers and sensor turret
+inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
 // A variant drawn by weight from the caller's table of count records, never the last
@@ -237,6 +269,9 @@ inline void play_member_radio_speech(entity *speaker, int side, int originator, 
 inline void set_view_mode(int view_mode) { (void)view_mode; }
 // the demo's view and camera keys, into the key set being built
 inline void set_demo_view_events(void) {}
+inline void set_external_view_entity(entity *en) { (void)en; }
+// 1 while the view is inside the cockpit
+inline int get_view_inside_cockpit(void) { return 0; }
 
 // ---- the message menu: radio and typed messages in flight ----
 inline void open_message_menu(input_event *event) { (void)event; }
@@ -267,6 +302,11 @@ inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
 inline void set_mission_exit_question_text(const char *text) { (void)text; }
 inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
 inline void mark_planner_map_object(entity *en, int value) { (void)en, (void)value; }
+// the base the planner shows, kept in saved games
+inline entity *get_planner_base(void) { return nullptr; }
+inline void set_planner_base(entity *keysite) { (void)keysite; }
+// the planner forgets an entity that is going: its view entity
+inline void forget_planner_view_entity(entity *en) { (void)en; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
@@ -276,6 +316,11 @@ inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
 inline void complete_player_debriefing(void) {}
 // the frame time added to the debriefing's flight time
 inline void update_debriefing_flight_time(void) {}
+inline void set_debriefing_gunship_lost(void) {}
+// the planner and the debriefing forget an entity that is going
+inline void forget_planner_and_debriefing_entity(entity *en) { (void)en; }
+// the debriefing of the player's task starts: its type, estimated flight time, under way
+inline void start_player_task_debriefing(entity *task) { (void)task; }
 
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}

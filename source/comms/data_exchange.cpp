@@ -361,6 +361,9 @@ void answer_gunship_request(comms_connection *c, int sender, int gunship_type, i
 	c->requested_gunship = index;
 	c->gunship = gunship;
 	c->pilot = pilot;
+	// taken from now on, whenever the client's own word of it arrives: a second request
+	// for it is refused
+	set_client_server_entity_int_value(gunship, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(pilot, INT_TYPE_KILLS, 0);
 	if (comms_data_exchange_game.update_gunship_current_waypoint)
 		comms_data_exchange_game.update_gunship_current_waypoint(gunship);
@@ -551,6 +554,20 @@ void add_digest_item(void)
 		put32(p + 24 + 4 * i, static_cast<std::uint32_t>(aside[i]));
 	dx->record_length += 8 + body;
 	dx->record_items++;
+}
+
+// Whether a client takes the group stream and so compares the digest. A machine out of
+// any session (the session screen runs the exchange too) makes none: a record sent to no
+// group uses up a group packet number, and a server would hold the browse request that
+// follows behind that packet for good.
+int group_stream_taken(void)
+{
+	for (comms_connection *c = get_comms_connection_list(); c; c = c->next)
+	{
+		if (!c->dropped && c->group_packets_needed_from >= 0)
+			return 1;
+	}
+	return 0;
 }
 
 // A client asks for the session afresh, as a late joiner gets it; group packets wait
@@ -782,7 +799,7 @@ void update_comms_data_exchange(void)
 		return;
 	move_pack_buffer_to_record();
 	// the digest stands right behind the messages that made the world it sums
-	if (is_server() && static_cast<std::int32_t>(get_system_milliseconds() - dx->next_digest_time) >= 0)
+	if (is_server() && static_cast<std::int32_t>(get_system_milliseconds() - dx->next_digest_time) >= 0 && group_stream_taken())
 	{
 		add_digest_item();
 		dx->next_digest_time = get_system_milliseconds() + COMMS_DIGEST_INTERVAL;

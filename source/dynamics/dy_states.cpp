@@ -9,6 +9,7 @@
 #include "engine/platform/scan_codes.h"
 #include "engine/system/timing.h"
 #include "source/dynamics/dynamics.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/task/task_names.h"
@@ -119,7 +120,7 @@ void set_dynamics_engine_shutdown(int flag)
 	{
 		d->left_engine_torque.max = d->right_engine_torque.max = 100.0f;
 		if (gunship())
-			pending::switch_helicopter_rotor_sounds(gunship(), 1);
+			switch_helicopter_rotor_wind_sound(gunship(), 1);
 		return;
 	}
 	d->left_engine_torque.max = d->right_engine_torque.max = 0.0f;
@@ -279,7 +280,7 @@ void crash_dynamics(int reason, entity *collision_entity)
 	entity *en = gunship();
 	if (en && get_local_entity_int_value(en, INT_TYPE_ALIVE))
 	{
-		pending::set_player_gunship_lost();
+		pending::set_debriefing_gunship_lost();
 		kill_client_server_entity(en);
 		start_game_exit(9);
 	}
@@ -316,9 +317,19 @@ void update_vector_flight(void)
 	set_entity_from_dynamics();
 }
 
+namespace {
+int get_flight_dynamics_current(void)
+{
+	return current_flight_dynamics != nullptr;
+}
+}  // namespace
+
 void install_dynamics_functions(void)
 {
-	static const mobile_dynamics_functions functions = {get_dynamics_auto_pilot, set_dynamics_landed_keysite, set_dynamics_engine_shutdown};
+	static const mobile_dynamics_functions functions = {get_dynamics_auto_pilot, set_dynamics_landed_keysite, set_dynamics_engine_shutdown,
+		get_flight_dynamics_current, initialise_flight_dynamics, deinitialise_flight_dynamics, update_flight_dynamics,
+		update_dynamics_fuel_consumption, set_dynamics_auto_pilot, set_dynamics_from_entity, set_entity_damage_from_dynamics,
+		get_dynamics_landed_keysite, damage_dynamics_from_hit_points, crash_dynamics};
 	set_mobile_dynamics_functions(&functions);
 	entity_comms_game.apply_dynamics_damage = apply_dynamics_damage;
 }

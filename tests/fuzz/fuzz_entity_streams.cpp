@@ -5,11 +5,12 @@
 //
 // Built four times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
 // of entity comms messages, 2 the messages of the join and data exchange, 3 the session
-// stream of a world that also holds aircraft (the mobile and aircraft readers).
+// stream and batches of a world that also holds helicopters (the mobile, aircraft and
+// helicopter readers).
 //
 // Input: one mode byte, then the bytes.
-//   session stream (with or without aircraft): mode % 3 is the pack mode; unpacked into
-//   a fresh world
+//   session stream (with or without helicopters): mode % 3 is the pack mode; unpacked
+//   into a fresh world; with helicopters, modes with bit 2 set are batches
 //   batches: even modes applied by a client, odd ones by the server
 //   messages: the type is the next byte (mod 16), the join state mode % 6, and the side
 //   the client unless the type is one the server takes
@@ -48,7 +49,9 @@
 #include "tests/fuzz/fuzz_seeds.h"
 #include "engine/3d/3d_instances.h"
 #include "engine/terrain/terrain_grid.h"
+#include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
@@ -257,71 +260,26 @@ entity *get_line_of_sight_collision_entity(entity *, entity *, const vec3d *, co
 	return nullptr;
 }
 
+
+void set_entity_sub_object_number_digits(entity *, int, int, int, int, int) {}
+void set_global_gunship_type(int) {}
+
 void lower_entity_undercarriage(entity *) {}
 void raise_entity_undercarriage(entity *) {}
 void open_entity_loading_doors(entity *) {}
-namespace {
 
-// Aircraft of the base alone, as the helicopter and fixed-wing types will pack them.
-entity *create_fuzz_aircraft(int type, int index, const entity_argument_list *attributes)
+void keep_killed_owner(entity *)
 {
-	entity *en = allocate_local_entity(type, index);
-	if (!en)
-		return nullptr;
-	aircraft *raw = get_aircraft_data(en);
-	raw->mob.flags = MOBILE_FLAG_ALIVE;
-	set_local_entity_attributes(en, attributes);
-	return en;
 }
-
-void destroy_fuzz_aircraft(entity *en)
-{
-	aircraft *raw = get_aircraft_data(en);
-	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_SPECIAL_EFFECT, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_WAYPOINT})
-		unlink_local_entity_children(en, list_type);
-	for (int list_type : {LIST_TYPE_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		delete_local_entity_from_parents_child_list(en, list_type);
-	free_memory(raw->weapon_package_status_array);
-	if (raw->inst3d)
-		destroy_object_3d_instance(raw->inst3d);
-	free_local_entity(en);
-}
-
-void pack_fuzz_aircraft(entity *en, int pack_mode)
-{
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	pack_entity_type(get_local_entity_type(en));
-	pack_entity_safe_ptr(en);
-	pack_aircraft_data(en, get_aircraft_data(en), pack_mode);
-}
-
-void unpack_fuzz_aircraft(entity *, int type, int pack_mode)
-{
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	entity *en = allocate_local_entity(type, unpack_entity_index());
-	if (!en)
-	{
-		set_unpack_buffer_overflow();
-		return;
-	}
-	unpack_aircraft_data(en, get_aircraft_data(en), pack_mode);
-}
-
-}  // namespace
 
 void install_fuzz_aircraft(void)
 {
-	const int type = ENTITY_TYPE_HELICOPTER;
-	set_entity_type_data_size(type, sizeof(aircraft));
-	overload_aircraft_functions(type);
-	overload_aircraft_message_responses(type);
-	fn_create_local_entity[type] = create_fuzz_aircraft;
-	fn_destroy_local_entity[type] = destroy_fuzz_aircraft;
-	fn_destroy_local_entity_family[type] = destroy_local_entity;
-	fn_pack_local_entity_data[type] = pack_fuzz_aircraft;
-	fn_unpack_local_entity_data[type] = unpack_fuzz_aircraft;
+	overload_helicopter_functions();
+	overload_helicopter_message_responses();
+	// the owners stand in for groups, which a last member's kill kills
+	fn_kill_local_entity[ENTITY_TYPE_GROUP] = keep_killed_owner;
+	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
+		fn_kill_client_server_entity[ENTITY_TYPE_GROUP][model] = keep_killed_owner;
 	// and the weapons they launch
 	overload_weapon_functions();
 	overload_weapon_message_responses();
@@ -369,7 +327,9 @@ void make_world(void)
 	entity *previous = nullptr;
 	for (int i = 0; i < 24; i++)
 	{
-		entity *thing = create_test_thing(-1, owners[i % 3], i % 2);
+		// beside helicopters, which join the update list as they are read, the things stay
+		// off it: their packed update links would be laid over those
+		entity *thing = create_test_thing(-1, owners[i % 3], FX_FUZZ_READER == 3 ? 0 : i % 2);
 		get_test_thing(thing)->side = i % 4;
 		std::snprintf(get_test_thing(thing)->name, sizeof get_test_thing(thing)->name, "thing %d", i);
 		if (previous)
@@ -468,6 +428,15 @@ std::vector<unsigned char> packed_batch(void)
 	kill_client_server_entity(b);
 	destroy_client_server_entity(b);
 	transmit_entity_comms_message(ENTITY_COMMS_PILOT_COMMUNICATION, a, -1, "hello");
+#if FX_FUZZ_READER == 3
+	// a helicopter's update, its rotor and player values, and its kill
+	entity *helicopter = get_local_entity_from_index(world_indices.back());
+	transmit_entity_comms_message(ENTITY_COMMS_UPDATE, helicopter);
+	set_client_server_entity_float_value(helicopter, FLOAT_TYPE_MAIN_ROTOR_RPM, 80.0f);
+	set_client_server_entity_int_value(helicopter, INT_TYPE_PLAYER, 2);
+	set_client_server_entity_int_value(helicopter, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
+	kill_client_server_entity(helicopter);
+#endif
 	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
 	int n = close_pack_buffer();
 	set_entity_comms_packer(nullptr);
@@ -499,9 +468,10 @@ void write_seeds(const char *folder)
 	}
 	std::vector<unsigned char> batch = packed_batch();
 	make_world();
-	for (int mode = 0; mode < 2 && FX_FUZZ_READER == 1; mode++)
+	for (int mode = 0; mode < 2 && (FX_FUZZ_READER == 1 || FX_FUZZ_READER == 3); mode++)
 	{
-		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
+		// the helicopters' reader takes batches on the modes with bit 2 set
+		std::vector<unsigned char> seed{static_cast<unsigned char>(FX_FUZZ_READER == 3 ? 4 + mode : mode)};
 		seed.insert(seed.end(), batch.begin(), batch.end());
 		write_seed_file(dir + "/batch_" + std::to_string(mode), seed);
 	}
@@ -603,7 +573,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const unsigned char *bytes = data + 1;
 	int length = static_cast<int>(size - 1);
 	set_comms_data_flow(0);
-	if (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3)
+	if (FX_FUZZ_READER == 0 || (FX_FUZZ_READER == 3 && !(mode & 4)))
 	{
 		empty_world();
 		set_comms_model(COMMS_MODEL_SERVER);
@@ -614,7 +584,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		return 0;
 	}
 
-	if (FX_FUZZ_READER == 1)
+	if (FX_FUZZ_READER == 1 || FX_FUZZ_READER == 3)
 	{
 		make_world();
 		set_comms_model(mode % 2 ? COMMS_MODEL_SERVER : COMMS_MODEL_CLIENT);

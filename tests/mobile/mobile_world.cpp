@@ -358,6 +358,8 @@ void install_mobile_world_types(void)
 		install_bag(type);
 	install_test_aircraft();
 	install_test_vehicle();
+	// the tests make their own grid of stand-in sectors (create_mobile_world_sectors)
+	set_create_sector_grid_function(nullptr);
 	set_destroy_sector_grid_function(destroy_test_sector_grid);
 }
 

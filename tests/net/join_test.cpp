@@ -29,6 +29,7 @@
 
 #include "engine/platform/net.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
@@ -89,10 +90,18 @@ int lose_at_random(std::uint32_t, std::uint32_t, const void *, std::size_t)
 	return std::uniform_real_distribution<double>(0.0, 1.0)(loss_random) < loss_share ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
+// Whether the worlds hold real helicopters beside the test types.
+bool with_helicopters;
+
 void install_session_test_types(void)
 {
 	install_test_entity_types();
 	install_test_owner_packing();
+	if (with_helicopters)
+	{
+		overload_helicopter_functions();
+		overload_helicopter_message_responses();
+	}
 }
 
 void reinitialise_test_world(void)
@@ -343,6 +352,7 @@ struct JoinTest : ::testing::Test
 		comms_timeout = 120;
 		comms_resend_list_bytes = 64 * 1024 * 1024;
 		current = nullptr;
+		with_helicopters = false;
 	}
 
 	vec3d random_position(void)
@@ -624,6 +634,93 @@ TEST_F(JoinTest, TwoPeersJoinCatchUpAndStayInStepThroughLoss)
 			break;
 	}
 	EXPECT_EQ(get_comms_connection_list(), nullptr);
+}
+
+// The session screen runs the exchange before a session is chosen, as the host model;
+// what it did there must not stand in the way of the browse that follows.
+TEST_F(JoinTest, AClientThatExchangedOutsideAnySessionBrowsesAndJoins)
+{
+	for (int n = 0; n < 5 * 15; n++)
+		tick({&server, &second}, n, false);
+	select_game_peer(second);
+	EXPECT_EQ(get_comms_connection_list(), nullptr);
+	start_join(second);
+	bool joined = false;
+	for (int n = 0; n < 30 * 15 && !joined; n++)
+	{
+		tick({&server, &second}, n, false);
+		select_game_peer(second);
+		joined = get_comms_join_state() == COMMS_JOIN_IN_SESSION;
+	}
+	EXPECT_TRUE(joined) << comms_join_state_names[get_comms_join_state()];
+	ASSERT_FALSE(second.information.empty());
+	EXPECT_EQ(second.information[0], "Players : 1");
+}
+
+TEST_F(JoinTest, AClientGetsTheGunshipItAsksForAndAnotherPlayersGunshipIsRefused)
+{
+	// the server's world: two gunships of the western type, each with a pilot
+	with_helicopters = true;
+	comms_data_exchange_game.find_requested_gunship = find_requested_gunship;
+	select_game_peer(server);
+	reinitialise_test_world();
+	create_local_only_entities(0);
+	int index[2];
+	for (int i = 0; i < 2; i++)
+	{
+		entity *en = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, (int)AIRCRAFT_AH64D_FALXON_LONGBOW,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, (int)OPERATIONAL_STATE_LANDED, ENTITY_ATTR_VEC3D,
+			VEC3D_TYPE_POSITION, 20000.0 + i * 100.0, 50.0, 30000.0, ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(create_test_thing(), LIST_TYPE_AIRCREW, en, nullptr);
+		index[i] = get_local_entity_index(en);
+	}
+
+	auto ask = [&](game_peer &client, int wanted) {
+		select_game_peer(client);
+		const int refused = client.refused;
+		send_comms_gunship_request(0, get_local_entity_from_index(wanted));
+		for (int n = 0; n < 10 * 15 && !client.gunship && client.refused == refused; n++)
+			tick({&server, &first, &second}, n, false);
+		select_game_peer(client);
+	};
+	auto join = [&](game_peer &client) {
+		client.gunship_asked = 1;   // this test asks itself
+		start_join(client);
+		for (int n = 0; n < 30 * 15; n++)
+		{
+			tick({&server, &first, &second}, n, false);
+			select_game_peer(client);
+			if (get_comms_join_state() == COMMS_JOIN_IN_SESSION)
+				return true;
+		}
+		return false;
+	};
+	ASSERT_TRUE(join(first));
+	ask(first, index[0]);
+	ASSERT_NE(first.gunship, nullptr);
+	EXPECT_EQ(get_local_entity_index(first.gunship), index[0]);
+	EXPECT_EQ(first.refused, 0);
+
+	ASSERT_TRUE(join(second));
+	ask(second, index[0]);
+	EXPECT_EQ(second.refused, 1);
+	EXPECT_EQ(second.gunship, nullptr);
+	ask(second, index[1]);
+	ASSERT_NE(second.gunship, nullptr);
+	EXPECT_EQ(get_local_entity_index(second.gunship), index[1]);
+
+	// the server holds both as other machines' players', and each client knows the other's
+	select_game_peer(server);
+	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(index[0]), INT_TYPE_PLAYER), 2);
+	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER), 2);
+	int known = 0;
+	for (int n = 0; n < 10 * 15 && !known; n++)
+	{
+		tick({&server, &first, &second}, n, false);
+		select_game_peer(first);
+		known = get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER) == 2;
+	}
+	EXPECT_TRUE(known);
 }
 
 TEST_F(JoinTest, ThreePeersStayInStepWithOneJoiningLate)

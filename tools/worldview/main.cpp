@@ -5,7 +5,9 @@
 //   X and Z as fractions of the map (0..1), Y above the ground, angles in degrees, the
 //   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow; with
 //   --trace the frame is also recorded as a frame trace into FILE; with --weapons a missile,
-//   a rocket and a stream of gun rounds fly in front of the eye.
+//   a rocket and a stream of gun rounds fly in front of the eye; with --helicopters RPM
+//   the player's gunship hovers 30 m ahead with its rotor at RPM percent and an AI
+//   helicopter flies beyond it.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -36,16 +38,23 @@ int usage(void)
 {
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
-		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n");
+		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
+		"       (a single view also takes --helicopters RPM)\n");
 	return 2;
 }
+
+float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
 {
 	set_world_view_eye(eye);
+	if (helicopter_rotor_rpm >= 0.0f)
+		place_world_view_helicopters(helicopter_rotor_rpm);
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
+	if (helicopter_rotor_rpm >= 0.0f)
+		turn_world_view_helicopter_rotors(1.0f / 30.0f);
 	if (trace.empty())
 		draw_world_view(view);
 	else if (!record_world_view_trace(view, trace.c_str()))
@@ -101,6 +110,8 @@ int main(int argc, char **argv)
 	for (int i = 1; i < argc; i++)
 		if (!std::strcmp(argv[i], "--weapons"))
 			weapons = true;
+		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
+			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
 		{
 			traces = true;
@@ -161,6 +172,7 @@ int main(int argc, char **argv)
 			if (weapons)
 				clear_world_view_weapons();
 		}
+		remove_world_view_helicopters();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

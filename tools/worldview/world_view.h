@@ -44,3 +44,11 @@ std::vector<std::uint8_t> get_world_view_rgb(const world_view &view);
 // One frame of the main view drawn on a black target and recorded as a frame trace into
 // file_name (engine/d3d/d3d_trace.h); false when the file cannot be made.
 bool record_world_view_trace(world_view &view, const char *file_name);
+
+// Helicopters in the view set by the last eye: the player's gunship hovering 30 m ahead
+// with its rotor at the speed given, an AI helicopter flying beyond it. Drawn with the
+// world from then on, until removed.
+void place_world_view_helicopters(float gunship_rotor_rpm);
+// Between two drawn frames: the rotors turn by the time given.
+void turn_world_view_helicopter_rotors(float seconds);
+void remove_world_view_helicopters(void);

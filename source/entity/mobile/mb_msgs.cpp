@@ -748,6 +748,11 @@ void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions)
 	dynamics_functions = functions ? *functions : mobile_dynamics_functions{};
 }
 
+const mobile_dynamics_functions &get_mobile_dynamics_functions(void)
+{
+	return dynamics_functions;
+}
+
 void overload_mobile_message_responses(int type)
 {
 	entity_message_response *row = fn_notify_local_entity[type];

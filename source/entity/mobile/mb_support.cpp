@@ -6,6 +6,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/global/game_state.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -87,5 +88,5 @@ float step_light_phase(float phase, float frame_time)
 void update_aircraft_strobe_timers(void)
 {
 	pending::update_fixed_wing_strobe_timer();
-	pending::update_helicopter_strobe_timer();
+	update_helicopter_strobe_timer();
 }

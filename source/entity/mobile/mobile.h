@@ -117,14 +117,31 @@ void reset_mobile_time_acceleration(void);
 
 // The flight model's calls for the landed player's gunship; the flight model installs
 // them at start-up (none: the gunship is on no auto pilot).
+// The gunship's flight model, above the entities, installs what they call of it; a
+// member left empty does nothing (answers 0 or none).
 struct mobile_dynamics_functions
 {
 	int (*get_dynamics_auto_pilot)(void);
 	void (*set_dynamics_landed_keysite)(entity *keysite);
 	void (*set_dynamics_engine_shutdown)(int shutdown);
+	// whether a flight model is set up, its set-up for a gunship and its release
+	int (*get_flight_dynamics_current)(void);
+	void (*initialise_flight_dynamics)(entity *gunship);
+	void (*deinitialise_flight_dynamics)(void);
+	// each update of the player's gunship
+	void (*update_flight_dynamics)(void);
+	void (*update_dynamics_fuel_consumption)(void);
+	void (*set_dynamics_auto_pilot)(int on);
+	void (*set_dynamics_from_entity)(entity *gunship);
+	void (*set_entity_damage_from_dynamics)(entity *gunship);
+	entity *(*get_dynamics_landed_keysite)(void);
+	// hits and the loss of the player's gunship
+	void (*damage_dynamics_from_hit_points)(entity *gunship, entity *attacker);
+	void (*crash_dynamics)(int reason, entity *collision_entity);
 };
 
 void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions);
+const mobile_dynamics_functions &get_mobile_dynamics_functions(void);
 
 // Puts what received messages ask of mobiles into the entity comms functions.
 void install_mobile_comms_functions(void);

@@ -224,6 +224,10 @@ void install_default_draw_functions(int type)
 {
 	fn_draw_local_entity_3d_object[type] = default_draw_3d_object;
 	fn_draw_local_entity_on_map[type] = default_draw_on_map;
+	// a shape the table gives no visual range is seen out to 5000 m, not never
+	for (int shape = 1; shape < OBJECT_3D_LAST; shape++)
+		if (object_3d_name_table[shape].maximum_visual_range == 0.0f)
+			object_3d_name_table[shape].maximum_visual_range = 5000.0f;
 }
 
 void install_default_sound_functions(int type)
