@@ -32,6 +32,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
@@ -254,6 +255,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	register_weapon_entity_type();
+	register_effect_entity_types();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())
 		initialise_object_3d_target_point_offsets();

@@ -46,6 +46,7 @@
 #include "engine/terrain/terrain_grid.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -306,9 +307,11 @@ void install_fuzz_aircraft(void)
 	fn_destroy_local_entity_family[type] = destroy_local_entity;
 	fn_pack_local_entity_data[type] = pack_fuzz_aircraft;
 	fn_unpack_local_entity_data[type] = unpack_fuzz_aircraft;
-	// and the weapons they launch
+	// and the weapons they launch, and the effects
 	overload_weapon_functions();
 	overload_weapon_message_responses();
+	overload_effect_type_functions();
+	overload_effect_type_message_responses();
 }
 #else
 void install_fuzz_aircraft(void) {}
@@ -368,6 +371,12 @@ void make_world(void)
 				world_indices.push_back(get_local_entity_index(shot));
 		}
 	}
+	// every effect type: a large explosion with debris and smoke, a missile's trail on a
+	// helicopter
+	const vec3d centre = {2000.0f, 100.0f, 2500.0f};
+	create_local_meta_explosion(14, &centre, nullptr, nullptr);
+	const vec3d offset = {0.0f, 0.0f, -2.0f};
+	create_local_meta_smoke_list(META_SMOKE_LIST_TYPE_MISSILE_TRAIL, get_local_entity_safe_ptr(world_indices.back()), &offset, nullptr);
 #endif
 }
 

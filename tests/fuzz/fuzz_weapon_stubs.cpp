@@ -6,6 +6,7 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_scene.h"
+#include "engine/3d/3d_smoke_trails.h"
 #include "engine/3d/3d_texture_animations.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -16,9 +17,7 @@ vec3d object_3d_target_point_offset[OBJECT_3D_LAST];
 
 void activate_entity_weapon_system(entity *) {}
 void deactivate_entity_weapon_system(entity *) {}
-object_3d_instance *create_temporary_object_3d_instance(int) { return nullptr; }
 int find_sub_object_type_below(const object_3d_sub_object_search_data *, int, int, object_3d_sub_object_search_data *) { return 0; }
-int get_3d_objects_initialised(void) { return 0; }
 void get_3d_sub_object_world_viewpoint(const object_3d_sub_object_instance *, viewpoint *vp) { *vp = {}; }
 void get_entity_target_point(entity *en, vec3d *point) { get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, point); }
 int get_line_terrain_intersection(const vec3d *, const vec3d *below, vec3d *point)
@@ -37,5 +36,8 @@ float get_terrain_elevation_and_normal(float, float, vec3d *normal, terrain_poin
 }
 int get_terrain_line_of_sight_collision(const vec3d *, const vec3d *, vec3d *, vec3d *, int, int) { return 0; }
 int get_texture_animation_frame_count(int) { return 0; }
-void insert_object_3d_instance_into_scene(int, void *, float) {}
 int set_object_3d_texture_animation_frame(object_3d_instance *, int, int) { return 0; }
+
+// the effects draw nothing either
+system_texture *get_texture_animation_frame_texture(int, int) { return nullptr; }
+void insert_smoke_trail_into_3d_scene(int, float, int, system_texture *, float, float, const smoke_trail_source_point *) {}
