@@ -2,6 +2,7 @@
 
 #include "source/entity/system/en_draw.h"
 #include "source/global/comms_model.h"
+#include "source/entity/special/effect/effect.h"
 
 std::vector<transmitted> transmissions;
 
@@ -91,6 +92,8 @@ void FixedTest::SetUp()
 	set_entity_comms_packer(log_transmission);
 	set_map_dimensions(SECTORS, SECTORS, 2048);
 	register_entity_type_master(install_test_sector, nullptr);
+	// what a destroyed structure leaves: explosions, smoke and fire
+	register_entity_type_master(overload_effect_type_functions, overload_effect_type_message_responses);
 	initialise_entity_system(20000);
 	set_local_sector_entity_function(lookup_sector);
 	make_world();

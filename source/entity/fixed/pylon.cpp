@@ -114,8 +114,8 @@ void kill_local(entity *en)
 		vec3d position = get_pylon_data(en)->fixed.position;
 		position.y = get_fixed_ground_height(position.x, position.z, position.y);
 		create_crater(CRATER_TYPE_PYLON, &position);
-		const vec3d offset = {0.0f, 0.0f, 0.0f};
-		create_client_server_meta_smoke_list(META_SMOKE_LIST_TYPE_GROUND_FIRE, en, &offset);
+		// a fire on the ground, not carried by the wreck
+		create_client_server_meta_smoke_list(META_SMOKE_LIST_TYPE_GROUND_FIRE, nullptr, &position);
 		create_entity_destruction_effects(en);
 	}
 }

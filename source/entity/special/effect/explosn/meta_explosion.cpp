@@ -306,7 +306,8 @@ void create_particles(const component &c, const vec3d *centre, int *indices, int
 void create_smoke_lists(const component &c, const vec3d *centre, entity *en, int *indices, int *next)
 {
 	entity *parent = nullptr;
-	if (en && get_local_entity_int_value(en, INT_TYPE_IDENTIFY_MOBILE) && (smoke_type_table[c.smoke_type].flags & SMOKE_TYPE_ATTACHED))
+	if (en && get_local_entity_int_value(en, INT_TYPE_IDENTIFY_MOBILE) && (smoke_type_table[c.smoke_type].flags & SMOKE_TYPE_ATTACHED) &&
+		get_entity_type_list_root_served(get_local_entity_type(en), LIST_TYPE_SPECIAL_EFFECT))
 		parent = en;
 	for (int k = 0; k < c.count; k++)
 	{

@@ -118,7 +118,7 @@ int create_sprites(const meta_smoke_list_component &c, entity *en, const vec3d *
 		const int slot = *next;
 		const int index = take_index(indices, next);
 		// an attached glow needs its carrier
-		if (!en)
+		if (!en || !get_entity_type_list_root_served(get_local_entity_type(en), LIST_TYPE_SPECIAL_EFFECT))
 			continue;
 		vec3d position;
 		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
@@ -143,7 +143,10 @@ int create_smoke_list(const meta_smoke_list_component &c, entity *en, const vec3
 	if (en)
 		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
 	const float adjustment = width != 0.0f ? width - smoke_type_table[c.smoke_type].radius_0 : 0.0f;
-	entity *parent = en && (smoke_type_table[c.smoke_type].flags & SMOKE_TYPE_ATTACHED) ? en : nullptr;
+	entity *parent = en && (smoke_type_table[c.smoke_type].flags & SMOKE_TYPE_ATTACHED) &&
+						 get_entity_type_list_root_served(get_local_entity_type(en), LIST_TYPE_SPECIAL_EFFECT)
+		? en
+		: nullptr;
 	const int slot = *next;
 	entity *made = create_local_entity(ENTITY_TYPE_SMOKE_LIST, take_index(indices, next), ENTITY_ATTR_PARENT, LIST_TYPE_SPECIAL_EFFECT, parent,
 		ENTITY_ATTR_CHILD_PRED, LIST_TYPE_UPDATE, parent, ENTITY_ATTR_INT_VALUE, INT_TYPE_SMOKE_TYPE, c.smoke_type, ENTITY_ATTR_INT_VALUE,
