@@ -633,10 +633,11 @@ int get_smoke_list_slot_count(float smoke_lifetime, float frequency)
 {
 	if (!(frequency > 0.0f) || !(smoke_lifetime > 0.0f))
 		return 1;
-	const float n = smoke_lifetime / frequency;
-	if (!(n < (float)MAXIMUM_SLOTS))
+	// in double, as the periods were meant: 4 s at 0.05 s holds 79 points, not 80
+	const double n = (double)smoke_lifetime / (double)frequency;
+	if (!(n < (double)MAXIMUM_SLOTS))
 		return MAXIMUM_SLOTS;
-	return n >= 1.0f ? (int)n : 1;
+	return n >= 1.0 ? (int)n : 1;
 }
 
 int get_smoke_list_point_count(entity *en)
