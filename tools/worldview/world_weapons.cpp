@@ -6,6 +6,8 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -57,7 +59,7 @@ entity *make_weapon(int sub_type, const vec3d &position, float heading, float pi
 }
 }
 
-void place_world_view_weapons(const world_eye &)
+void open_world_view_entities(void)
 {
 	set_comms_model(COMMS_MODEL_SERVER);
 	initialise_entity_system(num_map_sectors + 1024);
@@ -68,11 +70,19 @@ void place_world_view_weapons(const world_eye &)
 	install_list_root<view_sector, &view_sector::sector_root>(ENTITY_TYPE_SECTOR, LIST_TYPE_SECTOR);
 	overload_weapon_functions();
 	overload_weapon_message_responses();
+	overload_effect_type_functions();
+	overload_effect_type_message_responses();
 	sectors.assign((size_t)num_map_sectors, nullptr);
 	for (entity *&sector : sectors)
 		sector = create_local_entity(ENTITY_TYPE_SECTOR, -1, ENTITY_ATTR_END);
 	set_local_sector_entity_function(get_view_sector);
+	create_local_only_entities(0);
 	set_delta_time(1.0f / 30.0f);
+}
+
+void place_world_view_weapons(const world_eye &)
+{
+	open_world_view_entities();
 
 	// in the eye's own axes: x right, y up, z ahead
 	const viewpoint &eye = main_vp;
@@ -98,6 +108,7 @@ void clear_world_view_weapons(void)
 {
 	set_local_sector_entity_function(nullptr);
 	destroy_all_local_entities();
+	destroy_local_only_entities();
 	sectors.clear();
 	deinitialise_entity_system();
 }

@@ -184,6 +184,9 @@ void get_smoke_type_key(int smoke_type, float fraction, smoke_colour *colour, fl
 int set_entity_smoke_list_generator_state(entity *en, int sub_type, float state);
 int clear_entity_smoke_list_generator_state(entity *en, int sub_type);
 void stop_entity_vehicle_wake(entity *en);
+// The wind that blows the smoke: the session's, or (tools) a function of their own.
+using effect_wind_function = void (*)(const vec3d *position, vec3d *velocity);
+void set_effect_wind_function(effect_wind_function function);
 // Live points of a smoke list.
 int get_smoke_list_point_count(entity *en);
 

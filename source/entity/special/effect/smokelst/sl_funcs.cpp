@@ -54,6 +54,8 @@ struct smoke_list
 	unsigned char *point_valid;
 };
 
+effect_wind_function wind_function;
+
 smoke_list *get_smoke_list_data(entity *en)
 {
 	return static_cast<smoke_list *>(en->raw);
@@ -247,7 +249,12 @@ void move_points(entity *en, smoke_list *raw)
 	const float dt = delta_time;
 	vec3d wind = {0.0f, 0.0f, 0.0f};
 	if (row.flags & SMOKE_TYPE_WIND)
-		pending::get_session_wind_velocity_at_point(&raw->eff.position, &wind);
+	{
+		if (wind_function)
+			wind_function(&raw->eff.position, &wind);
+		else
+			pending::get_session_wind_velocity_at_point(&raw->eff.position, &wind);
+	}
 	const int n = raw->slots;
 	int i = raw->head;
 	for (int k = 0; k < n; k++)
@@ -638,6 +645,11 @@ int get_smoke_list_slot_count(float smoke_lifetime, float frequency)
 	if (!(n < (double)MAXIMUM_SLOTS))
 		return MAXIMUM_SLOTS;
 	return n >= 1.0 ? (int)n : 1;
+}
+
+void set_effect_wind_function(effect_wind_function function)
+{
+	wind_function = function;
 }
 
 int get_smoke_list_point_count(entity *en)
