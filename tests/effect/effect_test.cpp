@@ -11,6 +11,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -493,3 +494,61 @@ TEST_F(EffectTest, DestructionEffectsFollowTheExplosiveQualityAndPower)
 }
 
 }  // namespace
+
+namespace {
+
+// Every entity that names the update entity as its parent is on its list, and the other way.
+void expect_update_list_whole(void)
+{
+	entity *update = get_update_entity();
+	ASSERT_NE(update, nullptr);
+	int on_chain = 0;
+	for (entity *en = get_local_entity_first_child(update, LIST_TYPE_UPDATE); en; en = get_local_entity_child_succ(en, LIST_TYPE_UPDATE))
+	{
+		EXPECT_EQ(get_local_entity_parent(en, LIST_TYPE_UPDATE), update) << get_local_entity_type_name(en);
+		on_chain++;
+	}
+	int claiming = 0;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		if (get_entity_type_list_link_served(get_local_entity_type(en), LIST_TYPE_UPDATE) && get_local_entity_parent(en, LIST_TYPE_UPDATE) == update)
+		{
+			claiming++;
+			bool found = false;
+			for (entity *c = get_local_entity_first_child(update, LIST_TYPE_UPDATE); c; c = get_local_entity_child_succ(c, LIST_TYPE_UPDATE))
+				found = found || c == en;
+			EXPECT_TRUE(found) << get_local_entity_type_name(en) << " " << get_local_entity_index(en);
+		}
+	EXPECT_EQ(on_chain, claiming);
+}
+
+}  // namespace
+
+TEST_F(EffectTest, ASavedBattleReadsBackWithWholeLists)
+{
+	entity *missile = make_weapon(WEAPON_AGM114K_HELLFIRE_II, nullptr, nullptr, {1000.0f, 100.0f, 1000.0f});
+	const vec3d offset = {0.0f, 0.0f, -1.0f};
+	create_local_meta_smoke_list(META_SMOKE_LIST_TYPE_MISSILE_TRAIL, missile, &offset, nullptr);
+	const vec3d centre = {1500.0f, 20.0f, 1500.0f};
+	create_local_meta_explosion(14, &centre, nullptr, nullptr);
+	update(0.2f);
+	expect_update_list_whole();
+	// the sectors are the world's grid, made again, not saved
+	fn_pack_local_entity_data[ENTITY_TYPE_SECTOR] = [](entity *, int) {};
+	std::vector<unsigned char> buffer(1 << 20);
+	int size = (int)buffer.size();
+	ASSERT_EQ(pack_session(buffer.data(), &size, PACK_MODE_SAVED_GAME), 0);
+	const int effects = count_effects();
+	destroy_all_local_entities();
+	destroy_local_only_entities();
+	reinitialise_entity_system();
+	install_weapon_world_types();
+	overload_weapon_functions();
+	overload_weapon_message_responses();
+	overload_effect_type_functions();
+	overload_effect_type_message_responses();
+	create_local_only_entities(1);
+	create_mobile_world_sectors(1);
+	ASSERT_EQ(unpack_session(buffer.data(), size, PACK_MODE_SAVED_GAME), 0) << get_last_entity_data_error();
+	EXPECT_EQ(count_effects(), effects);
+	expect_update_list_whole();
+}

@@ -5,6 +5,7 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_session.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ void create_meta_smoke_list_from_comms(int type, entity *en, const vec3d *offset
 	create_local_meta_smoke_list(type, en, offset, copy.empty() ? nullptr : copy.data());
 }
 
+void set_generator_state_after_unpack(entity *en, int sub_type, float state)
+{
+	set_entity_smoke_list_generator_state(en, sub_type, state);
+}
+
 }  // namespace
 
 void overload_effect_type_functions(void)
@@ -35,6 +41,7 @@ void overload_effect_type_functions(void)
 	entity_comms_game.create_meta_explosion = create_meta_explosion_from_comms;
 	entity_comms_game.get_meta_smoke_list_entity_count = get_meta_smoke_list_entity_count;
 	entity_comms_game.create_meta_smoke_list = create_meta_smoke_list_from_comms;
+	session_unpack_game.set_entity_smoke_list_generator_state = set_generator_state_after_unpack;
 }
 
 void overload_effect_type_message_responses(void)

@@ -91,6 +91,8 @@ void link_effect_to_parent(entity *en);
 void link_effect_to_update_list(entity *en, entity *pred);
 // Red, green, blue, alpha.
 extern const int effect_colour_int_types[4];
+// Off the list, or (a list left inconsistent by a stream's fix-ups) only its own link cleared.
+void leave_effect_list(entity *en, int list_type);
 // Default position of a new effect.
 void get_effect_default_position(vec3d *position);
 // An effect's place in the world: its parent's position plus the offset in the

@@ -53,9 +53,9 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 
 void destroy_local(entity *en)
 {
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SECTOR);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	leave_effect_list(en, LIST_TYPE_SECTOR);
+	leave_effect_list(en, LIST_TYPE_UPDATE);
+	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
 	free_local_entity(en);
 }
 

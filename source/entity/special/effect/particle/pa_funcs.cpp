@@ -121,9 +121,9 @@ void destroy_local(entity *en)
 	free_memory(raw->particle_velocity);
 	free_memory(raw->particle_position);
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SECTOR);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	leave_effect_list(en, LIST_TYPE_SECTOR);
+	leave_effect_list(en, LIST_TYPE_UPDATE);
+	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
 	free_local_entity(en);
 }
 

@@ -120,9 +120,9 @@ void destroy_local(entity *en)
 	free_memory(raw->point_position);
 	free_memory(raw->point_rotation);
 	free_memory(raw->point_valid);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SECTOR);
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	leave_effect_list(en, LIST_TYPE_UPDATE);
+	leave_effect_list(en, LIST_TYPE_SECTOR);
+	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
 	free_local_entity(en);
 }
 
