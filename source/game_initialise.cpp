@@ -33,6 +33,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"

@@ -131,38 +131,15 @@ inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) 
 // the next waypoint as its current and internal one
 inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
 
-// ---- entity/special/effect/: effects, explosions, smoke lists and sound effects ----
-// the generators of the entity's vehicle wake smoke lists off
-inline void stop_entity_vehicle_wake(entity *en) { (void)en; }
-// 1 for the effect sub types a mobile rebuilds itself or packs with itself, not by its
-// list root
-inline int get_effect_sub_type_rebuilt(int effect_sub_type) { (void)effect_sub_type; return 0; }
+// ---- entity/special/effect/soundeff/: the sound effects ----
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
 inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }
-// the explosions and smoke of the entity's destruction
-inline void create_entity_destruction_effects(entity *destroyed) { (void)destroyed; }
-// a meta smoke list attached to the entity at the offset in its frame
-inline void create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *owner, const vec3d *offset)
-{
-	(void)meta_smoke_list_type, (void)owner, (void)offset;
-}
-// a meta explosion at the entity, of the water kind over water-class terrain
-inline void create_crash_explosion(entity *crashed, int terrain_type) { (void)crashed, (void)terrain_type; }
 inline entity *create_client_server_sound_effect(int sub_type, entity *parent, int locality, const vec3d *position, float amplification,
 	int valid, int looping, int sample_count, const int *samples)
 {
 	(void)sub_type, (void)parent, (void)locality, (void)position, (void)amplification, (void)valid, (void)looping, (void)sample_count,
 		(void)samples;
 	return nullptr;
-}
-// the weapon's kill code made into its explosion, crater and damage around it
-inline void explode_weapon(entity *weapon) { (void)weapon; }
-// the entities a meta smoke list of the type makes, and its creation on the entity at the
-// offset under the indices given (-1: any free record, filled in)
-inline int get_meta_smoke_list_entity_count(int meta_smoke_list_type) { (void)meta_smoke_list_type; return 0; }
-inline void create_local_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, int *indices)
-{
-	(void)meta_smoke_list_type, (void)en, (void)offset, (void)indices;
 }
 // the launcher's launch sound of the weapon paused; resumed: 1 when there was one to resume
 inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
@@ -178,11 +155,6 @@ inline void set_sound_effect_play_position(entity *sound_effect, float seconds) 
 inline void release_entity_sound_channel(entity *en) { (void)en; }
 // the selected weapon's launch sound still sustained on the launcher
 inline int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
-inline void create_client_server_particle(entity *source, int count, float initial_speed, int object_3d_shape)
-{
-	(void)source, (void)count, (void)initial_speed, (void)object_3d_shape;
-}
-inline void clear_entity_smoke_list_generator_state(entity *en, int smoke_list_type) { (void)en, (void)smoke_list_type; }
 
 // ---- the weapon loading screen ----
 // the weapon loading screen shows the gunship's weapons again when it is open

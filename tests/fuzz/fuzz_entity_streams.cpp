@@ -53,6 +53,7 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -280,9 +281,11 @@ void install_fuzz_aircraft(void)
 	fn_kill_local_entity[ENTITY_TYPE_GROUP] = keep_killed_owner;
 	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
 		fn_kill_client_server_entity[ENTITY_TYPE_GROUP][model] = keep_killed_owner;
-	// and the weapons they launch
+	// and the weapons they launch, and the effects
 	overload_weapon_functions();
 	overload_weapon_message_responses();
+	overload_effect_type_functions();
+	overload_effect_type_message_responses();
 }
 
 namespace {
@@ -357,6 +360,16 @@ void make_world(void)
 				world_indices.push_back(get_local_entity_index(shot));
 		}
 	}
+	// every effect type: a large explosion with debris and smoke, a missile's trail on a
+	// helicopter
+	// (made as the server makes them, whichever side this run reads as)
+	const int model = get_comms_model();
+	set_comms_model(COMMS_MODEL_SERVER);
+	const vec3d centre = {2000.0f, 100.0f, 2500.0f};
+	create_local_meta_explosion(14, &centre, nullptr, nullptr);
+	const vec3d offset = {0.0f, 0.0f, -2.0f};
+	create_local_meta_smoke_list(META_SMOKE_LIST_TYPE_MISSILE_TRAIL, get_local_entity_safe_ptr(world_indices.back()), &offset, nullptr);
+	set_comms_model(model);
 #endif
 }
 

@@ -103,6 +103,11 @@ int get_terrain_type_class(int)
 	return 0;
 }
 
+int get_terrain_type_ground(int)
+{
+	return 0;
+}
+
 int animate_articulation_state(entity *, float *, float)
 {
 	return 0;

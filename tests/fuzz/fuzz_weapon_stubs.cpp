@@ -6,6 +6,7 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_scene.h"
+#include "engine/3d/3d_smoke_trails.h"
 #include "engine/3d/3d_texture_animations.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -35,3 +36,7 @@ float get_terrain_elevation_and_normal(float, float, vec3d *normal, terrain_poin
 int get_terrain_line_of_sight_collision(const vec3d *, const vec3d *, vec3d *, vec3d *, int, int) { return 0; }
 int get_texture_animation_frame_count(int) { return 0; }
 int set_object_3d_texture_animation_frame(object_3d_instance *, int, int) { return 0; }
+
+// the effects draw nothing either
+system_texture *get_texture_animation_frame_texture(int, int) { return nullptr; }
+void insert_smoke_trail_into_3d_scene(int, float, int, system_texture *, float, float, const smoke_trail_source_point *) {}

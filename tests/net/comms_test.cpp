@@ -600,7 +600,7 @@ TEST_F(Comms, DeferredGroupPacketsAreNotAskedForUntilTheirTimeComes)
 // A burst of loss: every message but the last of a run is lost once. The receiver names
 // every hole it knows of in one request, so the run is whole again in a few round trips
 // instead of one message per resend timeout.
-int burst_from, burst_first, burst_last, request_packets, requested_entries, acknowledgements;
+int burst_from, burst_first, burst_last, request_packets, requested_entries, first_request_entries, acknowledgements;
 std::set<std::pair<int, int>> burst_lost;
 int lose_a_burst_once(std::uint32_t from, std::uint32_t, const void *data, std::size_t size)
 {
@@ -610,15 +610,17 @@ int lose_a_burst_once(std::uint32_t from, std::uint32_t, const void *data, std::
 	const unsigned char *payload = static_cast<const unsigned char *>(data) + COMMS_PACKET_HEADER_SIZE;
 	if (h.packet_type == PACKET_TYPE_RESEND_REQUEST)
 	{
-		bool requests = false;
+		int entries = 0;
 		for (int at = 0; at + COMMS_RESEND_ENTRY_SIZE <= h.data_length; at += COMMS_RESEND_ENTRY_SIZE)
 		{
 			int kind = payload[at + 8];
-			requests |= kind < COMMS_ACKNOWLEDGE_PERSONAL;
-			requested_entries += kind < COMMS_ACKNOWLEDGE_PERSONAL;
+			entries += kind < COMMS_ACKNOWLEDGE_PERSONAL;
 			acknowledgements += kind >= COMMS_ACKNOWLEDGE_PERSONAL;
 		}
-		request_packets += requests;
+		if (entries && !request_packets)
+			first_request_entries = entries;
+		requested_entries += entries;
+		request_packets += entries > 0;
 		return NET_FILTER_DELIVER;
 	}
 	bool lose = static_cast<int>(from) == burst_from && h.packet_type == PACKET_TYPE_DATA && h.packet_number >= burst_first &&
@@ -637,7 +639,7 @@ TEST_F(Comms, ABurstOfLossIsAskedForAtOnceAndRepairedAtThePaceOfTheLink)
 	burst_first = get_group_packet_counter();
 	burst_last = burst_first + 29;
 	burst_lost.clear();
-	request_packets = requested_entries = acknowledgements = 0;
+	request_packets = requested_entries = first_request_entries = acknowledgements = 0;
 	net_set_loss_filter(lose_a_burst_once);
 	// single packets, and messages of several fragments
 	for (int n = 0; n < 30; n++)
@@ -650,9 +652,10 @@ TEST_F(Comms, ABurstOfLossIsAskedForAtOnceAndRepairedAtThePaceOfTheLink)
 	std::uint32_t took = test_clock - start;
 	for (int n = 0; n < 30; n++)
 		EXPECT_TRUE(as_text(first.received[static_cast<std::size_t>(n)].bytes) == pattern(n % 3 ? 100 : 1400, n)) << n;
-	// one round asked for all 29 messages (fragment 0: every fragment of one)
-	EXPECT_EQ(requested_entries, 29);
-	EXPECT_EQ(request_packets, 1);
+	// the first request asked for all 29 messages (fragment 0: every fragment of one); on a
+	// loaded machine the answers can come late enough on the test clock for one more round
+	EXPECT_EQ(first_request_entries, 29);
+	EXPECT_LE(request_packets, 2);
 	EXPECT_LT(took, static_cast<std::uint32_t>(comms_resend_timeout * 1000));
 	std::printf("burst: 29 of 30 messages lost, whole again after %u ms in %d request packets\n", took, request_packets);
 

@@ -157,8 +157,7 @@ TEST_F(WeaponFlightTest, AGuidedMissileFromAnAiLauncherHitsAStationaryTank3kmAwa
 	float flown;
 	EXPECT_EQ(fly(missile, 15.0f, &flown), WEAPON_KILL_CODE_HIT_TARGET);
 	EXPECT_LT(flown, 15.0f);
-	// the explosion's direct strike on the target (the explosion module sends it)
-	notify_local_entity(COLLISION, tank, missile, 1.0);
+	// the detonation's direct strike on the target
 	const int left = get_local_entity_int_value(tank, INT_TYPE_DAMAGE_LEVEL);
 	EXPECT_GE(3000 - left, 1800);
 	EXPECT_LE(3000 - left, 2200);

@@ -1,13 +1,15 @@
 // worldview: the game's world from a viewpoint over the first map, drawn by the game's own
 // 3D start-up, main view and 3D device into a PNG.
 //
-// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons]
+// worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]
 //   X and Z as fractions of the map (0..1), Y above the ground, angles in degrees, the
 //   time of day in hours, the weather 1 dry, 2 light rain, 3 heavy rain, 4 snow; with
 //   --trace the frame is also recorded as a frame trace into FILE; with --weapons a missile,
-//   a rocket and a stream of gun rounds fly in front of the eye; with --helicopters RPM
-//   the player's gunship hovers 30 m ahead with its rotor at RPM percent and an AI
-//   helicopter flies beyond it.
+//   a rocket and a stream of gun rounds fly in front of the eye; with --effects a battle runs
+//   that many seconds in front of it (a large explosion with debris, fire and smoke, a
+//   burning wreck's smoke column, a missile's trail, the smoke blown by a breeze); with
+//   --helicopters RPM the player's gunship hovers 30 m ahead with its rotor at RPM percent
+//   and an AI helicopter flies beyond it.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -30,13 +32,14 @@
 #include "tools/terrain_preview/terrain_view.h"
 #include "tools/worldview/world_fixed.h"
 #include "tools/worldview/world_view.h"
+#include "tools/worldview/world_effects.h"
 #include "tools/worldview/world_weapons.h"
 
 namespace
 {
 int usage(void)
 {
-	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons]\n"
+	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
 		"       (a single view also takes --helicopters RPM)\n");
@@ -107,11 +110,14 @@ int main(int argc, char **argv)
 	std::vector<std::string> args;
 	std::string trace;
 	bool traces = false, weapons = false;
+	float effects = -1.0f;
 	for (int i = 1; i < argc; i++)
 		if (!std::strcmp(argv[i], "--weapons"))
 			weapons = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
 			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
+			effects = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
 		{
 			traces = true;
@@ -168,8 +174,13 @@ int main(int argc, char **argv)
 				set_world_view_eye(eye);
 				place_world_view_weapons(eye);
 			}
+			else if (effects >= 0.0f)
+			{
+				set_world_view_eye(eye);
+				place_world_view_effects(eye, effects);
+			}
 			drawn = draw_eye(view, eye, out, trace);
-			if (weapons)
+			if (weapons || effects >= 0.0f)
 				clear_world_view_weapons();
 		}
 		remove_world_view_helicopters();

@@ -6,7 +6,8 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/weapon/weapon.h"
-#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -29,14 +30,22 @@ entity *make_weapon(int sub_type, const vec3d &position, float heading, float pi
 }
 }
 
-void place_world_view_weapons(const world_eye &)
+void open_world_view_entities(void)
 {
 	set_comms_model(COMMS_MODEL_SERVER);
 	initialise_entity_system(num_map_sectors + 1024);
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	create_sector_grid();
+	overload_effect_type_functions();
+	overload_effect_type_message_responses();
+	// the sector grid among them
+	create_local_only_entities(0);
 	set_delta_time(1.0f / 30.0f);
+}
+
+void place_world_view_weapons(const world_eye &)
+{
+	open_world_view_entities();
 
 	// in the eye's own axes: x right, y up, z ahead
 	const viewpoint &eye = main_vp;
@@ -60,7 +69,7 @@ void place_world_view_weapons(const world_eye &)
 
 void clear_world_view_weapons(void)
 {
-	destroy_sector_grid();
 	destroy_all_local_entities();
+	destroy_local_only_entities();
 	deinitialise_entity_system();
 }

@@ -7,4 +7,9 @@
 struct world_eye;
 
 void place_world_view_weapons(const world_eye &eye);
+// Clears what either placement made.
 void clear_world_view_weapons(void);
+
+// The entity system of the viewer: its sectors, the weapon and effect types and the
+// update entity.
+void open_world_view_entities(void);

@@ -15,7 +15,7 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
+#include "source/entity/special/effect/effect.h"
 
 // ---- client/server forms ----
 
@@ -77,7 +77,7 @@ void kill_local_fixed_structure(entity *en, int notify_tasks)
 	fixed_data *raw = get_fixed_data(en);
 	if (server)
 	{
-		pending::create_entity_destruction_effects(en);
+		create_entity_destruction_effects(en);
 		vec3d position = raw->position;
 		position.y = get_fixed_ground_height(position.x, position.z, position.y);
 		create_crater(CRATER_TYPE_STRUCTURE, &position);

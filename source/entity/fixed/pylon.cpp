@@ -24,6 +24,7 @@
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ constexpr int NUM_WIRES = 6;
 constexpr float WIRE_SAG = 14.0f;
 constexpr float HANGING_WIRE_LENGTH = 20.0f;
 constexpr int PYLON_DAMAGE_LEVEL = 1000;
-constexpr int META_SMOKE_LIST_PYLON = 4;
 
 struct pylon_type_data
 {
@@ -114,9 +114,9 @@ void kill_local(entity *en)
 		vec3d position = get_pylon_data(en)->fixed.position;
 		position.y = get_fixed_ground_height(position.x, position.z, position.y);
 		create_crater(CRATER_TYPE_PYLON, &position);
-		const vec3d offset = {0.0f, 0.0f, 0.0f};
-		pending::create_client_server_meta_smoke_list(META_SMOKE_LIST_PYLON, en, &offset);
-		pending::create_entity_destruction_effects(en);
+		// a fire on the ground, not carried by the wreck
+		create_client_server_meta_smoke_list(META_SMOKE_LIST_TYPE_GROUND_FIRE, nullptr, &position);
+		create_entity_destruction_effects(en);
 	}
 }
 

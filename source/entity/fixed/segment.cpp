@@ -21,8 +21,8 @@
 #include "source/entity/system/en_update.h"
 #include "source/global/comms_model.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 
 const segment_type_data segment_database[NUM_BRIDGE_SEGMENT_TYPES] = {
 	{{0, 0, 0, 0, 0}, FIXED_BRIDGE_SUPPORTED_MID_SECTION, 0.0f, 0, 0, 32},   // 0
@@ -115,7 +115,7 @@ void kill_local(entity *en)
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
 	if (server)
 	{
-		pending::create_entity_destruction_effects(en);
+		create_entity_destruction_effects(en);
 		kill_segment_routed_vehicles(en);
 	}
 	entity *bridge = get_local_entity_parent(en, LIST_TYPE_SEGMENT);
@@ -171,7 +171,7 @@ void update_local(entity *en)
 			get_terrain_elevation(raw->fixed.position.x, raw->fixed.position.z, &data);
 			terrain_type = get_terrain_point_data_type(&data);
 		}
-		pending::create_crash_explosion(en, terrain_type);
+		create_crash_explosion(en, terrain_type);
 	}
 }
 

@@ -11,6 +11,7 @@
 #include "source/entity/special/session/session_calendar.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ int respond_defend_reached(int, entity *en, entity *wp, entity_argument_reader *
 	}
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_STOPPED);
 	raise_view_interest(en);
-	pending::stop_entity_vehicle_wake(en);
+	stop_entity_vehicle_wake(en);
 	stop_vehicle_lights(en);
 	return 1;
 }
@@ -572,7 +573,7 @@ int respond_landed_reached(int, entity *en, entity *, entity_argument_reader *)
 	else if (landing)
 		notify_local_entity(TASK_TERMINATED, landing, en, (int)TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
 
-	pending::stop_entity_vehicle_wake(en);
+	stop_entity_vehicle_wake(en);
 	if (get_local_entity_int_value(en, INT_TYPE_IDENTIFY_VEHICLE))
 		stop_vehicle_lights(en);
 	open_entity_loading_doors(en);

@@ -2,6 +2,7 @@
 
 #include "source/entity/mobile/mobile.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ entity *get_first_restored_effect(entity *en)
 {
 	for (entity *child = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); child;
 		 child = get_local_entity_child_succ(child, LIST_TYPE_SPECIAL_EFFECT))
-		if (!pending::get_effect_sub_type_rebuilt(get_local_entity_int_value(child, INT_TYPE_ENTITY_SUB_TYPE)))
+		if (!get_effect_sub_type_rebuilt(get_local_entity_int_value(child, INT_TYPE_ENTITY_SUB_TYPE)))
 			return child;
 	return nullptr;
 }
@@ -29,7 +30,7 @@ entity *get_first_restored_effect(entity *en)
 int get_sound_effect_packed_with_owner(entity *child)
 {
 	return get_local_entity_type(child) == ENTITY_TYPE_SOUND_EFFECT &&
-		   pending::get_effect_sub_type_rebuilt(get_local_entity_int_value(child, INT_TYPE_ENTITY_SUB_TYPE));
+		   get_effect_sub_type_rebuilt(get_local_entity_int_value(child, INT_TYPE_ENTITY_SUB_TYPE));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "source/entity/fixed/fixed.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
@@ -474,6 +475,7 @@ void initialise_entity_function_tables(void)
 	overload_scenic_functions();
 	overload_site_functions();
 	overload_site_updatable_functions();
+	overload_effect_type_functions();
 	overload_force_functions();
 	overload_sector_functions();
 	overload_session_functions();

@@ -3,6 +3,7 @@
 #include "source/entity/system/en_messages.h"
 
 #include "source/entity/fixed/fixed.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
@@ -130,6 +131,7 @@ void initialise_entity_message_responses(void)
 	overload_scenic_message_responses();
 	overload_site_message_responses();
 	overload_site_updatable_message_responses();
+	overload_effect_type_message_responses();
 	overload_force_message_responses();
 	overload_sector_message_responses();
 	overload_session_message_responses();

@@ -7,6 +7,7 @@
 #include "engine/maths/maths.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/special/effect/effect.h"
 
 constexpr float WEAPON_PI = 3.14159265f;
 
@@ -140,16 +141,11 @@ enum
 {
 	NUM_THREAT_TYPES = 7,
 	NUM_WEAPON_DESCRIPTION_TEXT_ITEMS = 13,
-	NUM_META_SMOKE_LIST_TYPES = 12,
 	WEAPON_CLASS_AIR_TO_AIR = 1,
 	WEAPON_CLASS_AIR_TO_SURFACE = 2,
 	WEAPON_CLASS_SURFACE_TO_AIR = 4,
 	WEAPON_CLASS_SURFACE_TO_SURFACE = 8,
 	WEAPON_CLASS_DECOY = 16,
-	ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN = 15,
-	ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1 = 17,
-	ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN = 21,
-	ENTITY_SUB_TYPE_EFFECT_SOUND_MISC = 24,
 	WEAPON_SPEECH_GROUP = 7,
 };
 

@@ -11,7 +11,7 @@
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/global/comms_model.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void come_to_rest(entity *en, const vec3d *point)
 	if (raw->mob.sub_type == WEAPON_SMOKE_GRENADE && get_comms_model() == COMMS_MODEL_SERVER)
 	{
 		raw->kill_code = WEAPON_KILL_CODE_HIT_LAND;
-		pending::explode_weapon(en);
+		explode_weapon(en);
 		raw->kill_code = WEAPON_KILL_CODE_OK;
 	}
 	raw->on_ground = 1;
@@ -108,7 +108,7 @@ void update_server_weapon(entity *en)
 		update_decoy_pulse(en);
 	if (raw->kill_code != WEAPON_KILL_CODE_OK)
 	{
-		pending::explode_weapon(en);
+		explode_weapon(en);
 		raw->mob.flags |= 1u << MOBILE_FLAG_KILL_NEXT_UPDATE_SHIFT;
 	}
 }

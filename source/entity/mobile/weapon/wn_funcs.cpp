@@ -15,6 +15,7 @@
 #include "source/entity/system/en_draw.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void set_weapon_position(entity *en, int vec3d_type, const vec3d *value)
 	for (entity *child = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); child;)
 	{
 		entity *next = get_local_entity_child_succ(child, LIST_TYPE_SPECIAL_EFFECT);
-		notify_local_entity(SET_ENTITY_POSITION, child, en, value->x, value->y, value->z);
+		notify_local_entity(SET_ENTITY_POSITION, child, en, value);
 		child = next;
 	}
 }
@@ -425,7 +426,7 @@ int get_weapon_smoke_trail_entity_count(int weapon_type)
 {
 	if (!check_weapon_sub_type(weapon_type) || !weapon_database[weapon_type].smoke_trail_type)
 		return 0;
-	return pending::get_meta_smoke_list_entity_count(weapon_database[weapon_type].smoke_trail_type);
+	return get_meta_smoke_list_entity_count(weapon_database[weapon_type].smoke_trail_type);
 }
 
 void create_weapon_from_comms(entity *launcher, int weapon_type, int index, int burst_size, const int *smoke_indices)

@@ -14,6 +14,7 @@
 #include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/effect/effect.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 			if (en && w.smoke_trail_type && smoke_indices)
 			{
 				const vec3d offset = get_smoke_trail_offset(weapon_type);
-				std::vector<int> indices(smoke_indices, smoke_indices + pending::get_meta_smoke_list_entity_count(w.smoke_trail_type));
-				pending::create_local_meta_smoke_list(w.smoke_trail_type, en, &offset, indices.empty() ? nullptr : indices.data());
+				std::vector<int> indices(smoke_indices, smoke_indices + get_meta_smoke_list_entity_count(w.smoke_trail_type));
+				create_local_meta_smoke_list(w.smoke_trail_type, en, &offset, indices.empty() ? nullptr : indices.data());
 			}
 		}
 		else if (check_weapon_available(launcher, weapon_type))
@@ -191,9 +192,9 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 	std::vector<int> indices;
 	if (w.smoke_trail_type)
 	{
-		indices.assign((size_t)pending::get_meta_smoke_list_entity_count(w.smoke_trail_type), -1);
+		indices.assign((size_t)get_meta_smoke_list_entity_count(w.smoke_trail_type), -1);
 		const vec3d offset = get_smoke_trail_offset(weapon_type);
-		pending::create_local_meta_smoke_list(w.smoke_trail_type, en, &offset, indices.empty() ? nullptr : indices.data());
+		create_local_meta_smoke_list(w.smoke_trail_type, en, &offset, indices.empty() ? nullptr : indices.data());
 	}
 	transmit_entity_comms_message(ENTITY_COMMS_CREATE_WEAPON, nullptr, launcher, weapon_type, get_local_entity_index(en), n, (int)indices.size(),
 		indices.empty() ? nullptr : indices.data());

@@ -18,6 +18,7 @@
 #include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
@@ -526,7 +527,7 @@ void kill_local_helicopter_entity(entity *en)
 	{
 		set_client_server_entity_int_value(en, INT_TYPE_MAIN_ROTOR_DAMAGED, 1);
 		set_client_server_entity_int_value(en, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
-		pending::create_entity_destruction_effects(en);
+		create_entity_destruction_effects(en);
 		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, 0, HELICOPTER_SAMPLE_SHOT_DOWN, 1.0f, 1, 1);
 	}
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);

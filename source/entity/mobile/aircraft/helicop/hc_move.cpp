@@ -14,6 +14,7 @@
 #include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
@@ -379,15 +380,15 @@ void helicopter_death_movement(entity *en)
 			{
 				const vec3d ground = {p.x, e1, p.z};
 				set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &ground);
-				pending::create_crash_explosion(en, terrain_type);
+				create_crash_explosion(en, terrain_type);
 				kill_helicopter_rotor_sounds(en);
 			}
 		}
 		int rest = 0;
 		if (C == TERRAIN_CLASS_WATER)
 		{
-			pending::clear_entity_smoke_list_generator_state(en, 3);
-			pending::clear_entity_smoke_list_generator_state(en, 2);
+			clear_entity_smoke_list_generator_state(en, 3);
+			clear_entity_smoke_list_generator_state(en, 2);
 			p.x = old.x;
 			p.z = old.z;
 			if (terrain_type == TERRAIN_TYPE_SEA)

@@ -9,6 +9,7 @@
 #include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
@@ -384,13 +385,21 @@ int damage_helicopter_tail_rotor(entity *en)
 void create_main_rotor_debris(entity *en, int count)
 {
 	if (get_comms_model() == COMMS_MODEL_SERVER && count > 0)
-		pending::create_client_server_particle(en, count, 20.0f, 13);
+	{
+		vec3d position;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
+		create_client_server_particle(count, &position, 20.0f, 13);
+	}
 }
 
 void create_tail_rotor_debris(entity *en, int count)
 {
 	if (get_comms_model() == COMMS_MODEL_SERVER && count > 0)
-		pending::create_client_server_particle(en, count, 20.0f, 14);
+	{
+		vec3d position;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
+		create_client_server_particle(count, &position, 20.0f, 14);
+	}
 }
 
 void restore_helicopter_rotors(entity *en)

@@ -16,6 +16,7 @@
 #include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
