@@ -1,6 +1,8 @@
 // Drawing with system textures: bank textures of each kind, screen textures redrawn in
 // 2D, and the generated bank.
 
+#include <cmath>
+
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
@@ -44,10 +46,15 @@ struct DrawTest : texture_fixture
 
 	// A screen-aligned quad over pixels x..x+size-1, y..y+size-1 showing the whole
 	// texture, drawn through the 3D device as the effects draw their sprites.
-	void draw_quad(system_texture *t, int x, int y, int size)
+	void draw_quad(system_texture *t, int x, int y, int size, bool additive = false)
 	{
 		ASSERT_EQ(begin_d3d_scene(), 1);
 		set_d3d_translucent_render_states();
+		if (additive)
+		{
+			set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+			set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+		}
 		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
 		set_d3d_render_state(D3DRENDERSTATE_DITHERENABLE, 0);
 		set_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
@@ -312,6 +319,39 @@ TEST_F(GeneratedBankTest, TerrainAndEffectsLookLikeWhatTheyAre)
 		}
 	EXPECT_GT(clear, 32);
 	EXPECT_GT(white, 32);
+}
+
+// The explosion flashes are added to the screen, where alpha counts for nothing: the
+// colour itself must be a round glow that dies to black well inside the square.
+TEST_F(GeneratedBankTest, AddedFlashesAreRoundGlows)
+{
+	const int size = 64;
+	for (int index : {718, 720, 733})
+	{
+		SCOPED_TRACE(index);
+		platform_fill_surface(main_screen->surface, 0, 0, size, size, 0);
+		draw_quad(get_system_texture(index), 0, 0, size, true);
+		// mean brightness in rings from the centre outwards, the last beyond the disc
+		const float rings[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 0.97f, 1.5f};
+		long sum[6] = {}, count[6] = {};
+		for (int y = 0; y < size; y++)
+			for (int x = 0; x < size; x++)
+			{
+				const float c = (float)size * 0.5f - 0.5f;
+				const float r = std::hypot((float)x - c, (float)y - c) / ((float)size * 0.5f);
+				const std::uint16_t p = pixel(x, y);
+				for (int k = 0; k < 6; k++)
+					if (r >= rings[k] && r < rings[k + 1])
+					{
+						sum[k] += red(p) * 2 + green(p) + blue(p) * 2;
+						count[k]++;
+					}
+			}
+		EXPECT_GT(sum[0] / count[0], 100) << "a bright centre";
+		for (int k = 1; k < 6; k++)
+			EXPECT_LE(sum[k] * count[k - 1], sum[k - 1] * count[k]) << "ring " << k << " brighter than the one inside it";
+		EXPECT_EQ(sum[5], 0) << "the edge and corners add something";
+	}
 }
 
 }  // namespace

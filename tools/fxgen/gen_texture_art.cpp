@@ -120,6 +120,24 @@ struct painter
 		else
 			set(x, y, ramp, shade, alpha);
 	}
+	// Fire drawn by adding it to the picture (explosion flashes): a heat 0..1 picks white
+	// heat, orange or red at the matching brightness, so the colour dies away to black
+	// through red instead of stopping at a ramp's dimmest shade.
+	void fire_glow(int x, int y, float heat, float alpha)
+	{
+		// lowest heat of each ramp and the luminance of its key colour
+		static const struct { float from, luminance; } ramps[3] = {{0.7f, 240.0f}, {0.35f, 170.0f}, {0.0f, 94.0f}};
+		heat = clamp01(heat);
+		int ramp = 0;
+		while (ramp < 2 && heat <= ramps[ramp].from)
+			ramp++;
+		const float brightness = heat * 260.0f / ramps[ramp].luminance;
+		const float shade = (brightness - 0.2f) / 1.1f;
+		if (brightness < 0.11f)
+			clear(x, y);
+		else
+			set(x, y, ramp, shade, alpha);
+	}
 };
 
 // Distance from the centre in units of the half size.
@@ -348,17 +366,20 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 					float billow = fbm(u, v, 4, 4, seed + (std::uint32_t)variant);
 					float size = 0.45f + 0.45f * t + 0.15f * (billow - 0.5f);
 					float heat = clamp01(1.0f - r / size) * (1.0f - 0.6f * t) + 0.3f * billow - 0.15f;
-					int ramp = heat > 0.6f ? 0 : heat > 0.35f ? 1 : heat > 0.15f ? 2 : 3;
-					p.set(x, y, ramp, 0.6f + 0.4f * heat, smoothstep(size, size * 0.75f, r));
+					const float body = smoothstep(size, size * 0.75f, r);
+					// added to the screen too: outside the ball nothing may show, not even soot
+					p.fire_glow(x, y, body * (0.3f + 0.7f * clamp01(heat)), body);
 					break;
 				}
 				case ART_FLASH:
 				{
 					float angle = std::atan2((float)y - (float)n * 0.5f, (float)x - (float)n * 0.5f);
 					float rays = std::pow(std::fabs(std::cos(angle * (float)(2 + variant))), 8.0f);
-					float a = clamp01(1.0f - r * 2.5f) + clamp01(1.0f - r) * rays;
-					// dark where clear too: added to the screen (lights, flashes) it must fade as well
-					p.set(x, y, r < 0.2f ? 0 : 1, clamp01(a), clamp01(a));
+					// a round glow, faint rays in it; dark where clear too, as it is added to
+					// the screen, and gone before the square's edge
+					float fall = clamp01(1.0f - r / 0.95f);
+					float a = fall * fall * (0.8f + 0.2f * rays) + 0.4f * clamp01(1.0f - r * 3.0f);
+					p.fire_glow(x, y, a, clamp01(a * 1.5f));
 					break;
 				}
 				case ART_MUZZLE_FLASH_SIDE:
