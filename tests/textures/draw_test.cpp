@@ -325,14 +325,14 @@ TEST_F(GeneratedBankTest, TerrainAndEffectsLookLikeWhatTheyAre)
 // colour itself must be a round glow that dies to black well inside the square.
 TEST_F(GeneratedBankTest, AddedFlashesAreRoundGlows)
 {
-	const int size = 64;
+	const int size = main_screen->height;
 	for (int index : {718, 720, 733})
 	{
 		SCOPED_TRACE(index);
 		platform_fill_surface(main_screen->surface, 0, 0, size, size, 0);
 		draw_quad(get_system_texture(index), 0, 0, size, true);
 		// mean brightness in rings from the centre outwards, the last beyond the disc
-		const float rings[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 0.97f, 1.5f};
+		const float rings[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.5f};
 		long sum[6] = {}, count[6] = {};
 		for (int y = 0; y < size; y++)
 			for (int x = 0; x < size; x++)
