@@ -6,6 +6,7 @@
 #include "source/entity/system/en_arguments.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
@@ -204,6 +205,8 @@ void pack_effect_base(entity *en, int pack_mode)
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
 		return;
 	effect *raw = get_effect_data(en);
+	pack_entity_type(en->type);
+	pack_entity_safe_ptr(en);
 	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, raw->sub_type);
 	pack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
 	const int linked = raw->special_effect_link.parent != nullptr;
@@ -217,14 +220,22 @@ void pack_effect_base(entity *en, int pack_mode)
 	}
 }
 
-void unpack_effect_base(entity *en, effect *fields, int pack_mode)
+entity *unpack_effect_base(int type, int pack_mode)
 {
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
+		return nullptr;
+	const int index = unpack_entity_index();
+	if (get_unpack_buffer_overflow())
+		return nullptr;
+	entity *en = allocate_local_entity(type, index);
+	if (!en)
+		return nullptr;
+	effect *fields = get_effect_data(en);
 	fields->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	unpack_vec3d(en, VEC3D_TYPE_POSITION, &fields->position);
 	if (unpack_int_value(en, INT_TYPE_VALID))
 		unpack_list_link(en, LIST_TYPE_SPECIAL_EFFECT, &fields->special_effect_link);
+	return en;
 }
 
 entity *get_effect_sector_entity(const vec3d *position)
@@ -293,6 +304,33 @@ void link_effect_to_update_list(entity *en, entity *pred)
 
 const int effect_colour_int_types[4] = {INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA};
 
+int get_effect_colour_slot(int int_type)
+{
+	for (int c = 0; c < 4; c++)
+		if (effect_colour_int_types[c] == int_type)
+			return c;
+	return -1;
+}
+
+void pack_effect_colour(entity *en, const unsigned char colour[4])
+{
+	for (int c = 0; c < 4; c++)
+		pack_int_value(en, effect_colour_int_types[c], colour[c]);
+}
+
+void unpack_effect_colour(entity *en, unsigned char colour[4])
+{
+	for (int c = 0; c < 4; c++)
+		colour[c] = (unsigned char)unpack_int_value(en, effect_colour_int_types[c]);
+}
+
+void link_new_effect(entity *en)
+{
+	link_effect_to_parent(en);
+	link_effect_to_update_list(en, nullptr);
+	link_effect_to_sector(en);
+}
+
 namespace {
 
 int live(entity *en)
@@ -322,4 +360,12 @@ void leave_effect_list(entity *en, int list_type)
 	set_local_entity_parent(en, list_type, nullptr);
 	set_local_entity_child_succ(en, list_type, nullptr);
 	set_local_entity_child_pred(en, list_type, nullptr);
+}
+
+void free_effect(entity *en)
+{
+	leave_effect_list(en, LIST_TYPE_SECTOR);
+	leave_effect_list(en, LIST_TYPE_UPDATE);
+	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	free_local_entity(en);
 }
