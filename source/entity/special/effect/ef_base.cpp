@@ -331,41 +331,10 @@ void link_new_effect(entity *en)
 	link_effect_to_sector(en);
 }
 
-namespace {
-
-int live(entity *en)
-{
-	return en && get_local_entity_type(en) != ENTITY_TYPE_UNKNOWN;
-}
-
-}  // namespace
-
-// A world read back from a stream may hold lists whose other entries were fixed up after
-// the effect linked itself: the effect then only forgets its own link.
-void leave_effect_list(entity *en, int list_type)
-{
-	entity *parent = get_local_entity_parent(en, list_type);
-	if (!parent)
-		return;
-	entity *succ = get_local_entity_child_succ(en, list_type);
-	entity *pred = get_local_entity_child_pred(en, list_type);
-	const int consistent = live(parent) && get_entity_type_list_root_served(parent->type, list_type) &&
-						   (!succ || (live(succ) && get_local_entity_child_pred(succ, list_type) == en)) &&
-						   (pred ? live(pred) && get_local_entity_child_succ(pred, list_type) == en : get_local_entity_first_child(parent, list_type) == en);
-	if (consistent)
-	{
-		delete_local_entity_from_parents_child_list(en, list_type);
-		return;
-	}
-	set_local_entity_parent(en, list_type, nullptr);
-	set_local_entity_child_succ(en, list_type, nullptr);
-	set_local_entity_child_pred(en, list_type, nullptr);
-}
-
 void free_effect(entity *en)
 {
-	leave_effect_list(en, LIST_TYPE_SECTOR);
-	leave_effect_list(en, LIST_TYPE_UPDATE);
-	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	leave_local_entity_list(en, LIST_TYPE_SECTOR);
+	leave_local_entity_list(en, LIST_TYPE_UPDATE);
+	leave_local_entity_list(en, LIST_TYPE_SPECIAL_EFFECT);
 	free_local_entity(en);
 }

@@ -101,8 +101,6 @@ void unpack_effect_colour(entity *en, unsigned char colour[4]);
 void link_new_effect(entity *en);
 // Off every list an effect is on, then freed.
 void free_effect(entity *en);
-// Off the list, or (a list left inconsistent by a stream's fix-ups) only its own link cleared.
-void leave_effect_list(entity *en, int list_type);
 // Default position of a new effect.
 void get_effect_default_position(vec3d *position);
 // An effect's place in the world: its parent's position plus the offset in the
