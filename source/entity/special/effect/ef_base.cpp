@@ -222,12 +222,7 @@ void pack_effect_base(entity *en, int pack_mode)
 
 entity *unpack_effect_base(int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return nullptr;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return nullptr;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
 	if (!en)
 		return nullptr;
 	effect *fields = get_effect_data(en);
