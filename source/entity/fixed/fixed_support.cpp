@@ -226,3 +226,19 @@ int unpack_type_alive_states(int type, const char *block_name, dead_structure_fu
 	}
 	return finish_alive_run_reader(&reader, block_name);
 }
+
+int read_type_alive_states(int type, const char *block_name, alive_state_function apply)
+{
+	alive_run_reader reader;
+	start_alive_run_reader(&reader);
+	for (entity *en = get_local_entity_list(); en && !reader.damaged; en = get_local_entity_succ(en))
+	{
+		if (en->type != type)
+			continue;
+		int alive;
+		if (!read_alive_run_flag(&reader, &alive))
+			break;
+		apply(en, alive);
+	}
+	return finish_alive_run_reader(&reader, block_name);
+}

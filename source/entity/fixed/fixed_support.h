@@ -81,6 +81,10 @@ void pack_type_alive_states(int type);
 // then takes its destroyed shape. 0 when the block was damaged.
 using dead_structure_function = void (*)(entity *en);
 int unpack_type_alive_states(int type, const char *block_name, dead_structure_function extra_step);
+// Read back onto the same entities, each given its flag (alive or not) by the type's own
+// step. 0 when the block was damaged.
+using alive_state_function = void (*)(entity *en, int alive);
+int read_type_alive_states(int type, const char *block_name, alive_state_function apply);
 
 // A site is drawn unless its group's keysite is out of use or destroyed.
 int get_site_keysite_drawable(entity *site);
