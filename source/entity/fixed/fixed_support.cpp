@@ -242,3 +242,15 @@ int read_type_alive_states(int type, const char *block_name, alive_state_functio
 	}
 	return finish_alive_run_reader(&reader, block_name);
 }
+
+void pack_saved_type_alive_states(int type, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
+		pack_type_alive_states(type);
+}
+
+void unpack_saved_type_alive_states(int type, int pack_mode, const char *block_name, dead_structure_function extra_step)
+{
+	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
+		unpack_type_alive_states(type, block_name, extra_step);
+}

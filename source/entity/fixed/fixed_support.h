@@ -85,6 +85,9 @@ int unpack_type_alive_states(int type, const char *block_name, dead_structure_fu
 // step. 0 when the block was damaged.
 using alive_state_function = void (*)(entity *en, int alive);
 int read_type_alive_states(int type, const char *block_name, alive_state_function apply);
+// The same two, for saved games and joins only.
+void pack_saved_type_alive_states(int type, int pack_mode);
+void unpack_saved_type_alive_states(int type, int pack_mode, const char *block_name, dead_structure_function extra_step);
 
 // A site is drawn unless its group's keysite is out of use or destroyed.
 int get_site_keysite_drawable(entity *site);

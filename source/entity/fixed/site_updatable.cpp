@@ -198,14 +198,12 @@ void dead_site(entity *en)
 
 void pack_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE);
+	pack_saved_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, pack_mode);
 }
 
 void unpack_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, "updatable sites", dead_site);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, pack_mode, "updatable sites", dead_site);
 }
 
 }  // namespace

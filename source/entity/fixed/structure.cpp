@@ -241,14 +241,12 @@ void install_damage_level(int type, get_local_entity_int_value_function get, set
 
 void pack_scenic_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SCENIC);
+	pack_saved_type_alive_states(ENTITY_TYPE_SCENIC, pack_mode);
 }
 
 void unpack_scenic_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SCENIC, "scenic objects", nullptr);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SCENIC, pack_mode, "scenic objects", nullptr);
 }
 
 void reduce_keysite_strength(entity *en)
@@ -258,14 +256,12 @@ void reduce_keysite_strength(entity *en)
 
 void pack_site_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SITE);
+	pack_saved_type_alive_states(ENTITY_TYPE_SITE, pack_mode);
 }
 
 void unpack_site_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SITE, "sites", reduce_keysite_strength);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SITE, pack_mode, "sites", reduce_keysite_strength);
 }
 
 void install_structure_common(int type, create_local_entity_function create, destroy_local_entity_function destroy,
