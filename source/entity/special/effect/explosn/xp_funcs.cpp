@@ -156,8 +156,7 @@ void unpack_local(entity *, int type, int pack_mode)
 	raw->state = unpack_float_value(en, FLOAT_TYPE_EXPLOSION_STATE);
 	raw->scale = unpack_float_value(en, FLOAT_TYPE_SCALE);
 	unpack_effect_colour(en, raw->colour);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_unpacked_effect(en);
 }
 
 }  // namespace
@@ -169,10 +168,7 @@ void overload_explosion_functions(void)
 	set_entity_type_data_size(type, sizeof(explosion));
 
 	fn_create_local_entity[type] = create_local;
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA})
 	{

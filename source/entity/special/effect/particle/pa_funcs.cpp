@@ -316,10 +316,7 @@ void overload_particle_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_PARTICLE_COUNT, INT_TYPE_OBJECT_3D_SHAPE})
 	{

@@ -612,8 +612,7 @@ void unpack_local(entity *, int type, int pack_mode)
 	unpack_vec3d(en, VEC3D_TYPE_INITIAL_VELOCITY, &raw->initial_velocity);
 	unpack_vec3d(en, VEC3D_TYPE_RELATIVE_POSITION, &raw->relative_position);
 	allocate_points(raw);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_unpacked_effect(en);
 }
 
 void set_generator_state(entity *child, float state)
@@ -683,10 +682,7 @@ void overload_smoke_list_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_SMOKE_TYPE, INT_TYPE_INFINITE_GENERATOR})
 	{

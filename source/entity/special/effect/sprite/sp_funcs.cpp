@@ -234,8 +234,7 @@ void unpack_local(entity *, int type, int pack_mode)
 	unpack_vec3d(en, VEC3D_TYPE_RELATIVE_POSITION, &raw->relative_position);
 	unpack_effect_colour(en, raw->colour);
 	raw->additive = (unsigned char)(unpack_int_value(en, INT_TYPE_ADDITIVE) & 1);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_unpacked_effect(en);
 }
 
 }  // namespace
@@ -247,10 +246,7 @@ void overload_sprite_functions(void)
 	set_entity_type_data_size(type, sizeof(sprite));
 
 	fn_create_local_entity[type] = create_local;
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_ANIMATED_TEXTURE, INT_TYPE_ADDITIVE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE,
 			 INT_TYPE_COLOUR_ALPHA})
