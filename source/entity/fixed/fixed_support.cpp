@@ -254,3 +254,11 @@ void unpack_saved_type_alive_states(int type, int pack_mode, const char *block_n
 	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
 		unpack_type_alive_states(type, block_name, extra_step);
 }
+
+void link_new_fixed_member(entity *en, list_link *member_link)
+{
+	entity *parent = member_link->parent, *pred = member_link->child_pred;
+	*member_link = {};
+	if (parent)
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, parent, pred);
+}
