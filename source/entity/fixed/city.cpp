@@ -140,14 +140,12 @@ void unpack_nothing(entity *, int, int)
 
 void pack_building_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_CITY_BUILDING);
+	pack_saved_type_alive_states(ENTITY_TYPE_CITY_BUILDING, pack_mode);
 }
 
 void unpack_building_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_CITY_BUILDING, "city buildings", nullptr);
+	unpack_saved_type_alive_states(ENTITY_TYPE_CITY_BUILDING, pack_mode, "city buildings", nullptr);
 }
 
 // ---- cities ----

@@ -137,12 +137,7 @@ void pack_local(entity *en, int pack_mode)
 
 void unpack_local(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
 	if (!en)
 		return;
 	crater_data *raw = get_crater_data(en);

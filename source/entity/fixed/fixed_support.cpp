@@ -205,17 +205,27 @@ void pack_type_alive_states(int type)
 	finish_alive_runs(&writer);
 }
 
+namespace {
+
+// The next entity of the type on the used chain after en (from the head for none), with
+// its flag; none at the chain's end or once the block is damaged.
+entity *read_next_alive_state(alive_run_reader *reader, entity *en, int type, int *alive)
+{
+	for (en = en ? get_local_entity_succ(en) : get_local_entity_list(); en && !reader->damaged; en = get_local_entity_succ(en))
+		if (en->type == type)
+			return read_alive_run_flag(reader, alive) ? en : nullptr;
+	return nullptr;
+}
+
+}  // namespace
+
 int unpack_type_alive_states(int type, const char *block_name, dead_structure_function extra_step)
 {
 	alive_run_reader reader;
 	start_alive_run_reader(&reader);
-	for (entity *en = get_local_entity_list(); en && !reader.damaged; en = get_local_entity_succ(en))
+	int alive;
+	for (entity *en = nullptr; (en = read_next_alive_state(&reader, en, type, &alive));)
 	{
-		if (en->type != type)
-			continue;
-		int alive;
-		if (!read_alive_run_flag(&reader, &alive))
-			break;
 		if (alive)
 			continue;
 		if (extra_step && get_fixed_alive(get_fixed_data(en)))
@@ -225,4 +235,34 @@ int unpack_type_alive_states(int type, const char *block_name, dead_structure_fu
 		set_fixed_shape(raw, get_destroyed_object_3d_index(get_fixed_shape(raw)));
 	}
 	return finish_alive_run_reader(&reader, block_name);
+}
+
+int read_type_alive_states(int type, const char *block_name, alive_state_function apply)
+{
+	alive_run_reader reader;
+	start_alive_run_reader(&reader);
+	int alive;
+	for (entity *en = nullptr; (en = read_next_alive_state(&reader, en, type, &alive));)
+		apply(en, alive);
+	return finish_alive_run_reader(&reader, block_name);
+}
+
+void pack_saved_type_alive_states(int type, int pack_mode)
+{
+	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
+		pack_type_alive_states(type);
+}
+
+void unpack_saved_type_alive_states(int type, int pack_mode, const char *block_name, dead_structure_function extra_step)
+{
+	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
+		unpack_type_alive_states(type, block_name, extra_step);
+}
+
+void link_new_fixed_member(entity *en, list_link *member_link)
+{
+	entity *parent = member_link->parent, *pred = member_link->child_pred;
+	*member_link = {};
+	if (parent)
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, parent, pred);
 }

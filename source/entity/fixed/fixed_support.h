@@ -7,6 +7,7 @@
 #include "source/entity/system/en_arguments.h"
 
 struct entity;
+struct list_link;
 
 // The terrain's height at x, z; otherwise without a loaded terrain or off it.
 float get_fixed_ground_height(float x, float z, float otherwise);
@@ -81,6 +82,16 @@ void pack_type_alive_states(int type);
 // then takes its destroyed shape. 0 when the block was damaged.
 using dead_structure_function = void (*)(entity *en);
 int unpack_type_alive_states(int type, const char *block_name, dead_structure_function extra_step);
+// Read back onto the same entities, each given its flag (alive or not) by the type's own
+// step. 0 when the block was damaged.
+using alive_state_function = void (*)(entity *en, int alive);
+int read_type_alive_states(int type, const char *block_name, alive_state_function apply);
+// The same two, for saved games and joins only.
+void pack_saved_type_alive_states(int type, int pack_mode);
+void unpack_saved_type_alive_states(int type, int pack_mode, const char *block_name, dead_structure_function extra_step);
+
+// A group membership the creation list stored is made for real, behind its pred.
+void link_new_fixed_member(entity *en, list_link *member_link);
 
 // A site is drawn unless its group's keysite is out of use or destroyed.
 int get_site_keysite_drawable(entity *site);

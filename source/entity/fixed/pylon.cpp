@@ -344,25 +344,23 @@ void pack_pylon_alive_states(int pack_mode)
 	pack_type_alive_states(ENTITY_TYPE_PYLON);
 }
 
+namespace {
+
+void set_pylon_alive_state(entity *en, int alive)
+{
+	fixed_data *raw = get_fixed_data(en);
+	set_fixed_alive(raw, alive);
+	if (!alive)
+		set_fixed_shape(raw, OBJECT_3D_PYLON_DAMAGE);
+}
+
+}  // namespace
+
 void unpack_pylon_alive_states(int pack_mode)
 {
 	if (pack_mode == PACK_MODE_BROWSE_TRANSFER)
 		return;
-	alive_run_reader reader;
-	start_alive_run_reader(&reader);
-	for (entity *en = get_local_entity_list(); en && !reader.damaged; en = get_local_entity_succ(en))
-	{
-		if (en->type != ENTITY_TYPE_PYLON)
-			continue;
-		int alive;
-		if (!read_alive_run_flag(&reader, &alive))
-			break;
-		fixed_data *raw = get_fixed_data(en);
-		set_fixed_alive(raw, alive);
-		if (!alive)
-			set_fixed_shape(raw, OBJECT_3D_PYLON_DAMAGE);
-	}
-	finish_alive_run_reader(&reader, "pylons");
+	read_type_alive_states(ENTITY_TYPE_PYLON, "pylons", set_pylon_alive_state);
 }
 
 void overload_pylon_functions(void)

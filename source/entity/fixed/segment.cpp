@@ -310,25 +310,23 @@ void pack_segments(int pack_mode)
 	pack_type_alive_states(ENTITY_TYPE_SEGMENT);
 }
 
+namespace {
+
+void set_segment_alive_state(entity *en, int alive)
+{
+	segment_data *raw = get_segment_data(en);
+	set_fixed_alive(&raw->fixed, alive);
+	if (!alive && get_fixed_sub_type(&raw->fixed) == FIXED_BRIDGE_UNSUPPORTED_MID_SECTION)
+		raw->fixed.position.y = get_water_ground(raw->fixed.position.x, raw->fixed.position.z, raw->fixed.position.y);
+}
+
+}  // namespace
+
 void unpack_segments(int pack_mode)
 {
 	if (pack_mode == PACK_MODE_BROWSE_TRANSFER)
 		return;
-	alive_run_reader reader;
-	start_alive_run_reader(&reader);
-	for (entity *en = get_local_entity_list(); en && !reader.damaged; en = get_local_entity_succ(en))
-	{
-		if (en->type != ENTITY_TYPE_SEGMENT)
-			continue;
-		int alive;
-		if (!read_alive_run_flag(&reader, &alive))
-			break;
-		segment_data *raw = get_segment_data(en);
-		set_fixed_alive(&raw->fixed, alive);
-		if (!alive && get_fixed_sub_type(&raw->fixed) == FIXED_BRIDGE_UNSUPPORTED_MID_SECTION)
-			raw->fixed.position.y = get_water_ground(raw->fixed.position.x, raw->fixed.position.z, raw->fixed.position.y);
-	}
-	if (!finish_alive_run_reader(&reader, "segments"))
+	if (!read_type_alive_states(ENTITY_TYPE_SEGMENT, "segments", set_segment_alive_state))
 		return;
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
 		if (en->type == ENTITY_TYPE_SEGMENT)

@@ -54,10 +54,7 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	set_local_entity_attributes(en, attributes);
 	set_fixed_default_shape(&raw->fixed);
 	raw->damage_level = get_structure_starting_damage_level(get_fixed_shape(&raw->fixed));
-	entity *parent = raw->member_link.parent, *pred = raw->member_link.child_pred;
-	raw->member_link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, parent, pred);
+	link_new_fixed_member(en, &raw->member_link);
 	link_fixed_entity_to_sector(en);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
@@ -198,14 +195,12 @@ void dead_site(entity *en)
 
 void pack_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE);
+	pack_saved_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, pack_mode);
 }
 
 void unpack_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, "updatable sites", dead_site);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SITE_UPDATABLE, pack_mode, "updatable sites", dead_site);
 }
 
 }  // namespace

@@ -79,10 +79,7 @@ entity *create_site(int type, int index, const entity_argument_list *attributes)
 	set_local_entity_attributes(en, attributes);
 	set_fixed_default_shape(&raw->fixed);
 	raw->damage_level = get_structure_starting_damage_level(get_fixed_shape(&raw->fixed));
-	entity *parent = raw->member_link.parent, *pred = raw->member_link.child_pred;
-	raw->member_link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, parent, pred);
+	link_new_fixed_member(en, &raw->member_link);
 	link_fixed_entity_to_sector(en);
 	return en;
 }
@@ -241,14 +238,12 @@ void install_damage_level(int type, get_local_entity_int_value_function get, set
 
 void pack_scenic_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SCENIC);
+	pack_saved_type_alive_states(ENTITY_TYPE_SCENIC, pack_mode);
 }
 
 void unpack_scenic_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SCENIC, "scenic objects", nullptr);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SCENIC, pack_mode, "scenic objects", nullptr);
 }
 
 void reduce_keysite_strength(entity *en)
@@ -258,14 +253,12 @@ void reduce_keysite_strength(entity *en)
 
 void pack_site_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		pack_type_alive_states(ENTITY_TYPE_SITE);
+	pack_saved_type_alive_states(ENTITY_TYPE_SITE, pack_mode);
 }
 
 void unpack_site_alive_states(int pack_mode)
 {
-	if (pack_mode == PACK_MODE_SAVED_GAME || pack_mode == PACK_MODE_JOIN_TRANSFER)
-		unpack_type_alive_states(ENTITY_TYPE_SITE, "sites", reduce_keysite_strength);
+	unpack_saved_type_alive_states(ENTITY_TYPE_SITE, pack_mode, "sites", reduce_keysite_strength);
 }
 
 void install_structure_common(int type, create_local_entity_function create, destroy_local_entity_function destroy,

@@ -13,6 +13,7 @@
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_pack.h"
 
 const char *entity_attribute_names[NUM_ENTITY_ATTRIBUTES + 1] =
 {
@@ -80,6 +81,16 @@ entity *allocate_local_entity(int type, int index)
 	en->raw = allocate_memory_block(size);
 	std::memset(en->raw, 0, (std::size_t)size);
 	return en;
+}
+
+entity *allocate_unpacked_local_entity(int type, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return nullptr;
+	const int index = unpack_entity_index();
+	if (get_unpack_buffer_overflow())
+		return nullptr;
+	return allocate_local_entity(type, index);
 }
 
 void free_local_entity(entity *en)

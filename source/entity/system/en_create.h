@@ -80,6 +80,9 @@ void set_local_entity_attributes(entity *en, const entity_argument_list *attribu
 // and a zeroed data block of the type's size. free_local_entity undoes them.
 entity *allocate_local_entity(int type, int index);
 void free_local_entity(entity *en);
+// The record of a saved game or a join: reads the index and makes the entity; none on
+// another pack mode, a damaged stream or a refused index.
+entity *allocate_unpacked_local_entity(int type, int pack_mode);
 
 // The entities every machine makes for itself and never sends (mode 0 when a campaign
 // is loaded from its files, 1 when a session is joined): the sector grid of the current

@@ -250,6 +250,37 @@ void unlink_local_entity_children(entity *parent, int list_type)
 		delete_local_entity_from_parents_child_list(child, list_type);
 }
 
+namespace {
+
+int live(entity *en)
+{
+	return en && get_local_entity_type(en) != ENTITY_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+// A world read back from a refused or damaged stream may hold lists whose neighbours do
+// not name the child, or are gone: then the child only forgets its own link.
+void leave_local_entity_list(entity *child, int list_type)
+{
+	entity *parent = get_local_entity_parent(child, list_type);
+	if (!parent)
+		return;
+	entity *succ = get_local_entity_child_succ(child, list_type);
+	entity *pred = get_local_entity_child_pred(child, list_type);
+	const int consistent = live(parent) && get_entity_type_list_root_served(parent->type, list_type) &&
+						   (!succ || (live(succ) && get_local_entity_child_pred(succ, list_type) == child)) &&
+						   (pred ? live(pred) && get_local_entity_child_succ(pred, list_type) == child : get_local_entity_first_child(parent, list_type) == child);
+	if (consistent)
+	{
+		delete_local_entity_from_parents_child_list(child, list_type);
+		return;
+	}
+	set_local_entity_parent(child, list_type, nullptr);
+	set_local_entity_child_succ(child, list_type, nullptr);
+	set_local_entity_child_pred(child, list_type, nullptr);
+}
+
 entity *get_local_entity_child_succ_circular(entity *child, int list_type)
 {
 	entity *succ = get_local_entity_child_succ(child, list_type);

@@ -222,6 +222,8 @@ void insert_local_entity_into_parents_child_list(entity *child, int list_type, e
 void delete_local_entity_from_parents_child_list(entity *child, int list_type);
 // Deletes every child from the list (each deletion notifies); the children live on.
 void unlink_local_entity_children(entity *parent, int list_type);
+// Off the list when the list is sound; otherwise only the child's own link is cleared.
+void leave_local_entity_list(entity *child, int list_type);
 
 // The next child, the first after the last; the previous child, the last before the first.
 entity *get_local_entity_child_succ_circular(entity *child, int list_type);

@@ -217,34 +217,6 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	return en;
 }
 
-int live(entity *en)
-{
-	return en && get_local_entity_type(en) != ENTITY_TYPE_UNKNOWN;
-}
-
-// Off a list the weapon was put on. A list that a refused session stream left with
-// neighbours that do not name the weapon, or that are gone, is not touched: only the
-// weapon's own link is cleared.
-void leave_list(entity *en, int list_type)
-{
-	entity *parent = get_local_entity_parent(en, list_type);
-	if (!parent)
-		return;
-	entity *succ = get_local_entity_child_succ(en, list_type);
-	entity *pred = get_local_entity_child_pred(en, list_type);
-	const int consistent = live(parent) && get_entity_type_list_root_served(parent->type, list_type) &&
-						   (!succ || (live(succ) && get_local_entity_child_pred(succ, list_type) == en)) &&
-						   (pred ? live(pred) && get_local_entity_child_succ(pred, list_type) == en : get_local_entity_first_child(parent, list_type) == en);
-	if (consistent)
-	{
-		delete_local_entity_from_parents_child_list(en, list_type);
-		return;
-	}
-	set_local_entity_parent(en, list_type, nullptr);
-	set_local_entity_child_succ(en, list_type, nullptr);
-	set_local_entity_child_pred(en, list_type, nullptr);
-}
-
 void destroy_local(entity *en)
 {
 	weapon *raw = get_weapon_data(en);
@@ -259,12 +231,12 @@ void destroy_local(entity *en)
 				delete_local_entity_from_parents_child_list(chaser, LIST_TYPE_TARGET);
 		}
 	}
-	leave_list(en, LIST_TYPE_LAUNCHED_WEAPON);
+	leave_local_entity_list(en, LIST_TYPE_LAUNCHED_WEAPON);
 	pending::kill_local_entity_sound_effects_of_type(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1);
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
-		leave_list(en, lt);
+		leave_local_entity_list(en, lt);
 	free_local_entity(en);
 }
 

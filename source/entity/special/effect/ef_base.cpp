@@ -6,6 +6,7 @@
 #include "source/entity/system/en_arguments.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
@@ -204,6 +205,8 @@ void pack_effect_base(entity *en, int pack_mode)
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
 		return;
 	effect *raw = get_effect_data(en);
+	pack_entity_type(en->type);
+	pack_entity_safe_ptr(en);
 	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, raw->sub_type);
 	pack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
 	const int linked = raw->special_effect_link.parent != nullptr;
@@ -217,14 +220,17 @@ void pack_effect_base(entity *en, int pack_mode)
 	}
 }
 
-void unpack_effect_base(entity *en, effect *fields, int pack_mode)
+entity *unpack_effect_base(int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
+	if (!en)
+		return nullptr;
+	effect *fields = get_effect_data(en);
 	fields->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	unpack_vec3d(en, VEC3D_TYPE_POSITION, &fields->position);
 	if (unpack_int_value(en, INT_TYPE_VALID))
 		unpack_list_link(en, LIST_TYPE_SPECIAL_EFFECT, &fields->special_effect_link);
+	return en;
 }
 
 entity *get_effect_sector_entity(const vec3d *position)
@@ -293,33 +299,51 @@ void link_effect_to_update_list(entity *en, entity *pred)
 
 const int effect_colour_int_types[4] = {INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA};
 
-namespace {
-
-int live(entity *en)
+int get_effect_colour_slot(int int_type)
 {
-	return en && get_local_entity_type(en) != ENTITY_TYPE_UNKNOWN;
+	for (int c = 0; c < 4; c++)
+		if (effect_colour_int_types[c] == int_type)
+			return c;
+	return -1;
 }
 
-}  // namespace
-
-// A world read back from a stream may hold lists whose other entries were fixed up after
-// the effect linked itself: the effect then only forgets its own link.
-void leave_effect_list(entity *en, int list_type)
+void pack_effect_colour(entity *en, const unsigned char colour[4])
 {
-	entity *parent = get_local_entity_parent(en, list_type);
-	if (!parent)
-		return;
-	entity *succ = get_local_entity_child_succ(en, list_type);
-	entity *pred = get_local_entity_child_pred(en, list_type);
-	const int consistent = live(parent) && get_entity_type_list_root_served(parent->type, list_type) &&
-						   (!succ || (live(succ) && get_local_entity_child_pred(succ, list_type) == en)) &&
-						   (pred ? live(pred) && get_local_entity_child_succ(pred, list_type) == en : get_local_entity_first_child(parent, list_type) == en);
-	if (consistent)
-	{
-		delete_local_entity_from_parents_child_list(en, list_type);
-		return;
-	}
-	set_local_entity_parent(en, list_type, nullptr);
-	set_local_entity_child_succ(en, list_type, nullptr);
-	set_local_entity_child_pred(en, list_type, nullptr);
+	for (int c = 0; c < 4; c++)
+		pack_int_value(en, effect_colour_int_types[c], colour[c]);
+}
+
+void unpack_effect_colour(entity *en, unsigned char colour[4])
+{
+	for (int c = 0; c < 4; c++)
+		colour[c] = (unsigned char)unpack_int_value(en, effect_colour_int_types[c]);
+}
+
+void link_new_effect(entity *en)
+{
+	link_effect_to_parent(en);
+	link_effect_to_update_list(en, nullptr);
+	link_effect_to_sector(en);
+}
+
+void free_effect(entity *en)
+{
+	leave_local_entity_list(en, LIST_TYPE_SECTOR);
+	leave_local_entity_list(en, LIST_TYPE_UPDATE);
+	leave_local_entity_list(en, LIST_TYPE_SPECIAL_EFFECT);
+	free_local_entity(en);
+}
+
+void link_unpacked_effect(entity *en)
+{
+	link_effect_to_update_list(en, nullptr);
+	link_effect_to_sector(en);
+}
+
+void install_effect_destroy_functions(int type, void (*destroy)(entity *en))
+{
+	fn_destroy_local_entity[type] = destroy;
+	fn_destroy_local_entity_family[type] = destroy;
+	fn_kill_local_entity[type] = destroy;
+	install_client_server_destroy_functions(type);
 }

@@ -78,9 +78,11 @@ inline effect *get_effect_data(entity *en)
 // The base's attributes and links into a type's rows (first, under the type's own).
 void overload_effect_functions(int type);
 void overload_effect_message_responses(int type);
-// Saved games and joins only; the update link is never packed.
+// Saved games and joins only; the update link is never packed. The pack writes the
+// entity's type and index ahead of the shared part; the unpack reads the index, makes
+// the entity and reads the shared part back (none on another mode or a bad stream).
 void pack_effect_base(entity *en, int pack_mode);
-void unpack_effect_base(entity *en, effect *fields, int pack_mode);
+entity *unpack_effect_base(int type, int pack_mode);
 // The sector entity under the position (none without a sector grid), and the effect's
 // link to it.
 entity *get_effect_sector_entity(const vec3d *position);
@@ -91,8 +93,18 @@ void link_effect_to_parent(entity *en);
 void link_effect_to_update_list(entity *en, entity *pred);
 // Red, green, blue, alpha.
 extern const int effect_colour_int_types[4];
-// Off the list, or (a list left inconsistent by a stream's fix-ups) only its own link cleared.
-void leave_effect_list(entity *en, int list_type);
+// The slot of a colour int type in an effect's colour, -1 for another type.
+int get_effect_colour_slot(int int_type);
+void pack_effect_colour(entity *en, const unsigned char colour[4]);
+void unpack_effect_colour(entity *en, unsigned char colour[4]);
+// A new effect's links: its parent's list, the update list, its sector.
+void link_new_effect(entity *en);
+// Off every list an effect is on, then freed.
+void free_effect(entity *en);
+// A read-back effect's links: the update list, its sector (the parent link came from the stream).
+void link_unpacked_effect(entity *en);
+// The destroy, family destroy and kill of an effect type are one function.
+void install_effect_destroy_functions(int type, void (*destroy)(entity *en));
 // Default position of a new effect.
 void get_effect_default_position(vec3d *position);
 // An effect's place in the world: its parent's position plus the offset in the

@@ -62,6 +62,21 @@ void weapon_aiming(entity *en)
 	update_weapon_and_target_vectors(en);
 }
 
+// The player's gunship after its flight, on either machine: its state goes out, then a
+// living one runs its systems.
+void update_gunship_systems(entity *en, helicopter *raw)
+{
+	transmit_entity_comms_message(ENTITY_COMMS_UPDATE, en);
+	if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)
+	{
+		articulation(en);
+		weapon_aiming(en);
+		pending::update_avionics();
+		pending::update_cockpits();
+		update_aircraft_decoy_release(en);
+	}
+}
+
 void ai_flight(entity *en, helicopter *raw)
 {
 	if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
@@ -451,15 +466,7 @@ void update_server_helicopter(entity *en)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}
 			}
-			transmit_entity_comms_message(ENTITY_COMMS_UPDATE, en);
-			if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)
-			{
-				articulation(en);
-				weapon_aiming(en);
-				pending::update_avionics();
-				pending::update_cockpits();
-				update_aircraft_decoy_release(en);
-			}
+			update_gunship_systems(en, raw);
 			break;
 		case 2:
 			if (auto_pilot)
@@ -544,15 +551,7 @@ void update_client_helicopter(entity *en)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}
 			}
-			transmit_entity_comms_message(ENTITY_COMMS_UPDATE, en);
-			if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)
-			{
-				articulation(en);
-				weapon_aiming(en);
-				pending::update_avionics();
-				pending::update_cockpits();
-				update_aircraft_decoy_release(en);
-			}
+			update_gunship_systems(en, raw);
 			break;
 		case 2:
 			if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)

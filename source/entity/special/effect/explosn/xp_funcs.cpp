@@ -31,13 +31,6 @@ explosion *get_explosion_data(entity *en)
 	return static_cast<explosion *>(en->raw);
 }
 
-void link_explosion(entity *en)
-{
-	link_effect_to_parent(en);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
-}
-
 entity *create_local(int type, int index, const entity_argument_list *attributes)
 {
 	entity *en = allocate_local_entity(type, index);
@@ -47,24 +40,13 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	get_effect_default_position(&raw->eff.position);
 	raw->scale = 1.0f;
 	set_local_entity_attributes(en, attributes);
-	link_explosion(en);
+	link_new_effect(en);
 	return en;
 }
 
 void destroy_local(entity *en)
 {
-	leave_effect_list(en, LIST_TYPE_SECTOR);
-	leave_effect_list(en, LIST_TYPE_UPDATE);
-	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
-	free_local_entity(en);
-}
-
-int colour_slot(int int_type)
-{
-	for (int c = 0; c < 4; c++)
-		if (effect_colour_int_types[c] == int_type)
-			return c;
-	return -1;
+	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
@@ -72,7 +54,7 @@ int get_int(entity *en, int int_type)
 	explosion *raw = get_explosion_data(en);
 	if (int_type == INT_TYPE_OBJECT_3D_SHAPE)
 		return raw->shape;
-	const int slot = colour_slot(int_type);
+	const int slot = get_effect_colour_slot(int_type);
 	if (slot >= 0)
 		return raw->colour[slot];
 	report_invalid_int_type(en, int_type, XP_INT_FILE, __LINE__);
@@ -82,7 +64,7 @@ int get_int(entity *en, int int_type)
 void set_int(entity *en, int int_type, int value)
 {
 	explosion *raw = get_explosion_data(en);
-	const int slot = colour_slot(int_type);
+	const int slot = get_effect_colour_slot(int_type);
 	if (int_type == INT_TYPE_OBJECT_3D_SHAPE)
 		raw->shape = value;
 	else if (slot >= 0)
@@ -155,37 +137,26 @@ void pack_local(entity *en, int pack_mode)
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
 		return;
 	explosion *raw = get_explosion_data(en);
-	pack_entity_type(en->type);
-	pack_entity_safe_ptr(en);
 	pack_effect_base(en, pack_mode);
 	pack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, raw->shape);
 	pack_float_value(en, FLOAT_TYPE_ANIMATION_FREQUENCY, raw->duration);
 	pack_float_value(en, FLOAT_TYPE_EXPLOSION_STATE, raw->state);
 	pack_float_value(en, FLOAT_TYPE_SCALE, raw->scale);
-	for (int c = 0; c < 4; c++)
-		pack_int_value(en, effect_colour_int_types[c], raw->colour[c]);
+	pack_effect_colour(en, raw->colour);
 }
 
 void unpack_local(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = unpack_effect_base(type, pack_mode);
 	if (!en)
 		return;
 	explosion *raw = get_explosion_data(en);
-	unpack_effect_base(en, &raw->eff, pack_mode);
 	raw->shape = unpack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
 	raw->duration = unpack_float_value(en, FLOAT_TYPE_ANIMATION_FREQUENCY);
 	raw->state = unpack_float_value(en, FLOAT_TYPE_EXPLOSION_STATE);
 	raw->scale = unpack_float_value(en, FLOAT_TYPE_SCALE);
-	for (int c = 0; c < 4; c++)
-		raw->colour[c] = (unsigned char)unpack_int_value(en, effect_colour_int_types[c]);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	unpack_effect_colour(en, raw->colour);
+	link_unpacked_effect(en);
 }
 
 }  // namespace
@@ -197,10 +168,7 @@ void overload_explosion_functions(void)
 	set_entity_type_data_size(type, sizeof(explosion));
 
 	fn_create_local_entity[type] = create_local;
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA})
 	{

@@ -104,9 +104,7 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 		raw->particle_position[i] = raw->eff.position;
 		make_velocity(&seed, raw->initial_speed, &raw->particle_velocity[i]);
 	}
-	link_effect_to_parent(en);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_new_effect(en);
 	return en;
 }
 
@@ -121,10 +119,7 @@ void destroy_local(entity *en)
 	free_memory(raw->particle_velocity);
 	free_memory(raw->particle_position);
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	leave_effect_list(en, LIST_TYPE_SECTOR);
-	leave_effect_list(en, LIST_TYPE_UPDATE);
-	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
-	free_local_entity(en);
+	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
@@ -254,8 +249,6 @@ void pack_local(entity *en, int pack_mode)
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
 		return;
 	particle *raw = get_particle_data(en);
-	pack_entity_type(en->type);
-	pack_entity_safe_ptr(en);
 	pack_effect_base(en, pack_mode);
 	pack_float_value(en, FLOAT_TYPE_INITIAL_SPEED, raw->initial_speed);
 	pack_int_value(en, INT_TYPE_PARTICLE_COUNT, raw->particle_count);
@@ -271,16 +264,10 @@ void pack_local(entity *en, int pack_mode)
 
 void unpack_local(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = unpack_effect_base(type, pack_mode);
 	if (!en)
 		return;
 	particle *raw = get_particle_data(en);
-	unpack_effect_base(en, &raw->eff, pack_mode);
 	raw->initial_speed = unpack_float_value(en, FLOAT_TYPE_INITIAL_SPEED);
 	const int count = unpack_int_value(en, INT_TYPE_PARTICLE_COUNT);
 	raw->particle_count = count < 0 ? 0 : count > MAX_PARTICLE_COUNT ? MAX_PARTICLE_COUNT : count;
@@ -329,10 +316,7 @@ void overload_particle_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_PARTICLE_COUNT, INT_TYPE_OBJECT_3D_SHAPE})
 	{

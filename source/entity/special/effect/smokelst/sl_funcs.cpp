@@ -121,10 +121,7 @@ void destroy_local(entity *en)
 	free_memory(raw->point_position);
 	free_memory(raw->point_rotation);
 	free_memory(raw->point_valid);
-	leave_effect_list(en, LIST_TYPE_UPDATE);
-	leave_effect_list(en, LIST_TYPE_SECTOR);
-	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
-	free_local_entity(en);
+	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
@@ -589,8 +586,6 @@ void pack_local(entity *en, int pack_mode)
 	smoke_list *raw = get_smoke_list_data(en);
 	if (get_local_effect_sub_type(raw->eff.sub_type))
 		return;
-	pack_entity_type(en->type);
-	pack_entity_safe_ptr(en);
 	pack_effect_base(en, pack_mode);
 	pack_int_value(en, INT_TYPE_SMOKE_TYPE, raw->smoke_type);
 	pack_float_value(en, FLOAT_TYPE_FREQUENCY, raw->frequency);
@@ -603,16 +598,10 @@ void pack_local(entity *en, int pack_mode)
 
 void unpack_local(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = unpack_effect_base(type, pack_mode);
 	if (!en)
 		return;
 	smoke_list *raw = get_smoke_list_data(en);
-	unpack_effect_base(en, &raw->eff, pack_mode);
 	raw->smoke_type = unpack_int_value(en, INT_TYPE_SMOKE_TYPE);
 	if (raw->smoke_type >= NUM_SMOKE_TYPES)
 		raw->smoke_type = 0;
@@ -623,8 +612,7 @@ void unpack_local(entity *, int type, int pack_mode)
 	unpack_vec3d(en, VEC3D_TYPE_INITIAL_VELOCITY, &raw->initial_velocity);
 	unpack_vec3d(en, VEC3D_TYPE_RELATIVE_POSITION, &raw->relative_position);
 	allocate_points(raw);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_unpacked_effect(en);
 }
 
 void set_generator_state(entity *child, float state)
@@ -694,10 +682,7 @@ void overload_smoke_list_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_SMOKE_TYPE, INT_TYPE_INFINITE_GENERATOR})
 	{

@@ -51,32 +51,19 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	raw->eff.sub_type = ENTITY_SUB_TYPE_EFFECT_SPRITE;
 	raw->start_scale = raw->end_scale = 1.0f;
 	set_local_entity_attributes(en, attributes);
-	link_effect_to_parent(en);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_new_effect(en);
 	return en;
 }
 
 void destroy_local(entity *en)
 {
-	leave_effect_list(en, LIST_TYPE_SECTOR);
-	leave_effect_list(en, LIST_TYPE_UPDATE);
-	leave_effect_list(en, LIST_TYPE_SPECIAL_EFFECT);
-	free_local_entity(en);
-}
-
-int colour_slot(int int_type)
-{
-	for (int c = 0; c < 4; c++)
-		if (effect_colour_int_types[c] == int_type)
-			return c;
-	return -1;
+	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
 {
 	sprite *raw = get_sprite_data(en);
-	const int slot = colour_slot(int_type);
+	const int slot = get_effect_colour_slot(int_type);
 	if (slot >= 0)
 		return raw->colour[slot];
 	switch (int_type)
@@ -90,7 +77,7 @@ int get_int(entity *en, int int_type)
 void set_int(entity *en, int int_type, int value)
 {
 	sprite *raw = get_sprite_data(en);
-	const int slot = colour_slot(int_type);
+	const int slot = get_effect_colour_slot(int_type);
 	if (slot >= 0)
 	{
 		raw->colour[slot] = (unsigned char)value;
@@ -220,8 +207,6 @@ void pack_local(entity *en, int pack_mode)
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
 		return;
 	sprite *raw = get_sprite_data(en);
-	pack_entity_type(en->type);
-	pack_entity_safe_ptr(en);
 	pack_effect_base(en, pack_mode);
 	pack_float_value(en, FLOAT_TYPE_ANIMATION_FREQUENCY, raw->animation_frequency);
 	pack_float_value(en, FLOAT_TYPE_EFFECT_LIFETIME, raw->effect_lifetime);
@@ -230,23 +215,16 @@ void pack_local(entity *en, int pack_mode)
 	pack_float_value(en, FLOAT_TYPE_END_SCALE, raw->end_scale);
 	pack_int_value(en, INT_TYPE_ANIMATED_TEXTURE, raw->animated_texture);
 	pack_vec3d(en, VEC3D_TYPE_RELATIVE_POSITION, &raw->relative_position);
-	for (int c = 0; c < 4; c++)
-		pack_int_value(en, effect_colour_int_types[c], raw->colour[c]);
+	pack_effect_colour(en, raw->colour);
 	pack_int_value(en, INT_TYPE_ADDITIVE, raw->additive & 1);
 }
 
 void unpack_local(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	const int index = unpack_entity_index();
-	if (get_unpack_buffer_overflow())
-		return;
-	entity *en = allocate_local_entity(type, index);
+	entity *en = unpack_effect_base(type, pack_mode);
 	if (!en)
 		return;
 	sprite *raw = get_sprite_data(en);
-	unpack_effect_base(en, &raw->eff, pack_mode);
 	raw->animation_frequency = unpack_float_value(en, FLOAT_TYPE_ANIMATION_FREQUENCY);
 	raw->effect_lifetime = unpack_float_value(en, FLOAT_TYPE_EFFECT_LIFETIME);
 	raw->sprite_lifetime = unpack_float_value(en, FLOAT_TYPE_SPRITE_LIFETIME);
@@ -254,11 +232,9 @@ void unpack_local(entity *, int type, int pack_mode)
 	raw->end_scale = unpack_float_value(en, FLOAT_TYPE_END_SCALE);
 	raw->animated_texture = unpack_int_value(en, INT_TYPE_ANIMATED_TEXTURE);
 	unpack_vec3d(en, VEC3D_TYPE_RELATIVE_POSITION, &raw->relative_position);
-	for (int c = 0; c < 4; c++)
-		raw->colour[c] = (unsigned char)unpack_int_value(en, effect_colour_int_types[c]);
+	unpack_effect_colour(en, raw->colour);
 	raw->additive = (unsigned char)(unpack_int_value(en, INT_TYPE_ADDITIVE) & 1);
-	link_effect_to_update_list(en, nullptr);
-	link_effect_to_sector(en);
+	link_unpacked_effect(en);
 }
 
 }  // namespace
@@ -270,10 +246,7 @@ void overload_sprite_functions(void)
 	set_entity_type_data_size(type, sizeof(sprite));
 
 	fn_create_local_entity[type] = create_local;
-	fn_destroy_local_entity[type] = destroy_local;
-	fn_destroy_local_entity_family[type] = destroy_local;
-	fn_kill_local_entity[type] = destroy_local;
-	install_client_server_destroy_functions(type);
+	install_effect_destroy_functions(type, destroy_local);
 
 	for (int t : {INT_TYPE_ANIMATED_TEXTURE, INT_TYPE_ADDITIVE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE,
 			 INT_TYPE_COLOUR_ALPHA})
