@@ -544,8 +544,6 @@ TEST_F(EffectTest, ASavedBattleReadsBackWithWholeLists)
 	install_weapon_world_types();
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	overload_effect_type_functions();
-	overload_effect_type_message_responses();
 	create_local_only_entities(1);
 	create_mobile_world_sectors(1);
 	ASSERT_EQ(unpack_session(buffer.data(), size, PACK_MODE_SAVED_GAME), 0) << get_last_entity_data_error();

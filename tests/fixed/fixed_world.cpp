@@ -2,7 +2,6 @@
 
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
-#include "source/entity/special/effect/effect.h"
 
 std::vector<transmitted> transmissions;
 
@@ -35,8 +34,6 @@ void FixedTest::SetUp()
 	set_comms_data_flow(0);
 	set_entity_comms_packer(log_transmission);
 	set_map_dimensions(SECTORS, SECTORS, 2048);
-	// what a destroyed structure leaves: explosions, smoke and fire
-	register_entity_type_master(overload_effect_type_functions, overload_effect_type_message_responses);
 	initialise_entity_system(20000);
 	make_world();
 }

@@ -281,11 +281,9 @@ void install_fuzz_aircraft(void)
 	fn_kill_local_entity[ENTITY_TYPE_GROUP] = keep_killed_owner;
 	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
 		fn_kill_client_server_entity[ENTITY_TYPE_GROUP][model] = keep_killed_owner;
-	// and the weapons they launch, and the effects
+	// and the weapons they launch
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	overload_effect_type_functions();
-	overload_effect_type_message_responses();
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "tests/weapon/weapon_world.h"
 
-#include "source/entity/special/effect/effect.h"
 
 #include <cstring>
 
@@ -275,8 +274,6 @@ void weapon_world_fixture::SetUp()
 	install_weapon_world_types();
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	overload_effect_type_functions();
-	overload_effect_type_message_responses();
 	create_local_only_entities(0);
 	create_mobile_world_sectors(1);
 	gametype = GAME_TYPE_FREE_FLIGHT;

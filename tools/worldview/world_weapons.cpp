@@ -6,7 +6,6 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/weapon/weapon.h"
-#include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/entity.h"
@@ -36,8 +35,6 @@ void open_world_view_entities(void)
 	initialise_entity_system(num_map_sectors + 1024);
 	overload_weapon_functions();
 	overload_weapon_message_responses();
-	overload_effect_type_functions();
-	overload_effect_type_message_responses();
 	// the sector grid among them
 	create_local_only_entities(0);
 	set_delta_time(1.0f / 30.0f);

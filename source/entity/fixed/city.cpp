@@ -182,16 +182,6 @@ void destroy_city_family_server(entity *en)
 	destroy_client_server_entity(en);
 }
 
-// A client takes the server's family destroy while it applies the server's data and
-// only asks otherwise.
-void destroy_city_family_client(entity *en)
-{
-	if (get_comms_data_flow())
-		destroy_city_family_local(en);
-	else
-		transmit_entity_comms_message(ENTITY_COMMS_DESTROY_FAMILY, en);
-}
-
 float get_city_float(entity *en, int float_type)
 {
 	if (float_type == FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE)
@@ -354,9 +344,11 @@ void overload_city_functions(void)
 	fn_destroy_client_server_entity[type][COMMS_MODEL_SERVER] = destroy_server_fixed_entity;
 	fn_destroy_client_server_entity[type][COMMS_MODEL_CLIENT] = destroy_client_fixed_entity;
 	fn_destroy_client_server_entity_family[type][COMMS_MODEL_SERVER] = destroy_city_family_server;
-	fn_destroy_client_server_entity_family[type][COMMS_MODEL_CLIENT] = destroy_city_family_client;
+	// a client takes the server's family destroy while it applies the server's data and
+	// only asks otherwise
+	fn_destroy_client_server_entity_family[type][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
 	fn_kill_client_server_entity[type][COMMS_MODEL_SERVER] = destroy_city_family_server;
-	fn_kill_client_server_entity[type][COMMS_MODEL_CLIENT] = destroy_city_family_client;
+	fn_kill_client_server_entity[type][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
 	fn_draw_local_entity_3d_object[type] = draw_city;
 
 	fn_get_local_entity_float_value[type][FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE] = get_city_float;

@@ -195,16 +195,6 @@ void destroy_server_family(entity *en)
 	destroy_client_server_entity(en);
 }
 
-void destroy_client_family(entity *en)
-{
-	if (get_comms_data_flow())
-	{
-		destroy_local_family(en);
-		return;
-	}
-	transmit_entity_comms_message(ENTITY_COMMS_DESTROY_FAMILY, en);
-}
-
 // ---- packing ----
 
 void pack_task_generation_and_criteria(entity *en, force_data *d)
@@ -528,9 +518,8 @@ void overload_force_functions(void)
 	fn_destroy_local_entity_family[t] = destroy_local_family;
 	fn_kill_local_entity[t] = destroy_local_family;
 	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_CLIENT] = destroy_client_family;
 	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_family;
+	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
 
 	const int int_types[] = {INT_TYPE_COLOUR, INT_TYPE_FORCE_ATTITUDE, INT_TYPE_FORCE_SECTOR_COUNT, INT_TYPE_OBJECTIVE_SECTORS_HELD,
 		INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, INT_TYPE_SIDE};

@@ -574,16 +574,6 @@ void destroy_server_family(entity *en)
 	destroy_client_server_entity(en);
 }
 
-void destroy_client_family(entity *en)
-{
-	if (get_comms_data_flow())
-	{
-		destroy_local_family(en);
-		return;
-	}
-	transmit_entity_comms_message(ENTITY_COMMS_DESTROY_FAMILY, en);
-}
-
 // ---- packing ----
 
 // Received values that other modules index tables by, or loop over, are brought into
@@ -990,9 +980,8 @@ void overload_session_functions(void)
 	fn_destroy_local_entity_family[t] = destroy_local_family;
 	fn_kill_local_entity[t] = destroy_local_family;
 	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_CLIENT] = destroy_client_family;
 	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_family;
+	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
 
 	const int int_types[] = {INT_TYPE_AUTO_ASSIGN_GUNSHIP, INT_TYPE_DAY, INT_TYPE_ELAPSED_DAYS, INT_TYPE_INFINITE_FUEL,
 		INT_TYPE_INFINITE_WEAPONS, INT_TYPE_INVULNERABLE, INT_TYPE_LOCAL_WEATHER_MODEL, INT_TYPE_MONTH, INT_TYPE_SKIP_NIGHT_TIME,
