@@ -3,6 +3,7 @@
 
 #include "engine/3d/3d_instances.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/fixed_support.h"
 #include "source/entity/fixed/structure_damage.h"
@@ -174,7 +175,7 @@ void set_int(entity *en, int int_type, int value)
 int articulate_loading_doors(int, entity *receiver, entity *, entity_argument_reader *)
 {
 	const int sample = SAMPLE_HANGAR_DOORS;
-	pending::create_client_server_sound_effect(SOUND_EFFECT_MISC, get_fixed_sector_entity(&get_fixed_data(receiver)->position), 0, nullptr,
+	create_client_server_sound_effect(SOUND_EFFECT_MISC, get_fixed_sector_entity(&get_fixed_data(receiver)->position), 0, nullptr,
 		1.0f, 1, 0, 1, &sample);
 	return 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/maths/maths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/task/task_names.h"
@@ -369,7 +370,7 @@ void destroy_local_helicopter_entity(entity *en)
 	raw->ac.inst3d = nullptr;
 	free_memory(raw->ac.weapon_package_status_array);
 	raw->ac.weapon_package_status_array = nullptr;
-	pending::release_entity_sound_channel(en);
+	release_entity_sound_channel(en);
 	for (int lt : {LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_MOVEMENT_DEPENDENT,
 			 LIST_TYPE_WAYPOINT})
 		unlink_children(en, lt);
@@ -429,7 +430,7 @@ void kill_sound_types(entity *en)
 			 HELICOPTER_EFFECT_SOUND_INCOMING_MISSILE_WARNING, HELICOPTER_EFFECT_SOUND_LOCK_ON_TONE, HELICOPTER_EFFECT_SOUND_MCA,
 			 HELICOPTER_EFFECT_SOUND_PERSONAL_MESSAGE, HELICOPTER_EFFECT_SOUND_RADAR_LOCKED, HELICOPTER_EFFECT_SOUND_RADAR_TRACKED,
 			 HELICOPTER_EFFECT_SOUND_RADIO_BLUE_FORCE_MESSAGE, HELICOPTER_EFFECT_SOUND_RADIO_RED_FORCE_MESSAGE})
-		pending::kill_local_entity_sound_effects_of_type(en, sub_type);
+		kill_local_entity_sound_type(en, sub_type);
 }
 
 // The pseudo-random push of a dying helicopter: the same on every machine.

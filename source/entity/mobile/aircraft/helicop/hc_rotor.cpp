@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
@@ -459,18 +460,18 @@ void switch_helicopter_rotor_wind_sound(entity *en, int up)
 	const int new_type = up ? HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP : HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN;
 	float played = 0.0f;
 	for_each_sound_of_type(en, old_type, [&](entity *sound) {
-		if (get_local_entity_int_value(sound, INT_TYPE_VALID))
+		if (get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT))
 		{
-			played = pending::get_sound_effect_play_position(sound);
+			played = get_sound_effect_play_position(sound);
 			kill_local_entity(sound);
 		}
 	});
 	for_each_sound_of_type(en, new_type, [&](entity *sound) {
-		if (get_local_entity_int_value(sound, INT_TYPE_VALID))
+		if (get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT))
 			return;
-		const float length = pending::get_sound_effect_first_sample_duration(sound);
-		set_local_entity_int_value(sound, INT_TYPE_VALID, 1);
-		pending::set_sound_effect_play_position(sound, length - std::fmin(std::fmax(played, 0.0f), length));
+		const float length = get_sound_effect_first_sample_duration(sound);
+		set_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT, 1);
+		set_sound_effect_play_position(sound, length - std::fmin(std::fmax(played, 0.0f), length));
 	});
 }
 
@@ -482,5 +483,5 @@ void kill_helicopter_rotor_sounds(entity *en)
 
 void play_helicopter_sound(entity *en, int sub_type, int locality, int sample, float amplification, int valid, int looping)
 {
-	pending::create_client_server_sound_effect(sub_type, en, locality, nullptr, amplification, valid, looping, 1, &sample);
+	create_client_server_sound_effect(sub_type, en, locality, nullptr, amplification, valid, looping, 1, &sample);
 }
