@@ -1,6 +1,7 @@
 // The aircraft's message responses, installed over the mobile ones.
 
 #include "engine/system/fatal.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
@@ -30,7 +31,7 @@ int respond_articulate_undercarriage(int, entity *en, entity *, entity_argument_
 	if (instance && find_sub_object_type(instance, SUB_OBJECT_TYPE_UNDERCARRIAGE, 0, &search) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
 	{
 		const int sample = AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE;
-		create_client_server_sound_effect(AIRCRAFT_EFFECT_SOUND_MISC, en, 0, nullptr, 1.0f, 1, 0, 1, &sample);
+		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, en, 0, nullptr, 1.0f, 1, 0, 1, &sample);
 	}
 	return 1;
 }

@@ -253,11 +253,11 @@ void for_each_of_type(object_3d_instance *instance, int sub_object_type, F f)
 
 void create_rotor_sound_set(entity *en, int locality, int looping_sample, int wind_up_sample, int wind_down_sample)
 {
-	play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, locality, looping_sample, 0.0f, 1, 1);
+	play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, locality, looping_sample, 0.0f, 1, 1);
 	if (wind_up_sample)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP, locality, wind_up_sample, 1.0f, 0, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP, locality, wind_up_sample, 1.0f, 0, 0);
 	if (wind_down_sample)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN, locality, wind_down_sample, 1.0f, 0, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN, locality, wind_down_sample, 1.0f, 0, 0);
 }
 
 template <typename F>
@@ -456,8 +456,8 @@ void create_helicopter_rotor_sounds(entity *en)
 
 void switch_helicopter_rotor_wind_sound(entity *en, int up)
 {
-	const int old_type = up ? HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN : HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP;
-	const int new_type = up ? HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP : HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN;
+	const int old_type = up ? ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN : ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP;
+	const int new_type = up ? ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP : ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN;
 	float played = 0.0f;
 	for_each_sound_of_type(en, old_type, [&](entity *sound) {
 		if (get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT))
@@ -477,7 +477,7 @@ void switch_helicopter_rotor_wind_sound(entity *en, int up)
 
 void kill_helicopter_rotor_sounds(entity *en)
 {
-	for (int type : {HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN})
+	for (int type : {ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN})
 		for_each_sound_of_type(en, type, [](entity *sound) { kill_client_server_entity(sound); });
 }
 

@@ -233,7 +233,7 @@ int respond_articulate_loading_doors(int, entity *en, entity *, entity_argument_
 {
 	object_3d_instance *instance = get_helicopter_data(en)->ac.inst3d;
 	if (instance && find_sub_object_type(instance, HELICOPTER_SUB_OBJECT_LOADING_DOOR, 0, nullptr) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_DOORS, 1.0f, 1, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_DOORS, 1.0f, 1, 0);
 	return 1;
 }
 
@@ -338,11 +338,11 @@ void update_helicopter_rotor_sound_levels(entity *en)
 			continue;
 		switch (get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE))
 		{
-			case HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING:
 				set_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION, level);
 				break;
-			case HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP:
-			case HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN:
 				set_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION, 1.0f);
 				break;
 			default:
