@@ -131,31 +131,6 @@ inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) 
 // the next waypoint as its current and internal one
 inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
 
-// ---- entity/special/effect/soundeff/: the sound effects ----
-inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
-inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }
-inline entity *create_client_server_sound_effect(int sub_type, entity *parent, int locality, const vec3d *position, float amplification,
-	int valid, int looping, int sample_count, const int *samples)
-{
-	(void)sub_type, (void)parent, (void)locality, (void)position, (void)amplification, (void)valid, (void)looping, (void)sample_count,
-		(void)samples;
-	return nullptr;
-}
-// the launcher's launch sound of the weapon paused; resumed: 1 when there was one to resume
-inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
-inline int resume_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
-inline void pause_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
-inline void kill_local_entity_sound_effects_of_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
-inline void destroy_local_entity_sound_effects(entity *en) { (void)en; }
-// where a sound effect is in its samples, in seconds, and how long its first sample lasts
-inline float get_sound_effect_play_position(entity *sound_effect) { (void)sound_effect; return 0.0f; }
-inline float get_sound_effect_first_sample_duration(entity *sound_effect) { (void)sound_effect; return 0.0f; }
-inline void set_sound_effect_play_position(entity *sound_effect, float seconds) { (void)sound_effect, (void)seconds; }
-// the entity's own sound channel freed, when it has one
-inline void release_entity_sound_channel(entity *en) { (void)en; }
-// the selected weapon's launch sound still sustained on the launcher
-inline int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
-
 // ---- the weapon loading screen ----
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
@@ -201,6 +176,8 @@ inline void damage_gunship_avionics(int severity) { (void)severity; }
 inline void activate_threat_warning(entity *threat) { (void)threat; }
 // whether the fire key is held
 inline int get_fire_trigger_held(void) { return 0; }
+// the gunship's radio damaged: radio messages are not heard
+inline int get_avionics_comms_damaged(void) { return 0; }
 
 // ---- cockpits/: the cockpits ----
 inline void initialise_cockpits(void) {}
@@ -208,34 +185,6 @@ inline void deinitialise_cockpits(void) {}
 inline void update_cockpits(void) {}
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
-
-// ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
-// A variant drawn by weight from the caller's table of count records, never the last
-// one used twice running.
-inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
-inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
-// a ground unit's radio report of what it sighted (phrase 8 or 11 of speech group 4)
-inline void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase) { (void)speaker, (void)side, (void)phrase; }
-// the strike and thunder sounds of a lightning strike, on the sector under it
-inline void create_thunder_sound_effects(entity *sector, const vec3d *position) { (void)sector, (void)position; }
-// the session's six looping ambient sounds: rain, wind, sea and jungle
-inline void create_session_ambient_sound_effects(entity *session) { (void)session; }
-// a warning message of the gunship's speech table, through the client/server form
-inline void play_client_server_warning_message(entity *speaker, int speech_index) { (void)speaker, (void)speech_index; }
-// the hidden pilot-name mode: the player's launches are called on the radio instead
-inline int get_speech_hidden_pilot_names(void) { return 0; }
-inline void play_player_speech_message(entity *speaker, int originator, float originator_silence, int category, float category_silence,
-	int phrase_group, int phrase, int variant, int *last_variant)
-{
-	(void)speaker, (void)originator, (void)originator_silence, (void)category, (void)category_silence;
-	(void)phrase_group, (void)phrase, (void)variant, (void)last_variant;
-}
-inline void play_member_radio_speech(entity *speaker, int side, int originator, float originator_silence, int category,
-	float category_silence, int callsign_flag, int phrase_group, int phrase, int variant, int *last_variant)
-{
-	(void)speaker, (void)side, (void)originator, (void)originator_silence, (void)category, (void)category_silence;
-	(void)callsign_flag, (void)phrase_group, (void)phrase, (void)variant, (void)last_variant;
-}
 
 // ---- views/: the view modes ----
 inline void set_view_mode(int view_mode) { (void)view_mode; }
@@ -266,6 +215,8 @@ inline void leave_current_session(void) {}
 // ---- ui_menu/: the pilot records ----
 inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
+// the current pilot's log name
+inline const char *get_current_pilot_name(void) { return ""; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}

@@ -248,6 +248,9 @@ void play_sound_channel_from_entry(sound_channel *channel, int entry, int positi
 		return;
 	if (!load_channel_entry(channel, entry))
 		return;
+	// playing like a sequence started from its first entry, so that it goes on to the next
+	channel->playing = 1;
+	channel->stopped = 0;
 	apply_channel_settings(channel, position);
 	play_sound_buffer(channel->buffer, 0);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/system/en_comms.h"
@@ -164,7 +165,7 @@ void apply_dynamics_damage(int damage, int pick_one)
 		if (gunship && bit == DYNAMICS_DAMAGE_TAIL_ROTOR)
 			set_client_server_entity_int_value(gunship, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
 		if (warning_speech[row] >= 0 && gunship)
-			pending::play_client_server_warning_message(gunship, warning_speech[row]);
+			play_client_server_warning_message(gunship, warning_speech[row]);
 		if (bit != DYNAMICS_DAMAGE_FUEL_LEAK && bit != DYNAMICS_DAMAGE_AVIONICS && bit != DYNAMICS_DAMAGE_FIRE_EXTINGUISHER && bit != DYNAMICS_DAMAGE_NONE)
 			drop_flight_aids();
 	}

@@ -19,6 +19,7 @@
 #include "engine/ui/ui_manager.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/comms/comms.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_update.h"
@@ -298,6 +299,7 @@ void draw_planner_frame(void)
 void update_global_timers(void)
 {
 	// The weapons', mobiles' and aircraft's countdowns join here with their modules.
+	update_speech_silence_timers();
 }
 
 void limit_flight_frame_rate(void)

@@ -22,6 +22,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d_draw.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
@@ -281,14 +282,22 @@ void draw_3d_sensor_noise(int alpha)
 	end_3d_frame();
 }
 
+void get_sound_listener_viewpoint(viewpoint *listener)
+{
+	// The cockpit and external views' listeners join with the views and the camera;
+	// until then the listener is the main viewpoint.
+	*listener = main_vp;
+}
+
 void update_main_3d_viewpoint_sound_effects(void)
 {
-	update_local_entity_sound_effects(&main_vp.position);
+	viewpoint listener;
+	get_sound_listener_viewpoint(&listener);
+	set_sound_effect_listener(&listener);
+	update_local_entity_sound_effects(&listener.position);
 }
 
 void update_planner_view_sound_effects(void)
 {
-	// The cockpit and external views' listeners join with the views; until then the
-	// listener is the main viewpoint.
-	update_local_entity_sound_effects(&main_vp.position);
+	update_main_3d_viewpoint_sound_effects();
 }

@@ -52,6 +52,9 @@ void set_main_3d_view_for_gunship(void);
 void set_main_3d_environment_kind(unsigned kind, unsigned tint_level, unsigned noise_level);
 void draw_3d_sensor_noise(int alpha);
 
+// Where sounds are heard from: the main viewpoint today.
+void get_sound_listener_viewpoint(viewpoint *listener);
+// The sound pass from the listener, with its orientation for the pan.
 void update_main_3d_viewpoint_sound_effects(void);
 void update_planner_view_sound_effects(void);
 

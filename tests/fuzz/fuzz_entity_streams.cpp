@@ -54,6 +54,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -367,6 +368,13 @@ void make_world(void)
 	create_local_meta_explosion(14, &centre, nullptr, nullptr);
 	const vec3d offset = {0.0f, 0.0f, -2.0f};
 	create_local_meta_smoke_list(META_SMOKE_LIST_TYPE_MISSILE_TRAIL, get_local_entity_safe_ptr(world_indices.back()), &offset, nullptr);
+	// sounds: a helicopter's rotor set, a sequence, and a lock-on tone packed with its owner
+	entity *heard = get_local_entity_safe_ptr(world_indices[world_indices.size() - 3]);
+	create_helicopter_rotor_sounds(heard);
+	const int sequence[] = {21, 22, 23};
+	create_local_sound_effect(-1, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, heard, SOUND_LOCALITY_EXTERIOR, nullptr, 0.5f, 1, 0, 3, sequence);
+	const int tone = 7;
+	create_local_sound_effect(-1, ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE, heard, SOUND_LOCALITY_INTERIOR, nullptr, 1.0f, 1, 1, 1, &tone);
 	set_comms_model(model);
 #endif
 }
@@ -447,6 +455,14 @@ std::vector<unsigned char> packed_batch(void)
 	set_client_server_entity_int_value(helicopter, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(helicopter, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
 	kill_client_server_entity(helicopter);
+	// sounds and speech on the last helicopter
+	entity *heard = get_local_entity_from_index(world_indices[world_indices.size() - 3]);
+	const int samples[] = {1, 2};
+	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, heard, 0, nullptr, 0.75f, 1, 1, 2, samples);
+	pause_client_server_entity_sound_type(heard, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, 0.5f);
+	pause_client_server_weapon_sound_type(heard, WEAPON_AGM114K_HELLFIRE_II);
+	transmit_entity_comms_message(ENTITY_COMMS_PLAY_CPG_MESSAGE, heard, 12, 5, 3.0f);
+	transmit_entity_comms_message(ENTITY_COMMS_PLAY_WARNING_MESSAGE, heard, 3);
 #endif
 	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
 	int n = close_pack_buffer();

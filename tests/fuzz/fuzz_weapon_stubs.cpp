@@ -1,6 +1,6 @@
-// What the weapon module needs of the 3D objects, the scene, the terrain and the line
-// of sight when its stream reader is built alone: nothing is loaded, nothing is drawn,
-// the ground is flat at 0 and nothing blocks a line.
+// What the weapon module needs of the 3D objects, the scene, the terrain, the line of
+// sight and the sound layer when its stream reader is built alone: nothing is loaded,
+// nothing is drawn or heard, the ground is flat at 0 and nothing blocks a line.
 
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instances.h"
@@ -8,6 +8,8 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_smoke_trails.h"
 #include "engine/3d/3d_texture_animations.h"
+#include "engine/sound/sound_channels.h"
+#include "engine/sound/sound_samples.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_line_of_sight.h"
@@ -40,3 +42,19 @@ int set_object_3d_texture_animation_frame(object_3d_instance *, int, int) { retu
 // the effects draw nothing either
 system_texture *get_texture_animation_frame_texture(int, int) { return nullptr; }
 void insert_smoke_trail_into_3d_scene(int, float, int, system_texture *, float, float, const smoke_trail_source_point *) {}
+
+// no sample has a size and no channel is ever made
+sound_sample_information sound_sample_info[NUM_SOUND_SAMPLE_INFORMATION];
+sound_channel *create_sound_channel(int, int, int, int, int, void *) { return nullptr; }
+sound_channel *create_sound_channel_sequence(int, sound_channel_entry *, int, int, void *) { return nullptr; }
+void destroy_sound_channel(sound_channel *) {}
+sound_channel *get_first_sound_channel(void) { return nullptr; }
+sound_channel *get_next_sound_channel(sound_channel *) { return nullptr; }
+void *get_sound_channel_owner(sound_channel *) { return nullptr; }
+int is_sound_channel_playing(sound_channel *) { return 0; }
+void play_sound_channel(sound_channel *, int) {}
+void play_sound_channel_from_entry(sound_channel *, int, int) {}
+void set_sound_channel_pan(sound_channel *, int) {}
+void set_sound_channel_volume(sound_channel *, int) {}
+int get_sound_buffer_position(sound_buffer *) { return 0; }
+void set_sound_buffer_position(sound_buffer *, int) {}

@@ -23,6 +23,9 @@
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
+#include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/entity.h"
 #include "source/game.h"
@@ -68,6 +71,12 @@ void record_empty_hooks(void)
 		{"scene drawer: sprite", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SPRITE) != nullptr},
 		{"scene drawer: smoke trail", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SMOKE_TRAIL_SEGMENT) != nullptr},
 		{"scene drawer: animated object", get_3d_scene_node_drawer(SCENE_NODE_TYPE_ANIMATED_OBJECT) != nullptr},
+		{"entity comms: a peer's sound effect", entity_comms_game.create_local_sound_effect != nullptr},
+		{"entity comms: a peer's pause of a sound type", entity_comms_game.pause_local_entity_sound_type != nullptr},
+		{"entity comms: a co-pilot message asked of the server", entity_comms_game.play_client_server_cpg_message != nullptr},
+		{"entity comms: a warning message asked of the server", entity_comms_game.play_client_server_warning_message != nullptr},
+		{"session unpack: a local sound effect", session_unpack_game.create_local_sound_effect != nullptr},
+		{"speech table", speech_table[SPEECH_GROUP_CPG_MESSAGES][SPEECH_ORIGINATOR_CO_PILOT][1].count > 0},
 	};
 	for (const auto &hook : hooks)
 		if (!hook.filled)

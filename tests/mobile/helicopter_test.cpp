@@ -4,16 +4,24 @@
 // crash that leaves a wreck, and rotors that turn, break and stay broken.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_objects.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/paths.h"
+#include "engine/sound/sound_channels.h"
+#include "engine/sound/sound_samples.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
@@ -268,7 +276,7 @@ struct demo_map_data
 	demo_map_data()
 	{
 		std::string error;
-		if (!copy_demo_installation(root.path, {"objects", "terrain"}, &error))
+		if (!copy_demo_installation(root.path, {"objects", "terrain", "sounds"}, &error))
 		{
 			ADD_FAILURE() << error;
 			return;
@@ -459,6 +467,118 @@ TEST_F(HelicopterOverDemoMap, AnAiHelicopterTakesOffFliesItsRouteAndLandsThenCra
 	set_local_entity_float_value(en, FLOAT_TYPE_DEATH_TIMER, 0.01f);
 	update_server_helicopter(en);
 	EXPECT_EQ(get_local_entity_type(get_local_entity_from_index(index)), ENTITY_TYPE_UNKNOWN);
+}
+
+// The rotor as the listener hears it, through the mixer: a chase listener 200 m east of
+// the helicopter, facing north, so the helicopter is on its left.
+namespace {
+
+struct mixed_level
+{
+	double left, right;
+};
+
+mixed_level hear_helicopter(entity *en, float east, int frames = PLATFORM_AUDIO_OUTPUT_RATE / 15)
+{
+	vec3d at;
+	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &at);
+	viewpoint listener = {};
+	listener.position = {at.x + east, at.y, at.z};
+	listener.attitude[0][0] = listener.attitude[1][1] = listener.attitude[2][2] = 1.0f;
+	set_sound_effect_listener(&listener);
+	update_local_entity_sound_effects(&listener.position);
+	std::vector<std::int16_t> mix((std::size_t)frames * 2);
+	platform_mix_audio(mix.data(), frames);
+	mixed_level level = {0.0, 0.0};
+	for (int i = 0; i < frames; i++)
+	{
+		level.left += (double)mix[(std::size_t)(2 * i)] * mix[(std::size_t)(2 * i)];
+		level.right += (double)mix[(std::size_t)(2 * i + 1)] * mix[(std::size_t)(2 * i + 1)];
+	}
+	level.left = std::sqrt(level.left / frames);
+	level.right = std::sqrt(level.right / frames);
+	return level;
+}
+
+}  // namespace
+
+TEST_F(HelicopterOverDemoMap, TheMixedSoundOfAFlightHoldsTheRotorFromWhereTheListenerIs)
+{
+	platform_set_audio_without_device(true);
+	initialise_game_sound();
+	ASSERT_TRUE(get_game_sound_enabled());
+	const std::uint32_t saved_options = global_options.option_flags;
+	global_options.option_flags |= GLOBAL_OPTION_SOUND_EFFECTS;
+
+	const vec3d start = land_point(0.3f, 0.4f);
+	entity *en = create_helicopter(AIRCRAFT_UH60_BLACK_HAWK, start, 1, nullptr, OPERATIONAL_STATE_TAKEOFF);
+	const float cg = get_local_entity_float_value(en, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE);
+	vec3d p = {start.x, start.y + cg, start.z};
+	set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
+	// as the campaign makes it
+	create_helicopter_rotor_sounds(en);
+	const float away_x = start.x + 1200.0f;
+	std::vector<vec3d> points = {{start.x, start.y + 60.0f, start.z}, {away_x, ground(away_x, start.z) + 150.0f, start.z}};
+	entity *task = create_test_task(0, points);
+	for (entity *wp = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); wp; wp = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT))
+	{
+		set_local_entity_float_value(wp, FLOAT_TYPE_VELOCITY, 40.0f);
+		route.waypoints.push_back(wp);
+	}
+	insert_local_entity_into_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT, route.waypoints[0], nullptr);
+	set_entity_internal_waypoint(en, route.waypoints[0]);
+
+	// standing with the rotor at rest: nothing to hear
+	update_server_helicopter(en);
+	mixed_level level = hear_helicopter(en, 200.0f);
+	EXPECT_EQ(level.left, 0.0);
+	EXPECT_EQ(level.right, 0.0);
+
+	// the rotor spins up and the flight goes on: heard on the left all the way
+	double loudest = 0.0;
+	int heard = 0, frames = 0;
+	for (; frames < 15 * 60 && route.reached.size() < 2; frames++)
+	{
+		update_server_helicopter(en);
+		level = hear_helicopter(en, 200.0f);
+		if (get_local_entity_float_value(en, FLOAT_TYPE_MAIN_ROTOR_RPM) >= 45.0f)
+		{
+			EXPECT_GT(level.left, 100.0) << frames;
+			EXPECT_LT(level.right, level.left * 0.05) << frames;
+			heard++;
+		}
+		loudest = std::max(loudest, level.left);
+	}
+	EXPECT_GT(heard, 15 * 10);
+	EXPECT_GT(loudest, 100.0);
+
+	// fainter farther off
+	const double near_level = hear_helicopter(en, 200.0f).left;
+	const double far_level = hear_helicopter(en, 600.0f).left;
+	EXPECT_GT(far_level, 0.0);
+	EXPECT_LT(far_level, near_level * 0.8);
+
+	// on its right from the other side, and out of its range too far away
+	level = hear_helicopter(en, -200.0f);
+	EXPECT_GT(level.right, 100.0);
+	EXPECT_LT(level.left, level.right * 0.05);
+	level = hear_helicopter(en, 4000.0f);
+	EXPECT_EQ(level.left, 0.0);
+	EXPECT_EQ(level.right, 0.0);
+
+	// with the effects switched off (the options screen stops what plays) nothing starts again
+	global_options.option_flags &= ~(std::uint32_t)GLOBAL_OPTION_SOUND_EFFECTS;
+	stop_local_entity_sound_channels();
+	level = hear_helicopter(en, 200.0f);
+	EXPECT_EQ(level.left, 0.0);
+	global_options.option_flags = saved_options;
+
+	route = {};
+	destroy_all_sound_channels();
+	deinitialise_game_sound();
+	reset_game_sound();
+	deinitialise_sound_system();
+	platform_set_audio_without_device(false);
 }
 
 TEST_F(HelicopterOverDemoMap, RotorsTurnWithTheirSpeedBreakTheSameWayAndABrokenTailRotorStaysHidden)

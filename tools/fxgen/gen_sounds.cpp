@@ -3,6 +3,7 @@
 // (a tone when it is missing), and the packed bank "sound.hdr" + "sound.dat".
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "engine/sound/sound_samples.h"
 #include "tools/fxgen/generator.h"
+#include "tools/fxgen/gen_sounds.h"
 
 namespace {
 
@@ -628,19 +630,6 @@ std::vector<float> speak(const std::string &text, const voice &v)
 	return s;
 }
 
-// Without espeak-ng: a tone for each word.
-std::vector<float> tone_for(const std::string &text, int rate)
-{
-	int word_count = 1 + (int)std::count(text.begin(), text.end(), ' ');
-	std::vector<float> s;
-	for (int w = 0; w < word_count; w++)
-	{
-		std::vector<float> b = beeps(rate, 0.18f, 5.0f, 0.8f, {520.0f + 90.0f * (float)(w % 3)}, false);
-		s.insert(s.end(), b.begin(), b.end());
-	}
-	return s;
-}
-
 void trim_silence(std::vector<float> &s, int rate)
 {
 	const float threshold = 0.01f;
@@ -704,7 +693,7 @@ void generate_sounds(const generator_context &context)
 	// the speech, several voices at once; one run per different voice and text
 	bool espeak = have_espeak();
 	if (!espeak)
-		std::printf("fxgen: espeak-ng is missing: the speech samples are tones\n");
+		std::printf("fxgen: espeak-ng is missing: the speech samples are made here, from the sounds of their letters\n");
 	std::map<std::string, std::vector<float>> spoken;
 	std::vector<std::pair<std::string, std::pair<std::string, voice>>> jobs;
 	for (const sound_sample_table_row &row : sound_sample_table)
@@ -755,7 +744,7 @@ void generate_sounds(const generator_context &context)
 			std::string text = spoken_text(stem);
 			s = spoken[std::string(v.name) + "|" + std::to_string(v.pitch) + "|" + text];
 			if (s.empty())
-				s = tone_for(text, row.rate);
+				s = synthesise_placeholder_speech(text, row.rate, v.pitch);
 			else
 				s = resample(s, 22050, row.rate);
 			trim_silence(s, row.rate);
@@ -788,5 +777,67 @@ void generate_sounds(const generator_context &context)
 }
 
 }  // namespace
+
+std::vector<float> synthesise_placeholder_speech(const std::string &text, int rate, int pitch)
+{
+	struct vowel
+	{
+		char letter;
+		float f1, f2;
+	};
+	static const vowel vowels[] = {{'a', 730.0f, 1090.0f}, {'e', 530.0f, 1840.0f}, {'i', 300.0f, 2200.0f}, {'o', 570.0f, 840.0f},
+		{'u', 320.0f, 900.0f}, {'y', 300.0f, 2200.0f}};
+	std::uint32_t seed = 2166136261u;
+	for (char c : text)
+		seed = (seed ^ (std::uint8_t)c) * 16777619u;
+	noise_source noise{seed};
+	band_pass first, second, hiss;
+	float f1 = 500.0f, f2 = 1500.0f, phase = 0.0f;
+	std::vector<float> s;
+	const float base = 100.0f + (float)pitch;
+	const std::size_t n = text.size();
+	for (std::size_t i = 0; i < n; i++)
+	{
+		const char c = (char)std::tolower((unsigned char)text[i]);
+		const vowel *v = nullptr;
+		for (const vowel &candidate : vowels)
+			if (candidate.letter == c)
+				v = &candidate;
+		const bool fricative = std::strchr("sfhzvcxj", c) != nullptr;
+		const bool stop = std::strchr("ptkbdgq", c) != nullptr;
+		const bool letter = std::isalpha((unsigned char)c) != 0;
+		const float seconds = v ? 0.11f : fricative ? 0.07f : letter ? 0.045f : 0.06f;
+		// a vowel's formants, or a murmur between them for the voiced consonants
+		const float target_1 = v ? v->f1 : 280.0f, target_2 = v ? v->f2 : 1300.0f;
+		const int frames = frames_of(seconds, rate);
+		for (int k = 0; k < frames; k++)
+		{
+			const float along = ((float)i + (float)k / (float)frames) / (float)n;
+			const float f0 = base * (1.15f - 0.3f * along);   // falling, as a statement does
+			phase += f0 / (float)rate;
+			phase -= std::floor(phase);
+			const float glottal = 1.0f - 2.0f * phase;
+			f1 += (target_1 - f1) * 0.004f;
+			f2 += (target_2 - f2) * 0.004f;
+			const float envelope = std::sqrt(std::sin(3.14159265f * (float)k / (float)frames));
+			float y = 0.0f;
+			if (!letter)
+				y = 0.0f;
+			else if (fricative)
+				y = hiss.run(noise.next(), 4200.0f, 2.0f, rate) * 0.6f;
+			else if (stop)
+				y = k < frames / 3 ? 0.0f : (k < frames / 3 + rate / 200 ? noise.next() * 0.5f : first.run(glottal, f1, 6.0f, rate) * 0.3f);
+			else
+			{
+				y = first.run(glottal, f1, 8.0f, rate) + 0.6f * second.run(glottal, f2, 10.0f, rate);
+				if (!v)
+					y *= 0.35f;
+			}
+			s.push_back(y * envelope);
+		}
+	}
+	normalise(s, 0.8f);
+	return s;
+}
 
 FXGEN_REGISTER("sounds", 30, generate_sounds);

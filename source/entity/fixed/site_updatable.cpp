@@ -3,6 +3,8 @@
 
 #include "engine/3d/3d_instances.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/fixed_support.h"
 #include "source/entity/fixed/structure_damage.h"
@@ -26,7 +28,6 @@ const char *const SU_INT_FILE = "entity\\fixed\\siteupdt\\su_int";
 constexpr int SUB_OBJECT_LOADING_DOORS = 54;
 constexpr int SUB_OBJECT_RADAR = 132;
 constexpr int SAMPLE_HANGAR_DOORS = 63;
-constexpr int SOUND_EFFECT_MISC = 24;
 
 struct site_updatable_data
 {
@@ -174,7 +175,7 @@ void set_int(entity *en, int int_type, int value)
 int articulate_loading_doors(int, entity *receiver, entity *, entity_argument_reader *)
 {
 	const int sample = SAMPLE_HANGAR_DOORS;
-	pending::create_client_server_sound_effect(SOUND_EFFECT_MISC, get_fixed_sector_entity(&get_fixed_data(receiver)->position), 0, nullptr,
+	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, get_fixed_sector_entity(&get_fixed_data(receiver)->position), 0, nullptr,
 		1.0f, 1, 0, 1, &sample);
 	return 1;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/system/fatal.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
@@ -643,7 +644,7 @@ int respond_recon_reached(int, entity *en, entity *wp, entity_argument_reader *)
 	}
 	raise_view_interest(en);
 	if (get_member_group(en) && !get_local_entity_child_pred(en, LIST_TYPE_MEMBER))
-		pending::play_member_radio_speech(en, get_local_entity_int_value(en, INT_TYPE_SIDE), 2, -1.0f, 12, -1.0f, 1, 5, 51, 0, nullptr);
+		play_member_radio_speech(en, get_local_entity_int_value(en, INT_TYPE_SIDE), 2, -1.0f, 12, -1.0f, 1, 5, 51, 0, nullptr);
 	return 1;
 }
 

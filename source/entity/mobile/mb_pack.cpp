@@ -1,5 +1,6 @@
 // The mobile base's share of saved games and join transfers.
 
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/pending_modules.h"
 #include "source/entity/special/effect/effect.h"
@@ -131,7 +132,7 @@ void pack_mobile_sound_effects(entity *en, int pack_mode)
 		 child = get_local_entity_child_succ(child, LIST_TYPE_SPECIAL_EFFECT))
 		if (get_sound_effect_packed_with_owner(child))
 		{
-			pending::pack_sound_effect(child, pack_mode);
+			pack_local_effect_sound(child, pack_mode);
 			packed++;
 		}
 }
@@ -140,5 +141,5 @@ void unpack_mobile_sound_effects(entity *en, int pack_mode)
 {
 	const int count = unpack_int_value(en, INT_TYPE_LOCAL_EFFECT_COUNT);
 	for (int i = 0; i < count && !get_unpack_buffer_overflow(); i++)
-		pending::unpack_sound_effect(en, pack_mode);
+		unpack_local_effect_sound(en, pack_mode);
 }

@@ -8,6 +8,7 @@
 // crossing test. The segment is turned into the shape's own axes once, rather than
 // every face into the world.
 
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_line_of_sight.h"
 
 #include <algorithm>
@@ -646,15 +647,6 @@ void get_entity_target_point(entity *en, vec3d *point)
 
 namespace {
 
-// The speech's variant record; it moves to the speech's header when speech is built.
-struct speech_message_variant
-{
-	int phrase;
-	int phrase_group;
-	int weight;
-	int callsign_mode;
-};
-
 const speech_message_variant structure_destroyed_variants[8] = {
 	{-1, -1, 100, 0},
 	{76, 7, 25, 1},
@@ -679,11 +671,11 @@ void play_structure_destroyed_speech(entity *, entity *attacker)
 	if (side < 0 || side > 2 || structure_destroyed_variant_count[side] == 0)
 		return;
 	int *last = &structure_destroyed_last_variant[side];
-	const int variant = pending::get_speech_message_variant(structure_destroyed_variant_count[side], *last);
+	const int variant = get_speech_message_variant(structure_destroyed_variants, structure_destroyed_variant_count[side], *last);
 	const speech_message_variant &v = structure_destroyed_variants[variant];
 	if (get_local_entity_int_value(attacker, INT_TYPE_PLAYER))
-		pending::play_member_radio_speech(attacker, side, 1, -1.0f, 20, 12.0f, 0, v.phrase_group, v.phrase, variant, last);
+		play_member_radio_speech(attacker, side, 1, -1.0f, 20, 12.0f, 0, v.phrase_group, v.phrase, variant, last);
 	else
-		pending::play_member_radio_speech(attacker, side, 2, -1.0f, 8, 12.0f, pending::get_speech_callsign_flag(v.callsign_mode), v.phrase_group, v.phrase,
+		play_member_radio_speech(attacker, side, 2, -1.0f, 8, 12.0f, get_speech_callsign_flag(v.callsign_mode), v.phrase_group, v.phrase,
 			variant, last);
 }

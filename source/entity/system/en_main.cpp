@@ -11,6 +11,7 @@
 #include "source/global/comms_model.h"
 #include "source/entity/fixed/structure_damage.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"
@@ -237,12 +238,14 @@ void deinitialise_entity_system(void)
 void initialise_entity_type_tables(void)
 {
 	initialise_destroyed_object_3d_indices();
+	initialise_speech_tables();
 	initialise_structure_damage_table();
 }
 
 void deinitialise_entity_type_tables(void)
 {
 	deinitialise_destroyed_object_3d_indices();
+	deinitialise_speech_tables();
 }
 
 void destroy_all_local_entities(void)

@@ -1,6 +1,9 @@
 // The aircraft's message responses, installed over the mobile ones.
 
 #include "engine/system/fatal.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -28,7 +31,7 @@ int respond_articulate_undercarriage(int, entity *en, entity *, entity_argument_
 	if (instance && find_sub_object_type(instance, SUB_OBJECT_TYPE_UNDERCARRIAGE, 0, &search) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
 	{
 		const int sample = AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE;
-		pending::create_client_server_sound_effect(AIRCRAFT_EFFECT_SOUND_MISC, en, 0, nullptr, 1.0f, 1, 0, 1, &sample);
+		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, en, 0, nullptr, 1.0f, 1, 0, 1, &sample);
 	}
 	return 1;
 }
@@ -133,7 +136,7 @@ int respond_lower_undercarriage_reached(int, entity *en, entity *, entity_argume
 	lower_entity_undercarriage(en);
 	aircraft *raw = get_aircraft_data(en);
 	if (!get_local_entity_int_value(en, INT_TYPE_PLAYER) && raw->member_link.parent && !raw->member_link.child_pred)
-		pending::play_member_radio_speech(en, get_local_entity_int_value(en, INT_TYPE_SIDE), 2, -1.0f, 10, -1.0f, 1, 5, 34, 0, nullptr);
+		play_member_radio_speech(en, get_local_entity_int_value(en, INT_TYPE_SIDE), 2, -1.0f, 10, -1.0f, 1, 5, 34, 0, nullptr);
 	return 1;
 }
 

@@ -2,6 +2,7 @@
 // targeting and border crossings.
 
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/global/game_state.h"
@@ -10,35 +11,27 @@
 
 namespace {
 
-struct speech_variant
-{
-	int phrase;
-	int phrase_group;
-	int weight;
-	int callsign_mode;
-};
-
 // Every side uses the first count[side] records of its table; side 0 has none.
 struct speech_variant_table
 {
-	const speech_variant *records;
+	const speech_message_variant *records;
 	int count[3];
 	int last[3];
 };
 
-const speech_variant player_kill_records[] = {{14, 7, 100, 1}, {16, 7, 100, 1}, {18, 7, 100, 1}, {22, 7, 20, 0}, {111, 7, 40, 0}, {122, 7, 20, 0},
+const speech_message_variant player_kill_records[] = {{14, 7, 100, 1}, {16, 7, 100, 1}, {18, 7, 100, 1}, {22, 7, 20, 0}, {111, 7, 40, 0}, {122, 7, 20, 0},
 	{125, 7, 10, 0}};
-const speech_variant ai_kill_records[] = {{7, 5, 60, 0}, {8, 5, 100, 0}, {9, 5, 100, 1}, {10, 5, 100, 1}, {14, 5, 40, 0}, {76, 7, 10, 0}, {14, 7, 80, 1},
+const speech_message_variant ai_kill_records[] = {{7, 5, 60, 0}, {8, 5, 100, 0}, {9, 5, 100, 1}, {10, 5, 100, 1}, {14, 5, 40, 0}, {76, 7, 10, 0}, {14, 7, 80, 1},
 	{16, 7, 80, 1}, {18, 7, 80, 1}, {22, 7, 10, 0}, {111, 7, 40, 0}, {122, 7, 10, 0}, {125, 7, 10, 0}};
-const speech_variant player_hit_records[] = {{109, 7, 10, 0}, {116, 7, 20, 0}, {119, 7, 20, 0}, {1, 7, 100, 0}, {4, 7, 10, 0}, {134, 7, 20, 0}};
-const speech_variant ai_hit_records[] = {{16, 5, 20, 1}, {17, 5, 10, 0}, {23, 5, 40, 2}, {109, 7, 10, 0}, {116, 7, 20, 1}, {119, 7, 10, 0}, {1, 7, 100, 2},
+const speech_message_variant player_hit_records[] = {{109, 7, 10, 0}, {116, 7, 20, 0}, {119, 7, 20, 0}, {1, 7, 100, 0}, {4, 7, 10, 0}, {134, 7, 20, 0}};
+const speech_message_variant ai_hit_records[] = {{16, 5, 20, 1}, {17, 5, 10, 0}, {23, 5, 40, 2}, {109, 7, 10, 0}, {116, 7, 20, 1}, {119, 7, 10, 0}, {1, 7, 100, 2},
 	{4, 7, 10, 1}, {134, 7, 60, 0}};
-const speech_variant player_attack_records[] = {{17, 7, 100, 0}, {20, 7, 100, 0}, {22, 7, 8, 0}, {23, 7, 10, 0}, {25, 7, 5, 0}, {114, 7, 15, 0},
+const speech_message_variant player_attack_records[] = {{17, 7, 100, 0}, {20, 7, 100, 0}, {22, 7, 8, 0}, {23, 7, 10, 0}, {25, 7, 5, 0}, {114, 7, 15, 0},
 	{120, 7, 5, 0}, {121, 7, 15, 0}, {122, 7, 10, 0}};
-const speech_variant ai_attack_records[] = {{17, 7, 100, 1}, {20, 7, 100, 1}, {22, 7, 8, 1}, {23, 7, 10, 1}, {25, 7, 5, 0}, {114, 7, 10, 0}, {120, 7, 5, 0},
+const speech_message_variant ai_attack_records[] = {{17, 7, 100, 1}, {20, 7, 100, 1}, {22, 7, 8, 1}, {23, 7, 10, 1}, {25, 7, 5, 0}, {114, 7, 10, 0}, {120, 7, 5, 0},
 	{121, 7, 15, 0}, {122, 7, 10, 0}};
-const speech_variant targeting_warning_records[] = {{128, 7, 20, 0}, {130, 7, 30, 0}, {131, 7, 20, 0}, {132, 7, 10, 0}, {133, 7, 10, 0}};
-const speech_variant border_records[] = {{128, 7, 30, 0}, {130, 7, 30, 0}, {126, 7, 15, 0}};
+const speech_message_variant targeting_warning_records[] = {{128, 7, 20, 0}, {130, 7, 30, 0}, {131, 7, 20, 0}, {132, 7, 10, 0}, {133, 7, 10, 0}};
+const speech_message_variant border_records[] = {{128, 7, 30, 0}, {130, 7, 30, 0}, {126, 7, 15, 0}};
 
 speech_variant_table player_kill = {player_kill_records, {0, 7, 7}, {}};
 speech_variant_table ai_kill = {ai_kill_records, {0, 13, 10}, {}};
@@ -56,11 +49,11 @@ enum
 };
 
 // The record for the side, or none for a side without records.
-const speech_variant *choose_variant(speech_variant_table *table, int side, int *variant)
+const speech_message_variant *choose_variant(speech_variant_table *table, int side, int *variant)
 {
 	if (side < 0 || side > 2 || table->count[side] == 0)
 		return nullptr;
-	*variant = pending::get_speech_message_variant(table->count[side], table->last[side]);
+	*variant = get_speech_message_variant(table->records, table->count[side], table->last[side]);
 	if (*variant < 0 || *variant >= table->count[side])
 		*variant = 0;
 	return &table->records[*variant];
@@ -70,11 +63,11 @@ void play_radio_variant(entity *speaker, speech_variant_table *table, int origin
 {
 	const int side = get_local_entity_int_value(speaker, INT_TYPE_SIDE);
 	int variant;
-	const speech_variant *v = choose_variant(table, side, &variant);
+	const speech_message_variant *v = choose_variant(table, side, &variant);
 	if (!v)
 		return;
-	const int callsign = use_callsign ? pending::get_speech_callsign_flag(v->callsign_mode) : 0;
-	pending::play_member_radio_speech(speaker, side, originator, -1.0f, category, category_silence, callsign, v->phrase_group, v->phrase, variant,
+	const int callsign = use_callsign ? get_speech_callsign_flag(v->callsign_mode) : 0;
+	play_member_radio_speech(speaker, side, originator, -1.0f, category, category_silence, callsign, v->phrase_group, v->phrase, variant,
 		&table->last[side]);
 }
 
@@ -82,9 +75,9 @@ void play_player_variant(entity *speaker, speech_variant_table *table, int categ
 {
 	const int side = get_local_entity_int_value(speaker, INT_TYPE_SIDE);
 	int variant;
-	const speech_variant *v = choose_variant(table, side, &variant);
+	const speech_message_variant *v = choose_variant(table, side, &variant);
 	if (v)
-		pending::play_player_speech_message(speaker, ORIGINATOR_PLAYER, -1.0f, category, category_silence, 7, v->phrase, variant, &table->last[side]);
+		play_player_speech_message(speaker, ORIGINATOR_PLAYER, -1.0f, category, category_silence, 7, v->phrase, variant, &table->last[side]);
 }
 
 int get_player(entity *en)
@@ -99,7 +92,7 @@ int get_even_odds_phrase(int a, int b)
 
 void play_friendly_fire_message(entity *attacker)
 {
-	pending::play_player_speech_message(attacker, ORIGINATOR_PLAYER, -1.0f, 19, 8.0f, 7, get_even_odds_phrase(73, 74), -1, nullptr);
+	play_player_speech_message(attacker, ORIGINATOR_PLAYER, -1.0f, 19, 8.0f, 7, get_even_odds_phrase(73, 74), -1, nullptr);
 }
 
 // Friendly fire is told as such except in the game types where every aircraft is fair game.
@@ -171,7 +164,7 @@ void react_to_aircraft_hit(entity *victim, entity *attacker)
 	if (get_aircraft_damage_band(victim) != 0)
 	{
 		if (!get_player(victim))
-			pending::play_member_radio_speech(victim, side, ORIGINATOR_AI, -1.0f, 16, -1.0f, 0, 5, get_even_odds_phrase(15, 21), 0, nullptr);
+			play_member_radio_speech(victim, side, ORIGINATOR_AI, -1.0f, 16, -1.0f, 0, 5, get_even_odds_phrase(15, 21), 0, nullptr);
 		react_to_aircraft_destroyed(victim, attacker);
 		return;
 	}

@@ -10,6 +10,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
@@ -42,8 +43,8 @@ void play_player_hit_sounds(entity *target, entity *weapon, int warhead, float f
 		inside = odd ? 31 : 30, outside = odd ? 20 : 19;
 	else
 		return;
-	pending::create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, target, 1, nullptr, factor, 1, 0, 1, &inside);
-	pending::create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, target, 2, nullptr, factor, 1, 0, 1, &outside);
+	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, target, 1, nullptr, factor, 1, 0, 1, &inside);
+	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, target, 2, nullptr, factor, 1, 0, 1, &outside);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_draw.h"
 #include "source/global/comms_model.h"
@@ -232,7 +233,7 @@ void destroy_local(entity *en)
 		}
 	}
 	leave_local_entity_list(en, LIST_TYPE_LAUNCHED_WEAPON);
-	pending::kill_local_entity_sound_effects_of_type(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1);
+	kill_local_entity_sound_type(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1);
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
@@ -242,7 +243,7 @@ void destroy_local(entity *en)
 
 void destroy_local_family(entity *en)
 {
-	pending::destroy_local_entity_sound_effects(en);
+	destroy_local_entity_sound_effects(en);
 	destroy_local_entity(en);
 }
 

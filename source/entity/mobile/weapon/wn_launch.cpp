@@ -8,6 +8,8 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
@@ -68,7 +70,7 @@ vec3d get_smoke_trail_offset(int weapon_type)
 
 void create_launch_sound(entity *launcher, int sub_type, int locality, int looping, int sample)
 {
-	pending::create_client_server_sound_effect(sub_type, launcher, locality, nullptr, 1.0f, 1, looping, 1, &sample);
+	create_client_server_sound_effect(sub_type, launcher, locality, nullptr, 1.0f, 1, looping, 1, &sample);
 }
 
 void create_launch_sounds(entity *launcher, int weapon_type)
@@ -171,7 +173,7 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 	const int rounds_before = get_weapon_rounds_available(launcher, weapon_type);
 	if (rounds_before < 1)
 	{
-		pending::pause_client_server_weapon_sound_type(launcher, weapon_type);
+		pause_client_server_weapon_sound_type(launcher, weapon_type);
 		return;
 	}
 
@@ -186,7 +188,7 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 	if (!en)
 		return;
 
-	if (burst_starts && !pending::resume_client_server_weapon_sound_type(launcher, weapon_type))
+	if (burst_starts && !resume_client_server_weapon_sound_type(launcher, weapon_type))
 		create_launch_sounds(launcher, weapon_type);
 
 	std::vector<int> indices;
@@ -214,10 +216,10 @@ void launch_weapon_worker(entity *launcher, int weapon_type, int weapon_index, i
 	}
 	else if (phrase == WEAPON_LAUNCH_PHRASE_LOW)
 		play_weapon_low_speech(launcher, weapon_type);
-	else if (entity_comms_game.get_gunship_entity && launcher == entity_comms_game.get_gunship_entity() && pending::get_speech_hidden_pilot_names())
+	else if (entity_comms_game.get_gunship_entity && launcher == entity_comms_game.get_gunship_entity() && is_special_pilot_name())
 	{
 		int last = -1;
-		pending::play_member_radio_speech(launcher, get_local_entity_int_value(launcher, INT_TYPE_SIDE), 1, -1.0f, 23, 8.0f, 0,
+		play_member_radio_speech(launcher, get_local_entity_int_value(launcher, INT_TYPE_SIDE), 1, -1.0f, 23, 8.0f, 0,
 			WEAPON_SPEECH_GROUP, PHRASE_RADIO_WEAPON_LAUNCHED, 0, &last);
 	}
 	else

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/3d/3d_instances.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
@@ -47,7 +49,7 @@ void say_weapon_phrase(entity *en, int weapon_type, int phrase, int category, fl
 	(void)weapon_type;
 	if (phrase == -1 || !get_local_entity_int_value(en, INT_TYPE_PLAYER))
 		return;
-	pending::play_player_speech_message(en, 1, -1.0f, category, category_silence, WEAPON_SPEECH_GROUP, phrase, 0, nullptr);
+	play_player_speech_message(en, 1, -1.0f, category, category_silence, WEAPON_SPEECH_GROUP, phrase, 0, nullptr);
 }
 
 const int western_cycle[] = {WEAPON_M230_30MM_ROUND, WEAPON_AIM92_STINGER, WEAPON_AGM114L_LONGBOW_HELLFIRE, WEAPON_AGM114K_HELLFIRE_II,
@@ -289,6 +291,11 @@ void play_weapon_out_speech(entity *en, int weapon_type)
 
 void pause_local_weapon_sound_type(entity *en, int weapon_type)
 {
-	if (check_weapon_sub_type(weapon_type) && weapon_type != WEAPON_NO_WEAPON)
-		pending::pause_local_entity_sound_type(en, weapon_database[weapon_type].launch_sound_effect_sub_type);
+	if (get_comms_model() == COMMS_MODEL_SERVER)
+		set_local_entity_float_value(en, FLOAT_TYPE_WEAPON_BURST_TIMER, 0.0f);
+	if (!check_weapon_sub_type(weapon_type))
+		return;
+	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
+	if (sub_type != ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
+		pause_local_entity_sound_type(en, sub_type, 0.5f);
 }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_session.h"
@@ -35,7 +37,9 @@ void overload_effect_type_functions(void)
 	overload_explosion_functions();
 	overload_particle_functions();
 	overload_smoke_list_functions();
+	overload_sound_effect_functions();
 	overload_sprite_functions();
+	install_speech_comms_functions();
 
 	entity_comms_game.get_meta_explosion_entity_count = get_meta_explosion_entity_count;
 	entity_comms_game.create_meta_explosion = create_meta_explosion_from_comms;
@@ -49,5 +53,6 @@ void overload_effect_type_message_responses(void)
 	overload_explosion_message_responses();
 	overload_particle_message_responses();
 	overload_smoke_list_message_responses();
+	overload_sound_effect_message_responses();
 	overload_sprite_message_responses();
 }

@@ -1,5 +1,6 @@
 // The sector entity type and the sector grid.
 
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/sector/sector.h"
 
 #include <algorithm>
@@ -207,13 +208,13 @@ void report_sighting(entity *en, int side, int keysite)
 	if (get_local_entity_int_value(en, INT_TYPE_IDENTIFY_AIRCRAFT))
 	{
 		if (get_local_entity_int_value(en, INT_TYPE_PLAYER) == 0)
-			pending::play_member_radio_speech(en, side, 2, -1.0f, 14, -1.0f, 1, 5, keysite ? 41 : 40, 0, nullptr);
+			play_member_radio_speech(en, side, 2, -1.0f, 14, -1.0f, 1, 5, keysite ? 41 : 40, 0, nullptr);
 		return;
 	}
 	int phrase = 11;
 	if (!keysite)
 		phrase = (get_random_value() & 1) ? 8 : 11;
-	pending::play_ground_unit_sighting_speech(en, side, phrase);
+	play_ground_unit_sighting_speech(en, side, phrase);
 }
 
 // Sector c newly seen by side s.

@@ -7,6 +7,8 @@
 #include "engine/3d/3d_lightning.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
@@ -333,7 +335,9 @@ void strike_lightning(entity *en)
 	vec3d position = d->weather_position;
 	bound_position_to_map_area(&position);
 	entity *sector = get_local_sector_entity(&position);
-	pending::create_thunder_sound_effects(sector, &position);
+	// the strike, then its thunder
+	for (int sample : {94, 93})
+		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, sector, SOUND_LOCALITY_ALL, &position, 1.0f, 1, 0, 1, &sample);
 }
 
 void update_lightning(entity *en)
@@ -966,7 +970,15 @@ float get_session_wind_velocity(const vec3d *position, vec3d *velocity)
 
 void create_session_ambient_sound_effects(entity *session)
 {
-	pending::create_session_ambient_sound_effects(session);
+	// silent until the weather at the listener sets their levels
+	const struct
+	{
+		int sub_type, sample;
+	} sounds[] = {{ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_RAIN, 90}, {ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_RAIN, 92},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_WIND, 89}, {ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_WIND, 91},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_SEA, 96}, {ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_JUNGLE, 95}};
+	for (const auto &s : sounds)
+		create_local_sound_effect(-1, s.sub_type, session, SOUND_LOCALITY_ALL, nullptr, 0.0f, 1, 1, 1, &s.sample);
 }
 
 void overload_session_functions(void)

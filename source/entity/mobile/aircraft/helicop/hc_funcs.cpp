@@ -6,6 +6,7 @@
 #include "engine/maths/maths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/task/task_names.h"
@@ -369,7 +370,7 @@ void destroy_local_helicopter_entity(entity *en)
 	raw->ac.inst3d = nullptr;
 	free_memory(raw->ac.weapon_package_status_array);
 	raw->ac.weapon_package_status_array = nullptr;
-	pending::release_entity_sound_channel(en);
+	release_entity_sound_channel(en);
 	for (int lt : {LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_MOVEMENT_DEPENDENT,
 			 LIST_TYPE_WAYPOINT})
 		unlink_children(en, lt);
@@ -424,12 +425,12 @@ void destroy_client_helicopter_family(entity *en)
 
 void kill_sound_types(entity *en)
 {
-	for (int sub_type : {HELICOPTER_EFFECT_SOUND_CHAIN_GUN, HELICOPTER_EFFECT_SOUND_LIGHT_MACHINE_GUN, HELICOPTER_EFFECT_SOUND_HEAVY_MACHINE_GUN,
-			 HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN,
-			 HELICOPTER_EFFECT_SOUND_INCOMING_MISSILE_WARNING, HELICOPTER_EFFECT_SOUND_LOCK_ON_TONE, HELICOPTER_EFFECT_SOUND_MCA,
-			 HELICOPTER_EFFECT_SOUND_PERSONAL_MESSAGE, HELICOPTER_EFFECT_SOUND_RADAR_LOCKED, HELICOPTER_EFFECT_SOUND_RADAR_TRACKED,
-			 HELICOPTER_EFFECT_SOUND_RADIO_BLUE_FORCE_MESSAGE, HELICOPTER_EFFECT_SOUND_RADIO_RED_FORCE_MESSAGE})
-		pending::kill_local_entity_sound_effects_of_type(en, sub_type);
+	for (int sub_type : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
+			 ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN,
+			 ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING, ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE, ENTITY_SUB_TYPE_EFFECT_SOUND_MCA,
+			 ENTITY_SUB_TYPE_EFFECT_SOUND_PERSONAL_MESSAGE, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_TRACKED,
+			 ENTITY_SUB_TYPE_EFFECT_SOUND_RADIO_BLUE_FORCE_MESSAGE, ENTITY_SUB_TYPE_EFFECT_SOUND_RADIO_RED_FORCE_MESSAGE})
+		kill_local_entity_sound_type(en, sub_type);
 }
 
 // The pseudo-random push of a dying helicopter: the same on every machine.
@@ -528,7 +529,7 @@ void kill_local_helicopter_entity(entity *en)
 		set_client_server_entity_int_value(en, INT_TYPE_MAIN_ROTOR_DAMAGED, 1);
 		set_client_server_entity_int_value(en, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
 		create_entity_destruction_effects(en);
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, 0, HELICOPTER_SAMPLE_SHOT_DOWN, 1.0f, 1, 1);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, 0, HELICOPTER_SAMPLE_SHOT_DOWN, 1.0f, 1, 1);
 	}
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);
 	if (en == get_gunship_entity())
@@ -836,11 +837,11 @@ entity *create_campaign_helicopter(int index, int sub_type, entity *group, const
 		int samples[2];
 	};
 	static const warning_sound warnings[] = {
-		{HELICOPTER_EFFECT_SOUND_MCA, {8, 16}},
-		{HELICOPTER_EFFECT_SOUND_LOCK_ON_TONE, {7, 15}},
-		{HELICOPTER_EFFECT_SOUND_RADAR_TRACKED, {39, 39}},
-		{HELICOPTER_EFFECT_SOUND_RADAR_LOCKED, {40, 40}},
-		{HELICOPTER_EFFECT_SOUND_INCOMING_MISSILE_WARNING, {41, 41}},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_MCA, {8, 16}},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE, {7, 15}},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_TRACKED, {39, 39}},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED, {40, 40}},
+		{ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING, {41, 41}},
 	};
 	if (sub_type == AIRCRAFT_AH64D_FALXON_LONGBOW || sub_type == AIRCRAFT_MI28N_DRASK_B)
 		for (const warning_sound &w : warnings)

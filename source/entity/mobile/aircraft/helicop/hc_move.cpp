@@ -405,7 +405,7 @@ void helicopter_death_movement(entity *en)
 		{
 			p.y = e1 + cg;
 			if (server)
-				play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_CRASH, 1.0f, 1, 0);
+				play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_CRASH, 1.0f, 1, 0);
 		}
 		if (rest)
 		{

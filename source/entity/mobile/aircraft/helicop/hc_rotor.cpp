@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
@@ -252,11 +253,11 @@ void for_each_of_type(object_3d_instance *instance, int sub_object_type, F f)
 
 void create_rotor_sound_set(entity *en, int locality, int looping_sample, int wind_up_sample, int wind_down_sample)
 {
-	play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, locality, looping_sample, 0.0f, 1, 1);
+	play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, locality, looping_sample, 0.0f, 1, 1);
 	if (wind_up_sample)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP, locality, wind_up_sample, 1.0f, 0, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP, locality, wind_up_sample, 1.0f, 0, 0);
 	if (wind_down_sample)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN, locality, wind_down_sample, 1.0f, 0, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN, locality, wind_down_sample, 1.0f, 0, 0);
 }
 
 template <typename F>
@@ -455,32 +456,32 @@ void create_helicopter_rotor_sounds(entity *en)
 
 void switch_helicopter_rotor_wind_sound(entity *en, int up)
 {
-	const int old_type = up ? HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN : HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP;
-	const int new_type = up ? HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP : HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN;
+	const int old_type = up ? ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN : ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP;
+	const int new_type = up ? ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP : ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN;
 	float played = 0.0f;
 	for_each_sound_of_type(en, old_type, [&](entity *sound) {
-		if (get_local_entity_int_value(sound, INT_TYPE_VALID))
+		if (get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT))
 		{
-			played = pending::get_sound_effect_play_position(sound);
+			played = get_sound_effect_play_position(sound);
 			kill_local_entity(sound);
 		}
 	});
 	for_each_sound_of_type(en, new_type, [&](entity *sound) {
-		if (get_local_entity_int_value(sound, INT_TYPE_VALID))
+		if (get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT))
 			return;
-		const float length = pending::get_sound_effect_first_sample_duration(sound);
-		set_local_entity_int_value(sound, INT_TYPE_VALID, 1);
-		pending::set_sound_effect_play_position(sound, length - std::fmin(std::fmax(played, 0.0f), length));
+		const float length = get_sound_effect_first_sample_duration(sound);
+		set_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT, 1);
+		set_sound_effect_play_position(sound, length - std::fmin(std::fmax(played, 0.0f), length));
 	});
 }
 
 void kill_helicopter_rotor_sounds(entity *en)
 {
-	for (int type : {HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP, HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN})
+	for (int type : {ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP, ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN})
 		for_each_sound_of_type(en, type, [](entity *sound) { kill_client_server_entity(sound); });
 }
 
 void play_helicopter_sound(entity *en, int sub_type, int locality, int sample, float amplification, int valid, int looping)
 {
-	pending::create_client_server_sound_effect(sub_type, en, locality, nullptr, amplification, valid, looping, 1, &sample);
+	create_client_server_sound_effect(sub_type, en, locality, nullptr, amplification, valid, looping, 1, &sample);
 }

@@ -6,6 +6,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/dplay/dplay.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera_actions.h"
 #include "source/entity/special/task/task_names.h"
@@ -232,7 +233,7 @@ int respond_articulate_loading_doors(int, entity *en, entity *, entity_argument_
 {
 	object_3d_instance *instance = get_helicopter_data(en)->ac.inst3d;
 	if (instance && find_sub_object_type(instance, HELICOPTER_SUB_OBJECT_LOADING_DOOR, 0, nullptr) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
-		play_helicopter_sound(en, HELICOPTER_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_DOORS, 1.0f, 1, 0);
+		play_helicopter_sound(en, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, 0, HELICOPTER_SAMPLE_DOORS, 1.0f, 1, 0);
 	return 1;
 }
 
@@ -337,11 +338,11 @@ void update_helicopter_rotor_sound_levels(entity *en)
 			continue;
 		switch (get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE))
 		{
-			case HELICOPTER_EFFECT_SOUND_ROTOR_LOOPING:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_LOOPING:
 				set_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION, level);
 				break;
-			case HELICOPTER_EFFECT_SOUND_ROTOR_WIND_UP:
-			case HELICOPTER_EFFECT_SOUND_ROTOR_WIND_DOWN:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_UP:
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_ROTOR_WIND_DOWN:
 				set_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION, 1.0f);
 				break;
 			default:
@@ -379,7 +380,7 @@ void update_helicopter_weapon_fire(entity *en)
 	if (!ready || !raw->ac.mob.target_link.parent || !valid || std::acos(dot) > get_weapon_max_launch_angle_error(w))
 	{
 		if (t > 0.0f)
-			pending::pause_client_server_weapon_sound_type(en, w);
+			pause_client_server_weapon_sound_type(en, w);
 		return;
 	}
 	int fire = 0;
@@ -389,7 +390,7 @@ void update_helicopter_weapon_fire(entity *en)
 		if (t > 0.0f)
 			fire = 1;
 		else
-			pending::pause_client_server_weapon_sound_type(en, w);
+			pause_client_server_weapon_sound_type(en, w);
 	}
 	const int suppressed = session_entity && get_local_entity_int_value(session_entity, INT_TYPE_SUPPRESS_AI_FIRE);
 	if ((get_aircraft_launch_request(en) || fire) && !suppressed)
@@ -530,8 +531,8 @@ void update_client_helicopter(entity *en)
 			if (en != gunship_entity)
 				break;
 			gunship_dynamics::update_dynamics_fuel_consumption();
-			if (!pending::get_fire_trigger_held() && pending::get_weapon_launch_sound_sustained(en, raw->ac.selected_weapon))
-				pending::pause_client_server_weapon_sound_type(en, raw->ac.selected_weapon);
+			if (!pending::get_fire_trigger_held() && get_weapon_launch_sound_sustained(en, raw->ac.selected_weapon))
+				pause_client_server_weapon_sound_type(en, raw->ac.selected_weapon);
 			if (!auto_pilot)
 				gunship_dynamics::update_flight_dynamics();
 			else

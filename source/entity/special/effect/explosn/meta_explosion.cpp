@@ -13,6 +13,7 @@
 #include "source/entity/fixed/fixed_support.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -326,12 +327,10 @@ void create_sound(const component &c, const vec3d *centre, int *indices, int *ne
 {
 	const int slot = *next;
 	const int index = take_index(indices, next);
-	if (!entity_comms_game.create_local_sound_effect)
-		return;
 	const int sample = c.sample;
-	entity_comms_game.create_local_sound_effect(index, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, get_effect_sector_entity(centre), 0, centre,
-		c.amplification, 1, 0, 1, &sample);
-	(void)slot;
+	entity *sound = create_local_sound_effect(index, ENTITY_SUB_TYPE_EFFECT_SOUND_MISC, get_effect_sector_entity(centre), SOUND_LOCALITY_ALL,
+		centre, c.amplification, 1, 0, 1, &sample);
+	give_index(indices, slot, sound);
 }
 
 int get_alive_target(entity *en)
