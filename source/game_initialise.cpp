@@ -292,6 +292,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	register_weapon_entity_type();
 	install_helicopter_type();
+	install_camera_type();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())
@@ -337,5 +338,9 @@ void deinitialise_game(void)
 	unload_graphics();
 	deinitialise_weapon_loading();
 	deinitialise_entity_system();
+	// the types' masters go with the tables they filled
+	unregister_entity_type_masters();
+	set_camera_game_functions(nullptr);
+	set_weapon_loading_functions(nullptr);
 	deinitialise_memory_blocks();
 }

@@ -7,7 +7,6 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "source/entity/fixed/fixed.h"
-#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
@@ -481,7 +480,6 @@ void initialise_entity_function_tables(void)
 	overload_sector_functions();
 	overload_session_functions();
 	overload_update_functions();
-	overload_camera_functions();
 
 	for (const registered_master &m : registered_masters)
 	{

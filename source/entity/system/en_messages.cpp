@@ -3,7 +3,6 @@
 #include "source/entity/system/en_messages.h"
 
 #include "source/entity/fixed/fixed.h"
-#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
@@ -137,7 +136,6 @@ void initialise_entity_message_responses(void)
 	overload_sector_message_responses();
 	overload_session_message_responses();
 	overload_update_message_responses();
-	overload_camera_message_responses();
 
 	run_registered_entity_message_response_masters();
 }

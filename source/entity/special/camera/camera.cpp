@@ -8,6 +8,7 @@
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_types.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
 
@@ -180,9 +181,18 @@ void set_camera_entity(entity *camera)
 	camera_entity = camera;
 }
 
+// A world whose program installs no camera type (the tests' and tools' own worlds) has
+// no external view.
 entity *create_camera_entity(void)
 {
+	if (entity_type_database[ENTITY_TYPE_CAMERA].data_size == 0)
+		return nullptr;
 	return create_local_entity(ENTITY_TYPE_CAMERA, -1, ENTITY_ATTR_END);
+}
+
+void install_camera_type(void)
+{
+	register_entity_type_master(overload_camera_functions, overload_camera_message_responses);
 }
 
 int get_camera_auto_edit(entity *camera)

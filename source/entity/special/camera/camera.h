@@ -104,6 +104,8 @@ const camera_game_functions &get_camera_game_functions(void);
 
 void overload_camera_functions(void);
 void overload_camera_message_responses(void);
+// The camera type's master registered with the entity system (the program's start-up).
+void install_camera_type(void);
 
 entity *get_camera_entity(void);
 void set_camera_entity(entity *camera);
