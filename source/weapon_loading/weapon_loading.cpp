@@ -489,6 +489,8 @@ void enter_weapon_loading(void)
 	remove_floodlight();
 	state.current_station = 0;
 	state.active = 1;
+	// the flight model rests while the gunship is being loaded
+	dynamics_hold = 1;
 	const int type = get_weapon_loading_gunship_type();
 	set_choices_from_configuration(gunship, type);
 	update_weapon_loading_gauges();
@@ -510,6 +512,7 @@ void leave_weapon_loading(void)
 	if (!state.active)
 		return;
 	state.active = 0;
+	dynamics_hold = 0;
 	if (entity *gunship = player_gunship())
 		hide_weapon_loading_sub_objects(gunship);
 	remove_floodlight();

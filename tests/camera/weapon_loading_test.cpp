@@ -144,6 +144,7 @@ TEST_F(WeaponLoadingOverDemoMap, TheBoardsAndGaugesAreHiddenUntilTheCameraShowsT
 	ASSERT_EQ(get_local_entity_int_value(camera, INT_TYPE_CAMERA_MODE), CAMERA_MODE_WEAPON_LOADING);
 	EXPECT_EQ(get_external_view_entity(), player);
 	EXPECT_EQ(weapon_loading.active, 1);
+	EXPECT_EQ(dynamics_hold, 1);
 	EXPECT_EQ(weapon_loading.current_station, 0);
 	// the current station's board is the selected one, the others' the unselected
 	EXPECT_EQ(visible(39), 1);
@@ -172,6 +173,7 @@ TEST_F(WeaponLoadingOverDemoMap, TheBoardsAndGaugesAreHiddenUntilTheCameraShowsT
 	// any action leaves the screen and hides everything again
 	notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_CHASE);
 	EXPECT_EQ(weapon_loading.active, 0);
+	EXPECT_EQ(dynamics_hold, 0);
 	for (int type : {39, 42, 44, 52, 48, 49})
 		EXPECT_EQ(visible(type), 0) << type;
 }
