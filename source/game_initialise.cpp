@@ -328,6 +328,8 @@ void deinitialise_game(void)
 	pending::deinitialise_ai_system();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
+	// its floodlight leaves the 3D environment before that goes
+	deinitialise_weapon_loading();
 	deinitialise_3d_system();
 	deinitialise_game_sound();
 	deinitialise_event_sets();
@@ -336,7 +338,6 @@ void deinitialise_game(void)
 	check_ui_object_count();
 	close_cd_audio();
 	unload_graphics();
-	deinitialise_weapon_loading();
 	deinitialise_entity_system();
 	// the types' masters go with the tables they filled
 	unregister_entity_type_masters();

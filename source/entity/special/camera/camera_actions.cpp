@@ -186,6 +186,8 @@ void toggle_view_side(camera_view_selection *selection)
 
 void set_camera_view_entity(entity *camera, entity *en)
 {
+	if (!en)
+		return;
 	camera_data *d = get_camera_data(camera);
 	const bool changed = en != d->external_view_entity;
 	const int force = get_local_entity_int_value(en, INT_TYPE_FORCE);
