@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/system/timing.h"
@@ -16,7 +17,9 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/special/session/session.h"
 #include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
 #include "source/weapon_loading/weapon_loading.h"
 #include "tests/mobile/mobile_fixture.h"
 #include "tests/support/demo_installation.h"
@@ -242,4 +245,42 @@ TEST_F(WeaponLoadingOverDemoMap, AnotherEntityThanThePlayersGunshipCannotBeShown
 	EXPECT_EQ(weapon_loading.active, 0);
 	set_camera_mode(camera, CAMERA_MODE_WEAPON_LOADING, 0);
 	EXPECT_EQ(get_local_entity_int_value(camera, INT_TYPE_CAMERA_MODE), CAMERA_MODE_CHASE);
+}
+
+// Each light on the environment's dynamic list counts.
+int dynamic_light_count(void)
+{
+	int count = 0;
+	for (light_3d *light = main_3d_env->dynamic_lights; light; light = light->next)
+		count++;
+	return count;
+}
+
+TEST_F(WeaponLoadingOverDemoMap, AtNightTheFloodlightIsLitOnceAndPutOutOnLeaving)
+{
+	main_3d_env = create_3d_environment();
+	session_entity = create_bag(BAG_SESSION);
+	struct case_of_day
+	{
+		float hours;
+		int lit;
+	} cases[] = {{23.0f, 1}, {7.9f, 1}, {8.0f, 0}, {12.0f, 0}, {17.9f, 0}, {18.0f, 1}};
+	gunship_of_type(0);
+	for (const case_of_day &c : cases)
+	{
+		set_local_entity_float_value(session_entity, FLOAT_TYPE_TIME_OF_DAY, c.hours * 3600.0f);
+		open();
+		ASSERT_EQ(weapon_loading.active, 1);
+		update_weapon_loading_lights();
+		update_weapon_loading_lights();
+		EXPECT_EQ(dynamic_light_count(), c.lit) << c.hours;
+		EXPECT_EQ(weapon_loading.floodlight_added, c.lit) << c.hours;
+		EXPECT_EQ(visible(17), c.lit) << c.hours;
+		notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_CHASE);
+		EXPECT_EQ(dynamic_light_count(), 0) << c.hours;
+		EXPECT_EQ(visible(17), 0) << c.hours;
+	}
+	session_entity = nullptr;
+	destroy_3d_environment(main_3d_env);
+	main_3d_env = nullptr;
 }

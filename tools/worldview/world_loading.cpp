@@ -2,11 +2,13 @@
 // gunship landed ahead of the eye, the camera's weapon loading shot, the screen's keys.
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -76,8 +78,19 @@ bool place_world_view_weapon_loading(int gunship_type, int station, int steps)
 	// the player's keys: right to the station, down through its loads
 	for (int s = 0; s < station; s++)
 		select_next_weapon_loading_station();
+	const int config = get_local_entity_int_value(gunship, INT_TYPE_WEAPON_CONFIG_TYPE);
 	for (int k = 0; k < steps; k++)
 		select_next_weapon_loading_choice();
+	// what the boards say, since the picture has no text
+	int count;
+	const weapon_loading_station *stations = get_weapon_loading_stations(get_weapon_loading_gunship_type(), &count);
+	std::printf("weapon configuration %d -> %d; station %d current\n", config, get_local_entity_int_value(gunship, INT_TYPE_WEAPON_CONFIG_TYPE),
+		weapon_loading.current_station);
+	for (int s = 0; s < count; s++)
+	{
+		const int weapon = stations[s].choices[stations[s].current_choice];
+		std::printf("station %d: %s\n", s, weapon ? weapon_database[weapon].weapon_loading_list_name : "NONE");
+	}
 	// the shot swings round to the front of the gunship and the boards unfold
 	for (int frame = 0; frame < 40; frame++)
 	{
