@@ -272,7 +272,9 @@ void draw_station_texts(entity *gunship, object_3d_instance *instance, int type)
 				draw_centred(list_name(station.choices[station.current_choice]), x, y);
 				continue;
 			}
-			// the current station lists all its loads, the chosen one marked
+			// the current station lists all its loads in the highlight, the chosen one marked
+			if (fonts_ready(station.selected_font))
+				set_ui_font(station.selected_font);
 			for (int c = 0; c < station.choice_count; c++, y += line)
 			{
 				char text_line[64];

@@ -69,7 +69,11 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	if (helicopter_rotor_rpm >= 0.0f)
 		turn_world_view_helicopter_rotors(1.0f / 30.0f);
 	if (trace.empty())
+	{
 		draw_world_view(view);
+		if (loading_gunship_type >= 0)
+			draw_world_view_weapon_loading_text(view);
+	}
 	else if (!record_world_view_trace(view, trace.c_str()))
 	{
 		std::fprintf(stderr, "worldview: cannot write the trace %s\n", trace.c_str());

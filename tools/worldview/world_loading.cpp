@@ -3,8 +3,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "engine/graphics/2d_draw.h"
+#include "engine/graphics/convert_graphics_formats.h"
+#include "engine/graphics/screens.h"
+#include "engine/platform/paths.h"
 #include "engine/system/timing.h"
+#include "engine/ui/ui_font.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -38,6 +46,51 @@ const camera_game_functions loading_camera_functions = {
 	hide_weapon_loading_sub_objects,
 	refresh_weapon_loading_choices,
 };
+
+// The sheets of the screen's fonts, kept while the fonts are drawn from them.
+std::vector<std::vector<char>> font_sheets;
+
+// The fonts the screen's texts are drawn in, converted from the installation's artwork
+// through a scratch file as the game's first run converts them.
+void load_loading_fonts(void)
+{
+	initialise_ui_fonts();
+	const struct
+	{
+		int font;
+		const char *sheet;
+	} fonts[] = {{0, "ARIAL22W"}, {24, "ADS11W"}, {25, "ADS11Y"}};
+	const char *scratch = "worldview_font.rga";
+	for (const auto &f : fonts)
+	{
+		const std::string source = std::string("GRAPHICS\\UI\\COMMON\\") + f.sheet + ".PSD";
+		convert_and_dither_psd_to_rgb_alpha(source.c_str(), scratch);
+		std::ifstream in(scratch, std::ios::binary);
+		std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		std::remove(scratch);
+		if (bytes.empty())
+			continue;
+		font_sheets.push_back(std::move(bytes));
+		create_ui_font_from_file_data(font_sheets.back().data(), (std::int64_t)font_sheets.back().size(), f.font);
+	}
+}
+}
+
+void draw_world_view_weapon_loading_text(world_view &view)
+{
+	// the 16-bit picture as the screen the texts are drawn on
+	screen picture = {};
+	picture.width = view.width;
+	picture.height = view.height;
+	picture.locked = 1;
+	picture.bytes_per_pixel = 2;
+	picture.pitch = view.width * 2;
+	picture.data = view.colour.data();
+	screen *was = active_screen;
+	active_screen = &picture;
+	set_viewport(0.0f, 0.0f, (float)view.width - 1.0f, (float)view.height - 1.0f);
+	draw_weapon_loading_text();
+	active_screen = was;
 }
 
 bool place_world_view_weapon_loading(int gunship_type, int station, int steps)
@@ -49,6 +102,7 @@ bool place_world_view_weapon_loading(int gunship_type, int station, int steps)
 	create_local_only_entities(0);
 	set_camera_game_functions(&loading_camera_functions);
 	initialise_weapon_loading();
+	load_loading_fonts();
 	entity_comms_game.get_gunship_entity = get_gunship_entity;
 	global_options.gunship_type = gunship_type;
 	global_options.player_side = gunship_type == 0 ? 1 : 2;
@@ -115,4 +169,6 @@ void remove_world_view_weapon_loading(void)
 	unregister_entity_type_masters();
 	deinitialise_weapon_loading();
 	set_camera_game_functions(nullptr);
+	deinitialise_ui_fonts();
+	font_sheets.clear();
 }

@@ -58,4 +58,6 @@ void remove_world_view_helicopters(void);
 // main viewpoint is left there), after the screen's keys moved to the station and
 // stepped through its loads as often as given. false when the shot cannot be had.
 bool place_world_view_weapon_loading(int gunship_type, int station, int steps);
+// The screen's texts over the picture last drawn.
+void draw_world_view_weapon_loading_text(world_view &view);
 void remove_world_view_weapon_loading(void);
