@@ -33,6 +33,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
@@ -41,6 +42,7 @@
 #include "source/view3d/view3d_system.h"
 #include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
+#include "source/weapon_loading/weapon_loading.h"
 
 const char *const game_version_letter = "C";
 
@@ -118,6 +120,23 @@ void create_game_ui_fonts(void)
 			create_ui_font_from_file_data(sheet, get_mapped_file_size(sheet), font);
 	}
 	set_ui_font(0);
+}
+
+
+namespace
+{
+// The camera reaches the views, the planner, the debriefing, the flight model and the
+// weapon loading screen through these; the screen reaches the flight's display switch.
+void install_camera_game_functions(void)
+{
+	static const camera_game_functions camera = {pending::get_view_mode, pending::set_view_mode, pending::get_view_control_key_states,
+		pending::set_planner_map_position, pending::set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
+		leave_weapon_loading, animate_weapon_loading_boards, hide_weapon_loading_sub_objects, refresh_weapon_loading_choices};
+	set_camera_game_functions(&camera);
+	static const weapon_loading_functions loading = {toggle_flight_display_mode};
+	set_weapon_loading_functions(&loading);
+	initialise_weapon_loading();
+}
 }
 
 void initialise_game_mouse_pointer(void)
@@ -273,6 +292,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	register_weapon_entity_type();
 	install_helicopter_type();
+	install_camera_type();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())
@@ -281,6 +301,7 @@ void initialise_game_systems(void)
 	install_mobile_comms_functions();
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 	install_dynamics_functions();
+	install_camera_game_functions();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
@@ -307,6 +328,8 @@ void deinitialise_game(void)
 	pending::deinitialise_ai_system();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
+	// its floodlight leaves the 3D environment before that goes
+	deinitialise_weapon_loading();
 	deinitialise_3d_system();
 	deinitialise_game_sound();
 	deinitialise_event_sets();
@@ -316,5 +339,9 @@ void deinitialise_game(void)
 	close_cd_audio();
 	unload_graphics();
 	deinitialise_entity_system();
+	// the types' masters go with the tables they filled
+	unregister_entity_type_masters();
+	set_camera_game_functions(nullptr);
+	set_weapon_loading_functions(nullptr);
 	deinitialise_memory_blocks();
 }

@@ -57,18 +57,6 @@ inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 // the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
 inline void create_local_bridge_entities(int mode) { (void)mode; }
 
-// ---- entity/special/camera/: the camera entity ----
-inline entity *get_camera_entity(void) { return nullptr; }
-// the camera's weapon loading action, and its auto-edit action after the gunship is lost
-inline void set_camera_weapon_loading_action(entity *camera) { (void)camera; }
-inline void set_camera_auto_edit_action(entity *camera) { (void)camera; }
-// whether its auto-edit chooses the camera's modes
-inline int get_camera_auto_edit(entity *camera) { (void)camera; return 0; }
-// the one camera of the world, made with the other local-only entities
-inline void create_local_camera_entity(void) {}
-// how much the cinematic camera wants to look at the entity, moved on each update
-inline void update_view_interest_level(entity *en) { (void)en; }
-
 // ---- entity/special/group/: the group entity and its formations ----
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
@@ -131,10 +119,6 @@ inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) 
 // the next waypoint as its current and internal one
 inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
 
-// ---- the weapon loading screen ----
-// the weapon loading screen shows the gunship's weapons again when it is open
-inline void refresh_player_weapon_state(void) {}
-inline void hide_weapon_loading_sub_objects(object_3d_instance *instance) { (void)instance; }
 
 // ---- entity/mobile/vehicle/: the vehicles ----
 inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
@@ -187,10 +171,14 @@ inline void update_cockpits(void) {}
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 // ---- views/: the view modes ----
-inline void set_view_mode(int view_mode) { (void)view_mode; }
+// 1 when the view mode was entered, 0 when refused
+inline int set_view_mode(int view_mode) { (void)view_mode; return 1; }
+// until the views arrive the world is seen from outside only (the external view, 34)
+inline int get_view_mode(void) { return 34; }
+// the ten held view-control keys that turn and zoom the external camera (none held)
+inline const int *get_view_control_key_states(void) { return nullptr; }
 // the demo's view and camera keys, into the key set being built
 inline void set_demo_view_events(void) {}
-inline void set_external_view_entity(entity *en) { (void)en; }
 // 1 while the view is inside the cockpit
 inline int get_view_inside_cockpit(void) { return 0; }
 
@@ -230,6 +218,8 @@ inline entity *get_planner_base(void) { return nullptr; }
 inline void set_planner_base(entity *keysite) { (void)keysite; }
 // the planner forgets an entity that is going: its view entity
 inline void forget_planner_view_entity(entity *en) { (void)en; }
+// the planner's map centred on a position (the entity the external camera views)
+inline void set_planner_map_position(const vec3d *position) { (void)position; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
@@ -240,6 +230,8 @@ inline void complete_player_debriefing(void) {}
 // the frame time added to the debriefing's flight time
 inline void update_debriefing_flight_time(void) {}
 inline void set_debriefing_gunship_lost(void) {}
+// the debriefing camera is showing the gunship
+inline void set_debriefing_view_flag(void) {}
 // the planner and the debriefing forget an entity that is going
 inline void forget_planner_and_debriefing_entity(entity *en) { (void)en; }
 // the debriefing of the player's task starts: its type, estimated flight time, under way

@@ -24,6 +24,7 @@
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 
 const char *dynamics_collision_point_type_names[NUM_DYNAMICS_COLLISION_POINT_TYPES + 1] = {
@@ -169,7 +170,8 @@ void destroy_gunship(void)
 	if (entity *force = get_local_force_entity(side == 2 ? 1 : 2))
 		notify_local_entity(FORCE_DESTROYED, force, gunship, 0);
 	if (gametype == 4 || gametype == 6)
-		pending::set_camera_auto_edit_action(pending::get_camera_entity());
+		if (entity *camera = get_camera_entity())
+			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_AUTO_EDIT);
 	crash_dynamics(0, nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/operational_states.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
@@ -138,7 +139,10 @@ void set_dynamics_engine_shutdown(int flag)
 		start_game_exit(5);
 	}
 	else if (landed_keysite)
-		pending::set_camera_weapon_loading_action(pending::get_camera_entity());
+	{
+		if (entity *camera = get_camera_entity())
+			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_WEAPON_LOADING);
+	}
 }
 
 void set_dynamics_wheel_brake(int flag)

@@ -15,6 +15,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/camera/camera_modes.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/keysite/keysite_names.h"
@@ -133,13 +134,13 @@ void draw_general_page(void)
 	print_line("%-20.20s: %.2f", "Frame rate", frame_rate);
 	if (!session_entity)
 	{
-		entity *camera = pending::get_camera_entity();
+		entity *camera = get_camera_entity();
 		if (!camera)
 			return;
 		entity *viewed = static_cast<entity *>(get_local_entity_ptr_value(camera, PTR_TYPE_EXTERNAL_VIEW_ENTITY));
 		print_line("%-20.20s: %s (auto=%d, index=%d, interest=%.2f)", "Camera mode",
 			name_of(camera_mode_names, NUM_CAMERA_MODES, get_local_entity_int_value(camera, INT_TYPE_CAMERA_MODE)),
-			pending::get_camera_auto_edit(camera), get_local_entity_safe_index(viewed),
+			get_camera_auto_edit(camera), get_local_entity_safe_index(viewed),
 			viewed ? get_local_entity_float_value(viewed, FLOAT_TYPE_VIEW_INTEREST_LEVEL) : 0.0f);
 		float heading, pitch, roll;
 		get_local_entity_attitude_angles(camera, &heading, &pitch, &roll);

@@ -20,6 +20,9 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_update.h"
@@ -172,6 +175,29 @@ void clear_processor_load_key(input_event *)
 {
 	clear_processor_load_average();
 }
+
+// The developers' camera keys: each sends its action to the camera.
+struct camera_action_key
+{
+	int key, modifier, action;
+};
+const camera_action_key camera_action_keys[] = {
+	{KEY_F6, MODIFIER_RIGHT_SHIFT, CAMERA_ACTION_WEAPON_LOADING},
+	{KEY_F5, MODIFIER_RIGHT_SHIFT, CAMERA_ACTION_VIEW_EXTERNAL_VIEW_ENTITY_TARGET},
+	{KEY_F5, MODIFIER_RIGHT_ALT, CAMERA_ACTION_DEBRIEFING},
+	{KEY_F9, MODIFIER_RIGHT_ALT, CAMERA_ACTION_RECOGNITION_GUIDE_TOP_VIEW},
+	{KEY_F10, MODIFIER_RIGHT_ALT, CAMERA_ACTION_RECOGNITION_GUIDE_SIDE_VIEW},
+	{KEY_F11, MODIFIER_RIGHT_ALT, CAMERA_ACTION_RECOGNITION_GUIDE_FRONT_VIEW},
+	{KEY_F12, MODIFIER_RIGHT_ALT, CAMERA_ACTION_RECOGNITION_GUIDE_3D_VIEW},
+};
+
+void camera_action_key_pressed(input_event *event)
+{
+	entity *camera = get_camera_entity();
+	for (const camera_action_key &k : camera_action_keys)
+		if (camera && k.key == event->key && k.modifier == event->modifier)
+			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, k.action);
+}
 }
 
 void set_debug_flight_events(void)
@@ -179,8 +205,10 @@ void set_debug_flight_events(void)
 	for (const debug_page_key &k : debug_page_keys)
 		set_event(k.key, k.modifier, KEY_STATE_DOWN, toggle_debug_page_key);
 	set_event(KEY_0, MODIFIER_RIGHT_SHIFT, KEY_STATE_DOWN, clear_processor_load_key);
-	// The developers' other keys act on sessions, weapons, cameras and avionics: they join
-	// with those modules.
+	for (const camera_action_key &k : camera_action_keys)
+		set_event(k.key, k.modifier, KEY_STATE_DOWN, camera_action_key_pressed);
+	// The developers' other keys act on sessions, weapons and avionics: they join with
+	// those modules.
 }
 
 void run_flight_loop(void)
@@ -216,6 +244,10 @@ void run_flight_loop(void)
 
 	dump_session_data("ENTRY SESSION DATA");
 	set_game_status(GAME_STATUS_INITIALISED);
+	// the demo watches the world through the camera's automatic editing
+	if (gametype == GAME_TYPE_DEMO)
+		if (entity *camera = get_camera_entity())
+			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_AUTO_EDIT);
 	flight_clear_count = 0;
 	defer_group_packet_timers();
 	if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)

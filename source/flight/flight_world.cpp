@@ -8,6 +8,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/entity.h"
@@ -15,6 +16,7 @@
 #include "source/flight/flight.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
+#include "source/weapon_loading/weapon_loading.h"
 
 flight_world_settings flight_world = {10.0f * 3600.0f, 1, 300.0f, 40.0f, 0.6f, -0.12f};
 
@@ -62,8 +64,21 @@ void initialise_view(void)
 	}
 }
 
+// Once the camera views an entity the world is seen from it, as in the external view.
+bool place_eye_at_camera(void)
+{
+	entity *camera = get_camera_entity();
+	if (!camera || !get_external_view_entity())
+		return false;
+	get_local_entity_vec3d(camera, VEC3D_TYPE_POSITION, &main_vp.position);
+	get_local_entity_attitude_matrix(camera, main_vp.attitude);
+	return true;
+}
+
 void update_view(void)
 {
+	if (place_eye_at_camera())
+		return;
 	float step = flight_world.speed * delta_time;
 	float x = main_vp.position.x + std::sin(flight_world.heading) * step;
 	float z = main_vp.position.z + std::cos(flight_world.heading) * step;
@@ -76,7 +91,14 @@ void update_view(void)
 
 void draw_view(void)
 {
+	if (weapon_loading.active)
+	{
+		update_weapon_loading_gauges();
+		update_weapon_loading_lights();
+	}
 	draw_main_3d_scene();
+	if (weapon_loading.active)
+		draw_weapon_loading_text();
 }
 }
 

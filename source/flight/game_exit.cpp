@@ -12,7 +12,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "source/comms/comms.h"
-#include "source/entity/special/camera/camera_actions.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/entity.h"
@@ -88,7 +88,7 @@ void set_player_gunship(entity *helicopter)
 // Without a camera entity nothing.
 void notify_camera(int action)
 {
-	if (entity *camera = pending::get_camera_entity())
+	if (entity *camera = get_camera_entity())
 		notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, action);
 }
 

@@ -9,7 +9,10 @@
 //   that many seconds in front of it (a large explosion with debris, fire and smoke, a
 //   burning wreck's smoke column, a missile's trail, the smoke blown by a breeze); with
 //   --helicopters RPM the player's gunship hovers 30 m ahead with its rotor at RPM percent
-//   and an AI helicopter flies beyond it.
+//   and an AI helicopter flies beyond it; with --weapon-loading TYPE STATION STEPS the player's
+//   gunship of the type (0 western, 1 eastern) stands 25 m ahead and the picture is the
+//   camera's weapon loading shot, after the screen's keys picked the station and stepped
+//   its load that many times.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -42,16 +45,23 @@ int usage(void)
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
-		"       (a single view also takes --helicopters RPM)\n");
+		"       (a single view also takes --helicopters RPM or --weapon-loading TYPE STATION STEPS)\n");
 	return 2;
 }
 
 float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
+int loading_gunship_type = -1;         // below 0: no weapon loading screen
+int loading_station, loading_steps;
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
 {
 	set_world_view_eye(eye);
+	if (loading_gunship_type >= 0 && !place_world_view_weapon_loading(loading_gunship_type, loading_station, loading_steps))
+	{
+		std::fprintf(stderr, "worldview: no weapon loading shot\n");
+		return false;
+	}
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
@@ -59,7 +69,11 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	if (helicopter_rotor_rpm >= 0.0f)
 		turn_world_view_helicopter_rotors(1.0f / 30.0f);
 	if (trace.empty())
+	{
 		draw_world_view(view);
+		if (loading_gunship_type >= 0)
+			draw_world_view_weapon_loading_text(view);
+	}
 	else if (!record_world_view_trace(view, trace.c_str()))
 	{
 		std::fprintf(stderr, "worldview: cannot write the trace %s\n", trace.c_str());
@@ -116,6 +130,12 @@ int main(int argc, char **argv)
 			weapons = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
 			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--weapon-loading") && i + 3 < argc)
+		{
+			loading_gunship_type = std::atoi(argv[++i]) ? 1 : 0;
+			loading_station = std::atoi(argv[++i]);
+			loading_steps = std::atoi(argv[++i]);
+		}
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
 			effects = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
@@ -184,6 +204,8 @@ int main(int argc, char **argv)
 				clear_world_view_weapons();
 		}
 		remove_world_view_helicopters();
+		if (loading_gunship_type >= 0)
+			remove_world_view_weapon_loading();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

@@ -52,3 +52,12 @@ void place_world_view_helicopters(float gunship_rotor_rpm);
 // Between two drawn frames: the rotors turn by the time given.
 void turn_world_view_helicopter_rotors(float seconds);
 void remove_world_view_helicopters(void);
+
+// The weapon loading screen: the player's gunship of the type (0 western, 1 eastern)
+// landed 25 m ahead of the eye, the camera's weapon loading shot run to its end (the
+// main viewpoint is left there), after the screen's keys moved to the station and
+// stepped through its loads as often as given. false when the shot cannot be had.
+bool place_world_view_weapon_loading(int gunship_type, int station, int steps);
+// The screen's texts over the picture last drawn.
+void draw_world_view_weapon_loading_text(world_view &view);
+void remove_world_view_weapon_loading(void);

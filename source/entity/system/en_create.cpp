@@ -9,6 +9,7 @@
 #include "source/global/comms_model.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/pending_modules.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
@@ -126,7 +127,7 @@ void create_local_only_entities(int mode)
 	create_pylon_entities(mode);                   // pylons and wires: entity/fixed/pylon/
 	pending::create_local_bridge_entities(mode);   // bridges: entity/special/bridge/ adds them
 	create_local_update_entity();                  // the update entity: entity/special/update/
-	pending::create_local_camera_entity();         // the camera: entity/special/camera/ adds it
+	create_camera_entity();                        // the camera, when its type is installed: entity/special/camera/
 
 	set_comms_model(comms_model);
 	set_comms_data_flow(data_flow);

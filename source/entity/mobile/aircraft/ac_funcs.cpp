@@ -6,6 +6,7 @@
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -289,7 +290,7 @@ void set_aircraft_int(entity *en, int int_type, int value)
 			raw->weapon_config_type = value;
 			initialise_weapon_package_status(en);
 			if (get_comms_model() == COMMS_MODEL_CLIENT && en == get_player_gunship())
-				pending::refresh_player_weapon_state();
+				refresh_weapon_loading_screen();
 			break;
 		default:
 			set_aircraft_raw_int(en, int_type, value);

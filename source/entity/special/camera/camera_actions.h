@@ -29,5 +29,7 @@ enum camera_actions
 	NUM_CAMERA_ACTIONS
 };
 
+extern const char *camera_action_names[NUM_CAMERA_ACTIONS + 1];
+
 // the numbers other modules name
 static_assert(CAMERA_ACTION_AUTO_EDIT == 14 && CAMERA_ACTION_DEBRIEFING == 16 && NUM_CAMERA_ACTIONS == 23);

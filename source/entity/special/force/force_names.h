@@ -12,6 +12,18 @@ enum entity_sides
 
 extern const char *entity_side_names[NUM_ENTITY_SIDES + 1];
 
+// INT_TYPE_FORCE: the kind of force a mobile fights in.
+enum entity_forces
+{
+	FORCE_UNKNOWN,
+	FORCE_AIR,
+	FORCE_GROUND,
+	FORCE_SEA,
+	NUM_ENTITY_FORCES
+};
+
+extern const char *entity_force_names[NUM_ENTITY_FORCES + 1];
+
 enum force_attitudes
 {
 	FORCE_ATTITUDE_COWARD,

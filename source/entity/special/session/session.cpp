@@ -9,6 +9,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
@@ -322,7 +323,7 @@ void breathe(float *radius, int *increasing, float rate, float minimum, float ma
 entity *get_weather_listener(void)
 {
 	entity *gunship = entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
-	return gunship ? gunship : pending::get_camera_entity();
+	return gunship ? gunship : get_camera_entity();
 }
 
 void strike_lightning(entity *en)
@@ -493,7 +494,7 @@ void insert_into_update_list(entity *en)
 	entity *update = get_update_entity();
 	if (!update)
 		return;
-	entity *camera = pending::get_camera_entity();
+	entity *camera = get_camera_entity();
 	if (camera && get_local_entity_parent(camera, LIST_TYPE_UPDATE) != update)
 		camera = nullptr;
 	insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, camera);

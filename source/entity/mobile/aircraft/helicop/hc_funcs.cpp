@@ -20,6 +20,7 @@
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
@@ -283,7 +284,7 @@ int is_gunship_shape(int shape)
 
 void link_view_sector_update(entity *en, helicopter *raw)
 {
-	if (entity *camera = pending::get_camera_entity())
+	if (entity *camera = get_camera_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_VIEW, camera, nullptr);
 	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->ac.mob.position.x), get_mobile_sector_coordinate(raw->ac.mob.position.z)))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
@@ -331,7 +332,7 @@ entity *create_local_helicopter_entity(int type, int index, const entity_argumen
 	raw->ac.inst3d = create_object_3d_instance(raw->ac.object_3d_shape);
 	set_helicopter_identification_digits(en);
 	if (is_gunship_shape(raw->ac.object_3d_shape))
-		pending::hide_weapon_loading_sub_objects(raw->ac.inst3d);
+		hide_gunship_weapon_loading_sub_objects(en);
 	set_random_rotor_angles(raw);
 
 	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
@@ -757,7 +758,7 @@ void unpack_helicopter_data(entity *en, int type, int pack_mode)
 	set_unpacked_flag(raw, HELICOPTER_FLAG_TAIL_ROTOR_DAMAGED, tail_damaged);
 	set_random_rotor_angles(raw);
 	if (is_gunship_shape(raw->ac.object_3d_shape))
-		pending::hide_weapon_loading_sub_objects(raw->ac.inst3d);
+		hide_gunship_weapon_loading_sub_objects(en);
 	// a position off the map would take every sector lookup off it
 	bound_position_to_map_volume(&raw->ac.mob.position);
 	link_view_sector_update(en, raw);

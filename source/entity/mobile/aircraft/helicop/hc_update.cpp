@@ -8,7 +8,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/special/camera/camera_actions.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_session.h"
@@ -89,7 +89,7 @@ int common_head(entity *en)
 {
 	helicopter *raw = get_helicopter_data(en);
 	raw->ac.sleep = std::fmax(raw->ac.sleep - delta_time, 0.0f);
-	pending::update_view_interest_level(en);
+	update_view_interest_level(en);
 	update_helicopter_rotor_sound_levels(en);
 	return get_aircraft_damage_band(en);
 }
@@ -623,7 +623,7 @@ void set_gunship_entity(entity *en)
 {
 	if (!en)
 	{
-		if (entity *camera = pending::get_camera_entity())
+		if (entity *camera = get_camera_entity())
 			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_CINEMATIC);
 		pending::set_player_pilot_entity(nullptr);
 	}
@@ -664,7 +664,7 @@ void set_gunship_entity(entity *en)
 	gunship_dynamics::initialise_flight_dynamics(en);
 	restore_helicopter_rotors(en);
 	pending::set_view_mode(17);
-	pending::set_external_view_entity(en);
+	set_external_view_entity(en);
 	send_members_weapons_hold(en, 1);
 	if (get_comms_model() == COMMS_MODEL_CLIENT)
 	{
