@@ -147,19 +147,9 @@ TEST_F(SpeechTest, AWingmanWithHisCallsignSaysIntroductionCallsignNumberAndMessa
 
 TEST_F(SpeechTest, ThirteenSamplesInOneMessageAreFatal)
 {
-	std::string text;
-	try
-	{
-		set_fatal_errors_throw(true);
-		play_speech_message(session_entity, speaker, 1, 1, 2, -1.0f, 8, -1.0, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9,
-			7, 9, 7, 9, -1);
-	}
-	catch (const fatal_error_exception &e)
-	{
-		text = e.what();
-	}
-	set_fatal_errors_throw(false);
-	EXPECT_NE(text.find("SPEECH : More than 12 samples in speech list"), std::string::npos) << text;
+	EXPECT_FATAL(play_speech_message(session_entity, speaker, 1, 1, 2, -1.0f, 8, -1.0, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9, 7, 9,
+					 7, 9, 7, 9, 7, 9, 7, 9, -1),
+		"SPEECH : More than 12 samples in speech list");
 }
 
 TEST_F(SpeechTest, VariantsAlternateBetweenTwoAndFollowTheirWeightsAmongThree)
