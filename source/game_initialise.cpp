@@ -29,6 +29,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/route_network.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
@@ -284,6 +285,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
+	initialise_route_networks();
 	pending::read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
@@ -305,6 +307,7 @@ void deinitialise_game(void)
 	pending::leave_current_session();
 	clear_file_tag_variables();
 	pending::deinitialise_ai_system();
+	deinitialise_route_networks();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
 	deinitialise_3d_system();

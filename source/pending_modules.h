@@ -37,19 +37,6 @@ inline void engage_targets_in_area(entity *group, const vec3d *centre, float rad
 	(void)group, (void)centre, (void)radius, (void)task_target_type;
 }
 inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
-// The route networks by movement type (1 air, 2 road, 3 sea): the number of nodes, a
-// node's radius, and its side and recon masks.
-inline int get_route_node_count(int movement_type) { (void)movement_type; return 0; }
-inline float get_route_node_radius(int movement_type, int node) { (void)movement_type, (void)node; return 0.0f; }
-inline void add_route_node_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
-inline void clear_route_node_recon_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
-// the road link between two nodes: 1 when there is one, with its number of points
-inline int find_road_link(int node_a, int node_b, int *point_count)
-{
-	(void)node_a, (void)node_b;
-	*point_count = 0;
-	return 0;
-}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 

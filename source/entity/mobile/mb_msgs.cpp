@@ -6,6 +6,7 @@
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
 #include "source/entity/special/session/session_calendar.h"
@@ -92,7 +93,7 @@ int get_task_sub_type(entity *task)
 // A node index from a task or a stream names a node of the network or nothing.
 int check_route_node(int movement_type, int node)
 {
-	return node >= 0 && node < pending::get_route_node_count(movement_type);
+	return node >= 0 && node < get_route_node_count(movement_type);
 }
 
 // ---- ASSIGN_TASK ----
@@ -113,7 +114,7 @@ void reaim_routed_vehicle_sub_route_point(entity *en)
 	const int node_b = (first_word >> 16) & 0x3ff;
 	const int sub_route_index = first_word & 0xff;
 	int point_count;
-	if (!pending::find_road_link(node_a, node_b, &point_count))
+	if (!find_road_link(node_a, node_b, &point_count))
 		return;
 	const int point = get_sub_route_point_index(node_a, node_b, sub_route_index, point_count);
 	if (point >= 0)
@@ -354,7 +355,7 @@ int respond_defend_reached(int, entity *en, entity *wp, entity_argument_reader *
 		entity *group = get_member_group(en);
 		const int node = get_local_entity_int_value(wp, INT_TYPE_ROUTE_NODE);
 		if (check_route_node(MOVEMENT_TYPE_GROUND, node))
-			pending::add_route_node_side(MOVEMENT_TYPE_GROUND, node, get_local_entity_int_value(en, INT_TYPE_SIDE));
+			add_route_node_side(MOVEMENT_TYPE_GROUND, node, get_local_entity_int_value(en, INT_TYPE_SIDE));
 		entity *task = get_waypoint_task(wp);
 		if (task)
 			notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
@@ -634,8 +635,8 @@ int respond_recon_reached(int, entity *en, entity *wp, entity_argument_reader *)
 		if (movement_type != MOVEMENT_TYPE_ALL && check_route_node(movement_type, node))
 		{
 			const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-			pending::add_route_node_side(movement_type, node, side);
-			pending::clear_route_node_recon_side(movement_type, node, side);
+			add_route_node_side(movement_type, node, side);
+			clear_route_node_recon_side(movement_type, node, side);
 		}
 		entity *task = get_waypoint_task(wp);
 		if (task)
