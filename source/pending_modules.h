@@ -105,19 +105,6 @@ inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 // the task of the mobile's group that its other tasks come back to
 inline entity *get_local_entity_primary_task(entity *mobile) { (void)mobile; return nullptr; }
 
-// ---- entity/special/waypoint/: the waypoint entity ----
-// A member's place at a waypoint in its formation: 1 when given; with 0 the waypoint's
-// own position serves.
-inline int get_waypoint_formation_position(int formation_position, entity *waypoint, vec3d *position)
-{
-	(void)formation_position, (void)waypoint, (void)position;
-	return 0;
-}
-inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) { (void)waypoint, (void)mobile; }
-// the player's gunship reached its current waypoint: the pilot log's time, then on to
-// the next waypoint as its current and internal one
-inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
-
 // ---- entity/special/effect/soundeff/: the sound effects ----
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
 inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }

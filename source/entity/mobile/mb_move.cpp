@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/terrain/terrain_grid.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
@@ -38,7 +39,7 @@ void set_local_entity_internal_waypoint(entity *en, entity *waypoint)
 		return;
 
 	vec3d target;
-	if (!pending::get_waypoint_formation_position(get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION), waypoint, &target))
+	if (!get_waypoint_formation_position(get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION), waypoint, &target))
 		get_local_entity_vec3d(waypoint, VEC3D_TYPE_POSITION, &target);
 
 	int position_type = get_local_entity_int_value(waypoint, INT_TYPE_POSITION_TYPE);

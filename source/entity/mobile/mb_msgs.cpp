@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/system/fatal.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
@@ -675,7 +676,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 	if (landing)
 		notify_local_entity(WAYPOINT_TAKEN_OFF_REACHED, landing, en);
 	set_client_server_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_TAKEOFF_HOLDING);
-	pending::clear_waypoint_route_member_flags(current, en);
+	clear_waypoint_route_member_flags(current, en);
 
 	int all_up = 1;
 	for (entity *member = get_served_first_child(group, LIST_TYPE_MEMBER); member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
@@ -719,7 +720,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 					continue;
 				move_member_to_waypoint(member, first);
 				set_entity_internal_waypoint(member, first);
-				pending::clear_waypoint_route_member_flags(holding, member);
+				clear_waypoint_route_member_flags(holding, member);
 				set_client_server_entity_int_value(member, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 			}
 		pending::set_group_formation_positions(group);
