@@ -35,6 +35,7 @@
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
@@ -276,6 +277,7 @@ void initialise_game_systems(void)
 	register_weapon_entity_type();
 	install_helicopter_type();
 	install_waypoint_type();
+	install_task_type();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())

@@ -101,10 +101,6 @@ inline void draw_session_title_and_prompt(void) {}
 inline void reset_kill_table(void) {}
 inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 
-// ---- entity/special/task/: the task entity ----
-// the task of the mobile's group that its other tasks come back to
-inline entity *get_local_entity_primary_task(entity *mobile) { (void)mobile; return nullptr; }
-
 // ---- entity/special/effect/soundeff/: the sound effects ----
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
 inline void unpack_sound_effect(entity *parent, int pack_mode) { (void)parent, (void)pack_mode; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/system/fatal.h"
+#include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -131,7 +132,7 @@ int assign_task_route_step(entity *en, entity *task)
 		entity *target = get_dependent_target(task);
 		if (target && get_local_entity_int_value(target, INT_TYPE_IDENTIFY_MOBILE) && !check_entity_has_weapon_for_target(en, target))
 		{
-			route_task = pending::get_local_entity_primary_task(en);
+			route_task = get_local_entity_primary_task(en);
 			if (!route_task)
 				return 0;
 		}
