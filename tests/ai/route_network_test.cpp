@@ -12,6 +12,7 @@
 #include "source/ai/route_network.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_world.h"
+#include "source/entity/system/entity.h"
 #include "source/options.h"
 #include "tests/ai/route_test_graphs.h"
 #include "tests/support/test_support.h"
@@ -372,4 +373,31 @@ TEST_F(route_files, CityNamesAreReadNewestFirst)
 	// a folder without the file changes nothing
 	load_city_names_in_folder("..\\common\\maps\\map2");
 	EXPECT_NE(city_names, nullptr);
+}
+
+TEST(RouteNodeSides, EachAirRoadAndSeaNodeTakesItsSectorsSideButRiverNodesDoNot)
+{
+	set_map_dimensions(4, 4, 1000);
+	initialise_entity_system(200);
+	create_local_only_entities(0);
+	set_local_entity_int_value(get_local_raw_sector_entity(1, 2), INT_TYPE_SIDE, 2);
+	set_local_entity_int_value(get_local_raw_sector_entity(0, 0), INT_TYPE_SIDE, 1);
+	initialise_route_networks();
+	for (route_network *network : {&air_network, &road_network, &sea_network, &river_network})
+	{
+		make_test_network(network, {{500, 0, 500}, {1999, 0, 2000}, {3999.9f, 0, 3999.9f}});
+		for (route_node &node : network->nodes)
+			set_route_node_side(&node, 0);
+	}
+	set_route_node_sides();
+	for (route_network *network : {&air_network, &road_network, &sea_network})
+	{
+		EXPECT_EQ(get_route_node_side(&network->nodes[0]), 1);
+		EXPECT_EQ(get_route_node_side(&network->nodes[1]), 2);   // trunc(1999) / 1000 = 1, 2000 / 1000 = 2
+		EXPECT_EQ(get_route_node_side(&network->nodes[2]), 0);
+	}
+	EXPECT_EQ(get_route_node_side(&river_network.nodes[1]), 0);
+	deinitialise_route_networks();
+	destroy_all_local_entities();
+	deinitialise_entity_system();
 }

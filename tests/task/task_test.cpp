@@ -359,3 +359,53 @@ TEST_F(task_test, RouteRiskCountsTheCellsOfEachLeg)
 	assess_task_route_risk(under, &threat, &enemy);
 	EXPECT_EQ(enemy, 3);   // (1,0) (2,1), then (2,1) again at the end
 }
+
+TEST_F(task_test, ASavedTaskAndItsWaypointsComeBackWhole)
+{
+	// (without a session: the loader makes the session a saved game's lists come back to)
+	entity *task = make_task(TASK_RECON, {centre_of(1, 1), centre_of(2, 3)}, SIDE_RED_FORCE, nullptr, nullptr, 40.0f, 0.5f);
+	set_local_entity_int_value(task, INT_TYPE_LIST_TYPE, LIST_TYPE_AIR_TASK);
+	set_local_entity_float_value(task, FLOAT_TYPE_STOP_TIMER, 12.5f);
+	set_local_entity_int_value(task, INT_TYPE_TASK_DIFFICULTY, 7);
+	entity *first = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, WAYPOINT_NAVIGATION, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 1000.0, 50.0, 2000.0, ENTITY_ATTR_END);
+	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_CHILD_PRED, LIST_TYPE_WAYPOINT, first,
+		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, WAYPOINT_RECON, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_CRITERIA, 0x104, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, 3000.0, 60.0, 4000.0, ENTITY_ATTR_END);
+	const int task_index = get_local_entity_index(task);
+
+	// the map's fixed types are not part of this world
+	reset_session_block_functions();
+	std::vector<unsigned char> stream(1 << 20);
+	int used = (int)stream.size();
+	ASSERT_EQ(pack_session(stream.data(), &used, PACK_MODE_SAVED_GAME), 0);
+	reinitialise_entity_system();
+	reset_session_block_functions();
+	create_local_only_entities(0);
+	ASSERT_EQ(unpack_session(stream.data(), used, PACK_MODE_SAVED_GAME), 0) << get_last_entity_data_error();
+
+	entity *back = get_local_entity_safe_ptr(task_index);
+	ASSERT_EQ(get_local_entity_type(back), ENTITY_TYPE_TASK);
+	EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_ENTITY_SUB_TYPE), TASK_RECON);
+	EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_SIDE), SIDE_RED_FORCE);
+	EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_TASK_DIFFICULTY), 7);
+	EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_ROUTE_LENGTH), 2);
+	EXPECT_EQ(get_local_entity_float_value(back, FLOAT_TYPE_STOP_TIMER), 12.5f);
+	EXPECT_EQ(get_local_entity_float_value(back, FLOAT_TYPE_TASK_USER_DATA), 0.5f);
+	const vec3d *route = static_cast<const vec3d *>(get_local_entity_ptr_value(back, PTR_TYPE_ROUTE_NODE));
+	ASSERT_NE(route, nullptr);
+	EXPECT_NEAR(route[1].x, centre_of(2, 3).x, 1.0f);
+	EXPECT_EQ(route[2].x, -1.0f);
+	EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_LIST_TYPE), LIST_TYPE_AIR_TASK);
+	EXPECT_NE(get_local_entity_parent(back, LIST_TYPE_UPDATE), nullptr);
+	entity *wp = get_local_entity_first_child(back, LIST_TYPE_WAYPOINT);
+	ASSERT_NE(wp, nullptr);
+	EXPECT_EQ(get_local_entity_char_value(wp, CHAR_TYPE_TAG), 'A');
+	entity *second = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT);
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(second, INT_TYPE_WAYPOINT_CRITERIA), 0x104);
+	EXPECT_EQ(get_local_entity_char_value(second, CHAR_TYPE_TAG), 'X');
+	vec3d p;
+	get_local_entity_vec3d(second, VEC3D_TYPE_POSITION, &p);
+	EXPECT_NEAR(p.z, 4000.0f, 1.0f);
+}

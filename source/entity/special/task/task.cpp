@@ -310,6 +310,182 @@ void destroy_server_family(entity *en)
 	destroy_client_server_entity(en);
 }
 
+// ---- packing ----
+
+void pack_route(entity *en, task_block *d)
+{
+	pack_int_value(en, INT_TYPE_ROUTE_LENGTH, d->route_length);
+	for (int i = 0; i < d->route_length; i++)
+		pack_vec3d(en, VEC3D_TYPE_POSITION, d->route_nodes ? &d->route_nodes[i] : &no_route_position);
+}
+
+// The route of the length read: its nodes and the invalid position after them; the other
+// arrays only for a route.
+void unpack_route(entity *en, task_block *d)
+{
+	const int length = unpack_int_value(en, INT_TYPE_ROUTE_LENGTH) & 0xffff;
+	if (!check_unpack_count(length, 1))
+		return;
+	d->route_length = length;
+	d->route_nodes = static_cast<vec3d *>(allocate_memory((length + 1) * (int)sizeof(vec3d)));
+	for (int i = 0; i < length; i++)
+		unpack_vec3d(en, VEC3D_TYPE_POSITION, &d->route_nodes[i]);
+	d->route_nodes[length] = no_route_position;
+	if (length == 0)
+		return;
+	d->route_dependents = static_cast<entity **>(allocate_memory(length * (int)sizeof(entity *)));
+	d->route_formation_types = static_cast<int *>(allocate_memory(length * (int)sizeof(int)));
+	d->route_waypoint_types = static_cast<int *>(allocate_memory(length * (int)sizeof(int)));
+	for (int i = 0; i < length; i++)
+	{
+		d->route_dependents[i] = nullptr;
+		d->route_formation_types[i] = d->route_waypoint_types[i] = 0;
+	}
+}
+
+void pack_optional_root(entity *en, int list_type, const list_root *root)
+{
+	pack_unsigned_data(root->first_child != nullptr, 1);
+	if (root->first_child)
+		pack_list_root(en, list_type, root);
+}
+
+void unpack_optional_root(entity *en, int list_type, list_root *root)
+{
+	if (unpack_unsigned_data(1))
+		unpack_list_root(en, list_type, root);
+}
+
+void pack_optional_link(entity *en, int list_type, const list_link *link)
+{
+	pack_unsigned_data(link->parent != nullptr, 1);
+	if (link->parent)
+		pack_list_link(en, list_type, link);
+}
+
+void unpack_optional_link(entity *en, int list_type, list_link *link)
+{
+	if (unpack_unsigned_data(1))
+		unpack_list_link(en, list_type, link);
+}
+
+void pack_local_data(entity *en, int pack_mode)
+{
+	task_block *d = get_data(en);
+	if (is_landing_or_takeoff(d->sub_type) || (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER))
+		return;
+	pack_entity_type(get_local_entity_type(en));
+	pack_entity_safe_ptr(en);
+	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, d->sub_type);
+	pack_vec3d(en, VEC3D_TYPE_POSITION, &d->position);
+	pack_route(en, d);
+	pack_int_value(en, INT_TYPE_LIST_TYPE, d->list_type);
+	pack_int_value(en, INT_TYPE_MOVEMENT_TYPE, d->movement_type);
+	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
+	{
+		pack_float_value(en, FLOAT_TYPE_START_TIMER, d->start_timer);
+		pack_float_value(en, FLOAT_TYPE_STOP_TIMER, d->stop_timer);
+		pack_list_link(en, d->list_type, &d->task_list_link);
+		pack_optional_link(en, LIST_TYPE_TASK_STACK, &d->task_stack_link);
+		pack_int_value(en, INT_TYPE_TASK_DIFFICULTY, d->difficulty);
+		pack_int_value(en, INT_TYPE_SIDE, d->side);
+		return;
+	}
+	pack_float_value(en, FLOAT_TYPE_TASK_USER_DATA, d->user_data);
+	pack_float_value(en, FLOAT_TYPE_SLEEP, d->sleep);
+	pack_float_value(en, FLOAT_TYPE_START_TIMER, d->start_timer);
+	pack_float_value(en, FLOAT_TYPE_STOP_TIMER, d->stop_timer);
+	pack_float_value(en, FLOAT_TYPE_EXPIRE_TIMER, d->expire_timer);
+	for (int i = 0; i < d->route_length; i++)
+	{
+		entity *dependent = d->route_dependents ? d->route_dependents[i] : nullptr;
+		pack_unsigned_data(dependent != nullptr, 1);
+		if (dependent)
+			pack_entity_safe_ptr(dependent);
+	}
+	for (int i = 0; i < d->route_length; i++)
+		pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->route_formation_types ? d->route_formation_types[i] : 0);
+	for (int i = 0; i < d->route_length; i++)
+		pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, d->route_waypoint_types ? d->route_waypoint_types[i] : 0);
+	pack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &d->dependent_root);
+	pack_optional_root(en, LIST_TYPE_WAYPOINT, &d->waypoint_root);
+	pack_optional_link(en, LIST_TYPE_SECTOR_TASK, &d->sector_link);
+	pack_optional_link(en, LIST_TYPE_TASK_DEPENDENT, &d->dependent_link);
+	pack_list_link(en, d->list_type, &d->task_list_link);
+	pack_optional_link(en, LIST_TYPE_TASK_STACK, &d->task_stack_link);
+	pack_int_value(en, INT_TYPE_PLAYER_TASK, d->player_task);
+	pack_int_value(en, INT_TYPE_TASK_DIFFICULTY, d->difficulty);
+	pack_int_value(en, INT_TYPE_TASK_TARGET_SOURCE, d->target_source);
+	pack_int_value(en, INT_TYPE_TASK_TARGET_TYPE, d->target_type);
+	pack_int_value(en, INT_TYPE_TASK_TERMINATED, d->terminated);
+	pack_int_value(en, INT_TYPE_SIDE, d->side);
+}
+
+void unpack_local_data(entity *en, int type, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return;
+	en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+	{
+		set_unpack_buffer_overflow();
+		return;
+	}
+	task_block *d = get_data(en);
+	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
+	if (d->sub_type < 0 || d->sub_type >= NUM_ENTITY_SUB_TYPE_TASKS)
+	{
+		d->sub_type = TASK_NOTHING;
+		set_unpack_buffer_overflow();
+	}
+	unpack_vec3d(en, VEC3D_TYPE_POSITION, &d->position);
+	unpack_route(en, d);
+	d->list_type = unpack_int_value(en, INT_TYPE_LIST_TYPE) & 0x3f;
+	if (!is_task_list(d->list_type))
+	{
+		// the list its link names must be one of the twelve
+		d->list_type = LIST_TYPE_GENERIC_TASK;
+		set_unpack_buffer_overflow();
+	}
+	d->movement_type = unpack_int_value(en, INT_TYPE_MOVEMENT_TYPE) & 7;
+	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
+	{
+		d->start_timer = unpack_float_value(en, FLOAT_TYPE_START_TIMER);
+		d->stop_timer = unpack_float_value(en, FLOAT_TYPE_STOP_TIMER);
+		unpack_list_link(en, d->list_type, &d->task_list_link);
+		unpack_optional_link(en, LIST_TYPE_TASK_STACK, &d->task_stack_link);
+		d->difficulty = unpack_int_value(en, INT_TYPE_TASK_DIFFICULTY) & 0xf;
+		d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
+		return;
+	}
+	d->user_data = unpack_float_value(en, FLOAT_TYPE_TASK_USER_DATA);
+	d->sleep = unpack_float_value(en, FLOAT_TYPE_SLEEP);
+	d->start_timer = unpack_float_value(en, FLOAT_TYPE_START_TIMER);
+	d->stop_timer = unpack_float_value(en, FLOAT_TYPE_STOP_TIMER);
+	d->expire_timer = unpack_float_value(en, FLOAT_TYPE_EXPIRE_TIMER);
+	for (int i = 0; i < d->route_length; i++)
+		if (unpack_unsigned_data(1))
+			d->route_dependents[i] = unpack_entity_safe_ptr();
+	for (int i = 0; i < d->route_length; i++)
+		d->route_formation_types[i] = unpack_int_value(en, INT_TYPE_WAYPOINT_FORMATION);
+	for (int i = 0; i < d->route_length; i++)
+		d->route_waypoint_types[i] = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
+	unpack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &d->dependent_root);
+	unpack_optional_root(en, LIST_TYPE_WAYPOINT, &d->waypoint_root);
+	unpack_optional_link(en, LIST_TYPE_SECTOR_TASK, &d->sector_link);
+	unpack_optional_link(en, LIST_TYPE_TASK_DEPENDENT, &d->dependent_link);
+	unpack_list_link(en, d->list_type, &d->task_list_link);
+	unpack_optional_link(en, LIST_TYPE_TASK_STACK, &d->task_stack_link);
+	d->player_task = unpack_int_value(en, INT_TYPE_PLAYER_TASK) & 1;
+	d->difficulty = unpack_int_value(en, INT_TYPE_TASK_DIFFICULTY) & 0xf;
+	d->target_source = unpack_int_value(en, INT_TYPE_TASK_TARGET_SOURCE);
+	d->target_type = unpack_int_value(en, INT_TYPE_TASK_TARGET_TYPE);
+	d->terminated = unpack_int_value(en, INT_TYPE_TASK_TERMINATED);
+	d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
+	if (entity *update = get_update_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
+}
+
 // ---- update ----
 
 void update_server(entity *en)
@@ -699,6 +875,8 @@ void overload_task_functions(void)
 	install_list_link<task_block, &task_block::update_link>(t, LIST_TYPE_UPDATE);
 	install_list_root<task_block, &task_block::dependent_root>(t, LIST_TYPE_TASK_DEPENDENT);
 	install_list_root<task_block, &task_block::waypoint_root>(t, LIST_TYPE_WAYPOINT);
+	fn_pack_local_entity_data[t] = pack_local_data;
+	fn_unpack_local_entity_data[t] = unpack_local_data;
 }
 
 void overload_task_message_responses(void)
