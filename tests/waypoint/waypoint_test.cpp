@@ -440,3 +440,16 @@ TEST_F(waypoint_test, ARelativeWaypointMovesAndTurnsWithItsTask)
 	get_local_entity_vec3d(fixed, VEC3D_TYPE_POSITION, &p);
 	EXPECT_EQ(p.x, 1100.0f);
 }
+
+TEST_F(waypoint_test, AReceivedRouteTakesTheDefaultsOfItsGroupsMovers)
+{
+	install_waypoint_type();
+	entity *group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_END);
+	EXPECT_EQ(entity_comms_game.get_waypoint_database_radius(WAYPOINT_TARGET, group), 0.0f);   // no members
+	make_mover(group, 0, {0, 0, 0});
+	EXPECT_EQ(entity_comms_game.get_waypoint_database_radius(WAYPOINT_TARGET, group), 10.0f);
+	EXPECT_EQ(entity_comms_game.get_waypoint_database_velocity(WAYPOINT_CONVOY, group), 5.1537f);
+	EXPECT_EQ(entity_comms_game.get_waypoint_database_velocity(99, group), 0.0f);
+	entity_comms_game.get_waypoint_database_radius = nullptr;
+	entity_comms_game.get_waypoint_database_velocity = nullptr;
+}

@@ -884,7 +884,51 @@ void overload_waypoint_message_responses(void)
 	fn_notify_local_entity[t][WAYPOINT_REACHED] = response_to_waypoint_reached;
 }
 
+namespace {
+
+// The mover class of a group: its first member's type; -1 without a mover.
+int get_group_mover_type(entity *group)
+{
+	if (!group || !get_entity_type_list_root_served(get_local_entity_type(group), LIST_TYPE_MEMBER))
+		return -1;
+	entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	if (!member)
+		return -1;
+	const int type = get_local_entity_type(member);
+	switch (type)
+	{
+		case ENTITY_TYPE_FIXED_WING:
+		case ENTITY_TYPE_HELICOPTER:
+		case ENTITY_TYPE_ANTI_AIRCRAFT:
+		case ENTITY_TYPE_ROUTED_VEHICLE:
+		case ENTITY_TYPE_SHIP_VEHICLE: return type;
+		default: return -1;
+	}
+}
+
+bool valid_waypoint_type(int waypoint_type)
+{
+	return waypoint_type >= 0 && waypoint_type < NUM_ENTITY_SUB_TYPE_WAYPOINTS;
+}
+
+// A received route's waypoints take the defaults of their group's movers.
+float get_group_waypoint_radius(int waypoint_type, entity *group)
+{
+	const int type = get_group_mover_type(group);
+	return type >= 0 && valid_waypoint_type(waypoint_type) ? get_waypoint_database_radius(waypoint_type, type) : 0.0f;
+}
+
+float get_group_waypoint_velocity(int waypoint_type, entity *group)
+{
+	const int type = get_group_mover_type(group);
+	return type >= 0 && valid_waypoint_type(waypoint_type) ? get_waypoint_database_velocity(waypoint_type, type) : 0.0f;
+}
+
+}  // namespace
+
 void install_waypoint_type(void)
 {
 	register_entity_type_master(overload_waypoint_functions, overload_waypoint_message_responses);
+	entity_comms_game.get_waypoint_database_radius = get_group_waypoint_radius;
+	entity_comms_game.get_waypoint_database_velocity = get_group_waypoint_velocity;
 }
