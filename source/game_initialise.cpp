@@ -29,12 +29,15 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/route_network.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
@@ -293,6 +296,8 @@ void initialise_game_systems(void)
 	register_weapon_entity_type();
 	install_helicopter_type();
 	install_camera_type();
+	install_waypoint_type();
+	install_task_type();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())
@@ -305,6 +310,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
+	initialise_route_networks();
 	pending::read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
@@ -326,6 +332,7 @@ void deinitialise_game(void)
 	pending::leave_current_session();
 	clear_file_tag_variables();
 	pending::deinitialise_ai_system();
+	deinitialise_route_networks();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
 	// its floodlight leaves the 3D environment before that goes

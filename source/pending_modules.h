@@ -37,19 +37,6 @@ inline void engage_targets_in_area(entity *group, const vec3d *centre, float rad
 	(void)group, (void)centre, (void)radius, (void)task_target_type;
 }
 inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
-// The route networks by movement type (1 air, 2 road, 3 sea): the number of nodes, a
-// node's radius, and its side and recon masks.
-inline int get_route_node_count(int movement_type) { (void)movement_type; return 0; }
-inline float get_route_node_radius(int movement_type, int node) { (void)movement_type, (void)node; return 0.0f; }
-inline void add_route_node_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
-inline void clear_route_node_recon_side(int movement_type, int node, int side) { (void)movement_type, (void)node, (void)side; }
-// the road link between two nodes: 1 when there is one, with its number of points
-inline int find_road_link(int node_a, int node_b, int *point_count)
-{
-	(void)node_a, (void)node_b;
-	*point_count = 0;
-	return 0;
-}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 
@@ -101,23 +88,6 @@ inline void draw_session_title_and_prompt(void) {}
 // the pilots' kill table, emptied when a session of game type 4 or 6 is made
 inline void reset_kill_table(void) {}
 inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
-
-// ---- entity/special/task/: the task entity ----
-// the task of the mobile's group that its other tasks come back to
-inline entity *get_local_entity_primary_task(entity *mobile) { (void)mobile; return nullptr; }
-
-// ---- entity/special/waypoint/: the waypoint entity ----
-// A member's place at a waypoint in its formation: 1 when given; with 0 the waypoint's
-// own position serves.
-inline int get_waypoint_formation_position(int formation_position, entity *waypoint, vec3d *position)
-{
-	(void)formation_position, (void)waypoint, (void)position;
-	return 0;
-}
-inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) { (void)waypoint, (void)mobile; }
-// the player's gunship reached its current waypoint: the pilot log's time, then on to
-// the next waypoint as its current and internal one
-inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
 
 
 // ---- entity/mobile/vehicle/: the vehicles ----

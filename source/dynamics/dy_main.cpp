@@ -8,6 +8,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/operational_states.h"
@@ -436,7 +437,7 @@ void update_dynamics_waypoint_check(void)
 	get_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &b);
 	const double range = 0.0625 * (double)get_2d_range_squared(&a, &b);
 	if (notify_local_entity(WAYPOINT_REACHED, waypoint, gunship, range) == 7)
-		pending::take_player_next_waypoint(gunship, waypoint);
+		take_player_next_waypoint(gunship, waypoint);
 }
 
 float get_dynamics_fuel_fraction(void)

@@ -9,6 +9,7 @@
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/ai/route_network.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/entity.h"
@@ -45,6 +46,10 @@ void create_stand_in_campaign_root(void)
 		ENTITY_ATTR_END);
 	if (!session)
 		return;
+	// the map's route networks and city names, each node marked with its sector's side
+	load_route_networks_in_folder("..\\common\\maps\\map1");
+	load_city_names_in_folder("..\\common\\maps\\map1");
+	set_route_node_sides();
 	set_session_weather_mode(session, flight_world.weather_mode);
 	create_session_ambient_sound_effects(session);
 	for (int side : {SIDE_RED_FORCE, SIDE_BLUE_FORCE})

@@ -1141,28 +1141,28 @@ TEST(EntityEnumerations, TheCampaignEnumerationsKeepTheirNumbersAndNames)
 		EXPECT_EQ(c.count, c.expected);
 }
 
-// The campaign files' criteria words stand for the bits in their own order, which swaps
-// the two last; the bits' names by meaning do not.
+// The campaign files' criteria words stand for the bits in order, each named by what
+// its bit tests, the same as the debug page names them.
 TEST(EntityEnumerations, WaypointCriteriaBitsAndTheirNames)
 {
 	const struct
 	{
 		int bit;
-		const char *by_meaning, *by_file;
+		const char *name;
 	} rows[] = {
-		{CRITERIA_TIME, "CRITERIA_TIME", "CRITERIA_TIME"},
-		{CRITERIA_MIN_RADIUS, "CRITERIA_MIN_RADIUS", "CRITERIA_MIN_RADIUS"},
-		{CRITERIA_RADIUS_OR_FLY_PAST, "CRITERIA_RADIUS_OR_FLY_PAST", "CRITERIA_RADIUS_OR_FLY_PAST"},
-		{CRITERIA_TRANSMIT_DATA, "CRITERIA_TRANSMIT_DATA", "CRITERIA_LAST_TO_REACH"},
-		{CRITERIA_LAST_TO_REACH, "CRITERIA_LAST_TO_REACH", "CRITERIA_TRANSMIT_DATA"},
+		{CRITERIA_TIME, "CRITERIA_TIME"},
+		{CRITERIA_MIN_RADIUS, "CRITERIA_MIN_RADIUS"},
+		{CRITERIA_RADIUS_OR_FLY_PAST, "CRITERIA_RADIUS_OR_FLY_PAST"},
+		{CRITERIA_TRANSMIT_DATA, "CRITERIA_TRANSMIT_DATA"},
+		{CRITERIA_LAST_TO_REACH, "CRITERIA_LAST_TO_REACH"},
 	};
 	for (const auto &r : rows)
 	{
-		EXPECT_STREQ(get_waypoint_criterion_name(r.bit), r.by_meaning) << r.bit;
+		EXPECT_STREQ(get_waypoint_criterion_name(r.bit), r.name) << r.bit;
 		int index = 1;
 		while (1 << (index - 1) != r.bit)
 			index++;
-		EXPECT_STREQ(waypoint_criteria_names[index], r.by_file) << r.bit;
+		EXPECT_STREQ(waypoint_criteria_names[index], r.name) << r.bit;
 	}
 	EXPECT_STREQ(waypoint_criteria_names[0], "CRITERIA_NONE");
 	EXPECT_STREQ(waypoint_criteria_names[NUM_WAYPOINT_CRITERIA_TYPES], "NUM_WAYPOINT_CRITERIA_TYPES");

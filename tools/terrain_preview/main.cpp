@@ -4,6 +4,8 @@
 //
 //   map SIZE                         the whole map from above, SIZE x SIZE pixels:
 //                                    the ground's type colours, shaded by its normals
+//   routes SIZE                      the map with its road (red, nodes dark), sea (white)
+//                                    and air (pale blue) networks and towns (yellow)
 //   mesh X Z EXTENT SIZE             a square of the map from above with the mesh's
 //                                    edges drawn over it
 //   view X Y Z HEADING PITCH W H     a perspective view (degrees), the meshes lit by
@@ -25,6 +27,8 @@
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain.h"
+#include "source/ai/route_network.h"
+#include "source/entity/system/en_world.h"
 #include "tools/terrain_preview/terrain_view.h"
 
 namespace {
@@ -90,7 +94,7 @@ float light(const vec3d &n)
 	return 0.45f + 0.75f * std::max(0.0f, d);
 }
 
-void draw_map(int size, const char *out)
+image draw_map_image(int size)
 {
 	image picture(size, size);
 	terrain_point_data data{};
@@ -107,6 +111,57 @@ void draw_map(int size, const char *out)
 			picture.set(x, y, {c.r * l, c.g * l, c.b * l});
 		}
 	}
+	return picture;
+}
+
+void draw_map(int size, const char *out)
+{
+	draw_map_image(size).save(out);
+}
+
+// The map with the route networks read from its files over it: the roads along the
+// points they follow (nodes as dots), the sea lanes and the air network's links.
+void draw_route_map(int size, const char *out)
+{
+	image picture = draw_map_image(size);
+	set_map_dimensions(terrain_3d_map.columns, terrain_3d_map.rows, TERRAIN_3D_SECTOR_SIDE_LENGTH);
+	initialise_route_networks();
+	load_route_networks_in_folder("..\\common\\maps\\map1");
+	load_city_names_in_folder("..\\common\\maps\\map1");
+	const float scale = (float)size / (terrain_3d_map.maximum_x + 1.0f);
+	auto plot = [&](float wx, float wz, rgb c, int half) {
+		const int px = (int)(wx * scale), py = size - 1 - (int)(wz * scale);
+		for (int dy = -half; dy <= half; dy++)
+			for (int dx = -half; dx <= half; dx++)
+				if (px + dx >= 0 && px + dx < size && py + dy >= 0 && py + dy < size)
+					picture.set(px + dx, py + dy, c);
+	};
+	auto line = [&](const vec3d &a, const vec3d &b, rgb c) {
+		const float length = std::max(std::fabs(b.x - a.x), std::fabs(b.z - a.z)) * scale;
+		const int steps = (int)length + 1;
+		for (int i = 0; i <= steps; i++)
+		{
+			const float t = (float)i / (float)steps;
+			plot(a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, c, 0);
+		}
+	};
+	auto links = [&](const route_network &network, rgb c) {
+		for (const route_node &node : network.nodes)
+			for (const route_link &link : node.links)
+				line(network.positions[(std::size_t)get_route_node_id(&node)], network.positions[(std::size_t)get_route_link_node(&link)], c);
+	};
+	links(air_network, {200, 200, 255});
+	links(sea_network, {255, 255, 255});
+	for (const route_link_points &record : road_network.link_points)
+		for (std::size_t i = 1; i < record.points.size(); i++)
+			line(record.points[i - 1], record.points[i], {250, 60, 30});
+	for (const vec3d &p : road_network.positions)
+		plot(p.x, p.z, {40, 20, 10}, 1);
+	for (const city_name *city = city_names; city; city = city->next)
+		plot(city->x, city->z, {255, 255, 0}, 3);
+	std::printf("%zu road nodes, %zu road links, %zu sea nodes, %zu air nodes\n", road_network.nodes.size(), road_network.link_points.size(),
+		sea_network.nodes.size(), air_network.nodes.size());
+	deinitialise_route_networks();
 	picture.save(out);
 }
 
@@ -336,6 +391,8 @@ int main(int argc, char **argv)
 		const std::string mode = argv[2];
 		if (mode == "map" && argc >= 5)
 			draw_map(std::atoi(argv[4]), argv[3]);
+		else if (mode == "routes" && argc >= 5)
+			draw_route_map(std::atoi(argv[4]), argv[3]);
 		else if (mode == "device" && argc >= 11)
 		{
 			terrain_view view;

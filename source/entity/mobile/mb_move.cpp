@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/terrain/terrain_grid.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/pending_modules.h"
 
@@ -37,7 +39,7 @@ void set_local_entity_internal_waypoint(entity *en, entity *waypoint)
 		return;
 
 	vec3d target;
-	if (!pending::get_waypoint_formation_position(get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION), waypoint, &target))
+	if (!get_waypoint_formation_position(get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION), waypoint, &target))
 		get_local_entity_vec3d(waypoint, VEC3D_TYPE_POSITION, &target);
 
 	int position_type = get_local_entity_int_value(waypoint, INT_TYPE_POSITION_TYPE);
@@ -60,9 +62,9 @@ void set_local_entity_internal_waypoint(entity *en, entity *waypoint)
 		const float r = pending::get_formation_radius(formation, group ? get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) : 0);
 		const int node = get_local_entity_int_value(waypoint, INT_TYPE_ROUTE_NODE);
 		// a node outside the road network gives no room to pull the members into
-		if (r > 0.0f && node >= 0 && node < pending::get_route_node_count(MOVEMENT_TYPE_GROUND))
+		if (r > 0.0f && node >= 0 && node < get_route_node_count(MOVEMENT_TYPE_GROUND))
 		{
-			const float a = pending::get_route_node_radius(MOVEMENT_TYPE_GROUND, node) - 5.0f;
+			const float a = get_route_node_radius(MOVEMENT_TYPE_GROUND, node) - 5.0f;
 			if (a < r)
 			{
 				vec3d centre;

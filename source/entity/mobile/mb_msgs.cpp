@@ -4,9 +4,12 @@
 
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
 #include "source/entity/special/session/session_calendar.h"
@@ -93,7 +96,7 @@ int get_task_sub_type(entity *task)
 // A node index from a task or a stream names a node of the network or nothing.
 int check_route_node(int movement_type, int node)
 {
-	return node >= 0 && node < pending::get_route_node_count(movement_type);
+	return node >= 0 && node < get_route_node_count(movement_type);
 }
 
 // ---- ASSIGN_TASK ----
@@ -114,7 +117,7 @@ void reaim_routed_vehicle_sub_route_point(entity *en)
 	const int node_b = (first_word >> 16) & 0x3ff;
 	const int sub_route_index = first_word & 0xff;
 	int point_count;
-	if (!pending::find_road_link(node_a, node_b, &point_count))
+	if (!find_road_link(node_a, node_b, &point_count))
 		return;
 	const int point = get_sub_route_point_index(node_a, node_b, sub_route_index, point_count);
 	if (point >= 0)
@@ -130,7 +133,7 @@ int assign_task_route_step(entity *en, entity *task)
 		entity *target = get_dependent_target(task);
 		if (target && get_local_entity_int_value(target, INT_TYPE_IDENTIFY_MOBILE) && !check_entity_has_weapon_for_target(en, target))
 		{
-			route_task = pending::get_local_entity_primary_task(en);
+			route_task = get_local_entity_primary_task(en);
 			if (!route_task)
 				return 0;
 		}
@@ -355,7 +358,7 @@ int respond_defend_reached(int, entity *en, entity *wp, entity_argument_reader *
 		entity *group = get_member_group(en);
 		const int node = get_local_entity_int_value(wp, INT_TYPE_ROUTE_NODE);
 		if (check_route_node(MOVEMENT_TYPE_GROUND, node))
-			pending::add_route_node_side(MOVEMENT_TYPE_GROUND, node, get_local_entity_int_value(en, INT_TYPE_SIDE));
+			add_route_node_side(MOVEMENT_TYPE_GROUND, node, get_local_entity_int_value(en, INT_TYPE_SIDE));
 		entity *task = get_waypoint_task(wp);
 		if (task)
 			notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
@@ -635,8 +638,8 @@ int respond_recon_reached(int, entity *en, entity *wp, entity_argument_reader *)
 		if (movement_type != MOVEMENT_TYPE_ALL && check_route_node(movement_type, node))
 		{
 			const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-			pending::add_route_node_side(movement_type, node, side);
-			pending::clear_route_node_recon_side(movement_type, node, side);
+			add_route_node_side(movement_type, node, side);
+			clear_route_node_recon_side(movement_type, node, side);
 		}
 		entity *task = get_waypoint_task(wp);
 		if (task)
@@ -675,7 +678,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 	if (landing)
 		notify_local_entity(WAYPOINT_TAKEN_OFF_REACHED, landing, en);
 	set_client_server_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_TAKEOFF_HOLDING);
-	pending::clear_waypoint_route_member_flags(current, en);
+	clear_waypoint_route_member_flags(current, en);
 
 	int all_up = 1;
 	for (entity *member = get_served_first_child(group, LIST_TYPE_MEMBER); member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
@@ -719,7 +722,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 					continue;
 				move_member_to_waypoint(member, first);
 				set_entity_internal_waypoint(member, first);
-				pending::clear_waypoint_route_member_flags(holding, member);
+				clear_waypoint_route_member_flags(holding, member);
 				set_client_server_entity_int_value(member, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 			}
 		pending::set_group_formation_positions(group);

@@ -4,6 +4,7 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -114,7 +115,7 @@ int respond_task_terminated(int, entity *en, entity *, entity_argument_reader *)
 			default:
 				break;
 		}
-		pending::clear_waypoint_route_member_flags(current, en);
+		clear_waypoint_route_member_flags(current, en);
 	}
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
 	if (entity *internal = raw->waypoint_root.first_child)

@@ -16,16 +16,6 @@
 
 namespace {
 
-enum task_target_sources
-{
-	TASK_TARGET_SOURCE_SCAN_AIR,
-	TASK_TARGET_SOURCE_SCAN_ALL,
-	TASK_TARGET_SOURCE_SCAN_GROUND,
-	TASK_TARGET_SOURCE_OBJECTIVE_NOMINATED,
-	TASK_TARGET_SOURCE_TASK_OBJECTIVE,
-	TASK_TARGET_SOURCE_NONE,
-};
-
 constexpr float area_scan_half_side = 5000.0f;
 constexpr float area_scan_range = 5000.0f;
 

@@ -370,9 +370,10 @@ void add_hardware_destroyed(entity *force, int category)
 		get_data(force)->hardware[category].destroyed++;
 }
 
-int get_present_total(force_data *d)
+// Counts read from a stream can be anything: their sum is taken wide.
+long long get_present_total(force_data *d)
 {
-	int total = 0;
+	long long total = 0;
 	for (const force_hardware_counts &h : d->hardware)
 		total += h.present;
 	return total;

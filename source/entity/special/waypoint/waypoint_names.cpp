@@ -8,17 +8,13 @@ const char *entity_sub_type_waypoint_names[NUM_ENTITY_SUB_TYPE_WAYPOINTS + 1] = 
 	"WAYPOINT_START_UP", "WAYPOINT_SUB_ROUTE_NAVIGATION", "WAYPOINT_TAKEN_OFF", "WAYPOINT_TARGET", "WAYPOINT_TAXI",
 	"WAYPOINT_TOUCH_DOWN", "WAYPOINT_TROOP_EXTRACT", "WAYPOINT_TROOP_INSERT", "NUM_ENTITY_SUB_TYPE_WAYPOINTS"};
 
+// In bit order, so that each word names the bit it stands for.
 const char *waypoint_criteria_names[NUM_WAYPOINT_CRITERIA_TYPES + 1] = {"CRITERIA_NONE", "CRITERIA_TIME", "CRITERIA_DELTA_TIME",
 	"CRITERIA_MIN_RADIUS", "CRITERIA_MAX_RADIUS", "CRITERIA_HEADING", "CRITERIA_ALTITUDE", "CRITERIA_VELOCITY",
-	"CRITERIA_RADIUS_OR_FLY_PAST", "CRITERIA_LAST_TO_REACH", "CRITERIA_TRANSMIT_DATA", "NUM_WAYPOINT_CRITERIA_TYPES"};
+	"CRITERIA_RADIUS_OR_FLY_PAST", "CRITERIA_TRANSMIT_DATA", "CRITERIA_LAST_TO_REACH", "NUM_WAYPOINT_CRITERIA_TYPES"};
 
 const char *get_waypoint_criterion_name(int bit)
 {
-	// The two bits the file order swaps.
-	if (bit == CRITERIA_TRANSMIT_DATA)
-		return "CRITERIA_TRANSMIT_DATA";
-	if (bit == CRITERIA_LAST_TO_REACH)
-		return "CRITERIA_LAST_TO_REACH";
 	for (int index = 1; index < NUM_WAYPOINT_CRITERIA_TYPES; index++)
 		if (bit == 1 << (index - 1))
 			return waypoint_criteria_names[index];

@@ -57,9 +57,8 @@ enum waypoint_criteria
 
 enum { NUM_WAYPOINT_CRITERIA_TYPES = 11 };
 
-// The words of the campaign files, in their order: the word at index i stands for bit
-// 1 << (i - 1), so LAST_TO_REACH (index 9) reads as 0x100 and TRANSMIT_DATA (index 10)
-// as 0x200, the other way round from the bits' meaning.
+// The words of the campaign files: the word at index i stands for bit 1 << (i - 1), and
+// each names what its bit tests (TRANSMIT_DATA 0x100, LAST_TO_REACH 0x200).
 extern const char *waypoint_criteria_names[NUM_WAYPOINT_CRITERIA_TYPES + 1];
 
 // The name of one criterion bit by what it tests; null for a bit that is none.

@@ -7,6 +7,7 @@
 #include "engine/dplay/dplay.h"
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/task/task.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/task/task_names.h"
@@ -645,7 +646,7 @@ void set_gunship_entity(entity *en)
 	if (old)
 	{
 		set_client_server_entity_int_value(old, INT_TYPE_PLAYER, 0);
-		if (get_local_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDED && pending::get_local_entity_primary_task(old))
+		if (get_local_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDED && get_local_entity_primary_task(old))
 			set_client_server_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 		pending::deinitialise_cockpits();
 		pending::deinitialise_avionics();
@@ -712,7 +713,7 @@ void set_player_gunship_current_waypoint(entity *en)
 		{
 			if (!server)
 				break;
-			entity *primary = pending::get_local_entity_primary_task(en);
+			entity *primary = get_local_entity_primary_task(en);
 			if (!primary)
 				break;
 			const int bit = 1 << get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION);

@@ -1,0 +1,334 @@
+// The path search over a route network and the planners built on it.
+
+#include "source/ai/route_search.h"
+
+#include <climits>
+#include <cstring>
+
+#include "engine/system/fatal.h"
+#include "engine/terrain/terrain.h"
+
+route_search_state route_search;
+
+const vec3d invalid_route_position = {-1.0f, -1.0f, -1.0f};
+
+namespace {
+
+// Per depth, the neighbours' squared distances to the goal and their order; a node can
+// have every link the file allows.
+float neighbour_distances[MAX_ROUTE_SEARCH_PATH + 1][MAX_ROUTE_NODE_LINKS + 1];
+int neighbour_order[MAX_ROUTE_SEARCH_PATH + 1][MAX_ROUTE_NODE_LINKS + 1];
+
+route_network *get_loaded_network(int type)
+{
+	route_network *network = get_route_network(type);
+	if (!network || !network->loaded)
+		report_fatal_error("AI_ROUTE: data not loaded");
+	return network;
+}
+
+void reset_search(route_network *network)
+{
+	if (!network->loaded || network->nodes.empty())
+		return;
+	route_search.best_cost = INT_MAX;
+	route_search.best_length = 0;
+	for (route_node &node : network->nodes)
+		set_route_node_search_mark(&node, ROUTE_SEARCH_MARK_NOT_REACHED);
+}
+
+bool same_position(const vec3d &a, const vec3d &b)
+{
+	return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int closest_node(const route_network *network, const vec3d *position, float range, int side_mask)
+{
+	float best = 1.0e8f;
+	int result = 0;
+	const int count = (int)std::min(network->nodes.size(), network->positions.size());
+	for (int i = 0; i < count; i++)
+	{
+		const route_node &node = network->nodes[(std::size_t)i];
+		if (node.links.empty() || (side_mask && !(get_route_node_side(&node) & side_mask)))
+			continue;
+		const float d = get_approx_2d_range(&network->positions[(std::size_t)i], position);
+		if (d <= range)
+			return i;
+		if (d < best)
+		{
+			best = d;
+			result = i;
+		}
+	}
+	return result;
+}
+
+// The points a planner builds, always leaving room for a last position and the end.
+struct point_list
+{
+	int used;
+	bool room(int n) const { return used + n <= MAX_ROUTE_POINTS - 2; }
+	void add(const vec3d &p) { route_search.point_buffer[used++] = p; }
+	void end(void) { route_search.point_buffer[used] = invalid_route_position; }
+};
+
+// through_start: the road and sea planners put each leg's start node on the route.
+int plan_route(int type, const vec3d *positions, int *count, vec3d **points, int side_mask, int through_start)
+{
+	route_network *network = get_loaded_network(type);
+	std::memset(route_search.node_buffer, 0, sizeof route_search.node_buffer);
+	point_list list = {0};
+	list.end();
+	*points = route_search.point_buffer;
+	*count = 3;
+	if (!check_route_position_valid(&positions[0]))
+		return 1;
+	const bool has_nodes = !network->nodes.empty() && network->positions.size() >= network->nodes.size();
+	int a = has_nodes ? closest_node(network, &positions[0], 10.0f, 0) : -1;
+	vec3d p = positions[0];
+	for (int i = 1; check_route_position_valid(&positions[i]); i++)
+	{
+		const vec3d &next = positions[(std::size_t)i];
+		const int b = has_nodes ? closest_node(network, &next, 10.0f, 0) : -1;
+		bool found = a >= 0 && b >= 0;
+		if (found && !same_position(p, network->positions[(std::size_t)a]))
+		{
+			found = list.room(1);
+			if (found)
+				list.add(p);
+		}
+		if (found && through_start)
+		{
+			found = list.room(1);
+			if (found)
+				list.add(network->positions[(std::size_t)a]);
+		}
+		reset_search(network);
+		if (found && a != b)
+		{
+			search_route_network(network->positions.data(), network->nodes.data(), route_search.node_buffer, a, b, 1, 0, 0, route_cost_limit,
+				side_mask);
+			found = route_search.best_length > 0 && list.room(route_search.best_length);
+			if (found)
+			{
+				*count += route_search.best_length;
+				for (int k = 0; k < route_search.best_length; k++)
+					list.add(network->positions[(std::size_t)route_search.node_buffer[k]]);
+			}
+		}
+		if (!found)
+		{
+			*count = route_search.best_length + 3;
+			if (through_start)
+			{
+				list.end();
+				return 0;
+			}
+			list.add(next);
+			list.end();
+			return 1;
+		}
+		p = next;
+		a = b;
+	}
+	if (a < 0 || !same_position(p, network->positions[(std::size_t)a]))
+		list.add(p);
+	list.end();
+	return 1;
+}
+
+route_link_points *find_link(route_network *network, int a, int b, int *point_count, route_link_points *previous)
+{
+	if (a > b)
+		std::swap(a, b);
+	std::vector<route_link_points> &records = network->link_points;
+	const int n = (int)records.size();
+	int start = n - 1;
+	if (previous && previous >= records.data() && previous < records.data() + n)
+		start = (int)(previous - records.data()) - 1;
+	for (int pass = 0; pass < 2; pass++)
+	{
+		for (int i = start; i >= 0; i--)
+		{
+			route_link_points &r = records[(std::size_t)i];
+			if (r.from == a && r.to == b)
+			{
+				*point_count = r.count;
+				return &r;
+			}
+		}
+		if (start == n - 1)
+			break;
+		start = n - 1;
+	}
+	*point_count = 0;
+	return nullptr;
+}
+
+route_link *find_node_link(route_node *node, int other)
+{
+	for (route_link &link : node->links)
+		if (get_route_link_node(&link) == other)
+			return &link;
+	return nullptr;
+}
+
+}  // namespace
+
+int check_route_position_valid(const vec3d *position)
+{
+	return position->x != -1.0f && position->y != -1.0f && position->z != -1.0f;
+}
+
+int search_route_network(const vec3d *positions, route_node *nodes, int *out, int current, int goal, int depth, int link_cost,
+	int accumulated_cost, int cost_limit, int side_mask)
+{
+	route_node *node = &nodes[current];
+	set_route_node_search_mark(node, depth);
+	// costs add up in 64 bits: a sum past the limit is not expanded, whatever its size
+	const long long wide_cost = (long long)accumulated_cost + link_cost;
+	const int cost = wide_cost > INT_MAX ? INT_MAX : (int)wide_cost;
+	route_search.path_stack[depth] = current;
+
+	const int n = (int)node->links.size();
+	float *distance = neighbour_distances[depth];
+	int *order = neighbour_order[depth];
+	const vec3d &g = positions[goal];
+	for (int i = 0; i < n; i++)
+	{
+		const vec3d &p = positions[get_route_link_node(&node->links[(std::size_t)i])];
+		const float dx = p.x - g.x, dz = p.z - g.z;
+		distance[i] = dx * dx + dz * dz;
+		// nearest first; of equal distances the earlier link
+		int k = i;
+		while (k > 0 && distance[order[k - 1]] > distance[i])
+		{
+			order[k] = order[k - 1];
+			k--;
+		}
+		order[k] = i;
+	}
+
+	for (int k = 0; k < n && cost < route_search.best_cost; k++)
+	{
+		route_link *link = &node->links[(std::size_t)order[k]];
+		const int other = get_route_link_node(link);
+		if (get_route_link_status(link) == 0)
+			continue;
+		if (other == goal)
+		{
+			route_search.path_stack[depth + 1] = goal;
+			if (cost < route_search.best_cost)
+			{
+				for (int d = 1; d <= depth + 1; d++)
+					out[d - 1] = route_search.path_stack[d];
+				out[depth + 1] = -1;
+				route_search.best_cost = cost;
+				route_search.best_length = depth + 1;
+			}
+			break;
+		}
+		route_node *next = &nodes[other];
+		// the goal of a deeper search must still fit the path stack
+		if (depth + 2 <= MAX_ROUTE_SEARCH_PATH && get_route_node_search_mark(next) >= depth && cost < cost_limit &&
+			(get_route_node_side(next) & side_mask))
+			search_route_network(positions, nodes, out, other, goal, depth + 1, link->cost, cost, cost_limit, side_mask);
+	}
+	return route_search.best_length;
+}
+
+void reset_road_route_search(void) { reset_search(&road_network); }
+void reset_air_route_search(void) { reset_search(&air_network); }
+void reset_sea_route_search(void) { reset_search(&sea_network); }
+void reset_river_route_search(void) { reset_search(&river_network); }
+
+int plan_air_route(const vec3d *positions, int *count, vec3d **points, int side_mask)
+{
+	return plan_route(ROUTE_NETWORK_AIR, positions, count, points, side_mask, 0);
+}
+
+int plan_road_route(const vec3d *positions, int *count, vec3d **points, int side_mask)
+{
+	return plan_route(ROUTE_NETWORK_ROAD, positions, count, points, side_mask, 1);
+}
+
+int plan_sea_route(const vec3d *positions, int *count, vec3d **points, int side_mask)
+{
+	return plan_route(ROUTE_NETWORK_SEA, positions, count, points, side_mask, 1);
+}
+
+int get_closest_route_node(int network_type, const vec3d *position, float range)
+{
+	if (network_type < ROUTE_NETWORK_AIR || network_type > ROUTE_NETWORK_SEA)
+		return 0;
+	return closest_node(get_route_network(network_type), position, range, 0);
+}
+
+int get_closest_air_node(const vec3d *position, float range) { return closest_node(&air_network, position, range, 0); }
+int get_closest_road_node(const vec3d *position, float range) { return closest_node(&road_network, position, range, 0); }
+int get_closest_sea_node(const vec3d *position, float range) { return closest_node(&sea_network, position, range, 0); }
+int get_closest_river_node(const vec3d *position, float range) { return closest_node(&river_network, position, range, 0); }
+
+int get_closest_air_node_of_sides(int side_mask, const vec3d *position, float range)
+{
+	return side_mask ? closest_node(&air_network, position, range, side_mask) : 0;
+}
+
+int get_closest_road_node_of_sides(int side_mask, const vec3d *position, float range)
+{
+	return side_mask ? closest_node(&road_network, position, range, side_mask) : 0;
+}
+
+int get_closest_sea_node_of_sides(int side_mask, const vec3d *position, float range)
+{
+	return side_mask ? closest_node(&sea_network, position, range, side_mask) : 0;
+}
+
+route_link_points *find_road_link(int node_a, int node_b, int *point_count, route_link_points *previous)
+{
+	route_network *network = get_loaded_network(ROUTE_NETWORK_ROAD);
+	if (node_a == node_b)
+		return nullptr;
+	return find_link(network, node_a, node_b, point_count, previous);
+}
+
+route_link_points *find_river_link(int node_a, int node_b, int *point_count, route_link_points *previous)
+{
+	return find_link(get_loaded_network(ROUTE_NETWORK_RIVER), node_a, node_b, point_count, previous);
+}
+
+int set_road_link_status(int node_a, int node_b, int status)
+{
+	const int count = (int)road_network.nodes.size();
+	if (node_a < 0 || node_a >= count || node_b < 0 || node_b >= count)
+		return 0;
+	route_link *ab = find_node_link(&road_network.nodes[(std::size_t)node_a], node_b);
+	if (!ab)
+		return 0;
+	route_link *ba = find_node_link(&road_network.nodes[(std::size_t)node_b], node_a);
+	if (!ba)
+		report_fatal_error("AI_ROUTE: found 1 way link between %d and %d", node_a, node_b);
+	set_route_link_status(ab, status & 3);
+	set_route_link_status(ba, status & 3);
+	return 1;
+}
+
+int get_road_link_status(int node_a, int node_b)
+{
+	const int count = (int)road_network.nodes.size();
+	if (node_a < 0 || node_a >= count || node_b < 0 || node_b >= count)
+		return -1;
+	for (route_link &link : road_network.nodes[(std::size_t)node_a].links)
+		if (get_route_link_node(&link) == node_b && find_node_link(&road_network.nodes[(std::size_t)node_b], node_a))
+			return get_route_link_status(&link);
+	return -1;
+}
+
+void set_air_node_heights_above_terrain(void)
+{
+	if (!terrain_3d_map.loaded)
+		return;
+	for (vec3d &p : air_network.positions)
+		p.y = get_terrain_elevation(p.x, p.z, nullptr) + 75.0f;
+}

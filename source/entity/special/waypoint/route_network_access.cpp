@@ -1,0 +1,40 @@
+#include "source/entity/special/waypoint/route_network_access.h"
+
+namespace {
+
+const route_network_access_functions *access_functions;
+
+}  // namespace
+
+void install_route_network_access(const route_network_access_functions *functions)
+{
+	access_functions = functions;
+}
+
+int get_route_node_count(int movement_type)
+{
+	return access_functions ? access_functions->get_node_count(movement_type) : 0;
+}
+
+float get_route_node_radius(int movement_type, int node)
+{
+	return access_functions ? access_functions->get_node_radius(movement_type, node) : 0.0f;
+}
+
+void add_route_node_side(int movement_type, int node, int side)
+{
+	if (access_functions)
+		access_functions->add_node_side(movement_type, node, side);
+}
+
+void clear_route_node_recon_side(int movement_type, int node, int side)
+{
+	if (access_functions)
+		access_functions->clear_node_recon_side(movement_type, node, side);
+}
+
+int find_road_link(int node_a, int node_b, int *point_count)
+{
+	*point_count = 0;
+	return access_functions ? access_functions->find_road_link(node_a, node_b, point_count) : 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What the entities ask of the route networks, which stand above them: the AI's start-up
+// installs the networks' functions here. Until then there are no nodes and no links.
+
+struct route_network_access_functions
+{
+	int (*get_node_count)(int movement_type);
+	float (*get_node_radius)(int movement_type, int node);
+	void (*add_node_side)(int movement_type, int node, int side);
+	void (*clear_node_recon_side)(int movement_type, int node, int side);
+	// 1 when the road network links the two nodes, with the link's number of points
+	int (*find_road_link)(int node_a, int node_b, int *point_count);
+};
+
+void install_route_network_access(const route_network_access_functions *functions);
+
+// The route networks by movement type (1 air, 2 road, 3 sea): the number of nodes, a
+// node's clear radius, and its side and recon masks.
+int get_route_node_count(int movement_type);
+float get_route_node_radius(int movement_type, int node);
+void add_route_node_side(int movement_type, int node, int side);
+void clear_route_node_recon_side(int movement_type, int node, int side);
+int find_road_link(int node_a, int node_b, int *point_count);
