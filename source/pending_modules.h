@@ -52,6 +52,16 @@ inline int find_road_link(int node_a, int node_b, int *point_count)
 }
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
+// the closest keysite of the side within the range of the position (none without)
+inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
+// the nearest node of the route network of the movement type within the range; -1 none
+inline int get_closest_route_node(int movement_type, const vec3d *position, float range)
+{
+	(void)movement_type, (void)position, (void)range;
+	return -1;
+}
+// the high-level AI's frontline cursor forgets a group that is going
+inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
 // ---- entity/special/bridge/: the bridges ----
 // the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
@@ -69,44 +79,25 @@ inline void create_local_camera_entity(void) {}
 // how much the cinematic camera wants to look at the entity, moved on each update
 inline void update_view_interest_level(entity *en) { (void)en; }
 
-// ---- entity/special/group/: the group entity and its formations ----
-// the session's forces, groups, members and waypoints into the debug log
-inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
+// ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
 inline entity *get_local_group_primary_task(entity *group) { (void)group; return nullptr; }
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
 inline void set_group_formation_positions(entity *group) { (void)group; }
-// a formation position's offset from the leader; 0 (and no offset) without formations
-inline int get_formation_position_offset(int formation, int formation_position, vec3d *offset)
-{
-	(void)formation, (void)formation_position;
-	*offset = {0.0f, 0.0f, 0.0f};
-	return 0;
-}
-inline float get_formation_radius(int formation, int member_count) { (void)formation, (void)member_count; return 0.0f; }
-// the member type a group of the sub type takes on the side by default; -1 none
-inline int get_group_default_member_type(int group_sub_type, int side) { (void)group_sub_type, (void)side; return -1; }
 
-// ---- entity/special/keysite/: the keysite entity ----
+// ---- the campaign world's debug reports ----
+// the session's forces, groups, members and waypoints into the debug log
+inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
-// a force's frontline keysites around a sector it took or lost
-inline void check_keysite_frontline(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
-// the FARP keysites around a sector, evaluated again for the force
-inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
-// a structure of a keysite lost: the keysite's strength goes down by the structure's share
-inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
-// the closest keysite of the side within the range of the position (none without)
-inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
 
-// ---- entity/special/landing/: the landing entity ----
-// the player's landing task at the keysite ends when its landing site is taken
-inline void terminate_player_landing_task(entity *keysite, entity *gunship) { (void)keysite, (void)gunship; }
-inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
-// the tower's departure call to the player
-inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
-// 1 when the member holds no landing or takeoff site of the landing
-inline int check_member_landing_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
-inline int check_member_takeoff_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
+// ---- entity/mobile/cargo/: the cargo type ----
+// a keysite's supply box of the kind (0 ammunition, 1 fuel) on its LIST_TYPE_CARGO list,
+// made on the server and sent
+inline entity *create_client_server_keysite_cargo(entity *keysite, int cargo_type, const vec3d *position)
+{
+	(void)keysite, (void)cargo_type, (void)position;
+	return nullptr;
+}
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
@@ -117,6 +108,9 @@ inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 // ---- entity/special/task/: the task entity ----
 // the task of the mobile's group that its other tasks come back to
 inline entity *get_local_entity_primary_task(entity *mobile) { (void)mobile; return nullptr; }
+// one of a landing's four route tasks: a local task of the sub type with INT_TYPE_LIST_TYPE
+// 0 at the position, on no list yet
+inline entity *create_local_landing_route_task(int task_type, const vec3d *position) { (void)task_type, (void)position; return nullptr; }
 
 // ---- entity/special/waypoint/: the waypoint entity ----
 // A member's place at a waypoint in its formation: 1 when given; with 0 the waypoint's
@@ -210,6 +204,14 @@ inline void update_cockpits(void) {}
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 // ---- speech, beside the sound effects (entity/special/effect/soundeff/) ----
+// The tower (air traffic control, originator 3) to a player's gunship on radio 1: phrases
+// (3, 0), (2, callsign), (0, member_number_phrase), (3, 1), (3, first_phrase), (3,
+// second_phrase), without silences, category 1.
+inline void play_air_traffic_control_speech(entity *speaker, int side, int callsign, int member_number_phrase, int first_phrase,
+	int second_phrase)
+{
+	(void)speaker, (void)side, (void)callsign, (void)member_number_phrase, (void)first_phrase, (void)second_phrase;
+}
 // A variant drawn by weight from the caller's table of count records, never the last
 // one used twice running.
 inline int get_speech_message_variant(int variant_count, int last_variant) { (void)variant_count; (void)last_variant; return 0; }
@@ -279,6 +281,8 @@ inline entity *get_planner_base(void) { return nullptr; }
 inline void set_planner_base(entity *keysite) { (void)keysite; }
 // the planner forgets an entity that is going: its view entity
 inline void forget_planner_view_entity(entity *en) { (void)en; }
+// the planner's current group is cleared when it is that group
+inline void forget_planner_group(entity *group) { (void)group; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
