@@ -707,6 +707,7 @@ void overload_group_functions(void)
 
 	fn_pack_local_entity_data[t] = pack_local_data;
 	fn_unpack_local_entity_data[t] = unpack_local_data;
+	set_received_sub_type_limit(t, NUM_ENTITY_SUB_TYPE_GROUPS);
 }
 
 void overload_group_message_responses(void)
