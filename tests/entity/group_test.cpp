@@ -285,6 +285,64 @@ TEST_F(GroupTest, AJoinTransferCarriesTheGroupsButNotTheLocalOnes)
 	EXPECT_EQ(get_local_entity_int_value(joined, INT_TYPE_SIDE), SIDE_BLUE_FORCE);
 	EXPECT_EQ(get_local_entity_int_value(joined, INT_TYPE_LIST_TYPE), LIST_TYPE_AIR_REGISTRY);
 	EXPECT_EQ(get_local_entity_child_count(joined, LIST_TYPE_MEMBER), 1);
+	EXPECT_EQ(get_local_entity_int_value(joined, INT_TYPE_MEMBER_COUNT), 1);
 	EXPECT_EQ(get_local_entity_type(get_local_entity_parent(joined, LIST_TYPE_GROUP)), ENTITY_TYPE_FORCE);
 	EXPECT_EQ(get_local_entity_type(get_local_entity_from_index(aa_index)), ENTITY_TYPE_UNKNOWN);
+}
+
+TEST_F(GroupTest, ASavedGameBringsBackGroupsRegistriesSleepersAndKeysiteStates)
+{
+	// a world as the loader makes it: the keysite from the campaign's files, then the root
+	auto make_keysite = [](entity *force) {
+		return create_local_entity(ENTITY_TYPE_KEYSITE, 60000, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, force, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_AIRBASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE, 1,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 20000.0, 0.0, 20000.0, ENTITY_ATTR_END);
+	};
+	entity *keysite = make_keysite(blue);
+	set_local_entity_float_value(keysite, FLOAT_TYPE_AMMO_SUPPLY_LEVEL, 42.0f);
+	entity *flight = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	set_local_entity_int_value(flight, INT_TYPE_GROUP_KILLS, 9);
+	set_local_entity_int_value(flight, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY);
+	set_local_entity_int_value(flight, INT_TYPE_ROUTE_NODE, 321);
+	set_local_entity_float_value(flight, FLOAT_TYPE_SLEEP, 120.0f);
+	create_test_thing(-1, flight);
+	entity *lost = make_group(GROUP_MAIN_BATTLE_TANK, red);
+	kill_local_entity(lost);
+	entity *aa = make_group(GROUP_ANTI_AIRCRAFT, red, 0);
+	const int flight_index = get_local_entity_index(flight), lost_index = get_local_entity_index(lost), aa_index = get_local_entity_index(aa);
+	const int buildings_index = get_local_entity_index(get_local_entity_first_child(keysite, LIST_TYPE_GROUP));
+
+	std::vector<unsigned char> buffer(1 << 20);
+	int size = (int)buffer.size();
+	ASSERT_EQ(pack_session(buffer.data(), &size, PACK_MODE_SAVED_GAME), 0);
+
+	reinitialise();
+	create_local_only_entities(0);
+	create_sector_grid();
+	install_real_group_type();
+	session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
+	blue = make_force(SIDE_BLUE_FORCE);
+	red = make_force(SIDE_RED_FORCE);
+	keysite = make_keysite(blue);
+	ASSERT_EQ(unpack_session(buffer.data(), size, PACK_MODE_SAVED_GAME), 0) << get_last_entity_data_error();
+
+	entity *loaded = get_local_entity_from_index(flight_index);
+	ASSERT_EQ(get_local_entity_type(loaded), ENTITY_TYPE_GROUP);
+	EXPECT_EQ(get_local_entity_int_value(loaded, INT_TYPE_GROUP_KILLS), 9);
+	EXPECT_EQ(get_local_entity_int_value(loaded, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	EXPECT_EQ(get_local_entity_int_value(loaded, INT_TYPE_ROUTE_NODE), 321);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(loaded, FLOAT_TYPE_SLEEP), 120.0f);
+	EXPECT_EQ(get_local_entity_parent(loaded, LIST_TYPE_UPDATE), get_update_entity());
+	EXPECT_TRUE(on_list(session, LIST_TYPE_AIR_REGISTRY, loaded));
+	EXPECT_TRUE(on_list(blue, LIST_TYPE_GROUP, loaded));
+	EXPECT_EQ(get_local_entity_child_count(loaded, LIST_TYPE_MEMBER), 1);
+	EXPECT_EQ(get_local_entity_int_value(loaded, INT_TYPE_MEMBER_COUNT), 1);
+	EXPECT_TRUE(on_list(session, LIST_TYPE_FREE_REGISTRY, get_local_entity_from_index(lost_index)));
+	EXPECT_EQ(get_local_entity_int_value(get_local_entity_from_index(lost_index), INT_TYPE_ALIVE), 0);
+	// neither the local-only group nor the keysite's buildings came from the stream: the
+	// buildings are the new keysite's own
+	EXPECT_NE(get_local_entity_type(get_local_entity_from_index(aa_index)), ENTITY_TYPE_GROUP);
+	EXPECT_EQ(get_local_entity_child_count(keysite, LIST_TYPE_GROUP), 1);
+	EXPECT_EQ(get_local_entity_index(get_local_entity_first_child(keysite, LIST_TYPE_GROUP)), buildings_index);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(keysite, FLOAT_TYPE_AMMO_SUPPLY_LEVEL), 42.0f);
 }
