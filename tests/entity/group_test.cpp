@@ -168,8 +168,16 @@ TEST_F(GroupTest, StateWordFieldsAreMaskedToTheirWidths)
 		set_local_entity_int_value(g, c.type, c.value);
 		EXPECT_EQ(get_local_entity_int_value(g, c.type), c.stored) << int_type_names[c.type];
 	}
-	// the setter does not move the group between registries: put it back before it goes
-	set_local_entity_int_value(g, INT_TYPE_LIST_TYPE, LIST_TYPE_AIR_REGISTRY);
+	// the setter does not move the group between registries; gone, it leaves the one it
+	// is on, and the others stay whole
+	entity *sea = make_group(GROUP_FRIGATE, blue);
+	ASSERT_EQ(get_local_entity_int_value(g, INT_TYPE_LIST_TYPE), LIST_TYPE_SEA_REGISTRY);
+	EXPECT_TRUE(on_list(session, LIST_TYPE_AIR_REGISTRY, g));
+	set_local_entity_int_value(g, INT_TYPE_LIST_TYPE, LIST_TYPE_TARGET);
+	destroy_local_entity(g);
+	EXPECT_FALSE(on_list(session, LIST_TYPE_AIR_REGISTRY, g));
+	EXPECT_EQ(get_local_entity_first_child(session, LIST_TYPE_SEA_REGISTRY), sea);
+	EXPECT_EQ(get_local_entity_child_count(session, LIST_TYPE_SEA_REGISTRY), 1);
 }
 
 TEST_F(GroupTest, SleepPutsTheGroupOnTheUpdateListOnce)

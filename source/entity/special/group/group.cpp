@@ -155,6 +155,7 @@ struct group_data
 	list_link task_dependent_link;
 	list_link group_link;      // LIST_TYPE_GROUP or LIST_TYPE_LOCAL_GROUP
 	list_link registry_link;   // whichever registry the list type names
+	int registry_linked;       // the registry the link is on (the list type may be set apart)
 	list_link update_link;
 	vec3d position;
 	float sleep;
@@ -337,6 +338,30 @@ void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
 
 // ---- creation, destruction and kill ----
 
+int registry_list(int list_type)
+{
+	return list_type == LIST_TYPE_AIR_REGISTRY || list_type == LIST_TYPE_GROUND_REGISTRY || list_type == LIST_TYPE_SEA_REGISTRY ||
+		list_type == LIST_TYPE_FREE_REGISTRY;
+}
+
+// The list type's setter does not move the group, so the group leaves the registry it
+// joined, whatever its list type says now.
+void join_registry(entity *en, group_data *d)
+{
+	if (registry_list(d->list_type) && session_entity)
+	{
+		insert_local_entity_into_parents_child_list(en, d->list_type, session_entity, nullptr);
+		d->registry_linked = d->list_type;
+	}
+}
+
+void leave_registry(entity *en, group_data *d)
+{
+	if (d->registry_linked)
+		delete_local_entity_from_parents_child_list(en, d->registry_linked);
+	d->registry_linked = 0;
+}
+
 int local_only(group_data *d)
 {
 	return (get_record_flags(d) & GROUP_FLAG_LOCAL_ONLY) != 0;
@@ -372,8 +397,7 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	d->engage_enemy = (get_record_flags(d) & GROUP_FLAG_DEFAULT_ENGAGE_ENEMY) ? 1 : 0;
 	if (parent)
 		insert_local_entity_into_parents_child_list(en, owner_list_type(d), parent, pred);
-	if (d->list_type != 0 && session_entity)
-		insert_local_entity_into_parents_child_list(en, d->list_type, session_entity, nullptr);
+	join_registry(en, d);
 	return en;
 }
 
@@ -392,8 +416,7 @@ void terminate_tasks(entity *en, int list_type, int reason, int tasks_only)
 void destroy_local(entity *en)
 {
 	group_data *d = get_data(en);
-	if (d->list_type != 0)
-		delete_local_entity_from_parents_child_list(en, d->list_type);
+	leave_registry(en, d);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_TASK_DEPENDENT);
 	delete_local_entity_from_parents_child_list(en, owner_list_type(d));
 	if (get_comms_model() == COMMS_MODEL_SERVER)
@@ -441,15 +464,13 @@ void kill_local(entity *en)
 		terminate_tasks(en, LIST_TYPE_TASK_DEPENDENT, TASK_TERMINATED_OBJECTIVE_MESSAGE, 1);
 	}
 	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
-	if (d->list_type != 0)
-		delete_local_entity_from_parents_child_list(en, d->list_type);
+	leave_registry(en, d);
 	if (local_only(d))
 		d->list_type = 0;
 	else
 	{
 		d->list_type = LIST_TYPE_FREE_REGISTRY;
-		if (session_entity)
-			insert_local_entity_into_parents_child_list(en, LIST_TYPE_FREE_REGISTRY, session_entity, nullptr);
+		join_registry(en, d);
 	}
 	pending::forget_planner_group(en);
 	pending::forget_frontline_group_cursor(en);
@@ -524,12 +545,6 @@ void pack_local_data(entity *en, int pack_mode)
 	pack_int_value(en, INT_TYPE_VALID, d->update_link.parent ? 1 : 0);
 }
 
-int registry_list(int list_type)
-{
-	return list_type == LIST_TYPE_AIR_REGISTRY || list_type == LIST_TYPE_GROUND_REGISTRY || list_type == LIST_TYPE_SEA_REGISTRY ||
-		list_type == LIST_TYPE_FREE_REGISTRY;
-}
-
 void unpack_local_data(entity *, int type, int pack_mode)
 {
 	entity *en = allocate_unpacked_local_entity(type, pack_mode);
@@ -555,6 +570,9 @@ void unpack_local_data(entity *, int type, int pack_mode)
 		d->verbose_operational_state = unpack_int_value(en, INT_TYPE_VERBOSE_OPERATIONAL_STATE) & 0x3f;
 		d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
 		d->unique_id = 'A' + get_local_entity_index(en) % 26;
+		// no packer of ours names a list that is no registry
+		if (d->list_type != 0 && !registry_list(d->list_type))
+			set_unpack_buffer_overflow();
 		return;
 	}
 	if (unpack_int_value(en, INT_TYPE_VALID))
@@ -570,6 +588,7 @@ void unpack_local_data(entity *, int type, int pack_mode)
 			return;
 		}
 		unpack_list_link(en, d->list_type, &d->registry_link);
+		d->registry_linked = d->list_type;
 	}
 	unpack_vec3d(en, VEC3D_TYPE_POSITION, &d->position);
 	d->sleep = unpack_float_value(en, FLOAT_TYPE_SLEEP);
