@@ -39,49 +39,33 @@ inline void engage_targets_in_area(entity *group, const vec3d *centre, float rad
 inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
+// the closest keysite of the side within the range of the position (none without)
+inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
+// the high-level AI's frontline cursor forgets a group that is going
+inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
 // ---- entity/special/bridge/: the bridges ----
 // the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
 inline void create_local_bridge_entities(int mode) { (void)mode; }
 
-// ---- entity/special/group/: the group entity and its formations ----
-// the session's forces, groups, members and waypoints into the debug log
-inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
-inline entity *get_local_group_primary_task(entity *group) { (void)group; return nullptr; }
+// ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
 inline void set_group_formation_positions(entity *group) { (void)group; }
-// a formation position's offset from the leader; 0 (and no offset) without formations
-inline int get_formation_position_offset(int formation, int formation_position, vec3d *offset)
-{
-	(void)formation, (void)formation_position;
-	*offset = {0.0f, 0.0f, 0.0f};
-	return 0;
-}
-inline float get_formation_radius(int formation, int member_count) { (void)formation, (void)member_count; return 0.0f; }
-// the member type a group of the sub type takes on the side by default; -1 none
-inline int get_group_default_member_type(int group_sub_type, int side) { (void)group_sub_type, (void)side; return -1; }
 
-// ---- entity/special/keysite/: the keysite entity ----
+// ---- the campaign world's debug reports ----
+// the session's forces, groups, members and waypoints into the debug log
+inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
-// a force's frontline keysites around a sector it took or lost
-inline void check_keysite_frontline(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
-// the FARP keysites around a sector, evaluated again for the force
-inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
-// a structure of a keysite lost: the keysite's strength goes down by the structure's share
-inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
-// the closest keysite of the side within the range of the position (none without)
-inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
 
-// ---- entity/special/landing/: the landing entity ----
-// the player's landing task at the keysite ends when its landing site is taken
-inline void terminate_player_landing_task(entity *keysite, entity *gunship) { (void)keysite, (void)gunship; }
-inline entity *get_landing_route_first_waypoint(entity *landing, int task_type) { (void)landing, (void)task_type; return nullptr; }
-// the tower's departure call to the player
-inline void play_player_departure_message(entity *mobile, entity *landing) { (void)mobile, (void)landing; }
-// 1 when the member holds no landing or takeoff site of the landing
-inline int check_member_landing_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
-inline int check_member_takeoff_site_free(entity *landing, entity *member) { (void)landing, (void)member; return 1; }
+// ---- entity/mobile/cargo/: the cargo type ----
+// a keysite's supply box of the kind (0 ammunition, 1 fuel) on its LIST_TYPE_CARGO list,
+// made on the server and sent
+inline entity *create_client_server_keysite_cargo(entity *keysite, int cargo_type, const vec3d *position)
+{
+	(void)keysite, (void)cargo_type, (void)position;
+	return nullptr;
+}
 
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
@@ -190,6 +174,8 @@ inline void set_planner_base(entity *keysite) { (void)keysite; }
 inline void forget_planner_view_entity(entity *en) { (void)en; }
 // the planner's map centred on a position (the entity the external camera views)
 inline void set_planner_map_position(const vec3d *position) { (void)position; }
+// the planner's current group is cleared when it is that group
+inline void forget_planner_group(entity *group) { (void)group; }
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}

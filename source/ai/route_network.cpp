@@ -414,7 +414,7 @@ int find_road_link_point_count(int node_a, int node_b, int *point_count)
 }
 
 const route_network_access_functions route_network_functions = {get_route_network_node_count, get_route_network_node_radius,
-	add_route_network_node_side, clear_route_network_node_recon_side, find_road_link_point_count};
+	add_route_network_node_side, clear_route_network_node_recon_side, find_road_link_point_count, get_closest_route_node};
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/special/landing/landing.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -135,7 +137,11 @@ void set_dynamics_engine_shutdown(int flag)
 	{
 		entity *task = get_waypoint_task(get_local_entity_parent(gunship(), LIST_TYPE_CURRENT_WAYPOINT));
 		if (task && get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE) == TASK_LANDING)
-			pending::terminate_player_landing_task(landed_keysite, gunship());
+		{
+			entity *landing = get_keysite_landing_entity(landed_keysite, LANDING_HELICOPTER);
+			if (landing && !check_member_landing_site_free(landing, gunship()))
+				notify_local_entity(TASK_TERMINATED, landing, gunship(), TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
+		}
 		start_game_exit(5);
 	}
 	else if (landed_keysite)

@@ -331,12 +331,13 @@ TEST_F(FunctionTables, ARestartHoldsOnlyTheDefaultsAndTheMasters)
 	EXPECT_EQ(get_local_entity_list(), nullptr);
 	EXPECT_EQ(total_entities_current, 0);
 
-	// the test types are gone: the owner's row holds the defaults again, the thing's the
-	// object type's own
-	EXPECT_EQ(entity_type_database[TEST_OWNER].data_size, 0);
-	EXPECT_FATAL(create_local_entity(TEST_OWNER, -1, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_GROUP (index = -1)");
-	EXPECT_FALSE(get_entity_type_list_root_served(TEST_OWNER, LIST_TYPE_MEMBER));
+	// the test types are gone: the owner's row holds the group type's own again, the
+	// thing's the object type's own, and a row no master fills the defaults
+	EXPECT_NE(entity_type_database[TEST_OWNER].data_size, (int)sizeof(test_owner_data));
 	EXPECT_EQ(fn_notify_local_entity[TEST_OWNER][COLLISION], default_entity_message_response);
+	EXPECT_EQ(entity_type_database[ENTITY_TYPE_PILOT].data_size, 0);
+	EXPECT_FATAL(create_local_entity(ENTITY_TYPE_PILOT, -1, ENTITY_ATTR_END), "default_create_entity invoked: ENTITY_TYPE_PILOT (index = -1)");
+	EXPECT_FALSE(get_entity_type_list_root_served(ENTITY_TYPE_PILOT, LIST_TYPE_MEMBER));
 	EXPECT_FALSE(get_entity_type_list_link_served(TEST_THING, LIST_TYPE_MEMBER));
 	EXPECT_NE(entity_type_database[TEST_THING].data_size, (int)sizeof(test_thing_data));
 	// the update type's master ran again

@@ -3,10 +3,11 @@
 // messages (as a client and as the server) and the messages of the join and data
 // exchange, on a small world of the entity tests' own types.
 //
-// Built four times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
+// Built five times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
 // of entity comms messages, 2 the messages of the join and data exchange, 3 the session
 // stream and batches of a world that also holds helicopters (the mobile, aircraft and
-// helicopter readers).
+// helicopter readers), 4 the session stream of a world whose owners are real groups,
+// with a keysite and its landing (the group reader and the keysite block).
 //
 // Input: one mode byte, then the bytes.
 //   session stream (with or without helicopters): mode % 3 is the pack mode; unpacked
@@ -31,6 +32,9 @@
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_comms.h"
@@ -285,11 +289,31 @@ void install_fuzz_aircraft(void)
 	// and the weapons they launch
 	overload_weapon_functions();
 	overload_weapon_message_responses();
+#if FX_FUZZ_READER == 4
+	// the owners are groups
+	install_default_entity_functions(ENTITY_TYPE_GROUP);
+	install_default_entity_message_responses(ENTITY_TYPE_GROUP);
+	overload_group_functions();
+	overload_group_message_responses();
+#endif
 }
 
 namespace {
 
 std::vector<int> world_indices;
+
+// A keysite with a helicopter landing, made as the campaign's files make them on every
+// machine before a session is read (keysites travel only as the states of the keysite
+// block).
+void make_campaign_keysites(void)
+{
+#if FX_FUZZ_READER == 4
+	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, 9000, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_FARP,
+		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_AMMO_SUPPLY_LEVEL, 60.0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 5000.0, 0.0, 5000.0, ENTITY_ATTR_END);
+	create_local_entity(ENTITY_TYPE_LANDING, 9001, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, LANDING_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_TOTAL_LANDING_SITES, 4, ENTITY_ATTR_END);
+#endif
+}
 
 // The campaign world's root as a loader makes it: the session and the two forces.
 void make_campaign_root(void)
@@ -313,6 +337,7 @@ void make_world(void)
 	install_fuzz_aircraft();
 	create_local_only_entities(0);
 	create_sector_grid();
+	make_campaign_keysites();
 	make_campaign_root();
 	entity *blue = get_local_force_entity(SIDE_BLUE_FORCE);
 	set_force_task_generation_row(blue, TASK_RECON, 1.0f, 50.0f, 25.0f);
@@ -326,6 +351,26 @@ void make_world(void)
 		owner = create_test_owner();
 		world_indices.push_back(get_local_entity_index(owner));
 	}
+#if FX_FUZZ_READER == 4
+	// groups of both sides on their registries, one killed and kept on the free registry,
+	// and a local-only one that no stream carries
+	entity *red = get_local_force_entity(SIDE_RED_FORCE);
+	for (int i = 0; i < 3; i++)
+	{
+		set_local_entity_int_value(owners[i], INT_TYPE_ENTITY_SUB_TYPE, i == 2 ? GROUP_MAIN_BATTLE_TANK : GROUP_ATTACK_HELICOPTER);
+		set_local_entity_int_value(owners[i], INT_TYPE_SIDE, i == 2 ? SIDE_RED_FORCE : SIDE_BLUE_FORCE);
+		set_local_entity_int_value(owners[i], INT_TYPE_GROUP_KILLS, 10 * i);
+	}
+	create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, blue, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		GROUP_RECON_ATTACK_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_LIST_TYPE, LIST_TYPE_AIR_REGISTRY, ENTITY_ATTR_END);
+	entity *lost = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, red, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, GROUP_SCOUT_CAR, ENTITY_ATTR_INT_VALUE, INT_TYPE_LIST_TYPE, LIST_TYPE_GROUND_REGISTRY, ENTITY_ATTR_END);
+	kill_local_entity(lost);
+	create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, red, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		GROUP_ANTI_AIRCRAFT, ENTITY_ATTR_END);
+	if (entity *landing = get_local_entity_from_index(9001))
+		set_local_entity_int_value(landing, INT_TYPE_RESERVED_LANDING_SITES, 2);
+#endif
 	entity *previous = nullptr;
 	for (int i = 0; i < 24; i++)
 	{
@@ -389,6 +434,7 @@ void empty_world(void)
 	install_fuzz_aircraft();
 	create_local_only_entities(1);
 	create_sector_grid();
+	make_campaign_keysites();
 }
 
 void start(void)
@@ -486,7 +532,7 @@ void write_seeds(const char *folder)
 	start();
 	make_world();
 	std::string dir(folder);
-	for (int mode = 0; mode < 3 && (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3); mode++)
+	for (int mode = 0; mode < 3 && (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 3 || FX_FUZZ_READER == 4); mode++)
 	{
 		std::vector<unsigned char> seed{static_cast<unsigned char>(mode)};
 		std::vector<unsigned char> stream = packed_session(mode);
@@ -600,7 +646,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const unsigned char *bytes = data + 1;
 	int length = static_cast<int>(size - 1);
 	set_comms_data_flow(0);
-	if (FX_FUZZ_READER == 0 || (FX_FUZZ_READER == 3 && !(mode & 4)))
+	if (FX_FUZZ_READER == 0 || FX_FUZZ_READER == 4 || (FX_FUZZ_READER == 3 && !(mode & 4)))
 	{
 		empty_world();
 		set_comms_model(COMMS_MODEL_SERVER);

@@ -117,6 +117,8 @@ void install_stand_in_messages(void)
 {
 	for (int message : {WAYPOINT_NAVIGATION_REACHED, WAYPOINT_END_REACHED, WAYPOINT_LANDED_REACHED, WAYPOINT_DEFEND_REACHED})
 		fn_notify_local_entity[ENTITY_TYPE_ROUTED_VEHICLE][message] = record_message;
+	// the stand-in group keeps no member bookkeeping of the real type's
+	install_default_entity_message_responses(ENTITY_TYPE_GROUP);
 }
 
 void install_stand_ins(void)

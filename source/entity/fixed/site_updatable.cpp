@@ -17,6 +17,7 @@
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_update.h"
 #include "source/global/comms_model.h"
+#include "source/entity/special/keysite/keysite.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -73,7 +74,7 @@ void destroy_local(entity *en)
 void kill_local(entity *en)
 {
 	if (get_fixed_alive(get_fixed_data(en)))
-		pending::reduce_keysite_strength_for_object(en);
+		reduce_keysite_strength_for_object(en);
 	// a destroyed site no longer moves
 	kill_local_fixed_structure(en, 1);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
@@ -191,7 +192,7 @@ void unpack_nothing(entity *, int, int)
 void dead_site(entity *en)
 {
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
-	pending::reduce_keysite_strength_for_object(en);
+	reduce_keysite_strength_for_object(en);
 }
 
 void pack_alive_states(int pack_mode)

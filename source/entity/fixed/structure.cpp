@@ -12,6 +12,7 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/special/keysite/keysite.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -112,7 +113,7 @@ void kill_scenic(entity *en)
 void kill_site(entity *en)
 {
 	if (get_fixed_alive(get_fixed_data(en)))
-		pending::reduce_keysite_strength_for_object(en);
+		reduce_keysite_strength_for_object(en);
 	kill_local_fixed_structure(en, 1);
 }
 
@@ -248,7 +249,7 @@ void unpack_scenic_alive_states(int pack_mode)
 
 void reduce_keysite_strength(entity *en)
 {
-	pending::reduce_keysite_strength_for_object(en);
+	reduce_keysite_strength_for_object(en);
 }
 
 void pack_site_alive_states(int pack_mode)

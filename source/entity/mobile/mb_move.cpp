@@ -6,6 +6,7 @@
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "source/entity/special/group/formation.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/pending_modules.h"
 
@@ -59,7 +60,7 @@ void set_local_entity_internal_waypoint(entity *en, entity *waypoint)
 	if (sub_type == WAYPOINT_DEFEND)
 	{
 		entity *group = get_entity_type_list_link_served(get_local_entity_type(en), LIST_TYPE_MEMBER) ? get_local_entity_parent(en, LIST_TYPE_MEMBER) : nullptr;
-		const float r = pending::get_formation_radius(formation, group ? get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) : 0);
+		const float r = get_formation_radius(formation, group ? get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) : 0);
 		const int node = get_local_entity_int_value(waypoint, INT_TYPE_ROUTE_NODE);
 		// a node outside the road network gives no room to pull the members into
 		if (r > 0.0f && node >= 0 && node < get_route_node_count(MOVEMENT_TYPE_GROUND))

@@ -16,6 +16,9 @@
 #include "source/entity/special/force/force.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/group/formation.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "source/entity/special/landing/landing.h"
 
 namespace {
 
@@ -204,12 +207,12 @@ int assign_task_departure_step(entity *en, entity *task, int state)
 	entity *wp;
 	if (get_local_entity_int_value(en, INT_TYPE_PLAYER))
 	{
-		entity *primary = pending::get_local_group_primary_task(get_member_group(en));
+		entity *primary = get_local_group_primary_task(get_member_group(en));
 		wp = get_served_first_child(primary, LIST_TYPE_WAYPOINT);
 		if (!wp)
 			return 0;
 		move_member_to_waypoint(en, wp);
-		pending::play_player_departure_message(en, landing);
+		play_landing_tower_speech(en);
 		notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 	}
 	else
@@ -225,7 +228,7 @@ int assign_task_departure_step(entity *en, entity *task, int state)
 		else if (!notify_local_entity(LOCK_TAKEOFF_ROUTE, landing, en))
 			return 0;
 
-		wp = pending::get_landing_route_first_waypoint(landing, TASK_TAKEOFF);
+		wp = get_landing_route_first_waypoint(landing, TASK_TAKEOFF);
 		if (!wp)
 			return 0;
 		move_member_to_waypoint(en, wp);
@@ -336,7 +339,7 @@ int respond_convoy_reached(int, entity *en, entity *, entity_argument_reader *)
 	entity *internal = get_served_first_child(en, LIST_TYPE_WAYPOINT);
 	const int position = get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION);
 	vec3d offset;
-	pending::get_formation_position_offset(internal ? get_local_entity_int_value(internal, INT_TYPE_WAYPOINT_FORMATION) : 0, position, &offset);
+	get_formation_position(internal ? get_local_entity_int_value(internal, INT_TYPE_WAYPOINT_FORMATION) : 0, position, &offset);
 	const float d = sqrtf(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
 	const float cruise = get_local_entity_float_value(en, FLOAT_TYPE_CRUISE_VELOCITY);
 	// without a cruise speed the distance does not shorten the wait
@@ -454,7 +457,7 @@ int respond_farp_recon_reached(int, entity *en, entity *wp, entity_argument_read
 		set_local_entity_int_value(keysite, INT_TYPE_SIDE, side);
 		set_local_entity_int_value(keysite, INT_TYPE_KEYSITE_USABLE_STATE, 2);
 		const vec3d *p = get_local_entity_vec3d_ptr(en, VEC3D_TYPE_POSITION);
-		pending::update_local_farp_keysites(get_local_force_entity(side), get_mobile_sector_coordinate(p->x), get_mobile_sector_coordinate(p->z));
+		check_frontline_farps_near_sector(get_local_force_entity(side), get_mobile_sector_coordinate(p->x), get_mobile_sector_coordinate(p->z));
 	}
 	return 1;
 }
@@ -672,8 +675,8 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 	entity *route_task = get_waypoint_task(current);
 	entity *landing = get_task_landing(route_task);
 	entity *group = get_member_group(en);
-	entity *primary = pending::get_local_group_primary_task(group);
-	entity *holding = landing ? pending::get_landing_route_first_waypoint(landing, TASK_TAKEOFF_HOLDING) : nullptr;
+	entity *primary = get_local_group_primary_task(group);
+	entity *holding = landing ? get_landing_route_first_waypoint(landing, TASK_TAKEOFF_HOLDING) : nullptr;
 
 	if (landing)
 		notify_local_entity(WAYPOINT_TAKEN_OFF_REACHED, landing, en);

@@ -9,6 +9,9 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/special/update/update_entity.h"
@@ -477,6 +480,9 @@ void initialise_entity_function_tables(void)
 	overload_site_updatable_functions();
 	overload_effect_type_functions();
 	overload_force_functions();
+	overload_group_functions();
+	overload_keysite_functions();
+	overload_landing_functions();
 	overload_sector_functions();
 	overload_session_functions();
 	overload_update_functions();

@@ -5,6 +5,9 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/special/update/update_entity.h"
@@ -133,6 +136,9 @@ void initialise_entity_message_responses(void)
 	overload_site_updatable_message_responses();
 	overload_effect_type_message_responses();
 	overload_force_message_responses();
+	overload_group_message_responses();
+	overload_keysite_message_responses();
+	overload_landing_message_responses();
 	overload_sector_message_responses();
 	overload_session_message_responses();
 	overload_update_message_responses();

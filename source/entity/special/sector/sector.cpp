@@ -11,6 +11,7 @@
 #include "engine/system/memory.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/special/keysite/keysite.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
@@ -345,7 +346,7 @@ int response_to_link_parent(int, entity *receiver, entity *sender, entity_argume
 	if (side != d->side)
 	{
 		set_local_entity_int_value(receiver, INT_TYPE_SIDE, side);
-		pending::check_keysite_frontline(sender, d->x_sector, d->z_sector);
+		check_frontline_farps_near_sector(sender, d->x_sector, d->z_sector);
 	}
 	return 1;
 }
@@ -358,7 +359,7 @@ int response_to_unlink_parent(int, entity *receiver, entity *sender, entity_argu
 		return 0;
 	sector_data *d = get_data(receiver);
 	if (get_local_entity_int_value(sender, INT_TYPE_SIDE) != d->side)
-		pending::check_keysite_frontline(sender, d->x_sector, d->z_sector);
+		check_frontline_farps_near_sector(sender, d->x_sector, d->z_sector);
 	return 1;
 }
 

@@ -911,3 +911,12 @@ void install_task_type(void)
 	entity_comms_game.get_task_target = get_task_default_target;
 	entity_comms_game.get_local_group_primary_task = get_local_group_primary_task;
 }
+
+entity *create_local_landing_route_task(int task_type, const vec3d *position)
+{
+	if (fn_create_local_entity[ENTITY_TYPE_TASK] != create_local)
+		return nullptr;
+	return create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, task_type, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_LIST_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, (double)position->x, (double)position->y, (double)position->z,
+		ENTITY_ATTR_END);
+}

@@ -59,6 +59,10 @@ int get_dependent_task_count(entity *en, int task_type, int side);
 // another side (at most 2). threat_cells is required, enemy_cells optional.
 int assess_task_route_risk(entity *task, int *threat_cells, int *enemy_cells);
 
+// One of a landing's four route tasks: a local task of the sub type with list type 0 at the
+// position, on no list yet; none while the task type is not installed.
+entity *create_local_landing_route_task(int task_type, const vec3d *position);
+
 // The first task of the group's stack that is not an engagement, landing or takeoff.
 entity *get_local_group_primary_task(entity *group);
 entity *get_local_entity_primary_task(entity *member);

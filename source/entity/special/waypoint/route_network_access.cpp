@@ -38,3 +38,8 @@ int find_road_link(int node_a, int node_b, int *point_count)
 	*point_count = 0;
 	return access_functions ? access_functions->find_road_link(node_a, node_b, point_count) : 0;
 }
+
+int find_closest_route_node(int movement_type, const vec3d *position, float range)
+{
+	return access_functions ? access_functions->get_closest_node(movement_type, position, range) : -1;
+}

@@ -2,6 +2,8 @@
 // What the entities ask of the route networks, which stand above them: the AI's start-up
 // installs the networks' functions here. Until then there are no nodes and no links.
 
+#include "engine/maths/maths.h"
+
 struct route_network_access_functions
 {
 	int (*get_node_count)(int movement_type);
@@ -10,6 +12,8 @@ struct route_network_access_functions
 	void (*clear_node_recon_side)(int movement_type, int node, int side);
 	// 1 when the road network links the two nodes, with the link's number of points
 	int (*find_road_link)(int node_a, int node_b, int *point_count);
+	// the first node within the range of the position, else the nearest
+	int (*get_closest_node)(int movement_type, const vec3d *position, float range);
 };
 
 void install_route_network_access(const route_network_access_functions *functions);
@@ -21,3 +25,5 @@ float get_route_node_radius(int movement_type, int node);
 void add_route_node_side(int movement_type, int node, int side);
 void clear_route_node_recon_side(int movement_type, int node, int side);
 int find_road_link(int node_a, int node_b, int *point_count);
+// the network's node for the position (see get_closest_node); -1 without networks
+int find_closest_route_node(int movement_type, const vec3d *position, float range);

@@ -12,6 +12,7 @@
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/special/group/formation.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
@@ -800,8 +801,7 @@ int get_waypoint_formation_position(int formation_position, entity *waypoint, ve
 		return 0;
 	waypoint_block *d = get_data(waypoint);
 	vec3d o;
-	if (!pending::get_formation_position_offset(d->formation, formation_position, &o))
-		o = {0.0f, 0.0f, 0.0f};
+	get_formation_position(d->formation, formation_position, &o);
 	vec3d w;
 	get_local_entity_vec3d(waypoint, VEC3D_TYPE_POSITION, &w);
 	float c, s;

@@ -22,6 +22,8 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
 
@@ -317,7 +319,7 @@ entity *create_local_helicopter_entity(int type, int index, const entity_argumen
 		raw->ac.mob.flags = (raw->ac.mob.flags & ~(unsigned int)MOBILE_FLAG_SIDE_MASK) | (((unsigned int)side << MOBILE_FLAG_SIDE_SHIFT) & MOBILE_FLAG_SIDE_MASK);
 	}
 	if (raw->ac.mob.sub_type == -1 && group)
-		raw->ac.mob.sub_type = pending::get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE),
+		raw->ac.mob.sub_type = get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE),
 			get_local_entity_int_value(en, INT_TYPE_SIDE));
 	// a helicopter must have a row of the database to fly by
 	if (raw->ac.mob.sub_type < 0 || raw->ac.mob.sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
@@ -464,7 +466,7 @@ void terminate_server_routes(entity *en, helicopter *raw)
 			case TASK_LANDING:
 				if (landing)
 				{
-					if (!get_local_entity_int_value(en, INT_TYPE_LANDED) && !pending::check_member_landing_site_free(landing, en))
+					if (!get_local_entity_int_value(en, INT_TYPE_LANDED) && !check_member_landing_site_free(landing, en))
 						notify_local_entity(UNLOCK_LANDING_ROUTE, landing, en);
 					notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 				}
@@ -476,7 +478,7 @@ void terminate_server_routes(entity *en, helicopter *raw)
 			case TASK_TAKEOFF:
 				if (landing)
 				{
-					if (!pending::check_member_takeoff_site_free(landing, en))
+					if (!check_member_takeoff_site_free(landing, en))
 						notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
 					if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDING_HOLDING)
 						notify_local_entity(UNLOCK_LANDING_SITE, landing, en);

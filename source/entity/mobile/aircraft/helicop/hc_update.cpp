@@ -691,7 +691,7 @@ void set_gunship_entity(entity *en)
 		pending::set_player_pilot_entity(pilot);
 	}
 	entity *group = served_parent(en, LIST_TYPE_MEMBER);
-	if (entity *task = group ? pending::get_local_group_primary_task(group) : nullptr)
+	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
 		pending::start_player_task_debriefing(task);
 	set_comms_data_flow(data_flow);
 }
@@ -747,7 +747,7 @@ void set_player_gunship_current_waypoint(entity *en)
 				if (entity *landing = served_parent(route, LIST_TYPE_GENERIC_TASK))
 					notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
 			entity *group = served_parent(en, LIST_TYPE_MEMBER);
-			entity *primary = group ? pending::get_local_group_primary_task(group) : nullptr;
+			entity *primary = group ? get_local_group_primary_task(group) : nullptr;
 			entity *first = served_first_child(primary, LIST_TYPE_WAYPOINT);
 			if (first)
 			{
@@ -791,7 +791,7 @@ void gunship_assigned(entity *gunship, entity *pilot)
 	set_raw_gunship_entity(gunship);
 	pending::set_player_pilot_entity(pilot);
 	entity *group = served_parent(gunship, LIST_TYPE_MEMBER);
-	if (entity *task = group ? pending::get_local_group_primary_task(group) : nullptr)
+	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
 		pending::start_player_task_debriefing(task);
 }
 
