@@ -130,6 +130,8 @@ inline void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile) 
 // the player's gunship reached its current waypoint: the pilot log's time, then on to
 // the next waypoint as its current and internal one
 inline void take_player_next_waypoint(entity *gunship, entity *waypoint) { (void)gunship, (void)waypoint; }
+// the waypoint database's fixed-wing speed for a waypoint sub type; below 0: none
+inline float get_waypoint_database_fixed_wing_velocity(int waypoint_sub_type) { (void)waypoint_sub_type; return -1.0f; }
 
 // ---- entity/special/effect/soundeff/: the sound effects ----
 inline void pack_sound_effect(entity *sound_effect, int pack_mode) { (void)sound_effect, (void)pack_mode; }
@@ -145,6 +147,7 @@ inline entity *create_client_server_sound_effect(int sub_type, entity *parent, i
 inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
 inline int resume_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
 inline void pause_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
+inline void resume_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void kill_local_entity_sound_effects_of_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void destroy_local_entity_sound_effects(entity *en) { (void)en; }
 // where a sound effect is in its samples, in seconds, and how long its first sample lasts
@@ -176,11 +179,6 @@ inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int 
 }
 // the position of the routed vehicle's sub-route point: 1 when it has one
 inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
-
-// ---- entity/mobile/fixed_wing/: the fixed-wing type ----
-inline void update_fixed_wing_strobe_timer(void) {}
-inline void set_client_server_fixed_wing_afterburner(entity *aircraft, int on) { (void)aircraft, (void)on; }
-inline void notify_fixed_wing_damage_level(entity *aircraft, int old_level, int new_level) { (void)aircraft, (void)old_level, (void)new_level; }
 
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the

@@ -4,6 +4,7 @@
 
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -725,7 +726,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 	}
 	raise_view_interest(en);
 	if (get_local_entity_type(en) == ENTITY_TYPE_FIXED_WING)
-		pending::set_client_server_fixed_wing_afterburner(en, 0);
+		set_client_server_fixed_wing_afterburner(en, 0);
 	return 1;
 }
 
