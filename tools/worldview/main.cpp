@@ -9,7 +9,8 @@
 //   that many seconds in front of it (a large explosion with debris, fire and smoke, a
 //   burning wreck's smoke column, a missile's trail, the smoke blown by a breeze); with
 //   --helicopters RPM the player's gunship hovers 30 m ahead with its rotor at RPM percent
-//   and an AI helicopter flies beyond it.
+//   and an AI helicopter flies beyond it; with --jets a jet runs for its take-off 60 m ahead with
+//   its afterburner lit and another cruises beyond it.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -42,11 +43,12 @@ int usage(void)
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
-		"       (a single view also takes --helicopters RPM)\n");
+		"       (a single view also takes --helicopters RPM or --jets)\n");
 	return 2;
 }
 
 float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
+bool jets = false;
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -54,6 +56,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	set_world_view_eye(eye);
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
+	if (jets)
+		place_world_view_jets();
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
 	if (helicopter_rotor_rpm >= 0.0f)
@@ -114,6 +118,8 @@ int main(int argc, char **argv)
 	for (int i = 1; i < argc; i++)
 		if (!std::strcmp(argv[i], "--weapons"))
 			weapons = true;
+		else if (!std::strcmp(argv[i], "--jets"))
+			jets = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
 			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
@@ -134,6 +140,8 @@ int main(int argc, char **argv)
 	if ((!fixed && args.size() < 9) || (args.size() != size_at && args.size() != size_at + 2))
 		return usage();
 	if (structures && traces)
+		return usage();
+	if (jets && (fixed || helicopter_rotor_rpm >= 0.0f))   // each fills the entity system its own way
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -184,6 +192,7 @@ int main(int argc, char **argv)
 				clear_world_view_weapons();
 		}
 		remove_world_view_helicopters();
+		remove_world_view_jets();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

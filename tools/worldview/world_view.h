@@ -52,3 +52,8 @@ void place_world_view_helicopters(float gunship_rotor_rpm);
 // Between two drawn frames: the rotors turn by the time given.
 void turn_world_view_helicopter_rotors(float seconds);
 void remove_world_view_helicopters(void);
+
+// Jets in the view set by the last eye: one on its take-off run 60 m ahead with its
+// afterburner lit, one cruising beyond it. Drawn with the world until removed.
+void place_world_view_jets(void);
+void remove_world_view_jets(void);
