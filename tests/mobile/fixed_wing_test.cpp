@@ -711,3 +711,33 @@ TEST_F(FixedWingOverDemoMap, DamageSmokeComesFromTheSmokePointsByTheLastBoundAHi
 	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_TAXIING);
 
 }
+
+TEST_F(FixedWingOverDemoMap, ABadlyDamagedAircraftLosesTwentyPointsEveryTenSecondsUntilItFallsAndIsKilledAtTheGround)
+{
+	vec3d start = {};
+	ASSERT_TRUE(find_runway(500.0f, &start));
+	entity *en = create_jet(AIRCRAFT_A10A_THUNDERBOLT, {start.x, start.y + 200.0f, start.z}, 1, nullptr, OPERATIONAL_STATE_NAVIGATING);
+	const int initial = get_local_entity_int_value(en, INT_TYPE_INITIAL_DAMAGE_LEVEL);
+	set_local_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL, initial * 20 / 100);
+	std::vector<int> levels;
+	int seconds = 0;
+	for (int update = 0; update < 15 * 60 && get_local_entity_int_value(en, INT_TYPE_ALIVE); update++)
+	{
+		update_aircraft_pulse_timer();
+		update_server_fixed_wing(en);
+		const int level = get_local_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL);
+		if (levels.empty() || levels.back() != level)
+		{
+			levels.push_back(level);
+			seconds = update / 15;
+		}
+	}
+	// down to below 15 % it flies on, then it falls and the ground kills it
+	const int first = initial * 20 / 100;
+	EXPECT_EQ(levels, (std::vector<int>{first, first - 20, first - 40, first - 60}));
+	EXPECT_GE(seconds, 20);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_ALIVE), 0);
+	vec3d at;
+	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &at);
+	EXPECT_LT(at.y, ground(at.x, at.z) + 5.0f);
+}
