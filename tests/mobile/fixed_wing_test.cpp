@@ -435,8 +435,8 @@ struct route_state
 {
 	std::vector<route_point> points;
 	std::vector<int> reached;
-	entity *aircraft = nullptr;
 	bool afterburner_on_take_off = false;
+	float height_at_lift_off = -1.0f;
 };
 
 route_state route;
@@ -477,7 +477,10 @@ int answer_route_waypoint(int, entity *waypoint, entity *en, entity_argument_rea
 		return 0;
 	route.reached.push_back((int)i);
 	if (point.sub_type == WAYPOINT_LIFT_OFF)
+	{
 		route.afterburner_on_take_off = get_local_entity_float_value(en, FLOAT_TYPE_AFTERBURNER_STATE) >= 1.0f;
+		route.height_at_lift_off = get_local_entity_float_value(en, FLOAT_TYPE_RADAR_ALTITUDE);
+	}
 	if (point.sub_type == WAYPOINT_TAKEN_OFF)
 		// what the mobile base's taken-off response ends with
 		set_client_server_fixed_wing_afterburner(en, 0);
@@ -579,7 +582,6 @@ TEST_F(FixedWingOverDemoMap, AJetTaxisTakesOffFliesItsRouteLandsAndKilledCrashes
 	const float cg = get_local_entity_float_value(en, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE);
 	vec3d p = {start.x, start.y + cg, start.z};
 	set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
-	route.aircraft = en;
 
 	// along the stretch east, out and round over the country, back onto it from the west
 	entity *task = create_bag(BAG_TASK);
@@ -622,7 +624,11 @@ TEST_F(FixedWingOverDemoMap, AJetTaxisTakesOffFliesItsRouteLandsAndKilledCrashes
 	}
 	ASSERT_EQ(get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_LANDED) << updates << " updates, reached " << route.reached.size();
 	EXPECT_EQ(route.reached, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+	// it ran up to the lift-off point on its wheels with its afterburner lit, which went
+	// out once it was up
 	EXPECT_TRUE(route.afterburner_on_take_off);
+	EXPECT_NEAR(route.height_at_lift_off, cg, 0.5f);
+	EXPECT_EQ(get_local_entity_float_value(en, FLOAT_TYPE_AFTERBURNER_STATE), 0.0f);
 	EXPECT_GT(highest, 300.0f);
 	EXPECT_GT(fastest, 140.0f);
 	vec3d at;

@@ -108,8 +108,8 @@ void draw_local_fixed_wing_3d_object(entity *en, float)
 	set_aircraft_shadow_flag(en);
 	const int segment = session_entity ? get_local_entity_int_value(session_entity, INT_TYPE_DAY_SEGMENT_TYPE) : DAY_SEGMENT_TYPE_DAY;
 	const int lights = segment == DAY_SEGMENT_TYPE_DUSK || segment == DAY_SEGMENT_TYPE_NIGHT;
-	// the renderer has one light flag: the strobes flash it
-	if (lights && get_fixed_wing_strobe_light_on(en))
+	// the renderer draws the object's lights as one set and has no strobes of its own
+	if (lights)
 		inst->flags |= INSTANCE_FLAG_LIGHT_SPRITES;
 	else
 		inst->flags &= ~(std::uint32_t)INSTANCE_FLAG_LIGHT_SPRITES;
