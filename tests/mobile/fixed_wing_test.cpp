@@ -747,3 +747,38 @@ TEST_F(FixedWingOverDemoMap, ABadlyDamagedAircraftLosesTwentyPointsEveryTenSecon
 	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &at);
 	EXPECT_LT(at.y, ground(at.x, at.z) + 5.0f);
 }
+
+TEST_F(FixedWingOverDemoMap, AClientFliesACrippledJetOnUntilTheServersKillThenCrashesItAndKeepsTheWreck)
+{
+	vec3d start = {};
+	ASSERT_TRUE(find_runway(500.0f, &start));
+	entity *en = create_jet(AIRCRAFT_SU25_FROGFOOT, {start.x, start.y + 150.0f, start.z}, 2, nullptr, OPERATIONAL_STATE_NAVIGATING, PI / 2.0f);
+	set_local_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL, get_local_entity_int_value(en, INT_TYPE_INITIAL_DAMAGE_LEVEL) / 10);
+	entity *internal = get_local_entity_first_child(en, LIST_TYPE_WAYPOINT);
+	const vec3d ahead = {start.x + 3000.0f, start.y + 150.0f, start.z};
+	set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &ahead);
+	set_local_entity_float_value(internal, FLOAT_TYPE_VELOCITY, 100.0f);
+	set_local_entity_float_value(en, FLOAT_TYPE_VELOCITY, 100.0f);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	for (int i = 0; i < 15; i++)
+		update_client_fixed_wing(en);
+	vec3d at;
+	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &at);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_ALIVE), 1);
+	EXPECT_NEAR(at.x - start.x, 100.0f, 1.0f);
+	set_comms_data_flow(1);
+	kill_local_entity(en);
+	set_comms_data_flow(0);
+	int updates = 0;
+	for (; updates < 15 * 120 && get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_DEAD; updates++)
+		update_client_fixed_wing(en);
+	EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_DEAD) << updates;
+	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &at);
+	EXPECT_LT(at.y, ground(at.x, at.z) + 5.0f);
+	// the wreck's end is the server's to decide
+	const int index = get_local_entity_index(en);
+	set_local_entity_float_value(en, FLOAT_TYPE_DEATH_TIMER, 0.0f);
+	update_client_fixed_wing(en);
+	EXPECT_EQ(get_local_entity_type(get_local_entity_from_index(index)), ENTITY_TYPE_FIXED_WING);
+	set_comms_model(COMMS_MODEL_SERVER);
+}
