@@ -77,6 +77,13 @@ void update_fixed_wing_weapon_fire(entity *en);
 void kill_fixed_wing_engine_sounds(entity *en);
 void play_fixed_wing_crash_sound(entity *en);
 
+// ---- the sound effects of a fixed wing, on this machine or (client_server) on all ----
+
+void play_fixed_wing_sound(entity *en, int sound_sub_type, int sample, int valid, int looping);
+void pause_fixed_wing_sound(entity *en, int sound_sub_type, int client_server);
+void resume_fixed_wing_sound(entity *en, int sound_sub_type, int client_server);
+void kill_fixed_wing_sound(entity *en, int sound_sub_type, int client_server);
+
 // ---- movement (fw_move) ----
 
 // The speed a grounded aircraft makes for at a guide of the waypoint sub type.

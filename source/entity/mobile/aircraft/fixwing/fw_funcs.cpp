@@ -180,11 +180,11 @@ void set_fixed_wing_int(entity *en, int int_type, int value)
 	set_fixed_wing_raw_int(en, int_type, value);
 	const int moving = get_operational_state_moving(value);
 	if (moving && !was_moving)
-		pending::resume_local_entity_sound_type(en, FIXED_WING_SOUND_ENGINE);
+		resume_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, 0);
 	else if (!moving && was_moving)
 	{
-		pending::pause_local_entity_sound_type(en, FIXED_WING_SOUND_ENGINE);
-		pending::pause_local_entity_sound_type(en, FIXED_WING_SOUND_AFTERBURNER);
+		pause_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, 0);
+		pause_fixed_wing_sound(en, FIXED_WING_SOUND_AFTERBURNER, 0);
 	}
 }
 
@@ -368,7 +368,7 @@ void kill_local_fixed_wing_entity(entity *en)
 		leave_parent(en, lt);
 	for (int sub_type : {(int)ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, (int)ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN,
 			 (int)ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN, (int)FIXED_WING_SOUND_ENGINE, (int)FIXED_WING_SOUND_AFTERBURNER})
-		pending::kill_local_entity_sound_effects_of_type(en, sub_type);
+		kill_fixed_wing_sound(en, sub_type, 0);
 	unlink_children(en, LIST_TYPE_TARGET);
 	leave_parent(en, LIST_TYPE_TARGET);
 
@@ -379,8 +379,7 @@ void kill_local_fixed_wing_entity(entity *en)
 	if (server)
 	{
 		create_entity_destruction_effects(en);
-		const int sample = FIXED_WING_SAMPLE_SHOT_DOWN;
-		pending::create_client_server_sound_effect(FIXED_WING_SOUND_ENGINE, en, 0, nullptr, 1.0f, 1, 1, 1, &sample);
+		play_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, FIXED_WING_SAMPLE_SHOT_DOWN, 1, 1);
 	}
 	pending::forget_planner_view_entity(en);
 }
@@ -584,10 +583,8 @@ entity *create_campaign_fixed_wing(int index, int sub_type, entity *group, const
 		INT_TYPE_POSITION_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_FLOAT_VALUE,
 		FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
 	attach_fixed_wing_meta_smoke_lists(en);
-	const int engine = get_aircraft_database_row(en)->engine_sounds[0];
-	const int afterburner = FIXED_WING_SAMPLE_AFTERBURNER;
-	pending::create_client_server_sound_effect(FIXED_WING_SOUND_ENGINE, en, 0, nullptr, 1.0f, 0, 1, 1, &engine);
-	pending::create_client_server_sound_effect(FIXED_WING_SOUND_AFTERBURNER, en, 0, nullptr, 1.0f, 0, 1, 1, &afterburner);
+	play_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, get_aircraft_database_row(en)->engine_sounds[0], 0, 1);
+	play_fixed_wing_sound(en, FIXED_WING_SOUND_AFTERBURNER, FIXED_WING_SAMPLE_AFTERBURNER, 0, 1);
 	fixed_wing *raw = get_fixed_wing_data(en);
 	get_terrain_elevation(raw->ac.mob.position.x, raw->ac.mob.position.z, &raw->ac.terrain_info);
 	return en;

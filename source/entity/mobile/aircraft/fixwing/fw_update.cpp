@@ -36,44 +36,6 @@ int has_afterburner(entity *en)
 	return instance && count_sub_object_type(instance, FIXED_WING_SUB_OBJECT_AFTERBURNER) > 0;
 }
 
-// ---- the engine sounds, for this machine or for all ----
-
-void play_sound(entity *en, int sub_type, int sample, int looping)
-{
-	pending::create_client_server_sound_effect(sub_type, en, 0, nullptr, 1.0f, 1, looping, 1, &sample);
-}
-
-void pause_sound(entity *en, int sub_type, int client_server)
-{
-	pending::pause_local_entity_sound_type(en, sub_type);
-	if (client_server && get_comms_model() == COMMS_MODEL_SERVER)
-		transmit_entity_comms_message(ENTITY_COMMS_PAUSE_SOUND_TYPE, en, sub_type, 0.5);
-}
-
-void resume_sound(entity *en, int sub_type, int client_server)
-{
-	if (!client_server)
-	{
-		pending::resume_local_entity_sound_type(en, sub_type);
-		return;
-	}
-	for (entity *sound = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); sound; sound = get_local_entity_child_succ(sound, LIST_TYPE_SPECIAL_EFFECT))
-		if (get_local_entity_type(sound) == ENTITY_TYPE_SOUND_EFFECT && get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE) == sub_type)
-			set_client_server_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT, 1);
-}
-
-void kill_sounds_client_server(entity *en, int sub_type)
-{
-	entity *next;
-	for (entity *sound = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); sound; sound = next)
-	{
-		next = get_local_entity_child_succ(sound, LIST_TYPE_SPECIAL_EFFECT);
-		if (get_local_entity_type(sound) == ENTITY_TYPE_SOUND_EFFECT && get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE) == sub_type)
-			kill_client_server_entity(sound);
-	}
-	pending::kill_local_entity_sound_effects_of_type(en, sub_type);
-}
-
 void switch_afterburner(entity *en, int on, int client_server)
 {
 	fixed_wing *raw = get_fixed_wing_data(en);
@@ -85,8 +47,8 @@ void switch_afterburner(entity *en, int on, int client_server)
 		raw->afterburner_state = state;
 	if (!sounds_change || !has_afterburner(en))
 		return;
-	pause_sound(en, on ? FIXED_WING_SOUND_ENGINE : FIXED_WING_SOUND_AFTERBURNER, client_server);
-	resume_sound(en, on ? FIXED_WING_SOUND_AFTERBURNER : FIXED_WING_SOUND_ENGINE, client_server);
+	pause_fixed_wing_sound(en, on ? FIXED_WING_SOUND_ENGINE : FIXED_WING_SOUND_AFTERBURNER, client_server);
+	resume_fixed_wing_sound(en, on ? FIXED_WING_SOUND_AFTERBURNER : FIXED_WING_SOUND_ENGINE, client_server);
 }
 
 // ---- drawing ----
@@ -180,7 +142,7 @@ int respond_touch_down_reached(int, entity *en, entity *, entity_argument_reader
 	if (get_comms_model() == COMMS_MODEL_SERVER)
 	{
 		set_client_server_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_TAXIING);
-		play_sound(en, FIXED_WING_SOUND_MISC, FIXED_WING_SAMPLE_TOUCH_DOWN, 0);
+		play_fixed_wing_sound(en, FIXED_WING_SOUND_MISC, FIXED_WING_SAMPLE_TOUCH_DOWN, 1, 0);
 	}
 	return 1;
 }
@@ -431,13 +393,55 @@ void update_client_fixed_wing(entity *en)
 // The crash's sounds go on every machine.
 void kill_fixed_wing_engine_sounds(entity *en)
 {
-	kill_sounds_client_server(en, FIXED_WING_SOUND_AFTERBURNER);
-	kill_sounds_client_server(en, FIXED_WING_SOUND_ENGINE);
+	kill_fixed_wing_sound(en, FIXED_WING_SOUND_AFTERBURNER, 1);
+	kill_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, 1);
 }
 
 void play_fixed_wing_crash_sound(entity *en)
 {
-	play_sound(en, FIXED_WING_SOUND_MISC, FIXED_WING_SAMPLE_CRASH, 0);
+	play_fixed_wing_sound(en, FIXED_WING_SOUND_MISC, FIXED_WING_SAMPLE_CRASH, 1, 0);
+}
+
+// ---- the sound effects ----
+
+void play_fixed_wing_sound(entity *en, int sound_sub_type, int sample, int valid, int looping)
+{
+	pending::create_client_server_sound_effect(sound_sub_type, en, 0, nullptr, 1.0f, valid, looping, 1, &sample);
+}
+
+// Faded out over half a second.
+void pause_fixed_wing_sound(entity *en, int sound_sub_type, int client_server)
+{
+	pending::pause_local_entity_sound_type(en, sound_sub_type);
+	if (client_server && get_comms_model() == COMMS_MODEL_SERVER)
+		transmit_entity_comms_message(ENTITY_COMMS_PAUSE_SOUND_TYPE, en, sound_sub_type, 0.5);
+}
+
+void resume_fixed_wing_sound(entity *en, int sound_sub_type, int client_server)
+{
+	if (!client_server)
+	{
+		pending::resume_local_entity_sound_type(en, sound_sub_type);
+		return;
+	}
+	for (entity *sound = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); sound; sound = get_local_entity_child_succ(sound, LIST_TYPE_SPECIAL_EFFECT))
+		if (get_local_entity_type(sound) == ENTITY_TYPE_SOUND_EFFECT && get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE) == sound_sub_type)
+			set_client_server_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT, 1);
+}
+
+void kill_fixed_wing_sound(entity *en, int sound_sub_type, int client_server)
+{
+	if (client_server)
+	{
+		entity *next;
+		for (entity *sound = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); sound; sound = next)
+		{
+			next = get_local_entity_child_succ(sound, LIST_TYPE_SPECIAL_EFFECT);
+			if (get_local_entity_type(sound) == ENTITY_TYPE_SOUND_EFFECT && get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE) == sound_sub_type)
+				kill_client_server_entity(sound);
+		}
+	}
+	pending::kill_local_entity_sound_effects_of_type(en, sound_sub_type);
 }
 
 // ---- the type master ----
