@@ -15,6 +15,8 @@
 #include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -298,6 +300,8 @@ void initialise_game_systems(void)
 	install_camera_type();
 	install_waypoint_type();
 	install_task_type();
+	install_fixed_wing_type();
+	install_cargo_type();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())

@@ -58,15 +58,6 @@ inline void set_group_formation_positions(entity *group) { (void)group; }
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
 
-// ---- entity/mobile/cargo/: the cargo type ----
-// a keysite's supply box of the kind (0 ammunition, 1 fuel) on its LIST_TYPE_CARGO list,
-// made on the server and sent
-inline entity *create_client_server_keysite_cargo(entity *keysite, int cargo_type, const vec3d *position)
-{
-	(void)keysite, (void)cargo_type, (void)position;
-	return nullptr;
-}
-
 // ---- entity/special/pilot/: the pilot entity ----
 inline void draw_session_title_and_prompt(void) {}
 // the pilots' kill table, emptied when a session of game type 4 or 6 is made
@@ -89,11 +80,6 @@ inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int 
 }
 // the position of the routed vehicle's sub-route point: 1 when it has one
 inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
-
-// ---- entity/mobile/fixed_wing/: the fixed-wing type ----
-inline void update_fixed_wing_strobe_timer(void) {}
-inline void set_client_server_fixed_wing_afterburner(entity *aircraft, int on) { (void)aircraft, (void)on; }
-inline void notify_fixed_wing_damage_level(entity *aircraft, int old_level, int new_level) { (void)aircraft, (void)old_level, (void)new_level; }
 
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the

@@ -72,6 +72,7 @@ void install_test_cargo(void)
 	const int t = ENTITY_TYPE_CARGO;
 	set_entity_type_data_size(t, sizeof(test_cargo));
 	fn_create_local_entity[t] = create_test_cargo;
+	install_client_server_create_functions(t);
 	fn_destroy_local_entity[t] = destroy_test_cargo;
 	fn_destroy_local_entity_family[t] = destroy_local_entity;
 	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
@@ -242,6 +243,9 @@ TEST_F(KeysiteTest, TheSupplyCycleAddsTheRatesOnceAMinuteAndKeepsTheLevelsInBoun
 TEST_F(KeysiteTest, BoxesBeyondTheLevelGoAndAConsumerAsksOnceForEachSupplyUntilItComes)
 {
 	entity *farp = make_keysite(KEYSITE_FARP, blue, 8000.0f, 8000.0f, 1, 30.0f);
+	// the boxes its levels laid out at creation go: the test lays its own
+	while (entity *box = get_local_entity_first_child(farp, LIST_TYPE_CARGO))
+		destroy_local_entity(box);
 	force_calls.clear();
 	for (int i = 0; i < 3; i++)
 		create_local_entity(ENTITY_TYPE_CARGO, -1, ENTITY_ATTR_PARENT, LIST_TYPE_CARGO, farp, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,

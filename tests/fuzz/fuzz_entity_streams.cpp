@@ -5,9 +5,10 @@
 //
 // Built five times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
 // of entity comms messages, 2 the messages of the join and data exchange, 3 the session
-// stream and batches of a world that also holds helicopters (the mobile, aircraft and
-// helicopter readers), 4 the session stream of a world whose owners are real groups,
-// with a keysite and its landing (the group reader and the keysite block).
+// stream and batches of a world that also holds helicopters, jets and cargo (the mobile,
+// aircraft, helicopter, fixed-wing and cargo readers), 4 the session stream of a world
+// whose owners are real groups, with a keysite and its landing (the group reader and the
+// keysite block).
 //
 // Input: one mode byte, then the bytes.
 //   session stream (with or without helicopters): mode % 3 is the pack mode; unpacked
@@ -56,6 +57,8 @@
 #include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
@@ -256,6 +259,12 @@ int find_sub_object_type(object_3d_instance *, int, int, object_3d_sub_object_se
 	return 0;
 }
 
+// one damage smoke point on a jet, so that its join transfer names its smoke lists
+int count_sub_object_type(object_3d_instance *, int sub_object_type)
+{
+	return sub_object_type == FIXED_WING_SUB_OBJECT_DAMAGE_SMOKE ? 1 : 0;
+}
+
 float get_terrain_grid_elevation(float, float)
 {
 	return 0.0f;
@@ -282,6 +291,10 @@ void install_fuzz_aircraft(void)
 {
 	overload_helicopter_functions();
 	overload_helicopter_message_responses();
+	overload_fixed_wing_functions();
+	overload_fixed_wing_message_responses();
+	overload_cargo_functions();
+	overload_cargo_message_responses();
 	// the owners stand in for groups, which a last member's kill kills
 	fn_kill_local_entity[ENTITY_TYPE_GROUP] = keep_killed_owner;
 	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
@@ -387,6 +400,7 @@ void make_world(void)
 	entity *crew = create_test_thing();
 	insert_local_entity_into_parents_child_list(crew, LIST_TYPE_AIRCREW, previous, nullptr);
 #if FX_FUZZ_READER == 3
+	entity *first_helicopter = nullptr;
 	for (int i = 0; i < 4; i++)
 	{
 		entity *en = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, i * 5, ENTITY_ATTR_INT_VALUE,
@@ -395,6 +409,8 @@ void make_world(void)
 			500 - i, ENTITY_ATTR_INT_VALUE, INT_TYPE_WEAPON_CONFIG_TYPE, 34, ENTITY_ATTR_END);
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_MEMBER, owners[i % 3], nullptr);
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, previous, nullptr);
+		if (i == 0)
+			first_helicopter = en;
 		world_indices.push_back(get_local_entity_index(en));
 		for (int type : {(int)WEAPON_AGM114K_HELLFIRE_II, (int)WEAPON_FLARE})
 		{
@@ -404,6 +420,28 @@ void make_world(void)
 				world_indices.push_back(get_local_entity_index(shot));
 		}
 	}
+	// jets, one on its take-off run with its afterburner lit and one already dead, and cargo,
+	// one lying on its own and one carried by the first helicopter. The jets join the
+	// update list as they are read; kept off it here, no packed update link of a weapon or
+	// a force names them, which a reader would lay over theirs.
+	std::vector<int> mobiles;
+	for (int i = 0; i < 2; i++)
+	{
+		entity *jet = create_local_entity(ENTITY_TYPE_FIXED_WING, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 12 + i * 3, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_OPERATIONAL_STATE, i ? (int)OPERATIONAL_STATE_DYING : (int)OPERATIONAL_STATE_TAXIING, ENTITY_ATTR_INT_VALUE, INT_TYPE_ALIVE, 1 - i,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+			1500.0 + i * 900.0, 150.0, 3500.0, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 60.0 + i * 100.0, ENTITY_ATTR_FLOAT_VALUE,
+			FLOAT_TYPE_AFTERBURNER_STATE, i ? 0.0 : 3.5, ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(jet, LIST_TYPE_MEMBER, owners[i], nullptr);
+		delete_local_entity_from_parents_child_list(jet, LIST_TYPE_UPDATE);
+		mobiles.push_back(get_local_entity_index(jet));
+	}
+	const vec3d store = {2200.0f, 20.0f, 2600.0f};
+	mobiles.push_back(get_local_entity_index(create_local_cargo(-1, CARGO_AMMO, nullptr, &store)));
+	entity *carried = create_local_cargo(-1, CARGO_FUEL, nullptr, &store);
+	insert_local_entity_into_parents_child_list(carried, LIST_TYPE_MOVEMENT_DEPENDENT, first_helicopter, nullptr);
+	mobiles.push_back(get_local_entity_index(carried));
+	world_indices.insert(world_indices.begin() + 27, mobiles.begin(), mobiles.end());
 	// every effect type: a large explosion with debris and smoke, a missile's trail on a
 	// helicopter
 	// (made as the server makes them, whichever side this run reads as)

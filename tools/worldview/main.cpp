@@ -12,7 +12,8 @@
 //   and an AI helicopter flies beyond it; with --weapon-loading TYPE STATION STEPS the player's
 //   gunship of the type (0 western, 1 eastern) stands 25 m ahead and the picture is the
 //   camera's weapon loading shot, after the screen's keys picked the station and stepped
-//   its load that many times.
+//   its load that many times; with --jets a jet runs for its take-off 60 m ahead with
+//   its afterburner lit and another cruises beyond it.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -45,13 +46,14 @@ int usage(void)
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
-		"       (a single view also takes --helicopters RPM or --weapon-loading TYPE STATION STEPS)\n");
+		"       (a single view also takes --helicopters RPM, --jets or --weapon-loading TYPE STATION STEPS)\n");
 	return 2;
 }
 
 float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
 int loading_gunship_type = -1;         // below 0: no weapon loading screen
 int loading_station, loading_steps;
+bool jets = false;
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -64,6 +66,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	}
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
+	if (jets)
+		place_world_view_jets();
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
 	if (helicopter_rotor_rpm >= 0.0f)
@@ -128,6 +132,8 @@ int main(int argc, char **argv)
 	for (int i = 1; i < argc; i++)
 		if (!std::strcmp(argv[i], "--weapons"))
 			weapons = true;
+		else if (!std::strcmp(argv[i], "--jets"))
+			jets = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
 			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--weapon-loading") && i + 3 < argc)
@@ -154,6 +160,8 @@ int main(int argc, char **argv)
 	if ((!fixed && args.size() < 9) || (args.size() != size_at && args.size() != size_at + 2))
 		return usage();
 	if (structures && traces)
+		return usage();
+	if (jets && (fixed || helicopter_rotor_rpm >= 0.0f || loading_gunship_type >= 0))   // each fills the entity system its own way
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -206,6 +214,7 @@ int main(int argc, char **argv)
 		remove_world_view_helicopters();
 		if (loading_gunship_type >= 0)
 			remove_world_view_weapon_loading();
+		remove_world_view_jets();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

@@ -61,3 +61,7 @@ bool place_world_view_weapon_loading(int gunship_type, int station, int steps);
 // The screen's texts over the picture last drawn.
 void draw_world_view_weapon_loading_text(world_view &view);
 void remove_world_view_weapon_loading(void);
+// Jets in the view set by the last eye: one on its take-off run 60 m ahead with its
+// afterburner lit, one cruising beyond it. Drawn with the world until removed.
+void place_world_view_jets(void);
+void remove_world_view_jets(void);

@@ -7,6 +7,7 @@
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/route_network_access.h"
@@ -732,7 +733,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 	}
 	raise_view_interest(en);
 	if (get_local_entity_type(en) == ENTITY_TYPE_FIXED_WING)
-		pending::set_client_server_fixed_wing_afterburner(en, 0);
+		set_client_server_fixed_wing_afterburner(en, 0);
 	return 1;
 }
 

@@ -1,4 +1,5 @@
-// Kill credit, the death delay and the aircraft light phases.
+// Kill credit, the messages of a killed mobile, the death delay and the aircraft light
+// phases.
 
 #include <cfloat>
 #include <cmath>
@@ -7,6 +8,8 @@
 #include "source/entity/mobile/mobile.h"
 #include "source/global/game_state.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -42,6 +45,51 @@ void credit_mobile_kill(entity *victim, entity *attacker)
 		default:
 			break;
 	}
+}
+
+void notify_killed_mobile_tasks_and_landings(entity *en)
+{
+	entity *next;
+	for (entity *task = get_first_child_if_served(en, LIST_TYPE_TASK_DEPENDENT); task; task = next)
+	{
+		next = get_local_entity_child_succ(task, LIST_TYPE_TASK_DEPENDENT);
+		if (get_local_entity_type(task) == ENTITY_TYPE_TASK)
+			notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_OBJECTIVE_MESSAGE);
+	}
+	entity *current = get_parent_if_served(en, LIST_TYPE_CURRENT_WAYPOINT);
+	entity *task = current ? get_parent_if_served(current, LIST_TYPE_WAYPOINT) : nullptr;
+	if (task && get_local_entity_type(task) == ENTITY_TYPE_TASK)
+	{
+		entity *landing = get_parent_if_served(task, LIST_TYPE_GENERIC_TASK);
+		switch (get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE))
+		{
+			case TASK_LANDING:
+				if (landing)
+				{
+					if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+						notify_local_entity(UNLOCK_LANDING_ROUTE, landing, en);
+					notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
+				}
+				break;
+			case TASK_RETURN:
+				if (entity *keysite_task = get_parent_if_served(task, LIST_TYPE_TASK_DEPENDENT))
+					notify_local_entity(UNRESERVE_LANDING_SITE, keysite_task, en, 1);
+				break;
+			case TASK_TAKEOFF:
+				if (landing)
+				{
+					notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
+					if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDING_HOLDING)
+						notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
+				}
+				break;
+			default:
+				break;
+		}
+	}
+	entity *group = get_parent_if_served(en, LIST_TYPE_MEMBER);
+	if (group && get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) <= 1)
+		kill_client_server_entity(group);
 }
 
 float get_mobile_death_delay_for_distance(float squared_distance)
@@ -87,6 +135,6 @@ float step_light_phase(float phase, float frame_time)
 
 void update_aircraft_strobe_timers(void)
 {
-	pending::update_fixed_wing_strobe_timer();
+	update_fixed_wing_strobe_timer();
 	update_helicopter_strobe_timer();
 }

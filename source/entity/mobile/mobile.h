@@ -88,6 +88,10 @@ void unpack_mobile_sound_effects(entity *en, int pack_mode);
 
 // Group kill count, this machine's pilot log, or the attacker's machine told.
 void credit_mobile_kill(entity *victim, entity *attacker);
+// The server's messages of a mobile being killed: its dependent tasks end, the landing
+// route, site or take-off route its current task held is given back, and a group left
+// without another member is killed. The fixed wing and the routed vehicle send the same.
+void notify_killed_mobile_tasks_and_landings(entity *en);
 // Seconds a killed mobile lies before it goes: longer the farther from every keysite.
 float get_mobile_death_delay(entity *en);
 float get_mobile_death_delay_for_distance(float squared_distance);

@@ -5,6 +5,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/pending_modules.h"
@@ -271,7 +272,7 @@ void set_aircraft_int(entity *en, int int_type, int value)
 	{
 		case INT_TYPE_DAMAGE_LEVEL:
 			if (get_local_entity_type(en) == ENTITY_TYPE_FIXED_WING)
-				pending::notify_fixed_wing_damage_level(en, raw->damage_level, value);
+				set_fixed_wing_damage_smoke(en, raw->damage_level, value);
 			raw->damage_level = value;
 			break;
 		case INT_TYPE_SELECTED_WEAPON:

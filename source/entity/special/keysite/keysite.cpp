@@ -21,6 +21,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
+#include "source/entity/mobile/cargo/cargo.h"
 
 const keysite_data_record keysite_database[NUM_ENTITY_SUB_TYPE_KEYSITES] = {
 	{"Airbase", 1358, 1358, 0, 0, 0.9f, 1.0f, 0, 1.0f, 0.3f, 50000.0f, 0},
@@ -616,7 +617,7 @@ void update_keysite_supply_cargo(entity *keysite, float level, int supply_type, 
 	{
 		while (remaining > unit)
 		{
-			pending::create_client_server_keysite_cargo(keysite, supply_type, &p);
+			create_client_server_cargo(supply_type, keysite, &p);
 			remaining -= unit;
 			p.x += x_step;
 		}
