@@ -15,6 +15,7 @@
 #include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -273,6 +274,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
 	register_weapon_entity_type();
 	install_helicopter_type();
+	install_vehicle_types();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())

@@ -50,6 +50,14 @@ inline int find_road_link(int node_a, int node_b, int *point_count)
 	*point_count = 0;
 	return 0;
 }
+// a road link's point (0 .. point count - 1) between two nodes: 1 when there is one
+inline int get_road_link_point(int node_a, int node_b, int point, vec3d *position)
+{
+	(void)node_a, (void)node_b, (void)point, (void)position;
+	return 0;
+}
+// the frontlines of every force built again (a vehicle took a sector)
+inline void build_all_force_frontlines(void) {}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 
@@ -95,6 +103,8 @@ inline void check_keysite_frontline(entity *force, int x_sector, int z_sector) {
 inline void update_local_farp_keysites(entity *force, int x_sector, int z_sector) { (void)force, (void)x_sector, (void)z_sector; }
 // a structure of a keysite lost: the keysite's strength goes down by the structure's share
 inline void reduce_keysite_strength_for_object(entity *object) { (void)object; }
+// a keysite's importance in the sectors around it (0 takes it away)
+inline void update_keysite_sector_importance(entity *keysite, int importance) { (void)keysite, (void)importance; }
 // the closest keysite of the side within the range of the position (none without)
 inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
 
@@ -145,6 +155,7 @@ inline entity *create_client_server_sound_effect(int sub_type, entity *parent, i
 inline void pause_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; }
 inline int resume_client_server_weapon_sound_type(entity *launcher, int weapon_type) { (void)launcher, (void)weapon_type; return 0; }
 inline void pause_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
+inline void resume_local_entity_sound_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void kill_local_entity_sound_effects_of_type(entity *en, int sound_sub_type) { (void)en, (void)sound_sub_type; }
 inline void destroy_local_entity_sound_effects(entity *en) { (void)en; }
 // where a sound effect is in its samples, in seconds, and how long its first sample lasts
@@ -160,22 +171,6 @@ inline int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type) 
 // the weapon loading screen shows the gunship's weapons again when it is open
 inline void refresh_player_weapon_state(void) {}
 inline void hide_weapon_loading_sub_objects(object_3d_instance *instance) { (void)instance; }
-
-// ---- entity/mobile/vehicle/: the vehicles ----
-inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
-// a routed vehicle's two road node words: 1 for a routed vehicle
-inline int get_routed_vehicle_node_words(entity *vehicle, int *first_word, int *second_word)
-{
-	(void)vehicle;
-	*first_word = *second_word = 0;
-	return 0;
-}
-inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int node_b, int point)
-{
-	(void)vehicle, (void)node_a, (void)node_b, (void)point;
-}
-// the position of the routed vehicle's sub-route point: 1 when it has one
-inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
 
 // ---- entity/mobile/fixed_wing/: the fixed-wing type ----
 inline void update_fixed_wing_strobe_timer(void) {}
@@ -216,6 +211,18 @@ inline int get_speech_message_variant(int variant_count, int last_variant) { (vo
 inline int get_speech_callsign_flag(int callsign_mode) { (void)callsign_mode; return 0; }
 // a ground unit's radio report of what it sighted (phrase 8 or 11 of speech group 4)
 inline void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase) { (void)speaker, (void)side, (void)phrase; }
+// a ground unit's radio report on its side's net: phrase group 4, phrase 0 then the phrase
+inline void play_ground_unit_radio_speech(entity *speaker, int side, int category, float category_silence, int phrase)
+{
+	(void)speaker, (void)side, (void)category, (void)category_silence, (void)phrase;
+}
+// a member's radio message drawn from a vehicle combat variant table (1 enemy hit, 2 the
+// player's kill, 3 enemy destroyed)
+inline void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,
+	int variant_table)
+{
+	(void)speaker, (void)side, (void)originator, (void)category, (void)category_silence, (void)use_callsign, (void)variant_table;
+}
 // the strike and thunder sounds of a lightning strike, on the sector under it
 inline void create_thunder_sound_effects(entity *sector, const vec3d *position) { (void)sector, (void)position; }
 // the session's six looping ambient sounds: rain, wind, sea and jungle

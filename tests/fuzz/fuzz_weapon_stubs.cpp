@@ -40,3 +40,10 @@ int set_object_3d_texture_animation_frame(object_3d_instance *, int, int) { retu
 // the effects draw nothing either
 system_texture *get_texture_animation_frame_texture(int, int) { return nullptr; }
 void insert_smoke_trail_into_3d_scene(int, float, int, system_texture *, float, float, const smoke_trail_source_point *) {}
+
+// the vehicles' moving parts and their shapes' sizes: no object is loaded
+object_3d_scene objects_3d_scene_database[OBJECT_3D_LAST];
+int count_sub_object_type(object_3d_instance *, int) { return 0; }
+int rotate_sub_object_type(object_3d_instance *, int, const vec3d *) { return 0; }
+int set_sub_object_type_visible(object_3d_instance *, int, int) { return 0; }
+int set_sub_object_type_visible_and_rotate(object_3d_instance *, int, int, const vec3d *) { return 0; }
