@@ -44,6 +44,13 @@ int get_road_link_point(int node_a, int node_b, int point, vec3d *position)
 	return 1;
 }
 
+std::vector<entity *> killed_bags;
+
+void kill_bag(entity *en)
+{
+	killed_bags.push_back(en);
+}
+
 int answer_waypoint_reached(int, entity *, entity *, entity_argument_reader *args)
 {
 	const double squared_distance = read_entity_argument_float(args);
@@ -57,6 +64,14 @@ void set_test_road_network(const test_road_network &network)
 	road_network = network;
 	const road_network_functions functions = {get_node_count, find_road_link, get_road_link_point};
 	set_road_network_functions(&functions);
+}
+
+int check_test_bag_killed(entity *en)
+{
+	for (entity *killed : killed_bags)
+		if (killed == en)
+			return 1;
+	return 0;
 }
 
 void set_test_waypoint_reach_radius(float radius)
@@ -80,6 +95,12 @@ void install_vehicle_world_types(void)
 	overload_ship_vehicle_functions();
 	overload_ship_vehicle_message_responses();
 	fn_notify_local_entity[BAG_WAYPOINT][WAYPOINT_REACHED] = answer_waypoint_reached;
+	// a wreck's family goes through the client/server tables, its waypoint with it
+	install_client_server_destroy_functions(BAG_WAYPOINT);
+	// a group that loses its last member is killed: the bags only remember it
+	fn_kill_local_entity[BAG_GROUP] = kill_bag;
+	fn_kill_client_server_entity[BAG_GROUP][COMMS_MODEL_SERVER] = kill_bag;
+	fn_kill_client_server_entity[BAG_GROUP][COMMS_MODEL_CLIENT] = kill_bag;
 }
 
 entity *create_test_group(int side, int group_sub_type)
@@ -126,6 +147,8 @@ entity *create_test_route(int task_sub_type, const std::vector<vec3d> &positions
 void start_test_route(entity *en, entity *task)
 {
 	entity *first = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT);
+	if (get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT))
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
 	insert_local_entity_into_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT, first, nullptr);
 	set_entity_internal_waypoint(en, first);
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
@@ -145,6 +168,7 @@ void vehicle_world_fixture::SetUp()
 	install_vehicle_world_types();
 	set_test_road_network({});
 	set_test_waypoint_reach_radius(1.0f);
+	killed_bags.clear();
 }
 
 void vehicle_world_fixture::TearDown()

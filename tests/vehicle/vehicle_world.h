@@ -29,6 +29,9 @@ void set_test_road_network(const test_road_network &network);
 // A bag waypoint counts as reached within this distance (metres) of what is sent to it.
 void set_test_waypoint_reach_radius(float radius);
 
+// Whether a bag (a group) was killed.
+int check_test_bag_killed(entity *en);
+
 // Fills the function tables with the vehicle world's types (after every fill).
 void install_vehicle_world_types(void);
 
