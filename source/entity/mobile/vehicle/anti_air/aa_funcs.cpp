@@ -290,7 +290,14 @@ void set_anti_aircraft_dead_on_unpack(entity *en)
 
 void pack_anti_aircraft_alive_states(int pack_mode)
 {
-	pack_saved_type_alive_states(type, pack_mode);
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return;
+	alive_run_writer writer;
+	start_alive_runs(&writer);
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		if (en->type == type)
+			add_alive_run_flag(&writer, (get_vehicle_data(en)->mob.flags & MOBILE_FLAG_ALIVE) ? 1 : 0);
+	finish_alive_runs(&writer);
 }
 
 // The shared run reader refuses a damaged block (an empty run after the first, a stream
