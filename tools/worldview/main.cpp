@@ -10,6 +10,8 @@
 //   burning wreck's smoke column, a missile's trail, the smoke blown by a breeze); with
 //   --helicopters RPM the player's gunship hovers 30 m ahead with its rotor at RPM percent
 //   and an AI helicopter flies beyond it.
+//   with --vehicles SECONDS a convoy stands on the road nearest ahead with an air defence site
+//   beside it, and a frigate sails on the sea ahead for SECONDS before the picture.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -42,11 +44,12 @@ int usage(void)
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
-		"       (a single view also takes --helicopters RPM)\n");
+		"       (a single view also takes --helicopters RPM or --vehicles SECONDS)\n");
 	return 2;
 }
 
 float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
+float vehicle_seconds = -1.0f;        // below 0: no vehicles
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -54,6 +57,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	set_world_view_eye(eye);
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
+	if (vehicle_seconds >= 0.0f && !place_world_view_vehicles(vehicle_seconds))
+		std::fprintf(stderr, "worldview: no road or sea ahead for the vehicles\n");
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
 	if (helicopter_rotor_rpm >= 0.0f)
@@ -116,6 +121,8 @@ int main(int argc, char **argv)
 			weapons = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
 			helicopter_rotor_rpm = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--vehicles") && i + 1 < argc)
+			vehicle_seconds = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
 			effects = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
@@ -184,6 +191,7 @@ int main(int argc, char **argv)
 				clear_world_view_weapons();
 		}
 		remove_world_view_helicopters();
+		remove_world_view_vehicles();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

@@ -52,3 +52,9 @@ void place_world_view_helicopters(float gunship_rotor_rpm);
 // Between two drawn frames: the rotors turn by the time given.
 void turn_world_view_helicopter_rotors(float seconds);
 void remove_world_view_helicopters(void);
+
+// Vehicles in the view set by the last eye: a convoy on the road nearest ahead, an air
+// defence site beside it and a frigate at sea ahead, updated for the seconds given;
+// false when neither a road nor the sea is in reach. Drawn until removed.
+bool place_world_view_vehicles(float seconds);
+void remove_world_view_vehicles(void);
