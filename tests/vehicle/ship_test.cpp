@@ -111,3 +111,19 @@ TEST_F(ShipTest, AShipAtRestCannotTurnAndSlowsToTurnAtSpeed)
 	EXPECT_NEAR(heading, 0.01962f, 1e-5f) << "the turn rate at 10 m/s";
 	EXPECT_NEAR(get_local_entity_float_value(ship, FLOAT_TYPE_VELOCITY), std::sqrt(98.1f), 0.05f) << "slows by the whole difference";
 }
+
+TEST_F(ShipTest, ADestroyOfTheShipAloneTakesItsOwnWaypointAsTheFamilyDestroyDoes)
+{
+	for (int family : {0, 1})
+	{
+		entity *ship = create_test_vehicle_of_type(ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_LCAC, group, {3000.0f, 0.0f, 3000.0f});
+		entity *own = get_local_entity_first_child(ship, LIST_TYPE_WAYPOINT);
+		ASSERT_NE(own, nullptr);
+		const int own_index = get_local_entity_index(own);
+		if (family)
+			destroy_client_server_entity_family(ship);
+		else
+			destroy_client_server_entity(ship);
+		EXPECT_NE(get_local_entity_from_index(own_index)->type, ENTITY_TYPE_WAYPOINT) << family;
+	}
+}

@@ -250,7 +250,9 @@ TEST_F(VehicleTest, ARoutedVehicleAndAShipTravelWholeInASavedGameAndAJoin)
 		pack_local_entity_data(ship, pack_mode);
 		ASSERT_FALSE(get_pack_buffer_overflow());
 		const int size = close_pack_buffer();
-		// the vehicles' own waypoints stay for the unpacked vehicles to name
+		// the vehicles' own waypoints stay for the unpacked vehicles to name (a ship takes
+		// its own with it: it leaves first)
+		delete_local_entity_from_parents_child_list(get_local_entity_first_child(ship, LIST_TYPE_WAYPOINT), LIST_TYPE_WAYPOINT);
 		destroy_local_entity(tank);
 		destroy_local_entity(ship);
 
@@ -335,4 +337,22 @@ TEST_F(VehicleTest, RoadNodesFromAStreamOrATaskOutsideTheNetworkNameNone)
 	EXPECT_EQ(get_local_entity_int_value(tank, INT_TYPE_WAYPOINT_THIS_INDEX), -1);
 	vec3d p;
 	EXPECT_FALSE(get_routed_vehicle_road_point_position(tank, &p));
+}
+
+TEST_F(VehicleTest, APlayersDifficultyOutsideTheTableScansAsTheMiddleLevel)
+{
+	entity *enemies = create_test_group(2, 0);
+	entity *gunship = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, {2000.0f, 100.0f, 2000.0f}, 2, enemies);
+	entity *pilot = create_bag_child(BAG_PILOT, LIST_TYPE_AIRCREW, gunship);
+	set_local_entity_int_value(pilot, INT_TYPE_PLAYER, 1);
+	const struct
+	{
+		int level;
+		float modifier;
+	} levels[] = {{1, 0.66f}, {2, 1.0f}, {3, 1.33f}, {0, 1.0f}, {7, 1.0f}, {-1, 1.0f}};
+	for (const auto &l : levels)
+	{
+		set_local_entity_int_value(pilot, INT_TYPE_DIFFICULTY_LEVEL, l.level);
+		EXPECT_FLOAT_EQ(get_vehicle_scan_timer_modifier(gunship), l.modifier) << l.level;
+	}
 }

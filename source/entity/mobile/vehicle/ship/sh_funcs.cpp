@@ -204,8 +204,21 @@ void kill_local_ship_vehicle_entity(entity *en)
 		create_entity_destruction_effects(en);
 }
 
+// A sunk ship's family goes through ENTITY_COMMS_DESTROY_FAMILY; a machine told to
+// destroy the ship alone takes its own waypoint and sounds with it all the same, so both
+// leave the same world.
 void destroy_local_ship_vehicle_entity(entity *en)
 {
+	for (int lt : {LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
+	{
+		entity *next;
+		for (entity *child = get_local_entity_first_child(en, lt); child; child = next)
+		{
+			next = get_local_entity_child_succ(child, lt);
+			if (lt == LIST_TYPE_WAYPOINT || get_local_entity_type(child) == ENTITY_TYPE_SOUND_EFFECT)
+				destroy_local_entity_family(child);
+		}
+	}
 	destroy_local_vehicle_entity(en, 1);
 }
 
