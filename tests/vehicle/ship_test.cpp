@@ -127,3 +127,22 @@ TEST_F(ShipTest, ADestroyOfTheShipAloneTakesItsOwnWaypointAsTheFamilyDestroyDoes
 		EXPECT_NE(get_local_entity_from_index(own_index)->type, ENTITY_TYPE_WAYPOINT) << family;
 	}
 }
+
+TEST_F(ShipTest, TheClientsCopySailsTowardsItsWaypointButNeverScans)
+{
+	entity *ship = create_test_vehicle_of_type(ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_KIEV_CLASS, group, {2000.0f, 0.0f, 1000.0f});
+	set_local_entity_int_value(ship, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
+	entity *own = get_local_entity_first_child(ship, LIST_TYPE_WAYPOINT);
+	const vec3d target = {2000.0f, 0.0f, 3000.0f};
+	set_local_entity_vec3d(own, VEC3D_TYPE_POSITION, &target);
+	set_local_entity_float_value(own, FLOAT_TYPE_VELOCITY, 10.0f);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	bag_messages.clear();
+	for (int i = 0; i < 15 * 30; i++)
+		update_vehicle_world(frame_time);
+	set_comms_model(COMMS_MODEL_SERVER);
+	EXPECT_GT(get_local_entity_vec3d_ptr(ship, VEC3D_TYPE_POSITION)->z, 1100.0f) << "sailed on its own waypoint alone";
+	EXPECT_EQ(count_bag_messages(WAYPOINT_REACHED), 0) << "route progress is the server's";
+	EXPECT_EQ(count_bag_messages(FORCE_TARGET_GROUP), 0);
+	EXPECT_EQ(get_local_entity_float_value(ship, FLOAT_TYPE_TARGET_SCAN_TIMER), 0.0f) << "no scan ran";
+}

@@ -356,3 +356,32 @@ TEST_F(VehicleTest, APlayersDifficultyOutsideTheTableScansAsTheMiddleLevel)
 		EXPECT_FLOAT_EQ(get_vehicle_scan_timer_modifier(gunship), l.modifier) << l.level;
 	}
 }
+
+TEST_F(VehicleTest, MapSymbolsByTypeGroupAndSideAndNoneForTheDead)
+{
+	const struct
+	{
+		int type;
+		int sub_type;
+		int group_sub_type;
+		int side;
+		int icon;
+	} cases[] = {
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M1A2_ABRAMS, VEHICLE_GROUP_MAIN_BATTLE_TANK, 1, 407},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_T80U, VEHICLE_GROUP_MAIN_BATTLE_TANK, 2, 438},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_2S19, VEHICLE_GROUP_SELF_PROPELLED_ARTILLERY, 2, 419},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M163_VULCAN, VEHICLE_GROUP_SELF_PROPELLED_AAA, 1, 386},
+		{ENTITY_TYPE_ANTI_AIRCRAFT, VEHICLE_SA13_GOPHER, VEHICLE_GROUP_ANTI_AIRCRAFT, 2, 417},
+		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_TARAWA_CLASS, VEHICLE_GROUP_ASSAULT_SHIP, 1, 402},
+		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_KRIVAK_II_CLASS, VEHICLE_GROUP_FRIGATE, 2, 433},
+	};
+	for (const auto &c : cases)
+	{
+		entity *g = create_test_group(c.side, c.group_sub_type);
+		entity *en = create_test_vehicle_of_type(c.type, c.sub_type, g, {1000.0f, 0.0f, 1000.0f});
+		create_test_vehicle_of_type(c.type, c.sub_type, g, {1100.0f, 0.0f, 1000.0f});
+		EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_2D_SYMBOL_ICON), c.icon) << c.sub_type;
+		kill_local_entity(en);
+		EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_2D_SYMBOL_ICON), 0) << c.sub_type;
+	}
+}
