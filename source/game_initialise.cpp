@@ -17,6 +17,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/cargo/cargo.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -302,6 +303,7 @@ void initialise_game_systems(void)
 	install_task_type();
 	install_fixed_wing_type();
 	install_cargo_type();
+	install_vehicle_types();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())

@@ -37,6 +37,8 @@ inline void engage_targets_in_area(entity *group, const vec3d *centre, float rad
 	(void)group, (void)centre, (void)radius, (void)task_target_type;
 }
 inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
+// the frontlines of every force built again (a vehicle took a sector)
+inline void build_all_force_frontlines(void) {}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 // the closest keysite of the side within the range of the position (none without)
@@ -64,22 +66,6 @@ inline void draw_session_title_and_prompt(void) {}
 inline void reset_kill_table(void) {}
 inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 
-
-// ---- entity/mobile/vehicle/: the vehicles ----
-inline void set_vehicle_lights(entity *vehicle, int on) { (void)vehicle, (void)on; }
-// a routed vehicle's two road node words: 1 for a routed vehicle
-inline int get_routed_vehicle_node_words(entity *vehicle, int *first_word, int *second_word)
-{
-	(void)vehicle;
-	*first_word = *second_word = 0;
-	return 0;
-}
-inline void set_routed_vehicle_sub_route_point(entity *vehicle, int node_a, int node_b, int point)
-{
-	(void)vehicle, (void)node_a, (void)node_b, (void)point;
-}
-// the position of the routed vehicle's sub-route point: 1 when it has one
-inline int get_routed_vehicle_sub_route_point(entity *vehicle, vec3d *position) { (void)vehicle, (void)position; return 0; }
 
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the

@@ -413,8 +413,19 @@ int find_road_link_point_count(int node_a, int node_b, int *point_count)
 	return find_road_link(node_a, node_b, point_count, nullptr) != nullptr;
 }
 
+int get_road_link_point_position(int node_a, int node_b, int point, vec3d *position)
+{
+	int count;
+	const route_link_points *link = find_road_link(node_a, node_b, &count, nullptr);
+	if (!link || point < 0 || point >= (int)link->points.size())
+		return 0;
+	*position = link->points[(std::size_t)point];
+	return 1;
+}
+
 const route_network_access_functions route_network_functions = {get_route_network_node_count, get_route_network_node_radius,
-	add_route_network_node_side, clear_route_network_node_recon_side, find_road_link_point_count, get_closest_route_node};
+	add_route_network_node_side, clear_route_network_node_recon_side, find_road_link_point_count, get_closest_route_node,
+	get_road_link_point_position};
 
 }  // namespace
 

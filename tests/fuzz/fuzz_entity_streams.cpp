@@ -59,6 +59,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/cargo/cargo.h"
+#include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
@@ -309,6 +310,15 @@ void install_fuzz_aircraft(void)
 	overload_group_functions();
 	overload_group_message_responses();
 #endif
+#if FX_FUZZ_READER == 3
+	// the vehicles: air defences (their alive runs), road vehicles and ships
+	overload_anti_aircraft_functions();
+	overload_anti_aircraft_message_responses();
+	overload_routed_vehicle_functions();
+	overload_routed_vehicle_message_responses();
+	overload_ship_vehicle_functions();
+	overload_ship_vehicle_message_responses();
+#endif
 }
 
 namespace {
@@ -459,6 +469,28 @@ void make_world(void)
 	const int tone = 7;
 	create_local_sound_effect(-1, ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE, heard, SOUND_LOCALITY_INTERIOR, nullptr, 1.0f, 1, 1, 1, &tone);
 	set_comms_model(model);
+	// road vehicles on a link, a moving ship and air defences, one of them dead
+	for (int i = 0; i < 2; i++)
+	{
+		const vec3d p = {1500.0f + 300.0f * (float)i, 0.0f, 3500.0f};
+		entity *tank = create_local_entity(ENTITY_TYPE_ROUTED_VEHICLE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, owners[i], ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_ENTITY_SUB_TYPE, VEHICLE_M1A2_ABRAMS + i, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_END);
+		set_local_entity_int_value(tank, INT_TYPE_WAYPOINT_THIS_INDEX, 4 + i);
+		set_local_entity_int_value(tank, INT_TYPE_WAYPOINT_NEXT_INDEX, 7);
+		set_local_entity_int_value(tank, INT_TYPE_SUB_WAYPOINT_COUNT, 3);
+		set_local_entity_float_value(tank, FLOAT_TYPE_DESIRED_VELOCITY, 4.0f);
+		world_indices.push_back(get_local_entity_index(tank));
+		const vec3d q = {6000.0f + 200.0f * (float)i, 0.0f, 1000.0f};
+		entity *site = create_local_entity(ENTITY_TYPE_ANTI_AIRCRAFT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, owners[2], ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_ENTITY_SUB_TYPE, VEHICLE_SA19_GRISON, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, q.x, q.y, q.z, ENTITY_ATTR_END);
+		if (i)
+			kill_local_entity(site);
+	}
+	const vec3d sea = {9000.0f, 0.0f, 5000.0f};
+	entity *ship = create_local_entity(ENTITY_TYPE_SHIP_VEHICLE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, owners[1], ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, VEHICLE_KIEV_CLASS, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, sea.x, sea.y, sea.z, ENTITY_ATTR_END);
+	set_local_entity_int_value(ship, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
+	world_indices.push_back(get_local_entity_index(ship));
 #endif
 }
 

@@ -58,3 +58,8 @@ void set_sound_channel_pan(sound_channel *, int) {}
 void set_sound_channel_volume(sound_channel *, int) {}
 int get_sound_buffer_position(sound_buffer *) { return 0; }
 void set_sound_buffer_position(sound_buffer *, int) {}
+// the vehicles' moving parts and their shapes' sizes: no object is loaded
+object_3d_scene objects_3d_scene_database[OBJECT_3D_LAST];
+int rotate_sub_object_type(object_3d_instance *, int, const vec3d *) { return 0; }
+int set_sub_object_type_visible(object_3d_instance *, int, int) { return 0; }
+int set_sub_object_type_visible_and_rotate(object_3d_instance *, int, int, const vec3d *) { return 0; }

@@ -14,6 +14,8 @@
 //   camera's weapon loading shot, after the screen's keys picked the station and stepped
 //   its load that many times; with --jets a jet runs for its take-off 60 m ahead with
 //   its afterburner lit and another cruises beyond it.
+//   With --vehicles SECONDS a convoy stands on the road nearest ahead with an air defence site
+//   beside it, and a frigate sails on the sea ahead for SECONDS before the picture.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -46,7 +48,8 @@ int usage(void)
 	std::fprintf(stderr, "usage: worldview ROOT OUT.png X Y Z HEADING PITCH HOURS WEATHER [WIDTH HEIGHT] [--trace FILE] [--weapons | --effects SECONDS]\n"
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
-		"       (a single view also takes --helicopters RPM, --jets or --weapon-loading TYPE STATION STEPS)\n");
+		"       (a single view also takes --helicopters RPM, --jets, --vehicles SECONDS or\n"
+		"       --weapon-loading TYPE STATION STEPS)\n");
 	return 2;
 }
 
@@ -54,6 +57,7 @@ float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
 int loading_gunship_type = -1;         // below 0: no weapon loading screen
 int loading_station, loading_steps;
 bool jets = false;
+float vehicle_seconds = -1.0f;        // below 0: no vehicles
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -68,6 +72,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 		place_world_view_helicopters(helicopter_rotor_rpm);
 	if (jets)
 		place_world_view_jets();
+	if (vehicle_seconds >= 0.0f && !place_world_view_vehicles(vehicle_seconds))
+		std::fprintf(stderr, "worldview: no road or sea ahead for the vehicles\n");
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
 	advance_world_view_time(1.0f / 30.0f);   // and the rain falls for a frame
 	if (helicopter_rotor_rpm >= 0.0f)
@@ -142,6 +148,8 @@ int main(int argc, char **argv)
 			loading_station = std::atoi(argv[++i]);
 			loading_steps = std::atoi(argv[++i]);
 		}
+		else if (!std::strcmp(argv[i], "--vehicles") && i + 1 < argc)
+			vehicle_seconds = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
 			effects = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
@@ -161,7 +169,9 @@ int main(int argc, char **argv)
 		return usage();
 	if (structures && traces)
 		return usage();
-	if (jets && (fixed || helicopter_rotor_rpm >= 0.0f || loading_gunship_type >= 0))   // each fills the entity system its own way
+	// each fills the entity system its own way
+	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0);
+	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f) && fixed))
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -215,6 +225,7 @@ int main(int argc, char **argv)
 		if (loading_gunship_type >= 0)
 			remove_world_view_weapon_loading();
 		remove_world_view_jets();
+		remove_world_view_vehicles();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

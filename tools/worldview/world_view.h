@@ -65,3 +65,8 @@ void remove_world_view_weapon_loading(void);
 // afterburner lit, one cruising beyond it. Drawn with the world until removed.
 void place_world_view_jets(void);
 void remove_world_view_jets(void);
+// Vehicles in the view set by the last eye: a convoy on the road nearest ahead, an air
+// defence site beside it and a frigate at sea ahead, updated for the seconds given;
+// false when neither a road nor the sea is in reach. Drawn until removed.
+bool place_world_view_vehicles(float seconds);
+void remove_world_view_vehicles(void);

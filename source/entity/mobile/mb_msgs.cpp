@@ -8,6 +8,7 @@
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/route_network_access.h"
@@ -112,22 +113,6 @@ int finish_assign_task(entity *en)
 	return 1;
 }
 
-void reaim_routed_vehicle_sub_route_point(entity *en)
-{
-	int first_word, second_word;
-	if (!pending::get_routed_vehicle_node_words(en, &first_word, &second_word))
-		return;
-	const int node_a = second_word & 0x3ff;
-	const int node_b = (first_word >> 16) & 0x3ff;
-	const int sub_route_index = first_word & 0xff;
-	int point_count;
-	if (!find_road_link(node_a, node_b, &point_count))
-		return;
-	const int point = get_sub_route_point_index(node_a, node_b, sub_route_index, point_count);
-	if (point >= 0)
-		pending::set_routed_vehicle_sub_route_point(en, node_a, node_b, point);
-}
-
 int assign_task_route_step(entity *en, entity *task)
 {
 	entity *route_task = task;
@@ -159,7 +144,7 @@ int assign_task_route_step(entity *en, entity *task)
 			set_operational_state_if_changed(en, OPERATIONAL_STATE_AIMING);
 		else if (get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON))
 			set_client_server_entity_int_value(en, INT_TYPE_SELECTED_WEAPON, 0);
-		reaim_routed_vehicle_sub_route_point(en);
+		reaim_routed_vehicle_road_point(en);
 	}
 	if (!wp)
 		wp = first;
@@ -180,7 +165,7 @@ int assign_task_route_step(entity *en, entity *task)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT, wp, nullptr);
 		set_entity_internal_waypoint(en, wp);
 		vec3d point;
-		if (routed && get_local_entity_int_value(en, INT_TYPE_SUB_WAYPOINT_COUNT) && pending::get_routed_vehicle_sub_route_point(en, &point))
+		if (routed && get_local_entity_int_value(en, INT_TYPE_SUB_WAYPOINT_COUNT) && get_routed_vehicle_road_point_position(en, &point))
 		{
 			entity *internal = get_served_first_child(en, LIST_TYPE_WAYPOINT);
 			if (internal)
@@ -352,7 +337,7 @@ int respond_convoy_reached(int, entity *en, entity *, entity_argument_reader *)
 void stop_vehicle_lights(entity *en)
 {
 	if (get_local_entity_int_value(en, INT_TYPE_LIGHTS_ON))
-		pending::set_vehicle_lights(en, 0);
+		set_vehicle_lights(en, 0);
 }
 
 int respond_defend_reached(int, entity *en, entity *wp, entity_argument_reader *)
@@ -606,10 +591,10 @@ int respond_sub_route_navigation_reached(int, entity *en, entity *, entity_argum
 	if (session_entity && get_local_entity_int_value(session_entity, INT_TYPE_DAY_SEGMENT_TYPE) == DAY_SEGMENT_TYPE_NIGHT)
 	{
 		if (!on)
-			pending::set_vehicle_lights(en, 1);
+			set_vehicle_lights(en, 1);
 	}
 	else if (on)
-		pending::set_vehicle_lights(en, 0);
+		set_vehicle_lights(en, 0);
 	return 1;
 }
 

@@ -212,3 +212,19 @@ void announce_aircraft_sector_side_change(entity *en, entity *, entity *new_sect
 	if (new_sector && get_local_entity_int_value(en, INT_TYPE_SIDE) != get_local_entity_int_value(new_sector, INT_TYPE_SIDE) && get_player(en))
 		play_player_variant(en, &border, 20, -1.0f);
 }
+
+void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,
+	int variant_table)
+{
+	speech_variant_table *tables[] = {nullptr, &ai_hit, &player_kill, &ai_kill};
+	if (variant_table < 1 || variant_table > 3 || side < 0 || side > 2)
+		return;
+	speech_variant_table *table = tables[variant_table];
+	int variant;
+	const speech_message_variant *v = choose_variant(table, side, &variant);
+	if (!v)
+		return;
+	const int callsign = use_callsign ? get_speech_callsign_flag(v->callsign_mode) : 0;
+	play_member_radio_speech(speaker, side, originator, -1.0f, category, category_silence, callsign, v->phrase_group, v->phrase, variant,
+		&table->last[side]);
+}

@@ -218,6 +218,10 @@ int check_mobile_target_line_of_sight(entity *source, entity *target);
 // ---- decoys and combat reactions ----
 
 void update_aircraft_decoy_release(entity *en);
+// A radio call drawn from the shared combat variant tables by the side's last choice:
+// 1 a hit on the enemy, 2 the player's kill, 3 an enemy destroyed by another.
+void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,
+	int variant_table);
 // 1 when the weapon would strike within 10 s at its speed (at least 1 m/s).
 int get_decoy_release_due(entity *en, entity *weapon);
 void react_to_aircraft_hit(entity *victim, entity *attacker);

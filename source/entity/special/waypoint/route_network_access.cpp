@@ -43,3 +43,8 @@ int find_closest_route_node(int movement_type, const vec3d *position, float rang
 {
 	return access_functions ? access_functions->get_closest_node(movement_type, position, range) : -1;
 }
+
+int get_road_link_point(int node_a, int node_b, int point, vec3d *position)
+{
+	return access_functions ? access_functions->get_road_link_point(node_a, node_b, point, position) : 0;
+}

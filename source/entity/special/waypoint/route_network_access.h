@@ -14,6 +14,8 @@ struct route_network_access_functions
 	int (*find_road_link)(int node_a, int node_b, int *point_count);
 	// the first node within the range of the position, else the nearest
 	int (*get_closest_node)(int movement_type, const vec3d *position, float range);
+	// a point of a road link, 0 .. count - 1, from the lower node: 1 when there is one
+	int (*get_road_link_point)(int node_a, int node_b, int point, vec3d *position);
 };
 
 void install_route_network_access(const route_network_access_functions *functions);
@@ -25,5 +27,6 @@ float get_route_node_radius(int movement_type, int node);
 void add_route_node_side(int movement_type, int node, int side);
 void clear_route_node_recon_side(int movement_type, int node, int side);
 int find_road_link(int node_a, int node_b, int *point_count);
+int get_road_link_point(int node_a, int node_b, int point, vec3d *position);
 // the network's node for the position (see get_closest_node); -1 without networks
 int find_closest_route_node(int movement_type, const vec3d *position, float range);

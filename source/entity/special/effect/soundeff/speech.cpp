@@ -386,6 +386,12 @@ void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase)
 		SPEECH_GROUP_GC_MESSAGES, phrase, -1);
 }
 
+void play_ground_unit_radio_speech(entity *speaker, int side, int category, float category_silence, int phrase)
+{
+	play_speech_message(session_entity, speaker, 1, side, SPEECH_ORIGINATOR_GROUND_CONTROL, -1.0f, category, category_silence, SPEECH_GROUP_GC_MESSAGES,
+		0, SPEECH_GROUP_GC_MESSAGES, phrase, -1);
+}
+
 void install_speech_comms_functions(void)
 {
 	entity_comms_game.play_client_server_cpg_message = play_cpg_message_from_comms;

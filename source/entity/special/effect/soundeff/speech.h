@@ -99,5 +99,7 @@ int is_special_pilot_name(void);
 
 // A ground unit's report on the radio of what it sighted, from its sector.
 void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase);
+// A ground unit's report on its side's net: "ground control", then the phrase.
+void play_ground_unit_radio_speech(entity *speaker, int side, int category, float category_silence, int phrase);
 
 void install_speech_comms_functions(void);

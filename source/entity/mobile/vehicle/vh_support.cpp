@@ -1,0 +1,374 @@
+// What the three vehicle types share beyond their attributes: lights, member numbers,
+// articulations, collision speech, smoke grenades, and the pieces of creation, kill and
+// destruction that are the same for all.
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/3d/3d_objects.h"
+#include "engine/system/memory.h"
+#include "engine/system/timing.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/task/task_names.h"
+#include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_update.h"
+#include "source/entity/system/en_world.h"
+#include "source/pending_modules.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/special/group/group.h"
+
+namespace {
+
+entity *get_served_parent(entity *en, int list_type)
+{
+	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
+}
+
+void draw_articulation(entity *en, int sub_object_type, float state)
+{
+	vehicle *raw = get_vehicle_data(en);
+	if (raw->inst3d && !(raw->mob.flags & MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME))
+		animate_sub_object_type_articulation(raw->inst3d, sub_object_type, state);
+}
+
+// A pair "a or b" of the speech tables: a when bit 0 of the draw is 0.
+int pick_phrase(int a, int b)
+{
+	return (get_random_value() & 1) ? b : a;
+}
+
+int is_player(entity *en)
+{
+	return get_local_entity_int_value(en, INT_TYPE_PLAYER) != 0;
+}
+
+int is_aircraft(entity *en)
+{
+	return get_local_entity_int_value(en, INT_TYPE_IDENTIFY_AIRCRAFT) != 0;
+}
+
+enum vehicle_speech_tables
+{
+	VEHICLE_SPEECH_ENEMY_HIT = 1,
+	VEHICLE_SPEECH_PLAYER_KILL = 2,
+	VEHICLE_SPEECH_ENEMY_DESTROYED = 3,
+};
+
+void play_friendly_fire_report(entity *victim)
+{
+	play_member_radio_speech(victim, get_local_entity_int_value(victim, INT_TYPE_SIDE), 5, -1.0f, 5, 11.0f, 0, 4, pick_phrase(10, 9), 0, nullptr);
+}
+
+}  // namespace
+
+// The mobile waypoint responses call it for any mobile: only the entity tables are used.
+void set_vehicle_lights(entity *en, int on)
+{
+	if (object_3d_instance *inst = static_cast<object_3d_instance *>(get_local_entity_ptr_value(en, PTR_TYPE_INSTANCE_3D_OBJECT)))
+		set_sub_object_type_visible(inst, VEHICLE_SUB_OBJECT_LIGHTS, on);
+	set_local_entity_int_value(en, INT_TYPE_LIGHTS_ON, on ? 1 : 0);
+}
+
+void set_vehicle_group_member_number(entity *en)
+{
+	entity *group = get_vehicle_data(en)->member_link.parent;
+	int n = group ? get_local_entity_child_count(group, LIST_TYPE_MEMBER) : 0;
+	while (n >= 10)
+		n -= 10;
+	set_local_entity_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER, n);
+}
+
+void animate_vehicle_loading_door_sub_objects(entity *en)
+{
+	if (get_local_entity_type(en) == ENTITY_TYPE_SHIP_VEHICLE)
+		draw_articulation(en, VEHICLE_SUB_OBJECT_LOADING_DOORS, get_vehicle_data(en)->loading_door_state);
+}
+
+void animate_vehicle_weapon_system_sub_objects(entity *en)
+{
+	draw_articulation(en, VEHICLE_SUB_OBJECT_WEAPON_SYSTEM, get_vehicle_data(en)->weapon_system_ready_state);
+}
+
+void animate_vehicle_radar_sub_objects(entity *en)
+{
+	vehicle *raw = get_vehicle_data(en);
+	if (raw->inst3d && !(raw->mob.flags & MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME))
+		animate_sub_object_type_checked(raw->inst3d, VEHICLE_SUB_OBJECT_RADAR, raw->radar_rotation_state);
+}
+
+void update_vehicle_loading_doors(entity *en)
+{
+	animate_articulation_state(en, &get_vehicle_data(en)->loading_door_state, 0.5f);
+}
+
+void update_vehicle_weapon_system(entity *en)
+{
+	animate_articulation_state(en, &get_vehicle_data(en)->weapon_system_ready_state, 0.5f);
+}
+
+void update_vehicle_radar_rotation(entity *en)
+{
+	vehicle *raw = get_vehicle_data(en);
+	raw->radar_rotation_state += delta_time / 6.0f;
+	while (raw->radar_rotation_state >= 1.0f)
+		raw->radar_rotation_state -= 1.0f;
+}
+
+void play_vehicle_hit_speech(entity *victim, entity *aggressor)
+{
+	const int victim_side = get_local_entity_int_value(victim, INT_TYPE_SIDE);
+	const int aggressor_side = get_local_entity_int_value(aggressor, INT_TYPE_SIDE);
+	if (victim_side != aggressor_side)
+	{
+		play_ground_unit_radio_speech(victim, victim_side, 4, 300.0f, pick_phrase(4, 2));
+		if (is_aircraft(aggressor) && is_player(aggressor))
+			play_member_radio_speech_variant(aggressor, aggressor_side, 1, 19, 12.0f, 0, VEHICLE_SPEECH_ENEMY_HIT);
+		else if (is_aircraft(aggressor))
+			play_member_radio_speech_variant(aggressor, aggressor_side, 2, 7, 12.0f, 1, VEHICLE_SPEECH_ENEMY_HIT);
+		return;
+	}
+	if (is_aircraft(aggressor))
+		play_friendly_fire_report(victim);
+	if (is_player(aggressor))
+		play_player_speech_message(aggressor, 1, -1.0f, 19, 12.0f, 7, pick_phrase(74, 73), 0, nullptr);
+}
+
+void play_vehicle_destroyed_speech(entity *victim, entity *aggressor)
+{
+	const int same_side = get_local_entity_int_value(victim, INT_TYPE_SIDE) == get_local_entity_int_value(aggressor, INT_TYPE_SIDE);
+	const int aggressor_side = get_local_entity_int_value(aggressor, INT_TYPE_SIDE);
+	if (same_side)
+	{
+		if (is_player(aggressor))
+			play_player_speech_message(aggressor, 1, -1.0f, 19, 8.0f, 7, pick_phrase(74, 73), 0, nullptr);
+		if (is_aircraft(aggressor))
+			play_friendly_fire_report(victim);
+		return;
+	}
+	if (!is_aircraft(aggressor))
+		return;
+	if (is_player(aggressor))
+		play_member_radio_speech_variant(aggressor, aggressor_side, 1, 19, -1.0f, 0, VEHICLE_SPEECH_PLAYER_KILL);
+	else
+		play_member_radio_speech_variant(aggressor, aggressor_side, 2, 7, -1.0f, 1, VEHICLE_SPEECH_ENEMY_DESTROYED);
+}
+
+int get_vehicle_decoy_release_due(entity *en, entity *weapon)
+{
+	return get_decoy_release_due(en, weapon);
+}
+
+void update_vehicle_decoy_release(entity *en)
+{
+	vehicle *raw = get_vehicle_data(en);
+	raw->decoy_release_timer -= delta_time;
+	if (raw->decoy_release_timer >= 0.0f)
+		return;
+	raw->decoy_release_timer = 2.0f + (float)(get_random_value() & 0x7fff) / 32767.0f;
+	if (raw->mob.velocity > 0.1f || !raw->mob.target_root.first_child || !get_vehicle_database_row(en)->smoke_grenades)
+		return;
+	for (entity *w = raw->launched_weapon_root.first_child; w; w = get_local_entity_child_succ(w, LIST_TYPE_LAUNCHED_WEAPON))
+		if (get_local_entity_int_value(w, INT_TYPE_ENTITY_SUB_TYPE) == WEAPON_SMOKE_GRENADE)
+			return;
+	for (entity *e = raw->mob.target_root.first_child; e; e = get_local_entity_child_succ(e, LIST_TYPE_TARGET))
+	{
+		if (get_local_entity_type(e) != ENTITY_TYPE_WEAPON || !get_local_entity_int_value(e, INT_TYPE_WEAPON_GUIDANCE_TYPE) ||
+			get_decoy_type_for_weapon(e) != WEAPON_SMOKE_GRENADE)
+			continue;
+		if (get_vehicle_decoy_release_due(en, e))
+		{
+			launch_weapon(en, WEAPON_SMOKE_GRENADE);
+			return;
+		}
+	}
+}
+
+void link_vehicle_stored_parent(entity *en, list_link *link, int list_type)
+{
+	entity *parent = link->parent;
+	entity *pred = link->child_pred;
+	*link = {};
+	if (parent)
+		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
+}
+
+void complete_vehicle_creation_defaults(entity *en, vehicle *raw)
+{
+	entity *group = raw->member_link.parent;
+	if ((raw->mob.flags & MOBILE_FLAG_SIDE_MASK) == MOBILE_FLAG_SIDE_MASK)
+	{
+		const int side = group ? get_local_entity_int_value(group, INT_TYPE_SIDE) : 0;
+		raw->mob.flags = (raw->mob.flags & ~(unsigned int)MOBILE_FLAG_SIDE_MASK) | (((unsigned int)side << MOBILE_FLAG_SIDE_SHIFT) & MOBILE_FLAG_SIDE_MASK);
+	}
+	if (raw->mob.sub_type == -1 && group)
+		raw->mob.sub_type = get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE),
+			get_local_entity_int_value(en, INT_TYPE_SIDE));
+	// every vehicle answers from a row of the database
+	if (raw->mob.sub_type < 0 || raw->mob.sub_type >= NUM_ENTITY_SUB_TYPE_VEHICLES)
+		raw->mob.sub_type = 0;
+	const vehicle_data *row = get_vehicle_database_row(en);
+	if (raw->object_3d_shape == 0)
+		raw->object_3d_shape = row->default_3d_shape;
+	if (raw->weapon_config_type == -1)
+		raw->weapon_config_type = row->default_weapon_config_type;
+	raw->damage_level = row->initial_damage_level;
+	raw->radar_rotation_state = (float)(get_random_value() & 0x7fff) / 32767.0f;
+}
+
+void allocate_vehicle_weapon_package_status(entity *en, vehicle *raw)
+{
+	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
+	free_memory(raw->weapon_package_status_array);
+	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
+	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
+	initialise_weapon_package_status(en);
+}
+
+entity *get_vehicle_sector_entity(const vec3d *position)
+{
+	return get_local_raw_sector_entity(get_mobile_sector_coordinate(position->x), get_mobile_sector_coordinate(position->z));
+}
+
+void link_vehicle_view_sector_update(entity *en, vehicle *raw)
+{
+	if (entity *camera = get_camera_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_VIEW, camera, nullptr);
+	if (entity *sector = get_vehicle_sector_entity(&raw->mob.position))
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
+	if (entity *update = get_update_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
+}
+
+void unlink_vehicle_children(entity *en, int list_type)
+{
+	if (get_local_entity_first_child(en, list_type))
+		unlink_local_entity_children(en, list_type);
+}
+
+void leave_vehicle_parent(entity *en, int list_type)
+{
+	if (get_local_entity_parent(en, list_type))
+		delete_local_entity_from_parents_child_list(en, list_type);
+}
+
+void terminate_vehicle_dependent_tasks(entity *en)
+{
+	entity *next;
+	for (entity *task = get_local_entity_first_child(en, LIST_TYPE_TASK_DEPENDENT); task; task = next)
+	{
+		next = get_local_entity_child_succ(task, LIST_TYPE_TASK_DEPENDENT);
+		if (get_local_entity_type(task) == ENTITY_TYPE_TASK)
+			notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_OBJECTIVE_MESSAGE);
+	}
+}
+
+void unlock_vehicle_task_routes(entity *en, vehicle *raw)
+{
+	entity *task = get_served_parent(raw->current_waypoint_link.parent, LIST_TYPE_WAYPOINT);
+	if (!task)
+		return;
+	entity *owner = get_served_parent(task, LIST_TYPE_GENERIC_TASK);
+	switch (get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE))
+	{
+		case TASK_LANDING:
+			if (owner)
+			{
+				if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+					notify_local_entity(UNLOCK_LANDING_ROUTE, owner, en);
+				notify_local_entity(UNLOCK_LANDING_SITE, owner, en);
+			}
+			break;
+		case TASK_RETURN:
+			if (entity *dependent = get_served_parent(task, LIST_TYPE_TASK_DEPENDENT))
+				notify_local_entity(UNRESERVE_LANDING_SITE, dependent, en, 1);
+			break;
+		case TASK_TAKEOFF:
+			if (owner)
+				notify_local_entity(UNLOCK_TAKEOFF_ROUTE, owner, en);
+			break;
+		default:
+			break;
+	}
+	if (owner && get_vehicle_operational_state(raw) == OPERATIONAL_STATE_LANDING_HOLDING)
+		notify_local_entity(UNLOCK_LANDING_SITE, owner, en);
+}
+
+void destroy_local_vehicle_entity(entity *en, int leave_movement_dependent)
+{
+	vehicle *raw = get_vehicle_data(en);
+	if (raw->inst3d)
+		destroy_object_3d_instance(raw->inst3d);
+	raw->inst3d = nullptr;
+	free_memory(raw->weapon_package_status_array);
+	raw->weapon_package_status_array = nullptr;
+	release_entity_sound_channel(en);
+	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
+		unlink_vehicle_children(en, lt);
+	if (leave_movement_dependent)
+	{
+		unlink_vehicle_children(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+		leave_vehicle_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+	}
+	unlink_vehicle_children(en, LIST_TYPE_WAYPOINT);
+	for (int lt : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
+		leave_vehicle_parent(en, lt);
+	unlink_vehicle_children(en, LIST_TYPE_SPECIAL_EFFECT);
+	unlink_vehicle_children(en, LIST_TYPE_TARGET);
+	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
+		leave_vehicle_parent(en, lt);
+	pending::forget_planner_and_debriefing_entity(en);
+	free_local_entity(en);
+}
+
+void destroy_vehicle_family(entity *en, int client_server)
+{
+	for (int lt : {LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
+	{
+		entity *next;
+		for (entity *child = get_local_entity_first_child(en, lt); child; child = next)
+		{
+			next = get_local_entity_child_succ(child, lt);
+			if (lt == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
+				continue;
+			if (client_server)
+				destroy_client_server_entity_family(child);
+			else
+				destroy_local_entity_family(child);
+		}
+	}
+	if (client_server)
+		destroy_client_server_entity(en);
+	else
+		destroy_local_entity(en);
+}
+
+void attach_vehicle_meta_smoke_lists(entity *en, const vehicle_smoke_attachment *rows, int row_count)
+{
+	vehicle *raw = get_vehicle_data(en);
+	if (!raw->inst3d)
+		return;
+	for (int r = 0; r < row_count; r++)
+		for (int id : rows[r].sub_object_types)
+		{
+			if (id < 0)
+				break;
+			vec3d offset;
+			object_3d_sub_object_search_data search;
+			for (int i = 0; get_sub_object_type_offset(raw->inst3d, id, i, &offset, &search); i++)
+				create_client_server_meta_smoke_list(rows[r].meta_smoke_list_type, en, &offset);
+		}
+}
+
+float get_vehicle_shape_diagonal(int shape)
+{
+	if (shape <= 0 || shape >= OBJECT_3D_LAST)
+		return 0.0f;
+	const object_3d_bounds &b = objects_3d_scene_database[shape].bounding_box;
+	const float dx = b.xmax - b.xmin, dy = b.ymax - b.ymin, dz = b.zmax - b.zmin;
+	return sqrtf(dx * dx + dy * dy + dz * dz);
+}
