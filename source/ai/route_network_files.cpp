@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/system/byte_reader.h"
 #include "source/ai/route_network.h"
 
 // ---- fields ----
@@ -59,41 +60,10 @@ void set_route_node_fields(route_node *node, int id, int clear_radius)
 
 namespace {
 
-struct byte_reader
-{
-	const unsigned char *bytes;
-	std::size_t size, at;
-};
-
-bool read_int32(byte_reader *r, int *value)
-{
-	if (r->size - r->at < 4)
-		return false;
-	const unsigned char *b = r->bytes + r->at;
-	*value = (int)((std::uint32_t)b[0] | (std::uint32_t)b[1] << 8 | (std::uint32_t)b[2] << 16 | (std::uint32_t)b[3] << 24);
-	r->at += 4;
-	return true;
-}
-
-bool read_float32(byte_reader *r, float *value)
-{
-	int bits;
-	if (!read_int32(r, &bits))
-		return false;
-	std::memcpy(value, &bits, sizeof(*value));
-	return true;
-}
-
 bool read_point(byte_reader *r, vec3d *p)
 {
 	return read_float32(r, &p->x) && read_float32(r, &p->y) && read_float32(r, &p->z) && std::isfinite(p->x) && std::isfinite(p->y) &&
 		std::isfinite(p->z);
-}
-
-// A count the rest of the bytes can hold, each item at least item_bytes long.
-bool read_count(byte_reader *r, std::size_t item_bytes, int *count)
-{
-	return read_int32(r, count) && *count >= 0 && (std::size_t)*count <= (r->size - r->at) / item_bytes;
 }
 
 int refuse(std::string *error, const char *why)
@@ -138,8 +108,8 @@ int read_route_network_data(const unsigned char *bytes, std::size_t size, route_
 		for (int l = 0; l < link_count; l++)
 		{
 			int other, cost;
-			read_int32(&r, &other);
-			read_int32(&r, &cost);
+			if (!read_int32(&r, &other) || !read_int32(&r, &cost))
+				return refuse(error, "link count does not fit the file");
 			if (other < 0 || other >= count || other == i)
 				return refuse(error, "link to a node the file does not have");
 			if (cost < 0)

@@ -3,46 +3,15 @@
 #include "source/entity/fixed/utility_network.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+
+#include "engine/system/byte_reader.h"
 
 namespace {
-
-struct byte_reader
-{
-	const unsigned char *bytes;
-	std::size_t size, at;
-};
-
-bool read_int32(byte_reader *r, int *value)
-{
-	if (r->size - r->at < 4)
-		return false;
-	const unsigned char *b = r->bytes + r->at;
-	*value = (int)((std::uint32_t)b[0] | (std::uint32_t)b[1] << 8 | (std::uint32_t)b[2] << 16 | (std::uint32_t)b[3] << 24);
-	r->at += 4;
-	return true;
-}
-
-bool read_float32(byte_reader *r, float *value)
-{
-	int bits;
-	if (!read_int32(r, &bits))
-		return false;
-	std::memcpy(value, &bits, sizeof(*value));
-	return true;
-}
 
 bool read_point(byte_reader *r, vec3d *p)
 {
 	return read_float32(r, &p->x) && read_float32(r, &p->y) && read_float32(r, &p->z) && std::isfinite(p->x) && std::isfinite(p->y) &&
 		std::isfinite(p->z);
-}
-
-// A count the rest of the file can hold, each item of the bytes given.
-bool read_count(byte_reader *r, std::size_t item_bytes, int *count)
-{
-	return read_int32(r, count) && *count >= 0 && (std::size_t)*count <= (r->size - r->at) / item_bytes;
 }
 
 }  // namespace
