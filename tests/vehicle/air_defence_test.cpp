@@ -15,7 +15,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_session.h"
-#include "tests/support/demo_installation.h"
+#include "tests/support/demo_objects.h"
 #include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
 
@@ -155,33 +155,6 @@ TEST_F(AirDefenceTest, KillingTheLastMemberKillsTheGroupAndAHitWithoutALauncherC
 }
 
 namespace {
-
-struct demo_objects
-{
-	temporary_folder root;
-	current_folder_guard keep_folder;
-	bool ready = false;
-
-	demo_objects()
-	{
-		std::string error;
-		if (!copy_demo_installation(root.path, {"objects"}, &error))
-		{
-			ADD_FAILURE() << error;
-			return;
-		}
-		EXPECT_EQ(chdir(root.file("fxdrask").c_str()), 0);
-		platform_set_installation_root(root.path.c_str());
-		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
-			"..\\common\\3ddata\\3dobjdb.bin");
-		ready = true;
-	}
-	~demo_objects()
-	{
-		deinitialise_3d_objects();
-		platform_set_installation_root(nullptr);
-	}
-};
 
 std::unique_ptr<demo_objects> objects;
 
