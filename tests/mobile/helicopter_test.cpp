@@ -576,6 +576,7 @@ TEST_F(HelicopterOverDemoMap, TheMixedSoundOfAFlightHoldsTheRotorFromWhereTheLis
 	route = {};
 	destroy_all_sound_channels();
 	deinitialise_game_sound();
+	free_sound_samples();
 	reset_game_sound();
 	deinitialise_sound_system();
 	platform_set_audio_without_device(false);
