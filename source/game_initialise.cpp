@@ -37,6 +37,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/task/task.h"
@@ -301,6 +302,7 @@ void initialise_game_systems(void)
 	install_camera_type();
 	install_waypoint_type();
 	install_task_type();
+	install_bridge_type();
 	install_fixed_wing_type();
 	install_cargo_type();
 	install_vehicle_types();
@@ -354,6 +356,7 @@ void deinitialise_game(void)
 	deinitialise_entity_system();
 	// the types' masters go with the tables they filled
 	unregister_entity_type_masters();
+	deinitialise_bridge_type_database();
 	set_camera_game_functions(nullptr);
 	set_weapon_loading_functions(nullptr);
 	deinitialise_memory_blocks();
