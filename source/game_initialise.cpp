@@ -32,6 +32,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
@@ -319,6 +320,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
 	initialise_route_networks();
+	install_frontline_functions();
 	pending::read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
