@@ -21,6 +21,7 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_update.h"
+#include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
 
@@ -122,6 +123,11 @@ void walk_mid_segments(const vec3d *start, const vec3d *end, int bridge_type, F 
 			place(m, vec3d{deck_start.x + u.x * along, deck_start.y + u.y * along, deck_start.z + u.z * along});
 			along += segment_length(m) * 0.5f;
 		}
+}
+
+bool on_map(const vec3d &p)
+{
+	return p.x >= minimum_map_x && p.x <= maximum_map_x && p.z >= minimum_map_z && p.z <= maximum_map_z;
 }
 
 float terrain_height(float x, float z, void *)
@@ -432,7 +438,7 @@ void load_bridges_in_folder(int mode, const char *folder)
 	for (const bridge_file_record &r : records)
 	{
 		// the segments are placed on the map's sectors
-		if (terrain_3d_map.loaded && (!check_terrain_position_on_map(r.start.x, r.start.z) || !check_terrain_position_on_map(r.end.x, r.end.z)))
+		if (!on_map(r.start) || !on_map(r.end))
 			report_fatal_error("Bad bridge file %s: a bridge off the map at (%f, %f)", path, r.start.x, r.start.z);
 		create_bridge(&r.start, &r.end, r.start_node, r.end_node, r.bridge_type, r.terrain_clearance);
 	}
