@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,9 @@
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/landing/landing.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
@@ -222,4 +226,49 @@ TEST_F(FactionTest, FrontlineForcesStandOnTheRoadNodesBehindTheLineOfContactByLe
 	road_network.loaded = 0;
 	place_frontline_forces(blue, 4);
 	EXPECT_EQ(groups_of(blue).size(), 3u);
+}
+
+TEST_F(FactionTest, KeysiteMembersTakeTheLowestFreeSitesAndLockThem)
+{
+	const vec3d at = {4000, 0, 4000};
+	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, blue, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_MILITARY_BASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE, 0,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+	// without a ground landing nothing is made
+	EXPECT_EQ(create_keysite_group_members(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 3, 0), nullptr);
+	entity *landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, LANDING_GROUND, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_TOTAL_LANDING_SITES, 8, ENTITY_ATTR_END);
+	entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, TASK_LANDING, ENTITY_ATTR_END);
+	ASSERT_NE(task, nullptr);
+	insert_local_entity_into_parents_child_list(task, LIST_TYPE_GENERIC_TASK, landing, nullptr);
+	entity *first = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+		3800.0, 0.0, 4000.0, ENTITY_ATTR_END);
+	entity *last = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_CHILD_PRED,
+		LIST_TYPE_WAYPOINT, first, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION, (int)FORMATION_4_ROW_LEFT, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+	ASSERT_EQ(get_landing_route_first_waypoint(landing, TASK_LANDING), first);
+	set_local_entity_int_value(landing, INT_TYPE_LANDED_LOCK, 0x5);   // sites 0 and 2 taken
+	EXPECT_EQ(create_keysite_group_members(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 0, 0), nullptr);
+
+	entity *group = create_keysite_group_members(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 3, 0);
+	ASSERT_NE(group, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_VERBOSE_OPERATIONAL_STATE), FACTION_GROUP_WAITING);
+	EXPECT_EQ(get_local_entity_int_value(keysite, INT_TYPE_IN_USE), 1);
+	EXPECT_EQ(get_local_entity_int_value(landing, INT_TYPE_LANDED_LOCK), 0x1f);   // 1, 3 and 4 locked as each was placed
+	std::vector<int> sites;
+	for (entity *m : members_of(group))
+	{
+		sites.push_back(get_local_entity_int_value(m, INT_TYPE_FORMATION_POSITION));
+		EXPECT_EQ(get_local_entity_int_value(m, INT_TYPE_OPERATIONAL_STATE), FACTION_MEMBER_LANDED);
+		EXPECT_EQ(get_local_entity_parent(m, LIST_TYPE_CURRENT_WAYPOINT), last);
+		// only aircraft join the keysite's members
+		EXPECT_EQ(get_local_entity_parent(m, LIST_TYPE_KEYSITE_MEMBER), nullptr);
+		vec3d slot;
+		get_waypoint_formation_position(get_local_entity_int_value(m, INT_TYPE_FORMATION_POSITION), last, &slot);
+		EXPECT_NEAR(position_of(m).x, slot.x, 1e-3f);
+		EXPECT_NEAR(position_of(m).z, slot.z, 1e-3f);
+	}
+	std::sort(sites.begin(), sites.end());
+	EXPECT_EQ(sites, (std::vector<int>{1, 3, 4}));
 }
