@@ -272,3 +272,35 @@ TEST_F(FactionTest, KeysiteMembersTakeTheLowestFreeSitesAndLockThem)
 	std::sort(sites.begin(), sites.end());
 	EXPECT_EQ(sites, (std::vector<int>{1, 3, 4}));
 }
+
+TEST_F(FactionTest, ARegeneratedGroupSkipsSitesWhoseLandingRouteSlotIsBusy)
+{
+	const vec3d at = {6000, 0, 6000};
+	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, blue, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_MILITARY_BASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE, 0,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+	entity *landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, LANDING_GROUND, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_TOTAL_LANDING_SITES, 2, ENTITY_ATTR_END);
+	entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, TASK_LANDING, ENTITY_ATTR_END);
+	insert_local_entity_into_parents_child_list(task, LIST_TYPE_GENERIC_TASK, landing, nullptr);
+	// the route's first waypoint has the 4 slots of its formation
+	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION,
+		(int)FORMATION_4_ROW_LEFT, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+	entity *point = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION, (int)FORMATION_4_ROW_LEFT,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 6100.0, 0.0, 6000.0, ENTITY_ATTR_END);
+	const vec3d q0 = {6100, 0, 6000};
+	set_local_entity_int_value(landing, INT_TYPE_LANDING_LOCK, 0x1);   // a member on the route for slot 0
+	entity *group = regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0);
+	ASSERT_NE(group, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	const std::vector<entity *> members = members_of(group);
+	ASSERT_EQ(members.size(), 1u);
+	EXPECT_EQ(get_local_entity_int_value(members[0], INT_TYPE_FORMATION_POSITION), 1);
+	EXPECT_EQ(get_local_entity_int_value(members[0], INT_TYPE_OPERATIONAL_STATE), FACTION_MEMBER_TAXIING);
+	EXPECT_EQ(get_local_entity_parent(members[0], LIST_TYPE_CURRENT_WAYPOINT), point);
+	EXPECT_EQ(get_local_entity_int_value(keysite, INT_TYPE_IN_USE), 1);
+	// both sites now taken: nothing more is made
+	EXPECT_EQ(regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0), nullptr);
+	EXPECT_EQ(groups_of(blue).size(), 1u);
+}
