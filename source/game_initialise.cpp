@@ -32,11 +32,13 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/task/task.h"
@@ -301,6 +303,7 @@ void initialise_game_systems(void)
 	install_camera_type();
 	install_waypoint_type();
 	install_task_type();
+	install_bridge_type();
 	install_fixed_wing_type();
 	install_cargo_type();
 	install_vehicle_types();
@@ -317,6 +320,7 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
 	initialise_route_networks();
+	install_frontline_functions();
 	pending::read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
@@ -354,6 +358,7 @@ void deinitialise_game(void)
 	deinitialise_entity_system();
 	// the types' masters go with the tables they filled
 	unregister_entity_type_masters();
+	deinitialise_bridge_type_database();
 	set_camera_game_functions(nullptr);
 	set_weapon_loading_functions(nullptr);
 	deinitialise_memory_blocks();

@@ -37,18 +37,16 @@ inline void engage_targets_in_area(entity *group, const vec3d *centre, float rad
 	(void)group, (void)centre, (void)radius, (void)task_target_type;
 }
 inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
-// the frontlines of every force built again (a vehicle took a sector)
-inline void build_all_force_frontlines(void) {}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
-// the closest keysite of the side within the range of the position (none without)
-inline entity *get_closest_keysite(int side, const vec3d *position, float range) { (void)side, (void)position, (void)range; return nullptr; }
+// a repair task for the side at the position (a bridge segment destroyed there)
+inline entity *create_repair_task(int side, const vec3d *position, entity *originator)
+{
+	(void)side, (void)position, (void)originator;
+	return nullptr;
+}
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
-
-// ---- entity/special/bridge/: the bridges ----
-// the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
-inline void create_local_bridge_entities(int mode) { (void)mode; }
 
 // ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
 // 1 when the other group's members joined the group

@@ -425,7 +425,7 @@ int get_road_link_point_position(int node_a, int node_b, int point, vec3d *posit
 
 const route_network_access_functions route_network_functions = {get_route_network_node_count, get_route_network_node_radius,
 	add_route_network_node_side, clear_route_network_node_recon_side, find_road_link_point_count, get_closest_route_node,
-	get_road_link_point_position};
+	get_road_link_point_position, get_road_link_status, set_road_link_status};
 
 }  // namespace
 

@@ -45,7 +45,7 @@ bool same_position(const vec3d &a, const vec3d &b)
 int closest_node(const route_network *network, const vec3d *position, float range, int side_mask)
 {
 	float best = 1.0e8f;
-	int result = 0;
+	int result = -1;   // node 0 is a real node
 	const int count = (int)std::min(network->nodes.size(), network->positions.size());
 	for (int i = 0; i < count; i++)
 	{
@@ -261,7 +261,7 @@ int plan_sea_route(const vec3d *positions, int *count, vec3d **points, int side_
 int get_closest_route_node(int network_type, const vec3d *position, float range)
 {
 	if (network_type < ROUTE_NETWORK_AIR || network_type > ROUTE_NETWORK_SEA)
-		return 0;
+		return -1;
 	return closest_node(get_route_network(network_type), position, range, 0);
 }
 
@@ -272,17 +272,17 @@ int get_closest_river_node(const vec3d *position, float range) { return closest_
 
 int get_closest_air_node_of_sides(int side_mask, const vec3d *position, float range)
 {
-	return side_mask ? closest_node(&air_network, position, range, side_mask) : 0;
+	return side_mask ? closest_node(&air_network, position, range, side_mask) : -1;
 }
 
 int get_closest_road_node_of_sides(int side_mask, const vec3d *position, float range)
 {
-	return side_mask ? closest_node(&road_network, position, range, side_mask) : 0;
+	return side_mask ? closest_node(&road_network, position, range, side_mask) : -1;
 }
 
 int get_closest_sea_node_of_sides(int side_mask, const vec3d *position, float range)
 {
-	return side_mask ? closest_node(&sea_network, position, range, side_mask) : 0;
+	return side_mask ? closest_node(&sea_network, position, range, side_mask) : -1;
 }
 
 route_link_points *find_road_link(int node_a, int node_b, int *point_count, route_link_points *previous)

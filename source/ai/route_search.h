@@ -47,7 +47,7 @@ int plan_road_route(const vec3d *positions, int *count, vec3d **points, int side
 int plan_sea_route(const vec3d *positions, int *count, vec3d **points, int side_mask);
 
 // The nearest node with links: the first within range at once, else the nearest (by the
-// approximate 2D range); 0 when none qualifies. Type 1 air, 2 road, 3 sea; others 0.
+// approximate 2D range); -1 when none qualifies. Type 1 air, 2 road, 3 sea; others -1.
 int get_closest_route_node(int network_type, const vec3d *position, float range);
 int get_closest_air_node(const vec3d *position, float range);
 int get_closest_road_node(const vec3d *position, float range);

@@ -19,6 +19,8 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/special/force/force_ai_access.h"
+#include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
@@ -233,7 +235,7 @@ void dynamics_touch_down(void)
 
 	vec3d position;
 	get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
-	entity *keysite = pending::get_closest_keysite(global_options.player_side, &position, 5000.0f);
+	entity *keysite = find_closest_keysite(NUM_ENTITY_SUB_TYPE_KEYSITES, global_options.player_side, &position, 5000.0f, nullptr);
 	if (!keysite || !check_dynamics_keysite_landing_area(keysite, &position))
 		return;
 	d->flags |= DYNAMICS_FLAG_REFUELLING | DYNAMICS_FLAG_REPAIRING;

@@ -305,5 +305,17 @@ TEST_F(route_search_test, TheNearestNodeIsTheFirstInRangeOrElseTheNearest)
 	set_route_node_side(&road_network.nodes[3], 2);
 	EXPECT_EQ(get_closest_road_node_of_sides(1, &p, 5.0f), 1);
 	EXPECT_EQ(get_closest_route_node(2, &p, 5.0f), 3);
-	EXPECT_EQ(get_closest_route_node(4, &p, 5.0f), 0);
+	EXPECT_EQ(get_closest_route_node(4, &p, 5.0f), -1);
+	EXPECT_EQ(get_closest_road_node_of_sides(0, &p, 5.0f), -1);
+}
+
+TEST_F(route_search_test, NoQualifyingNodeIsMinusOneNotNodeZero)
+{
+	const vec3d p = {0, 0, 0};
+	EXPECT_EQ(get_closest_road_node(&p, 5000.0f), -1);   // an empty network
+	make_square(&road_network);
+	EXPECT_EQ(get_closest_road_node(&p, 5.0f), 0);       // node 0 is a real answer
+	for (route_node &node : road_network.nodes)
+		set_route_node_side(&node, 2);
+	EXPECT_EQ(get_closest_road_node_of_sides(1, &p, 5000.0f), -1);
 }

@@ -15,6 +15,7 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
+#include "source/entity/special/bridge/bridge.h"
 
 terrain_3d_map_information terrain_3d_map;
 float field_of_view_ratio = 1.0f;
@@ -135,4 +136,9 @@ int set_sub_object_type_rotation(object_3d_instance *, int, float, float, float)
 int set_sub_object_type_scale(object_3d_instance *, int, const vec3d *)
 {
 	return 0;
+}
+
+// the map's bridges come from its file, which the streams do not read
+void load_bridges(int)
+{
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "tools/fxgen/gen_bridges.h"
 #include "tools/fxgen/gen_route_networks.h"
 #include "tools/fxgen/gen_terrain_mesh.h"
 #include "tools/fxgen/gen_utilities.h"
@@ -221,10 +222,12 @@ void generate_terrain(const generator_context &context)
 	generated_route_networks networks;
 	build_route_networks(world, &networks);
 	write_route_networks(networks, route);
+	const std::vector<bridge_file_record> bridges = build_bridge_records(world, networks.road);
+	write_file_bytes(route + "/bridge.dat", encode_bridge_file(bridges));
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %zu road, %zu sea and %zu air nodes, %.1f MB, %.1f s\n",
+	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %zu road, %zu sea and %zu air nodes, %zu bridges, %.1f MB, %.1f s\n",
 		points, polygons, trees, world.rivers.size(), world.lakes.size(), world.sites.size(), networks.road.nodes.size(), networks.sea.nodes.size(),
-		networks.air.nodes.size(),
+		networks.air.nodes.size(), bridges.size(),
 		(double)(sec.size() + ffp.size() + rgb.size() + tree_sec.size() + tree_dat.size()) / 1.0e6, seconds);
 }
 

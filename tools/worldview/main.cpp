@@ -14,6 +14,7 @@
 //   camera's weapon loading shot, after the screen's keys picked the station and stepped
 //   its load that many times; with --jets a jet runs for its take-off 60 m ahead with
 //   its afterburner lit and another cruises beyond it.
+//   With --bridges the bridges of the map's bridge file stand where its roads cross rivers.
 //   With --vehicles SECONDS a convoy stands on the road nearest ahead with an air defence site
 //   beside it, and a frigate sails on the sea ahead for SECONDS before the picture.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
@@ -57,6 +58,7 @@ float helicopter_rotor_rpm = -1.0f;   // below 0: no helicopters
 int loading_gunship_type = -1;         // below 0: no weapon loading screen
 int loading_station, loading_steps;
 bool jets = false;
+bool bridges = false;
 float vehicle_seconds = -1.0f;        // below 0: no vehicles
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
@@ -70,6 +72,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	}
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
+	if (bridges && place_world_view_bridges() == 0)
+		std::fprintf(stderr, "worldview: the map has no bridges\n");
 	if (jets)
 		place_world_view_jets();
 	if (vehicle_seconds >= 0.0f && !place_world_view_vehicles(vehicle_seconds))
@@ -138,6 +142,8 @@ int main(int argc, char **argv)
 	for (int i = 1; i < argc; i++)
 		if (!std::strcmp(argv[i], "--weapons"))
 			weapons = true;
+		else if (!std::strcmp(argv[i], "--bridges"))
+			bridges = true;
 		else if (!std::strcmp(argv[i], "--jets"))
 			jets = true;
 		else if (!std::strcmp(argv[i], "--helicopters") && i + 1 < argc)
@@ -170,7 +176,7 @@ int main(int argc, char **argv)
 	if (structures && traces)
 		return usage();
 	// each fills the entity system its own way
-	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0);
+	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0) + (int)bridges;
 	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f) && fixed))
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
@@ -222,6 +228,7 @@ int main(int argc, char **argv)
 				clear_world_view_weapons();
 		}
 		remove_world_view_helicopters();
+		remove_world_view_bridges();
 		if (loading_gunship_type >= 0)
 			remove_world_view_weapon_loading();
 		remove_world_view_jets();

@@ -53,6 +53,10 @@ void place_world_view_helicopters(float gunship_rotor_rpm);
 void turn_world_view_helicopter_rotors(float seconds);
 void remove_world_view_helicopters(void);
 
+// The bridges of the map's "route\bridge.dat" (their number).
+int place_world_view_bridges(void);
+void remove_world_view_bridges(void);
+
 // The weapon loading screen: the player's gunship of the type (0 western, 1 eastern)
 // landed 25 m ahead of the eye, the camera's weapon loading shot run to its end (the
 // main viewpoint is left there), after the screen's keys moved to the station and

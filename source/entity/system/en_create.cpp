@@ -8,7 +8,7 @@
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
 #include "source/entity/fixed/pylon.h"
-#include "source/pending_modules.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
@@ -125,7 +125,7 @@ void create_local_only_entities(int mode)
 	if (create_sector_grid)                        // the sector grid: entity/special/sector/ installs it
 		create_sector_grid();
 	create_pylon_entities(mode);                   // pylons and wires: entity/fixed/pylon/
-	pending::create_local_bridge_entities(mode);   // bridges: entity/special/bridge/ adds them
+	load_bridges(mode);                            // bridges: entity/special/bridge/
 	create_local_update_entity();                  // the update entity: entity/special/update/
 	create_camera_entity();                        // the camera, when its type is installed: entity/special/camera/
 

@@ -5,6 +5,7 @@
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_ai_access.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
@@ -33,7 +34,7 @@ void capture_sector_if_enemy(entity *en)
 	entity *force = get_local_force_entity(side);
 	if (!force)
 		return;
-	pending::build_all_force_frontlines();
+	rebuild_all_force_frontlines();
 	transmit_entity_comms_message(ENTITY_COMMS_CAPTURE_SECTOR, sector, get_local_entity_int_value(force, INT_TYPE_SIDE));
 }
 

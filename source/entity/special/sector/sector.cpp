@@ -543,6 +543,12 @@ float get_sector_reconnaissance_expiry(entity *sector, int side)
 	return valid_side(side) ? get_data(sector)->reconnaissance_expiry[side] : 0.0f;
 }
 
+void set_sector_reconnaissance_expiry(entity *sector, int side, float expiry)
+{
+	if (valid_side(side))
+		get_data(sector)->reconnaissance_expiry[side] = expiry;
+}
+
 void set_sector_warmth(entity *sector, int side, int ground, int sea)
 {
 	if (!valid_side(side))

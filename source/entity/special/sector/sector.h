@@ -34,6 +34,7 @@ int get_sector_enemy_air_to_surface_threat(entity *sector, int side);
 int get_sector_enemy_surface_to_air_threat(entity *sector, int side);
 int get_sector_enemy_surface_to_surface_threat(entity *sector, int side);
 float get_sector_reconnaissance_expiry(entity *sector, int side);
+void set_sector_reconnaissance_expiry(entity *sector, int side, float expiry);
 void set_sector_warmth(entity *sector, int side, int ground, int sea);
 
 void add_entity_to_sector_counts(entity *sector, entity *en);

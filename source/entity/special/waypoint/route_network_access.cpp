@@ -48,3 +48,13 @@ int get_road_link_point(int node_a, int node_b, int point, vec3d *position)
 {
 	return access_functions ? access_functions->get_road_link_point(node_a, node_b, point, position) : 0;
 }
+
+int get_road_link_status_of_nodes(int node_a, int node_b)
+{
+	return access_functions && access_functions->get_road_link_status ? access_functions->get_road_link_status(node_a, node_b) : -1;
+}
+
+int set_road_link_status_of_nodes(int node_a, int node_b, int status)
+{
+	return access_functions && access_functions->set_road_link_status ? access_functions->set_road_link_status(node_a, node_b, status) : 0;
+}

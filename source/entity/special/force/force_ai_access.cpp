@@ -1,0 +1,27 @@
+#include "source/entity/special/force/force_ai_access.h"
+
+namespace {
+
+const force_ai_functions *ai_functions;
+
+}  // namespace
+
+void install_force_ai_functions(const force_ai_functions *functions)
+{
+	ai_functions = functions;
+}
+
+void rebuild_all_force_frontlines(void)
+{
+	if (ai_functions && ai_functions->build_all_force_frontlines)
+		ai_functions->build_all_force_frontlines();
+}
+
+entity *find_closest_keysite(int keysite_sub_type, int side, const vec3d *position, float range, float *distance)
+{
+	if (distance)
+		*distance = 1.0e8f;
+	if (!ai_functions || !ai_functions->get_closest_keysite)
+		return nullptr;
+	return ai_functions->get_closest_keysite(keysite_sub_type, side, position, range, distance);
+}
