@@ -46,6 +46,16 @@ inline entity *get_closest_keysite(int side, const vec3d *position, float range)
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
+// a group of mobiles of the formation component at the position for the force (the
+// population file's infantry and air defence groups); none when nothing was made
+inline entity *create_mobile_formation_group(entity *force, int group_type, int formation_component_type, int member_count, int side,
+	const vec3d *position, int client_server_flag, int terrain_flag)
+{
+	(void)force, (void)group_type, (void)formation_component_type, (void)member_count, (void)side, (void)position,
+		(void)client_server_flag, (void)terrain_flag;
+	return nullptr;
+}
+
 // ---- entity/special/bridge/: the bridges ----
 // the bridges of the map's bridge file; mode 0 a loaded campaign, 1 a joined session
 inline void create_local_bridge_entities(int mode) { (void)mode; }
