@@ -68,9 +68,17 @@ void skip_field_tag(const parser &p)
 	check_not_ended(p);
 }
 
+// A word of the name list (0 for an empty word); a stranger is fatal, naming the file.
 int read_enum(const parser &p, const char **names, int last)
 {
-	return get_next_file_enum(p.file, names, last);
+	char word[MAX_FILE_VALUE_LENGTH + 1];
+	get_next_file_word(p.file, word, sizeof word);
+	if (!word[0])
+		return 0;
+	for (int i = 0; i <= last; i++)
+		if (strcasecmp(names[i], word) == 0)
+			return i;
+	report_fatal_error("FILE_TAG: unrecognised tag %s (%s)", word, p.name);
 }
 
 int read_object(const parser &p)
@@ -80,7 +88,7 @@ int read_object(const parser &p)
 	for (int i = 0; i < OBJECT_3D_LAST; i++)
 		if (object_3d_name_table[i].name && strcasecmp(object_3d_name_table[i].name, word) == 0)
 			return i;
-	report_fatal_error("FILE_TAG: unrecognised tag %s", word);
+	report_fatal_error("FILE_TAG: unrecognised tag %s (%s)", word, p.name);
 }
 
 vec3d read_vec3d(const parser &p)
@@ -480,15 +488,12 @@ void make_route(entity *landing, const route_file_route &route)
 	check_landing_route(task);
 }
 
-std::string route_file_path(const std::string &file_name)
-{
-	const char *folder = pending::get_session_map_directory();
-	return std::string(folder ? folder : ".") + "\\route\\" + file_name;
-}
+// The folder whose "route" folder holds the route files: the session's.
+std::string route_files_folder = ".";
 
 void read_route_file(entity *landing, const std::string &file_name)
 {
-	const std::string path = route_file_path(file_name);
+	const std::string path = route_files_folder + "\\route\\" + file_name;
 	FILE *file = safe_fopen(path.c_str(), "r");
 	std::vector<route_file_route> routes;
 	try
@@ -619,6 +624,13 @@ void make_record(reader_state *s, const keysite_route_record &r)
 
 void load_keysite_route_file(const char *path)
 {
+	const char *folder = pending::get_session_map_directory();
+	load_keysite_route_file_in_folder(path, folder ? folder : ".");
+}
+
+void load_keysite_route_file_in_folder(const char *path, const char *folder)
+{
+	route_files_folder = folder;
 	FILE *file = safe_fopen(path, "r");
 	std::vector<keysite_route_record> records;
 	try

@@ -74,6 +74,8 @@ std::vector<route_file_route> parse_route_file(FILE *file, const char *name);
 // Reads the keysite route file at the path, and each route file it names from the
 // session's "route" folder, into the world. A file that cannot be opened is fatal.
 void load_keysite_route_file(const char *path);
+// The same with the folder the route files' "route" folder is in given.
+void load_keysite_route_file_in_folder(const char *path, const char *folder);
 // Checks the waypoints of one landing route task; every failure is fatal. 1.
 int check_landing_route(entity *route_task);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "tools/fxgen/gen_campaign_world.h"
 #include "tools/fxgen/gen_route_networks.h"
 #include "tools/fxgen/gen_terrain_mesh.h"
 #include "tools/fxgen/gen_utilities.h"
@@ -221,6 +222,9 @@ void generate_terrain(const generator_context &context)
 	generated_route_networks networks;
 	build_route_networks(world, &networks);
 	write_route_networks(networks, route);
+	generated_campaign_world campaign;
+	build_campaign_world(world, networks, &campaign);
+	write_campaign_world(campaign, context.common_folder + "/maps/map1");
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %zu road, %zu sea and %zu air nodes, %.1f MB, %.1f s\n",
 		points, polygons, trees, world.rivers.size(), world.lakes.size(), world.sites.size(), networks.road.nodes.size(), networks.sea.nodes.size(),
