@@ -72,6 +72,8 @@ bool read_float32(byte_reader *r, float *value)
 
 int find_object(const char *name)
 {
+	if (!name[0])
+		return 0;
 	for (int i = 1; i < OBJECT_3D_LAST; i++)
 		if (object_3d_name_table[i].name && strcasecmp(object_3d_name_table[i].name, name) == 0)
 			return i;

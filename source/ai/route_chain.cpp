@@ -181,9 +181,9 @@ struct chain_builder
 				if (a == starts.begin() || b == starts.begin())
 					report_fatal_error("Route graph: its slots would move the first start point");
 				std::iter_swap(a, b);
+				// every column again: a start's chain of first children holds its column
 				for (chain_point &c : points)
-					if (c.column != 0)
-						c.column = -1;
+					c.column = -1;
 				assign_start_columns();
 				assign_columns();
 				return;
@@ -194,9 +194,12 @@ struct chain_builder
 			{
 				chain_point &c = points[(std::size_t)pp];
 				std::iter_swap(std::find(c.children.begin(), c.children.end(), p), std::find(c.children.begin(), c.children.end(), q));
+				// the columns below C again; C's first child may have changed, so the
+				// chains of first children are walked again too
 				for (chain_point &x : points)
-					if (x.level > c.level && x.column != 0)
+					if (x.level > c.level)
 						x.column = -1;
+				assign_start_columns();
 				assign_columns();
 				return;
 			}

@@ -21,6 +21,44 @@
 #include "tests/entity/entity_fixture.h"
 #include "tests/support/test_support.h"
 
+// The supply boxes a keysite in use keeps: a sub type on its LIST_TYPE_CARGO list.
+struct campaign_test_cargo
+{
+	int sub_type;
+	list_link cargo_link;
+};
+
+inline void install_campaign_test_cargo(void)
+{
+	const int t = ENTITY_TYPE_CARGO;
+	set_entity_type_data_size(t, sizeof(campaign_test_cargo));
+	fn_create_local_entity[t] = [](int type, int index, const entity_argument_list *attributes) -> entity * {
+		entity *en = allocate_local_entity(type, index);
+		if (!en)
+			return nullptr;
+		set_local_entity_attributes(en, attributes);
+		campaign_test_cargo *c = static_cast<campaign_test_cargo *>(en->raw);
+		entity *parent = c->cargo_link.parent;
+		c->cargo_link = {};
+		if (parent)
+			insert_local_entity_into_parents_child_list(en, LIST_TYPE_CARGO, parent, nullptr);
+		return en;
+	};
+	install_client_server_create_functions(t);
+	fn_destroy_local_entity[t] = [](entity *en) {
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_CARGO);
+		free_local_entity(en);
+	};
+	fn_destroy_local_entity_family[t] = destroy_local_entity;
+	for (int model = 0; model < NUM_COMMS_MODEL_TYPES; model++)
+		fn_destroy_client_server_entity_family[t][model] = destroy_local_entity;
+	fn_get_local_entity_int_value[t][INT_TYPE_ENTITY_SUB_TYPE] = [](entity *en, int) { return static_cast<campaign_test_cargo *>(en->raw)->sub_type; };
+	fn_set_local_entity_raw_int_value[t][INT_TYPE_ENTITY_SUB_TYPE] = [](entity *en, int, int value) {
+		static_cast<campaign_test_cargo *>(en->raw)->sub_type = value;
+	};
+	install_list_link<campaign_test_cargo, &campaign_test_cargo::cargo_link>(t, LIST_TYPE_CARGO);
+}
+
 struct CampaignWorldTest : EntityTest
 {
 	entity *session = nullptr;
@@ -48,6 +86,7 @@ struct CampaignWorldTest : EntityTest
 		overload_task_message_responses();
 		overload_waypoint_functions();
 		overload_waypoint_message_responses();
+		install_campaign_test_cargo();
 		session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
 		for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
 			create_local_entity(ENTITY_TYPE_FORCE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_FORCE, session, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side,
