@@ -157,7 +157,7 @@ int parse_population_file(const std::uint8_t *bytes, std::size_t size, populatio
 	byte_reader r = {bytes, size, 0, nullptr};
 	*data = {};
 	int count;
-	bool ok = read_count(&r, &count, 20);
+	bool ok = read_count(&r, &count, 16);
 	if (ok)
 	{
 		data->block_types.resize((std::size_t)count);

@@ -349,8 +349,9 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 	// the population: town blocks, an industrial area for each side, air defences
 	population_file_data population;
 	population.block_types = {
-		block(1, {{-40.0f, -40.0f, 0.0f, OBJECT_3D_GRG_OFFICE1_2X2}, {40.0f, -40.0f, 90.0f, OBJECT_3D_GRG_OFFICE2_2X2},
-					 {-40.0f, 40.0f, 0.0f, OBJECT_3D_GRG_CHURCH1_1X1}, {40.0f, 40.0f, 0.0f, OBJECT_3D_GRG_OFFICE3_2X2}}),
+		block(1, {{-40.0f, -40.0f, 0.0f, OBJECT_3D_GRG_HOUSING1_2X2}, {40.0f, -40.0f, 90.0f, OBJECT_3D_GRG_HOUSING2_2X2},
+					 {-40.0f, 40.0f, 0.0f, OBJECT_3D_GRG_HOUSING3_2X2}, {40.0f, 40.0f, 0.0f, OBJECT_3D_GRG_HOUSING4_2X2},
+					 {0.0f, 0.0f, 0.0f, OBJECT_3D_GRG_CHURCH1_1X1}}),
 		block(1, {{0.0f, 0.0f, 0.0f, OBJECT_3D_CULTURAL_FC_TOWNHALL001_19M}, {60.0f, 0.0f, 0.0f, OBJECT_3D_GRG_OFFICE1_2X2}}),
 		block(4, {{0.0f, 0.0f, 0.0f, OBJECT_3D_AMERICAN_FACTORY01}}),
 		block(4, {{0.0f, 0.0f, 0.0f, OBJECT_3D_AMERICAN_OIL_TANK01}, {40.0f, 0.0f, 0.0f, OBJECT_3D_AMERICAN_OIL_TANK02}}),
