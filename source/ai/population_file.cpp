@@ -463,6 +463,9 @@ void make_keysite_object(const population_keysite_object &k)
 			std::snprintf(text, sizeof text, "Airfield %d", counters.airfield_number++);
 		name = text;
 	}
+	// The 3D object files carry no route graphs yet, so an object's keysite gets no
+	// landings, routes or site buildings here: a zone's bases with landings come from
+	// its keysite route file.
 	entity *force = get_local_force_entity(side);
 	if (!force)
 	{
