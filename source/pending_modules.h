@@ -48,6 +48,15 @@ inline entity *create_repair_task(int side, const vec3d *position, entity *origi
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
+// ---- entity/special/regen/: the regen entity (regeneration points) ----
+// a regeneration point of the force, its current waypoint the given one; none until
+// the regen entity arrives, and a building then stays on its keysite's buildings group
+inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)
+{
+	(void)force, (void)waypoint, (void)regen_type, (void)side, (void)position, (void)frequency;
+	return nullptr;
+}
+
 // ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/fxgen/gen_bridges.h"
+#include "tools/fxgen/gen_campaign_world.h"
 #include "tools/fxgen/gen_route_networks.h"
 #include "tools/fxgen/gen_terrain_mesh.h"
 #include "tools/fxgen/gen_utilities.h"
@@ -224,6 +225,9 @@ void generate_terrain(const generator_context &context)
 	write_route_networks(networks, route);
 	const std::vector<bridge_file_record> bridges = build_bridge_records(world, networks.road);
 	write_file_bytes(route + "/bridge.dat", encode_bridge_file(bridges));
+	generated_campaign_world campaign;
+	build_campaign_world(world, networks, &campaign);
+	write_campaign_world(campaign, context.common_folder + "/maps/map1");
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %zu road, %zu sea and %zu air nodes, %zu bridges, %.1f MB, %.1f s\n",
 		points, polygons, trees, world.rivers.size(), world.lakes.size(), world.sites.size(), networks.road.nodes.size(), networks.sea.nodes.size(),

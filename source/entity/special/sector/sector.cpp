@@ -557,6 +557,16 @@ void set_sector_warmth(entity *sector, int side, int ground, int sea)
 	get_data(sector)->sea_warmth[side] = (unsigned char)sea;
 }
 
+int get_sector_ground_warmth(entity *sector, int side)
+{
+	return valid_side(side) ? get_data(sector)->ground_warmth[side] : 0;
+}
+
+int get_sector_sea_warmth(entity *sector, int side)
+{
+	return valid_side(side) ? get_data(sector)->sea_warmth[side] : 0;
+}
+
 void add_entity_to_sector_counts(entity *sector, entity *en)
 {
 	change_sector_counts(sector, en, 1);

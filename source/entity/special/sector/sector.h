@@ -36,6 +36,9 @@ int get_sector_enemy_surface_to_surface_threat(entity *sector, int side);
 float get_sector_reconnaissance_expiry(entity *sector, int side);
 void set_sector_reconnaissance_expiry(entity *sector, int side, float expiry);
 void set_sector_warmth(entity *sector, int side, int ground, int sea);
+// 0 for a side outside 0 to 2.
+int get_sector_ground_warmth(entity *sector, int side);
+int get_sector_sea_warmth(entity *sector, int side);
 
 void add_entity_to_sector_counts(entity *sector, entity *en);
 void remove_entity_from_sector_counts(entity *sector, entity *en);
