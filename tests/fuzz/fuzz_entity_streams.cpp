@@ -722,6 +722,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		if (mode % 3 == PACK_MODE_SAVED_GAME)
 			make_campaign_root();
 		unpack_session(bytes, length, mode % 3);
+		// emptied now, so that a world the input left unsound fails on this input
+		empty_world();
 		return 0;
 	}
 
@@ -738,6 +740,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		close_unpack_buffer();
 		close_pack_buffer();
 		set_entity_comms_packer(nullptr);
+		set_comms_model(COMMS_MODEL_SERVER);
+		empty_world();
 		return 0;
 	}
 
