@@ -397,6 +397,13 @@ int check_lists(int list_type)
 		if (marks.visit(owner) && !check_owner_list(owner, list_type))
 			return 0;
 	}
+	// the owners whose first member the link fix-ups set: that member may since have been
+	// given to an owner whose root names it, leaving this root naming a member of another
+	for (const link_change &c : link_changes)
+	{
+		if (c.field == LINK_FIELD_FIRST_CHILD && c.list_type == list_type && marks.visit(c.en) && !check_owner_list(c.en, list_type))
+			return 0;
+	}
 	// and every member that names an owner is on that owner's list, the ones the fix-ups
 	// gave an owner too: another chain may have taken their place as first
 	for (entity *en : link_fix_ups[list_type])
