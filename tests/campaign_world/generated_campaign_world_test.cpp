@@ -123,7 +123,9 @@ TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAndAForwardBaseWithCheckedRou
 				EXPECT_EQ(check_landing_route(route), 1);
 			}
 			if (type == KEYSITE_AIRBASE)
+			{
 				EXPECT_NE(get_keysite_landing_entity(k, LANDING_GROUND), nullptr);
+			}
 			entity *buildings = get_local_entity_first_child(k, LIST_TYPE_GROUP);
 			ASSERT_NE(buildings, nullptr);
 			EXPECT_NE(get_local_entity_first_child(buildings, LIST_TYPE_MEMBER), nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -516,17 +517,20 @@ TEST_F(CampaignRoot, AJoinTransferMakesTheSessionAndItsForces)
 	for (int type : {4, 5, 6})
 		add_force_campaign_criteria(blue, type, 1, 0, 0, 0, CAMPAIGN_CRITERIA_RESULT_FAIL, 0, 0, nullptr, nullptr);
 	const int blue_index = get_local_entity_index(blue);
-	// other members of the update list name the session and the forces as neighbours
+	// other members of the update list beside the session and the forces
 	create_test_thing(-1, nullptr, 1);
 	create_test_thing(-1, nullptr, 1);
-	auto update_order = [] {
-		std::vector<int> order;
-		for (entity *en = get_local_entity_first_child(get_update_entity(), LIST_TYPE_UPDATE); en; en = get_local_entity_child_succ(en, LIST_TYPE_UPDATE))
-			order.push_back(get_local_entity_index(en));
-		return order;
+	// each machine builds its own update list: the same members, each once
+	auto update_members = [] {
+		std::vector<int> members;
+		for (entity *en = get_local_entity_first_child(get_update_entity(), LIST_TYPE_UPDATE); en && members.size() < 100;
+			en = get_local_entity_child_succ(en, LIST_TYPE_UPDATE))
+			members.push_back(get_local_entity_index(en));
+		std::sort(members.begin(), members.end());
+		return members;
 	};
-	const std::vector<int> server_order = update_order();
-	ASSERT_EQ(server_order.size(), 5u);
+	const std::vector<int> server_members = update_members();
+	ASSERT_EQ(server_members.size(), 5u);
 	const world_figures before = read_world();
 	const std::vector<unsigned char> stream = pack(PACK_MODE_JOIN_TRANSFER);
 
@@ -544,7 +548,7 @@ TEST_F(CampaignRoot, AJoinTransferMakesTheSessionAndItsForces)
 	world_figures after = read_world();
 	after.criteria_types = before.criteria_types;
 	expect_same_world(before, after);
-	EXPECT_EQ(update_order(), server_order);
+	EXPECT_EQ(update_members(), server_members);
 	destroy_all_local_entities();   // a consistent list unlinks cleanly
 }
 

@@ -232,7 +232,8 @@ void pack_thing(entity *en, int pack_mode)
 	pack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
 	pack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
 	pack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
-	pack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
+	// the update list is each machine's own: only whether the thing is on it
+	pack_int_value(en, INT_TYPE_VALID, raw->update_link.parent != nullptr);
 	pack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
 	pack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
 	pack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
@@ -267,7 +268,8 @@ void unpack_thing(entity *en, int type, int pack_mode)
 	unpack_vec3d(en, VEC3D_TYPE_POSITION, &raw->position);
 	unpack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
 	unpack_list_link(en, LIST_TYPE_TARGET, &raw->target_link);
-	unpack_list_link(en, LIST_TYPE_UPDATE, &raw->update_link);
+	if (unpack_int_value(en, INT_TYPE_VALID) && get_update_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, get_update_entity(), nullptr);
 	unpack_list_root(en, LIST_TYPE_TARGET, &raw->target_root);
 	unpack_list_link(en, LIST_TYPE_AIRCREW, &raw->aircrew_link);
 	unpack_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);

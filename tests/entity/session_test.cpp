@@ -4,6 +4,7 @@
 // lists, sound effects); and streams that are cut, too big for their buffer, or name
 // records that are never made.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -234,13 +235,22 @@ std::map<int, std::string> snapshot_world(void)
 		}
 		for (int list_type = 1; list_type < NUM_LIST_TYPES; list_type++)
 		{
+			// each machine builds its own update list: the same members, in its own order
 			if (get_entity_type_list_root_served(type, list_type))
 			{
 				s += " " + std::string(list_type_names[list_type]) + ":";
+				std::vector<int> members;
 				for (entity *child = get_local_entity_first_child(en, list_type); child; child = get_local_entity_child_succ(child, list_type))
-					s += " " + std::to_string(get_local_entity_index(child));
+					members.push_back(get_local_entity_index(child));
+				if (list_type == LIST_TYPE_UPDATE)
+					std::sort(members.begin(), members.end());
+				for (int member : members)
+					s += " " + std::to_string(member);
 			}
-			if (get_entity_type_list_link_served(type, list_type))
+			if (get_entity_type_list_link_served(type, list_type) && list_type == LIST_TYPE_UPDATE)
+				s += " in " + std::string(list_type_names[list_type]) + " " +
+					std::to_string(get_local_entity_safe_index(get_local_entity_parent(en, list_type)));
+			else if (get_entity_type_list_link_served(type, list_type))
 				s += " in " + std::string(list_type_names[list_type]) + " " +
 					std::to_string(get_local_entity_safe_index(get_local_entity_parent(en, list_type))) + " " +
 					std::to_string(get_local_entity_safe_index(get_local_entity_child_succ(en, list_type))) + " " +
@@ -564,7 +574,8 @@ TEST_F(EntitySession, LinksToRecordsNeverMadeAreRefused)
 
 // A thing of no values in a hand-made stream: its member link as given, its crew list's
 // first member and its own crew link as given, every other link none.
-void pack_bare_thing(int index, const int member_links[3], int aircrew_first = -1, const int aircrew_links[3] = nullptr)
+void pack_bare_thing(int index, const int member_links[3], int aircrew_first = -1, const int aircrew_links[3] = nullptr,
+	const int target_links[3] = nullptr, int target_first = -1)
 {
 	const vec3d nowhere = {0.0f, 0.0f, 0.0f};
 	pack_entity_type(TEST_THING);
@@ -578,8 +589,10 @@ void pack_bare_thing(int index, const int member_links[3], int aircrew_first = -
 	pack_vec3d(nullptr, VEC3D_TYPE_POSITION, &nowhere);
 	for (int i = 0; i < 3; i++)
 		pack_entity_index(member_links[i]);
-	for (int i = 0; i < 7; i++)   // target and update links, target list
-		pack_entity_index(-1);
+	for (int i = 0; i < 3; i++)
+		pack_entity_index(target_links ? target_links[i] : -1);
+	pack_int_value(nullptr, INT_TYPE_VALID, 0);   // off the update list
+	pack_entity_index(target_first);
 	for (int i = 0; i < 3; i++)
 		pack_entity_index(aircrew_links ? aircrew_links[i] : -1);
 	pack_entity_index(aircrew_first);
@@ -656,6 +669,59 @@ TEST_F(EntitySession, ARefusedStreamLeavesNoLinkTheFixUpsMade)
 	EXPECT_EQ(get_local_entity_parent(crew, LIST_TYPE_AIRCREW), nullptr);
 	EXPECT_EQ(get_local_entity_first_child(get_local_entity_from_index(2), LIST_TYPE_AIRCREW), nullptr);
 	destroy_local_entity(get_local_entity_from_index(2));
+	destroy_all_local_entities();
+}
+
+// A member whose link names one owner while another owner's root names it: the fix-ups
+// make it first of both, and only one list can hold it. Taken, the owner that lost it
+// (here a thing of this machine's own, whose root the stream does not give) would name
+// it after it was destroyed.
+TEST_F(EntitySession, AMemberThatTwoOwnersClaimAsFirstIsRefused)
+{
+	fresh_world();
+	forget_fixed_type_blocks();
+	entity *own = create_test_thing(10);
+	unsigned char bytes[256];
+	open_pack_buffer(bytes, sizeof(bytes));
+	const int none[3] = {-1, -1, -1};
+	const int targets_own[3] = {10, -1, -1};
+	pack_bare_thing(2, none, -1, nullptr, targets_own);
+	pack_bare_thing(3, none, -1, nullptr, nullptr, 2);   // its target list begins with thing 2
+	pack_entity_type(ENTITY_TYPE_UNKNOWN);
+	int length = close_pack_buffer();
+	stream.assign(bytes, bytes + length);
+	EXPECT_EQ(unpack(), 1);
+	EXPECT_EQ(get_local_entity_first_child(own, LIST_TYPE_TARGET), nullptr);
+	EXPECT_EQ(get_local_entity_first_child(get_local_entity_from_index(3), LIST_TYPE_TARGET), nullptr);
+	EXPECT_EQ(get_local_entity_parent(get_local_entity_from_index(2), LIST_TYPE_TARGET), nullptr);
+	// emptying the world follows no stale link
+	destroy_all_local_entities();
+}
+
+// Records the stream did not make keep the lists they were on when a refused stream's
+// links had named them: a thing of this machine's own, first on its owner's list, is
+// named as the predecessor of one streamed thing while another claims the head.
+TEST_F(EntitySession, ARefusedStreamLeavesTheListsOfRecordsItDidNotMakeAsTheyWere)
+{
+	fresh_world();
+	forget_fixed_type_blocks();
+	entity *owner = create_test_owner();
+	entity *own = create_test_thing(-1, owner);
+	const int o = get_local_entity_index(owner), own_index = get_local_entity_index(own);
+	unsigned char bytes[256];
+	open_pack_buffer(bytes, sizeof(bytes));
+	const int after_own[3] = {o, -1, own_index};
+	const int head[3] = {o, -1, -1};
+	pack_bare_thing(own_index + 1, after_own);
+	pack_bare_thing(own_index + 2, head);
+	pack_entity_type(ENTITY_TYPE_UNKNOWN);
+	int length = close_pack_buffer();
+	stream.assign(bytes, bytes + length);
+	EXPECT_EQ(unpack(), 1);
+	EXPECT_EQ(get_local_entity_first_child(owner, LIST_TYPE_MEMBER), own);
+	EXPECT_EQ(get_local_entity_parent(own, LIST_TYPE_MEMBER), owner);
+	EXPECT_EQ(get_local_entity_child_succ(own, LIST_TYPE_MEMBER), nullptr);
+	EXPECT_EQ(get_local_entity_child_pred(own, LIST_TYPE_MEMBER), nullptr);
 	destroy_all_local_entities();
 }
 

@@ -61,6 +61,7 @@
 #include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -397,9 +398,7 @@ void make_world(void)
 	entity *previous = nullptr;
 	for (int i = 0; i < 24; i++)
 	{
-		// beside helicopters, which join the update list as they are read, the things stay
-		// off it: their packed update links would be laid over those
-		entity *thing = create_test_thing(-1, owners[i % 3], FX_FUZZ_READER == 3 ? 0 : i % 2);
+		entity *thing = create_test_thing(-1, owners[i % 3], i % 2);
 		get_test_thing(thing)->side = i % 4;
 		std::snprintf(get_test_thing(thing)->name, sizeof get_test_thing(thing)->name, "thing %d", i);
 		if (previous)
@@ -431,9 +430,7 @@ void make_world(void)
 		}
 	}
 	// jets, one on its take-off run with its afterburner lit and one already dead, and cargo,
-	// one lying on its own and one carried by the first helicopter. The jets join the
-	// update list as they are read; kept off it here, no packed update link of a weapon or
-	// a force names them, which a reader would lay over theirs.
+	// one lying on its own and one carried by the first helicopter
 	std::vector<int> mobiles;
 	for (int i = 0; i < 2; i++)
 	{
@@ -443,7 +440,6 @@ void make_world(void)
 			1500.0 + i * 900.0, 150.0, 3500.0, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 60.0 + i * 100.0, ENTITY_ATTR_FLOAT_VALUE,
 			FLOAT_TYPE_AFTERBURNER_STATE, i ? 0.0 : 3.5, ENTITY_ATTR_END);
 		insert_local_entity_into_parents_child_list(jet, LIST_TYPE_MEMBER, owners[i], nullptr);
-		delete_local_entity_from_parents_child_list(jet, LIST_TYPE_UPDATE);
 		mobiles.push_back(get_local_entity_index(jet));
 	}
 	const vec3d store = {2200.0f, 20.0f, 2600.0f};
@@ -517,6 +513,8 @@ void start(void)
 	command_line_comms_data_record_size = 4096;
 	command_line_max_update_rate = 15;
 	set_map_dimensions(16, 16, 1024);
+	// the camera, a local-only entity on the update list, as the program makes it
+	install_camera_type();
 	initialise_entity_system(entity_count);
 	install_test_entity_types();
 	install_test_owner_packing();
@@ -724,6 +722,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		if (mode % 3 == PACK_MODE_SAVED_GAME)
 			make_campaign_root();
 		unpack_session(bytes, length, mode % 3);
+		// emptied now, so that a world the input left unsound fails on this input
+		empty_world();
 		return 0;
 	}
 
@@ -740,6 +740,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		close_unpack_buffer();
 		close_pack_buffer();
 		set_entity_comms_packer(nullptr);
+		set_comms_model(COMMS_MODEL_SERVER);
+		empty_world();
 		return 0;
 	}
 

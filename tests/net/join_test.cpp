@@ -14,6 +14,7 @@
 // JoinTest.Soak* runs only when FX_JOIN_SOAK is set (scripts/soak_join.sh sets it): three
 // peers, one joining late, at 20% loss for 10 minutes of game time.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/net.h"
+#include "engine/terrain/terrain_types.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
@@ -40,6 +48,7 @@
 #include "source/options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/net/peers.h"
+#include "tests/terrain/terrain_fixture.h"
 
 namespace {
 
@@ -90,8 +99,9 @@ int lose_at_random(std::uint32_t, std::uint32_t, const void *, std::size_t)
 	return std::uniform_real_distribution<double>(0.0, 1.0)(loss_random) < loss_share ? NET_FILTER_LOSE : NET_FILTER_DELIVER;
 }
 
-// Whether the worlds hold real helicopters beside the test types.
+// Whether the worlds hold real helicopters beside the test types, and jets and weapons.
 bool with_helicopters;
+bool with_jets_and_weapons;
 
 void install_session_test_types(void)
 {
@@ -102,6 +112,40 @@ void install_session_test_types(void)
 		overload_helicopter_functions();
 		overload_helicopter_message_responses();
 	}
+	if (with_jets_and_weapons)
+	{
+		overload_fixed_wing_functions();
+		overload_fixed_wing_message_responses();
+		overload_weapon_functions();
+		overload_weapon_message_responses();
+	}
+}
+
+// The update list as this machine holds it: each member's index once, in index order;
+// consistent is cleared when a member names another owner, a pred that is not the one
+// before it, or comes round again.
+std::vector<int> read_update_list(bool *consistent)
+{
+	std::vector<int> members;
+	std::vector<char> seen((std::size_t)TEST_ENTITY_COUNT, 0);
+	*consistent = true;
+	entity *update = get_update_entity();
+	entity *pred = nullptr;
+	for (entity *en = get_local_entity_first_child(update, LIST_TYPE_UPDATE); en; en = get_local_entity_child_succ(en, LIST_TYPE_UPDATE))
+	{
+		const int index = get_local_entity_index(en);
+		if (get_local_entity_parent(en, LIST_TYPE_UPDATE) != update || get_local_entity_child_pred(en, LIST_TYPE_UPDATE) != pred ||
+			seen[(std::size_t)index])
+		{
+			*consistent = false;
+			break;
+		}
+		seen[(std::size_t)index] = 1;
+		members.push_back(index);
+		pred = en;
+	}
+	std::sort(members.begin(), members.end());
+	return members;
 }
 
 void reinitialise_test_world(void)
@@ -353,6 +397,7 @@ struct JoinTest : ::testing::Test
 		comms_resend_list_bytes = 64 * 1024 * 1024;
 		current = nullptr;
 		with_helicopters = false;
+		with_jets_and_weapons = false;
 	}
 
 	vec3d random_position(void)
@@ -721,6 +766,116 @@ TEST_F(JoinTest, AClientGetsTheGunshipItAsksForAndAnotherPlayersGunshipIsRefused
 		known = get_local_entity_int_value(get_local_entity_from_index(index[1]), INT_TYPE_PLAYER) == 2;
 	}
 	EXPECT_TRUE(known);
+}
+
+// Each machine builds its own update list: the camera is on the joining client's from
+// the start, and the session, the forces, helicopters, a jet, weapons and effects each
+// link themselves as they are read. Both lists then hold every member once and empty
+// cleanly.
+TEST_F(JoinTest, AJoinedWorldHasEveryEntityThatUpdatesOnItsUpdateListOnce)
+{
+	// flat ground under the world, which weapons and aircraft ask for
+	struct flat_ground : terrain_fixture
+	{
+		flat_ground()
+		{
+			SetUp();
+			test_terrain_map map;
+			map.columns = 4;
+			map.rows = 2;
+			for (int i = 0; i < 8; i++)
+				map.sectors.push_back(make_flat_terrain_sector(TERRAIN_TYPE_LAND, 0));
+			load(map);
+		}
+		~flat_ground() override { TearDown(); }
+		void TestBody() override {}
+	} ground;
+	struct masters_left
+	{
+		~masters_left() { unregister_entity_type_masters(); }
+	} leave_masters;
+	install_camera_type();
+	with_helicopters = true;
+	with_jets_and_weapons = true;
+	comms_data_exchange_game.find_requested_gunship = find_requested_gunship;
+	select_game_peer(server);
+	set_comms_model(COMMS_MODEL_SERVER);
+	reinitialise_test_world();
+	create_local_only_entities(0);
+	ASSERT_NE(get_camera_entity(), nullptr);
+	std::vector<int> updating = {get_local_entity_index(get_camera_entity())};
+	entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
+	updating.push_back(get_local_entity_index(session));
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+		updating.push_back(get_local_entity_index(create_local_entity(ENTITY_TYPE_FORCE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_FORCE, session,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side, ENTITY_ATTR_END)));
+	entity *first_helicopter = nullptr;
+	for (int i = 0; i < 3; i++)
+	{
+		entity *en = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, (int)AIRCRAFT_AH64D_FALXON_LONGBOW,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, (int)OPERATIONAL_STATE_NAVIGATING,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 2000.0 + i * 300.0, 200.0, 3000.0, ENTITY_ATTR_END);
+		updating.push_back(get_local_entity_index(en));
+		if (!first_helicopter)
+			first_helicopter = en;
+		for (int type : {(int)WEAPON_AGM114K_HELLFIRE_II, (int)WEAPON_FLARE})
+		{
+			entity *shot = create_local_entity(ENTITY_TYPE_WEAPON, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, type, ENTITY_ATTR_INT_VALUE,
+				INT_TYPE_WEAPON_BURST_SIZE, 1, ENTITY_ATTR_PARENT, LIST_TYPE_LAUNCHED_WEAPON, en, ENTITY_ATTR_END);
+			ASSERT_NE(shot, nullptr);
+			updating.push_back(get_local_entity_index(shot));
+		}
+	}
+	entity *jet = create_local_entity(ENTITY_TYPE_FIXED_WING, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 12, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_OPERATIONAL_STATE, (int)OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 3000.0, 400.0, 3500.0,
+		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 120.0, ENTITY_ATTR_END);
+	updating.push_back(get_local_entity_index(jet));
+	const vec3d centre = {2500.0f, 100.0f, 3200.0f};
+	create_local_meta_explosion(14, &centre, nullptr, nullptr);
+	const vec3d offset = {0.0f, 0.0f, -2.0f};
+	create_local_meta_smoke_list(META_SMOKE_LIST_TYPE_MISSILE_TRAIL, first_helicopter, &offset, nullptr);
+	bool consistent = false;
+	const std::vector<int> server_list = read_update_list(&consistent);
+	ASSERT_TRUE(consistent);
+	for (int index : updating)
+		ASSERT_TRUE(std::binary_search(server_list.begin(), server_list.end(), index)) << get_local_entity_type_name(get_local_entity_from_index(index));
+	// effects beside the named entities
+	ASSERT_GT(server_list.size(), updating.size());
+
+	start_join(first);
+	bool joined = false;
+	for (int n = 0; n < 30 * 15 && !joined; n++)
+	{
+		tick({&server, &first}, n, false);
+		select_game_peer(first);
+		joined = get_comms_join_state() == COMMS_JOIN_IN_SESSION;
+	}
+	ASSERT_TRUE(joined) << comms_join_state_names[get_comms_join_state()];
+	EXPECT_EQ(first.diverged, 0);
+	ASSERT_NE(session_entity, nullptr);
+	ASSERT_NE(get_camera_entity(), nullptr);
+	// the session runs right after the camera
+	EXPECT_EQ(get_local_entity_child_pred(session_entity, LIST_TYPE_UPDATE), get_camera_entity());
+	const std::vector<int> client_list = read_update_list(&consistent);
+	EXPECT_TRUE(consistent);
+	EXPECT_EQ(client_list, server_list);
+	for (int index : client_list)
+	{
+		select_game_peer(server);
+		const int type = get_local_entity_type(get_local_entity_from_index(index));
+		select_game_peer(first);
+		EXPECT_EQ(get_local_entity_type(get_local_entity_from_index(index)), type) << index;
+	}
+
+	for (game_peer *peer : {&first, &server})
+	{
+		select_game_peer(*peer);
+		set_comms_model(COMMS_MODEL_SERVER);
+		set_comms_data_flow(0);
+		destroy_all_local_entities();
+		EXPECT_EQ(get_local_entity_list(), nullptr) << peer->name;
+		EXPECT_EQ(get_update_entity(), nullptr) << peer->name;
+	}
 }
 
 TEST_F(JoinTest, ThreePeersStayInStepWithOneJoiningLate)

@@ -73,12 +73,77 @@ struct sound_effect_attachment
 // by list type: the members whose links were read, the owners whose roots were read
 std::vector<entity *> link_fix_ups[NUM_LIST_TYPES];
 std::vector<entity *> root_fix_ups[NUM_LIST_TYPES];
-// owners whose first child the link fix-ups set
-std::vector<std::pair<entity *, int>> fixed_up_roots;
 // members whose link the fix-ups set although the stream gave them none
 std::vector<std::pair<entity *, int>> fixed_up_links;
 std::vector<smoke_list_attachment> smoke_list_attachments;
 std::vector<sound_effect_attachment> sound_effect_attachments;
+
+// What the fix-ups overwrote, oldest first: a refused stream puts it back, so that the
+// records the stream did not make (the update entity, the camera, the sectors) keep the
+// lists they had.
+enum link_field
+{
+	LINK_FIELD_FIRST_CHILD,
+	LINK_FIELD_PARENT,
+	LINK_FIELD_SUCC,
+	LINK_FIELD_PRED,
+};
+
+struct link_change
+{
+	entity *en;
+	int list_type;
+	int field;
+	entity *before;
+};
+
+std::vector<link_change> link_changes;
+
+void change_link(entity *en, int list_type, int field, entity *value)
+{
+	switch (field)
+	{
+		case LINK_FIELD_FIRST_CHILD:
+			link_changes.push_back({en, list_type, field, get_local_entity_first_child(en, list_type)});
+			set_local_entity_first_child(en, list_type, value);
+			break;
+		case LINK_FIELD_PARENT:
+			link_changes.push_back({en, list_type, field, get_local_entity_parent(en, list_type)});
+			set_local_entity_parent(en, list_type, value);
+			break;
+		case LINK_FIELD_SUCC:
+			link_changes.push_back({en, list_type, field, get_local_entity_child_succ(en, list_type)});
+			set_local_entity_child_succ(en, list_type, value);
+			break;
+		default:
+			link_changes.push_back({en, list_type, field, get_local_entity_child_pred(en, list_type)});
+			set_local_entity_child_pred(en, list_type, value);
+			break;
+	}
+}
+
+void undo_link_changes(void)
+{
+	for (auto it = link_changes.rbegin(); it != link_changes.rend(); ++it)
+	{
+		switch (it->field)
+		{
+			case LINK_FIELD_FIRST_CHILD:
+				set_local_entity_first_child(it->en, it->list_type, it->before);
+				break;
+			case LINK_FIELD_PARENT:
+				set_local_entity_parent(it->en, it->list_type, it->before);
+				break;
+			case LINK_FIELD_SUCC:
+				set_local_entity_child_succ(it->en, it->list_type, it->before);
+				break;
+			default:
+				set_local_entity_child_pred(it->en, it->list_type, it->before);
+				break;
+		}
+	}
+	link_changes.clear();
+}
 
 void empty_queues(void)
 {
@@ -87,16 +152,18 @@ void empty_queues(void)
 		link_fix_ups[list_type].clear();
 		root_fix_ups[list_type].clear();
 	}
-	fixed_up_roots.clear();
 	fixed_up_links.clear();
+	link_changes.clear();
 	smoke_list_attachments.clear();
 	sound_effect_attachments.clear();
 }
 
-// A refused stream leaves links that may name anything: every link and root it set is
-// cleared, so that the world can be emptied without following them.
+// A refused stream leaves links that may name anything: what the fix-ups changed is put
+// back as it was, and every link and root the stream itself gave is cleared, so that the
+// world can be emptied without following them.
 void forget_unpacked_links(void)
 {
+	undo_link_changes();
 	for (int list_type = 0; list_type < NUM_LIST_TYPES; list_type++)
 	{
 		for (entity *en : link_fix_ups[list_type])
@@ -112,17 +179,6 @@ void forget_unpacked_links(void)
 			if (get_local_entity_type(owner) != ENTITY_TYPE_UNKNOWN && get_entity_type_list_root_served(get_local_entity_type(owner), list_type))
 				set_local_entity_first_child(owner, list_type, nullptr);
 		}
-	}
-	for (const auto &[owner, list_type] : fixed_up_roots)
-		set_local_entity_first_child(owner, list_type, nullptr);
-	// and the links the fix-ups set on members the stream gave no link
-	for (const auto &[member, list_type] : fixed_up_links)
-	{
-		if (get_local_entity_type(member) == ENTITY_TYPE_UNKNOWN || !get_entity_type_list_link_served(get_local_entity_type(member), list_type))
-			continue;
-		set_local_entity_parent(member, list_type, nullptr);
-		set_local_entity_child_succ(member, list_type, nullptr);
-		set_local_entity_child_pred(member, list_type, nullptr);
 	}
 }
 
@@ -278,17 +334,17 @@ void fix_up_links(int list_type, entity *member)
 			if (entity *succ = get_local_entity_child_succ(en, list_type))
 			{
 				if (get_local_entity_child_pred(succ, list_type) != en)
-					set_local_entity_child_pred(succ, list_type, en);
+					change_link(succ, list_type, LINK_FIELD_PRED, en);
 				if (!get_local_entity_parent(succ, list_type))
-					set_local_entity_parent(succ, list_type, parent);
+					change_link(succ, list_type, LINK_FIELD_PARENT, parent);
 				fixed_up_links.push_back({succ, list_type});
 			}
 			if (pred)
 			{
 				if (get_local_entity_child_succ(pred, list_type) != en)
-					set_local_entity_child_succ(pred, list_type, en);
+					change_link(pred, list_type, LINK_FIELD_SUCC, en);
 				if (!get_local_entity_parent(pred, list_type))
-					set_local_entity_parent(pred, list_type, parent);
+					change_link(pred, list_type, LINK_FIELD_PARENT, parent);
 				fixed_up_links.push_back({pred, list_type});
 			}
 		}
@@ -296,8 +352,7 @@ void fix_up_links(int list_type, entity *member)
 		{
 			if (parent && get_local_entity_first_child(parent, list_type) != en)
 			{
-				set_local_entity_first_child(parent, list_type, en);
-				fixed_up_roots.push_back({parent, list_type});
+				change_link(parent, list_type, LINK_FIELD_FIRST_CHILD, en);
 			}
 			return;
 		}
@@ -342,6 +397,13 @@ int check_lists(int list_type)
 		if (marks.visit(owner) && !check_owner_list(owner, list_type))
 			return 0;
 	}
+	// the owners whose first member the link fix-ups set: that member may since have been
+	// given to an owner whose root names it, leaving this root naming a member of another
+	for (const link_change &c : link_changes)
+	{
+		if (c.field == LINK_FIELD_FIRST_CHILD && c.list_type == list_type && marks.visit(c.en) && !check_owner_list(c.en, list_type))
+			return 0;
+	}
 	// and every member that names an owner is on that owner's list, the ones the fix-ups
 	// gave an owner too: another chain may have taken their place as first
 	for (entity *en : link_fix_ups[list_type])
@@ -380,7 +442,7 @@ int make_lists_consistent(void)
 			entity *first = get_local_entity_first_child(*it, list_type);
 			if (first && get_local_entity_parent(first, list_type) != *it)
 			{
-				set_local_entity_parent(first, list_type, *it);
+				change_link(first, list_type, LINK_FIELD_PARENT, *it);
 				fixed_up_links.push_back({first, list_type});
 			}
 		}

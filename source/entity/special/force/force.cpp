@@ -286,8 +286,6 @@ void pack_local_data(entity *en, int pack_mode)
 			pack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
 			pack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
 			pack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
-			// its place among the other members of the update list, which name it
-			pack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
 			pack_task_generation_and_criteria(en, d);
 			break;
 		case PACK_MODE_BROWSE_TRANSFER:
@@ -322,8 +320,10 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 		unpack_list_root(en, LIST_TYPE_GROUP, &d->group_root);
 		unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
 		unpack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
-		unpack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
 		unpack_task_generation_and_criteria(en, d);
+		// as every type does on a join: the update list is this machine's own, never sent
+		if (entity *update = get_update_entity())
+			insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
 		return;
 	}
 	unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);

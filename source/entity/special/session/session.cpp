@@ -728,8 +728,6 @@ void pack_local_data(entity *en, int pack_mode)
 			pack_int_value(en, INT_TYPE_VERSION_NUMBER, d->version_number);
 			for (int i = FIRST_JOIN_LIST; i < NUM_SESSION_LISTS; i++)
 				pack_list_root(en, session_list_types[i], &d->roots[i]);
-			// its place among the other members of the update list, which name it
-			pack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
 			pack_clock_and_weather(en, d);
 			break;
 		case PACK_MODE_BROWSE_TRANSFER:
@@ -776,11 +774,12 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 			d->version_number = unpack_int_value(en, INT_TYPE_VERSION_NUMBER);
 			for (int i = FIRST_JOIN_LIST; i < NUM_SESSION_LISTS; i++)
 				unpack_list_root(en, session_list_types[i], &d->roots[i]);
-			unpack_list_link(en, LIST_TYPE_UPDATE, &d->update_link);
 			unpack_clock_and_weather(en, d);
 			if (gametype == GAME_TYPE_DYNAMIC_MISSIONS)
 				d->time_of_day = get_random_time_of_day();
 			d->day_segment_type = get_day_segment_type(d->time_of_day);
+			// as every type does on a join: the update list is this machine's own, never sent
+			insert_into_update_list(en);
 			set_session_entity(en);
 			pending::reload_campaign_population_and_routes();
 			break;
