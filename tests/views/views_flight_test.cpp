@@ -19,10 +19,8 @@
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/textures.h"
-#include "engine/input/devices.h"
 #include "engine/input/events.h"
 #include "engine/input/joystick.h"
-#include "engine/platform/testing/testing.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/scan_codes.h"
 #include "engine/system/timing.h"
@@ -35,7 +33,9 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/entity.h"
+#include "source/flight/flight.h"
 #include "source/flight/flight_world.h"
+#include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
@@ -72,10 +72,19 @@ struct ViewsFlight : ui_fixture
 		global_options.cyclic_input = 2;
 		global_options.joystick_device_index = 0;
 		set_fatal_errors_throw(true);
+		install_views();
+		// the camera reaches the views as the program's start-up lets it
+		static const camera_game_functions camera_functions = {get_view_mode, set_view_mode, get_view_control_key_states, nullptr, nullptr, nullptr,
+			nullptr, nullptr, nullptr, nullptr, nullptr};
+		set_camera_game_functions(&camera_functions);
 	}
 
 	void TearDown() override
 	{
+		set_camera_game_functions(nullptr);
+		set_player_view_functions(nullptr);
+		set_main_3d_view_functions(nullptr);
+		set_flight_view_functions(nullptr);
 		global_options = kept_options;
 		ui_fixture::TearDown();
 	}
@@ -253,24 +262,21 @@ TEST_F(ViewsFlight, EveryKindOfViewIsDrawnFromItsOwnEye)
 
 	// the joystick hat pressed up: the virtual cockpit, the head turns up
 	set_view_mode(17);
-	const int stick = platform_inject_attach_joystick("Test Stick", 4, 4, 1);
-	ASSERT_GE(stick, 0);
-	initialise_input_devices(INPUT_MODE_DIRECT_INPUT);
-	initialise_joysticks();
-	platform_inject_joystick_hat(stick, 0, 1);   // up
-	poll_joystick(0);
+	// (the joystick as the flight's poll leaves it: its hat in hundredths of degrees)
+	number_of_joystick_devices = 1;
+	joystick_devices[0].flags = JOYSTICK_HAS_POV;
+	joystick_devices[0].current_state.pov[0] = 0;   // up
 	fly(1);
 	EXPECT_EQ(get_view_mode(), VIEW_MODE_VIRTUAL_COCKPIT);
 	const picture up = fly(10);
 	keep(up, "hat_up");
 	EXPECT_GT(view.head_pitch, 0.6f);
 	EXPECT_LT(ground_share(up), ground_share(ahead) - 0.05) << "looking up shows more sky";
-	platform_inject_joystick_hat(stick, 0, 0);
-	poll_joystick(0);
+	joystick_devices[0].current_state.pov[0] = 0xFFFF;
 	fly(1);
 	EXPECT_EQ(view.mode, 3) << "released: 40 degrees up, ahead";
-	platform_inject_detach_joystick(stick);
-	release_joysticks();
+	joystick_devices[0] = {};
+	number_of_joystick_devices = 0;
 
 	// the camera's actions through F5..F11 show the gunship from outside
 	press(KEY_F9);
