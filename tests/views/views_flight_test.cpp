@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/tga.h"
+#include "engine/system/memory.h"
 #include "engine/graphics/textures.h"
 #include "engine/input/events.h"
 #include "engine/input/joystick.h"
@@ -35,6 +39,14 @@
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
 #include "source/flight/flight_world.h"
+#include "source/flight/screenshots.h"
+#include "source/comms/comms.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
+#include "source/options.h"
+#include "source/ui_menu/front_end.h"
+#include "source/update/update.h"
+#include "tests/game/front_end_pictures.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -315,5 +327,73 @@ TEST_F(ViewsFlight, EveryKindOfViewIsDrawnFromItsOwnEye)
 	EXPECT_LT(difference(again, ahead), 3.0) << "the same view as at the start";
 
 	deinitialise_views();
+	stop_world();
+}
+
+namespace
+{
+int captured_frames;
+
+void end_after_six_frames(void)
+{
+	if (++captured_frames >= 6)
+		flight_exit_flag = 1;
+}
+}
+
+// The flight screen's loop runs the views the start-up installed: with nothing to view
+// it shows the fixed view, and with frame capture on every frame becomes a picture.
+TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
+{
+	ASSERT_TRUE(start_world());
+	std::filesystem::create_directories("SCRNSHOT/LARGE");
+	std::filesystem::create_directories("SCRNSHOT/SMALL");
+	platform_clear_path_cache();
+	fake_front_end_pictures pictures;
+	pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"}});
+	initialise_comms();
+	set_comms_model(COMMS_MODEL_SERVER);
+	command_line_max_frame_rate = 1000;
+	create_flight_screen();
+	set_flight_start_function(start_flight_over_first_map);
+	captured_frames = 0;
+	register_update_function(end_after_six_frames, 0.0f, 0.0f);
+	screenshots = {};
+	toggle_frame_capture();
+
+	push_empty_event_set();
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	push_ui_screen(flight_screen);
+
+	toggle_frame_capture();
+	unregister_update_function(end_after_six_frames);
+	EXPECT_EQ(get_view_mode(), VIEW_MODE_FIXED);
+	EXPECT_FLOAT_EQ(main_vp.position.x, view.fixed_position.x) << "the loop drew the fixed view";
+	// one picture a frame, each a little further along the drift
+	EXPECT_EQ(screenshots.number, 6);
+	std::vector<std::vector<unsigned char>> frames;
+	for (int n = 0; n < 6; n++)
+	{
+		char name[64];
+		std::snprintf(name, sizeof name, "SCRNSHOT\\LARGE\\IMAGE%03d.TGA", n);
+		int width = 0, height = 0, bits = 0;
+		unsigned char *bytes = load_tga_file(name, &width, &height, &bits);
+		ASSERT_NE(bytes, nullptr) << name;
+		EXPECT_EQ(width, 640);
+		frames.emplace_back(bytes, bytes + 640 * 480 * 3);
+		free_memory(bytes);
+		EXPECT_TRUE(std::filesystem::exists(std::string("SCRNSHOT/SMALL/IMAGE00") + std::to_string(n) + ".TGA"));
+	}
+	long changed = 0;
+	for (size_t i = 0; i < frames[0].size(); i++)
+		changed += frames[0][i] != frames[5][i];
+	EXPECT_GT(changed, 10000) << "the view moved between the first and the last";
+	screenshots = {};
+
+	set_flight_start_function(start_flight_over_first_map);
+	pictures.take_away();
+	deinitialise_comms();
+	command_line_max_frame_rate = 30;
+	gametype = GAME_TYPE_INVALID;
 	stop_world();
 }
