@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
 #include "engine/input/joystick.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -25,6 +27,7 @@
 #include "source/flight/message_menu.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
+#include "source/misc/graphics_files.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
@@ -223,6 +226,17 @@ void draw_view_information_line(entity *en)
 	unlock_screen(active_screen);
 }
 
+// The demo's logo in the top-left corner over the camera's view.
+void draw_demo_logo(void)
+{
+	const int index = get_graphics_file_index(GRAPHICS_FOLDER_COCKPITS, "LOGO", "RGA");
+	const void *logo = index < 0 ? nullptr : get_graphics_file_data(index);
+	if (!logo || !active_screen || !lock_screen(active_screen))
+		return;
+	draw_rgb_alpha_graphic(0.0f, 0.0f, (float)get_converted_graphic_width(logo), (float)get_converted_graphic_height(logo), logo);
+	unlock_screen(active_screen);
+}
+
 void draw_external_view(void)
 {
 	entity *camera = get_camera_entity();
@@ -254,6 +268,8 @@ void draw_external_view(void)
 			&& camera_mode == CAMERA_MODE_CHASE)
 			pending::draw_external_hud();
 	}
+	if (gametype == GAME_TYPE_DEMO)
+		draw_demo_logo();
 }
 
 void draw_resolution_overlay(void)
