@@ -144,6 +144,8 @@ inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
 // the current pilot's log name
 inline const char *get_current_pilot_name(void) { return ""; }
+// the pilot rank's name, for the external view's information line
+inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}
@@ -169,8 +171,6 @@ inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
 // ---- ui_menu/: the debriefing ----
 // the debriefing page over the debriefing camera's view
 inline void draw_debriefing_page(void) {}
-// the pilot rank's name, for the external view's information line
-inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
 inline void complete_player_debriefing(void) {}
 // the frame time added to the debriefing's flight time
 inline void update_debriefing_flight_time(void) {}
