@@ -46,8 +46,11 @@
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
+#include "source/flight/message_menu.h"
+#include "source/flight/user_keys.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
+#include "source/views/views.h"
 #include "source/ui_menu/front_end.h"
 #include "source/update/update.h"
 #include "source/weapon_loading/weapon_loading.h"
@@ -137,7 +140,7 @@ namespace
 // weapon loading screen through these; the screen reaches the flight's display switch.
 void install_camera_game_functions(void)
 {
-	static const camera_game_functions camera = {pending::get_view_mode, pending::set_view_mode, pending::get_view_control_key_states,
+	static const camera_game_functions camera = {get_view_mode, set_view_mode, get_view_control_key_states,
 		pending::set_planner_map_position, pending::set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
 		leave_weapon_loading, animate_weapon_loading_boards, hide_weapon_loading_sub_objects, refresh_weapon_loading_choices};
 	set_camera_game_functions(&camera);
@@ -316,12 +319,14 @@ void initialise_game_systems(void)
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 	install_dynamics_functions();
 	install_camera_game_functions();
+	install_views();
+	install_message_menu();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	pending::initialise_ai_system();
 	initialise_route_networks();
 	install_frontline_functions();
-	pending::read_user_defined_keys();
+	read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
 	pending::load_pilot_records();

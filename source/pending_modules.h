@@ -45,6 +45,16 @@ inline entity *create_repair_task(int side, const vec3d *position, entity *origi
 	(void)side, (void)position, (void)originator;
 	return nullptr;
 }
+// a group's engage task against a target, for the one who asked (none when refused),
+// and its assignment to the members of the mask (-1 all); 1 when assigned
+inline entity *create_engage_task(entity *group, entity *target, entity *originator) { (void)group, (void)target, (void)originator; return nullptr; }
+inline int assign_task_to_group_members(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
+// a player's radio requests to the local base: an airstrike on the sender's target, and
+// help from the nearby groups of the sender's force against what targets the sender
+inline void radio_request_airstrike(entity *sender) { (void)sender; }
+inline void radio_request_assistance(entity *sender) { (void)sender; }
+// the reconnaissance the player's gunship gathered, to its force
+inline void transmit_recon_data(entity *sender) { (void)sender; }
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
@@ -96,37 +106,40 @@ inline int get_fire_trigger_held(void) { return 0; }
 // the gunship's radio damaged: radio messages are not heard
 inline int get_avionics_comms_damaged(void) { return 0; }
 
-// ---- cockpits/: the cockpits ----
-inline void initialise_cockpits(void) {}
-inline void deinitialise_cockpits(void) {}
-inline void update_cockpits(void) {}
+// the HUD of the external chase view of the player's gunship, and the gunships' HUD,
+// helmet sight, MFDs and threat warning display over the virtual cockpit
+inline void draw_external_hud(void) {}
+inline void draw_falxon_hud(void) {}
+inline void draw_drask_hms(void) {}
+inline void draw_falxon_mfd(float x, float y, int large, int draw_background, int mfd) { (void)x, (void)y, (void)large, (void)draw_background, (void)mfd; }
+inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
+inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
+
+// ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
+inline void initialise_falxon_cockpit_panels(void) {}
+inline void initialise_falxon_virtual_cockpit(void) {}
+inline void deinitialise_falxon_virtual_cockpit(void) {}
+inline void initialise_drask_cockpit_panels(void) {}
+inline void initialise_drask_virtual_cockpit(void) {}
+inline void deinitialise_drask_virtual_cockpit(void) {}
+inline void initialise_canopy_rain(void) {}
+inline void deinitialise_canopy_rain(void) {}
+inline void update_canopy_rain(void) {}
+inline void draw_falxon_cockpit_panel(int panel) { (void)panel; }
+inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
+// the grey frame around the 640 x 480 cockpit area of a wider 3D window
+inline void draw_cockpit_frame(void) {}
+inline void draw_drask_cockpit_frame(void) {}
+inline void draw_falxon_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
+inline void draw_falxon_virtual_cockpit_instruments(int flags) { (void)flags; }
+inline void draw_drask_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
+inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
-// ---- views/: the view modes ----
-// 1 when the view mode was entered, 0 when refused
-inline int set_view_mode(int view_mode) { (void)view_mode; return 1; }
-// until the views arrive the world is seen from outside only (the external view, 34)
-inline int get_view_mode(void) { return 34; }
-// the ten held view-control keys that turn and zoom the external camera (none held)
-inline const int *get_view_control_key_states(void) { return nullptr; }
-// the demo's view and camera keys, into the key set being built
-inline void set_demo_view_events(void) {}
-// 1 while the view is inside the cockpit
-inline int get_view_inside_cockpit(void) { return 0; }
-
-// ---- the message menu: radio and typed messages in flight ----
-inline void open_message_menu(input_event *event) { (void)event; }
-inline void close_message_menu(input_event *event) { (void)event; }
-inline void recall_received_message(input_event *event) { (void)event; }
-
-// ---- screenshots in flight ----
-inline void save_screenshot(void) {}
-
-// ---- the user-defined keys file ----
-inline void read_user_defined_keys(void) {}
-// its flight-control keys, into the flight key set being built
-inline void set_user_defined_key_events(void) {}
+// ---- entity/special/force/: the campaign's time limit ----
+// the countdown over the 3D view while a force's time limit runs out
+inline void draw_force_time_limit_countdown(void) {}
 
 // ---- ui_menu/: the sessions of the front end ----
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
@@ -138,6 +151,8 @@ inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
 // the current pilot's log name
 inline const char *get_current_pilot_name(void) { return ""; }
+// the pilot rank's name, for the external view's information line
+inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}
@@ -161,6 +176,8 @@ inline void push_campaign_result_screen(void) {}
 inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
 
 // ---- ui_menu/: the debriefing ----
+// the debriefing page over the debriefing camera's view
+inline void draw_debriefing_page(void) {}
 inline void complete_player_debriefing(void) {}
 // the frame time added to the debriefing's flight time
 inline void update_debriefing_flight_time(void) {}

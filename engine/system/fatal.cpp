@@ -52,6 +52,23 @@ void append_to_debug_log(const char *message)
 
 }  // namespace
 
+void report_debug_log_message(const char *format, ...)
+{
+	if (!debug_log_enabled)
+		return;
+	char message[FATAL_MESSAGE_BUFFER_SIZE];
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(message, sizeof(message), format, args);
+	va_end(args);
+	FILE *file = open_file(debug_log_file_name, "a");
+	if (!file)
+		return;
+	std::fputs(message, file);
+	std::fputs("\n", file);
+	std::fclose(file);
+}
+
 void report_fatal_error(const char *format, ...)
 {
 	char message[FATAL_MESSAGE_BUFFER_SIZE];

@@ -11,6 +11,9 @@
 #define ASSERT(EXPRESSION) \
 	do { if (!(EXPRESSION)) report_fatal_error("ASSERT %s (%s:%d)", #EXPRESSION, __FILE__, __LINE__); } while (0)
 
+// A line for the debug log (while it is on) about something the program got over.
+void report_debug_log_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 void initialise_debug_log(int enabled);
 void set_debug_log_file(const char *name);
 void set_debug_log_enabled(int enabled);

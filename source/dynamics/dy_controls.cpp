@@ -211,6 +211,15 @@ void reset_dynamics_cyclic_trim(void)
 	current_flight_dynamics->cyclic_vertical_trim.value = 6.0f;
 }
 
+void collective_up_key_event(input_event *event) { collective_up_key(event); }
+void collective_down_key_event(input_event *event) { collective_down_key(event); }
+void cyclic_left_key_event(input_event *event) { cyclic_left_key(event); }
+void cyclic_right_key_event(input_event *event) { cyclic_right_key(event); }
+void cyclic_forward_key_event(input_event *event) { cyclic_forward_key(event); }
+void cyclic_backward_key_event(input_event *event) { cyclic_back_key(event); }
+void pedal_left_key_event(input_event *event) { pedal_left_key(event); }
+void pedal_right_key_event(input_event *event) { pedal_right_key(event); }
+
 void set_flight_dynamics_events(void)
 {
 	dynamics_record *d = current_flight_dynamics;

@@ -259,6 +259,16 @@ void update_cyclic(void);
 void update_collective(void);
 void update_pedal(void);
 void set_flight_dynamics_events(void);
+// The held flight-control keys, for key sets that bind further keys to them (press and
+// release).
+void collective_up_key_event(input_event *event);
+void collective_down_key_event(input_event *event);
+void cyclic_left_key_event(input_event *event);
+void cyclic_right_key_event(input_event *event);
+void cyclic_forward_key_event(input_event *event);
+void cyclic_backward_key_event(input_event *event);
+void pedal_left_key_event(input_event *event);
+void pedal_right_key_event(input_event *event);
 void reset_dynamics_cyclic_trim(void);
 
 // ---- options and damage ----

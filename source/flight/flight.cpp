@@ -30,6 +30,7 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/flight/game_exit.h"
+#include "source/flight/screenshots.h"
 #include "source/flight/ui_events.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
@@ -134,6 +135,9 @@ void draw_3d_view_pass(void)
 	draw_debug_display();
 	if (get_game_exit_display())
 		draw_game_exit_box();
+	// frame capture keeps each frame as it is about to be shown
+	if (screenshots.frame_capture)
+		save_screenshot();
 	flip_screen();
 }
 }
@@ -141,6 +145,11 @@ void draw_3d_view_pass(void)
 void set_flight_view_functions(const flight_view_functions *functions)
 {
 	view_functions = functions ? *functions : flight_view_functions{};
+}
+
+void set_flight_demo_view_events(void)
+{
+	call(view_functions.set_demo_events);
 }
 
 namespace
@@ -191,6 +200,21 @@ const camera_action_key camera_action_keys[] = {
 	{KEY_F12, MODIFIER_RIGHT_ALT, CAMERA_ACTION_RECOGNITION_GUIDE_3D_VIEW},
 };
 
+void screenshot_key(input_event *event)
+{
+	if (event->modifier == MODIFIER_RIGHT_SHIFT)
+		save_screenshot();
+	else if (event->modifier == MODIFIER_RIGHT_CONTROL)
+		save_large_screenshot();
+	else
+		delete_all_screenshots();
+}
+
+void frame_capture_key(input_event *)
+{
+	toggle_frame_capture();
+}
+
 void camera_action_key_pressed(input_event *event)
 {
 	entity *camera = get_camera_entity();
@@ -207,6 +231,9 @@ void set_debug_flight_events(void)
 	set_event(KEY_0, MODIFIER_RIGHT_SHIFT, KEY_STATE_DOWN, clear_processor_load_key);
 	for (const camera_action_key &k : camera_action_keys)
 		set_event(k.key, k.modifier, KEY_STATE_DOWN, camera_action_key_pressed);
+	for (int modifier : {MODIFIER_RIGHT_SHIFT, MODIFIER_RIGHT_CONTROL, MODIFIER_RIGHT_ALT})
+		set_event(KEY_S, modifier, KEY_STATE_DOWN, screenshot_key);
+	set_event(KEY_R, MODIFIER_RIGHT_SHIFT, KEY_STATE_DOWN, frame_capture_key);
 	// The developers' other keys act on sessions, weapons and avionics: they join with
 	// those modules.
 }

@@ -32,17 +32,20 @@ unsigned get_flight_limiter_last_sleep(void);
 
 // ---- what other modules give the loop ----
 
-// The view code: its set-up and tear-down around a flight, its per-update step and the
-// drawing of the 3D view (the scene and everything over it). Until it registers, the
-// 3D view is the main 3D scene alone, from the main viewpoint.
+// The view code: its set-up and tear-down around a flight, its per-update step, the
+// drawing of the 3D view (the scene and everything over it) and the demo's view keys.
+// Until it registers, the 3D view is the main 3D scene alone, from the main viewpoint.
 struct flight_view_functions
 {
 	void (*initialise)(void);
 	void (*deinitialise)(void);
 	void (*update)(void);
 	void (*draw)(void);
+	void (*set_demo_events)(void);
 };
 void set_flight_view_functions(const flight_view_functions *functions);
+// The registered view's demo keys, into the key set being built.
+void set_flight_demo_view_events(void);
 
 // The developers' keys, pushed as an overlay by whoever wants them (the released flight
 // does not): today the debug display's page switches and its processor-load clear.

@@ -5,19 +5,15 @@
 
 #include <cmath>
 
-#include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
-#include "source/entity/special/camera/camera.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
-#include "source/flight/flight.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
-#include "source/weapon_loading/weapon_loading.h"
 
 flight_world_settings flight_world = {10.0f * 3600.0f, 1, 300.0f, 40.0f, 0.6f, -0.12f};
 
@@ -57,53 +53,17 @@ void create_stand_in_campaign_root(void)
 			ENTITY_ATTR_END);
 }
 
-void initialise_view(void)
+// Without a session the 3D view takes the flight's own time of day and weather.
+void set_world_weather(void)
 {
 	set_main_3d_full_view(MAIN_3D_ENVIRONMENT_KIND_NORMAL, 2, 0);
-	if (!session_entity)
+	if (!session_entity && main_3d_env)
 	{
 		set_3d_time_of_day(main_3d_env, flight_world.time_of_day);
 		set_3d_weather_mode(main_3d_env, flight_world.weather_mode);
 		set_3d_target_weather_mode(main_3d_env, flight_world.weather_mode);
 		set_3d_weather_transition(main_3d_env, 0.0f);
 	}
-}
-
-// Once the camera views an entity the world is seen from it, as in the external view.
-bool place_eye_at_camera(void)
-{
-	entity *camera = get_camera_entity();
-	if (!camera || !get_external_view_entity())
-		return false;
-	get_local_entity_vec3d(camera, VEC3D_TYPE_POSITION, &main_vp.position);
-	get_local_entity_attitude_matrix(camera, main_vp.attitude);
-	return true;
-}
-
-void update_view(void)
-{
-	if (place_eye_at_camera())
-		return;
-	float step = flight_world.speed * delta_time;
-	float x = main_vp.position.x + std::sin(flight_world.heading) * step;
-	float z = main_vp.position.z + std::cos(flight_world.heading) * step;
-	// turn back at the map's edge
-	if (x < TERRAIN_3D_SECTOR_SIDE_LENGTH || z < TERRAIN_3D_SECTOR_SIDE_LENGTH || x > terrain_3d_map.maximum_x - TERRAIN_3D_SECTOR_SIDE_LENGTH ||
-		z > terrain_3d_map.maximum_z - TERRAIN_3D_SECTOR_SIDE_LENGTH)
-		flight_world.heading += 3.14159265f;
-	place_eye(x, z);
-}
-
-void draw_view(void)
-{
-	if (weapon_loading.active)
-	{
-		update_weapon_loading_gauges();
-		update_weapon_loading_lights();
-	}
-	draw_main_3d_scene();
-	if (weapon_loading.active)
-		draw_weapon_loading_text();
 }
 }
 
@@ -113,6 +73,5 @@ void start_flight_over_first_map(void)
 		load_warzone_terrain("..\\common\\maps\\map1");
 	create_stand_in_campaign_root();
 	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
-	static const flight_view_functions view = {initialise_view, nullptr, update_view, draw_view};
-	set_flight_view_functions(&view);
+	set_world_weather();
 }

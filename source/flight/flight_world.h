@@ -1,12 +1,10 @@
 #pragma once
-// The world a flight opens on until the session screens, the gunship and the views are
-// part of the program: the first map of the installation, seen from an eye that cruises
-// over it at a fixed height above the ground, in the session's weather and time of day
-// or, without a session, in dry weather at the given time. Once the camera entity views
-// an entity the world is seen from the camera, with the weapon loading screen while it
-// is open.
+// The world a flight opens on until the session screens are part of the program: the
+// first map of the installation, in the session's weather and time of day or, without a
+// session, in the given weather and time. The views show it.
 
-// The flight screen's start: loads the map when none is loaded and registers the view.
+// The flight screen's start: loads the map when none is loaded, makes the world's root
+// and puts the main eye over the map's middle.
 void start_flight_over_first_map(void);
 
 struct flight_world_settings

@@ -17,6 +17,9 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
+#include "source/flight/message_menu.h"
+#include "source/flight/screenshots.h"
+#include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global/language.h"
 #include "source/global_options.h"
@@ -104,7 +107,7 @@ void go_to_game_type_screen(void)
 
 void screenshot_key(input_event *)
 {
-	pending::save_screenshot();
+	save_screenshot();
 }
 
 // Modes 1, 5 and 9: the mission is over; the planner takes over in the game types that
@@ -198,7 +201,7 @@ void start_game_exit(int mode)
 		mode = GAME_EXIT_NEW_GUNSHIP;
 	game_exit_mode = mode;
 	reset_time_acceleration();
-	pending::close_message_menu(nullptr);
+	close_message_menu(nullptr);
 
 	switch (mode)
 	{
@@ -319,7 +322,7 @@ void cancel_game_exit(input_event *)
 	if (gunship && get_local_entity_int_value(gunship, INT_TYPE_ALIVE))
 	{
 		notify_camera(CAMERA_ACTION_VIEW_PLAYER);
-		pending::set_view_mode(VIEW_MODE_NEW_GUNSHIP);
+		get_player_view_functions().set_view_mode(VIEW_MODE_NEW_GUNSHIP);
 	}
 	else
 		notify_camera(CAMERA_ACTION_AUTO_EDIT);

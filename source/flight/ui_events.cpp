@@ -5,6 +5,8 @@
 #include "engine/ui/ui_manager.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
+#include "source/flight/message_menu.h"
+#include "source/flight/user_keys.h"
 #include "source/pending_modules.h"
 
 namespace
@@ -52,9 +54,9 @@ void set_flight_events(void)
 	set_event(KEY_X, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_program_exit);
 	set_event(KEY_ENTER, MODIFIER_NONE, KEY_STATE_DOWN, toggle_flight_display_mode_key);
 	set_time_acceleration_keys();
-	set_event(KEY_TAB, MODIFIER_NONE, KEY_STATE_DOWN, pending::open_message_menu);
-	set_event(KEY_TAB, MODIFIER_LEFT_CONTROL, KEY_STATE_DOWN, pending::recall_received_message);
-	pending::set_user_defined_key_events();
+	set_event(KEY_TAB, MODIFIER_NONE, KEY_STATE_DOWN, open_message_menu);
+	set_event(KEY_TAB, MODIFIER_LEFT_CONTROL, KEY_STATE_DOWN, recall_received_message);
+	set_user_defined_key_events();
 }
 
 void set_demo_events(void)
@@ -63,5 +65,5 @@ void set_demo_events(void)
 	set_event(KEY_Q, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_game_exit);
 	set_event(KEY_X, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_program_exit);
 	set_time_acceleration_keys();
-	pending::set_demo_view_events();
+	set_flight_demo_view_events();
 }

@@ -42,6 +42,7 @@ main_3d_view_state main_3d_view;
 namespace
 {
 main_3d_view_functions view_functions;
+bool view_functions_set;
 
 constexpr int MAX_TINT_LEVEL = 2;
 
@@ -131,6 +132,12 @@ void draw_3d_sky_scene_and_weather(bool natural)
 void set_main_3d_view_functions(const main_3d_view_functions *functions)
 {
 	view_functions = functions ? *functions : main_3d_view_functions{};
+	view_functions_set = functions != nullptr;
+}
+
+const main_3d_view_functions *get_main_3d_view_functions(void)
+{
+	return view_functions_set ? &view_functions : nullptr;
 }
 
 void draw_main_3d_scene(void)
@@ -284,8 +291,7 @@ void draw_3d_sensor_noise(int alpha)
 
 void get_sound_listener_viewpoint(viewpoint *listener)
 {
-	// The cockpit and external views' listeners join with the views and the camera;
-	// until then the listener is the main viewpoint.
+	// the views set the main viewpoint to the frame's eye before the sound pass
 	*listener = main_vp;
 }
 

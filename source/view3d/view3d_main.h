@@ -52,7 +52,8 @@ void set_main_3d_view_for_gunship(void);
 void set_main_3d_environment_kind(unsigned kind, unsigned tint_level, unsigned noise_level);
 void draw_3d_sensor_noise(int alpha);
 
-// Where sounds are heard from: the main viewpoint today.
+// Where sounds are heard from: the main viewpoint, which the views set to the eye of the
+// frame (the cockpit eye, the camera or the fixed view).
 void get_sound_listener_viewpoint(viewpoint *listener);
 // The sound pass from the listener, with its orientation for the pan.
 void update_main_3d_viewpoint_sound_effects(void);
@@ -70,3 +71,5 @@ struct main_3d_view_functions
 	int (*get_precipitation_viewer_motion)(vec3d *relative_motion);   // 0: no viewer
 };
 void set_main_3d_view_functions(const main_3d_view_functions *functions);
+// What was set; null when nothing is.
+const main_3d_view_functions *get_main_3d_view_functions(void);

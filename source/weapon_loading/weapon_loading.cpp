@@ -19,6 +19,7 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
@@ -340,7 +341,7 @@ void draw_fixed_texts(void)
 
 void cockpit_key(input_event *)
 {
-	pending::set_view_mode(VIEW_MODE_COCKPIT);
+	get_player_view_functions().set_view_mode(VIEW_MODE_COCKPIT);
 }
 
 void nothing_key(input_event *)
@@ -386,7 +387,7 @@ void program_exit_key(input_event *)
 
 void planner_key(input_event *)
 {
-	pending::set_view_mode(VIEW_MODE_COCKPIT);
+	get_player_view_functions().set_view_mode(VIEW_MODE_COCKPIT);
 	if (functions.toggle_flight_display_mode)
 		functions.toggle_flight_display_mode();
 }

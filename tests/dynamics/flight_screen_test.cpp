@@ -226,7 +226,7 @@ void start_flight_with_gunship(void)
 	flight.start = {ground.x, ground.y + clearance, ground.z};
 	flight.gunship = create_stand_in_gunship(flight.start, 1);
 	register_update_function(fly_player_gunship, 0.0f, 0.0f);
-	static const flight_view_functions view = {nullptr, nullptr, script_pilot, draw_nothing};
+	static const flight_view_functions view = {nullptr, nullptr, script_pilot, draw_nothing, nullptr};
 	set_flight_view_functions(&view);
 }
 

@@ -141,6 +141,33 @@ struct ppm_picture
 	}
 };
 
+// Sky pixels: clearly blue.
+bool is_sky(const unsigned char *rgb)
+{
+	return rgb[2] > rgb[0] + 20 && rgb[2] > 120;
+}
+
+// The share of rows y1..y2 that is sky, and the mean of a channel over those pixels.
+double sky_share(const ppm_picture &p, int y1, int y2)
+{
+	int sky = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = 0; x < p.width; x++)
+			sky += is_sky(&p.rgb[((std::size_t)y * p.width + x) * 3]);
+	return (double)sky / ((double)(y2 - y1) * p.width);
+}
+
+double sky_mean(const ppm_picture &p, int y1, int y2, int channel)
+{
+	double sum = 0;
+	int n = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = 0; x < p.width; x++)
+			if (const unsigned char *rgb = &p.rgb[((std::size_t)y * p.width + x) * 3]; is_sky(rgb))
+				sum += rgb[channel], n++;
+	return n ? sum / n : 0.0;
+}
+
 // A binary PPM as the script's save writes it.
 ppm_picture read_ppm(const std::string &path)
 {
@@ -248,24 +275,37 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 
-	// a blue sky above a green ground
+	// a daylight blue sky above the ground; with nothing to view the flight opens on the
+	// fixed view, which drifts low over the map from a random place, so a hill may stand
+	// anywhere in it: the sky is looked for in the upper half, the ground in the lower
 	const ppm_picture world = read_ppm(install.program_folder + "/world.ppm");
 	ASSERT_EQ(world.width, 640);
 	ASSERT_EQ(world.height, 480);
-	EXPECT_GT(world.mean(0, 40, 2), world.mean(0, 40, 0) + 20.0) << "sky";
-	EXPECT_GT(world.mean(440, 480, 1), world.mean(440, 480, 2)) << "ground";
-	EXPECT_GT(world.mean(0, 40, 0), 100.0) << "a daylight sky";
+	EXPECT_GT(sky_share(world, 0, 240), 0.1) << "sky";
+	EXPECT_LT(sky_share(world, 240, 480), 0.5) << "ground";
+	EXPECT_GT(sky_mean(world, 0, 240, 0), 100.0) << "a daylight sky";
 
-	// the question's box over the view at (220, 180), 240 x 160, gone again after N. The box
-	// darkens what lies under it, so how much it changes depends on the view (30-33 seen);
-	// without it the two pictures differ by a few levels at most.
+	// the question's box over the view at (220, 180), 240 x 160, gone again after N. What
+	// it darkens depends on where the view is (the fixed view drifts from a random place),
+	// so the box is known by its orange frame: two pixels wide along the top and bottom.
 	const ppm_picture question = read_ppm(install.program_folder + "/question.ppm");
 	const ppm_picture flying = read_ppm(install.program_folder + "/flying.ppm");
 	ASSERT_EQ(question.width, 640);
 	ASSERT_EQ(flying.width, 640);
-	EXPECT_GT(difference(question, flying, 230, 190, 450, 330), 20.0) << "the box";
+	const auto frame_share = [](const ppm_picture &p) {
+		int orange = 0, n = 0;
+		for (int y : {180, 181, 338, 339})
+			for (int x = 222; x < 458; x++, n++)
+			{
+				const unsigned char *rgb = &p.rgb[((std::size_t)y * p.width + x) * 3];
+				orange += rgb[0] > 180 && rgb[1] > 120 && rgb[1] < 220 && rgb[2] < 90;
+			}
+		return (double)orange / n;
+	};
+	EXPECT_GT(frame_share(question), 0.9) << "the box";
+	EXPECT_LT(frame_share(flying), 0.1) << "the box gone";
 	EXPECT_LT(difference(question, flying, 0, 0, 640, 40), 15.0) << "the sky around it";
-	EXPECT_GT(flying.mean(0, 40, 2), flying.mean(0, 40, 0) + 20.0) << "still flying under the sky";
+	EXPECT_GT(sky_share(flying, 0, 240), 0.1) << "still flying under the sky";
 
 	// the game type screen again: its picture where no object lies
 	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");

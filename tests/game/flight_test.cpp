@@ -75,7 +75,7 @@ struct flight_fixture : ui_fixture
 		command_line_max_frame_rate = 1000;
 		create_flight_screen();
 		create_game_type_screen();
-		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame};
+		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame, nullptr};
 		set_flight_view_functions(&functions);
 		set_flight_start_function(count_start);
 	}
@@ -306,7 +306,7 @@ void draw_and_keep(void)
 void start_over_first_map_and_keep(void)
 {
 	start_flight_over_first_map();
-	static const flight_view_functions keep = {initialise_world_view, nullptr, nullptr, draw_and_keep};
+	static const flight_view_functions keep = {initialise_world_view, nullptr, nullptr, draw_and_keep, nullptr};
 	set_flight_view_functions(&keep);
 }
 }
@@ -414,7 +414,7 @@ void draw_scene_and_session_page(void)
 void start_over_first_map_with_session_page(void)
 {
 	start_flight_over_first_map();
-	static const flight_view_functions view = {initialise_world_view, nullptr, nullptr, draw_scene_and_session_page};
+	static const flight_view_functions view = {initialise_world_view, nullptr, nullptr, draw_scene_and_session_page, nullptr};
 	set_flight_view_functions(&view);
 }
 }

@@ -13,6 +13,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_session.h"
+#include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -74,7 +75,7 @@ void update_gunship_systems(entity *en, helicopter *raw)
 		articulation(en);
 		weapon_aiming(en);
 		pending::update_avionics();
-		pending::update_cockpits();
+		get_player_view_functions().update_cockpits();
 		update_aircraft_decoy_release(en);
 	}
 }
@@ -127,7 +128,7 @@ void draw_local_helicopter_3d_object(entity *en, float)
 	if (!inst)
 		return;
 	const int player = en == gunship_entity;
-	if (player && pending::get_view_inside_cockpit())
+	if (player && get_player_view_functions().get_view_inside_cockpit())
 		return;
 	inst->position = raw->ac.mob.position;
 	std::memcpy(inst->attitude, raw->ac.mob.attitude, sizeof inst->attitude);
@@ -648,7 +649,7 @@ void set_gunship_entity(entity *en)
 		set_client_server_entity_int_value(old, INT_TYPE_PLAYER, 0);
 		if (get_local_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDED && get_local_entity_primary_task(old))
 			set_client_server_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
-		pending::deinitialise_cockpits();
+		get_player_view_functions().deinitialise_cockpits();
 		pending::deinitialise_avionics();
 		send_members_weapons_hold(old, 0);
 	}
@@ -661,10 +662,10 @@ void set_gunship_entity(entity *en)
 	set_player_gunship_current_waypoint(en);
 	set_client_server_entity_int_value(en, INT_TYPE_PLAYER, 2);
 	pending::initialise_avionics();
-	pending::initialise_cockpits();
+	get_player_view_functions().initialise_cockpits();
 	gunship_dynamics::initialise_flight_dynamics(en);
 	restore_helicopter_rotors(en);
-	pending::set_view_mode(17);
+	get_player_view_functions().set_view_mode(17);
 	set_external_view_entity(en);
 	send_members_weapons_hold(en, 1);
 	if (get_comms_model() == COMMS_MODEL_CLIENT)

@@ -7,6 +7,7 @@
 #include "engine/sound/sound_samples.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
+#include "source/global/player_view.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
@@ -569,7 +570,7 @@ void update_local_sound_effect(entity *en, const vec3d *listener, float distance
 		return;
 	}
 	entity *gunship = get_gunship();
-	const int inside = pending::get_view_inside_cockpit();
+	const int inside = get_player_view_functions().get_view_inside_cockpit();
 	const int locality = (int)(raw->flags & SOUND_FLAG_LOCALITY_MASK);
 	if (locality == SOUND_LOCALITY_EXTERIOR && inside && gunship && parent == gunship)
 	{

@@ -1,0 +1,121 @@
+#include "source/cockpits/cockpits.h"
+
+#include "engine/3d/3d_environment.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/global_options.h"
+#include "source/pending_modules.h"
+#include "source/view3d/view3d_window.h"
+
+cockpit_state cockpit;
+
+namespace
+{
+void create_cockpit_environments(void)
+{
+	for (environment_3d *&e : cockpit.environments)
+		if (!e)
+			e = create_3d_environment();
+	restore_cockpit_viewports();
+}
+
+void destroy_cockpit_environments(void)
+{
+	for (environment_3d *&e : cockpit.environments)
+		if (e)
+		{
+			destroy_3d_environment(e);
+			e = nullptr;
+		}
+}
+
+void set_cockpit_environment_view(float x0, float y0, float width, float height)
+{
+	const window_3d &w = full_screen_3d_window;
+	for (environment_3d *e : cockpit.environments)
+		if (e)
+		{
+			set_3d_viewport(e, x0, y0, x0 + width - 0.001f, y0 + height - 0.001f);
+			set_3d_screen_centre(e, w.centre_x, w.centre_y);
+			set_3d_field_of_view(e, width, height, COCKPIT_HORIZONTAL_FIELD_OF_VIEW, COCKPIT_VERTICAL_FIELD_OF_VIEW);
+		}
+}
+}
+
+void initialise_cockpits(void)
+{
+	if (!get_gunship_entity())
+		return;
+	cockpit.type = global_options.gunship_type;
+	cockpit.initialised = 1;
+	switch (cockpit.type)
+	{
+		case COCKPIT_TYPE_FALXON:
+			create_cockpit_environments();
+			pending::initialise_falxon_cockpit_panels();
+			pending::initialise_falxon_virtual_cockpit();
+			pending::initialise_canopy_rain();
+			break;
+		case COCKPIT_TYPE_DRASK:
+			create_cockpit_environments();
+			pending::initialise_drask_cockpit_panels();
+			pending::initialise_drask_virtual_cockpit();
+			pending::initialise_canopy_rain();
+			break;
+		default:
+			break;
+	}
+}
+
+void deinitialise_cockpits(void)
+{
+	if (!cockpit.initialised)
+		return;
+	cockpit.initialised = 0;
+	switch (cockpit.type)
+	{
+		case COCKPIT_TYPE_FALXON:
+			pending::deinitialise_canopy_rain();
+			pending::deinitialise_falxon_virtual_cockpit();
+			break;
+		case COCKPIT_TYPE_DRASK:
+			pending::deinitialise_canopy_rain();
+			pending::deinitialise_drask_virtual_cockpit();
+			break;
+		default:
+			break;
+	}
+	destroy_cockpit_environments();
+}
+
+void update_cockpits(void)
+{
+	if (cockpit.initialised && (cockpit.type == COCKPIT_TYPE_FALXON || cockpit.type == COCKPIT_TYPE_DRASK))
+		pending::update_canopy_rain();
+}
+
+void draw_cockpit_panel(int panel)
+{
+	switch (cockpit.type)
+	{
+		case COCKPIT_TYPE_FALXON:
+			pending::draw_falxon_cockpit_panel(panel);
+			break;
+		case COCKPIT_TYPE_DRASK:
+			pending::draw_drask_cockpit_panel(panel);
+			break;
+		default:
+			break;
+	}
+}
+
+void set_cockpit_viewports(void)
+{
+	const window_3d &w = full_screen_3d_window;
+	set_cockpit_environment_view((w.width - 640.0f) * 0.5f, (w.height - 480.0f) * 0.5f, 640.0f, 480.0f);
+}
+
+void restore_cockpit_viewports(void)
+{
+	const window_3d &w = full_screen_3d_window;
+	set_cockpit_environment_view(w.x_min, w.y_min, w.width, w.height);
+}

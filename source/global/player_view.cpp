@@ -1,0 +1,49 @@
+#include "source/global/player_view.h"
+
+namespace
+{
+int default_get_view_mode(void)
+{
+	return 34;
+}
+
+int default_set_view_mode(int)
+{
+	return 1;
+}
+
+int default_get_view_inside_cockpit(void)
+{
+	return 0;
+}
+
+void no_cockpits(void) {}
+
+const player_view_functions defaults = {default_get_view_mode, default_set_view_mode, default_get_view_inside_cockpit, no_cockpits, no_cockpits,
+	no_cockpits};
+player_view_functions installed = defaults;
+}
+
+void set_player_view_functions(const player_view_functions *functions)
+{
+	installed = defaults;
+	if (!functions)
+		return;
+	if (functions->get_view_mode)
+		installed.get_view_mode = functions->get_view_mode;
+	if (functions->set_view_mode)
+		installed.set_view_mode = functions->set_view_mode;
+	if (functions->get_view_inside_cockpit)
+		installed.get_view_inside_cockpit = functions->get_view_inside_cockpit;
+	if (functions->initialise_cockpits)
+		installed.initialise_cockpits = functions->initialise_cockpits;
+	if (functions->deinitialise_cockpits)
+		installed.deinitialise_cockpits = functions->deinitialise_cockpits;
+	if (functions->update_cockpits)
+		installed.update_cockpits = functions->update_cockpits;
+}
+
+const player_view_functions &get_player_view_functions(void)
+{
+	return installed;
+}

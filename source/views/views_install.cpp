@@ -1,0 +1,57 @@
+// The views handed to the modules below them: the flight loop, the 3D view and the
+// gunship's own code.
+
+#include "source/cockpits/cockpits.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/entity.h"
+#include "source/flight/flight.h"
+#include "source/global/player_view.h"
+#include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
+#include "source/views/views.h"
+
+namespace
+{
+int get_view_gunship_type(void)
+{
+	return get_gunship_entity() ? global_options.gunship_type : -1;
+}
+
+// The avionics' sensor views arrive later: until then the view is in natural colour.
+int get_monochrome_view(void)
+{
+	return 0;
+}
+
+// The rain falls past the eye's own motion less the wind's: the gunship's inside the
+// cockpit, the camera's outside.
+int get_precipitation_viewer_motion(vec3d *relative_motion)
+{
+	entity *viewer = nullptr;
+	if (view.mode <= VIEW_MODE_VIRTUAL_COCKPIT_PADLOCK)
+		viewer = get_gunship_entity();
+	else if (view.mode == VIEW_MODE_EXTERNAL)
+		viewer = get_camera_entity();
+	if (!viewer)
+		return 0;
+	vec3d motion, position, wind = {0.0f, 0.0f, 0.0f};
+	get_local_entity_vec3d(viewer, VEC3D_TYPE_MOTION_VECTOR, &motion);
+	get_local_entity_vec3d(viewer, VEC3D_TYPE_POSITION, &position);
+	get_session_wind_velocity(&position, &wind);
+	*relative_motion = {motion.x - wind.x, motion.y, motion.z - wind.z};
+	return 1;
+}
+}
+
+void install_views(void)
+{
+	static const player_view_functions player = {get_view_mode, set_view_mode, get_view_inside_cockpit, initialise_cockpits, deinitialise_cockpits,
+		update_cockpits};
+	set_player_view_functions(&player);
+	static const main_3d_view_functions view_3d = {get_view_gunship_type, get_monochrome_view, get_precipitation_viewer_motion};
+	set_main_3d_view_functions(&view_3d);
+	static const flight_view_functions flight = {initialise_views, deinitialise_views, update_view, draw_view, set_demo_view_mode_events};
+	set_flight_view_functions(&flight);
+}
