@@ -19,6 +19,7 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/group/formation.h"
@@ -102,10 +103,10 @@ std::string in_folder(const file_state &f, const std::string &name)
 	return f.folder + "\\" + name;
 }
 
+// A tag word that names a value: any tag serves, none is checked.
 void skip_word(file_state &f)
 {
-	char word[MAX_FILE_VALUE_LENGTH + 1];
-	get_next_file_word(f.file, word, sizeof word);
+	get_next_file_tag(f.file);
 }
 
 int read_enum(file_state &f, const char **names, int count)
@@ -204,7 +205,7 @@ void read_campaign_data(file_state &f)
 		state.keysite_routes = read_text(f);
 	}
 	// 6. the local-only entities, formations and route networks
-	create_local_only_entities(0);
+	create_campaign_local_only_entities(f.folder.c_str());
 	const std::string forms = in_folder(f, "campaign\\forms.dat"), components = in_folder(f, "campaign\\formcomp.dat");
 	if (FILE *file = open_file(forms.c_str(), "r"))
 	{
@@ -283,9 +284,10 @@ void read_campaign_data(file_state &f)
 
 void read_faction(file_state &f)
 {
+	skip_word(f);
 	const int side = read_enum(f, entity_side_names, NUM_ENTITY_SIDES);
 	skip_word(f);
-	skip_word(f);   // the colour: the force has its own
+	read_enum(f, campaign_colour_names, NUM_CAMPAIGN_COLOURS);   // the force keeps its own
 	skip_word(f);
 	const int attitude = read_enum(f, force_attitude_names, NUM_FORCE_ATTITUDES);
 	entity *force = get_local_force_entity(side);
@@ -528,7 +530,7 @@ void read_start_base(file_state &f)
 		pending::set_planner_base(state.keysite);
 }
 
-// The saved game named by a description: the world so far is replaced by the stream's.
+// The saved game named by a description, unpacked into the world its campaign data made.
 int read_saved_campaign(file_state &f)
 {
 	skip_word(f);
@@ -548,8 +550,7 @@ int read_saved_campaign(file_state &f)
 	for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
 		bytes.insert(bytes.end(), block, block + n);
 	std::fclose(file);
-	reinitialise_entity_system();
-	create_local_only_entities(0);
+	// the stream goes into the world the description's campaign data made
 	std::string error;
 	if (!load_saved_game_bytes(bytes.data(), bytes.size(), global_options.version_number, &error))
 	{
@@ -571,6 +572,15 @@ std::uint32_t get32(const std::uint8_t *p)
 }
 
 }  // namespace
+
+void create_campaign_local_only_entities(const char *folder)
+{
+	create_local_only_entities(0);
+	// the bridges come with the local-only entities from the front end's session; a
+	// campaign read without one (a test, a tool) takes them from its own folder
+	if (!pending::get_session_map_directory())
+		load_bridges_in_folder(0, folder);
+}
 
 void reset_campaign_file_state(void)
 {
@@ -719,7 +729,7 @@ int parse_campaign_file(const char *folder, const char *file_name)
 		case FILE_TAG_KEYSITE:
 			f.keysite_type = read_enum(f, entity_sub_type_keysite_names, NUM_ENTITY_SUB_TYPE_KEYSITES);
 			skip_word(f);
-			get_next_file_word(f.file, f.keysite_name, sizeof f.keysite_name);
+			std::snprintf(f.keysite_name, sizeof f.keysite_name, "%s", read_text(f).c_str());
 			while (check_next_file_tag(f.file) == FILE_TAG_TYPE)
 			{
 				get_next_file_tag(f.file);
@@ -862,10 +872,9 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 	}
 	if (size - 4 > (std::size_t)(1 << 30) || unpack_session(bytes + 4, (int)(size - 4), PACK_MODE_SAVED_GAME))
 	{
-		*error = "its stream is short or overflows";
+		*error = std::string("its stream is short or overflows: ") + get_last_entity_data_error();
 		// nothing half loaded stays
 		reinitialise_entity_system();
-		create_local_only_entities(0);
 		return 0;
 	}
 	return 1;
@@ -942,7 +951,11 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 		write_file_tag(file, FILE_TAG_FILENAME);
 		write_file_string(file, state.keysite_routes.c_str());
 	}
-	for (entity *force = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+	// from the last force to the first, so that reading them back makes the same list
+	entity *last = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE);
+	while (last && get_local_entity_child_succ(last, LIST_TYPE_FORCE))
+		last = get_local_entity_child_succ(last, LIST_TYPE_FORCE);
+	for (entity *force = last; force; force = get_local_entity_child_pred(force, LIST_TYPE_FORCE))
 	{
 		write_file_tag(file, FILE_TAG_FACTION);
 		write_file_tag(file, FILE_TAG_SIDE);

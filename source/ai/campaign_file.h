@@ -24,6 +24,9 @@ struct entity;
 int parse_campaign_file(const char *folder, const char *file_name);
 const char *get_campaign_load_error(void);
 
+// The entities every machine makes for itself from the map, for a campaign of the folder.
+void create_campaign_local_only_entities(const char *folder);
+
 // The loader's state, cleared at every campaign start.
 void reset_campaign_file_state(void);
 const char *get_campaign_sector_map_name(void);
@@ -39,9 +42,10 @@ void get_campaign_planner_start(float *x, float *z, int *zoom);
 // A saved game's binary file: int32 version, then the session packed in the saved-game
 // mode. make gives the bytes, or none when the world cannot be packed.
 std::vector<std::uint8_t> make_saved_game_bytes(int version);
-// Unpacks the bytes into a world that holds only its local-only entities. 0 with the
+// Unpacks the bytes into the world a description's campaign data made (the map's
+// local-only entities, the session, the forces and what the campaign's files make). 0 with the
 // reason when they are shorter than the version, of another version, or their stream is
-// short or overflows; the world is then emptied of everything the unpack made.
+// short or overflows; the world is then emptied, its local-only entities too.
 int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int version, std::string *error);
 // The description file and its "A%02d.SAV" beside it, under the folder, for the campaign
 // file name (such as "campaign\demo.FRE" gives "campaign\demoA00.FRE" and
