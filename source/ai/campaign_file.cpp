@@ -612,6 +612,16 @@ int parse_campaign_file(const char *folder, const char *file_name)
 	f.path = std::string(folder) + "\\" + file_name;
 	state.error.clear();
 	f.file = safe_fopen(f.path.c_str(), "r");
+	// a fatal error that returns (tests, fuzzing) leaves no file open
+	struct file_closer
+	{
+		FILE *&file;
+		~file_closer()
+		{
+			if (file)
+				safe_fclose(file);
+		}
+	} closer{f.file};
 	int loaded = 1;
 	for (bool reading = true; reading;)
 	{
@@ -834,6 +844,7 @@ int parse_campaign_file(const char *folder, const char *file_name)
 		}
 	}
 	safe_fclose(f.file);
+	f.file = nullptr;
 	return loaded;
 }
 

@@ -22,6 +22,7 @@
 #include "source/ai/frontline.h"
 #include "source/ai/keysite_route_file.h"
 #include "source/ai/route_network.h"
+#include "source/ai/sector_side_map.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/cargo/cargo.h"
@@ -107,6 +108,9 @@ struct GeneratedCampaignFile : ::testing::Test
 		deinitialise_entity_system();
 		unregister_entity_type_masters();
 		free_route_networks();
+		free_city_names();
+		free_sector_side_map();
+		reset_campaign_file_state();
 		unload_formations();
 		unload_formation_components();
 		unload_3d_terrain();
