@@ -522,7 +522,6 @@ void read_create_task(file_state &f)
 
 void read_start_base(file_state &f)
 {
-	(void)f;
 	if (!state.keysite || get_local_entity_int_value(state.keysite, INT_TYPE_SIDE) != global_options.player_side)
 		return;
 	f.start_bases++;
