@@ -32,6 +32,8 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/faction.h"
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
@@ -326,6 +328,7 @@ void initialise_game_systems(void)
 	pending::initialise_ai_system();
 	initialise_route_networks();
 	install_frontline_functions();
+	set_campaign_loader_state_reset_function(0, reset_campaign_file_state);
 	read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);

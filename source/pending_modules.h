@@ -45,16 +45,30 @@ inline entity *create_repair_task(int side, const vec3d *position, entity *origi
 	(void)side, (void)position, (void)originator;
 	return nullptr;
 }
-// a group's engage task against a target, for the one who asked (none when refused),
-// and its assignment to the members of the mask (-1 all); 1 when assigned
+// a group's engage task against a target, for the one who asked (none when refused)
 inline entity *create_engage_task(entity *group, entity *target, entity *originator) { (void)group, (void)target, (void)originator; return nullptr; }
-inline int assign_task_to_group_members(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
 // a player's radio requests to the local base: an airstrike on the sender's target, and
 // help from the nearby groups of the sender's force against what targets the sender
 inline void radio_request_airstrike(entity *sender) { (void)sender; }
 inline void radio_request_assistance(entity *sender) { (void)sender; }
 // the reconnaissance the player's gunship gathered, to its force
 inline void transmit_recon_data(entity *sender) { (void)sender; }
+// a task of the type for the side (none when the side's force has the type disabled):
+// timers as given, the objective it depends on, the route's points (position, dependent
+// entity, waypoint type, formation; route_count of them before the closing sentinel
+// point) and the keysite it is put under
+inline entity *create_task(int sub_type, int side, int movement_type, entity *originator, float start_time, float stop_time, float expire_time,
+	entity *objective, float priority, const vec3d *route_positions, entity *const *route_dependents, const int *route_waypoint_types,
+	const int *route_formations, int route_count, entity *keysite)
+{
+	(void)sub_type, (void)side, (void)movement_type, (void)originator, (void)start_time, (void)stop_time, (void)expire_time, (void)objective;
+	(void)priority, (void)route_positions, (void)route_dependents, (void)route_waypoint_types, (void)route_formations, (void)route_count;
+	(void)keysite;
+	return nullptr;
+}
+// the task given to the group's members of the mask (bit n: formation position n; -1
+// all); 1 when assigned
+inline int assign_task_to_group(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 

@@ -176,7 +176,7 @@ void radio_attack_my_target(entity *sender, entity *receiver)
 	if (get_local_entity_int_value(target, INT_TYPE_SIDE) != get_local_entity_int_value(group, INT_TYPE_SIDE))
 		if (entity *task = pending::create_engage_task(group, target, sender))
 		{
-			assigned = pending::assign_task_to_group_members(group, task, get_member_mask(receiver));
+			assigned = pending::assign_task_to_group(group, task, get_member_mask(receiver));
 			radio_weapons_hold(receiver, 0);
 		}
 	play_radio_message_reply(receiver, assigned ? RADIO_REPLY_AFFIRMATIVE : RADIO_REPLY_NEGATIVE);
@@ -191,7 +191,7 @@ void radio_help_me(entity *sender, entity *receiver)
 	for (entity *threat = get_local_entity_first_child(sender, LIST_TYPE_TARGET); threat; threat = get_local_entity_child_succ(threat, LIST_TYPE_TARGET))
 		if (get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_AIRCRAFT) || get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_VEHICLE))
 			if (entity *task = pending::create_engage_task(group, threat, sender))
-				assigned |= pending::assign_task_to_group_members(group, task, get_member_mask(receiver));
+				assigned |= pending::assign_task_to_group(group, task, get_member_mask(receiver));
 	if (assigned)
 	{
 		play_radio_message_reply(receiver, RADIO_REPLY_ENGAGING);

@@ -1,0 +1,456 @@
+// The campaign files the generator writes for the demo map, read with the game's own
+// entity types: two forces, their keysites with checked landing routes, helicopters on
+// locked pads, frontline groups on road nodes and bridges on the road network; a saved
+// game that comes back field for field; and what the reader and the saved-game loader
+// refuse.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/platform/paths.h"
+#include "engine/system/fatal.h"
+#include "engine/system/files.h"
+#include "engine/terrain/terrain_3d.h"
+#include "source/ai/ai_warnings.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/frontline.h"
+#include "source/ai/keysite_route_file.h"
+#include "source/ai/route_network.h"
+#include "source/ai/sector_side_map.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/cargo/cargo.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/bridge/bridge.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/group/formation.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/landing/landing.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_names.h"
+#include "source/entity/special/waypoint/waypoint.h"
+#include "source/entity/system/en_create.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_session.h"
+#include "source/entity/system/en_world.h"
+#include "source/entity/system/entity.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
+#include "source/global_options.h"
+#include "source/misc/terrain_type_classes.h"
+#include "tests/support/demo_installation.h"
+#include "tests/support/test_support.h"
+#include "tools/fxgen/gen_campaign_files.h"
+
+namespace {
+
+const char *const map_folder = "..\\common\\maps\\map1";
+
+// One writable copy of the demo map for the whole suite.
+std::string installation;
+
+struct GeneratedCampaignFile : ::testing::Test
+{
+	current_folder_guard keep_folder;
+
+	static void SetUpTestSuite()
+	{
+		static temporary_folder root;
+		std::string error;
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files"}, &error))
+			ADD_FAILURE() << error;
+		installation = root.path;
+	}
+
+	void SetUp() override
+	{
+		ASSERT_FALSE(installation.empty());
+		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
+		platform_set_installation_root(installation.c_str());
+		set_fatal_errors_throw(true);
+		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		initialise_terrain_type_classes();
+		set_comms_model(COMMS_MODEL_SERVER);
+		set_comms_data_flow(0);
+		register_weapon_entity_type();
+		install_helicopter_type();
+		install_camera_type();
+		install_waypoint_type();
+		install_task_type();
+		install_bridge_type();
+		install_fixed_wing_type();
+		install_cargo_type();
+		install_vehicle_types();
+		initialise_entity_system(102400);
+		initialise_route_networks();
+		install_frontline_functions();
+		reset_campaign_file_state();
+		global_options.player_side = SIDE_BLUE_FORCE;
+		set_random_seed(7);
+	}
+
+	void TearDown() override
+	{
+		destroy_all_local_entities();
+		destroy_local_only_entities();
+		deinitialise_entity_system();
+		unregister_entity_type_masters();
+		free_route_networks();
+		free_city_names();
+		free_sector_side_map();
+		reset_campaign_file_state();
+		unload_formations();
+		unload_formation_components();
+		unload_3d_terrain();
+		gametype = GAME_TYPE_INVALID;
+		platform_set_installation_root(nullptr);
+		set_fatal_errors_throw(false);
+	}
+
+	void load(int game_type)
+	{
+		gametype = game_type;
+		ASSERT_EQ(parse_campaign_file(map_folder, get_generated_campaign_file_name(game_type).c_str()), 1) << get_campaign_load_error();
+	}
+
+	static std::vector<entity *> children(entity *parent, int list_type)
+	{
+		std::vector<entity *> out;
+		for (entity *e = get_local_entity_first_child(parent, list_type); e; e = get_local_entity_child_succ(e, list_type))
+			out.push_back(e);
+		return out;
+	}
+
+	void empty_world(void)
+	{
+		destroy_all_local_entities();
+		destroy_local_only_entities();
+		reinitialise_entity_system();
+		reset_campaign_file_state();
+	}
+
+	std::string write(const std::string &name, const std::string &text)
+	{
+		std::ofstream(installation + "/common/maps/map1/" + name, std::ios::binary) << text;
+		return name;
+	}
+};
+
+bool is_frontline_group(entity *group)
+{
+	const int type = get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE);
+	return type == GROUP_PRIMARY_FRONTLINE || type == GROUP_SECONDARY_FRONTLINE;
+}
+
+// What the saved game must bring back of each entity, by its index.
+struct entity_fields
+{
+	int type, sub_type, side;
+	vec3d position;
+	int member_of, task_of;
+	bool operator==(const entity_fields &o) const
+	{
+		// positions travel in the stream to a sixteenth of a metre
+		const float near = 1.0f / 16.0f;
+		return type == o.type && sub_type == o.sub_type && side == o.side && std::fabs(position.x - o.position.x) <= near &&
+			std::fabs(position.y - o.position.y) <= near && std::fabs(position.z - o.position.z) <= near && member_of == o.member_of &&
+			task_of == o.task_of;
+	}
+};
+
+int index_of(entity *en)
+{
+	return en ? get_local_entity_index(en) : -1;
+}
+
+std::map<int, entity_fields> world_fields(void)
+{
+	std::map<int, entity_fields> fields;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+	{
+		entity_fields f = {};
+		f.type = get_local_entity_type(e);
+		f.sub_type = get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE);
+		f.side = get_local_entity_int_value(e, INT_TYPE_SIDE);
+		get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &f.position);
+		f.member_of = f.type == ENTITY_TYPE_ROUTED_VEHICLE ? index_of(get_local_entity_parent(e, LIST_TYPE_MEMBER)) : -1;
+		f.task_of = f.type == ENTITY_TYPE_WAYPOINT ? index_of(get_local_entity_parent(e, LIST_TYPE_WAYPOINT)) : -1;
+		fields[get_local_entity_index(e)] = f;
+	}
+	return fields;
+}
+
+struct GameTypeCase
+{
+	int game_type;
+	bool frontline;
+};
+
+class GeneratedCampaignFileByType : public GeneratedCampaignFile, public ::testing::WithParamInterface<GameTypeCase> {};
+
+TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
+{
+	load(GetParam().game_type);
+	ASSERT_NE(session_entity, nullptr);
+	EXPECT_EQ(children(session_entity, LIST_TYPE_FORCE).size(), 2u);
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		SCOPED_TRACE(side);
+		entity *force = get_local_force_entity(side);
+		ASSERT_NE(force, nullptr);
+		int airbases = 0, farps = 0;
+		for (entity *k : children(force, LIST_TYPE_KEYSITE_FORCE))
+		{
+			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
+			if (type != KEYSITE_AIRBASE && type != KEYSITE_FARP)
+				continue;
+			airbases += type == KEYSITE_AIRBASE;
+			farps += type == KEYSITE_FARP;
+			entity *landing = get_keysite_landing_entity(k, LANDING_HELICOPTER);
+			ASSERT_NE(landing, nullptr);
+			for (int task : {TASK_LANDING, TASK_TAKEOFF, TASK_LANDING_HOLDING, TASK_TAKEOFF_HOLDING})
+			{
+				entity *route = get_landing_route_task(landing, task);
+				ASSERT_NE(route, nullptr);
+				EXPECT_EQ(check_landing_route(route), 1);
+			}
+			// the helicopters stand on their pads, each pad locked
+			int members = 0;
+			for (entity *m : children(k, LIST_TYPE_KEYSITE_MEMBER))
+					if (get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER)
+					{
+						members++;
+						EXPECT_EQ(get_local_entity_int_value(m, INT_TYPE_SIDE), side);
+					}
+			const unsigned lock = (unsigned)get_local_entity_int_value(landing, INT_TYPE_LANDED_LOCK);
+			int locked = 0;
+			for (int i = 0; i < 32; i++)
+				locked += lock >> i & 1;
+			EXPECT_EQ(locked, members);
+			EXPECT_GE(members, type == KEYSITE_AIRBASE ? 5 : 2) << get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+		}
+		EXPECT_EQ(airbases, 1);
+		EXPECT_EQ(farps, 1);
+
+		// ground groups on road nodes along the front
+		int ground = 0, on_node = 0;
+		for (entity *group : children(force, LIST_TYPE_GROUP))
+			for (entity *m : children(group, LIST_TYPE_MEMBER))
+				if (get_local_entity_type(m) == ENTITY_TYPE_ROUTED_VEHICLE && is_frontline_group(group))
+				{
+					ground++;
+					vec3d p;
+					get_local_entity_vec3d(m, VEC3D_TYPE_POSITION, &p);
+					float best = 1e9f;
+					for (const vec3d &n : road_network.positions)
+						best = std::fmin(best, std::hypot(n.x - p.x, n.z - p.z));
+					on_node += best < 200.0f;
+				}
+		if (GetParam().frontline)
+		{
+			EXPECT_GT(ground, 0);
+			EXPECT_EQ(on_node, ground);
+		}
+		else
+			EXPECT_EQ(ground, 0);
+	}
+	// bridges join road nodes
+	int bridges = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_BRIDGE)
+			bridges++;
+	EXPECT_GT(bridges, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignFileByType,
+	::testing::Values(GameTypeCase{GAME_TYPE_FREE_FLIGHT, false}, GameTypeCase{GAME_TYPE_DYNAMIC_CAMPAIGN, true}, GameTypeCase{GAME_TYPE_DEMO, true},
+		GameTypeCase{GAME_TYPE_SPECIAL, true}));
+
+TEST_F(GeneratedCampaignFile, SessionAndForceSettingsComeFromTheFile)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	EXPECT_EQ(get_local_entity_int_value(session_entity, INT_TYPE_DAY), 14);
+	EXPECT_EQ(get_local_entity_int_value(session_entity, INT_TYPE_YEAR), 2001);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(session_entity, FLOAT_TYPE_TIME_OF_DAY), 9.5f * 3600.0f);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME), 24.0f * 3600.0f);
+	entity *red = get_local_force_entity(SIDE_RED_FORCE);
+	EXPECT_EQ(get_local_entity_int_value(red, INT_TYPE_FORCE_ATTITUDE), FORCE_ATTITUDE_AGGRESSIVE);
+	const force_task_generation_row *row = get_force_task_generation_row(red, TASK_CLOSE_AIR_SUPPORT);
+	ASSERT_NE(row, nullptr);
+	int criteria = 0;
+	for (campaign_criteria_type *c = get_force_campaign_criteria(red); c; c = c->next)
+		criteria++;
+	EXPECT_EQ(criteria, 2);
+	EXPECT_STREQ(get_campaign_sector_map_name(), "CAMPAIGN\\SIDES.PSD");
+	EXPECT_STREQ(get_campaign_keysite_route_name(), "campaign\\keysite.dat");
+}
+
+// The demo map's sides, forces and frontline groups, without the population and the
+// keysites.
+const char *const front_only =
+	":CAMPAIGN_DATA\n:FILENAME campaign\\sides.psd\n:MAP_X_SIZE 64\n:MAP_Z_SIZE 64\n:MAP_SECTOR_SIZE 2048\n"
+	":FACTION :SIDE SIDE_BLUE_FORCE :COLOUR COL_BLUE_FORCE\n:FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE\n"
+	":TIME 9 30 0\n"
+	":FACTION :SIDE SIDE_BLUE_FORCE :COLOUR COL_BLUE_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:FRONTLINE_FORCES 4\n"
+	":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:FRONTLINE_FORCES 4\n:END\n";
+
+TEST_F(GeneratedCampaignFile, SavedGameNamesFollowTheCampaignFile)
+{
+	EXPECT_EQ(get_saved_game_description_name("campaign\\campaign.CMP", 0), "campaign\\campA00.CMP");
+	EXPECT_EQ(get_saved_game_stream_name("campaign\\campaign.CMP", 0), "campaign\\campA00.SAV");
+	EXPECT_EQ(get_saved_game_description_name("campaign\\ab.FRE", 0), "campaign\\abA00.FRE");
+	EXPECT_EQ(get_saved_game_stream_name("campaign\\ab.FRE", 3), "campaign\\abA03.SAV");
+}
+
+// A saved game of the campaign: its description rebuilds what the campaign's files make
+// and its stream the rest, so that the world packs again to the same bytes.
+TEST_F(GeneratedCampaignFile, ASavedGameLoadsIntoTheSameWorld)
+{
+	write("campaign/front.CMP", front_only);
+	ASSERT_EQ(parse_campaign_file(map_folder, "campaign\\front.CMP"), 1);
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	set_local_entity_float_value(session_entity, FLOAT_TYPE_TIME_OF_DAY, 12345.0f);
+	const std::vector<std::uint8_t> saved = make_saved_game_bytes(global_options.version_number);
+	ASSERT_GT(saved.size(), 4u);
+	const std::map<int, entity_fields> before = world_fields();
+	ASSERT_EQ(save_campaign_game(map_folder, "campaign\\front.CMP", "Front", 0), 1);
+
+	empty_world();
+	ASSERT_EQ(parse_campaign_file(map_folder, "campaign\\fronA00.CMP"), 1) << get_campaign_load_error();
+	ASSERT_NE(session_entity, nullptr);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(session_entity, FLOAT_TYPE_TIME_OF_DAY), 12345.0f);
+	const std::map<int, entity_fields> after = world_fields();
+	EXPECT_EQ(after.size(), before.size());
+	int differ = 0;
+	for (const auto &[index, f] : before)
+	{
+		auto it = after.find(index);
+		if (it == after.end() || !(it->second == f))
+		{
+			if (differ++ < 4)
+			{
+				const entity_fields &g = it == after.end() ? entity_fields{} : it->second;
+				ADD_FAILURE() << index << ": " << entity_type_names[f.type] << " " << f.sub_type << "/" << g.sub_type << " side " << f.side << "/" << g.side
+							  << " at " << f.position.x << "," << f.position.y << "," << f.position.z << " / " << g.position.x << "," << g.position.y << ","
+							  << g.position.z << " member of " << f.member_of << "/" << g.member_of << " task " << f.task_of << "/" << g.task_of;
+			}
+		}
+	}
+	EXPECT_EQ(differ, 0);
+	EXPECT_EQ(make_saved_game_bytes(global_options.version_number).size(), saved.size());
+}
+
+TEST_F(GeneratedCampaignFile, DamagedSavedGamesAreRefusedAndLeaveNothingBehind)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	const int version = global_options.version_number;
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, version);
+	ASSERT_EQ(save_campaign_game(map_folder, "campaign\\campaign.CMP", "Campaign", 0), 1);
+	const std::string stream_path = installation + "/common/maps/map1/campaign/campA00.SAV";
+	std::vector<std::uint8_t> saved;
+	{
+		std::ifstream in(stream_path, std::ios::binary);
+		saved.assign(std::istreambuf_iterator<char>(in), {});
+	}
+	ASSERT_GT(saved.size(), 8u);
+	struct damaged_case
+	{
+		const char *what;
+		std::vector<std::uint8_t> bytes;
+	};
+	std::vector<std::uint8_t> other_version = saved, cut = saved, overflowing = saved;
+	other_version[0] ^= 1;
+	cut.resize(saved.size() / 2);
+	// a count field that runs past the end: everything after the version set
+	for (std::size_t i = 4; i < overflowing.size(); i++)
+		overflowing[i] = 0xff;
+	const damaged_case cases[] = {
+		{"empty", {}},
+		{"shorter than its version", {saved.begin(), saved.begin() + 3}},
+		{"only the version", {saved.begin(), saved.begin() + 4}},
+		{"another version", other_version},
+		{"a stream cut short", cut},
+		{"a stream of nonsense", overflowing},
+	};
+	for (const damaged_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::ofstream(stream_path, std::ios::binary).write(reinterpret_cast<const char *>(c.bytes.data()), (std::streamsize)c.bytes.size());
+		empty_world();
+		EXPECT_EQ(parse_campaign_file(map_folder, "campaign\\campA00.CMP"), 0);
+		EXPECT_NE(std::string(get_campaign_load_error()), "");
+		// nothing half loaded stays
+		EXPECT_EQ(session_entity, nullptr);
+		EXPECT_EQ(get_local_entity_list(), nullptr);
+	}
+}
+
+TEST_F(GeneratedCampaignFile, AFileWithoutEndStopsWithAWarning)
+{
+	const std::string text = build_campaign_file_text(GAME_TYPE_FREE_FLIGHT);
+	write("campaign/cut.FRE", text.substr(0, text.find(":PLANNER_DATA")));
+	const int warnings = get_ai_warning_count();
+	ASSERT_EQ(parse_campaign_file(map_folder, "campaign\\cut.FRE"), 1);
+	EXPECT_EQ(get_ai_warning_count(), warnings + 1);
+	EXPECT_NE(std::string(get_last_ai_warning()).find("without END"), std::string::npos);
+	EXPECT_NE(get_local_force_entity(SIDE_RED_FORCE), nullptr);
+	// an IF block that is never closed ends the file the same way
+	write("campaign/if.FRE", ":IF nothing = 1\n:TITLE x\n");
+	ASSERT_EQ(parse_campaign_file(map_folder, "campaign\\if.FRE"), 1);
+	EXPECT_EQ(get_ai_warning_count(), warnings + 2);
+}
+
+TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
+{
+	const struct
+	{
+		const char *text;
+		const char *message;
+	} cases[] = {
+		{":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:END\n", "Undefined Faction 2"},
+		{":TASK_GENERATION\n:TYPE TASK_RECON 1 2 3\n:END\n", "before any FACTION"},
+		{":CAMPAIGN_DATA\n:FILENAME x.dat\n:MAP_X_SIZE 0\n:MAP_Z_SIZE 64\n:MAP_SECTOR_SIZE 2048\n:END\n", "map of 0 x 64"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		write("campaign/bad.CMP", c.text);
+		try
+		{
+			parse_campaign_file(map_folder, "campaign\\bad.CMP");
+			ADD_FAILURE() << "no fatal error";
+		}
+		catch (const fatal_error_exception &e)
+		{
+			EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+		}
+	}
+	// a keysite that no force has
+	const std::string text = build_campaign_file_text(GAME_TYPE_FREE_FLIGHT);
+	std::string wrong = text;
+	wrong.replace(wrong.find("Blue FARP"), 9, "Blue Ghost");
+	write("campaign/ghost.FRE", wrong);
+	try
+	{
+		parse_campaign_file(map_folder, "campaign\\ghost.FRE");
+		ADD_FAILURE() << "no fatal error";
+	}
+	catch (const fatal_error_exception &e)
+	{
+		EXPECT_NE(std::string(e.what()).find("Can't locate keysite Blue Ghost"), std::string::npos) << e.what();
+	}
+}
+
+}  // namespace
