@@ -13,11 +13,9 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/3d/3d_objects.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
-#include "source/entity/mobile/cargo/cargo.h"
-#include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global_options.h"
@@ -43,7 +41,6 @@
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
-#include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
@@ -303,15 +300,7 @@ void initialise_game_systems(void)
 	create_front_end_screens();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SYSTEM_MANAGER);
-	register_weapon_entity_type();
-	install_helicopter_type();
-	install_camera_type();
-	install_waypoint_type();
-	install_task_type();
-	install_bridge_type();
-	install_fixed_wing_type();
-	install_cargo_type();
-	install_vehicle_types();
+	install_entity_type_masters();
 	install_helicopter_comms_functions();
 	initialise_entity_system(ENTITY_ARRAY_SIZE);
 	if (get_3d_objects_initialised())

@@ -17,6 +17,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
+#include "source/entity/entity_types.h"
 #include "source/ai/ai_warnings.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
@@ -84,15 +85,7 @@ struct GeneratedCampaignFile : ::testing::Test
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);
-		register_weapon_entity_type();
-		install_helicopter_type();
-		install_camera_type();
-		install_waypoint_type();
-		install_task_type();
-		install_bridge_type();
-		install_fixed_wing_type();
-		install_cargo_type();
-		install_vehicle_types();
+		install_entity_type_masters();
 		initialise_entity_system(102400);
 		initialise_route_networks();
 		install_frontline_functions();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/paths.h"
+#include "source/entity/entity_types.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
@@ -61,15 +62,7 @@ void start_world(void)
 	{
 		set_fatal_errors_throw(true);
 		set_comms_model(COMMS_MODEL_SERVER);
-		register_weapon_entity_type();
-		install_helicopter_type();
-		install_camera_type();
-		install_waypoint_type();
-		install_task_type();
-		install_bridge_type();
-		install_fixed_wing_type();
-		install_cargo_type();
-		install_vehicle_types();
+		install_entity_type_masters();
 		initialise_entity_system(32768);
 		initialise_route_networks();
 		install_frontline_functions();
