@@ -9,15 +9,28 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_update.h"
+#include "source/entity/special/waypoint/route_network_access.h"
 
 namespace {
 
 test_road_network road_network;
 float reach_radius = 1.0f;
 
-int get_node_count(void)
+int get_node_count(int movement_type)
 {
-	return road_network.node_count;
+	return movement_type == 2 ? road_network.node_count : 0;
+}
+
+float get_node_radius(int, int)
+{
+	return 0.0f;
+}
+
+void ignore_node_side(int, int, int) {}
+
+int get_closest_node(int, const vec3d *, float)
+{
+	return -1;
 }
 
 const test_road_link *find_link(int node_a, int node_b)
@@ -28,14 +41,14 @@ const test_road_link *find_link(int node_a, int node_b)
 	return nullptr;
 }
 
-int find_road_link(int node_a, int node_b, int *point_count)
+int find_test_road_link(int node_a, int node_b, int *point_count)
 {
 	const test_road_link *link = find_link(node_a, node_b);
 	*point_count = link ? (int)link->points.size() : 0;
 	return link != nullptr;
 }
 
-int get_road_link_point(int node_a, int node_b, int point, vec3d *position)
+int get_test_road_link_point(int node_a, int node_b, int point, vec3d *position)
 {
 	const test_road_link *link = find_link(node_a, node_b);
 	if (!link || point < 0 || point >= (int)link->points.size())
@@ -62,8 +75,9 @@ int answer_waypoint_reached(int, entity *, entity *, entity_argument_reader *arg
 void set_test_road_network(const test_road_network &network)
 {
 	road_network = network;
-	const road_network_functions functions = {get_node_count, find_road_link, get_road_link_point};
-	set_road_network_functions(&functions);
+	static const route_network_access_functions functions = {get_node_count, get_node_radius, ignore_node_side, ignore_node_side,
+		find_test_road_link, get_closest_node, get_test_road_link_point, nullptr, nullptr};
+	install_route_network_access(&functions);
 }
 
 int check_test_bag_killed(entity *en)
@@ -173,7 +187,7 @@ void vehicle_world_fixture::SetUp()
 
 void vehicle_world_fixture::TearDown()
 {
-	set_road_network_functions(nullptr);
+	install_route_network_access(nullptr);
 	session_entity = nullptr;
 	weapon_world_fixture::TearDown();
 	set_fatal_errors_throw(false);

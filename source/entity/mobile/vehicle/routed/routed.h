@@ -35,19 +35,8 @@ inline routed_vehicle *get_routed_vehicle_data(entity *en)
 	return static_cast<routed_vehicle *>(en->raw);
 }
 
-// The road network the vehicles drive on (movement type 2): the program's start-up
-// installs the route networks' functions; a member left empty answers "none".
-struct road_network_functions
-{
-	int (*get_node_count)(void);
-	// 1 when a link joins the nodes, with its number of points
-	int (*find_road_link)(int node_a, int node_b, int *point_count);
-	// a point of the link, 0 .. count - 1, in the direction from the lower node
-	int (*get_road_link_point)(int node_a, int node_b, int point, vec3d *position);
-};
-
-void set_road_network_functions(const road_network_functions *functions);
-const road_network_functions &get_road_network_functions(void);
+// The vehicles drive on the road network (movement type 2) the route network access
+// gives (entity/special/waypoint/route_network_access.h).
 // A node index from a task or a stream: the node, or -1 when it names none of the network.
 int check_road_node(int node);
 // The link between two checked nodes: 1 with its point count (above 0).

@@ -31,15 +31,6 @@ constexpr int routed_vehicle_task_target_type = 41988;
 
 const vehicle_smoke_attachment routed_vehicle_meta_smoke_list_attachments[] = {{6, {184, -1}}};
 
-// ---- the road network ----
-
-int road_node_count(void)
-{
-	return get_route_node_count(MOVEMENT_TYPE_GROUND);
-}
-
-road_network_functions road_network = {road_node_count, find_road_link, get_road_link_point};
-
 // ---- node fields ----
 
 int node_from_field(unsigned int field)
@@ -585,28 +576,18 @@ void refresh_terrain_point(routed_vehicle *raw, int only_when_checked)
 
 }  // namespace
 
-void set_road_network_functions(const road_network_functions *functions)
-{
-	road_network = functions ? *functions : road_network_functions{road_node_count, find_road_link, get_road_link_point};
-}
-
-const road_network_functions &get_road_network_functions(void)
-{
-	return road_network;
-}
-
 int check_road_node(int node)
 {
-	const int count = road_network.get_node_count ? road_network.get_node_count() : 0;
+	const int count = get_route_node_count(MOVEMENT_TYPE_GROUND);
 	return node >= 0 && node < count && node < ROUTED_NODE_NONE_FIELD ? node : -1;
 }
 
 int find_routed_road_link(int node_a, int node_b, int *point_count)
 {
 	*point_count = 0;
-	if (check_road_node(node_a) < 0 || check_road_node(node_b) < 0 || node_a == node_b || !road_network.find_road_link)
+	if (check_road_node(node_a) < 0 || check_road_node(node_b) < 0 || node_a == node_b)
 		return 0;
-	return road_network.find_road_link(node_a, node_b, point_count) && *point_count > 0;
+	return find_road_link(node_a, node_b, point_count) && *point_count > 0;
 }
 
 int get_routed_vehicle_this_node(entity *en)
@@ -635,12 +616,12 @@ int get_routed_vehicle_road_point_position(entity *en, vec3d *position)
 {
 	const int here = get_routed_vehicle_this_node(en), next = get_routed_vehicle_next_node(en);
 	int points;
-	if (!find_routed_road_link(here, next, &points) || !road_network.get_road_link_point)
+	if (!find_routed_road_link(here, next, &points))
 		return 0;
 	routed_vehicle *raw = get_routed_vehicle_data(en);
 	if (raw->road_point < 0 || raw->road_point >= points)
 		return 0;
-	return road_network.get_road_link_point(here < next ? here : next, here < next ? next : here, raw->road_point, position);
+	return get_road_link_point(here < next ? here : next, here < next ? next : here, raw->road_point, position);
 }
 
 void update_server_routed_vehicle(entity *en)
