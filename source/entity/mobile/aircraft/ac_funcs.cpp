@@ -8,6 +8,7 @@
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/group/group.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -579,4 +580,40 @@ void overload_aircraft_functions(int type)
 	install_client_server_vec3d(type, VEC3D_TYPE_MOTION_VECTOR);
 
 	set_received_sub_type_limit(type, NUM_ENTITY_SUB_TYPE_AIRCRAFT);
+}
+
+void initialise_aircraft_record(aircraft *ac)
+{
+	ac->mob.sub_type = -1;
+	ac->mob.position = {middle_map_x, 0.0f, middle_map_z};
+	get_3d_transformation_matrix(ac->mob.attitude, 0.0f, 0.0f, 0.0f);
+	ac->weapon_config_type = -1;
+	ac->weapon_vector = {0.0f, 0.0f, 1.0f};
+	ac->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
+	ac->loading_door_state = 2.0f;
+	ac->undercarriage_state = 2.0f;
+	ac->mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
+}
+
+void take_aircraft_side_and_type_from_group(aircraft *ac)
+{
+	entity *group = ac->member_link.parent;
+	if ((ac->mob.flags & MOBILE_FLAG_SIDE_MASK) == MOBILE_FLAG_SIDE_MASK)
+	{
+		const int side = group ? get_local_entity_int_value(group, INT_TYPE_SIDE) : 0;
+		ac->mob.flags = (ac->mob.flags & ~(unsigned int)MOBILE_FLAG_SIDE_MASK) | (((unsigned int)side << MOBILE_FLAG_SIDE_SHIFT) & MOBILE_FLAG_SIDE_MASK);
+	}
+	if (ac->mob.sub_type == -1 && group)
+		ac->mob.sub_type = get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE),
+			(int)((ac->mob.flags & MOBILE_FLAG_SIDE_MASK) >> MOBILE_FLAG_SIDE_SHIFT));
+}
+
+void link_aircraft_view_sector_update(entity *en, aircraft *ac)
+{
+	if (entity *camera = get_camera_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_VIEW, camera, nullptr);
+	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(ac->mob.position.x), get_mobile_sector_coordinate(ac->mob.position.z)))
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
+	if (entity *update = get_update_entity())
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
 }

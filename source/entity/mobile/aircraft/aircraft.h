@@ -218,6 +218,14 @@ int check_mobile_target_line_of_sight(entity *source, entity *target);
 // ---- decoys and combat reactions ----
 
 void update_aircraft_decoy_release(entity *en);
+// A new aircraft record before its creation attributes: mid-map, level, no weapon
+// configuration, doors and wheels down, alive, its side still to come from its group.
+void initialise_aircraft_record(aircraft *ac);
+// After the attributes: a side not given is the group's, a sub type not given the group
+// type's default member.
+void take_aircraft_side_and_type_from_group(aircraft *ac);
+// On the camera's view list, its sector's list and the update list.
+void link_aircraft_view_sector_update(entity *en, aircraft *ac);
 // A radio call drawn from the shared combat variant tables by the side's last choice:
 // 1 a hit on the enemy, 2 the player's kill, 3 an enemy destroyed by another.
 void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,

@@ -204,42 +204,17 @@ void link_stored_parent(entity *en, list_link *link, int list_type)
 		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
 }
 
-void link_view_sector_update(entity *en, fixed_wing *raw)
-{
-	if (entity *camera = get_camera_entity())
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_VIEW, camera, nullptr);
-	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->ac.mob.position.x), get_mobile_sector_coordinate(raw->ac.mob.position.z)))
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
-	if (entity *update = get_update_entity())
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
-}
-
 entity *create_local_fixed_wing_entity(int type, int index, const entity_argument_list *attributes)
 {
 	entity *en = allocate_local_entity(type, index);
 	if (!en)
 		return nullptr;
 	fixed_wing *raw = get_fixed_wing_data(en);
-	raw->ac.mob.sub_type = -1;
-	raw->ac.mob.position = {middle_map_x, 0.0f, middle_map_z};
-	get_3d_transformation_matrix(raw->ac.mob.attitude, 0.0f, 0.0f, 0.0f);
-	raw->ac.weapon_config_type = -1;
-	raw->ac.weapon_vector = {0.0f, 0.0f, 1.0f};
-	raw->ac.weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
-	raw->ac.loading_door_state = 2.0f;
-	raw->ac.undercarriage_state = 2.0f;
-	raw->ac.mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
+	initialise_aircraft_record(&raw->ac);
 
 	set_local_entity_attributes(en, attributes);
 
-	entity *group = raw->ac.member_link.parent;
-	if ((raw->ac.mob.flags & MOBILE_FLAG_SIDE_MASK) == MOBILE_FLAG_SIDE_MASK)
-	{
-		const int side = group ? get_local_entity_int_value(group, INT_TYPE_SIDE) : 0;
-		raw->ac.mob.flags = (raw->ac.mob.flags & ~(unsigned int)MOBILE_FLAG_SIDE_MASK) | (((unsigned int)side << MOBILE_FLAG_SIDE_SHIFT) & MOBILE_FLAG_SIDE_MASK);
-	}
-	if (raw->ac.mob.sub_type == -1 && group)
-		raw->ac.mob.sub_type = get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE), get_side(raw));
+	take_aircraft_side_and_type_from_group(&raw->ac);
 	// an aircraft must have a row of the database to fly by
 	if (raw->ac.mob.sub_type < AIRCRAFT_A10A_THUNDERBOLT || raw->ac.mob.sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
 		raw->ac.mob.sub_type = AIRCRAFT_A10A_THUNDERBOLT;
@@ -263,7 +238,7 @@ entity *create_local_fixed_wing_entity(int type, int index, const entity_argumen
 	link_stored_parent(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
 	link_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
 	link_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_view_sector_update(en, raw);
+	link_aircraft_view_sector_update(en, &raw->ac);
 	return en;
 }
 
@@ -456,7 +431,7 @@ void unpack_fixed_wing_data(entity *en, int type, int pack_mode)
 	set_fixed_wing_identification_digits(en);
 	// a position off the map would take every sector lookup off it
 	bound_position_to_map_volume(&raw->ac.mob.position);
-	link_view_sector_update(en, raw);
+	link_aircraft_view_sector_update(en, &raw->ac);
 	const int alive = (raw->ac.mob.flags & MOBILE_FLAG_ALIVE) != 0;
 	if (raw->ac.inst3d && (pack_mode == PACK_MODE_SAVED_GAME || alive))
 		for (const attachment_row &row : read_attachment_rows("FIXWING: Unpack meta smoke lists - too many attachment points"))

@@ -284,43 +284,17 @@ int is_gunship_shape(int shape)
 	return shape == 1 || shape == 6 || shape == 11 || shape == 12;
 }
 
-void link_view_sector_update(entity *en, helicopter *raw)
-{
-	if (entity *camera = get_camera_entity())
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_VIEW, camera, nullptr);
-	if (entity *sector = get_local_raw_sector_entity(get_mobile_sector_coordinate(raw->ac.mob.position.x), get_mobile_sector_coordinate(raw->ac.mob.position.z)))
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
-	if (entity *update = get_update_entity())
-		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
-}
-
 entity *create_local_helicopter_entity(int type, int index, const entity_argument_list *attributes)
 {
 	entity *en = allocate_local_entity(type, index);
 	if (!en)
 		return nullptr;
 	helicopter *raw = get_helicopter_data(en);
-	raw->ac.mob.sub_type = -1;
-	raw->ac.mob.position = {middle_map_x, 0.0f, middle_map_z};
-	get_3d_transformation_matrix(raw->ac.mob.attitude, 0.0f, 0.0f, 0.0f);
-	raw->ac.weapon_config_type = -1;
-	raw->ac.weapon_vector = {0.0f, 0.0f, 1.0f};
-	raw->ac.weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
-	raw->ac.loading_door_state = 2.0f;
-	raw->ac.undercarriage_state = 2.0f;
-	raw->ac.mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
+	initialise_aircraft_record(&raw->ac);
 
 	set_local_entity_attributes(en, attributes);
 
-	entity *group = raw->ac.member_link.parent;
-	if ((raw->ac.mob.flags & MOBILE_FLAG_SIDE_MASK) == MOBILE_FLAG_SIDE_MASK)
-	{
-		const int side = group ? get_local_entity_int_value(group, INT_TYPE_SIDE) : 0;
-		raw->ac.mob.flags = (raw->ac.mob.flags & ~(unsigned int)MOBILE_FLAG_SIDE_MASK) | (((unsigned int)side << MOBILE_FLAG_SIDE_SHIFT) & MOBILE_FLAG_SIDE_MASK);
-	}
-	if (raw->ac.mob.sub_type == -1 && group)
-		raw->ac.mob.sub_type = get_group_default_member_type(get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE),
-			get_local_entity_int_value(en, INT_TYPE_SIDE));
+	take_aircraft_side_and_type_from_group(&raw->ac);
 	// a helicopter must have a row of the database to fly by
 	if (raw->ac.mob.sub_type < 0 || raw->ac.mob.sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
 		raw->ac.mob.sub_type = AIRCRAFT_AH64D_FALXON_LONGBOW;
@@ -349,7 +323,7 @@ entity *create_local_helicopter_entity(int type, int index, const entity_argumen
 	link_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
 	link_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
 	link_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
-	link_view_sector_update(en, raw);
+	link_aircraft_view_sector_update(en, &raw->ac);
 	return en;
 }
 
@@ -763,7 +737,7 @@ void unpack_helicopter_data(entity *en, int type, int pack_mode)
 		hide_gunship_weapon_loading_sub_objects(en);
 	// a position off the map would take every sector lookup off it
 	bound_position_to_map_volume(&raw->ac.mob.position);
-	link_view_sector_update(en, raw);
+	link_aircraft_view_sector_update(en, &raw->ac);
 }
 
 }  // namespace
