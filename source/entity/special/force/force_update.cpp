@@ -111,28 +111,14 @@ int is_ground_vehicle(entity *en)
 	return get_local_entity_int_value(en, INT_TYPE_IDENTIFY_VEHICLE) && !get_local_entity_int_value(en, INT_TYPE_IDENTIFY_SHIP_VEHICLE);
 }
 
-// The row of the reactions table with the lowest weighted score; ties keep the earlier.
-int choose_reaction_row(entity *force, entity *group)
+int choose_reaction_for_group(entity *force, entity *group)
 {
 	const int group_type = get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE);
-	int attitude = get_local_entity_int_value(force, INT_TYPE_FORCE_ATTITUDE);
-	if (attitude < 0 || attitude >= NUM_FORCE_ATTITUDES)
-		attitude = FORCE_ATTITUDE_NORMAL;
 	const int no_attack_power = group_type < 0 || group_type >= NUM_ENTITY_SUB_TYPE_GROUPS || group_database[group_type].suitability[ATTACK_POWER] == 0;
-	int best_score = INT_MAX, best_row = 0;
+	int suitability[NUM_FORCE_REACTIONS];
 	for (int row = 0; row < NUM_FORCE_REACTIONS; row++)
-	{
-		const int suitability = pending::get_group_task_suitability(group_type, force_reaction_task_types[row]);
-		const float factor = ((float)get_random_value() / 32767.0f - 0.5f) * 0.5f + 1.0f;
-		const int adjusted = (int)(factor * (float)suitability);
-		const int score = no_attack_power ? INT_MAX : (int)((float)adjusted * force_reaction_weights[row][attitude]);
-		if (score < best_score)
-		{
-			best_score = score;
-			best_row = row;
-		}
-	}
-	return force_reaction_task_types[best_row];
+		suitability[row] = pending::get_group_task_suitability(group_type, force_reaction_task_types[row]);
+	return choose_force_reaction_row(get_local_entity_int_value(force, INT_TYPE_FORCE_ATTITUDE), suitability, no_attack_power);
 }
 
 int task_stack_has(entity *group, int task_type, entity *dependent)
@@ -548,6 +534,27 @@ void update_force_server(entity *force)
 
 // ---- reactions ----
 
+int choose_force_reaction_row(int attitude, const int *suitability, int no_attack_power)
+{
+	if (attitude < 0 || attitude >= NUM_FORCE_ATTITUDES)
+		attitude = FORCE_ATTITUDE_NORMAL;
+	int best_score = INT_MAX, best_row = 0;
+	for (int row = 0; row < NUM_FORCE_REACTIONS; row++)
+	{
+		// each row's suitability taken at 0.75 to 1.25 of itself
+		const float factor = ((float)get_random_value() / 32767.0f - 0.5f) * 0.5f + 1.0f;
+		const int adjusted = (int)(factor * (float)suitability[row]);
+		const int score = no_attack_power ? INT_MAX : (int)((float)adjusted * force_reaction_weights[row][attitude]);
+		// ties keep the earlier row
+		if (score < best_score)
+		{
+			best_score = score;
+			best_row = row;
+		}
+	}
+	return force_reaction_task_types[best_row];
+}
+
 int choose_force_reaction(entity *force, entity *en, entity *)
 {
 	if (!en || !get_local_entity_int_value(en, INT_TYPE_ALIVE))
@@ -559,7 +566,7 @@ int choose_force_reaction(entity *force, entity *en, entity *)
 																				 : get_local_entity_int_value(en, INT_TYPE_LANDED);
 	if (!ready)
 		return TASK_NOTHING;
-	return choose_reaction_row(force, group);
+	return choose_reaction_for_group(force, group);
 }
 
 int choose_force_fallback_reaction(entity *force, entity *en, entity *)
@@ -575,7 +582,7 @@ int choose_force_fallback_reaction(entity *force, entity *en, entity *)
 		case OPERATIONAL_STATE_TAXIING:
 			return TASK_NOTHING;
 		default:
-			return choose_reaction_row(force, group);
+			return choose_reaction_for_group(force, group);
 	}
 }
 

@@ -58,6 +58,10 @@ int evaluate_force_campaign_criteria(entity *force, campaign_criteria_type **cho
 void update_force_server(entity *force);
 void overload_force_update_message_responses(void);
 
+// The reaction of the lowest score: each row's suitability (0 a perfect match), drawn
+// at 0.75 to 1.25 of itself, times the row's weight for the attitude. A group type
+// without attack power scores the most in every row, so the first row results.
+int choose_force_reaction_row(int attitude, const int *suitability, int no_attack_power);
 int choose_force_reaction(entity *force, entity *en, entity *other);
 int choose_force_fallback_reaction(entity *force, entity *en, entity *other);
 void perform_force_reaction(entity *force, entity *en, entity *other, int message);
