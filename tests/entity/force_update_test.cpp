@@ -11,6 +11,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_update.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/global/game_state.h"
 #include "tests/entity/entity_fixture.h"
@@ -91,6 +92,51 @@ struct ForceUpdateTest : EntityTest
 };
 
 constexpr int COMPLETED = CAMPAIGN_CRITERIA_COMPLETED_TASKS;
+
+// What the test things answer as the aircraft of the reaction tests.
+struct aircraft_state
+{
+	int airborne, on_landing_route;
+} aircraft;
+
+std::vector<double> returns_to_base;
+
+int log_return_to_base(int, entity *, entity *, entity_argument_reader *args)
+{
+	returns_to_base.push_back(read_entity_argument_float(args));
+	return 1;
+}
+
+struct ForceReactionTest : ForceUpdateTest
+{
+	void SetUp() override
+	{
+		ForceUpdateTest::SetUp();
+		install_default_entity_functions(ENTITY_TYPE_GROUP);
+		install_default_entity_message_responses(ENTITY_TYPE_GROUP);
+		overload_group_functions();
+		overload_group_message_responses();
+		fn_notify_local_entity[ENTITY_TYPE_GROUP][GROUP_RETURN_TO_BASE] = log_return_to_base;
+		auto yes = [](entity *, int) { return 1; };
+		fn_get_local_entity_int_value[TEST_THING][INT_TYPE_IDENTIFY_MOBILE] = yes;
+		fn_get_local_entity_int_value[TEST_THING][INT_TYPE_IDENTIFY_AIRCRAFT] = yes;
+		fn_get_local_entity_int_value[TEST_THING][INT_TYPE_AIRBORNE_AIRCRAFT] = [](entity *, int) { return aircraft.airborne; };
+		fn_get_local_entity_int_value[TEST_THING][INT_TYPE_ON_LANDING_ROUTE] = [](entity *, int) { return aircraft.on_landing_route; };
+		aircraft = {1, 0};
+		returns_to_base.clear();
+	}
+
+	// An aircraft of a group of the type on the side.
+	entity *make_aircraft(int group_type, int side)
+	{
+		entity *group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, side == SIDE_BLUE_FORCE ? blue : red,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, group_type, ENTITY_ATTR_END);
+		entity *thing = create_test_thing(-1, group);
+		set_local_entity_int_value(thing, INT_TYPE_SIDE, side);
+		set_local_entity_int_value(thing, INT_TYPE_ALIVE, 1);
+		return thing;
+	}
+};
 
 }  // namespace
 
@@ -334,4 +380,37 @@ TEST_F(ForceUpdateTest, TheReactionsTableWeighsEachRowByTheForcesAttitude)
 	EXPECT_EQ(choose_force_reaction_row(FORCE_ATTITUDE_NORMAL, recon_fits, 0), TASK_RECON);
 	const int all_fit[NUM_FORCE_REACTIONS] = {};
 	EXPECT_EQ(choose_force_reaction_row(FORCE_ATTITUDE_AGGRESSIVE, all_fit, 0), TASK_RETURN);
+}
+
+TEST_F(ForceReactionTest, AnUnarmedFlightFiredOnInTheAirReturnsToBase)
+{
+	// a transport group has no attack power: the first row, return, is its only reaction
+	entity *transport = make_aircraft(GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER, SIDE_BLUE_FORCE);
+	entity *enemy = make_unit(SIDE_RED_FORCE);
+	struct row
+	{
+		const char *name;
+		int airborne, on_landing_route;
+		size_t returns;
+	} rows[] = {
+		{"in the air", 1, 0, 1},
+		{"on its landing route it lands anyway", 1, 1, 0},
+		// not airborne: only the fallback reaction, which is not the group's own
+		{"on the ground", 0, 0, 0},
+	};
+	for (const row &r : rows)
+	{
+		aircraft = {r.airborne, r.on_landing_route};
+		returns_to_base.clear();
+		notify_local_entity(FORCE_FIRE, blue, enemy, transport);
+		EXPECT_EQ(returns_to_base.size(), r.returns) << r.name;
+		if (!returns_to_base.empty())
+		{
+			EXPECT_EQ(returns_to_base[0], 10.0) << r.name;
+		}
+	}
+	// a unit reacting to itself does nothing
+	returns_to_base.clear();
+	perform_force_reaction(blue, transport, transport, FORCE_FIRE);
+	EXPECT_TRUE(returns_to_base.empty());
 }
