@@ -2,6 +2,7 @@
 
 #include "source/ai/high_level.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/system/fatal.h"

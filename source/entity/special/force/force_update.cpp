@@ -170,8 +170,10 @@ int response_to_armour_resisting(int, entity *receiver, entity *sender, entity_a
 
 int response_to_destroyed(int message, entity *receiver, entity *sender, entity_argument_reader *args)
 {
-	if (!is_running_on_server() || !sender)
+	if (!is_running_on_server())
 		return 0;
+	if (!sender)
+		return 1;
 	entity *attacker = get_entity_arguments_left(args) ? read_entity_argument_entity(args) : nullptr;
 	const int side = force_side(receiver);
 	const int own = get_local_entity_int_value(sender, INT_TYPE_SIDE) == side;
@@ -255,8 +257,10 @@ int response_to_fire(int message, entity *receiver, entity *sender, entity_argum
 
 int response_to_inefficient_keysite(int, entity *receiver, entity *sender, entity_argument_reader *)
 {
-	if (!is_running_on_server() || !sender)
+	if (!is_running_on_server())
 		return 0;
+	if (!sender)
+		return 1;
 	const int own = get_local_entity_int_value(sender, INT_TYPE_SIDE) == force_side(receiver);
 	add_to_criterion(receiver, own ? CAMPAIGN_CRITERIA_INEFFICIENT_ALLIED_KEYSITES : CAMPAIGN_CRITERIA_INEFFICIENT_ENEMY_KEYSITES, -1, 1);
 	return 1;
@@ -277,8 +281,10 @@ entity *find_supplier(int first_type, int second_type, int side, const vec3d *po
 
 int response_to_low_on_supplies(int, entity *, entity *sender, entity_argument_reader *args)
 {
-	if (!is_running_on_server() || !sender)
+	if (!is_running_on_server())
 		return 0;
+	if (!sender)
+		return 1;
 	const int kind = get_entity_arguments_left(args) ? read_entity_argument_int(args) : 0;
 	const int side = get_local_entity_int_value(sender, INT_TYPE_SIDE);
 	const vec3d position = get_position(sender);
@@ -362,8 +368,10 @@ int response_to_task_result(int message, entity *receiver, entity *, entity_argu
 
 int response_to_vacant_farp(int, entity *receiver, entity *sender, entity_argument_reader *)
 {
-	if (!is_running_on_server() || !sender)
+	if (!is_running_on_server())
 		return 0;
+	if (!sender)
+		return 1;
 	const int side = force_side(receiver);
 	if (!get_dependent_task_count(sender, TASK_FARP_RECON, side))
 		pending::create_farp_recon_task(side, sender);
@@ -372,8 +380,10 @@ int response_to_vacant_farp(int, entity *receiver, entity *sender, entity_argume
 
 int response_to_waypoint_reached(int, entity *receiver, entity *sender, entity_argument_reader *)
 {
-	if (!is_running_on_server() || !sender)
+	if (!is_running_on_server())
 		return 0;
+	if (!sender)
+		return 1;
 	add_to_criterion(receiver, CAMPAIGN_CRITERIA_REACHED_WAYPOINTS, get_local_entity_int_value(sender, INT_TYPE_ENTITY_SUB_TYPE), 1);
 	return 1;
 }
