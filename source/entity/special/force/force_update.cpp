@@ -80,8 +80,7 @@ void add_to_criterion(entity *force, int criteria_type, int identifier, int amou
 		c->value2 += amount;
 }
 
-// Elapsed campaign time in whole seconds; the time of day's fraction is kept apart for
-// the countdown's blink.
+// The campaign's elapsed time in seconds: its days and its time of day.
 double get_elapsed_campaign_seconds(void)
 {
 	if (!session_entity)
