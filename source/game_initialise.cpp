@@ -33,6 +33,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
+#include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
@@ -317,6 +318,7 @@ void initialise_game_systems(void)
 	pending::initialise_ai_system();
 	initialise_route_networks();
 	install_frontline_functions();
+	install_high_level_ai();
 	set_campaign_loader_state_reset_function(0, reset_campaign_file_state);
 	read_user_defined_keys();
 
@@ -339,6 +341,7 @@ void deinitialise_game(void)
 	pending::leave_current_session();
 	clear_file_tag_variables();
 	pending::deinitialise_ai_system();
+	uninstall_high_level_ai();
 	deinitialise_route_networks();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();

@@ -30,7 +30,6 @@ inline void deinitialise_ai_system(void) {}
 inline void reload_campaign_population_and_routes(void) {}
 // a suppression task against the air defences a side's group has seen in a sector
 inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
-inline void generate_keysite_strike_tasks(int side, entity *keysite, entity *group) { (void)side, (void)keysite, (void)group; }
 // a group's members engage what they find of the target types around the centre
 inline void engage_targets_in_area(entity *group, const vec3d *centre, float radius, int task_target_type)
 {
@@ -69,8 +68,40 @@ inline entity *create_task(int sub_type, int side, int movement_type, entity *or
 // the task given to the group's members of the mask (bit n: formation position n; -1
 // all); 1 when assigned
 inline int assign_task_to_group(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
-// the high-level AI's frontline cursor forgets a group that is going
-inline void forget_frontline_group_cursor(entity *group) { (void)group; }
+// the timed assignment of waiting tasks to the best idle groups
+inline void update_task_assignment(void) {}
+// how far a group type's ratings lie from a task type's profile (0: a perfect match)
+inline int get_group_task_suitability(int group_sub_type, int task_sub_type) { (void)group_sub_type, (void)task_sub_type; return 0; }
+// the task generators: each answers the task made, or none (the type disabled for the
+// side, or nothing to make it for)
+inline entity *create_recon_task(int side, const vec3d *first_position, const vec3d *recon_position, entity *originator)
+{
+	(void)side, (void)first_position, (void)recon_position, (void)originator;
+	return nullptr;
+}
+inline entity *create_scout_task(int side, entity *sector, entity *originator) { (void)side, (void)sector, (void)originator; return nullptr; }
+inline entity *create_ground_strike_task(int side, entity *sector, entity *originator) { (void)side, (void)sector, (void)originator; return nullptr; }
+inline entity *create_troop_insertion_task(int side, entity *pick_up_keysite, entity *target_keysite, entity *originator)
+{
+	(void)side, (void)pick_up_keysite, (void)target_keysite, (void)originator;
+	return nullptr;
+}
+inline entity *create_combat_air_patrol_task(int side, entity *keysite) { (void)side, (void)keysite; return nullptr; }
+inline entity *create_transfer_task(int side, entity *destination_keysite, entity *keysite) { (void)side, (void)destination_keysite, (void)keysite; return nullptr; }
+inline entity *create_deep_strike_task(int side, entity *keysite, entity *originator) { (void)side, (void)keysite, (void)originator; return nullptr; }
+inline entity *create_intercept_task(int side, entity *target, entity *originator) { (void)side, (void)target, (void)originator; return nullptr; }
+inline entity *create_pick_up_and_drop_off_task(entity *keysite, entity *supplier, int movement_type, entity *cargo)
+{
+	(void)keysite, (void)supplier, (void)movement_type, (void)cargo;
+	return nullptr;
+}
+inline entity *create_farp_recon_task(int side, entity *keysite) { (void)side, (void)keysite; return nullptr; }
+inline entity *create_coastal_patrol_task(int side, int movement_type, const vec3d *from_position, const vec3d *to_position)
+{
+	(void)side, (void)movement_type, (void)from_position, (void)to_position;
+	return nullptr;
+}
+inline entity *create_rescue_task(int side, const vec3d *position, entity *originator) { (void)side, (void)position, (void)originator; return nullptr; }
 
 // ---- entity/special/regen/: the regen entity (regeneration points) ----
 // a regeneration point of the force, its current waypoint the given one; none until
@@ -151,10 +182,6 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
-// ---- entity/special/force/: the campaign's time limit ----
-// the countdown over the 3D view while a force's time limit runs out
-inline void draw_force_time_limit_countdown(void) {}
-
 // ---- ui_menu/: the sessions of the front end ----
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
 inline const char *get_session_map_directory(void) { return nullptr; }
@@ -167,6 +194,9 @@ inline void save_pilot_records(void) {}
 inline const char *get_current_pilot_name(void) { return ""; }
 // the pilot rank's name, for the external view's information line
 inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
+// the current pilot's log counts one more campaign won, or lost, in the gunship type
+inline void add_player_log_campaign_won(int gunship_type) { (void)gunship_type; }
+inline void add_player_log_campaign_lost(int gunship_type) { (void)gunship_type; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}

@@ -169,7 +169,7 @@ void order_frontline_chain(entity *force)
 	}
 }
 
-const force_ai_functions frontline_functions = {build_all_force_frontlines, get_closest_keysite};
+const force_ai_functions frontline_functions = {build_all_force_frontlines, get_closest_keysite, add_force_frontline_sector};
 
 }  // namespace
 

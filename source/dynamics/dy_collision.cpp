@@ -166,9 +166,9 @@ void destroy_gunship(void)
 	entity *gunship = get_dynamics_gunship();
 	const int side = global_options.player_side;
 	if (entity *force = get_local_force_entity(side))
-		notify_local_entity(FORCE_DESTROYED, force, gunship, 0);
+		notify_local_entity(FORCE_DESTROYED, force, gunship, nullptr);
 	if (entity *force = get_local_force_entity(side == 2 ? 1 : 2))
-		notify_local_entity(FORCE_DESTROYED, force, gunship, 0);
+		notify_local_entity(FORCE_DESTROYED, force, gunship, nullptr);
 	if (gametype == 4 || gametype == 6)
 		if (entity *camera = get_camera_entity())
 			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_AUTO_EDIT);

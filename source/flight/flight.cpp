@@ -18,6 +18,7 @@
 #include "engine/system/timing.h"
 #include "engine/ui/ui_manager.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/ai/high_level.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/camera/camera.h"
@@ -269,6 +270,7 @@ void run_flight_loop(void)
 	if (gametype != GAME_TYPE_DEMO)
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
+	register_ai_update_functions();
 	dump_session_data("ENTRY SESSION DATA");
 	set_game_status(GAME_STATUS_INITIALISED);
 	// the demo watches the world through the camera's automatic editing
@@ -317,6 +319,7 @@ void run_flight_loop(void)
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
 	pending::leave_current_session();
+	unregister_ai_update_functions();
 	reset_comms_counters();
 	call(view_functions.deinitialise);
 }

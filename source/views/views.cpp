@@ -17,6 +17,7 @@
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/force/force_update.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/en_update.h"
@@ -649,5 +650,5 @@ void draw_view(void)
 		set_active_screen(previous);
 	}
 	draw_resolution_overlay();
-	pending::draw_force_time_limit_countdown();
+	draw_force_time_limit_countdown();
 }

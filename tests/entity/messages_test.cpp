@@ -44,7 +44,8 @@ TEST_F(EntityMessages, MessagesATypeDoesNotAnswerReturnZero)
 			type == ENTITY_TYPE_CRATER || type == ENTITY_TYPE_PYLON || type == ENTITY_TYPE_SCENIC || type == ENTITY_TYPE_SEGMENT ||
 			type == ENTITY_TYPE_SITE || type == ENTITY_TYPE_SITE_UPDATABLE || type == ENTITY_TYPE_SECTOR ||
 			type == ENTITY_TYPE_SESSION || type == ENTITY_TYPE_EXPLOSION || type == ENTITY_TYPE_PARTICLE || type == ENTITY_TYPE_SMOKE_LIST ||
-			type == ENTITY_TYPE_SOUND_EFFECT || type == ENTITY_TYPE_SPRITE || type == ENTITY_TYPE_KEYSITE || type == ENTITY_TYPE_LANDING)
+			type == ENTITY_TYPE_SOUND_EFFECT || type == ENTITY_TYPE_SPRITE || type == ENTITY_TYPE_KEYSITE || type == ENTITY_TYPE_LANDING ||
+			type == ENTITY_TYPE_FORCE)
 			continue;
 		for (int message = 0; message < NUM_ENTITY_MESSAGES; message++)
 			ASSERT_EQ(fn_notify_local_entity[type][message], default_entity_message_response) << type << " " << message;

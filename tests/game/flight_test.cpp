@@ -27,11 +27,13 @@
 #include "source/entity/system/entity.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
+#include "source/ai/high_level.h"
 #include "source/flight/flight_world.h"
 #include "source/game.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
+#include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 #include "tests/support/demo_installation.h"
@@ -55,6 +57,18 @@ void count_frame(void)
 void count_start(void)
 {
 	starts++;
+}
+
+// Whether the high-level AI's scouting was in the update registry during the flight.
+int scouting_registered;
+void count_frame_and_look_for_scouting(void)
+{
+	count_frame();
+	if (unregister_update_function(generate_scout_tasks))
+	{
+		scouting_registered = 1;
+		register_update_function(generate_scout_tasks, 180.0f, 180.0f);
+	}
 }
 
 struct flight_fixture : ui_fixture
@@ -106,6 +120,25 @@ TEST_F(flight_fixture, a_flight_from_the_flight_screen_draws_and_ends)
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
 	EXPECT_EQ(ddraw.width, 640);
 	EXPECT_EQ(get_time_acceleration(), 1);
+}
+
+TEST_F(flight_fixture, the_servers_flight_has_the_ai_timed_functions_until_it_ends)
+{
+	static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame_and_look_for_scouting, nullptr};
+	set_flight_view_functions(&functions);
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	for (int model : {COMMS_MODEL_SERVER, COMMS_MODEL_CLIENT})
+	{
+		set_comms_model(model);
+		scouting_registered = 0;
+		frames_drawn = 0;
+		push_empty_event_set();
+		run_flight_loop();
+		pop_event_sets_to_empty_set();
+		EXPECT_EQ(scouting_registered, model == COMMS_MODEL_SERVER) << get_comms_model_name();
+		EXPECT_EQ(unregister_update_function(generate_scout_tasks), 0) << "taken out at the flight's end";
+	}
+	set_comms_model(COMMS_MODEL_SERVER);
 }
 
 TEST_F(flight_fixture, the_demo_ends_when_its_exit_is_confirmed)

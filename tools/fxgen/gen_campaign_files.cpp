@@ -109,7 +109,9 @@ std::string build_campaign_file_text(int game_type)
 		if (game_type != GAME_TYPE_FREE_FLIGHT)
 		{
 			add(&t, ":TASK_GENERATION\n:TYPE TASK_CLOSE_AIR_SUPPORT 1.0 50 50\n:TYPE TASK_RECON 1.0 25 25\n");
-			add(&t, ":CAMPAIGN_CRITERIA\n:CRITERIA BALANCE_OF_POWER :COUNT 10 :RESULT CAMPAIGN_CRITERIA_RESULT_%s\n", side == 1 ? "SUCCESS" : "FAIL");
+			// a side wins holding 90 percent of all hardware (a met criterion decides at once,
+			// so a side's defeat is the other's win)
+			add(&t, ":CAMPAIGN_CRITERIA\n:CRITERIA BALANCE_OF_POWER :COUNT 90 :RESULT CAMPAIGN_CRITERIA_RESULT_SUCCESS\n");
 			add(&t, ":CRITERIA TIME_DURATION :COUNT %d :RESULT CAMPAIGN_CRITERIA_RESULT_STALEMATE\n", 3600 * std::atoi(k->tour_of_duty));
 		}
 		// ground forces along the front first: the FARPs are not in use yet, so that they get

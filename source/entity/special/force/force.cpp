@@ -1,6 +1,7 @@
 // The force entity type.
 
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_update.h"
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
@@ -456,6 +457,13 @@ int get_force_hardware_counts(entity *force, int category, force_hardware_counts
 	return 1;
 }
 
+int add_force_hardware_destroyed(entity *force, int category)
+{
+	if (!valid_category(category))
+		return -1;
+	return ++get_data(force)->hardware[category].destroyed;
+}
+
 void set_force_hardware_reserve(entity *force, int category, int reserve)
 {
 	if (valid_category(category))
@@ -549,6 +557,7 @@ void overload_force_functions(void)
 	install_list_link<force_data, &force_data::update_link>(t, LIST_TYPE_UPDATE);
 	fn_pack_local_entity_data[t] = pack_local_data;
 	fn_unpack_local_entity_data[t] = unpack_local_data;
+	fn_update_client_server_entity[t][COMMS_MODEL_SERVER] = update_force_server;
 	set_session_block_functions(SESSION_BLOCK_FORCES, pack_forces_block, unpack_forces_block);
 	set_received_int_value_limit(INT_TYPE_FORCE_INFO_CATAGORY, NUM_FORCE_INFO_CATAGORIES);
 	entity_comms_game.add_force_hardware_destroyed = add_hardware_destroyed;
@@ -557,4 +566,5 @@ void overload_force_functions(void)
 
 void overload_force_message_responses(void)
 {
+	overload_force_update_message_responses();
 }

@@ -72,6 +72,8 @@ void update_force_percentages(void);
 
 // The counts of a category; 0 for a category outside the table.
 int get_force_hardware_counts(entity *force, int category, force_hardware_counts *counts);
+// One more of the category destroyed: the new count, or -1 for a category outside the table.
+int add_force_hardware_destroyed(entity *force, int category);
 void set_force_hardware_reserve(entity *force, int category, int reserve);
 void add_force_landing_capacity(entity *force, int category, int count);
 

@@ -25,3 +25,10 @@ entity *find_closest_keysite(int keysite_sub_type, int side, const vec3d *positi
 		return nullptr;
 	return ai_functions->get_closest_keysite(keysite_sub_type, side, position, range, distance);
 }
+
+int take_force_frontline_sector(entity *force, entity *sector)
+{
+	if (!ai_functions || !ai_functions->add_force_frontline_sector)
+		return 0;
+	return ai_functions->add_force_frontline_sector(force, sector);
+}

@@ -6,6 +6,7 @@
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/force/force_names.h"
+#include "source/entity/special/force/high_level_access.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
@@ -425,7 +426,7 @@ void destroy_local(entity *en)
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
 	unlink_local_entity_children(en, LIST_TYPE_TASK_STACK);
 	pending::forget_planner_group(en);
-	pending::forget_frontline_group_cursor(en);
+	forget_high_level_frontline_group(en);
 	free_local_entity(en);
 }
 
@@ -473,7 +474,7 @@ void kill_local(entity *en)
 		join_registry(en, d);
 	}
 	pending::forget_planner_group(en);
-	pending::forget_frontline_group_cursor(en);
+	forget_high_level_frontline_group(en);
 }
 
 // ---- packing ----

@@ -10,6 +10,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/high_level_access.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/system/entity.h"
@@ -237,7 +238,7 @@ void react_to_fresh_sighting(entity *c, entity *en, int side, entity *group)
 				continue;
 			if (get_keysite_has_deep_strike(k, side))
 				continue;
-			pending::generate_keysite_strike_tasks(side, k, group);
+			request_keysite_strike_tasks(side, k, group);
 			report_sighting(en, side, 1);
 		}
 	}
