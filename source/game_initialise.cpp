@@ -34,6 +34,7 @@
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
+#include "source/ai/task_generation.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
@@ -317,6 +318,7 @@ void initialise_game_systems(void)
 	pending::initialise_ai_system();
 	initialise_route_networks();
 	install_frontline_functions();
+	install_task_generation_functions();
 	set_campaign_loader_state_reset_function(0, reset_campaign_file_state);
 	read_user_defined_keys();
 

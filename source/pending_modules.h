@@ -28,47 +28,15 @@ inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
 // a joined session's population and keysite routes, read again from the campaign's files
 inline void reload_campaign_population_and_routes(void) {}
-// a suppression task against the air defences a side's group has seen in a sector
-inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
 inline void generate_keysite_strike_tasks(int side, entity *keysite, entity *group) { (void)side, (void)keysite, (void)group; }
-// a group's members engage what they find of the target types around the centre
-inline void engage_targets_in_area(entity *group, const vec3d *centre, float radius, int task_target_type)
-{
-	(void)group, (void)centre, (void)radius, (void)task_target_type;
-}
-inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
-// a repair task for the side at the position (a bridge segment destroyed there)
-inline entity *create_repair_task(int side, const vec3d *position, entity *originator)
-{
-	(void)side, (void)position, (void)originator;
-	return nullptr;
-}
-// a group's engage task against a target, for the one who asked (none when refused)
-inline entity *create_engage_task(entity *group, entity *target, entity *originator) { (void)group, (void)target, (void)originator; return nullptr; }
 // a player's radio requests to the local base: an airstrike on the sender's target, and
 // help from the nearby groups of the sender's force against what targets the sender
 inline void radio_request_airstrike(entity *sender) { (void)sender; }
 inline void radio_request_assistance(entity *sender) { (void)sender; }
 // the reconnaissance the player's gunship gathered, to its force
 inline void transmit_recon_data(entity *sender) { (void)sender; }
-// a task of the type for the side (none when the side's force has the type disabled):
-// timers as given, the objective it depends on, the route's points (position, dependent
-// entity, waypoint type, formation; route_count of them before the closing sentinel
-// point) and the keysite it is put under
-inline entity *create_task(int sub_type, int side, int movement_type, entity *originator, float start_time, float stop_time, float expire_time,
-	entity *objective, float priority, const vec3d *route_positions, entity *const *route_dependents, const int *route_waypoint_types,
-	const int *route_formations, int route_count, entity *keysite)
-{
-	(void)sub_type, (void)side, (void)movement_type, (void)originator, (void)start_time, (void)stop_time, (void)expire_time, (void)objective;
-	(void)priority, (void)route_positions, (void)route_dependents, (void)route_waypoint_types, (void)route_formations, (void)route_count;
-	(void)keysite;
-	return nullptr;
-}
-// the task given to the group's members of the mask (bit n: formation position n; -1
-// all); 1 when assigned
-inline int assign_task_to_group(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
@@ -82,6 +50,19 @@ inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_ty
 }
 
 // ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
+// whether a group of the type may take the task (transport, attack power, movement);
+// until group behaviour arrives every group type may
+inline int check_group_type_valid_for_task(int group_sub_type, entity *task) { (void)group_sub_type, (void)task; return 1; }
+// whether the group's leader reaches the task's start before it expires, with the
+// distance; until group behaviour arrives every group does, at no distance
+inline int check_group_can_reach_task_in_time(entity *group, entity *task, float *distance)
+{
+	(void)group, (void)task;
+	if (distance)
+		*distance = 0.0f;
+	return 1;
+}
+inline void set_group_verbose_operational_state(entity *group, int state) { (void)group, (void)state; }
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
 inline void set_group_formation_positions(entity *group) { (void)group; }
@@ -184,6 +165,11 @@ inline void forget_planner_view_entity(entity *en) { (void)en; }
 inline void set_planner_map_position(const vec3d *position) { (void)position; }
 // the planner's current group is cleared when it is that group
 inline void forget_planner_group(entity *group) { (void)group; }
+// the task and group the planner has selected: the assignment walk leaves them alone
+inline entity *get_planner_current_task(void) { return nullptr; }
+inline entity *get_planner_current_group(void) { return nullptr; }
+// the mission screen shows the tasks' new state
+inline void update_mission_screen(void) {}
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}

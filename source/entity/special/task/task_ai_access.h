@@ -1,0 +1,26 @@
+#pragma once
+// What the entities ask of the campaign AI's task generation, which stands above them:
+// the program's start-up installs the AI's functions here. Until then no task is made.
+
+#include "engine/maths/maths.h"
+
+struct entity;
+
+struct task_ai_functions
+{
+	entity *(*create_sead_task)(int side, entity *sector, entity *originator);
+	entity *(*create_repair_task)(int side, const vec3d *position, entity *originator);
+	void (*engage_targets_in_area)(entity *group, const vec3d *position, float radius, int target_type_mask);
+	void (*engage_group_members)(entity *group, entity *enemy_group);
+};
+
+void install_task_ai_functions(const task_ai_functions *functions);
+
+// A suppression task against the air defences the side has seen in the sector.
+entity *request_sead_task(int side, entity *sector, entity *originator);
+// A repair task for the side at the position.
+entity *request_repair_task(int side, const vec3d *position, entity *originator);
+// The group's members engage what they find of the target types around the position.
+void request_engage_targets_in_area(entity *group, const vec3d *position, float radius, int target_type_mask);
+// The group's members engage the enemy group's members near it.
+void request_engage_group_members(entity *group, entity *enemy_group);
