@@ -198,7 +198,7 @@ float get_group_task_score(int group_sub_type, int task_sub_type, float distance
 	// distance cost to weigh: it is not a candidate
 	if (range <= 0)
 		return FLT_MAX;
-	return (float)get_group_task_suitability(group_sub_type, task_sub_type) + distance * 0.001f * reciprocal_table[range];
+	return (float)get_group_task_suitability(group_sub_type, task_sub_type) + distance * 0.001f * (1.0f / (float)range);
 }
 
 entity *get_best_group_for_task(int registry_list_type, entity *task)
