@@ -252,7 +252,7 @@ int create_air_task_route(entity *group, entity *task, float altitude)
 			return 0;
 		}
 		const float velocity = get_waypoint_database_velocity(WAYPOINT_NAVIGATION, mover);
-		for (int i = 0; points && i < planned_count && check_route_position_valid(&points[i]); i++)
+		for (int i = 0; points && i < MAX_ROUTE_POINTS && check_route_position_valid(&points[i]); i++)
 		{
 			vec3d q = points[i];
 			clamp_to_map(&q);
@@ -438,7 +438,7 @@ int create_surface_task_route(entity *group, entity *task, const surface_network
 			return 0;
 		}
 		entity *pred = w0;
-		for (int i = 0; points && i < planned_count && check_route_position_valid(&points[i]); i++)
+		for (int i = 0; points && i < MAX_ROUTE_POINTS && check_route_position_valid(&points[i]); i++)
 		{
 			vec3d q = points[i];
 			clamp_to_map(&q);

@@ -259,7 +259,7 @@ float get_task_estimated_flight_time(entity *task)
 		int count = 0;
 		vec3d *points = nullptr;
 		if (air_network.loaded && plan_air_route(positions, &count, &points, get_local_entity_int_value(task, INT_TYPE_SIDE)) && points)
-			for (int i = 1; i < count && check_route_position_valid(&points[i]); i++)
+			for (int i = 1; i < MAX_ROUTE_POINTS && check_route_position_valid(&points[i]); i++)
 				range += get_approx_2d_range(&points[i - 1], &points[i]);
 	}
 	// seconds a metre at 60 knots
