@@ -204,6 +204,30 @@ TEST_F(GeneratedCampaignTasks, AReconTaskGoesUnderAKeysiteOfItsSideWithItsTimers
 	}
 }
 
+TEST_F(GeneratedCampaignTasks, AnAirTaskGoesUnderTheNearBaseHoldingFewestTasksTiesToTheNearer)
+{
+	const int side = SIDE_BLUE_FORCE;
+	entity *airbase = keysite_of_type(side, KEYSITE_AIRBASE);
+	entity *farp = keysite_of_type(side, KEYSITE_FARP);
+	ASSERT_NE(farp, nullptr);
+	// (the walk takes bases strictly farther than none: not one standing on the point)
+	vec3d first = position_of(airbase);
+	first.x += 100.0f;
+	const vec3d at_farp = position_of(farp);
+	ASSERT_LT(get_approx_2d_range(&first, &at_farp), 50000.0f);
+	for (entity *k : {airbase, farp})
+		ASSERT_EQ(children(k, LIST_TYPE_AIR_TASK).size(), 0u);
+	const vec3d recon = point_towards_enemy(side);
+	// empty bases: the nearest; then the one with fewer; a tie keeps the nearer
+	entity *const expected[] = {airbase, farp, airbase, farp};
+	for (entity *k : expected)
+	{
+		entity *task = create_recon_task(side, &first, &recon, nullptr);
+		ASSERT_NE(task, nullptr);
+		EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_AIR_TASK), k);
+	}
+}
+
 TEST_F(GeneratedCampaignTasks, ATaskGrownOutOfAnotherCarriesItsThread)
 {
 	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
