@@ -353,7 +353,7 @@ void engage_targets_in_area(entity *group, const vec3d *position, float radius, 
 void engage_group_members(entity *group, entity *enemy_group)
 {
 	assert_task_server(__FILE__, __LINE__);
-	if (!group || !enemy_group)
+	if (!group || !enemy_group || get_local_entity_type(enemy_group) != ENTITY_TYPE_GROUP)
 		return;
 	for (entity *t = get_first_linked_child(group, LIST_TYPE_TASK_STACK); t; t = get_local_entity_child_succ(t, LIST_TYPE_TASK_STACK))
 	{
