@@ -217,7 +217,8 @@ entity *create_task(int sub_type, int side, int movement_type, entity *originato
 		free_memory(types);
 		return nullptr;
 	}
-	if (keysite && sub_type != TASK_RETURN)
+	// only air tasks wait at a base: ground and sea tasks stay under the session
+	if (keysite && sub_type != TASK_RETURN && movement_type == 1)
 		put_task_under_keysite(task, keysite);
 
 	int threat_cells = 0;

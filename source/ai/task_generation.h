@@ -83,6 +83,7 @@ void get_combat_air_patrol_points(const vec3d *keysite_position, vec3d points[4]
 // A campaign started from the folder's campaign file: the loader's state and file names
 // reset, the file read, entity transmission off meanwhile. 1 when read.
 int load_campaign(const char *folder, const char *campaign_file_name);
+// The campaign loader's state with its file names, and the route networks' default names.
 void clear_campaign_file_names(void);
 
 // The start-up: the entities' access to task generation, and the server's assignment of
