@@ -300,10 +300,40 @@ int assign_received_task_to_group(entity *group, entity *task)
 	return assign_task_to_group(group, task, -1);
 }
 
+// A client's gunship asks for its player task: made at the gunship, routed here
+// without telling the others, and given to its group; refused, the client is told.
+void create_requested_player_task(entity *gunship, int task_type)
+{
+	entity *group = get_linked_parent(gunship, LIST_TYPE_MEMBER);
+	entity *task = nullptr;
+	// the type comes from the network
+	if (group && task_type >= 0 && task_type < NUM_ENTITY_SUB_TYPE_TASKS)
+		task = create_player_task(gunship, task_type, get_local_entity_vec3d_ptr(gunship, VEC3D_TYPE_POSITION));
+	if (task)
+	{
+		const int transmitting = get_entity_transmission();
+		set_entity_transmission_off();
+		route_search_enabled = 0;
+		create_group_task_route(group, task);
+		route_search_enabled = 1;
+		if (transmitting)
+			set_entity_transmission_on();
+		if (assign_task_to_group(group, task, -1))
+		{
+			set_local_entity_int_value(task, INT_TYPE_PLAYER_TASK, 1);
+			return;
+		}
+	}
+	transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REFUSED, gunship, nullptr);
+	if (task)
+		destroy_local_entity_family(task);
+}
+
 }  // namespace
 
 void install_task_generation_functions(void)
 {
 	install_task_ai_functions(&task_generation_functions);
 	entity_comms_game.assign_task_to_group = assign_received_task_to_group;
+	entity_comms_game.create_player_task = create_requested_player_task;
 }

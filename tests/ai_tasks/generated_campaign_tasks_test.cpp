@@ -34,6 +34,7 @@
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -420,6 +421,29 @@ TEST_F(GeneratedCampaignTasks, AnEngageRouteFollowsItsTarget)
 	// a group without members engages nothing
 	entity *empty = make_airborne_group(side, 0);
 	EXPECT_EQ(create_engage_task(empty, target, empty), nullptr);
+}
+
+TEST_F(GeneratedCampaignTasks, AClientsRequestForAPlayerTaskIsMadeAndGivenOrRefused)
+{
+	ASSERT_NE(entity_comms_game.create_player_task, nullptr);
+	entity *group = make_airborne_group(SIDE_BLUE_FORCE, 2);
+	entity *gunship = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	entity_comms_game.create_player_task(gunship, TASK_RECON);
+	entity *task = get_local_group_primary_task(group);
+	ASSERT_NE(task, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE), TASK_RECON);
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_PLAYER_TASK), 1);
+	EXPECT_FALSE(children(task, LIST_TYPE_WAYPOINT).empty());
+	EXPECT_EQ(route_search_enabled, 1);
+
+	// a type off the table, or one the side has disabled, makes nothing and ends nothing
+	entity *other = make_airborne_group(SIDE_BLUE_FORCE, 1);
+	entity *asking = get_local_entity_first_child(other, LIST_TYPE_MEMBER);
+	for (int task_type : {-1, (int)NUM_ENTITY_SUB_TYPE_TASKS, 1000, (int)TASK_REPAIR})
+	{
+		entity_comms_game.create_player_task(asking, task_type);
+		EXPECT_EQ(get_local_entity_first_child(other, LIST_TYPE_TASK_STACK), nullptr) << task_type;
+	}
 }
 
 TEST_F(GeneratedCampaignTasks, AGroundRouteWithoutSearchStaysAtTheNearestRoadNode)
