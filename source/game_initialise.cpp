@@ -35,6 +35,7 @@
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
+#include "source/ai/task_generation.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
 #include "source/dynamics/dynamics.h"
@@ -319,6 +320,7 @@ void initialise_game_systems(void)
 	initialise_route_networks();
 	install_frontline_functions();
 	install_high_level_ai();
+	install_task_generation_functions();
 	set_campaign_loader_state_reset_function(0, reset_campaign_file_state);
 	read_user_defined_keys();
 

@@ -28,80 +28,14 @@ inline void initialise_ai_system(void) {}
 inline void deinitialise_ai_system(void) {}
 // a joined session's population and keysite routes, read again from the campaign's files
 inline void reload_campaign_population_and_routes(void) {}
-// a suppression task against the air defences a side's group has seen in a sector
-inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
-// a group's members engage what they find of the target types around the centre
-inline void engage_targets_in_area(entity *group, const vec3d *centre, float radius, int task_target_type)
-{
-	(void)group, (void)centre, (void)radius, (void)task_target_type;
-}
-inline void engage_group_members(entity *group, entity *target) { (void)group, (void)target; }
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
-// a repair task for the side at the position (a bridge segment destroyed there)
-inline entity *create_repair_task(int side, const vec3d *position, entity *originator)
-{
-	(void)side, (void)position, (void)originator;
-	return nullptr;
-}
-// a group's engage task against a target, for the one who asked (none when refused)
-inline entity *create_engage_task(entity *group, entity *target, entity *originator) { (void)group, (void)target, (void)originator; return nullptr; }
 // a player's radio requests to the local base: an airstrike on the sender's target, and
 // help from the nearby groups of the sender's force against what targets the sender
 inline void radio_request_airstrike(entity *sender) { (void)sender; }
 inline void radio_request_assistance(entity *sender) { (void)sender; }
 // the reconnaissance the player's gunship gathered, to its force
 inline void transmit_recon_data(entity *sender) { (void)sender; }
-// a task of the type for the side (none when the side's force has the type disabled):
-// timers as given, the objective it depends on, the route's points (position, dependent
-// entity, waypoint type, formation; route_count of them before the closing sentinel
-// point) and the keysite it is put under
-inline entity *create_task(int sub_type, int side, int movement_type, entity *originator, float start_time, float stop_time, float expire_time,
-	entity *objective, float priority, const vec3d *route_positions, entity *const *route_dependents, const int *route_waypoint_types,
-	const int *route_formations, int route_count, entity *keysite)
-{
-	(void)sub_type, (void)side, (void)movement_type, (void)originator, (void)start_time, (void)stop_time, (void)expire_time, (void)objective;
-	(void)priority, (void)route_positions, (void)route_dependents, (void)route_waypoint_types, (void)route_formations, (void)route_count;
-	(void)keysite;
-	return nullptr;
-}
-// the task given to the group's members of the mask (bit n: formation position n; -1
-// all); 1 when assigned
-inline int assign_task_to_group(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
-// the timed assignment of waiting tasks to the best idle groups
-inline void update_task_assignment(void) {}
-// how far a group type's ratings lie from a task type's profile (0: a perfect match)
-inline int get_group_task_suitability(int group_sub_type, int task_sub_type) { (void)group_sub_type, (void)task_sub_type; return 0; }
-// the task generators: each answers the task made, or none (the type disabled for the
-// side, or nothing to make it for)
-inline entity *create_recon_task(int side, const vec3d *first_position, const vec3d *recon_position, entity *originator)
-{
-	(void)side, (void)first_position, (void)recon_position, (void)originator;
-	return nullptr;
-}
-inline entity *create_scout_task(int side, entity *sector, entity *originator) { (void)side, (void)sector, (void)originator; return nullptr; }
-inline entity *create_ground_strike_task(int side, entity *sector, entity *originator) { (void)side, (void)sector, (void)originator; return nullptr; }
-inline entity *create_troop_insertion_task(int side, entity *pick_up_keysite, entity *target_keysite, entity *originator)
-{
-	(void)side, (void)pick_up_keysite, (void)target_keysite, (void)originator;
-	return nullptr;
-}
-inline entity *create_combat_air_patrol_task(int side, entity *keysite) { (void)side, (void)keysite; return nullptr; }
-inline entity *create_transfer_task(int side, entity *destination_keysite, entity *keysite) { (void)side, (void)destination_keysite, (void)keysite; return nullptr; }
-inline entity *create_deep_strike_task(int side, entity *keysite, entity *originator) { (void)side, (void)keysite, (void)originator; return nullptr; }
-inline entity *create_intercept_task(int side, entity *target, entity *originator) { (void)side, (void)target, (void)originator; return nullptr; }
-inline entity *create_pick_up_and_drop_off_task(entity *keysite, entity *supplier, int movement_type, entity *cargo)
-{
-	(void)keysite, (void)supplier, (void)movement_type, (void)cargo;
-	return nullptr;
-}
-inline entity *create_farp_recon_task(int side, entity *keysite) { (void)side, (void)keysite; return nullptr; }
-inline entity *create_coastal_patrol_task(int side, int movement_type, const vec3d *from_position, const vec3d *to_position)
-{
-	(void)side, (void)movement_type, (void)from_position, (void)to_position;
-	return nullptr;
-}
-inline entity *create_rescue_task(int side, const vec3d *position, entity *originator) { (void)side, (void)position, (void)originator; return nullptr; }
 
 // ---- entity/special/regen/: the regen entity (regeneration points) ----
 // a regeneration point of the force, its current waypoint the given one; none until
@@ -113,6 +47,19 @@ inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_ty
 }
 
 // ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
+// whether a group of the type may take the task (transport, attack power, movement);
+// until group behaviour arrives every group type may
+inline int check_group_type_valid_for_task(int group_sub_type, entity *task) { (void)group_sub_type, (void)task; return 1; }
+// whether the group's leader reaches the task's start before it expires, with the
+// distance; until group behaviour arrives every group does, at no distance
+inline int check_group_can_reach_task_in_time(entity *group, entity *task, float *distance)
+{
+	(void)group, (void)task;
+	if (distance)
+		*distance = 0.0f;
+	return 1;
+}
+inline void set_group_verbose_operational_state(entity *group, int state) { (void)group, (void)state; }
 // 1 when the other group's members joined the group
 inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
 inline void set_group_formation_positions(entity *group) { (void)group; }
@@ -214,6 +161,11 @@ inline void forget_planner_view_entity(entity *en) { (void)en; }
 inline void set_planner_map_position(const vec3d *position) { (void)position; }
 // the planner's current group is cleared when it is that group
 inline void forget_planner_group(entity *group) { (void)group; }
+// the task and group the planner has selected: the assignment walk leaves them alone
+inline entity *get_planner_current_task(void) { return nullptr; }
+inline entity *get_planner_current_group(void) { return nullptr; }
+// the mission screen shows the tasks' new state
+inline void update_mission_screen(void) {}
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}

@@ -142,6 +142,9 @@ void free_terrain_elevation_grid(void)
 float get_terrain_grid_elevation(float x, float z)
 {
 	const terrain_elevation_grid &g = terrain_3d_elevation_grid;
+	// a server or tool without the grid still runs its movers
+	if (!g.heights || g.width <= 0 || g.height <= 0)
+		return 0.0f;
 	const int i = (int)(x * g.reciprocal_cell_size);
 	const int j = (int)(z * g.reciprocal_cell_size);
 	const float fx = (x - (float)i * g.cell_size) * g.reciprocal_cell_size;

@@ -34,6 +34,7 @@ void create_terrain_elevation_grid(float cell_size);
 // Written to a new file and renamed over the old; 0 when that failed (not fatal).
 int save_terrain_elevation_grid(const char *path);
 void free_terrain_elevation_grid(void);
+// 0 while no grid is built
 float get_terrain_grid_elevation(float x, float z);
 
 // ---- static objects by sector ----

@@ -16,6 +16,8 @@
 #include "source/ai/population_file.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_assignment.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
@@ -499,7 +501,7 @@ void read_create_task(file_state &f)
 	entity *const dependents[2] = {nullptr, nullptr};
 	const int types[2] = {waypoints[0].type, NUM_ENTITY_SUB_TYPE_WAYPOINTS};
 	const int formations[2] = {15, 0};
-	entity *task = pending::create_task(task_type, side, movement, nullptr, times[0], times[1], times[2], group, 10.0f, route, dependents, types,
+	entity *task = create_task(task_type, side, movement, nullptr, times[0], times[1], times[2], group, 10.0f, route, dependents, types,
 		formations, 1, nullptr);
 	if (!task)
 		return;
@@ -517,7 +519,7 @@ void read_create_task(file_state &f)
 			(double)w.radius, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, (double)get_waypoint_database_velocity(w.type, entity_type),
 			ENTITY_ATTR_END);
 	}
-	pending::assign_task_to_group(group, task, -1);
+	assign_task_to_group(group, task, -1);
 }
 
 void read_start_base(file_state &f)

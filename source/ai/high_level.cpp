@@ -9,6 +9,8 @@
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
 #include "source/ai/route_search.h"
+#include "source/ai/task_assignment.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/high_level_access.h"
 #include "source/entity/special/group/group.h"
@@ -43,7 +45,7 @@ struct timed_function
 
 // Registration order; periods and phases in seconds of game time.
 const timed_function timed_functions[] = {
-	{pending::update_task_assignment, 10.0f, 30.0f},
+	{update_task_assignment, 10.0f, 30.0f},
 	{generate_recon_tasks, 60.0f, 8.0f},
 	{generate_scout_tasks, 180.0f, 15.0f},
 	{update_frontline_advance, 20.0f, 0.0f},
@@ -192,7 +194,7 @@ void generate_recon_tasks(void)
 					continue;
 				const vec3d &from = network.positions[(std::size_t)a], &to = network.positions[(std::size_t)b];
 				if (get_sector_task_count(get_sector_at(&to), TASK_RECON) < 2)
-					pending::create_recon_task(side, &from, &to, nullptr);
+					create_recon_task(side, &from, &to, nullptr);
 			}
 		}
 	}
@@ -215,7 +217,7 @@ void generate_scout_tasks(void)
 				for (int movement_type = 1; movement_type <= 4; movement_type++)
 					enemies += get_sector_enemy_movement_type_count(sector, side, movement_type);
 				if (enemies > 0 && get_sector_task_count(sector, TASK_SCOUT) < 2)
-					pending::create_scout_task(side, sector, nullptr);
+					create_scout_task(side, sector, nullptr);
 			}
 	}
 }
@@ -294,7 +296,7 @@ void generate_sead_tasks(void)
 				}
 			}
 		if (best)
-			pending::create_sead_task(side, best, nullptr);
+			create_sead_task(side, best, nullptr);
 	}
 }
 
@@ -318,7 +320,7 @@ void generate_troop_insertion_tasks(void)
 				if (!is_sector_reconnoitred(get_sector_at(&position), side, now))
 					continue;
 				if (entity *pick_up = get_closest_keysite(KEYSITE_AIRBASE, side, &position, 5000.0f, nullptr))
-					pending::create_troop_insertion_task(side, pick_up, k, nullptr);
+					create_troop_insertion_task(side, pick_up, k, nullptr);
 			}
 		}
 	}
@@ -337,9 +339,9 @@ void generate_combat_air_patrol_tasks(void)
 			const vec3d position = get_position(k);
 			const float importance = get_sector_importance(get_sector_column(position.x), get_sector_column(position.z), side);
 			if (get_local_entity_float_value(k, FLOAT_TYPE_KEYSITE_IMPORTANCE) == 1.0f)
-				pending::create_combat_air_patrol_task(side, k);
+				create_combat_air_patrol_task(side, k);
 			else if (importance > (float)get_random_value() * (1.0f / 32767.0f))
-				pending::create_combat_air_patrol_task(side, k);
+				create_combat_air_patrol_task(side, k);
 		}
 	}
 }
@@ -376,7 +378,7 @@ void generate_transfer_tasks(void)
 					continue;
 				if (get_2d_range_squared(&position, &position2) >= 2.5e9f)
 					continue;
-				pending::create_transfer_task(side, k, k2);
+				create_transfer_task(side, k, k2);
 				break;
 			}
 		}
@@ -421,11 +423,11 @@ void generate_coastal_patrol_tasks(void)
 		do
 			b = get_random_value() % count;
 		while (b == a);
-		entity *task = pending::create_coastal_patrol_task(get_local_entity_int_value(group, INT_TYPE_SIDE), ROUTE_NETWORK_SEA,
+		entity *task = create_coastal_patrol_task(get_local_entity_int_value(group, INT_TYPE_SIDE), ROUTE_NETWORK_SEA,
 			&sea_network.positions[(std::size_t)a], &sea_network.positions[(std::size_t)b]);
 		if (!task)
 			continue;
-		if (pending::assign_task_to_group(group, task, -1))
+		if (assign_task_to_group(group, task, -1))
 			return;
 		transmit_entity_comms_message(ENTITY_COMMS_DESTROY_LOCAL_FAMILY, task);
 		destroy_local_entity_family(task);
@@ -441,7 +443,7 @@ int try_sector_sead_task(int side, int x_sector, int z_sector, entity *originato
 	entity *sector = get_local_raw_sector_entity(x_sector, z_sector);
 	if (!sector || get_sector_enemy_surface_to_air_threat(sector, side) < 8 || get_sector_task_count(sector, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES))
 		return 0;
-	pending::create_sead_task(side, sector, originator);
+	create_sead_task(side, sector, originator);
 	// the generator lists its task on the sector: none there, none made
 	return get_sector_task_count(sector, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES) > 0;
 }
@@ -462,7 +464,7 @@ void generate_keysite_strike_tasks(int side, entity *keysite, entity *originator
 			made += try_sector_sead_task(side, column, row, originator);
 	// two or more suppressions around the keysite hold the strike back until a later call
 	if (made < 2)
-		pending::create_deep_strike_task(side, keysite, originator);
+		create_deep_strike_task(side, keysite, originator);
 }
 
 // ---- the frontline cursor ----

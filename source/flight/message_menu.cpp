@@ -13,6 +13,8 @@
 #include "source/comms/comms.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/soundeff/speech.h"
+#include "source/ai/task_assignment.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/entity.h"
@@ -174,9 +176,9 @@ void radio_attack_my_target(entity *sender, entity *receiver)
 		return;
 	int assigned = 0;
 	if (get_local_entity_int_value(target, INT_TYPE_SIDE) != get_local_entity_int_value(group, INT_TYPE_SIDE))
-		if (entity *task = pending::create_engage_task(group, target, sender))
+		if (entity *task = create_engage_task(group, target, sender))
 		{
-			assigned = pending::assign_task_to_group(group, task, get_member_mask(receiver));
+			assigned = assign_task_to_group(group, task, get_member_mask(receiver));
 			radio_weapons_hold(receiver, 0);
 		}
 	play_radio_message_reply(receiver, assigned ? RADIO_REPLY_AFFIRMATIVE : RADIO_REPLY_NEGATIVE);
@@ -190,8 +192,8 @@ void radio_help_me(entity *sender, entity *receiver)
 	int assigned = 0;
 	for (entity *threat = get_local_entity_first_child(sender, LIST_TYPE_TARGET); threat; threat = get_local_entity_child_succ(threat, LIST_TYPE_TARGET))
 		if (get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_AIRCRAFT) || get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_VEHICLE))
-			if (entity *task = pending::create_engage_task(group, threat, sender))
-				assigned |= pending::assign_task_to_group(group, task, get_member_mask(receiver));
+			if (entity *task = create_engage_task(group, threat, sender))
+				assigned |= assign_task_to_group(group, task, get_member_mask(receiver));
 	if (assigned)
 	{
 		play_radio_message_reply(receiver, RADIO_REPLY_ENGAGING);

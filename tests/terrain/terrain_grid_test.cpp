@@ -150,6 +150,8 @@ TEST_F(terrain_grid_test, unloading_the_terrain_frees_the_grid)
 	unload_3d_terrain();
 	EXPECT_EQ(terrain_3d_elevation_grid.heights, nullptr);
 	EXPECT_EQ(terrain_3d_elevation_grid.width, 0);
+	// a mover asking for the ground after that finds sea level, not freed memory
+	EXPECT_EQ(get_terrain_grid_elevation(700.0f, 300.0f), 0.0f);
 }
 
 }  // namespace

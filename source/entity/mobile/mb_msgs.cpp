@@ -5,6 +5,7 @@
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
@@ -311,7 +312,7 @@ int respond_attack_reached(int, entity *en, entity *wp, entity_argument_reader *
 		entity *target = get_dependent_target(task);
 		vec3d centre;
 		get_local_entity_vec3d(target ? target : group, VEC3D_TYPE_POSITION, &centre);
-		pending::engage_targets_in_area(group, &centre, 3000.0f, get_local_entity_int_value(task, INT_TYPE_TASK_TARGET_TYPE));
+		request_engage_targets_in_area(group, &centre, 3000.0f, get_local_entity_int_value(task, INT_TYPE_TASK_TARGET_TYPE));
 	}
 	raise_view_interest(en);
 	return 1;
@@ -461,7 +462,7 @@ int respond_intercept_reached(int, entity *en, entity *wp, entity_argument_reade
 			get_local_entity_vec3d(group, VEC3D_TYPE_POSITION, &a);
 			get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &b);
 			if (get_approx_2d_range(&a, &b) < 5000.0f)
-				pending::engage_group_members(group, target);
+				request_engage_group_members(group, target);
 		}
 	}
 	raise_view_interest(en);

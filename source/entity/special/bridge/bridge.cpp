@@ -18,6 +18,7 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_update.h"
@@ -240,7 +241,7 @@ int bridge_child_killed(int, entity *receiver, entity *sender, entity_argument_r
 		get_local_entity_vec3d(sender, VEC3D_TYPE_POSITION, &position);
 		entity *sector = get_local_sector_entity(&position);
 		if (sector && get_sector_task_count(sector, TASK_REPAIR) < 2)
-			pending::create_repair_task(get_local_entity_int_value(sector, INT_TYPE_SIDE), &position, sender);
+			request_repair_task(get_local_entity_int_value(sector, INT_TYPE_SIDE), &position, sender);
 	}
 	if (entity *update = get_update_entity())
 	{

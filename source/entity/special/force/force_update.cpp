@@ -12,6 +12,7 @@
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
@@ -113,7 +114,7 @@ int choose_reaction_for_group(entity *force, entity *group)
 	const int no_attack_power = group_type < 0 || group_type >= NUM_ENTITY_SUB_TYPE_GROUPS || group_database[group_type].suitability[ATTACK_POWER] == 0;
 	int suitability[NUM_FORCE_REACTIONS];
 	for (int row = 0; row < NUM_FORCE_REACTIONS; row++)
-		suitability[row] = pending::get_group_task_suitability(group_type, force_reaction_task_types[row]);
+		suitability[row] = task_ai().get_group_task_suitability(group_type, force_reaction_task_types[row]);
 	return choose_force_reaction_row(get_local_entity_int_value(force, INT_TYPE_FORCE_ATTITUDE), suitability, no_attack_power);
 }
 
@@ -134,7 +135,7 @@ entity *make_scout_task(int side, entity *at, entity *group)
 	const vec3d position = get_position(at);
 	entity *sector = get_local_sector_entity(&position);
 	if (get_sector_task_count(sector, TASK_SCOUT) < 3)
-		return pending::create_scout_task(side, sector, group);
+		return task_ai().create_scout_task(side, sector, group);
 	return nullptr;
 }
 
@@ -160,7 +161,7 @@ int response_to_armour_resisting(int, entity *receiver, entity *sender, entity_a
 		const int strikes = get_sector_task_count(sector, TASK_CLOSE_AIR_SUPPORT) + get_sector_task_count(sector, TASK_TANK_BUSTING) +
 			get_sector_task_count(sector, TASK_BATTLEFIELD_AIR_INTERDICTION);
 		if (strikes < 2)
-			pending::create_ground_strike_task(side, sector, nullptr);
+			task_ai().create_ground_strike_task(side, sector, nullptr);
 		play_speech_message(session_entity, receiver, 1, side, SPEECH_ORIGINATOR_GROUND_CONTROL, -1.0f, 2, -1.0, SPEECH_GROUP_GC_MESSAGES, 0,
 			SPEECH_GROUP_GC_MESSAGES, 1, -1);
 	}
@@ -198,7 +199,7 @@ int response_to_destroyed(int message, entity *receiver, entity *sender, entity_
 		{
 			const vec3d position = get_position(sender);
 			if (get_sector_task_count(get_local_sector_entity(&position), TASK_RESCUE) < 2)
-				pending::create_rescue_task(get_local_entity_int_value(sender, INT_TYPE_SIDE), &position, sender);
+				task_ai().create_rescue_task(get_local_entity_int_value(sender, INT_TYPE_SIDE), &position, sender);
 		}
 	}
 	return 1;
@@ -237,7 +238,7 @@ int response_to_entered_sector(int, entity *receiver, entity *sender, entity_arg
 	if (s == f && u != s && !get_dependent_task_count(sender, TASK_INTERCEPT, f))
 		if (entity *group = get_group_of(sender))
 			if (!get_dependent_task_count(group, TASK_INTERCEPT, s))
-				pending::create_intercept_task(s, group, group);
+				task_ai().create_intercept_task(s, group, group);
 	return 1;
 }
 
@@ -300,7 +301,7 @@ int response_to_low_on_supplies(int, entity *, entity *sender, entity_argument_r
 	const float distance = get_2d_range(&position, &supplier_position);
 	if (distance > 75000.0f)
 		return 0;
-	pending::create_pick_up_and_drop_off_task(sender, supplier, distance > 15000.0f ? 1 : 2, cargo);
+	task_ai().create_pick_up_and_drop_off_task(sender, supplier, distance > 15000.0f ? 1 : 2, cargo);
 	return 1;
 }
 
@@ -340,7 +341,7 @@ int response_to_task_creation(int, entity *, entity *sender, entity_argument_rea
 		return 1;
 	const int side = get_local_entity_int_value(objective, INT_TYPE_SIDE);
 	if (!get_dependent_task_count(objective, TASK_COMBAT_AIR_PATROL, side))
-		pending::create_combat_air_patrol_task(side, objective);
+		task_ai().create_combat_air_patrol_task(side, objective);
 	return 1;
 }
 
@@ -373,7 +374,7 @@ int response_to_vacant_farp(int, entity *receiver, entity *sender, entity_argume
 		return 1;
 	const int side = force_side(receiver);
 	if (!get_dependent_task_count(sender, TASK_FARP_RECON, side))
-		pending::create_farp_recon_task(side, sender);
+		task_ai().create_farp_recon_task(side, sender);
 	return 1;
 }
 
@@ -629,7 +630,7 @@ void perform_force_reaction(entity *force, entity *a, entity *b, int)
 			{
 				const vec3d position = get_position(a);
 				if (get_sector_task_count(get_local_sector_entity(&position), TASK_RECON) < 2)
-					task = pending::create_recon_task(side, &position, &position, group);
+					task = task_ai().create_recon_task(side, &position, &position, group);
 			}
 			break;
 		case TASK_ENGAGE:
@@ -651,14 +652,14 @@ void perform_force_reaction(entity *force, entity *a, entity *b, int)
 			{
 				entity *target = get_local_entity_type(b) == ENTITY_TYPE_GROUP ? b : get_group_of(b);
 				if (target && target != group && !task_stack_has(group, -1, target))
-					pending::engage_group_members(group, target);
+					task_ai().engage_group_members(group, target);
 			}
 			break;
 		default:
 			break;
 	}
 	if (own && task && group && !get_local_entity_first_child(group, LIST_TYPE_TASK_STACK))
-		pending::assign_task_to_group(group, task, -1);
+		task_ai().assign_task_to_group(group, task, -1);
 }
 
 // ---- the time-limit countdown ----

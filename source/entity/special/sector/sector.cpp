@@ -11,6 +11,7 @@
 #include "engine/system/memory.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/high_level_access.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/system/entity.h"
@@ -225,7 +226,7 @@ void react_to_fresh_sighting(entity *c, entity *en, int side, entity *group)
 	if (get_sector_enemy_surface_to_air_threat(c, side))
 	{
 		if (get_sector_task_count(c, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES) < MAXIMUM_SECTOR_TASKS_OF_A_KIND)
-			pending::create_sead_task(side, c, group);
+			request_sead_task(side, c, group);
 		report_sighting(en, side, 0);
 	}
 	if (get_data(c)->keysite_count)

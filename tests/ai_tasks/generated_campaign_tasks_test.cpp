@@ -1,0 +1,478 @@
+// Tasks on the generator's campaign world for the demo map, with the game's own entity
+// types: made under the right keysite with their timers, refused when disabled or when
+// the side has no base, routed through the route networks or straight, given to an idle
+// group by the assignment walk, and engage tasks shared among a group's members.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/platform/paths.h"
+#include "engine/terrain/terrain_3d.h"
+#include "source/ai/ai_warnings.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/faction.h"
+#include "source/ai/frontline.h"
+#include "source/ai/route_network.h"
+#include "source/ai/route_search.h"
+#include "source/ai/sector_side_map.h"
+#include "source/ai/task_assignment.h"
+#include "source/ai/task_generation.h"
+#include "source/entity/entity_types.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/operational_states.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/group/formation.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_names.h"
+#include "source/entity/special/waypoint/waypoint.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_world.h"
+#include "source/entity/system/entity.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
+#include "source/global_options.h"
+#include "source/misc/terrain_type_classes.h"
+#include "tests/support/demo_installation.h"
+#include "tests/support/test_support.h"
+#include "tools/fxgen/gen_campaign_files.h"
+
+namespace {
+
+const char *const map_folder = "..\\common\\maps\\map1";
+
+std::string installation;
+
+struct GeneratedCampaignTasks : ::testing::Test
+{
+	current_folder_guard keep_folder;
+
+	static void SetUpTestSuite()
+	{
+		static temporary_folder root;
+		std::string error;
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files"}, &error))
+			ADD_FAILURE() << error;
+		installation = root.path;
+	}
+
+	void SetUp() override
+	{
+		ASSERT_FALSE(installation.empty());
+		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
+		platform_set_installation_root(installation.c_str());
+		set_fatal_errors_throw(true);
+		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		initialise_terrain_type_classes();
+		set_comms_model(COMMS_MODEL_SERVER);
+		set_comms_data_flow(0);
+		install_entity_type_masters();
+		initialise_entity_system(102400);
+		initialise_route_networks();
+		install_frontline_functions();
+		install_task_generation_functions();
+		reset_campaign_file_state();
+		global_options.player_side = SIDE_BLUE_FORCE;
+		set_random_seed(7);
+		gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+		ASSERT_EQ(load_campaign(map_folder, get_generated_campaign_file_name(GAME_TYPE_DYNAMIC_CAMPAIGN).c_str()), 1) << get_campaign_load_error();
+		route_search_enabled = 1;
+	}
+
+	void TearDown() override
+	{
+		route_search_enabled = 0;
+		destroy_all_local_entities();
+		destroy_local_only_entities();
+		deinitialise_entity_system();
+		unregister_entity_type_masters();
+		free_route_networks();
+		free_city_names();
+		free_sector_side_map();
+		reset_campaign_file_state();
+		unload_formations();
+		unload_formation_components();
+		unload_3d_terrain();
+		gametype = GAME_TYPE_INVALID;
+		platform_set_installation_root(nullptr);
+		set_fatal_errors_throw(false);
+	}
+
+	static std::vector<entity *> children(entity *parent, int list_type)
+	{
+		std::vector<entity *> out;
+		for (entity *e = get_local_entity_first_child(parent, list_type); e; e = get_local_entity_child_succ(e, list_type))
+			out.push_back(e);
+		return out;
+	}
+
+	static vec3d position_of(entity *en)
+	{
+		vec3d p;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
+		return p;
+	}
+
+	static entity *keysite_of_type(int side, int keysite_type)
+	{
+		for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
+			if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == keysite_type)
+				return k;
+		return nullptr;
+	}
+
+	// a point deep in the other side's ground, from the side's airbase towards the other's
+	static vec3d point_towards_enemy(int side)
+	{
+		const vec3d own = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+		const vec3d other = position_of(keysite_of_type(3 - side, KEYSITE_AIRBASE));
+		return {own.x + (other.x - own.x) * 0.75f, 0.0f, own.z + (other.z - own.z) * 0.75f};
+	}
+
+	static std::vector<int> waypoint_types(entity *task)
+	{
+		std::vector<int> types;
+		for (entity *w : children(task, LIST_TYPE_WAYPOINT))
+			types.push_back(get_local_entity_int_value(w, INT_TYPE_ENTITY_SUB_TYPE));
+		return types;
+	}
+
+	// an airborne group of attack/assault helicopters of the side with the count of members
+	static entity *make_airborne_group(int side, int count)
+	{
+		entity *force = get_local_force_entity(side);
+		vec3d p = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+		p.y += 300.0f;
+		entity *group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, force, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+			p.x, p.y, p.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, (int)GROUP_ATTACK_ASSAULT_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_LIST_TYPE,
+			(int)LIST_TYPE_AIR_REGISTRY, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side, ENTITY_ATTR_END);
+		const group_data_record &row = group_database[GROUP_ATTACK_ASSAULT_HELICOPTER];
+		const int member_type = side == SIDE_BLUE_FORCE ? row.blue_member_sub_type : row.red_member_sub_type;
+		for (int i = 0; i < count; i++)
+		{
+			const vec3d at = {p.x + 50.0f * (float)i, p.y, p.z};
+			create_faction_member(ENTITY_TYPE_HELICOPTER, 1, group, &at, member_type, i, OPERATIONAL_STATE_NAVIGATING, 0.0f);
+		}
+		return group;
+	}
+
+	// targets of the other side that stand still: its keysites' buildings
+	static std::vector<entity *> enemy_buildings(int side)
+	{
+		std::vector<entity *> found;
+		for (entity *k : children(get_local_force_entity(3 - side), LIST_TYPE_KEYSITE_FORCE))
+			for (entity *g : children(k, LIST_TYPE_GROUP))
+				for (entity *m : children(g, LIST_TYPE_MEMBER))
+					found.push_back(m);
+		return found;
+	}
+};
+
+TEST_F(GeneratedCampaignTasks, AReconTaskGoesUnderAKeysiteOfItsSideWithItsTimers)
+{
+	const int side = SIDE_BLUE_FORCE;
+	entity *force = get_local_force_entity(side);
+	const int created = get_force_task_generation_row(force, TASK_RECON)->created;
+	const vec3d first = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(side);
+	entity *task = create_recon_task(side, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	EXPECT_EQ(get_force_task_generation_row(force, TASK_RECON)->created, created + 1);
+
+	entity *keysite = get_local_entity_parent(task, LIST_TYPE_AIR_TASK);
+	ASSERT_NE(keysite, nullptr);
+	EXPECT_EQ(get_local_entity_type(keysite), ENTITY_TYPE_KEYSITE);
+	EXPECT_EQ(get_local_entity_int_value(keysite, INT_TYPE_SIDE), side);
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_ROUTE_LENGTH), 2);
+	// the timers given plus two minutes; the stop timer an hour at least
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER), 121.0f);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(task, FLOAT_TYPE_EXPIRE_TIMER), 300.0f);
+	EXPECT_GE(get_local_entity_float_value(task, FLOAT_TYPE_STOP_TIMER), 3600.0f);
+	EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_SECTOR_TASK), get_local_sector_entity(&recon));
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_TASK_THREAD_LEVEL), 0);
+	const int node = get_closest_air_node(&recon, 50.0f);
+	if (node >= 0 && get_approx_2d_range(&air_network.positions[(std::size_t)node], &recon) <= 50.0f)
+	{
+		EXPECT_TRUE(get_route_node_recon_sides(&air_network.nodes[(std::size_t)node]) & side);
+	}
+}
+
+TEST_F(GeneratedCampaignTasks, AnAirTaskGoesUnderTheNearBaseHoldingFewestTasksTiesToTheNearer)
+{
+	const int side = SIDE_BLUE_FORCE;
+	entity *airbase = keysite_of_type(side, KEYSITE_AIRBASE);
+	entity *farp = keysite_of_type(side, KEYSITE_FARP);
+	ASSERT_NE(farp, nullptr);
+	// (the walk takes bases strictly farther than none: not one standing on the point)
+	vec3d first = position_of(airbase);
+	first.x += 100.0f;
+	const vec3d at_farp = position_of(farp);
+	ASSERT_LT(get_approx_2d_range(&first, &at_farp), 50000.0f);
+	for (entity *k : {airbase, farp})
+		ASSERT_EQ(children(k, LIST_TYPE_AIR_TASK).size(), 0u);
+	const vec3d recon = point_towards_enemy(side);
+	// empty bases: the nearest; then the one with fewer; a tie keeps the nearer
+	entity *const expected[] = {airbase, farp, airbase, farp};
+	for (entity *k : expected)
+	{
+		entity *task = create_recon_task(side, &first, &recon, nullptr);
+		ASSERT_NE(task, nullptr);
+		EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_AIR_TASK), k);
+	}
+}
+
+TEST_F(GeneratedCampaignTasks, ATaskGrownOutOfAnotherCarriesItsThread)
+{
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	entity *origin = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+	ASSERT_NE(origin, nullptr);
+	entity *task = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, origin);
+	ASSERT_NE(task, nullptr);
+	ASSERT_EQ(get_local_entity_int_value(task, INT_TYPE_TASK_THREAD_LEVEL), 1);
+	const task_thread_record *r = static_cast<const task_thread_record *>(get_local_entity_ptr_value(task, PTR_TYPE_TASK_THREAD_DATA));
+	ASSERT_NE(r, nullptr);
+	char name[16];
+	std::snprintf(name, sizeof name, "REC%03d", get_local_entity_index(origin) % 1000);
+	EXPECT_STREQ(r->name, name);
+	EXPECT_EQ(r->task_type, TASK_RECON);
+	EXPECT_EQ(r->side, SIDE_BLUE_FORCE);
+	EXPECT_EQ(r->x_sector, (int)recon.x / world_sector_side);
+	EXPECT_EQ(r->z_sector, (int)recon.z / world_sector_side);
+	// a third level copies the second's record first
+	entity *third = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, task);
+	ASSERT_EQ(get_local_entity_int_value(third, INT_TYPE_TASK_THREAD_LEVEL), 2);
+	const task_thread_record *t = static_cast<const task_thread_record *>(get_local_entity_ptr_value(third, PTR_TYPE_TASK_THREAD_DATA));
+	EXPECT_STREQ(t[0].name, name);
+}
+
+TEST_F(GeneratedCampaignTasks, ADisabledTaskTypeMakesNoTask)
+{
+	entity *force = get_local_force_entity(SIDE_BLUE_FORCE);
+	ASSERT_FALSE(get_force_task_generation_row(force, TASK_REPAIR)->valid);
+	const vec3d p = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	EXPECT_EQ(create_repair_task(SIDE_BLUE_FORCE, &p, nullptr), nullptr);
+	EXPECT_EQ(get_force_task_generation_row(force, TASK_REPAIR)->created, 0);
+}
+
+TEST_F(GeneratedCampaignTasks, ASideWithoutABaseInUseMakesNoAirTaskAndGoesOn)
+{
+	const int side = SIDE_RED_FORCE;
+	const vec3d first = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(side);
+	for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
+		set_local_entity_int_value(k, INT_TYPE_IN_USE, 0);
+	const int created = get_force_task_generation_row(get_local_force_entity(side), TASK_RECON)->created;
+	EXPECT_EQ(create_recon_task(side, &first, &recon, nullptr), nullptr);
+	EXPECT_NE(std::strstr(get_last_ai_warning(), "can't locate a keysite to attach Recon task to"), nullptr) << get_last_ai_warning();
+	EXPECT_EQ(get_force_task_generation_row(get_local_force_entity(side), TASK_RECON)->created, created);
+	// the other side still makes its tasks
+	const vec3d blue = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d target = point_towards_enemy(SIDE_BLUE_FORCE);
+	EXPECT_NE(create_recon_task(SIDE_BLUE_FORCE, &blue, &target, nullptr), nullptr);
+}
+
+TEST_F(GeneratedCampaignTasks, AnAirRouteWithoutSearchFliesStraightAndEndsBeyondItsLastPoint)
+{
+	route_search_enabled = 0;
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	entity *task = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	ASSERT_EQ(create_group_task_route(nullptr, task), 1);
+	const std::vector<int> expected = {WAYPOINT_NAVIGATION, WAYPOINT_NAVIGATION, WAYPOINT_RECON, WAYPOINT_END};
+	EXPECT_EQ(waypoint_types(task), expected);
+	const std::vector<entity *> w = children(task, LIST_TYPE_WAYPOINT);
+	ASSERT_EQ(w.size(), 4u);
+	const vec3d p = position_of(w[2]), e = position_of(w[3]);
+	EXPECT_FLOAT_EQ(p.x, recon.x);
+	EXPECT_FLOAT_EQ(p.z, recon.z);
+	// the closing point would stand on the recon point: it is moved 500 m on along the leg
+	EXPECT_NEAR(get_2d_range(&p, &e), 500.0f, 1.0f);
+	const vec3d before = position_of(w[1]);
+	EXPECT_GT((e.x - p.x) * (p.x - before.x) + (e.z - p.z) * (p.z - before.z), 0.0f);
+	// times grow along the route; a second build makes nothing new
+	EXPECT_LT(get_local_entity_int_value(w[1], INT_TYPE_TIME), get_local_entity_int_value(w[2], INT_TYPE_TIME));
+	ASSERT_EQ(create_group_task_route(nullptr, task), 1);
+	EXPECT_EQ(children(task, LIST_TYPE_WAYPOINT).size(), 4u);
+}
+
+TEST_F(GeneratedCampaignTasks, ASearchedAirRoutePassesTheRoutePointsOverTheAirNetwork)
+{
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	entity *task = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	ASSERT_TRUE(task_database[TASK_RECON].route_search);
+	ASSERT_EQ(create_group_task_route(nullptr, task), 1);
+	const std::vector<int> types = waypoint_types(task);
+	ASSERT_GE(types.size(), 3u);
+	EXPECT_EQ(types.front(), WAYPOINT_NAVIGATION);
+	EXPECT_EQ(types.back(), WAYPOINT_END);
+	int recons = 0;
+	for (entity *w : children(task, LIST_TYPE_WAYPOINT))
+	{
+		const vec3d p = position_of(w);
+		EXPECT_GE(p.x, 1.0f);
+		EXPECT_LE(p.x, maximum_map_x - 1.0f);
+		if (get_local_entity_int_value(w, INT_TYPE_ENTITY_SUB_TYPE) == WAYPOINT_RECON)
+		{
+			recons++;
+			EXPECT_FLOAT_EQ(p.x, recon.x);
+			EXPECT_FLOAT_EQ(p.z, recon.z);
+		}
+	}
+	EXPECT_EQ(recons, 1);
+}
+
+TEST_F(GeneratedCampaignTasks, TheAssignmentWalkGivesATaskToAnIdleGroupOfItsSide)
+{
+	const int side = SIDE_BLUE_FORCE;
+	const vec3d first = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(side);
+	entity *task = create_recon_task(side, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	// the landed groups take it up only once it is about to start
+	for (int i = 0; i < 3; i++)
+		update_task_assignment();
+	EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_TASK_STACK), nullptr);
+	set_local_entity_float_value(task, FLOAT_TYPE_START_TIMER, 0.0f);
+	for (int i = 0; i < 3 && !get_local_entity_parent(task, LIST_TYPE_TASK_STACK); i++)
+		update_task_assignment();
+
+	entity *group = get_local_entity_parent(task, LIST_TYPE_TASK_STACK);
+	ASSERT_NE(group, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_SIDE), side);
+	EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	// off its base's list onto the session's list of assigned air tasks
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_LIST_TYPE), LIST_TYPE_ASSIGNED_AIR_TASK);
+	EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_ASSIGNED_AIR_TASK), session_entity);
+	EXPECT_FALSE(children(task, LIST_TYPE_WAYPOINT).empty());
+	for (entity *m : children(group, LIST_TYPE_MEMBER))
+		EXPECT_EQ(get_local_entity_primary_task(m), task);
+	// a busy group is offered nothing more
+	EXPECT_EQ(get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task) == group, false);
+}
+
+struct engage_share_case
+{
+	int members;
+	int tasks;
+	std::vector<int> shares;   // members following each task, first on the stack first
+};
+
+TEST_F(GeneratedCampaignTasks, EngageTasksShareTheGroupsMembers)
+{
+	const engage_share_case cases[] = {{5, 2, {3, 2}}, {3, 5, {1, 1, 1, 0, 0}}};
+	const int side = SIDE_BLUE_FORCE;
+	set_force_task_generation_row(get_local_force_entity(side), TASK_ENGAGE, 1.0f, 100.0f, 100.0f);
+	const std::vector<entity *> targets = enemy_buildings(side);
+	ASSERT_GE(targets.size(), 5u);
+	for (const engage_share_case &c : cases)
+	{
+		SCOPED_TRACE(c.members);
+		entity *group = make_airborne_group(side, c.members);
+		ASSERT_EQ(get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT), c.members);
+		for (int i = 0; i < c.tasks; i++)
+			ASSERT_NE(create_engage_task(group, targets[(std::size_t)i], group), nullptr);
+		assign_engage_tasks_to_group_members(group, c.tasks);
+		std::vector<int> shares;
+		for (entity *t : children(group, LIST_TYPE_TASK_STACK))
+		{
+			int n = 0;
+			for (entity *m : children(group, LIST_TYPE_MEMBER))
+			{
+				entity *w = get_local_entity_parent(m, LIST_TYPE_CURRENT_WAYPOINT);
+				n += w && get_local_entity_parent(w, LIST_TYPE_WAYPOINT) == t;
+			}
+			shares.push_back(n);
+		}
+		EXPECT_EQ(shares, c.shares);
+		EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	}
+}
+
+TEST_F(GeneratedCampaignTasks, AnEngageRouteFollowsItsTarget)
+{
+	const int side = SIDE_BLUE_FORCE;
+	set_force_task_generation_row(get_local_force_entity(side), TASK_ENGAGE, 1.0f, 100.0f, 100.0f);
+	entity *group = make_airborne_group(side, 2);
+	entity *target = enemy_buildings(side).at(0);
+	entity *task = create_engage_task(group, target, group);
+	ASSERT_NE(task, nullptr);
+	EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_TASK_STACK), group);
+	const std::vector<entity *> w = children(task, LIST_TYPE_WAYPOINT);
+	ASSERT_EQ(w.size(), 1u);
+	EXPECT_EQ(get_local_entity_int_value(w[0], INT_TYPE_ENTITY_SUB_TYPE), WAYPOINT_TARGET);
+	EXPECT_EQ(get_local_entity_int_value(w[0], INT_TYPE_POSITION_TYPE), 2);
+	EXPECT_EQ(get_local_entity_ptr_value(w[0], PTR_TYPE_POSITION_ENTITY), target);
+	bool dependent = false;
+	for (entity *d : children(target, LIST_TYPE_TASK_DEPENDENT))
+		dependent |= d == w[0];
+	EXPECT_TRUE(dependent);
+	// a group without members engages nothing
+	entity *empty = make_airborne_group(side, 0);
+	EXPECT_EQ(create_engage_task(empty, target, empty), nullptr);
+}
+
+TEST_F(GeneratedCampaignTasks, AClientsRequestForAPlayerTaskIsMadeAndGivenOrRefused)
+{
+	ASSERT_NE(entity_comms_game.create_player_task, nullptr);
+	entity *group = make_airborne_group(SIDE_BLUE_FORCE, 2);
+	entity *gunship = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	entity_comms_game.create_player_task(gunship, TASK_RECON);
+	entity *task = get_local_group_primary_task(group);
+	ASSERT_NE(task, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE), TASK_RECON);
+	EXPECT_EQ(get_local_entity_int_value(task, INT_TYPE_PLAYER_TASK), 1);
+	EXPECT_FALSE(children(task, LIST_TYPE_WAYPOINT).empty());
+	EXPECT_EQ(route_search_enabled, 1);
+
+	// a type off the table, or one the side has disabled, makes nothing and ends nothing
+	entity *other = make_airborne_group(SIDE_BLUE_FORCE, 1);
+	entity *asking = get_local_entity_first_child(other, LIST_TYPE_MEMBER);
+	for (int task_type : {-1, (int)NUM_ENTITY_SUB_TYPE_TASKS, 1000, (int)TASK_REPAIR})
+	{
+		entity_comms_game.create_player_task(asking, task_type);
+		EXPECT_EQ(get_local_entity_first_child(other, LIST_TYPE_TASK_STACK), nullptr) << task_type;
+	}
+}
+
+TEST_F(GeneratedCampaignTasks, AGroundRouteWithoutSearchStaysAtTheNearestRoadNode)
+{
+	std::vector<entity *> ground;
+	for (entity *g : children(session_entity, LIST_TYPE_GROUND_REGISTRY))
+		if (get_local_entity_int_value(g, INT_TYPE_SIDE) == SIDE_BLUE_FORCE && get_local_entity_first_child(g, LIST_TYPE_MEMBER))
+			ground.push_back(g);
+	ASSERT_FALSE(ground.empty());
+	entity *group = ground.front();
+	set_force_task_generation_row(get_local_force_entity(SIDE_BLUE_FORCE), TASK_ADVANCE, 1.0f, 100.0f, 100.0f);
+	const vec3d at = position_of(get_local_entity_first_child(group, LIST_TYPE_MEMBER));
+	const int from = get_closest_road_node(&at, 5.0f);
+	ASSERT_GE(from, 0);
+	const int to = from + 1 < (int)road_network.positions.size() ? from + 1 : from - 1;
+	entity *task = create_ground_movement_task(TASK_ADVANCE, group, from, to);
+	ASSERT_NE(task, nullptr);
+	route_search_enabled = 0;
+	ASSERT_EQ(create_ground_task_route(group, task), 1);
+	const std::vector<int> expected = {WAYPOINT_NAVIGATION, WAYPOINT_END};
+	EXPECT_EQ(waypoint_types(task), expected);
+	const std::vector<entity *> w = children(task, LIST_TYPE_WAYPOINT);
+	const vec3d node = road_network.positions[(std::size_t)from];
+	for (entity *e : w)
+	{
+		const vec3d p = position_of(e);
+		EXPECT_FLOAT_EQ(p.x, node.x);
+		EXPECT_FLOAT_EQ(p.z, node.z);
+	}
+}
+
+}  // namespace
