@@ -30,6 +30,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/ai_system.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
@@ -314,8 +315,7 @@ void initialise_game_systems(void)
 	install_message_menu();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
-	pending::initialise_ai_system();
-	initialise_route_networks();
+	initialise_ai_system();
 	install_frontline_functions();
 	set_campaign_loader_state_reset_function(0, reset_campaign_file_state);
 	read_user_defined_keys();
@@ -338,8 +338,7 @@ void deinitialise_game(void)
 	pending::save_pilot_records();
 	pending::leave_current_session();
 	clear_file_tag_variables();
-	pending::deinitialise_ai_system();
-	deinitialise_route_networks();
+	deinitialise_ai_system();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
 	// its floodlight leaves the 3D environment before that goes

@@ -24,10 +24,8 @@ struct object_3d_instance;
 namespace pending {
 
 // ---- ai/: the AI and campaign world ----
-inline void initialise_ai_system(void) {}
-inline void deinitialise_ai_system(void) {}
-// a joined session's population and keysite routes, read again from the campaign's files
-inline void reload_campaign_population_and_routes(void) {}
+// the route builders plan through the route networks (1) or go straight (0)
+inline void set_route_search_enabled(int enabled) { (void)enabled; }
 // a suppression task against the air defences a side's group has seen in a sector
 inline void create_sead_task(int side, entity *sector, entity *group) { (void)side, (void)sector, (void)group; }
 inline void generate_keysite_strike_tasks(int side, entity *keysite, entity *group) { (void)side, (void)keysite, (void)group; }
@@ -73,6 +71,8 @@ inline int assign_task_to_group(entity *group, entity *task, int member_mask) { 
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
 // ---- entity/special/regen/: the regen entity (regeneration points) ----
+// the regeneration tables emptied, at the AI system's start-up
+inline void initialise_regen_tables(void) {}
 // a regeneration point of the force, its current waypoint the given one; none until
 // the regen entity arrives, and a building then stays on its keysite's buildings group
 inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)

@@ -9,6 +9,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
+#include "source/ai/ai_system.h"
 #include "source/ai/ai_warnings.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
@@ -67,7 +68,7 @@ enum { NUM_CAMPAIGN_DYNAMICS_OPTIONS = 13 };
 
 struct loader_state
 {
-	std::string sector_map, population, keysite_routes;
+	std::string folder, sector_map, population, keysite_routes;
 	entity *force = nullptr, *keysite = nullptr, *member = nullptr;
 	int dynamics_override = 0;
 	float regen_frequency[NUM_ENTITY_SIDES] = {1.0f, 1.0f, 1.0f};
@@ -90,6 +91,7 @@ struct file_state
 
 void reset_state(void)
 {
+	state.folder.clear();
 	state.sector_map.clear();
 	state.population.clear();
 	state.keysite_routes.clear();
@@ -206,24 +208,7 @@ void read_campaign_data(file_state &f)
 	}
 	// 6. the local-only entities, formations and route networks
 	create_campaign_local_only_entities(f.folder.c_str());
-	const std::string forms = in_folder(f, "campaign\\forms.dat"), components = in_folder(f, "campaign\\formcomp.dat");
-	if (FILE *file = open_file(forms.c_str(), "r"))
-	{
-		unload_formations();
-		read_formations(file);
-		std::fclose(file);
-		build_formation_index();
-	}
-	else
-		report_ai_warning("no formations in %s", forms.c_str());
-	if (FILE *file = open_file(components.c_str(), "r"))
-	{
-		unload_formation_components();
-		read_formation_components(file);
-		std::fclose(file);
-	}
-	else
-		report_ai_warning("no formation components in %s", components.c_str());
+	initialise_campaign_ai_data();
 	load_route_networks_in_folder(f.folder.c_str());
 	load_city_names_in_folder(f.folder.c_str());
 	// 7. the session
@@ -587,6 +572,7 @@ void reset_campaign_file_state(void)
 }
 
 const char *get_campaign_load_error(void) { return state.error.c_str(); }
+const char *get_campaign_folder(void) { return state.folder.c_str(); }
 const char *get_campaign_sector_map_name(void) { return state.sector_map.c_str(); }
 const char *get_campaign_population_name(void) { return state.population.c_str(); }
 const char *get_campaign_keysite_route_name(void) { return state.keysite_routes.c_str(); }
@@ -610,6 +596,7 @@ int parse_campaign_file(const char *folder, const char *file_name)
 	f.folder = folder;
 	f.path = std::string(folder) + "\\" + file_name;
 	state.error.clear();
+	state.folder = folder;
 	f.file = safe_fopen(f.path.c_str(), "r");
 	// a fatal error that returns (tests, fuzzing) leaves no file open
 	struct file_closer
