@@ -550,6 +550,54 @@ void write_separator(FILE *file)
 	write_file_comment(file, std::string(128, '/').c_str());
 }
 
+// The keysites' supply boxes travel in the stream: those the description's files made
+// (a keysite in use outside a session's start) go, so that the saved ones take their
+// places.
+void drop_file_made_cargo(void)
+{
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_KEYSITE)
+			while (entity *cargo = get_local_entity_first_child(e, LIST_TYPE_CARGO))
+				destroy_local_entity_family(cargo);
+}
+
+// The groups the description's files made (a keysite's buildings group) stay out of the
+// stream, so the registries the stream brings back do not hold them: they are taken off
+// before it is read and put back behind its groups, where they were, being the oldest.
+struct registered_group
+{
+	entity *group;
+	int list_type;
+};
+
+const int group_registries[] = {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY, LIST_TYPE_GROUND_REGISTRY, LIST_TYPE_SEA_REGISTRY};
+
+std::vector<registered_group> take_file_made_groups_off_registries(void)
+{
+	std::vector<registered_group> groups;
+	if (!session_entity)
+		return groups;
+	for (int list_type : group_registries)
+		for (entity *g = get_local_entity_first_child(session_entity, list_type); g; g = get_local_entity_child_succ(g, list_type))
+			groups.push_back({g, list_type});
+	for (const registered_group &g : groups)
+		delete_local_entity_from_parents_child_list(g.group, g.list_type);
+	return groups;
+}
+
+void put_file_made_groups_back(const std::vector<registered_group> &groups)
+{
+	if (!session_entity)
+		return;
+	for (const registered_group &g : groups)
+	{
+		entity *last = get_local_entity_first_child(session_entity, g.list_type);
+		while (last && get_local_entity_child_succ(last, g.list_type))
+			last = get_local_entity_child_succ(last, g.list_type);
+		insert_local_entity_into_parents_child_list(g.group, g.list_type, session_entity, last);
+	}
+}
+
 std::uint32_t get32(const std::uint8_t *p)
 {
 	return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24;
@@ -867,6 +915,8 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 		*error = text;
 		return 0;
 	}
+	drop_file_made_cargo();
+	const std::vector<registered_group> file_made_groups = take_file_made_groups_off_registries();
 	if (size - 4 > (std::size_t)(1 << 30) || unpack_session(bytes + 4, (int)(size - 4), PACK_MODE_SAVED_GAME))
 	{
 		*error = std::string("its stream is short or overflows: ") + get_last_entity_data_error();
@@ -874,6 +924,7 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 		reinitialise_entity_system();
 		return 0;
 	}
+	put_file_made_groups_back(file_made_groups);
 	return 1;
 }
 
