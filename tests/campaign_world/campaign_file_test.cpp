@@ -32,6 +32,7 @@
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
+#include "source/flight/flight_world.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
@@ -530,6 +531,20 @@ TEST(BriefingTexts, TheReaderKeepsEnglishBlocksOneEntryPerTypeAndStopsAtTheEnd)
 		free_briefing_texts();
 	}
 	set_fatal_errors_throw(false);
+}
+
+// The flight opens on the game type's campaign file: found by its extension, never a
+// saved game's description beside it, and none for a game type without one.
+TEST_F(GeneratedCampaignFile, TheFlightFindsEachGameTypesCampaignButNoSavedGame)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	// "campA00.CMP" sorts before "campaign.CMP"
+	ASSERT_EQ(save_campaign_game(map_folder, "campaign\\campaign.CMP", "Campaign", 0), 1);
+	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
+		EXPECT_EQ(find_campaign_file(map_folder, type), get_generated_campaign_file_name(type)) << type;
+	for (int type : {GAME_TYPE_INVALID, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_NO_MENU_ENTRY, NUM_GAME_TYPES})
+		EXPECT_EQ(find_campaign_file(map_folder, type), "") << type;
 }
 
 TEST_F(GeneratedCampaignFile, DamagedSavedGamesAreRefusedAndLeaveNothingBehind)
