@@ -1025,7 +1025,7 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 	write_separator(file);
 	write_file_tag(file, FILE_TAG_END);
 	write_separator(file);
+	// what the buffer still held is written by the close: a full disk shows there
 	const int ok = std::ferror(file) == 0;
-	std::fclose(file);
-	return ok;
+	return std::fclose(file) == 0 && ok;
 }

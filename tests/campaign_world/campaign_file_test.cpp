@@ -533,18 +533,51 @@ TEST(BriefingTexts, TheReaderKeepsEnglishBlocksOneEntryPerTypeAndStopsAtTheEnd)
 	set_fatal_errors_throw(false);
 }
 
-// The flight opens on the game type's campaign file: found by its extension, never a
-// saved game's description beside it, and none for a game type without one.
-TEST_F(GeneratedCampaignFile, TheFlightFindsEachGameTypesCampaignButNoSavedGame)
+// The flight opens on the game type's campaign file: found by its extension, the first by
+// name, never a saved game's description (its stream lies beside it), and none for a game
+// type without one. A map folder of its own holds the files.
+TEST_F(GeneratedCampaignFile, TheFlightFindsTheGameTypesCampaignButNoSavedGame)
 {
-	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
-	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
-	// "campA00.CMP" sorts before "campaign.CMP"
-	ASSERT_EQ(save_campaign_game(map_folder, "campaign\\campaign.CMP", "Campaign", 0), 1);
+	const std::string campaign = installation + "/common/maps/map9/campaign/";
+	std::filesystem::create_directories(campaign);
+	for (const char *name : {"zz.FRE", "abcA00.FRE", "abcA00.SAV", "campaign.CMP", "campA00.CMP", "campA00.SAV", "demo.DEM", "x.SPC", "x.SAV"})
+		std::ofstream(campaign + name) << ":END\n";
+	struct find_case
+	{
+		int game_type;
+		const char *found;
+	};
+	const find_case cases[] = {
+		{GAME_TYPE_FREE_FLIGHT, "campaign\\zz.FRE"},
+		{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP"},
+		{GAME_TYPE_DEMO, "campaign\\demo.DEM"},
+		{GAME_TYPE_NO_MENU_ENTRY, ""},
+		{GAME_TYPE_SPECIAL, ""},
+		{GAME_TYPE_DYNAMIC_MISSIONS, ""},
+		{GAME_TYPE_INVALID, ""},
+		{NUM_GAME_TYPES, ""},
+	};
+	for (const find_case &c : cases)
+		EXPECT_EQ(find_campaign_file("..\\common\\maps\\map9", c.game_type), c.found) << c.game_type;
+	// and the generator's own for each of its game types
 	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
-		EXPECT_EQ(find_campaign_file(map_folder, type), get_generated_campaign_file_name(type)) << type;
-	for (int type : {GAME_TYPE_INVALID, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_NO_MENU_ENTRY, NUM_GAME_TYPES})
-		EXPECT_EQ(find_campaign_file(map_folder, type), "") << type;
+		EXPECT_NE(find_campaign_file(map_folder, type), "") << type;
+}
+
+// A description that cannot be written whole (the disk full when the close writes what
+// was buffered) is not reported as saved.
+TEST_F(GeneratedCampaignFile, ASavedGameOnAFullDiskIsNotReportedSaved)
+{
+	if (!std::filesystem::exists("/dev/full"))
+		GTEST_SKIP() << "no /dev/full";
+	load(GAME_TYPE_FREE_FLIGHT);
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	const std::string description = installation + "/common/maps/map1/campaign/fullA00.FRE";
+	std::filesystem::remove(description);
+	std::filesystem::create_symlink("/dev/full", description);
+	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 0);
+	std::filesystem::remove(description);
+	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 1);
 }
 
 TEST_F(GeneratedCampaignFile, DamagedSavedGamesAreRefusedAndLeaveNothingBehind)

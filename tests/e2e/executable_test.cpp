@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -306,9 +305,8 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)same / n;
 	};
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
-	// the flight shows the campaign's world through the camera, which may turn or pick
-	// another entity between the two pictures: the band above the box stays as much sky
-	EXPECT_LT(std::fabs(sky_share(question, 0, 40) - sky_share(flying, 0, 40)), 0.35) << "the sky around it";
+	// (what lies around the box is not compared: without a gunship the answer N hands the
+	// campaign's world back to the camera's automatic editing, which picks a new shot)
 	EXPECT_GT(sky_share(flying, 0, 240), 0.02) << "still flying under the sky";
 
 	// the game type screen again: its picture where no object lies
