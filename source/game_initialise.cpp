@@ -30,6 +30,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/ai_system.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
@@ -316,8 +317,7 @@ void initialise_game_systems(void)
 	install_message_menu();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
-	pending::initialise_ai_system();
-	initialise_route_networks();
+	initialise_ai_system();
 	install_frontline_functions();
 	install_high_level_ai();
 	install_task_generation_functions();
@@ -342,9 +342,8 @@ void deinitialise_game(void)
 	pending::save_pilot_records();
 	pending::leave_current_session();
 	clear_file_tag_variables();
-	pending::deinitialise_ai_system();
+	deinitialise_ai_system();
 	uninstall_high_level_ai();
-	deinitialise_route_networks();
 	deinitialise_comms_data_exchange();
 	deinitialise_comms();
 	// its floodlight leaves the 3D environment before that goes

@@ -24,10 +24,6 @@ struct object_3d_instance;
 namespace pending {
 
 // ---- ai/: the AI and campaign world ----
-inline void initialise_ai_system(void) {}
-inline void deinitialise_ai_system(void) {}
-// a joined session's population and keysite routes, read again from the campaign's files
-inline void reload_campaign_population_and_routes(void) {}
 // a waypoint reached by the player's gunship under auto pilot moves its route on
 inline void update_player_waypoint_reached(entity *gunship) { (void)gunship; }
 // a player's radio requests to the local base: an airstrike on the sender's target, and
@@ -38,6 +34,8 @@ inline void radio_request_assistance(entity *sender) { (void)sender; }
 inline void transmit_recon_data(entity *sender) { (void)sender; }
 
 // ---- entity/special/regen/: the regen entity (regeneration points) ----
+// the regeneration tables emptied, at the AI system's start-up
+inline void initialise_regen_tables(void) {}
 // a regeneration point of the force, its current waypoint the given one; none until
 // the regen entity arrives, and a building then stays on its keysite's buildings group
 inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)

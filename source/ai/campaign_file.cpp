@@ -9,6 +9,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
+#include "source/ai/ai_system.h"
 #include "source/ai/ai_warnings.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
@@ -69,7 +70,7 @@ enum { NUM_CAMPAIGN_DYNAMICS_OPTIONS = 13 };
 
 struct loader_state
 {
-	std::string sector_map, population, keysite_routes;
+	std::string folder, sector_map, population, keysite_routes;
 	entity *force = nullptr, *keysite = nullptr, *member = nullptr;
 	int dynamics_override = 0;
 	float regen_frequency[NUM_ENTITY_SIDES] = {1.0f, 1.0f, 1.0f};
@@ -92,6 +93,7 @@ struct file_state
 
 void reset_state(void)
 {
+	state.folder.clear();
 	state.sector_map.clear();
 	state.population.clear();
 	state.keysite_routes.clear();
@@ -208,24 +210,7 @@ void read_campaign_data(file_state &f)
 	}
 	// 6. the local-only entities, formations and route networks
 	create_campaign_local_only_entities(f.folder.c_str());
-	const std::string forms = in_folder(f, "campaign\\forms.dat"), components = in_folder(f, "campaign\\formcomp.dat");
-	if (FILE *file = open_file(forms.c_str(), "r"))
-	{
-		unload_formations();
-		read_formations(file);
-		std::fclose(file);
-		build_formation_index();
-	}
-	else
-		report_ai_warning("no formations in %s", forms.c_str());
-	if (FILE *file = open_file(components.c_str(), "r"))
-	{
-		unload_formation_components();
-		read_formation_components(file);
-		std::fclose(file);
-	}
-	else
-		report_ai_warning("no formation components in %s", components.c_str());
+	initialise_campaign_ai_data();
 	load_route_networks_in_folder(f.folder.c_str());
 	load_city_names_in_folder(f.folder.c_str());
 	// 7. the session
@@ -567,6 +552,54 @@ void write_separator(FILE *file)
 	write_file_comment(file, std::string(128, '/').c_str());
 }
 
+// The keysites' supply boxes travel in the stream: those the description's files made
+// (a keysite in use outside a session's start) go, so that the saved ones take their
+// places.
+void drop_file_made_cargo(void)
+{
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_KEYSITE)
+			while (entity *cargo = get_local_entity_first_child(e, LIST_TYPE_CARGO))
+				destroy_local_entity_family(cargo);
+}
+
+// The groups the description's files made (a keysite's buildings group) stay out of the
+// stream, so the registries the stream brings back do not hold them: they are taken off
+// before it is read and put back behind its groups, where they were, being the oldest.
+struct registered_group
+{
+	entity *group;
+	int list_type;
+};
+
+const int group_registries[] = {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY, LIST_TYPE_GROUND_REGISTRY, LIST_TYPE_SEA_REGISTRY};
+
+std::vector<registered_group> take_file_made_groups_off_registries(void)
+{
+	std::vector<registered_group> groups;
+	if (!session_entity)
+		return groups;
+	for (int list_type : group_registries)
+		for (entity *g = get_local_entity_first_child(session_entity, list_type); g; g = get_local_entity_child_succ(g, list_type))
+			groups.push_back({g, list_type});
+	for (const registered_group &g : groups)
+		delete_local_entity_from_parents_child_list(g.group, g.list_type);
+	return groups;
+}
+
+void put_file_made_groups_back(const std::vector<registered_group> &groups)
+{
+	if (!session_entity)
+		return;
+	for (const registered_group &g : groups)
+	{
+		entity *last = get_local_entity_first_child(session_entity, g.list_type);
+		while (last && get_local_entity_child_succ(last, g.list_type))
+			last = get_local_entity_child_succ(last, g.list_type);
+		insert_local_entity_into_parents_child_list(g.group, g.list_type, session_entity, last);
+	}
+}
+
 std::uint32_t get32(const std::uint8_t *p)
 {
 	return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24;
@@ -589,6 +622,7 @@ void reset_campaign_file_state(void)
 }
 
 const char *get_campaign_load_error(void) { return state.error.c_str(); }
+const char *get_campaign_folder(void) { return state.folder.c_str(); }
 const char *get_campaign_sector_map_name(void) { return state.sector_map.c_str(); }
 const char *get_campaign_population_name(void) { return state.population.c_str(); }
 const char *get_campaign_keysite_route_name(void) { return state.keysite_routes.c_str(); }
@@ -612,6 +646,7 @@ int parse_campaign_file(const char *folder, const char *file_name)
 	f.folder = folder;
 	f.path = std::string(folder) + "\\" + file_name;
 	state.error.clear();
+	state.folder = folder;
 	f.file = safe_fopen(f.path.c_str(), "r");
 	// a fatal error that returns (tests, fuzzing) leaves no file open
 	struct file_closer
@@ -882,6 +917,8 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 		*error = text;
 		return 0;
 	}
+	drop_file_made_cargo();
+	const std::vector<registered_group> file_made_groups = take_file_made_groups_off_registries();
 	if (size - 4 > (std::size_t)(1 << 30) || unpack_session(bytes + 4, (int)(size - 4), PACK_MODE_SAVED_GAME))
 	{
 		*error = std::string("its stream is short or overflows: ") + get_last_entity_data_error();
@@ -889,6 +926,7 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 		reinitialise_entity_system();
 		return 0;
 	}
+	put_file_made_groups_back(file_made_groups);
 	return 1;
 }
 
@@ -989,7 +1027,7 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 	write_separator(file);
 	write_file_tag(file, FILE_TAG_END);
 	write_separator(file);
+	// what the buffer still held is written by the close: a full disk shows there
 	const int ok = std::ferror(file) == 0;
-	std::fclose(file);
-	return ok;
+	return std::fclose(file) == 0 && ok;
 }

@@ -29,6 +29,8 @@ void create_campaign_local_only_entities(const char *folder);
 
 // The loader's state, cleared at every campaign start.
 void reset_campaign_file_state(void);
+// The session folder of the file read last (its saved game's folder once one is resumed).
+const char *get_campaign_folder(void);
 const char *get_campaign_sector_map_name(void);
 const char *get_campaign_population_name(void);
 const char *get_campaign_keysite_route_name(void);

@@ -16,6 +16,7 @@
 #include "source/ai/task_assignment.h"
 #include "source/ai/task_generation_support.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_update.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
@@ -275,6 +276,11 @@ int load_campaign(const char *folder, const char *campaign_file_name)
 	reset_campaign_loader_state();
 	clear_campaign_file_names();
 	const int loaded = parse_campaign_file(folder, campaign_file_name);
+	if (loaded)
+	{
+		count_captured_objective_sectors(SIDE_BLUE_FORCE);
+		count_captured_objective_sectors(SIDE_RED_FORCE);
+	}
 	set_entity_transmission_on();
 	return loaded;
 }

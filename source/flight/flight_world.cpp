@@ -1,17 +1,26 @@
-// The stand-in world of a flight: the first map, the campaign world's root over it and a
-// cruising eye.
+// The world of a flight: the first map with the game type's campaign on it (or, without
+// one, the campaign world's root alone) and a cruising eye.
 
 #include "source/flight/flight_world.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "engine/system/files.h"
+#include "source/ai/campaign_file.h"
 #include "source/ai/route_network.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/entity.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 
@@ -19,6 +28,11 @@ flight_world_settings flight_world = {10.0f * 3600.0f, 1, 300.0f, 40.0f, 0.6f, -
 
 namespace
 {
+const char *const first_map_folder = "..\\common\\maps\\map1";
+
+// The campaign files' extensions, by game type.
+const char *const campaign_file_extensions[NUM_GAME_TYPES] = {"CMP", "FRE", "SGL", "CMP", "SPC", "DEM", "DMO"};
+
 void place_eye(float x, float z)
 {
 	// held inside the map, a sector from its edges
@@ -53,6 +67,25 @@ void create_stand_in_campaign_root(void)
 			ENTITY_ATTR_END);
 }
 
+// Loads the game type's campaign when the map's campaign folder holds one; the session's
+// time of day and weather then come from it.
+bool load_game_type_campaign(void)
+{
+	if (!entities || session_entity || get_comms_model() != COMMS_MODEL_SERVER)
+		return false;
+	const std::string file = find_campaign_file(first_map_folder, gametype);
+	if (file.empty())
+		return false;
+	// as a session's start: no cargo or tower speech while the world is made, nothing sent
+	const int status = game_status;
+	set_game_status(GAME_STATUS_INITIALISING);
+	const int loaded = load_campaign(first_map_folder, file.c_str());
+	set_game_status(status);
+	if (session_entity)
+		create_session_ambient_sound_effects(session_entity);
+	return loaded && session_entity;
+}
+
 // Without a session the 3D view takes the flight's own time of day and weather.
 void set_world_weather(void)
 {
@@ -71,7 +104,34 @@ void start_flight_over_first_map(void)
 {
 	if (!terrain_3d_map.loaded)
 		load_warzone_terrain("..\\common\\maps\\map1");
-	create_stand_in_campaign_root();
+	if (!load_game_type_campaign())
+		create_stand_in_campaign_root();
 	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
 	set_world_weather();
+}
+
+std::string find_campaign_file(const char *map_folder, int game_type)
+{
+	if (game_type <= GAME_TYPE_INVALID || game_type >= NUM_GAME_TYPES)
+		return "";
+	const std::string folder = std::string(map_folder) + "\\campaign\\";
+	const std::string pattern = folder + "*." + campaign_file_extensions[game_type];
+	std::vector<std::string> names;
+	if (directory_search *search = start_directory_search(pattern.c_str()))
+	{
+		do
+			if (get_directory_search_file_type(search) == DIRECTORY_SEARCH_TYPE_FILE)
+				names.push_back(get_directory_search_filename(search));
+		while (continue_directory_search(search));
+		stop_directory_search(search);
+	}
+	std::sort(names.begin(), names.end());
+	for (const std::string &name : names)
+	{
+		// a saved game's description has its stream beside it
+		const std::string stem = name.substr(0, name.rfind('.'));
+		if (!check_file_exists((folder + stem + ".SAV").c_str()))
+			return "campaign\\" + name;
+	}
+	return "";
 }

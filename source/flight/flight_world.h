@@ -1,11 +1,18 @@
 #pragma once
 // The world a flight opens on until the session screens are part of the program: the
-// first map of the installation, in the session's weather and time of day or, without a
-// session, in the given weather and time. The views show it.
+// first map of the installation with the game type's campaign on it, in the campaign's
+// weather and time of day, or, without a campaign file for the game type, the campaign
+// world's root alone in the given weather and time. The views show it.
 
-// The flight screen's start: loads the map when none is loaded, makes the world's root
-// and puts the main eye over the map's middle.
+#include <string>
+
+// The flight screen's start: loads the map when none is loaded, loads the game type's
+// campaign (or makes the world's root) and puts the main eye over the map's middle.
 void start_flight_over_first_map(void);
+
+// The game type's campaign file under the map folder, as the session list names it
+// ("campaign\\x.FRE"): the first by name that is no saved game; "" when there is none.
+std::string find_campaign_file(const char *map_folder, int game_type);
 
 struct flight_world_settings
 {

@@ -18,7 +18,9 @@
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
 #include "source/entity/entity_types.h"
+#include "source/ai/ai_system.h"
 #include "source/ai/ai_warnings.h"
+#include "source/ai/briefing_texts.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/keysite_route_file.h"
@@ -30,6 +32,7 @@
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
+#include "source/flight/flight_world.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
@@ -153,13 +156,15 @@ struct entity_fields
 	int type, sub_type, side;
 	vec3d position;
 	int member_of, task_of;
+	// a keysite's use and supplies, a landing's counts and locks
+	std::vector<float> state;
 	bool operator==(const entity_fields &o) const
 	{
 		// positions travel in the stream to a sixteenth of a metre
 		const float near = 1.0f / 16.0f;
 		return type == o.type && sub_type == o.sub_type && side == o.side && std::fabs(position.x - o.position.x) <= near &&
 			std::fabs(position.y - o.position.y) <= near && std::fabs(position.z - o.position.z) <= near && member_of == o.member_of &&
-			task_of == o.task_of;
+			task_of == o.task_of && state == o.state;
 	}
 };
 
@@ -178,11 +183,30 @@ std::map<int, entity_fields> world_fields(void)
 		f.sub_type = get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE);
 		f.side = get_local_entity_int_value(e, INT_TYPE_SIDE);
 		get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &f.position);
-		f.member_of = f.type == ENTITY_TYPE_ROUTED_VEHICLE ? index_of(get_local_entity_parent(e, LIST_TYPE_MEMBER)) : -1;
+		f.member_of = get_entity_type_list_link_served(f.type, LIST_TYPE_MEMBER) ? index_of(get_local_entity_parent(e, LIST_TYPE_MEMBER)) : -1;
 		f.task_of = f.type == ENTITY_TYPE_WAYPOINT ? index_of(get_local_entity_parent(e, LIST_TYPE_WAYPOINT)) : -1;
+		if (f.type == ENTITY_TYPE_KEYSITE)
+			f.state = {(float)get_local_entity_int_value(e, INT_TYPE_IN_USE), get_local_entity_float_value(e, FLOAT_TYPE_AMMO_SUPPLY_LEVEL),
+				get_local_entity_float_value(e, FLOAT_TYPE_FUEL_SUPPLY_LEVEL)};
+		if (f.type == ENTITY_TYPE_LANDING)
+			for (int type : {INT_TYPE_FREE_LANDING_SITES, INT_TYPE_RESERVED_LANDING_SITES, INT_TYPE_LANDED_LOCK, INT_TYPE_LANDING_LOCK, INT_TYPE_TAKEOFF_LOCK})
+				f.state.push_back((float)get_local_entity_int_value(e, type));
 		fields[get_local_entity_index(e)] = f;
 	}
 	return fields;
+}
+
+// The groups of the four registries, in list order.
+std::vector<int> registry_order(void)
+{
+	std::vector<int> order;
+	for (int list_type : {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY, LIST_TYPE_GROUND_REGISTRY, LIST_TYPE_SEA_REGISTRY})
+	{
+		for (entity *g = get_local_entity_first_child(session_entity, list_type); g; g = get_local_entity_child_succ(g, list_type))
+			order.push_back(get_local_entity_index(g));
+		order.push_back(-1);
+	}
+	return order;
 }
 
 struct GameTypeCase
@@ -343,6 +367,217 @@ TEST_F(GeneratedCampaignFile, ASavedGameLoadsIntoTheSameWorld)
 	}
 	EXPECT_EQ(differ, 0);
 	EXPECT_EQ(make_saved_game_bytes(global_options.version_number).size(), saved.size());
+}
+
+// A saved game of each whole generated campaign (bases, towns, air defences) loads into
+// the same world: the description's files rebuild what they make, the stream the rest.
+class GeneratedCampaignSaveByType : public GeneratedCampaignFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameWorld)
+{
+	load(GetParam());
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	const std::vector<std::uint8_t> saved = make_saved_game_bytes(global_options.version_number);
+	ASSERT_GT(saved.size(), 4u);
+	const std::map<int, entity_fields> before = world_fields();
+	const std::vector<int> registry_before = registry_order();
+	// the keysites' supply boxes of a running flight travel in the stream too
+	int boxes = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		boxes += get_local_entity_type(e) == ENTITY_TYPE_CARGO;
+	EXPECT_GT(boxes, 0);
+	const std::string name = get_generated_campaign_file_name(GetParam());
+	ASSERT_EQ(save_campaign_game(map_folder, name.c_str(), "Whole", 0), 1);
+
+	empty_world();
+	ASSERT_EQ(parse_campaign_file(map_folder, get_saved_game_description_name(name.c_str(), 0).c_str()), 1) << get_campaign_load_error();
+	ASSERT_NE(session_entity, nullptr);
+	const std::map<int, entity_fields> after = world_fields();
+	EXPECT_EQ(after.size(), before.size());
+	int differ = 0;
+	for (const auto &[index, f] : before)
+	{
+		auto it = after.find(index);
+		if (it == after.end() || !(it->second == f))
+		{
+			if (differ++ < 4)
+			{
+				const entity_fields &g = it == after.end() ? entity_fields{} : it->second;
+				ADD_FAILURE() << index << ": " << entity_type_names[f.type] << "/" << entity_type_names[g.type] << " " << f.sub_type << "/" << g.sub_type
+							  << " member of " << f.member_of << "/" << g.member_of << " state " << f.state.size() << "/" << g.state.size();
+			}
+		}
+	}
+	EXPECT_EQ(differ, 0);
+	EXPECT_EQ(registry_order(), registry_before);
+	// headings travel as angles: the stream of the world brought back is as long
+	EXPECT_EQ(make_saved_game_bytes(global_options.version_number).size(), saved.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignSaveByType,
+	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
+
+// The AI data of a campaign comes from its folder each time one is loaded: the briefing
+// templates of every task type and the formations, read afresh rather than added to.
+TEST_F(GeneratedCampaignFile, EachCampaignLoadReadsTheAIDataAfreshFromItsFolder)
+{
+	load(GAME_TYPE_FREE_FLIGHT);
+	EXPECT_EQ(get_briefing_entry_count(), NUM_ENTITY_SUB_TYPE_TASKS);
+	ASSERT_NE(get_briefing_text(TASK_CLOSE_AIR_SUPPORT, 3), nullptr);
+	EXPECT_STREQ(get_briefing_text(TASK_CLOSE_AIR_SUPPORT, 3), "MISSION - fly to SECTOR and carry out the task");
+	EXPECT_EQ(get_briefing_text(TASK_CLOSE_AIR_SUPPORT, 6), nullptr);
+	const int formations = get_formation_type_count();
+	ASSERT_GT(formations, 0);
+
+	empty_world();
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	EXPECT_EQ(get_formation_type_count(), formations);
+	EXPECT_EQ(get_briefing_entry_count(), NUM_ENTITY_SUB_TYPE_TASKS);
+
+	deinitialise_ai_system();
+	EXPECT_EQ(get_briefing_entry_count(), 0);
+	EXPECT_EQ(get_formation(1), nullptr);
+	initialise_ai_system();
+}
+
+// The reload reads as the server whatever the machine is, and gives the machine its own
+// comms model back; without the campaign's file names it reads nothing but still loads
+// the briefing texts.
+TEST_F(GeneratedCampaignFile, TheReloadReadsAsTheServerAndPutsTheMachinesCommsBack)
+{
+	struct reload_case
+	{
+		const char *what;
+		bool names;
+		int keysites_made;
+	};
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	int keysites = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		keysites += get_local_entity_type(e) == ENTITY_TYPE_KEYSITE;
+	ASSERT_GT(keysites, 0);
+	const std::string population = get_campaign_population_name(), routes = get_campaign_keysite_route_name();
+	ASSERT_FALSE(population.empty());
+	ASSERT_FALSE(routes.empty());
+
+	for (const reload_case &c : {reload_case{"without names", false, 0}, reload_case{"with the campaign's names", true, keysites}})
+	{
+		SCOPED_TRACE(c.what);
+		empty_world();
+		load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+		// only the forces and the map stay: the reload makes the rest
+		for (entity *e = get_local_entity_list(), *next; e; e = next)
+		{
+			next = get_local_entity_succ(e);
+			if (get_local_entity_type(e) == ENTITY_TYPE_KEYSITE)
+				destroy_local_entity_family(e);
+		}
+		if (!c.names)
+			reset_campaign_file_state();
+		free_briefing_texts();
+		set_comms_model(COMMS_MODEL_CLIENT);
+		set_comms_data_flow(1);
+		reload_campaign_population_and_routes();
+		EXPECT_EQ(get_comms_model(), COMMS_MODEL_CLIENT);
+		EXPECT_EQ(get_comms_data_flow(), 1);
+		set_comms_model(COMMS_MODEL_SERVER);
+		set_comms_data_flow(0);
+		int made = 0;
+		for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+			made += get_local_entity_type(e) == ENTITY_TYPE_KEYSITE;
+		EXPECT_EQ(made, c.keysites_made);
+		EXPECT_EQ(get_briefing_entry_count(), c.names ? NUM_ENTITY_SUB_TYPE_TASKS : 0);
+	}
+}
+
+// The briefing reader keeps the English texts of language blocks, one entry per task
+// type, and stops at the end of a file without END.
+TEST(BriefingTexts, TheReaderKeepsEnglishBlocksOneEntryPerTypeAndStopsAtTheEnd)
+{
+	set_fatal_errors_throw(true);
+	struct briefing_case
+	{
+		const char *what;
+		const char *text;
+		int entries;
+		const char *mission_text;
+	};
+	const briefing_case cases[] = {
+		{"plain", ":TYPE TASK_COMBAT_AIR_PATROL\n:A one\n:B two\n:C three\n:D four\n:E five\n:END\n", 1, "three"},
+		{"French first", ":LANGUAGE_TEXT_START\n:LANGUAGE_FRENCH\n:TYPE TASK_COMBAT_AIR_PATROL\n:A un\n:B deux\n:C trois\n:D quatre\n:E cinq\n:LANGUAGE_ENGLISH\n"
+			":TYPE TASK_COMBAT_AIR_PATROL\n:A one\n:B two\n:C three\n:D four\n:E five\n:LANGUAGE_TEXT_STOP\n:END\n", 1, "three"},
+		{"a skipped block", ":LANGUAGE_TEXT_END\n:TYPE TASK_COMBAT_AIR_PATROL\n:A x\n:B x\n:C x\n:D x\n:E x\n:LANGUAGE_TEXT_STOP\n:END\n", 0, nullptr},
+		{"a type twice keeps the first", ":TYPE TASK_COMBAT_AIR_PATROL\n:A a\n:B b\n:C first\n:D d\n:E e\n:TYPE TASK_COMBAT_AIR_PATROL\n:A a\n:B b\n:C second\n:D d\n:E e\n:END\n", 1, "first"},
+		{"no END", ":TYPE TASK_COMBAT_AIR_PATROL\n:A one\n:B two\n:C three\n:D four\n:E five\n", 1, "three"},
+		{"cut inside an entry", ":TYPE TASK_COMBAT_AIR_PATROL\n:A one\n:B two\n", 1, ""},
+	};
+	for (const briefing_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::string text = c.text;
+		FILE *file = fmemopen(text.data(), text.size(), "r");
+		ASSERT_NE(file, nullptr);
+		read_briefing_texts(file);
+		std::fclose(file);
+		EXPECT_EQ(get_briefing_entry_count(), c.entries);
+		const char *mission = get_briefing_text(TASK_COMBAT_AIR_PATROL, 3);
+		if (c.mission_text)
+		{
+			ASSERT_NE(mission, nullptr);
+			EXPECT_STREQ(mission, c.mission_text);
+		}
+		else
+			EXPECT_EQ(mission, nullptr);
+		free_briefing_texts();
+	}
+	set_fatal_errors_throw(false);
+}
+
+// The flight opens on the game type's campaign file: found by its extension, the first by
+// name, never a saved game's description (its stream lies beside it), and none for a game
+// type without one. A map folder of its own holds the files.
+TEST_F(GeneratedCampaignFile, TheFlightFindsTheGameTypesCampaignButNoSavedGame)
+{
+	const std::string campaign = installation + "/common/maps/map9/campaign/";
+	std::filesystem::create_directories(campaign);
+	for (const char *name : {"zz.FRE", "abcA00.FRE", "abcA00.SAV", "campaign.CMP", "campA00.CMP", "campA00.SAV", "demo.DEM", "x.SPC", "x.SAV"})
+		std::ofstream(campaign + name) << ":END\n";
+	struct find_case
+	{
+		int game_type;
+		const char *found;
+	};
+	const find_case cases[] = {
+		{GAME_TYPE_FREE_FLIGHT, "campaign\\zz.FRE"},
+		{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP"},
+		{GAME_TYPE_DEMO, "campaign\\demo.DEM"},
+		{GAME_TYPE_NO_MENU_ENTRY, ""},
+		{GAME_TYPE_SPECIAL, ""},
+		{GAME_TYPE_DYNAMIC_MISSIONS, ""},
+		{GAME_TYPE_INVALID, ""},
+		{NUM_GAME_TYPES, ""},
+	};
+	for (const find_case &c : cases)
+		EXPECT_EQ(find_campaign_file("..\\common\\maps\\map9", c.game_type), c.found) << c.game_type;
+	// and the generator's own for each of its game types
+	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
+		EXPECT_NE(find_campaign_file(map_folder, type), "") << type;
+}
+
+// A description that cannot be written whole (the disk full when the close writes what
+// was buffered) is not reported as saved.
+TEST_F(GeneratedCampaignFile, ASavedGameOnAFullDiskIsNotReportedSaved)
+{
+	if (!std::filesystem::exists("/dev/full"))
+		GTEST_SKIP() << "no /dev/full";
+	load(GAME_TYPE_FREE_FLIGHT);
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	const std::string description = installation + "/common/maps/map1/campaign/fullA00.FRE";
+	std::filesystem::remove(description);
+	std::filesystem::create_symlink("/dev/full", description);
+	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 0);
+	std::filesystem::remove(description);
+	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 1);
 }
 
 TEST_F(GeneratedCampaignFile, DamagedSavedGamesAreRefusedAndLeaveNothingBehind)

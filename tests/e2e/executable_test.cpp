@@ -228,20 +228,6 @@ TEST(Executable, SecondStartConvertsNothing)
 	EXPECT_EQ(stamp.substr(0, 4), "2001") << "a converted graphic was made again";
 }
 
-// The mean difference of two pictures over a rectangle, all channels.
-double difference(const ppm_picture &a, const ppm_picture &b, int x1, int y1, int x2, int y2)
-{
-	double sum = 0;
-	for (int y = y1; y < y2; y++)
-		for (int x = x1; x < x2; x++)
-			for (int c = 0; c < 3; c++)
-			{
-				const std::size_t i = ((std::size_t)y * a.width + x) * 3 + c;
-				sum += std::abs((int)a.rgb[i] - (int)b.rgb[i]);
-			}
-	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
-}
-
 // The share of a rectangle's pixels that show a converted rgb graphic (565) exactly.
 double share_showing_graphic(const ppm_picture &p, const std::string &graphic_path, int x1, int y1, int x2, int y2)
 {
@@ -275,9 +261,10 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 
-	// a daylight blue sky above the ground; with nothing to view the flight opens on the
-	// fixed view, which drifts low over the map from a random place, so a hill may stand
-	// anywhere in it: the sky is looked for in the upper half, the ground in the lower
+	// a daylight blue sky above the ground; the flight opens on the campaign's world
+	// through the camera (or, with nothing to view, on the fixed view, which drifts low
+	// over the map from a random place), so a hill may stand anywhere in it: the sky is
+	// looked for in the upper half, the ground in the lower
 	const ppm_picture world = read_ppm(install.program_folder + "/world.ppm");
 	ASSERT_EQ(world.width, 640);
 	ASSERT_EQ(world.height, 480);
@@ -318,7 +305,8 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)same / n;
 	};
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
-	EXPECT_LT(difference(question, flying, 0, 0, 640, 40), 15.0) << "the sky around it";
+	// (what lies around the box is not compared: without a gunship the answer N hands the
+	// campaign's world back to the camera's automatic editing, which picks a new shot)
 	EXPECT_GT(sky_share(flying, 0, 240), 0.02) << "still flying under the sky";
 
 	// the game type screen again: its picture where no object lies

@@ -96,7 +96,8 @@ std::string build_campaign_file_text(int game_type)
 	for (int side : {1, 2})
 		add(&t, ":FACTION :SIDE %s :COLOUR %s\n", sides[side], colours[side]);
 	add(&t, "\n:DATE 14 6 2001\n:TIME 9 30 0\n:TOUR_OF_DUTY :HOURS %s\n", k->tour_of_duty);
-	add(&t, ":WEATHER :POSITION %d 0 %d :VELOCITY 2 0 1 :RADIUS 20000\n", DEMO_MAP_SIZE / 2, DEMO_MAP_SIZE / 2);
+	// the rain cell starts in a corner, away from the middle where a flight opens
+	add(&t, ":WEATHER :POSITION %d 0 %d :VELOCITY 2 0 1 :RADIUS 20000\n", DEMO_MAP_SIZE / 8, DEMO_MAP_SIZE / 8);
 	if (game_type == GAME_TYPE_DEMO)
 		add(&t, ":OPTION_INVULNERABLE 1\n:OPTION_INFINITE_WEAPONS 1\n");
 	if (game_type == GAME_TYPE_FREE_FLIGHT)

@@ -17,6 +17,9 @@
 //   With --bridges the bridges of the map's bridge file stand where its roads cross rivers.
 //   With --vehicles SECONDS a convoy stands on the road nearest ahead with an air defence site
 //   beside it, and a frigate sails on the sea ahead for SECONDS before the picture.
+//   With --campaign GAMETYPE the game type's campaign file of the map is loaded as a
+//   session's start loads it (1 free flight, 3 campaign, 5 demo, 6 multiplayer), and its
+//   keysites, towns and bridges are listed with their places on the standard output.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -50,7 +53,7 @@ int usage(void)
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
 		"       (a single view also takes --helicopters RPM, --jets, --vehicles SECONDS or\n"
-		"       --weapon-loading TYPE STATION STEPS)\n");
+		"       --weapon-loading TYPE STATION STEPS or --campaign GAMETYPE)\n");
 	return 2;
 }
 
@@ -60,6 +63,7 @@ int loading_station, loading_steps;
 bool jets = false;
 bool bridges = false;
 float vehicle_seconds = -1.0f;        // below 0: no vehicles
+int campaign_game_type = -1;          // below 0: no campaign
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -72,6 +76,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 	}
 	if (helicopter_rotor_rpm >= 0.0f)
 		place_world_view_helicopters(helicopter_rotor_rpm);
+	if (campaign_game_type >= 0 && !place_world_view_campaign(campaign_game_type, true))
+		std::fprintf(stderr, "worldview: no campaign of game type %d\n", campaign_game_type);
 	if (bridges && place_world_view_bridges() == 0)
 		std::fprintf(stderr, "worldview: the map has no bridges\n");
 	if (jets)
@@ -156,6 +162,8 @@ int main(int argc, char **argv)
 		}
 		else if (!std::strcmp(argv[i], "--vehicles") && i + 1 < argc)
 			vehicle_seconds = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--campaign") && i + 1 < argc)
+			campaign_game_type = std::atoi(argv[++i]);
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
 			effects = (float)std::atof(argv[++i]);
 		else if (!std::strcmp(argv[i], "--trace"))
@@ -176,8 +184,9 @@ int main(int argc, char **argv)
 	if (structures && traces)
 		return usage();
 	// each fills the entity system its own way
-	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0) + (int)bridges;
-	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f) && fixed))
+	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0) + (int)bridges +
+		(campaign_game_type >= 0);
+	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f || campaign_game_type >= 0) && fixed))
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -229,6 +238,7 @@ int main(int argc, char **argv)
 		}
 		remove_world_view_helicopters();
 		remove_world_view_bridges();
+		remove_world_view_campaign();
 		if (loading_gunship_type >= 0)
 			remove_world_view_weapon_loading();
 		remove_world_view_jets();

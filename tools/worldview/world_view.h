@@ -53,6 +53,11 @@ void place_world_view_helicopters(float gunship_rotor_rpm);
 void turn_world_view_helicopter_rotors(float seconds);
 void remove_world_view_helicopters(void);
 
+// The game type's campaign of the first map, as a session's start loads it; with list its
+// keysites, towns and bridges are named on the standard output with their places (as
+// fractions of the map, then in metres). false when there is no campaign file for it.
+bool place_world_view_campaign(int game_type, bool list);
+void remove_world_view_campaign(void);
 // The bridges of the map's "route\bridge.dat" (their number).
 int place_world_view_bridges(void);
 void remove_world_view_bridges(void);

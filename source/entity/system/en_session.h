@@ -68,6 +68,8 @@ struct session_unpack_functions
 	void (*create_local_sound_effect)(int index, int sub_type, entity *parent, int value, int sample_index);
 	void (*recompute_force_strengths)(void);
 	void (*clear_received_message)(void);
+	// a joined session's population and keysite routes, read again from the campaign's files
+	void (*reload_campaign_population_and_routes)(void);
 };
 
 extern session_unpack_functions session_unpack_game;

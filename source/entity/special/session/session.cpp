@@ -15,6 +15,7 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/options.h"
+#include "source/entity/system/en_session.h"
 #include "source/pending_modules.h"
 
 namespace {
@@ -781,7 +782,8 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 			// as every type does on a join: the update list is this machine's own, never sent
 			insert_into_update_list(en);
 			set_session_entity(en);
-			pending::reload_campaign_population_and_routes();
+			if (session_unpack_game.reload_campaign_population_and_routes)
+				session_unpack_game.reload_campaign_population_and_routes();
 			break;
 		}
 		case PACK_MODE_BROWSE_TRANSFER:

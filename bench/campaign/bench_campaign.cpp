@@ -1,0 +1,206 @@
+// The campaign world's start and its saved games, over the generator's demo map: loading
+// each game type's campaign file (map, forces, population, keysites with their landing
+// routes, route networks, groups and members), saving the loaded world as a saved game
+// (the description and the packed session) and loading that saved game again.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/platform/paths.h"
+#include "engine/system/fatal.h"
+#include "engine/terrain/terrain_3d.h"
+#include "source/ai/ai_system.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/frontline.h"
+#include "source/entity/entity_types.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/en_create.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/entity.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
+#include "source/global_options.h"
+#include "source/misc/terrain_type_classes.h"
+#include "tools/fxgen/gen_campaign_files.h"
+
+namespace {
+
+const char *const map_folder = "..\\common\\maps\\map1";
+
+// Generated into the build tree on first use, again when the generator is newer.
+bool open_campaign_data(void)
+{
+	static int opened = -1;
+	if (opened >= 0)
+		return opened == 1;
+	opened = 0;
+	const std::string root = std::string(FX_BENCH_DATA) + "/campaign";
+	struct stat generator, made;
+	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
+	{
+		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root +
+			" terrain formations \"campaign files\" > /dev/null && touch " + root + "/made";
+		if (std::system(command.c_str()) != 0)
+			return false;
+	}
+	if (chdir((root + "/fxdrask").c_str()) != 0)
+		return false;
+	platform_set_installation_root(root.c_str());
+	set_fatal_errors_throw(true);
+	try
+	{
+		if (load_3d_terrain("..\\common\\maps\\map1\\terrain") != 1)
+			return false;
+		initialise_terrain_type_classes();
+		set_comms_model(COMMS_MODEL_SERVER);
+		set_comms_data_flow(0);
+		install_entity_type_masters();
+		initialise_entity_system(102400);
+		initialise_ai_system();
+		install_frontline_functions();
+		global_options.player_side = SIDE_BLUE_FORCE;
+	}
+	catch (const fatal_error_exception &e)
+	{
+		std::fprintf(stderr, "bench_campaign: %s\n", e.what());
+		return false;
+	}
+	opened = 1;
+	return true;
+}
+
+void empty_world(void)
+{
+	destroy_all_local_entities();
+	destroy_local_only_entities();
+	reinitialise_entity_system();
+	reset_campaign_file_state();
+}
+
+// As a session's start does it: the world made while the game initialises.
+bool load_campaign(const char *file_name)
+{
+	set_game_status(GAME_STATUS_INITIALISING);
+	const int loaded = parse_campaign_file(map_folder, file_name);
+	set_game_status(GAME_STATUS_INITIALISED);
+	return loaded == 1 && session_entity;
+}
+
+int count_entities(void)
+{
+	int n = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		n++;
+	return n;
+}
+
+void BM_load_campaign(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = (int)state.range(0);
+	const std::string name = get_generated_campaign_file_name(gametype);
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		empty_world();
+		state.ResumeTiming();
+		if (!load_campaign(name.c_str()))
+		{
+			state.SkipWithError("the campaign did not load");
+			break;
+		}
+	}
+	state.counters["entities"] = count_entities();
+	empty_world();
+}
+
+void BM_save_campaign(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = (int)state.range(0);
+	const std::string name = get_generated_campaign_file_name(gametype);
+	empty_world();
+	if (!load_campaign(name.c_str()))
+	{
+		state.SkipWithError("the campaign did not load");
+		return;
+	}
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	for (auto _ : state)
+		if (!save_campaign_game(map_folder, name.c_str(), "Bench", 0))
+		{
+			state.SkipWithError("the game was not saved");
+			break;
+		}
+	state.counters["stream_bytes"] = (double)make_saved_game_bytes(global_options.version_number).size();
+	empty_world();
+}
+
+void BM_load_saved_game(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = (int)state.range(0);
+	const std::string name = get_generated_campaign_file_name(gametype);
+	empty_world();
+	if (!load_campaign(name.c_str()))
+	{
+		state.SkipWithError("the campaign did not load");
+		return;
+	}
+	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+	const int saved_entities = count_entities();
+	if (!save_campaign_game(map_folder, name.c_str(), "Bench", 0))
+	{
+		state.SkipWithError("the game was not saved");
+		return;
+	}
+	const std::string description = get_saved_game_description_name(name.c_str(), 0);
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		empty_world();
+		state.ResumeTiming();
+		if (!load_campaign(description.c_str()))
+		{
+			state.SkipWithError(get_campaign_load_error());
+			break;
+		}
+	}
+	state.counters["entities"] = count_entities();
+	state.counters["saved_entities"] = saved_entities;
+	empty_world();
+}
+
+void generated_game_types(benchmark::internal::Benchmark *b)
+{
+	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
+		b->Arg(type);
+	b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
+BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
+BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
+
+BENCHMARK_MAIN();
