@@ -69,6 +69,13 @@ inline entity *create_task(int sub_type, int side, int movement_type, entity *or
 // the task given to the group's members of the mask (bit n: formation position n; -1
 // all); 1 when assigned
 inline int assign_task_to_group(entity *group, entity *task, int member_mask) { (void)group, (void)task, (void)member_mask; return 0; }
+// a frontline group's move between two neighbouring road nodes (TASK_ADVANCE or
+// TASK_RETREAT); none when not made
+inline entity *create_ground_movement_task(int task_type, entity *group, int from_node, int to_node)
+{
+	(void)task_type, (void)group, (void)from_node, (void)to_node;
+	return nullptr;
+}
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
@@ -80,11 +87,6 @@ inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_ty
 	(void)force, (void)waypoint, (void)regen_type, (void)side, (void)position, (void)frequency;
 	return nullptr;
 }
-
-// ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
-// 1 when the other group's members joined the group
-inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
-inline void set_group_formation_positions(entity *group) { (void)group; }
 
 // ---- the campaign world's debug reports ----
 // the session's forces, groups, members and waypoints into the debug log
