@@ -93,12 +93,6 @@ inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_ty
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
 
-// ---- entity/special/pilot/: the pilot entity ----
-inline void draw_session_title_and_prompt(void) {}
-// the pilots' kill table, emptied when a session of game type 4 or 6 is made
-inline void reset_kill_table(void) {}
-inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
-
 
 // ---- avionics/: the gunships' avionics ----
 // a weapon selected on the player's gunship: the rocket salvo counter back to 0, the
@@ -161,12 +155,16 @@ inline void draw_force_time_limit_countdown(void) {}
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
 inline const char *get_session_map_directory(void) { return nullptr; }
 inline void leave_current_session(void) {}
+// the current session's title; none without a session
+inline const char *get_current_session_title(void) { return nullptr; }
 
 // ---- ui_menu/: the pilot records ----
 inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
 // the current pilot's log name
 inline const char *get_current_pilot_name(void) { return ""; }
+// the current pilot log's rank for the gunship type
+inline int get_current_pilot_rank(int gunship_type) { (void)gunship_type; return 0; }
 // the pilot rank's name, for the external view's information line
 inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
 

@@ -7,6 +7,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 
@@ -21,4 +22,5 @@ void install_entity_type_masters(void)
 	install_fixed_wing_type();
 	install_cargo_type();
 	install_vehicle_types();
+	install_pilot_type();
 }
