@@ -232,6 +232,12 @@ void unpack_local_data(entity *, int type, int pack_mode)
 	d->player = unpack_int_value(en, INT_TYPE_PLAYER) & 3;
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 		d->difficulty = unpack_int_value(en, INT_TYPE_DIFFICULTY_LEVEL) & 3;
+	// links read from a spoilt stream name nothing that will be fixed up
+	if (get_unpack_buffer_overflow())
+	{
+		d->aircrew_link = {};
+		d->pilot_link = {};
+	}
 }
 
 // ---- messages ----
