@@ -79,15 +79,6 @@ inline entity *create_ground_movement_task(int task_type, entity *group, int fro
 // the high-level AI's frontline cursor forgets a group that is going
 inline void forget_frontline_group_cursor(entity *group) { (void)group; }
 
-// ---- entity/special/regen/: the regen entity (regeneration points) ----
-// a regeneration point of the force, its current waypoint the given one; none until
-// the regen entity arrives, and a building then stays on its keysite's buildings group
-inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)
-{
-	(void)force, (void)waypoint, (void)regen_type, (void)side, (void)position, (void)frequency;
-	return nullptr;
-}
-
 // ---- the campaign world's debug reports ----
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }

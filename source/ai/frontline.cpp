@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/force/force.h"
@@ -407,7 +408,7 @@ void set_group_route_cost_limit(int limit)
 
 const group_ai_functions group_functions = {get_closest_free_landing_site, get_closest_landing_site, regenerate_group, road_node_link_count,
 	road_node_link, road_node_occupying_side, set_road_node_occupying_side, road_node_side_mask, road_node_reserved_side,
-	set_road_node_reserved_side, route_node_position, set_group_route_cost_limit};
+	set_road_node_reserved_side, route_node_position, set_group_route_cost_limit, get_campaign_regen_frequency};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/pilot/pilot.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 
@@ -23,4 +24,5 @@ void install_entity_type_masters(void)
 	install_cargo_type();
 	install_vehicle_types();
 	install_pilot_type();
+	install_regen_type();
 }

@@ -146,6 +146,7 @@ const group_ai_functions toy_functions = {
 		return 1;
 	},
 	nullptr,
+	nullptr,
 };
 
 struct force_note

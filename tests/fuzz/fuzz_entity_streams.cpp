@@ -37,6 +37,7 @@
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/pilot/pilot.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_comms.h"
@@ -314,6 +315,9 @@ void install_fuzz_aircraft(void)
 	// and pilots on the forces' lists, one in a crew
 	overload_pilot_functions();
 	overload_pilot_message_responses();
+	// and a regeneration point, which no stream of ours carries
+	overload_regen_functions();
+	overload_regen_message_responses();
 #endif
 #if FX_FUZZ_READER == 3
 	// the vehicles: air defences (their alive runs), road vehicles and ships
@@ -422,6 +426,8 @@ void make_world(void)
 		if (i == 0)
 			insert_local_entity_into_parents_child_list(pilot, LIST_TYPE_AIRCREW, previous, nullptr);
 	}
+	create_local_entity(ENTITY_TYPE_REGEN, -1, ENTITY_ATTR_PARENT, LIST_TYPE_REGEN, red, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		REGEN_GROUND, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_FREQUENCY, 600.0, ENTITY_ATTR_END);
 #endif
 #if FX_FUZZ_READER == 3
 	entity *first_helicopter = nullptr;

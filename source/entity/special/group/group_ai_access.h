@@ -1,7 +1,8 @@
 #pragma once
 // What the groups and regeneration points ask of the campaign AI, which stands above
 // them: the landing-site searches, the making of a new group at a keysite, the road
-// network's side fields and links, and the route cost limit of the route builders. The
+// network's side fields and links, the route cost limit of the route builders and the
+// campaign's regeneration frequencies. The
 // AI's start-up installs the functions here; until then nothing is found, nothing is
 // made and the road network has no nodes.
 
@@ -27,6 +28,8 @@ struct group_ai_functions
 	// any network (1 air, 2 road, 3 sea): 1 with the node's position
 	int (*get_route_node_position)(int movement_type, int node, vec3d *position);
 	void (*set_route_cost_limit)(int limit);
+	// the campaign's regeneration frequency of the side (REGEN_FREQUENCY, 1.0 by default)
+	float (*get_regen_frequency)(int side);
 };
 
 void install_group_ai_functions(const group_ai_functions *functions);
