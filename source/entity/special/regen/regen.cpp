@@ -351,7 +351,7 @@ entity *regenerate(entity *regen)
 
 entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)
 {
-	return create_client_server_entity(ENTITY_TYPE_REGEN, -1, ENTITY_ATTR_PARENT, LIST_TYPE_REGEN, force, ENTITY_ATTR_PARENT,
+	return create_local_entity(ENTITY_TYPE_REGEN, -1, ENTITY_ATTR_PARENT, LIST_TYPE_REGEN, force, ENTITY_ATTR_PARENT,
 		LIST_TYPE_CURRENT_WAYPOINT, waypoint, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, regen_type, ENTITY_ATTR_INT_VALUE, INT_TYPE_ALIVE, 1,
 		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, (double)position->x, (double)position->y,
 		(double)position->z, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_FREQUENCY, (double)frequency, ENTITY_ATTR_END);

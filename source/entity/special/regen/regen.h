@@ -37,7 +37,8 @@ void initialise_regen_tables(void);
 int get_object_regen_type(int object_3d_index, int *landing_type);
 int get_object_regen_marker(int object_3d_index);
 
-// A regeneration point of the force on the waypoint (on the server; none when not made).
+// A regeneration point of the force on the waypoint, made locally as every machine makes
+// it from the campaign's files.
 entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency);
 
 // The new group's first member, or none.
