@@ -14,6 +14,8 @@
 #include "source/entity/special/group/group_behaviour.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -25,6 +27,7 @@ struct test_member
 {
 	list_link member_link;
 	list_link keysite_link;
+	list_link waypoint_link;
 	int alive;
 	int player;
 	int formation;
@@ -90,6 +93,7 @@ void install_member_type(int type)
 	auto destroy = [](entity *en) {
 		delete_local_entity_from_parents_child_list(en, LIST_TYPE_MEMBER);
 		delete_local_entity_from_parents_child_list(en, LIST_TYPE_KEYSITE_MEMBER);
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
 		free_local_entity(en);
 	};
 	fn_destroy_local_entity[type] = destroy;
@@ -102,6 +106,7 @@ void install_member_type(int type)
 	fn_set_local_entity_vec3d[type][VEC3D_TYPE_POSITION] = [](entity *en, int, const vec3d *v) { member_data(en)->position = *v; };
 	install_list_link<test_member, &test_member::member_link>(type, LIST_TYPE_MEMBER);
 	install_list_link<test_member, &test_member::keysite_link>(type, LIST_TYPE_KEYSITE_MEMBER);
+	install_list_link<test_member, &test_member::waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
 }
 
 // ---- a toy road graph: a chain 0 - 1 - 2 - 3 - 4 with a spur 2 - 5 ----
@@ -551,4 +556,77 @@ TEST_F(GroupBehaviourTest, DisbandingCountsTheMembersBackIntoTheForce)
 	disband_group_members(g);
 	get_force_hardware_counts(blue, ARMED_HELICOPTER, &after);
 	EXPECT_EQ(after.reserve, before.reserve + 2);
+}
+
+namespace {
+
+void install_tasks_and_waypoints(void)
+{
+	install_default_entity_functions(ENTITY_TYPE_TASK);
+	install_default_entity_message_responses(ENTITY_TYPE_TASK);
+	overload_task_functions();
+	overload_task_message_responses();
+	install_default_entity_functions(ENTITY_TYPE_WAYPOINT);
+	install_default_entity_message_responses(ENTITY_TYPE_WAYPOINT);
+	overload_waypoint_functions();
+	overload_waypoint_message_responses();
+}
+
+// a task of the type on the group's stack (at its head), with one waypoint
+entity *stack_task(entity *group, int task_type, entity **waypoint = nullptr)
+{
+	entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, task_type, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_SIDE, get_local_entity_int_value(group, INT_TYPE_SIDE), ENTITY_ATTR_END);
+	entity *wp = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, 3000.0, 100.0, 3000.0, ENTITY_ATTR_END);
+	insert_local_entity_into_parents_child_list(task, LIST_TYPE_TASK_STACK, group, nullptr);
+	if (waypoint)
+		*waypoint = wp;
+	return task;
+}
+
+std::vector<entity *> stack_of(entity *group)
+{
+	std::vector<entity *> out;
+	for (entity *t = get_local_entity_first_child(group, LIST_TYPE_TASK_STACK); t; t = get_local_entity_child_succ(t, LIST_TYPE_TASK_STACK))
+		out.push_back(t);
+	return out;
+}
+
+}  // namespace
+
+TEST_F(GroupBehaviourTest, ATaskEndingWithNobodyOnItsRouteLeavesTheGroupAlone)
+{
+	install_tasks_and_waypoints();
+	for (int on_route : {0, 1})
+	{
+		SCOPED_TRACE(on_route);
+		entity *g = make_group(GROUP_ATTACK_HELICOPTER, blue);
+		set_local_entity_int_value(g, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY);
+		entity *m = add_member(g, ENTITY_TYPE_HELICOPTER);
+		entity *wp = nullptr;
+		entity *task = stack_task(g, TASK_RECON, &wp);
+		if (on_route)
+			insert_local_entity_into_parents_child_list(m, LIST_TYPE_CURRENT_WAYPOINT, wp, nullptr);
+		notify_local_entity(TASK_TERMINATED, task, nullptr, (int)TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
+		EXPECT_TRUE(stack_of(g).empty());
+		// with its member on the route a busy group with nothing left goes home, and
+		// with nowhere to land its members are disbanded
+		EXPECT_EQ(member_data(m)->alive, on_route ? 0 : 1);
+	}
+}
+
+TEST_F(GroupBehaviourTest, AnEngagementEndsAloneAndAnyOtherTaskEndsTheEngagements)
+{
+	install_tasks_and_waypoints();
+	entity *g = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	add_member(g, ENTITY_TYPE_HELICOPTER);
+	entity *recon = stack_task(g, TASK_RECON);
+	entity *second = stack_task(g, TASK_ENGAGE);
+	entity *first = stack_task(g, TASK_ENGAGE);
+	ASSERT_EQ(stack_of(g), (std::vector<entity *>{first, second, recon}));
+	notify_local_entity(TASK_TERMINATED, first, nullptr, (int)TASK_TERMINATED_OBJECTIVE_MESSAGE);
+	EXPECT_EQ(stack_of(g), (std::vector<entity *>{second, recon}));
+	notify_local_entity(TASK_TERMINATED, recon, nullptr, (int)TASK_TERMINATED_TASK_CANCELLED);
+	EXPECT_TRUE(stack_of(g).empty());
 }
