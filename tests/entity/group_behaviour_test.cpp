@@ -12,6 +12,8 @@
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/group/group_ai_access.h"
 #include "source/entity/special/group/group_behaviour.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/special/task/task.h"
@@ -629,4 +631,84 @@ TEST_F(GroupBehaviourTest, AnEngagementEndsAloneAndAnyOtherTaskEndsTheEngagement
 	EXPECT_EQ(stack_of(g), (std::vector<entity *>{second, recon}));
 	notify_local_entity(TASK_TERMINATED, recon, nullptr, (int)TASK_TERMINATED_TASK_CANCELLED);
 	EXPECT_TRUE(stack_of(g).empty());
+}
+
+namespace {
+
+entity *offered_landing;      // what the landing searches answer
+int landing_index;
+
+entity *offer_free_site(int, entity *, const vec3d *, float, float *distance, int)
+{
+	if (distance)
+		*distance = 4000.0f;
+	return offered_landing;
+}
+
+entity *offer_any_site(int, entity *, const vec3d *, float, float *distance)
+{
+	if (distance)
+		*distance = 4000.0f;
+	return offered_landing;
+}
+
+}  // namespace
+
+TEST_F(GroupBehaviourTest, AReturnWithoutATaskKeepsAHelicopterGroupAndDisbandsAnyOther)
+{
+	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, blue, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_AIRBASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+		8000.0, 0.0, 8000.0, ENTITY_ATTR_END);
+	entity *landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_ENTITY_SUB_TYPE, LANDING_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_TOTAL_LANDING_SITES, 4, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+		8000.0, 0.0, 8000.0, ENTITY_ATTR_END);
+	group_ai_functions functions = toy_functions;
+	functions.get_closest_free_landing_site = offer_free_site;
+	functions.get_closest_landing_site = offer_any_site;
+	install_group_ai_functions(&functions);
+	offered_landing = landing;
+
+	// no return task can be made yet: the helicopters wait where they are, busy
+	entity *flight = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	entity *h = add_member(flight, ENTITY_TYPE_HELICOPTER);
+	EXPECT_EQ(notify_local_entity(GROUP_RETURN_TO_BASE, flight, nullptr, 2.0), 1);
+	EXPECT_EQ(member_data(h)->alive, 1);
+	EXPECT_EQ(get_local_entity_int_value(flight, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	EXPECT_EQ(get_local_entity_int_value(landing, INT_TYPE_RESERVED_LANDING_SITES), 0);
+
+	// a jet group is disbanded
+	entity *jets = make_group(GROUP_MULTI_ROLE_FIGHTER, blue);
+	entity *jet = add_member(jets, ENTITY_TYPE_FIXED_WING);
+	EXPECT_EQ(notify_local_entity(GROUP_RETURN_TO_BASE, jets, nullptr, 2.0), 1);
+	EXPECT_EQ(member_data(jet)->alive, 0);
+
+	// a players' group with no free site makes room at the nearest helicopter keysite by
+	// disbanding a computer group big enough, never another players' group
+	entity *players = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	add_member(players, ENTITY_TYPE_HELICOPTER, 1);
+	add_member(players, ENTITY_TYPE_HELICOPTER, 0);
+	entity *others = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	entity *other_player = add_member(others, ENTITY_TYPE_HELICOPTER, 2);
+	add_member(others, ENTITY_TYPE_HELICOPTER);
+	entity *small = make_group(GROUP_ATTACK_HELICOPTER, blue);
+	entity *lone = add_member(small, ENTITY_TYPE_HELICOPTER);
+	entity *parked = make_group(GROUP_RECON_ATTACK_HELICOPTER, blue);
+	entity *p1 = add_member(parked, ENTITY_TYPE_HELICOPTER);
+	entity *p2 = add_member(parked, ENTITY_TYPE_HELICOPTER);
+	// each at the head: the keysite lists the players' one first, then the lone one
+	for (entity *m : {p1, p2, lone, other_player})
+		insert_local_entity_into_parents_child_list(m, LIST_TYPE_KEYSITE_MEMBER, keysite, nullptr);
+	offered_landing = nullptr;
+	functions.get_closest_free_landing_site = [](int, entity *, const vec3d *, float, float *, int) -> entity * { return nullptr; };
+	functions.get_closest_landing_site = [](int, entity *, const vec3d *, float, float *distance) -> entity * {
+		*distance = 4000.0f;
+		return get_local_entity_from_index(landing_index);
+	};
+	landing_index = get_local_entity_index(landing);
+	EXPECT_EQ(notify_local_entity(GROUP_RETURN_TO_BASE, players, nullptr, 2.0), 1);
+	EXPECT_EQ(member_data(other_player)->alive, 1);
+	EXPECT_EQ(member_data(lone)->alive, 1);
+	EXPECT_EQ(member_data(p1)->alive, 0);
+	EXPECT_EQ(member_data(p2)->alive, 0);
+	EXPECT_EQ(get_local_entity_int_value(players, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
 }

@@ -394,7 +394,7 @@ int response_to_group_return_to_base(int, entity *receiver, entity *sender, enti
 	for (entity *m = first_child_of(receiver, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
 	{
 		notify_local_entity(RESERVE_LANDING_SITE, landing, m, 1);
-		if (!keysite)
+		if (!keysite || !get_entity_type_list_link_served(get_local_entity_type(m), LIST_TYPE_KEYSITE_MEMBER))
 			continue;
 		delete_local_entity_from_parents_child_list(m, LIST_TYPE_KEYSITE_MEMBER);
 		insert_local_entity_into_parents_child_list(m, LIST_TYPE_KEYSITE_MEMBER, keysite, nullptr);
