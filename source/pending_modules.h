@@ -33,45 +33,10 @@ inline void radio_request_assistance(entity *sender) { (void)sender; }
 // the reconnaissance the player's gunship gathered, to its force
 inline void transmit_recon_data(entity *sender) { (void)sender; }
 
-// ---- entity/special/regen/: the regen entity (regeneration points) ----
-// the regeneration tables emptied, at the AI system's start-up
-inline void initialise_regen_tables(void) {}
-// a regeneration point of the force, its current waypoint the given one; none until
-// the regen entity arrives, and a building then stays on its keysite's buildings group
-inline entity *create_regen_entity(entity *force, entity *waypoint, int regen_type, int side, const vec3d *position, float frequency)
-{
-	(void)force, (void)waypoint, (void)regen_type, (void)side, (void)position, (void)frequency;
-	return nullptr;
-}
-
-// ---- entity/special/group/: group behaviour (the group's messages, update and whole-group routines) ----
-// whether a group of the type may take the task (transport, attack power, movement);
-// until group behaviour arrives every group type may
-inline int check_group_type_valid_for_task(int group_sub_type, entity *task) { (void)group_sub_type, (void)task; return 1; }
-// whether the group's leader reaches the task's start before it expires, with the
-// distance; until group behaviour arrives every group does, at no distance
-inline int check_group_can_reach_task_in_time(entity *group, entity *task, float *distance)
-{
-	(void)group, (void)task;
-	if (distance)
-		*distance = 0.0f;
-	return 1;
-}
-inline void set_group_verbose_operational_state(entity *group, int state) { (void)group, (void)state; }
-// 1 when the other group's members joined the group
-inline int merge_local_groups(entity *group, entity *other) { (void)group, (void)other; return 0; }
-inline void set_group_formation_positions(entity *group) { (void)group; }
-
 // ---- the campaign world's debug reports ----
 // the session's forces, groups, members and waypoints into the debug log
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
-
-// ---- entity/special/pilot/: the pilot entity ----
-inline void draw_session_title_and_prompt(void) {}
-// the pilots' kill table, emptied when a session of game type 4 or 6 is made
-inline void reset_kill_table(void) {}
-inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
 
 
 // ---- avionics/: the gunships' avionics ----
@@ -131,12 +96,16 @@ inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; 
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
 inline const char *get_session_map_directory(void) { return nullptr; }
 inline void leave_current_session(void) {}
+// the current session's title; none without a session
+inline const char *get_current_session_title(void) { return nullptr; }
 
 // ---- ui_menu/: the pilot records ----
 inline void load_pilot_records(void) {}
 inline void save_pilot_records(void) {}
 // the current pilot's log name
 inline const char *get_current_pilot_name(void) { return ""; }
+// the current pilot log's rank for the gunship type
+inline int get_current_pilot_rank(int gunship_type) { (void)gunship_type; return 0; }
 // the pilot rank's name, for the external view's information line
 inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
 // the current pilot's log counts one more campaign won, or lost, in the gunship type

@@ -15,6 +15,7 @@
 #include "source/ai/task_assignment.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/waypoint/route_network_access.h"
@@ -56,7 +57,7 @@ void initialise_ai_system(void)
 	initialise_route_node_additions();
 	initialise_route_network_file_names();
 	install_route_network_functions();
-	pending::initialise_regen_tables();
+	initialise_regen_tables();
 	session_unpack_game.reload_campaign_population_and_routes = reload_campaign_population_and_routes;
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 
+#include "source/ai/campaign_file.h"
+#include "source/ai/faction.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_ai_access.h"
+#include "source/entity/special/group/group_ai_access.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
@@ -332,7 +335,85 @@ int get_closest_air_node_in_quadrant(const vec3d *position, float minimum, int x
 	return result;
 }
 
+namespace {
+
+// ---- the road nodes as the groups see them ----
+
+route_node *road_node(int node)
+{
+	route_network *network = get_route_network(ROUTE_NETWORK_ROAD);
+	if (!network || node < 0 || node >= (int)network->nodes.size())
+		return nullptr;
+	return &network->nodes[(std::size_t)node];
+}
+
+int road_node_link_count(int node)
+{
+	route_node *n = road_node(node);
+	return n ? (int)n->links.size() : 0;
+}
+
+int road_node_link(int node, int link)
+{
+	route_node *n = road_node(node);
+	if (!n || link < 0 || link >= (int)n->links.size())
+		return -1;
+	return get_route_link_node(&n->links[(std::size_t)link]);
+}
+
+int road_node_occupying_side(int node)
+{
+	route_node *n = road_node(node);
+	return n ? get_route_node_occupying_side(n) : 0;
+}
+
+void set_road_node_occupying_side(int node, int side)
+{
+	if (route_node *n = road_node(node))
+		set_route_node_occupying_side(n, side & 3);
+}
+
+int road_node_side_mask(int node)
+{
+	route_node *n = road_node(node);
+	return n ? get_route_node_side(n) : 0;
+}
+
+// the road network keeps the retreating side where the air network keeps its recon marks
+int road_node_reserved_side(int node)
+{
+	route_node *n = road_node(node);
+	return n ? get_route_node_recon_sides(n) : 0;
+}
+
+void set_road_node_reserved_side(int node, int side)
+{
+	if (route_node *n = road_node(node))
+		set_route_node_recon_sides(n, side & 3);
+}
+
+int route_node_position(int movement_type, int node, vec3d *position)
+{
+	route_network *network = get_route_network(movement_type);
+	if (!network || node < 0 || node >= (int)network->positions.size())
+		return 0;
+	*position = network->positions[(std::size_t)node];
+	return 1;
+}
+
+void set_group_route_cost_limit(int limit)
+{
+	route_cost_limit = limit;
+}
+
+const group_ai_functions group_functions = {get_closest_free_landing_site, get_closest_landing_site, regenerate_group, road_node_link_count,
+	road_node_link, road_node_occupying_side, set_road_node_occupying_side, road_node_side_mask, road_node_reserved_side,
+	set_road_node_reserved_side, route_node_position, set_group_route_cost_limit, get_campaign_regen_frequency};
+
+}  // namespace
+
 void install_frontline_functions(void)
 {
 	install_force_ai_functions(&frontline_functions);
+	install_group_ai_functions(&group_functions);
 }

@@ -21,22 +21,13 @@
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/file_tag.h"
 #include "source/pending_modules.h"
-
-const char *keysite_route_regen_names[NUM_KEYSITE_ROUTE_REGEN_TYPES + 1] = {"REGEN_NONE", "REGEN_FIXED_WING", "REGEN_HELICOPTER",
-	"REGEN_GROUND", "REGEN_SEA", "NUM_ENTITY_SUB_TYPE_REGENS"};
-
-int regen_landing_type(int regen_type)
-{
-	static const int landing_types[NUM_KEYSITE_ROUTE_REGEN_TYPES] = {LANDING_FIXED_WING, LANDING_FIXED_WING, LANDING_HELICOPTER, LANDING_GROUND,
-		LANDING_SEA};
-	return regen_type >= 0 && regen_type < NUM_KEYSITE_ROUTE_REGEN_TYPES ? landing_types[regen_type] : LANDING_FIXED_WING;
-}
 
 namespace {
 
@@ -126,7 +117,7 @@ void read_building(const parser &p, int inside_keysite, keysite_route_record *r)
 	{
 		get_next_file_tag(p.file);
 		r->has_regen = 1;
-		r->regen_type = read_enum(p, keysite_route_regen_names, NUM_KEYSITE_ROUTE_REGEN_TYPES - 1);
+		r->regen_type = read_enum(p, entity_sub_type_regen_names, NUM_ENTITY_SUB_TYPE_REGENS - 1);
 		skip_field_tag(p);
 		r->regen_frequency = get_next_file_float(p.file);
 	}
@@ -512,12 +503,12 @@ void read_route_file(entity *landing, const std::string &file_name)
 
 void make_regen(reader_state *s, const keysite_route_record &r, const vec3d &position)
 {
-	entity *landing = s->keysite ? get_keysite_landing_entity(s->keysite, regen_landing_type(r.regen_type)) : nullptr;
+	entity *landing = s->keysite ? get_keysite_landing_entity(s->keysite, regen_landing_type[r.regen_type]) : nullptr;
 	entity *landing_route = get_landing_route_task(landing, TASK_LANDING);
 	if (!landing_route || !s->force || !s->object)
 	{
 		report_ai_warning("a regeneration point (%s) at a keysite without a matching landing: passed over",
-			keysite_route_regen_names[r.regen_type]);
+			entity_sub_type_regen_names[r.regen_type]);
 		return;
 	}
 	entity *nearest = nullptr;
@@ -533,7 +524,7 @@ void make_regen(reader_state *s, const keysite_route_record &r, const vec3d &pos
 			nearest = wp;
 		}
 	}
-	entity *regen = pending::create_regen_entity(s->force, nearest, r.regen_type, get_local_entity_int_value(s->force, INT_TYPE_SIDE),
+	entity *regen = create_regen_entity(s->force, nearest, r.regen_type, get_local_entity_int_value(s->force, INT_TYPE_SIDE),
 		&position, r.regen_frequency);
 	if (!regen)
 		return;
@@ -732,7 +723,7 @@ std::string write_keysite_route_file_text(const std::vector<keysite_route_record
 				if (r.has_regen)
 				{
 					add_tag(&text, FILE_TAG_REGEN);
-					add_word(&text, keysite_route_regen_names[r.regen_type]);
+					add_word(&text, entity_sub_type_regen_names[r.regen_type]);
 					add_tag(&text, FILE_TAG_REGEN_FREQUENCY);
 					add_float(&text, r.regen_frequency);
 				}

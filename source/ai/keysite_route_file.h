@@ -42,12 +42,6 @@ struct keysite_route_record
 	float regen_frequency;
 };
 
-// The regeneration types of the files.
-enum { NUM_KEYSITE_ROUTE_REGEN_TYPES = 5 };
-extern const char *keysite_route_regen_names[NUM_KEYSITE_ROUTE_REGEN_TYPES + 1];
-// The landing type of each regeneration type.
-int regen_landing_type(int regen_type);
-
 struct route_file_waypoint
 {
 	int type;

@@ -10,6 +10,7 @@
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/special/group/group_behaviour.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_comms.h"
@@ -118,11 +119,11 @@ int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mas
 	{
 		if (get_local_entity_int_value(group, INT_TYPE_MULTIPLAYER_GROUP))
 			return 0;
-		pending::set_group_verbose_operational_state(group, GROUP_AWAITING_TAKEOFF_CLEARANCE);
+		set_group_verbose_operational_state(group, GROUP_AWAITING_TAKEOFF_CLEARANCE);
 		set_local_entity_float_value(group, FLOAT_TYPE_SLEEP, 60.0f);
 		return 0;
 	}
-	pending::set_group_verbose_operational_state(group, GROUP_PREPARING_FOR_TAKEOFF);
+	set_group_verbose_operational_state(group, GROUP_PREPARING_FOR_TAKEOFF);
 	return 1;
 }
 
@@ -217,11 +218,11 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 		const int sub_type = get_group_sub_type(group);
 		if (sub_type == GROUP_ASSAULT_SHIP || group == planner_group || group_has_player(group) ||
 			get_local_entity_int_value(group, INT_TYPE_GROUP_MODE) != GROUP_MODE_IDLE || get_local_entity_int_value(group, INT_TYPE_SIDE) != side ||
-			get_local_entity_float_value(group, FLOAT_TYPE_SLEEP) > 0.0f || !pending::check_group_type_valid_for_task(sub_type, task) ||
+			get_local_entity_float_value(group, FLOAT_TYPE_SLEEP) > 0.0f || !check_group_type_valid_for_task(sub_type, task) ||
 			group_taking_off_or_landing(group))
 			continue;
 		float distance = 0.0f;
-		if (!pending::check_group_can_reach_task_in_time(group, task, &distance))
+		if (!check_group_can_reach_task_in_time(group, task, &distance))
 			continue;
 		const float score = get_group_task_score(sub_type, task_type, distance);
 		if (score < best_score)

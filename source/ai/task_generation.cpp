@@ -310,6 +310,8 @@ const task_ai_functions task_generation_functions = {
 	.create_combat_air_patrol_task = create_combat_air_patrol_task,
 	.create_farp_recon_task = create_farp_recon_task,
 	.assign_task_to_group = assign_task_to_group,
+	.create_task = create_task,
+	.create_ground_movement_task = create_ground_movement_task,
 };
 
 // A player's task received from a client: its route is built without the networks.

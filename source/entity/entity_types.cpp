@@ -7,6 +7,8 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/pilot/pilot.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
 
@@ -21,4 +23,6 @@ void install_entity_type_masters(void)
 	install_fixed_wing_type();
 	install_cargo_type();
 	install_vehicle_types();
+	install_pilot_type();
+	install_regen_type();
 }

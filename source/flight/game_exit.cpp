@@ -13,6 +13,7 @@
 #include "engine/ui/ui_object.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/entity.h"
@@ -407,7 +408,8 @@ void draw_game_exit_box(void)
 	draw_rgb_alpha_graphic((float)(x0 + place.box_x), (float)(y0 + place.box_y), 0.0f, 0.0f, box);
 	if (score)
 	{
-		pending::draw_session_title_and_prompt();
+		const pilot_draw_area area = {full_screen_3d_window.centre_x, full_screen_3d_window.y_min};
+		draw_session_title_and_prompt(&area);
 		set_ui_font(GAME_EXIT_SCORE_FONT);
 	}
 	const char *text = get_game_exit_text(mode);

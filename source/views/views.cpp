@@ -18,6 +18,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force_update.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/en_update.h"
@@ -259,7 +260,16 @@ void draw_external_view(void)
 	if (camera_mode == CAMERA_MODE_WEAPON_LOADING)
 		draw_weapon_loading_text();
 	else if (camera_mode == CAMERA_MODE_DEBRIEFING)
-		pending::draw_debriefing_page();
+	{
+		// the deathmatch games show the pilots' kills instead of a debriefing
+		if (gametype == GAME_TYPE_NO_MENU_ENTRY || gametype == GAME_TYPE_SPECIAL)
+		{
+			const pilot_draw_area area = {full_screen_3d_window.centre_x, full_screen_3d_window.y_min};
+			draw_pilot_kills_table(&area);
+		}
+		else
+			pending::draw_debriefing_page();
+	}
 	else if (!get_game_exit_display())
 	{
 		entity *viewed = get_external_view_entity();

@@ -340,7 +340,9 @@ TEST_F(GeneratedCampaignTasks, TheAssignmentWalkGivesATaskToAnIdleGroupOfItsSide
 	const vec3d recon = point_towards_enemy(side);
 	entity *task = create_recon_task(side, &first, &recon, nullptr);
 	ASSERT_NE(task, nullptr);
-	// the landed groups take it up only once it is about to start
+	// the landed groups take it up only once it is about to start: not two hours ahead,
+	// however far they must fly to it
+	set_local_entity_float_value(task, FLOAT_TYPE_START_TIMER, 7200.0f);
 	for (int i = 0; i < 3; i++)
 		update_task_assignment();
 	EXPECT_EQ(get_local_entity_parent(task, LIST_TYPE_TASK_STACK), nullptr);

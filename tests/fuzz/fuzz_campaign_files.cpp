@@ -17,6 +17,7 @@
 #include "source/ai/sector_side_map.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
@@ -92,7 +93,7 @@ void read_input(const std::uint8_t *data, std::size_t size)
 		{
 			check(r.kind >= KEYSITE_ROUTE_RECORD_KEYSITE && r.kind <= KEYSITE_ROUTE_RECORD_TERRAIN_OBJECT);
 			check(r.object >= 0 && r.object < OBJECT_3D_LAST && r.count >= 0 && r.count <= 32 && r.text.size() <= 256);
-			check(r.side >= -1 && r.side <= 2 && r.regen_type >= 0 && r.regen_type < NUM_KEYSITE_ROUTE_REGEN_TYPES);
+			check(r.side >= -1 && r.side <= 2 && r.regen_type >= 0 && r.regen_type < NUM_ENTITY_SUB_TYPE_REGENS);
 			check(r.sub_type >= 0 && r.sub_type < NUM_ENTITY_SUB_TYPE_KEYSITES);
 		}
 #else

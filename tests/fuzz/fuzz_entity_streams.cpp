@@ -36,6 +36,8 @@
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
+#include "source/entity/special/pilot/pilot.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_comms.h"
@@ -310,6 +312,12 @@ void install_fuzz_aircraft(void)
 	install_default_entity_message_responses(ENTITY_TYPE_GROUP);
 	overload_group_functions();
 	overload_group_message_responses();
+	// and pilots on the forces' lists, one in a crew
+	overload_pilot_functions();
+	overload_pilot_message_responses();
+	// and a regeneration point, which no stream of ours carries
+	overload_regen_functions();
+	overload_regen_message_responses();
 #endif
 #if FX_FUZZ_READER == 3
 	// the vehicles: air defences (their alive runs), road vehicles and ships
@@ -408,6 +416,19 @@ void make_world(void)
 	}
 	entity *crew = create_test_thing();
 	insert_local_entity_into_parents_child_list(crew, LIST_TYPE_AIRCREW, previous, nullptr);
+#if FX_FUZZ_READER == 4
+	for (int i = 0; i < 3; i++)
+	{
+		entity *pilot = create_local_entity(ENTITY_TYPE_PILOT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_PILOT, i == 2 ? red : blue, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_ENTITY_SUB_TYPE, i % 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_KILLS, 7 * i - 3, ENTITY_ATTR_INT_VALUE, INT_TYPE_PLAYER, i,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, i == 2 ? SIDE_RED_FORCE : SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_DIFFICULTY_LEVEL, i,
+			ENTITY_ATTR_STRING, STRING_TYPE_PILOTS_NAME, i == 1 ? "Wing Commander With A Long Name" : "UNKNOWN", ENTITY_ATTR_END);
+		if (i == 0)
+			insert_local_entity_into_parents_child_list(pilot, LIST_TYPE_AIRCREW, previous, nullptr);
+	}
+	create_local_entity(ENTITY_TYPE_REGEN, -1, ENTITY_ATTR_PARENT, LIST_TYPE_REGEN, red, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		REGEN_GROUND, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_FREQUENCY, 600.0, ENTITY_ATTR_END);
+#endif
 #if FX_FUZZ_READER == 3
 	entity *first_helicopter = nullptr;
 	for (int i = 0; i < 4; i++)

@@ -20,6 +20,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/group/formation.h"
+#include "source/entity/special/group/group_behaviour.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 
@@ -486,7 +487,7 @@ int respond_land_reached(int, entity *en, entity *wp, entity_argument_reader *)
 					notify_local_entity(UNRESERVE_LANDING_SITE, landing, member, 1);
 				notify_local_entity(TASK_TERMINATED, task, en, (int)TASK_TERMINATED_OBJECTIVE_MESSAGE);
 				if (group)
-					notify_local_entity(GROUP_RETURN_TO_BASE, group, static_cast<entity *>(nullptr), 2);
+					notify_local_entity(GROUP_RETURN_TO_BASE, group, static_cast<entity *>(nullptr), 2.0);
 			}
 			else
 			{
@@ -551,7 +552,7 @@ int respond_landed_reached(int, entity *en, entity *, entity_argument_reader *)
 			if (!other_group || other_group == group || other_group == tried)
 				continue;
 			tried = other_group;
-			if (pending::merge_local_groups(group, other_group))
+			if (merge_groups(group, other_group))
 				break;
 		}
 	}
@@ -698,7 +699,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 		for (entity *member = get_served_first_child(group, LIST_TYPE_MEMBER); member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
 			delete_local_entity_from_parents_child_list(member, LIST_TYPE_CURRENT_WAYPOINT);
 		if (group)
-			notify_local_entity(GROUP_RETURN_TO_BASE, group, static_cast<entity *>(nullptr), 2);
+			notify_local_entity(GROUP_RETURN_TO_BASE, group, static_cast<entity *>(nullptr), 2.0);
 		return 1;
 	}
 	else
@@ -715,7 +716,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 				clear_waypoint_route_member_flags(holding, member);
 				set_client_server_entity_int_value(member, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 			}
-		pending::set_group_formation_positions(group);
+		set_client_server_group_formation_positions(group);
 	}
 	raise_view_interest(en);
 	if (get_local_entity_type(en) == ENTITY_TYPE_FIXED_WING)

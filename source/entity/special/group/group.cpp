@@ -7,6 +7,7 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/force/high_level_access.h"
+#include "source/entity/special/group/group_behaviour.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
@@ -728,6 +729,7 @@ void overload_group_functions(void)
 	fn_pack_local_entity_data[t] = pack_local_data;
 	fn_unpack_local_entity_data[t] = unpack_local_data;
 	set_received_sub_type_limit(t, NUM_ENTITY_SUB_TYPE_GROUPS);
+	overload_group_behaviour_functions();
 }
 
 void overload_group_message_responses(void)
@@ -736,4 +738,5 @@ void overload_group_message_responses(void)
 	fn_notify_local_entity[t][LINK_CHILD] = response_to_link_child;
 	fn_notify_local_entity[t][UNLINK_CHILD] = response_to_unlink_child;
 	fn_notify_local_entity[t][SET_ENTITY_POSITION] = response_to_set_entity_position;
+	overload_group_behaviour_message_responses();
 }

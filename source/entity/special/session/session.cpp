@@ -13,6 +13,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/global_options.h"
 #include "source/options.h"
 #include "source/entity/system/en_session.h"
@@ -536,8 +537,7 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	set_local_entity_attributes(en, attributes);
 	insert_into_update_list(en);
 	set_session_entity(en);
-	if (gametype == GAME_TYPE_NO_MENU_ENTRY || gametype == GAME_TYPE_SPECIAL)
-		pending::reset_kill_table();
+	clear_pilot_kills_table();
 	return en;
 }
 

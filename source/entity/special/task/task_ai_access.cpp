@@ -11,6 +11,11 @@ entity *no_recon_task(int, const vec3d *, const vec3d *, entity *) { return null
 entity *no_supply_task(entity *, entity *, int, entity *) { return nullptr; }
 entity *no_keysite_task(int, entity *) { return nullptr; }
 int no_assignment(entity *, entity *, int) { return 0; }
+entity *no_task(int, int, int, entity *, float, float, float, entity *, float, const vec3d *, entity *const *, const int *, const int *, int, entity *)
+{
+	return nullptr;
+}
+entity *no_ground_movement_task(int, entity *, int, int) { return nullptr; }
 
 const task_ai_functions no_task_ai = {
 	.create_sead_task = no_sector_task,
@@ -27,6 +32,8 @@ const task_ai_functions no_task_ai = {
 	.create_combat_air_patrol_task = no_keysite_task,
 	.create_farp_recon_task = no_keysite_task,
 	.assign_task_to_group = no_assignment,
+	.create_task = no_task,
+	.create_ground_movement_task = no_ground_movement_task,
 };
 
 const task_ai_functions *ai_functions = &no_task_ai;

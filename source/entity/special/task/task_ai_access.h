@@ -23,6 +23,12 @@ struct task_ai_functions
 	entity *(*create_combat_air_patrol_task)(int side, entity *keysite);
 	entity *(*create_farp_recon_task)(int side, entity *keysite);
 	int (*assign_task_to_group)(entity *group, entity *task, int member_mask);
+	// what the groups make for themselves: a task of any type with its route's points,
+	// and a frontline group's move between neighbouring road nodes
+	entity *(*create_task)(int sub_type, int side, int movement_type, entity *originator, float start_time, float stop_time,
+		float expire_time, entity *objective, float priority, const vec3d *route_positions, entity *const *route_dependents,
+		const int *route_waypoint_types, const int *route_formations, int route_count, entity *keysite);
+	entity *(*create_ground_movement_task)(int task_type, entity *group, int from_node, int to_node);
 };
 
 void install_task_ai_functions(const task_ai_functions *functions);

@@ -21,6 +21,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
 
@@ -627,7 +628,7 @@ void set_gunship_entity(entity *en)
 	{
 		if (entity *camera = get_camera_entity())
 			notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_CINEMATIC);
-		pending::set_player_pilot_entity(nullptr);
+		set_player_pilot_entity(nullptr);
 	}
 	else
 	{
@@ -689,7 +690,7 @@ void set_gunship_entity(entity *en)
 	{
 		set_client_server_entity_int_value(pilot, INT_TYPE_UNIQUE_ID, id);
 		set_client_server_entity_int_value(pilot, INT_TYPE_KILLS, 0);
-		pending::set_player_pilot_entity(pilot);
+		set_player_pilot_entity(pilot);
 	}
 	entity *group = served_parent(en, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
@@ -790,7 +791,7 @@ void gunship_assigned(entity *gunship, entity *pilot)
 		return;
 	set_global_gunship_type(get_local_entity_int_value(gunship, INT_TYPE_SIDE) == 1 ? 0 : 1);
 	set_raw_gunship_entity(gunship);
-	pending::set_player_pilot_entity(pilot);
+	set_player_pilot_entity(pilot);
 	entity *group = served_parent(gunship, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
 		pending::start_player_task_debriefing(task);

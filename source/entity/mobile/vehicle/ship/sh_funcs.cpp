@@ -146,7 +146,7 @@ void release_carrier_aircraft(entity *en)
 								entity *group = get_served_parent(aircraft, LIST_TYPE_MEMBER);
 								entity *primary = group ? get_local_entity_primary_task(aircraft) : nullptr;
 								if (group && !(primary && get_local_entity_int_value(primary, INT_TYPE_ENTITY_SUB_TYPE) == TASK_RETURN))
-									notify_local_entity(GROUP_RETURN_TO_BASE, group, nullptr, 2);
+									notify_local_entity(GROUP_RETURN_TO_BASE, group, nullptr, 2.0);
 								break;
 							}
 							case OPERATIONAL_STATE_TAKEOFF:
