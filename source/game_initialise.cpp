@@ -31,6 +31,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/ai/campaign_file.h"
+#include "source/avionics/avionics.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
@@ -310,6 +311,7 @@ void initialise_game_systems(void)
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 	install_dynamics_functions();
 	install_camera_game_functions();
+	install_avionics();
 	install_views();
 	install_message_menu();
 

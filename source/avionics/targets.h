@@ -1,0 +1,68 @@
+#pragma once
+// The gunship target list: what the player's gunship's sensors found (its
+// LIST_TYPE_GUNSHIP_TARGET children) and its one target (its LIST_TYPE_TARGET parent),
+// pruned by range, identified by the co-pilot/gunner, and exchanged with other players.
+
+struct entity;
+
+enum target_acquisition_systems
+{
+	TARGET_ACQUISITION_SYSTEM_OFF,
+	TARGET_ACQUISITION_SYSTEM_GROUND_RADAR,
+	TARGET_ACQUISITION_SYSTEM_AIR_RADAR,
+	TARGET_ACQUISITION_SYSTEM_FLIR,
+	TARGET_ACQUISITION_SYSTEM_DTV,
+	TARGET_ACQUISITION_SYSTEM_DVO,
+	TARGET_ACQUISITION_SYSTEM_LLLTV,
+	TARGET_ACQUISITION_SYSTEM_IHADSS,
+	TARGET_ACQUISITION_SYSTEM_HMS,
+	NUM_TARGET_ACQUISITION_SYSTEMS
+};
+
+extern const char *target_acquisition_system_names[NUM_TARGET_ACQUISITION_SYSTEMS + 1];
+
+constexpr float gunship_target_list_range = 35000.0f;
+constexpr int max_exchanged_gunship_targets = 255;
+
+extern int target_acquisition_system;
+extern int gunship_target_locked;
+extern float identify_countdown;
+
+// Key presses the gunships' key handlers store and the system in use takes once per
+// update.
+struct pending_avionics_key_presses
+{
+	int next_target, previous_target;
+	int lock_target, unlock_target;
+	int slew_left, slew_right, slew_up, slew_down;
+	int zoom_in, zoom_out;
+	int range_up, range_down;
+	int arc_up, arc_down;
+	int datum_left, datum_right;
+	int sweep_mode, priority, auto_target, show_allied;
+};
+
+extern pending_avionics_key_presses pending_key_presses;
+
+// Entities named in target lists received from other players that were dropped: no
+// such entity, dead, the gunship itself, or out of the sender's range.
+extern int dropped_exchanged_gunship_targets;
+
+void initialise_gunship_targets(void);
+void deinitialise_gunship_targets(void);
+void update_gunship_targets(void);
+void set_gunship_target(entity *target);
+void reset_pending_avionics_key_presses(void);
+// The identification line for the target; null when none is shown.
+const char *get_target_identification_text(entity *target, char *buffer, int size, int long_form);
+
+// On a gunship target list (any gunship's).
+int check_on_gunship_target_list(entity *en);
+// At the head of the player's gunship's list, when on none yet.
+void add_to_gunship_target_list(entity *en);
+
+// The exchange: what this gunship offers to a requester, and one entity of an answer
+// from the sender.
+int count_gunship_targets_near(entity *source);
+int get_gunship_target_near(entity *source, int depth);
+void add_gunship_target_by_index(entity *sender, int index);
