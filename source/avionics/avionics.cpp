@@ -51,12 +51,6 @@ void update_falxon(void)
 	pending::update_falxon_upfront_clock_and_fuel();
 }
 
-void falxon_weapons_reloaded(void)
-{
-	falxon_avionics_damage &= ~(std::uint32_t)FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS;
-	pending::update_falxon_weapon_station_damage();
-}
-
 void get_falxon_eo_viewpoint(viewpoint *vp)
 {
 	pending::get_falxon_eo_viewpoint(vp);
@@ -98,12 +92,6 @@ void update_drask(void)
 	pending::update_drask_ekran();
 }
 
-void drask_weapons_reloaded(void)
-{
-	drask_avionics_damage &= ~(std::uint32_t)DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS;
-	pending::update_drask_weapon_station_damage();
-}
-
 void get_drask_eo_viewpoint(viewpoint *vp)
 {
 	pending::get_drask_eo_viewpoint(vp);
@@ -117,10 +105,10 @@ void draw_drask_hud_overlay(void)
 
 const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
 	{initialise_falxon, deinitialise_falxon, update_falxon, pending::set_falxon_avionics_events, pending::damage_falxon_avionics,
-		pending::repair_falxon_avionics, pending::partially_repair_falxon_avionics, pending::show_falxon_dynamics_damage, falxon_weapons_reloaded,
+		pending::repair_falxon_avionics, pending::partially_repair_falxon_avionics, pending::show_falxon_dynamics_damage, pending::update_falxon_weapon_station_damage,
 		pending::update_falxon_weapon_station_damage, get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
 	{initialise_drask, deinitialise_drask, update_drask, pending::set_drask_avionics_events, pending::damage_drask_avionics,
-		pending::repair_drask_avionics, pending::partially_repair_drask_avionics, pending::show_drask_dynamics_damage, drask_weapons_reloaded,
+		pending::repair_drask_avionics, pending::partially_repair_drask_avionics, pending::show_drask_dynamics_damage, pending::update_drask_weapon_station_damage,
 		pending::update_drask_weapon_station_damage, get_drask_eo_viewpoint, draw_drask_hud_overlay},
 };
 

@@ -39,6 +39,7 @@ struct gunship_avionics_layer
 	void (*repair)(void);
 	void (*partially_repair)(void);
 	void (*show_dynamics_damage)(int damage);
+	// after a reload has cleared the weapon stations' bits of the word
 	void (*weapons_reloaded)(void);
 	// the weapon stations' damage follows the damage word
 	void (*update_weapon_station_damage)(void);

@@ -87,8 +87,13 @@ void partially_repair_gunship_avionics(entity *en)
 void notify_gunship_weapons_reloaded(entity *en)
 {
 	const gunship_avionics_layer *layer = get_flying_layer();
-	if (layer && en && en == get_gunship_entity())
-		layer->weapons_reloaded();
+	if (!layer || !en || en != get_gunship_entity())
+		return;
+	if (global_options.gunship_type == GUNSHIP_TYPE_FALXON)
+		falxon_avionics_damage &= ~(std::uint32_t)FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS;
+	else
+		drask_avionics_damage &= ~(std::uint32_t)DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS;
+	layer->weapons_reloaded();
 }
 
 void show_gunship_dynamics_damage(int damage)
