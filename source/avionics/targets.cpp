@@ -23,7 +23,6 @@ int target_acquisition_system;
 int gunship_target_locked;
 float identify_countdown;
 pending_avionics_key_presses pending_key_presses;
-int dropped_exchanged_gunship_targets;
 
 namespace
 {
@@ -82,12 +81,6 @@ void advance_identification(entity *gunship)
 			set_local_entity_int_value(target, INT_TYPE_CPG_IDENTIFIED, 1);
 		}
 	}
-}
-
-// An entity near the source that the gunship's list offers to other players.
-int check_offered_target(entity *en, entity *source)
-{
-	return get_local_entity_int_value(en, INT_TYPE_IDENTIFY_MOBILE) && get_squared_range(en, source) < list_range_squared;
 }
 }
 
@@ -198,48 +191,4 @@ void add_to_gunship_target_list(entity *en)
 	entity *gunship = get_gunship_entity();
 	if (gunship && en && !check_on_gunship_target_list(en))
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET, gunship, nullptr);
-}
-
-int count_gunship_targets_near(entity *source)
-{
-	entity *gunship = get_gunship_entity();
-	if (!gunship || !source)
-		return 0;
-	int count = 0;
-	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
-		count += check_offered_target(en, source);
-	return count < max_exchanged_gunship_targets ? count : max_exchanged_gunship_targets;
-}
-
-int get_gunship_target_near(entity *source, int depth)
-{
-	entity *gunship = get_gunship_entity();
-	int seen = 0;
-	for (entity *en = gunship && source ? get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET) : nullptr; en;
-		 en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
-		if (check_offered_target(en, source) && seen++ == depth)
-			return get_local_entity_index(en);
-	report_fatal_error("Cannot find valid gunship target (count = %d, depth = %d)", seen, depth);
-	return -1;
-}
-
-// A peer's list may name anything: only live entities within the list range of the
-// sender are taken.
-void add_gunship_target_by_index(entity *sender, int index)
-{
-	entity *gunship = get_gunship_entity();
-	entity *en = get_local_entity_safe_ptr(index);
-	if (!gunship || !en || get_local_entity_type(en) == ENTITY_TYPE_UNKNOWN || en == gunship)
-	{
-		dropped_exchanged_gunship_targets++;
-		return;
-	}
-	if (check_on_gunship_target_list(en))
-		return;
-	if (!get_local_entity_int_value(en, INT_TYPE_ALIVE) || !sender || get_squared_range(sender, en) >= list_range_squared)
-	{
-		dropped_exchanged_gunship_targets++;
-		return;
-	}
-	insert_local_entity_into_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET, gunship, nullptr);
 }
