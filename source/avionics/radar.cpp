@@ -79,8 +79,42 @@ int clamp_sector(float coordinate, int minimum, int maximum)
 	return s < minimum ? minimum : s > maximum ? maximum : s;
 }
 
-template <typename Visit>
-void for_each_entity_in_box(float x1, float z1, float x2, float z2, Visit visit)
+// One sweep's examination of what lies under the wedge swept.
+struct radar_scan
+{
+	radar_params *radar;
+	int air;
+	radar_view v;
+	float b1, b2;
+	int beam_parity;
+};
+
+void scan_entity(radar_scan *s, entity *en)
+{
+	const int type = get_target_type(en);
+	if (s->air ? type != 2 : (type == 0 && !get_local_entity_int_value(en, INT_TYPE_GROUND_RADAR_CLUTTER)))
+		return;
+	// the ground radar sees an entity on every other sweep, by the parity of its index
+	if (!s->air && (get_local_entity_index(en) & 1) != s->beam_parity)
+		return;
+	float squared_range, bearing;
+	get_range_and_bearing(s->v, en, &squared_range, &bearing);
+	if (squared_range > s->radar->scan_range * s->radar->scan_range || !check_bearing_in_sweep(bearing, s->b1, s->b2))
+		return;
+	if (!check_on_gunship_target_list(en))
+	{
+		if (en == s->v.gunship)
+			return;
+		if (s->air ? check_air_radar_contact(en) && check_air_radar_line_of_sight(en) : check_ground_radar_contact(en) && check_ground_radar_line_of_sight(en))
+			add_to_gunship_target_list(en);
+	}
+	else if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET);
+	else
+		set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, s->air ? check_air_radar_line_of_sight(en) : check_ground_radar_line_of_sight(en));
+}
+
+void scan_sectors(radar_scan *s, float x1, float z1, float x2, float z2)
 {
 	const int sx1 = clamp_sector(std::fmin(x1, x2), minimum_map_x_sector, maximum_map_x_sector);
 	const int sx2 = clamp_sector(std::fmax(x1, x2), minimum_map_x_sector, maximum_map_x_sector);
@@ -94,7 +128,7 @@ void for_each_entity_in_box(float x1, float z1, float x2, float z2, Visit visit)
 			while (en)
 			{
 				entity *next = get_local_entity_child_succ(en, LIST_TYPE_SECTOR);
-				visit(en);
+				scan_entity(s, en);
 				en = next;
 			}
 		}
@@ -102,9 +136,12 @@ void for_each_entity_in_box(float x1, float z1, float x2, float z2, Visit visit)
 
 void scan(radar_params *radar, int air)
 {
-	radar_view v;
-	if (!get_radar_view(&v))
+	radar_scan s;
+	s.radar = radar;
+	s.air = air;
+	if (!get_radar_view(&s.v))
 		return;
+	const radar_view &v = s.v;
 	if (radar->sweep_mode == RADAR_SWEEP_MODE_SINGLE_INACTIVE)
 	{
 		gunship_target_locked = radar->target_locked;
@@ -112,42 +149,22 @@ void scan(radar_params *radar, int air)
 	}
 	float low, high;
 	update_radar_sweep(radar, &low, &high);
-	const float b1 = wrap_bearing(v.heading + radar->scan_datum + low), b2 = wrap_bearing(v.heading + radar->scan_datum + high);
+	s.b1 = wrap_bearing(v.heading + radar->scan_datum + low);
+	s.b2 = wrap_bearing(v.heading + radar->scan_datum + high);
+	s.beam_parity = radar->sweep_direction > 0.0f ? 0 : 1;
 	const float range = radar->scan_range;
-	const float xs[3] = {v.position.x, v.position.x + range * std::sin(b1), v.position.x + range * std::sin(b2)};
-	const float zs[3] = {v.position.z, v.position.z + range * std::cos(b1), v.position.z + range * std::cos(b2)};
+	const float xs[3] = {v.position.x, v.position.x + range * std::sin(s.b1), v.position.x + range * std::sin(s.b2)};
+	const float zs[3] = {v.position.z, v.position.z + range * std::cos(s.b1), v.position.z + range * std::cos(s.b2)};
 	float x1 = xs[0], x2 = xs[0], z1 = zs[0], z2 = zs[0];
 	for (int i = 1; i < 3; i++)
 	{
 		x1 = std::fmin(x1, xs[i]), x2 = std::fmax(x2, xs[i]);
 		z1 = std::fmin(z1, zs[i]), z2 = std::fmax(z2, zs[i]);
 	}
-	// a full circle's sweep may pass behind: the whole disc then
-	if (radar->scan_arc_size == radar_full_circle || high - low > pi * 0.5f)
+	// a wedge wider than a right angle bulges past its end points: the whole disc then
+	if (high - low > pi * 0.5f)
 		x1 = v.position.x - range, x2 = v.position.x + range, z1 = v.position.z - range, z2 = v.position.z + range;
-	const int beam_parity = radar->sweep_direction > 0.0f ? 0 : 1;
-	for_each_entity_in_box(x1, z1, x2, z2, [&](entity *en) {
-		const int type = get_target_type(en);
-		if (air ? type != 2 : (type == 0 && !get_local_entity_int_value(en, INT_TYPE_GROUND_RADAR_CLUTTER)))
-			return;
-		if (!air && (get_local_entity_index(en) & 1) != beam_parity)
-			return;
-		float squared_range, bearing;
-		get_range_and_bearing(v, en, &squared_range, &bearing);
-		if (squared_range > range * range || !check_bearing_in_sweep(bearing, b1, b2))
-			return;
-		if (!check_on_gunship_target_list(en))
-		{
-			if (en == v.gunship)
-				return;
-			if (air ? check_air_radar_contact(en) && check_air_radar_line_of_sight(en) : check_ground_radar_contact(en) && check_ground_radar_line_of_sight(en))
-				add_to_gunship_target_list(en);
-		}
-		else if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
-			delete_local_entity_from_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET);
-		else
-			set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, air ? check_air_radar_line_of_sight(en) : check_ground_radar_line_of_sight(en));
-	});
+	scan_sectors(&s, x1, z1, x2, z2);
 	entity *target = get_local_entity_parent(v.gunship, LIST_TYPE_TARGET);
 	const int keep = target && !(radar->auto_target && !radar->target_locked) && check_on_gunship_target_list(target) &&
 		(air ? check_air_radar_selectable(target) : check_ground_radar_selectable(target));

@@ -20,10 +20,12 @@
 #include "source/avionics/radar.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
+#include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
 #include "source/global/avionics_access.h"
 #include "source/global/comms_model.h"
+#include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "tests/support/demo_objects.h"
 #include "tests/vehicle/vehicle_world.h"
@@ -374,6 +376,27 @@ TEST_F(AvionicsTest, CountermeasureKeysLaunchChaffAndFlaresAndControlCTogglesThe
 	press(KEY_R, KEY_LEFT_ALT);
 	EXPECT_EQ(global_options.large_hud, !large);
 	EXPECT_EQ(global_options.cockpit_rotors, !rotors);
+}
+
+TEST_F(AvionicsTest, TheFireExtinguisherPutsOutBothEngineFiresOnceUntilTheFlightModelRepairsIt)
+{
+	fly();
+	static dynamics_record record;
+	record = {};
+	current_flight_dynamics = &record;
+	const int fires = DYNAMICS_DAMAGE_LEFT_ENGINE_FIRE | DYNAMICS_DAMAGE_RIGHT_ENGINE_FIRE;
+	record.damage = fires | DYNAMICS_DAMAGE_LEFT_ENGINE;
+	press(KEY_F, KEY_LEFT_CONTROL);
+	EXPECT_EQ(record.damage, DYNAMICS_DAMAGE_LEFT_ENGINE | DYNAMICS_DAMAGE_FIRE_EXTINGUISHER);
+	record.damage |= DYNAMICS_DAMAGE_RIGHT_ENGINE_FIRE;
+	press(KEY_F, KEY_LEFT_CONTROL);
+	EXPECT_NE(record.damage & DYNAMICS_DAMAGE_RIGHT_ENGINE_FIRE, 0);
+	repair_dynamics_damage(DYNAMICS_DAMAGE_FIRE_EXTINGUISHER);
+	EXPECT_EQ(fire_extinguisher_used, 0);
+	press(KEY_F, KEY_LEFT_CONTROL);
+	EXPECT_EQ(record.damage & fires, 0);
+	EXPECT_NE(record.damage & DYNAMICS_DAMAGE_FIRE_EXTINGUISHER, 0);
+	current_flight_dynamics = nullptr;
 }
 
 TEST_F(AvionicsTest, WaypointKeysMoveTheGroupOnItsPrimaryTaskRoundTheRoute)
@@ -762,6 +785,19 @@ int test_closest_mode(float, float)
 	return 3;
 }
 
+int test_view_mode = 32;
+
+int get_test_view_mode(void)
+{
+	return test_view_mode;
+}
+
+int set_test_view_mode(int mode)
+{
+	test_view_mode = mode;
+	return 1;
+}
+
 void test_push(void)
 {
 	helmet.pushes++;
@@ -795,12 +831,18 @@ TEST_F(AvionicsOverDemoObjects, TheHelmetSightTakesTheEntityNearestItsLineAndPus
 	EXPECT_FALSE(on_list(behind));
 	EXPECT_FALSE(on_list(too_far));
 
-	// the next target: the other one the head can be turned to see
+	// the next target: the other one the head can be turned to see; from the virtual
+	// cockpit the view becomes its padlock view
 	add_to_gunship_target_list(off_line);
+	static const player_view_functions player_views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr};
+	set_player_view_functions(&player_views);
+	test_view_mode = 32;
 	select_next_helmet_sight_target();
+	set_player_view_functions(nullptr);
 	EXPECT_EQ(target(), off_line);
 	EXPECT_EQ(helmet_sight.target_locked, 1);
 	EXPECT_GE(helmet.pointed, 1);
+	EXPECT_EQ(test_view_mode, 33);
 	// a locked target keeps priority over one nearer the line of sight
 	test_point_head(off_line);
 	update_helmet_sight();
