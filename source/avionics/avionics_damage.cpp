@@ -90,9 +90,9 @@ void notify_gunship_weapons_reloaded(entity *en)
 	if (!layer || !en || en != get_gunship_entity())
 		return;
 	if (global_options.gunship_type == GUNSHIP_TYPE_FALXON)
-		falxon_avionics_damage &= ~(std::uint32_t)FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS;
+		falxon_avionics_damage &= ~FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS;
 	else
-		drask_avionics_damage &= ~(std::uint32_t)DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS;
+		drask_avionics_damage &= ~DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS;
 	layer->weapons_reloaded();
 }
 

@@ -11,14 +11,11 @@ extern std::uint32_t falxon_avionics_damage;
 extern std::uint32_t drask_avionics_damage;
 extern int fire_extinguisher_used;
 
-enum
-{
-	FALXON_AVIONICS_DAMAGE_COMMS = 0x1000,
-	DRASK_AVIONICS_DAMAGE_COMMS = 0x800,
-	// the weapon stations' bits, cleared by a reload
-	FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS = 0x80000 | 0x100000 | 0x400000 | 0x800000 | 0x2000000 | 0x4000000 | 0x10000000,
-	DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS = (int)(0x400000u | 0x800000u | 0x2000000u | 0x4000000u | 0x10000000u | 0x20000000u | 0x80000000u),
-};
+constexpr std::uint32_t FALXON_AVIONICS_DAMAGE_COMMS = 0x1000;
+constexpr std::uint32_t DRASK_AVIONICS_DAMAGE_COMMS = 0x800;
+// the weapon stations' bits, cleared by a reload
+constexpr std::uint32_t FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS = 0x80000 | 0x100000 | 0x400000 | 0x800000 | 0x2000000 | 0x4000000 | 0x10000000;
+constexpr std::uint32_t DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS = 0x400000 | 0x800000 | 0x2000000 | 0x4000000 | 0x10000000 | 0x20000000 | 0x80000000u;
 
 // The word of the gunship type, null for another type.
 std::uint32_t *get_avionics_damage_word(int gunship_type);

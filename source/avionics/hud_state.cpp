@@ -5,6 +5,8 @@
 #include "source/entity/system/entity.h"
 #include "source/global_options.h"
 
+const char *hud_mode_names[NUM_HUD_MODES + 1] = {"HUD_MODE_NAVIGATION", "HUD_MODE_WEAPON", "NUM_HUD_MODES"};
+
 const hud_colour_value hud_colour_table[NUM_HUD_COLOURS] = {
 	{0, 255, 127, 255},     // green
 	{0, 0, 0, 255},         // black

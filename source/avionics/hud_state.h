@@ -11,6 +11,8 @@ enum hud_modes
 	NUM_HUD_MODES
 };
 
+extern const char *hud_mode_names[NUM_HUD_MODES + 1];
+
 enum
 {
 	NUM_HUD_COLOURS = 5,

@@ -11,6 +11,9 @@
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/entity.h"
 
+const char *radar_sweep_mode_names[NUM_RADAR_SWEEP_MODES + 1] = {"RADAR_SWEEP_MODE_CONTINUOUS", "RADAR_SWEEP_MODE_SINGLE_INACTIVE",
+	"RADAR_SWEEP_MODE_SINGLE_ACTIVE", "NUM_RADAR_SWEEP_MODES"};
+
 radar_params ground_radar;
 radar_params air_radar;
 

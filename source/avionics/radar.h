@@ -33,6 +33,8 @@ enum radar_sweep_modes
 	NUM_RADAR_SWEEP_MODES
 };
 
+extern const char *radar_sweep_mode_names[NUM_RADAR_SWEEP_MODES + 1];
+
 extern radar_params ground_radar;
 extern radar_params air_radar;
 

@@ -29,17 +29,37 @@ extern int gunship_target_locked;
 extern float identify_countdown;
 
 // Key presses the gunships' key handlers store and the system in use takes once per
-// update.
+// update: per key and modifier a press count, and for the slew keys a held flag.
+enum pending_avionics_keys
+{
+	PENDING_AVIONICS_KEY_NUMPAD_4,
+	PENDING_AVIONICS_KEY_NUMPAD_6,
+	PENDING_AVIONICS_KEY_NUMPAD_8,
+	PENDING_AVIONICS_KEY_NUMPAD_2,
+	PENDING_AVIONICS_KEY_NUMPAD_PLUS,
+	PENDING_AVIONICS_KEY_NUMPAD_MINUS,
+	PENDING_AVIONICS_KEY_NUMPAD_9,
+	PENDING_AVIONICS_KEY_NUMPAD_3,
+	PENDING_AVIONICS_KEY_NUMPAD_0,
+	NUM_PENDING_AVIONICS_KEYS
+};
+
+extern const char *pending_avionics_key_names[NUM_PENDING_AVIONICS_KEYS + 1];
+
+enum pending_avionics_key_modifiers
+{
+	PENDING_AVIONICS_MODIFIER_NONE,
+	PENDING_AVIONICS_MODIFIER_SHIFT,
+	PENDING_AVIONICS_MODIFIER_ALT,
+	NUM_PENDING_AVIONICS_MODIFIERS
+};
+
+extern const char *pending_avionics_key_modifier_names[NUM_PENDING_AVIONICS_MODIFIERS + 1];
+
 struct pending_avionics_key_presses
 {
-	int next_target, previous_target;
-	int lock_target, unlock_target;
-	int slew_left, slew_right, slew_up, slew_down;
-	int zoom_in, zoom_out;
-	int range_up, range_down;
-	int arc_up, arc_down;
-	int datum_left, datum_right;
-	int sweep_mode, priority, auto_target, show_allied;
+	int count[NUM_PENDING_AVIONICS_KEYS][NUM_PENDING_AVIONICS_MODIFIERS];
+	int held[NUM_PENDING_AVIONICS_KEYS][NUM_PENDING_AVIONICS_MODIFIERS];
 };
 
 extern pending_avionics_key_presses pending_key_presses;

@@ -11,7 +11,6 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_main.h"
-#include "source/pending_modules.h"
 #include "source/global/avionics_access.h"
 
 const char *dynamics_options_type_names[NUM_DYNAMICS_OPTIONS_TYPES + 1] = {

@@ -9,7 +9,6 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
-#include "source/pending_modules.h"
 #include "source/global/avionics_access.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/avionics_access.h"
 

@@ -21,7 +21,6 @@
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/global/avionics_access.h"
 
 namespace {
