@@ -32,7 +32,8 @@ int check_offered_target(entity *en, entity *source)
 int count_gunship_targets_near(entity *source)
 {
 	entity *gunship = get_gunship_entity();
-	if (!gunship || !source)
+	// the requester comes from a peer's message
+	if (!gunship || !source || get_local_entity_type(source) == ENTITY_TYPE_UNKNOWN)
 		return 0;
 	int count = 0;
 	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))

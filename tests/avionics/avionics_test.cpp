@@ -604,6 +604,17 @@ TEST_F(AvionicsTest, AnExchangedListTakesOnlyLiveEntitiesInTheSendersRangeAndCou
 	EXPECT_EQ(get_gunship_target_near(sender, 0), get_local_entity_index(second));
 	EXPECT_EQ(get_gunship_target_near(sender, 1), get_local_entity_index(near_tank));
 	EXPECT_THROW(get_gunship_target_near(sender, 2), fatal_error_exception);
+
+	// a sender or requester that is no entity here
+	entity *nobody = get_local_entity_safe_ptr(8190);
+	ASSERT_EQ(get_local_entity_type(nobody), ENTITY_TYPE_UNKNOWN);
+	entity *third = create_tank(900.0f, 500.0f);
+	const int dropped = dropped_exchanged_gunship_targets;
+	add_gunship_target_by_index(nobody, get_local_entity_index(third));
+	add_gunship_target_by_index(nullptr, get_local_entity_index(third));
+	EXPECT_EQ(dropped_exchanged_gunship_targets - dropped, 2);
+	EXPECT_FALSE(on_list(third));
+	EXPECT_EQ(count_gunship_targets_near(nobody), 0);
 }
 
 // ---- the weapon lock ----
