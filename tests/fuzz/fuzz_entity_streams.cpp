@@ -582,19 +582,19 @@ std::vector<unsigned char> packed_batch(void)
 	set_client_server_entity_int_value(helicopter, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(helicopter, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
 	kill_client_server_entity(helicopter);
-	// sounds and speech on the last helicopter
 	entity *heard = get_local_entity_from_index(world_indices[world_indices.size() - 3]);
+	// another player's answer to the gunship's request for its target list, and a request
+	entity *gunship = get_gunship_entity();
+	const int targets[] = {world_indices.back(), world_indices[world_indices.size() - 2], 0, get_local_entity_index(heard)};
+	transmit_entity_comms_message(ENTITY_COMMS_SEND_TARGET_LIST, heard, gunship, 4, targets);
+	transmit_entity_comms_message(ENTITY_COMMS_REQUEST_TARGET_LIST, heard, gunship);
+	// sounds and speech on the last helicopter
 	const int samples[] = {1, 2};
 	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, heard, 0, nullptr, 0.75f, 1, 1, 2, samples);
 	pause_client_server_entity_sound_type(heard, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, 0.5f);
 	pause_client_server_weapon_sound_type(heard, WEAPON_AGM114K_HELLFIRE_II);
 	transmit_entity_comms_message(ENTITY_COMMS_PLAY_CPG_MESSAGE, heard, 12, 5, 3.0f);
 	transmit_entity_comms_message(ENTITY_COMMS_PLAY_WARNING_MESSAGE, heard, 3);
-	// another player's answer to the gunship's request for its target list
-	entity *gunship = get_gunship_entity();
-	const int targets[] = {world_indices.back(), world_indices[world_indices.size() - 2], 0, get_local_entity_index(heard)};
-	transmit_entity_comms_message(ENTITY_COMMS_SEND_TARGET_LIST, heard, gunship, 4, targets);
-	transmit_entity_comms_message(ENTITY_COMMS_REQUEST_TARGET_LIST, heard, gunship);
 #endif
 	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
 	int n = close_pack_buffer();
