@@ -2,7 +2,6 @@
 
 #include "engine/input/events.h"
 #include "source/avionics/avionics_damage.h"
-#include "source/avionics/eo_sensor.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
