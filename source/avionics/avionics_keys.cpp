@@ -41,6 +41,7 @@ void toggle_option(int *flag)
 	*flag = !*flag;
 }
 
+// The options record keeps the co-pilot countermeasures option as its automatic mode.
 void cpg_countermeasures_key(input_event *)
 {
 	toggle_option(&global_options.automatic_mode);
