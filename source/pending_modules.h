@@ -129,6 +129,8 @@ inline void update_falxon_weapon_station_damage(void) {}
 inline void get_falxon_eo_viewpoint(viewpoint *vp) { (void)vp; }
 inline void draw_falxon_hud(void) {}
 inline void draw_falxon_mfd(float x, float y, int large, int draw_background, int mfd) { (void)x, (void)y, (void)large, (void)draw_background, (void)mfd; }
+// a weapon or emitter that targets the player's gunship starts the gunship type's threat warning
+inline void activate_threat_warning(entity *threat) { (void)threat; }
 
 // ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN, target
 // acquisition, lamps, threat tones, weapon firing, damage) ----
@@ -163,8 +165,6 @@ inline void draw_drask_hud(void) {}
 inline void draw_drask_hms(void) {}
 inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
-// a weapon or emitter that targets the player's gunship starts the gunship type's threat warning
-inline void activate_threat_warning(entity *threat) { (void)threat; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}
