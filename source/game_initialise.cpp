@@ -32,6 +32,7 @@
 #include "engine/ui/ui_types.h"
 #include "source/ai/ai_system.h"
 #include "source/ai/campaign_file.h"
+#include "source/avionics/avionics.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
@@ -313,6 +314,7 @@ void initialise_game_systems(void)
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 	install_dynamics_functions();
 	install_camera_game_functions();
+	install_avionics();
 	install_views();
 	install_message_menu();
 

@@ -39,34 +39,71 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the gunships' avionics ----
-// a weapon selected on the player's gunship: the rocket salvo counter back to 0, the
-// HUD's weapon mode on or off
-inline void reset_player_weapon_avionics(int weapon_selected) { (void)weapon_selected; }
-// the flight model's damage bits for the current gunship type's warning displays
-inline void notify_avionics_of_dynamics_damage(int damage) { (void)damage; }
-inline void repair_avionics_damage(entity *gunship) { (void)gunship; }
-inline void repair_avionics_damage_by_chance(entity *gunship) { (void)gunship; }
-// the fire extinguisher can be used again
-inline void reset_avionics_fire_extinguisher(void) {}
-// the gunship's weapons changed (loaded or reloaded)
-inline void refresh_gunship_avionics_weapons(entity *gunship) { (void)gunship; }
-inline void initialise_avionics(void) {}
-inline void deinitialise_avionics(void) {}
-inline void update_avionics(void) {}
-inline void damage_gunship_avionics(int severity) { (void)severity; }
-inline void activate_threat_warning(entity *threat) { (void)threat; }
-// whether the fire key is held
-inline int get_fire_trigger_held(void) { return 0; }
-// the gunship's radio damaged: radio messages are not heard
-inline int get_avionics_comms_damaged(void) { return 0; }
-
-// the HUD of the external chase view of the player's gunship, and the gunships' HUD,
-// helmet sight, MFDs and threat warning display over the virtual cockpit
-inline void draw_external_hud(void) {}
+// ---- avionics/: the Falxon's own avionics (HUD, MFDs, upfront display, target acquisition, lamps,
+// threat warning, weapon firing, damage) ----
+inline void initialise_falxon_hud(void) {}
+inline void deinitialise_falxon_hud(void) {}
+inline void initialise_falxon_mfds(void) {}
+inline void deinitialise_falxon_mfds(void) {}
+inline void initialise_falxon_weapon_firing(void) {}
+inline void initialise_falxon_upfront_display(void) {}
+inline void deinitialise_falxon_upfront_display(void) {}
+inline void initialise_falxon_target_acquisition(void) {}
+inline void deinitialise_falxon_target_acquisition(void) {}
+inline void initialise_falxon_master_caution(void) {}
+inline void deinitialise_falxon_master_caution(void) {}
+inline void initialise_falxon_threat_warning(void) {}
+inline void deinitialise_falxon_threat_warning(void) {}
+inline void update_falxon_target_acquisition(void) {}
+inline void update_falxon_weapon_firing(void) {}
+inline void update_falxon_lamps(void) {}
+inline void update_falxon_threat_warning(void) {}
+inline void update_falxon_upfront_clock_and_fuel(void) {}
+// the Falxon's key set, pushed over the common avionics keys
+inline void set_falxon_avionics_events(void) {}
+inline void damage_falxon_avionics(int damage_level) { (void)damage_level; }
+inline void repair_falxon_avionics(void) {}
+inline void partially_repair_falxon_avionics(void) {}
+inline void show_falxon_dynamics_damage(int damage) { (void)damage; }
+inline void update_falxon_weapon_station_damage(void) {}
+// the sensor turret's position over the gunship's, which the viewpoint holds
+inline void get_falxon_eo_viewpoint(viewpoint *vp) { (void)vp; }
 inline void draw_falxon_hud(void) {}
-inline void draw_drask_hms(void) {}
 inline void draw_falxon_mfd(float x, float y, int large, int draw_background, int mfd) { (void)x, (void)y, (void)large, (void)draw_background, (void)mfd; }
+// a weapon or emitter that targets the player's gunship starts the gunship type's threat warning
+inline void activate_threat_warning(entity *threat) { (void)threat; }
+
+// ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN, target
+// acquisition, lamps, threat tones, weapon firing, damage) ----
+inline void initialise_drask_hud(void) {}
+inline void deinitialise_drask_hud(void) {}
+inline void initialise_drask_mfd(void) {}
+inline void deinitialise_drask_mfd(void) {}
+inline void initialise_drask_ekran(void) {}
+inline void deinitialise_drask_ekran(void) {}
+inline void initialise_drask_target_acquisition(void) {}
+inline void deinitialise_drask_target_acquisition(void) {}
+inline void initialise_drask_lamps(void) {}
+inline void deinitialise_drask_lamps(void) {}
+inline void initialise_drask_weapon_tones(void) {}
+inline void deinitialise_drask_weapon_tones(void) {}
+inline void update_drask_target_acquisition(void) {}
+inline void update_drask_weapon_firing(void) {}
+inline void update_drask_lamps(void) {}
+inline void update_drask_threat_tones(void) {}
+inline void update_drask_ekran(void) {}
+// the Drask's key set, pushed over the common avionics keys
+inline void set_drask_avionics_events(void) {}
+inline void damage_drask_avionics(int damage_level) { (void)damage_level; }
+inline void repair_drask_avionics(void) {}
+inline void partially_repair_drask_avionics(void) {}
+inline void show_drask_dynamics_damage(int damage) { (void)damage; }
+inline void update_drask_weapon_station_damage(void) {}
+// the sensor head's position over the gunship's, which the viewpoint holds
+inline void get_drask_eo_viewpoint(viewpoint *vp) { (void)vp; }
+// the Drask HUD drawn onto the screen, and the helmet sight's symbols
+inline void draw_drask_hud(void) {}
+inline void draw_drask_hms(void) {}
 inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
 
@@ -80,6 +117,9 @@ inline void deinitialise_drask_virtual_cockpit(void) {}
 inline void initialise_canopy_rain(void) {}
 inline void deinitialise_canopy_rain(void) {}
 inline void update_canopy_rain(void) {}
+// the wiper on or off (a sweep starts at once), and its pause between sweeps on or off
+inline void toggle_wiper(void) {}
+inline void toggle_wiper_intermittent(void) {}
 inline void draw_falxon_cockpit_panel(int panel) { (void)panel; }
 inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
 // the grey frame around the 640 x 480 cockpit area of a wider 3D window
@@ -144,6 +184,8 @@ inline void draw_debriefing_page(void) {}
 inline void complete_player_debriefing(void) {}
 // the frame time added to the debriefing's flight time
 inline void update_debriefing_flight_time(void) {}
+// the estimated time (milliseconds) from the gunship along its route to the route's end
+inline void set_debriefing_estimated_time(int milliseconds) { (void)milliseconds; }
 inline void set_debriefing_gunship_lost(void) {}
 // the debriefing camera is showing the gunship
 inline void set_debriefing_view_flag(void) {}

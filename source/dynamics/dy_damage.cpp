@@ -11,7 +11,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_main.h"
-#include "source/pending_modules.h"
+#include "source/global/avionics_access.h"
 
 const char *dynamics_options_type_names[NUM_DYNAMICS_OPTIONS_TYPES + 1] = {
 	"CROSS_COUPLING",
@@ -151,7 +151,7 @@ void apply_dynamics_damage(int damage, int pick_one)
 				candidates[count++] = 1 << row;
 		damage = candidates[get_random_value() % count];
 	}
-	pending::notify_avionics_of_dynamics_damage(damage);
+	get_avionics_access_functions().show_gunship_dynamics_damage(damage);
 	entity *gunship = get_dynamics_gunship();
 	for (int row = 0; row < NUM_DYNAMICS_DAMAGE_TYPES; row++)
 	{
@@ -188,12 +188,12 @@ void repair_dynamics_damage(int damage)
 		{
 			entity *keysite = get_dynamics_landed_keysite();
 			if (keysite && get_local_entity_int_value(keysite, INT_TYPE_ENTITY_SUB_TYPE) == 4)
-				pending::repair_avionics_damage_by_chance(gunship);
+				get_avionics_access_functions().partially_repair_gunship_avionics(gunship);
 			else
-				pending::repair_avionics_damage(gunship);
+				get_avionics_access_functions().repair_gunship_avionics(gunship);
 		}
 		if (bit == DYNAMICS_DAMAGE_FIRE_EXTINGUISHER)
-			pending::reset_avionics_fire_extinguisher();
+			get_avionics_access_functions().clear_fire_extinguisher_used();
 	}
 }
 

@@ -34,6 +34,7 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/weapon_loading/weapon_loading.h"
+#include "source/avionics/hud_state.h"
 
 namespace
 {
@@ -277,7 +278,7 @@ void draw_external_view(void)
 			draw_view_information_line(viewed);
 		if (global_options.external_view_hud && viewed && viewed == get_gunship_entity() && get_local_entity_int_value(viewed, INT_TYPE_ALIVE)
 			&& camera_mode == CAMERA_MODE_CHASE)
-			pending::draw_external_hud();
+			draw_gunship_hud_overlay();
 	}
 	if (gametype == GAME_TYPE_DEMO)
 		draw_demo_logo();

@@ -1,6 +1,7 @@
 // The views handed to the modules below them: the flight loop, the 3D view and the
 // gunship's own code.
 
+#include "source/avionics/helmet_sight.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
@@ -43,6 +44,22 @@ int get_precipitation_viewer_motion(vec3d *relative_motion)
 	*relative_motion = {motion.x - wind.x, motion.y, motion.z - wind.z};
 	return 1;
 }
+
+// The helmet sight looks from the pilot's head.
+void get_helmet_sight_head(viewpoint *vp, float *heading, float *pitch)
+{
+	get_pilot_head_viewpoint();
+	*vp = view.head_viewpoint;
+	*heading = view.head_heading;
+	*pitch = view.head_pitch;
+}
+
+void set_helmet_sight_head(const viewpoint *vp, float heading, float pitch)
+{
+	view.head_viewpoint = *vp;
+	view.head_heading = heading;
+	view.head_pitch = pitch;
+}
 }
 
 void install_views(void)
@@ -54,4 +71,7 @@ void install_views(void)
 	set_main_3d_view_functions(&view_3d);
 	static const flight_view_functions flight = {initialise_views, deinitialise_views, update_view, draw_view, set_demo_view_mode_events};
 	set_flight_view_functions(&flight);
+	static const helmet_sight_view_functions helmet = {get_helmet_sight_head, set_helmet_sight_head, point_pilot_head_at_target,
+		get_closest_cockpit_view_mode, push_numpad_cockpit_view_events, pop_numpad_cockpit_view_events};
+	set_helmet_sight_view_functions(&helmet);
 }

@@ -6,7 +6,8 @@
 // Built five times, one reader each (FX_FUZZ_READER): 0 the session stream, 1 batches
 // of entity comms messages, 2 the messages of the join and data exchange, 3 the session
 // stream and batches of a world that also holds helicopters, jets and cargo (the mobile,
-// aircraft, helicopter, fixed-wing and cargo readers), 4 the session stream of a world
+// aircraft, helicopter, fixed-wing and cargo readers; its first helicopter is this
+// machine's gunship, which takes target lists from other players), 4 the session stream of a world
 // whose owners are real groups, with a keysite and its landing (the group reader and the
 // keysite block).
 //
@@ -59,6 +60,7 @@
 #include "engine/3d/3d_objects.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/avionics/targets.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
@@ -360,6 +362,7 @@ void make_campaign_root(void)
 // and a gunship with its crew.
 void make_world(void)
 {
+	set_raw_gunship_entity(nullptr);
 	// the test types log what they are told; nothing here reads it
 	message_log.clear();
 	transmission_log.clear();
@@ -441,6 +444,8 @@ void make_world(void)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, previous, nullptr);
 		if (i == 0)
 			first_helicopter = en;
+		if (i == 0)
+			set_raw_gunship_entity(en);
 		world_indices.push_back(get_local_entity_index(en));
 		for (int type : {(int)WEAPON_AGM114K_HELLFIRE_II, (int)WEAPON_FLARE})
 		{
@@ -513,6 +518,7 @@ void make_world(void)
 
 void empty_world(void)
 {
+	set_raw_gunship_entity(nullptr);
 	message_log.clear();
 	transmission_log.clear();
 	reinitialise_entity_system();
@@ -542,6 +548,13 @@ void start(void)
 	install_fuzz_aircraft();
 	initialise_comms();
 	comms_data_exchange_game.reinitialise_entity_system = empty_world;
+#if FX_FUZZ_READER == 3
+	// target lists of other players reach the gunship's avionics
+	entity_comms_game.get_gunship_entity = get_gunship_entity;
+	entity_comms_game.count_gunship_targets_near = count_gunship_targets_near;
+	entity_comms_game.get_gunship_target_near = get_gunship_target_near;
+	entity_comms_game.add_gunship_target_by_index = add_gunship_target_by_index;
+#endif
 	comms_data_exchange_game.find_requested_gunship = [](int, int index) {
 		entity *en = get_local_entity_safe_ptr(index);
 		return en && get_local_entity_type(en) == TEST_THING ? en : nullptr;
@@ -590,8 +603,13 @@ std::vector<unsigned char> packed_batch(void)
 	set_client_server_entity_int_value(helicopter, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(helicopter, INT_TYPE_TAIL_ROTOR_DAMAGED, 1);
 	kill_client_server_entity(helicopter);
-	// sounds and speech on the last helicopter
 	entity *heard = get_local_entity_from_index(world_indices[world_indices.size() - 3]);
+	// another player's answer to the gunship's request for its target list, and a request
+	entity *gunship = get_gunship_entity();
+	const int targets[] = {world_indices.back(), world_indices[world_indices.size() - 2], 0, get_local_entity_index(heard)};
+	transmit_entity_comms_message(ENTITY_COMMS_SEND_TARGET_LIST, heard, gunship, 4, targets);
+	transmit_entity_comms_message(ENTITY_COMMS_REQUEST_TARGET_LIST, heard, gunship);
+	// sounds and speech on the last helicopter
 	const int samples[] = {1, 2};
 	create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, heard, 0, nullptr, 0.75f, 1, 1, 2, samples);
 	pause_client_server_entity_sound_type(heard, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE, 0.5f);

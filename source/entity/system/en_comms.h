@@ -299,9 +299,12 @@ struct entity_comms_game_functions
 	entity *(*find_free_gunship_of_type)(int gunship_type);
 	// 37
 	void (*play_received_radio_message)(entity *en, int type, int value);
-	// 39, 41: at most the count of the avionics' targets for a hand-off, and one handed over
-	int (*get_hand_off_targets)(entity *holder, entity *requester, int *indices, int count);
-	void (*receive_hand_off_target)(entity *target);
+	// 39: how many of the player's gunship's targets it offers the requester, and the
+	// entity index of each (depth 0 .. count - 1); 41: one index of a list the sender
+	// answered with (checked by the avionics: it may name anything)
+	int (*count_gunship_targets_near)(entity *requester);
+	int (*get_gunship_target_near)(entity *requester, int depth);
+	void (*add_gunship_target_by_index)(entity *sender, int index);
 	// 40
 	void (*restore_helicopter_rotors)(entity *helicopter);
 	// 42

@@ -470,10 +470,13 @@ void receive_target_lists(int message, entity *first, entity *second)
 		entity *requester = first, *holder = second;
 		if (live(holder) && holder == get_gunship())
 		{
-			int indices[max_hand_off_targets];
-			int count = entity_comms_game.get_hand_off_targets ? entity_comms_game.get_hand_off_targets(holder, requester, indices, max_hand_off_targets)
-				: 0;
+			int count = entity_comms_game.count_gunship_targets_near ? entity_comms_game.count_gunship_targets_near(requester) : 0;
 			count = count < 0 ? 0 : count > max_hand_off_targets ? max_hand_off_targets : count;
+			if (count == 0 || !entity_comms_game.get_gunship_target_near)
+				return;
+			int indices[max_hand_off_targets];
+			for (int depth = 0; depth < count; depth++)
+				indices[depth] = entity_comms_game.get_gunship_target_near(requester, depth);
 			transmit_entity_comms_message(ENTITY_COMMS_SEND_TARGET_LIST, holder, requester, count, indices);
 		}
 		else if (get_comms_model() == COMMS_MODEL_SERVER)
@@ -490,11 +493,8 @@ void receive_send_target_list(entity *holder, entity *requester)
 	if (live(requester) && requester == get_gunship())
 	{
 		for (int index : indices)
-		{
-			entity *target = get_local_entity_safe_ptr(index);
-			if (live(target) && entity_comms_game.receive_hand_off_target)
-				entity_comms_game.receive_hand_off_target(target);
-		}
+			if (entity_comms_game.add_gunship_target_by_index)
+				entity_comms_game.add_gunship_target_by_index(holder, index);
 	}
 	else if (get_comms_model() == COMMS_MODEL_SERVER)
 		transmit_entity_comms_message(ENTITY_COMMS_SEND_TARGET_LIST, holder, requester, count, indices.data());

@@ -9,7 +9,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
-#include "source/pending_modules.h"
+#include "source/global/avionics_access.h"
 
 namespace {
 
@@ -286,7 +286,7 @@ void set_aircraft_int(entity *en, int int_type, int value)
 			raw->weapon_burst_timer = 0.0f;
 			raw->selected_weapon = value;
 			if (en == get_player_gunship())
-				pending::reset_player_weapon_avionics(value != 0);
+				get_avionics_access_functions().reset_player_weapon_avionics(value != 0);
 			break;
 		case INT_TYPE_WEAPON_CONFIG_TYPE:
 			raw->weapon_config_type = value;

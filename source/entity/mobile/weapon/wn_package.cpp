@@ -9,8 +9,8 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
+#include "source/global/avionics_access.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void initialise_weapon_package_status(entity *en)
 	}
 	set_weapon_package_3d_object_state(en);
 	if (get_local_entity_int_value(en, INT_TYPE_PLAYER) == 1)
-		pending::refresh_gunship_avionics_weapons(en);
+		get_avionics_access_functions().notify_gunship_weapons_reloaded(en);
 }
 
 int check_weapon_available(entity *en, int weapon_type)

@@ -24,6 +24,7 @@
 #include "source/entity/special/pilot/pilot.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
+#include "source/global/avionics_access.h"
 
 void install_helicopter_attribute_functions(int type);
 void install_helicopter_lifecycle_functions(int type);
@@ -75,7 +76,7 @@ void update_gunship_systems(entity *en, helicopter *raw)
 	{
 		articulation(en);
 		weapon_aiming(en);
-		pending::update_avionics();
+		get_avionics_access_functions().update_avionics();
 		get_player_view_functions().update_cockpits();
 		update_aircraft_decoy_release(en);
 	}
@@ -209,7 +210,7 @@ int respond_collision(int, entity *en, entity *sender, entity_argument_reader *a
 	else if (damage > 0 && player)
 	{
 		gunship_dynamics::damage_dynamics_from_hit_points(en, attacker);
-		pending::damage_gunship_avionics(damage < 100 ? 0 : damage < 300 ? 1 : 2);
+		get_avionics_access_functions().damage_gunship_avionics(en, damage < 100 ? 0 : damage < 300 ? 1 : 2);
 		if (attacker)
 			react_to_aircraft_hit(en, attacker);
 	}
@@ -534,7 +535,7 @@ void update_client_helicopter(entity *en)
 			if (en != gunship_entity)
 				break;
 			gunship_dynamics::update_dynamics_fuel_consumption();
-			if (!pending::get_fire_trigger_held() && get_weapon_launch_sound_sustained(en, raw->ac.selected_weapon))
+			if (!get_avionics_access_functions().get_fire_held() && get_weapon_launch_sound_sustained(en, raw->ac.selected_weapon))
 				pause_client_server_weapon_sound_type(en, raw->ac.selected_weapon);
 			if (!auto_pilot)
 				gunship_dynamics::update_flight_dynamics();
@@ -651,7 +652,7 @@ void set_gunship_entity(entity *en)
 		if (get_local_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDED && get_local_entity_primary_task(old))
 			set_client_server_entity_int_value(old, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 		get_player_view_functions().deinitialise_cockpits();
-		pending::deinitialise_avionics();
+		get_avionics_access_functions().deinitialise_avionics();
 		send_members_weapons_hold(old, 0);
 	}
 	gunship_entity = en;
@@ -662,7 +663,7 @@ void set_gunship_entity(entity *en)
 	}
 	set_player_gunship_current_waypoint(en);
 	set_client_server_entity_int_value(en, INT_TYPE_PLAYER, 2);
-	pending::initialise_avionics();
+	get_avionics_access_functions().initialise_avionics();
 	get_player_view_functions().initialise_cockpits();
 	gunship_dynamics::initialise_flight_dynamics(en);
 	restore_helicopter_rotors(en);

@@ -21,7 +21,7 @@
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
+#include "source/global/avionics_access.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ int get_gunship_comms_damaged(entity *gunship)
 	const int sub_type = get_local_entity_int_value(gunship, INT_TYPE_ENTITY_SUB_TYPE);
 	if (sub_type != AIRCRAFT_AH64D_FALXON_LONGBOW && sub_type != AIRCRAFT_MI28N_DRASK_B)
 		return 1;
-	return pending::get_avionics_comms_damaged();
+	return !get_avionics_access_functions().check_gunship_comms_working();
 }
 
 // ---- create and destroy ----

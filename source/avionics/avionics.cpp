@@ -1,0 +1,192 @@
+#include "source/avionics/avionics.h"
+
+#include "engine/input/events.h"
+#include "source/avionics/avionics_damage.h"
+#include "source/avionics/hud_state.h"
+#include "source/avionics/targets.h"
+#include "source/avionics/weapons.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/system/entity.h"
+#include "source/global/avionics_access.h"
+#include "source/global_options.h"
+#include "source/pending_modules.h"
+
+const char *avionics_gunship_type_names[NUM_AVIONICS_GUNSHIP_TYPES + 1] = {"GUNSHIP_TYPE_FALXON", "GUNSHIP_TYPE_DRASK", "NUM_AVIONICS_GUNSHIP_TYPES"};
+
+int avionics_gunship_type;
+int avionics_initialised;
+
+namespace
+{
+// ---- the Falxon's own avionics ----
+
+void initialise_falxon(void)
+{
+	pending::initialise_falxon_hud();
+	pending::initialise_falxon_mfds();
+	pending::initialise_falxon_weapon_firing();
+	pending::initialise_falxon_upfront_display();
+	pending::initialise_falxon_target_acquisition();
+	pending::initialise_falxon_master_caution();
+	pending::initialise_falxon_threat_warning();
+}
+
+void deinitialise_falxon(void)
+{
+	pending::deinitialise_falxon_hud();
+	pending::deinitialise_falxon_mfds();
+	pending::deinitialise_falxon_upfront_display();
+	pending::deinitialise_falxon_target_acquisition();
+	pending::deinitialise_falxon_master_caution();
+	pending::deinitialise_falxon_threat_warning();
+}
+
+void update_falxon(void)
+{
+	pending::update_falxon_target_acquisition();
+	pending::update_falxon_weapon_firing();
+	pending::update_falxon_lamps();
+	pending::update_falxon_threat_warning();
+	pending::update_falxon_upfront_clock_and_fuel();
+}
+
+void get_falxon_eo_viewpoint(viewpoint *vp)
+{
+	pending::get_falxon_eo_viewpoint(vp);
+}
+
+void draw_falxon_hud_overlay(void)
+{
+	pending::draw_falxon_hud();
+}
+
+// ---- the Drask's own avionics ----
+
+void initialise_drask(void)
+{
+	pending::initialise_drask_hud();
+	pending::initialise_drask_mfd();
+	pending::initialise_drask_ekran();
+	pending::initialise_drask_target_acquisition();
+	pending::initialise_drask_lamps();
+	pending::initialise_drask_weapon_tones();
+}
+
+void deinitialise_drask(void)
+{
+	pending::deinitialise_drask_hud();
+	pending::deinitialise_drask_mfd();
+	pending::deinitialise_drask_ekran();
+	pending::deinitialise_drask_target_acquisition();
+	pending::deinitialise_drask_lamps();
+	pending::deinitialise_drask_weapon_tones();
+}
+
+void update_drask(void)
+{
+	pending::update_drask_target_acquisition();
+	pending::update_drask_weapon_firing();
+	pending::update_drask_lamps();
+	pending::update_drask_threat_tones();
+	pending::update_drask_ekran();
+}
+
+void get_drask_eo_viewpoint(viewpoint *vp)
+{
+	pending::get_drask_eo_viewpoint(vp);
+}
+
+void draw_drask_hud_overlay(void)
+{
+	pending::draw_drask_hud();
+	pending::draw_drask_hms();
+}
+
+const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
+	{initialise_falxon, deinitialise_falxon, update_falxon, pending::set_falxon_avionics_events, pending::damage_falxon_avionics,
+		pending::repair_falxon_avionics, pending::partially_repair_falxon_avionics, pending::show_falxon_dynamics_damage, pending::update_falxon_weapon_station_damage,
+		pending::update_falxon_weapon_station_damage, get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
+	{initialise_drask, deinitialise_drask, update_drask, pending::set_drask_avionics_events, pending::damage_drask_avionics,
+		pending::repair_drask_avionics, pending::partially_repair_drask_avionics, pending::show_drask_dynamics_damage, pending::update_drask_weapon_station_damage,
+		pending::update_drask_weapon_station_damage, get_drask_eo_viewpoint, draw_drask_hud_overlay},
+};
+
+gunship_avionics_layer layers[NUM_AVIONICS_GUNSHIP_TYPES] = {own_layers[0], own_layers[1]};
+
+int get_fire_held(void)
+{
+	return fire_held;
+}
+}
+
+const gunship_avionics_layer *get_gunship_avionics_layer(int gunship_type)
+{
+	if (gunship_type < 0 || gunship_type >= NUM_AVIONICS_GUNSHIP_TYPES)
+		return nullptr;
+	return &layers[gunship_type];
+}
+
+void set_gunship_avionics_layer(int gunship_type, const gunship_avionics_layer *layer)
+{
+	if (gunship_type < 0 || gunship_type >= NUM_AVIONICS_GUNSHIP_TYPES)
+		return;
+	layers[gunship_type] = layer ? *layer : own_layers[gunship_type];
+}
+
+void initialise_avionics(void)
+{
+	if (!get_gunship_entity())
+		return;
+	avionics_gunship_type = global_options.gunship_type;
+	avionics_initialised = 1;
+	const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type);
+	if (!layer)
+		return;
+	initialise_avionics_damage();
+	initialise_hud_state();
+	initialise_gunship_weapons();
+	initialise_gunship_targets();
+	clear_night_vision();
+	layer->initialise();
+	push_event_overlay(set_common_avionics_events, "common avionics events");
+	// both gunships' sets carry the one name; each is found again by its set-up function
+	push_event_overlay(layer->set_events, "falxon avionics events");
+}
+
+void deinitialise_avionics(void)
+{
+	if (!avionics_initialised)
+		return;
+	avionics_initialised = 0;
+	const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type);
+	if (!layer)
+		return;
+	pop_event_set(layer->set_events);
+	pop_event_set(set_common_avionics_events);
+	deinitialise_avionics_damage();
+	deinitialise_gunship_targets();
+	layer->deinitialise();
+}
+
+void update_avionics(void)
+{
+	if (!avionics_initialised)
+		return;
+	const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type);
+	if (!layer)
+		return;
+	update_gunship_targets();
+	layer->update();
+}
+
+void install_avionics(void)
+{
+	static const avionics_access_functions access = {initialise_avionics, deinitialise_avionics, update_avionics, damage_gunship_avionics,
+		reset_player_weapon_avionics, show_gunship_dynamics_damage, repair_gunship_avionics, partially_repair_gunship_avionics,
+		clear_fire_extinguisher_used, notify_gunship_weapons_reloaded, get_fire_held, check_gunship_comms_working};
+	set_avionics_access_functions(&access);
+	entity_comms_game.damage_gunship_avionics = damage_local_gunship_avionics;
+	entity_comms_game.count_gunship_targets_near = count_gunship_targets_near;
+	entity_comms_game.get_gunship_target_near = get_gunship_target_near;
+	entity_comms_game.add_gunship_target_by_index = add_gunship_target_by_index;
+}

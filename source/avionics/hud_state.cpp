@@ -1,0 +1,88 @@
+#include "source/avionics/hud_state.h"
+
+#include "source/avionics/avionics.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/system/entity.h"
+#include "source/global_options.h"
+
+const char *hud_mode_names[NUM_HUD_MODES + 1] = {"HUD_MODE_NAVIGATION", "HUD_MODE_WEAPON", "NUM_HUD_MODES"};
+
+const hud_colour_value hud_colour_table[NUM_HUD_COLOURS] = {
+	{0, 255, 127, 255},     // green
+	{0, 0, 0, 255},         // black
+	{255, 255, 255, 255},   // white
+	{200, 200, 0, 255},     // yellow
+	{0, 255, 255, 255},     // cyan
+};
+
+int hud_mode;
+hud_colour_value hud_colour;
+int hud_reference_valid;
+float hud_reference_heading;
+vec3d hud_reference_position;
+int night_vision;
+
+namespace
+{
+// An index out of the table (a hand-edited "game.cfg") starts from green.
+int get_hud_colour_index(void)
+{
+	const int index = global_options.hud_colour_index;
+	return index >= 0 && index < NUM_HUD_COLOURS ? index : 0;
+}
+
+void set_hud_colour_index(int index)
+{
+	set_global_hud_colour_index(index);
+	hud_colour = hud_colour_table[index];
+}
+}
+
+void initialise_hud_state(void)
+{
+	hud_mode = HUD_MODE_NAVIGATION;
+	hud_reference_valid = 0;
+	hud_reference_heading = 0.0f;
+	hud_reference_position = {0.0f, 0.0f, 0.0f};
+	hud_colour = hud_colour_table[get_hud_colour_index()];
+}
+
+void clear_night_vision(void)
+{
+	night_vision = 0;
+}
+
+void select_next_hud_colour(void)
+{
+	const int index = get_hud_colour_index();
+	set_hud_colour_index(index == NUM_HUD_COLOURS - 1 ? 0 : index + 1);
+}
+
+void select_previous_hud_colour(void)
+{
+	const int index = get_hud_colour_index();
+	set_hud_colour_index(index == 0 ? NUM_HUD_COLOURS - 1 : index - 1);
+}
+
+void store_hud_reference(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return;
+	hud_reference_valid = 1;
+	hud_reference_heading = get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING);
+	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &hud_reference_position);
+}
+
+void clear_hud_reference(void)
+{
+	hud_reference_valid = 0;
+}
+
+void draw_gunship_hud_overlay(void)
+{
+	if (!get_gunship_entity())
+		return;
+	if (const gunship_avionics_layer *layer = get_gunship_avionics_layer(global_options.gunship_type))
+		layer->draw_hud_overlay();
+}
