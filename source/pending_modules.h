@@ -96,6 +96,8 @@ inline void draw_session_title_and_prompt(void) {}
 // the pilots' kill table, emptied when a session of game type 4 or 6 is made
 inline void reset_kill_table(void) {}
 inline void set_player_pilot_entity(entity *pilot) { (void)pilot; }
+// the top ten pilots' kills over the 3D view
+inline void draw_pilot_kills_table(void) {}
 
 
 // ---- avionics/: the gunships' avionics ----
@@ -160,14 +162,6 @@ inline void draw_force_time_limit_countdown(void) {}
 inline const char *get_session_map_directory(void) { return nullptr; }
 inline void leave_current_session(void) {}
 
-// ---- ui_menu/: the pilot records ----
-inline void load_pilot_records(void) {}
-inline void save_pilot_records(void) {}
-// the current pilot's log name
-inline const char *get_current_pilot_name(void) { return ""; }
-// the pilot rank's name, for the external view's information line
-inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
-
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}
 inline void push_base_screen(void) {}
@@ -180,6 +174,8 @@ inline entity *get_planner_base(void) { return nullptr; }
 inline void set_planner_base(entity *keysite) { (void)keysite; }
 // the planner forgets an entity that is going: its view entity
 inline void forget_planner_view_entity(entity *en) { (void)en; }
+// the entity the planner views (none forgets it)
+inline void set_planner_view_entity(entity *en) { (void)en; }
 // the planner's map centred on a position (the entity the external camera views)
 inline void set_planner_map_position(const vec3d *position) { (void)position; }
 // the planner's current group is cleared when it is that group
@@ -188,20 +184,6 @@ inline void forget_planner_group(entity *group) { (void)group; }
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
 inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
-
-// ---- ui_menu/: the debriefing ----
-// the debriefing page over the debriefing camera's view
-inline void draw_debriefing_page(void) {}
-inline void complete_player_debriefing(void) {}
-// the frame time added to the debriefing's flight time
-inline void update_debriefing_flight_time(void) {}
-inline void set_debriefing_gunship_lost(void) {}
-// the debriefing camera is showing the gunship
-inline void set_debriefing_view_flag(void) {}
-// the planner and the debriefing forget an entity that is going
-inline void forget_planner_and_debriefing_entity(entity *en) { (void)en; }
-// the debriefing of the player's task starts: its type, estimated flight time, under way
-inline void start_player_task_debriefing(entity *task) { (void)task; }
 
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}

@@ -18,6 +18,7 @@
 #include "engine/system/timing.h"
 #include "engine/ui/ui_manager.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/camera/camera.h"
@@ -37,6 +38,7 @@
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
+#include "source/global/front_end_records.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
 	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
@@ -107,6 +109,7 @@ void run_simulation_updates(void)
 	if (k > 0)
 		for (int i = 0; i < k; i++)
 		{
+			get_front_end_record_functions().update_tour_of_duty();
 			set_active_screen(main_screen);
 			receive_comms_data();
 			update_local_entities();
@@ -316,6 +319,7 @@ void run_flight_loop(void)
 	dump_session_data("EXIT SESSION DATA");
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
+	get_front_end_record_functions().apply_mission_debriefing();
 	pending::leave_current_session();
 	reset_comms_counters();
 	call(view_functions.deinitialise);
@@ -353,6 +357,8 @@ void set_flight_display_mode_value(int mode)
 void draw_planner_frame(void)
 {
 	process_ui_frame();
+	if (!get_gunship_entity())
+		get_front_end_record_functions().check_tour_of_duty_expired();
 }
 
 void update_global_timers(void)

@@ -32,6 +32,7 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/weapon_loading/weapon_loading.h"
+#include "source/global/front_end_records.h"
 
 namespace
 {
@@ -189,7 +190,7 @@ void draw_view_information_line(entity *en)
 		std::snprintf(line, sizeof line, "%s", name);
 		if (pilot)
 		{
-			const char *rank = pending::get_pilot_rank_name(get_local_entity_int_value(pilot, INT_TYPE_PILOT_RANK));
+			const char *rank = get_front_end_record_functions().get_rank_name(get_local_entity_int_value(pilot, INT_TYPE_PILOT_RANK));
 			const char *pilot_name = get_local_entity_string(pilot, STRING_TYPE_PILOTS_NAME);
 			if (rank && rank[0] && pilot_name && pilot_name[0])
 				std::snprintf(line, sizeof line, "%s (%s %s)", name, rank, pilot_name);
@@ -258,7 +259,7 @@ void draw_external_view(void)
 	if (camera_mode == CAMERA_MODE_WEAPON_LOADING)
 		draw_weapon_loading_text();
 	else if (camera_mode == CAMERA_MODE_DEBRIEFING)
-		pending::draw_debriefing_page();
+		get_front_end_record_functions().draw_debriefing_page();
 	else if (!get_game_exit_display())
 	{
 		entity *viewed = get_external_view_entity();

@@ -23,6 +23,7 @@
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
+#include "source/global/front_end_records.h"
 
 void install_helicopter_attribute_functions(int type);
 void install_helicopter_lifecycle_functions(int type);
@@ -549,7 +550,7 @@ void update_client_helicopter(entity *en)
 				else
 				{
 					ai_flight(en, raw);
-					pending::update_debriefing_flight_time();
+					get_front_end_record_functions().update_debriefing_flight_time();
 					if (raw->flags & HELICOPTER_FLAG_AUTO_PILOT)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}
@@ -693,7 +694,7 @@ void set_gunship_entity(entity *en)
 	}
 	entity *group = served_parent(en, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
-		pending::start_player_task_debriefing(task);
+		get_front_end_record_functions().start_mission_debriefing(task);
 	set_comms_data_flow(data_flow);
 }
 
@@ -793,7 +794,7 @@ void gunship_assigned(entity *gunship, entity *pilot)
 	pending::set_player_pilot_entity(pilot);
 	entity *group = served_parent(gunship, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
-		pending::start_player_task_debriefing(task);
+		get_front_end_record_functions().start_mission_debriefing(task);
 }
 
 // ---- the type master ----
