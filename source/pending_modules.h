@@ -160,6 +160,8 @@ inline void draw_force_time_limit_countdown(void) {}
 // ---- ui_menu/: the sessions of the front end ----
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
 inline const char *get_session_map_directory(void) { return nullptr; }
+// the current session's campaign file under its map folder ("campaign\\freeflt.FRE")
+inline const char *get_session_campaign_file_name(void) { return nullptr; }
 inline void leave_current_session(void) {}
 
 // ---- ui_menu/: the planner and its mission and base screens ----
