@@ -336,7 +336,7 @@ int check_tour_of_duty_expired(void)
 	if (log && type >= 0 && type < NUM_PLAYER_LOG_GUNSHIP_BLOCKS)
 		increment_player_log_failed_tours(log, type);
 	// "Relieved from active duty" is the campaign result screen's, which is still to come
-	start_game_exit(6);
+	start_game_exit(GAME_EXIT_KICK_OUT);
 	return 1;
 }
 

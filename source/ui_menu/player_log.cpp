@@ -29,6 +29,17 @@ const char *pilot_rank_names[NUM_PILOT_RANKS + 1] =
 	"NUM_PILOT_RANKS",
 };
 
+const char *player_log_kill_kind_names[NUM_PLAYER_LOG_KILL_KINDS + 1] =
+{
+	"PLAYER_LOG_KILL_NONE",
+	"PLAYER_LOG_KILL_AIR",
+	"PLAYER_LOG_KILL_GROUND",
+	"PLAYER_LOG_KILL_SEA",
+	"PLAYER_LOG_KILL_STRUCTURE",
+	"PLAYER_LOG_KILL_INVALID",
+	"NUM_PLAYER_LOG_KILL_KINDS",
+};
+
 const char *const player_log_file_name = "players.bin";
 const char *const player_log_summary_name = "players.log";
 const char *const player_log_damaged_name = "players.bad";
@@ -359,31 +370,50 @@ void add_player_log_kill(player_log *log, int gunship_type, entity *victim)
 	if (get_local_entity_int_value(victim, INT_TYPE_SIDE) == global_options.player_side)
 		return;
 	const int type = get_local_entity_type(victim);
-	switch (type)
+	switch (get_player_log_kill_kind(type))
+	{
+		case PLAYER_LOG_KILL_AIR:
+			increment_player_log_air_kills(log, gunship_type);
+			break;
+		case PLAYER_LOG_KILL_GROUND:
+			increment_player_log_ground_kills(log, gunship_type);
+			break;
+		case PLAYER_LOG_KILL_SEA:
+			increment_player_log_sea_kills(log, gunship_type);
+			break;
+		case PLAYER_LOG_KILL_STRUCTURE:
+			increment_player_log_structure_kills(log, gunship_type);
+			break;
+		case PLAYER_LOG_KILL_NONE:
+			break;
+		default:
+			report_fatal_error("PLAYER : Invalid victim type : %s", get_entity_type_name(type));
+	}
+}
+
+int get_player_log_kill_kind(int entity_type)
+{
+	switch (entity_type)
 	{
 		case ENTITY_TYPE_FIXED_WING:
 		case ENTITY_TYPE_HELICOPTER:
-			increment_player_log_air_kills(log, gunship_type);
-			break;
+			return PLAYER_LOG_KILL_AIR;
 		case ENTITY_TYPE_ANTI_AIRCRAFT:
 		case ENTITY_TYPE_ROUTED_VEHICLE:
-			increment_player_log_ground_kills(log, gunship_type);
-			break;
+			return PLAYER_LOG_KILL_GROUND;
 		case ENTITY_TYPE_SHIP_VEHICLE:
-			increment_player_log_sea_kills(log, gunship_type);
-			break;
+			return PLAYER_LOG_KILL_SEA;
 		case ENTITY_TYPE_BRIDGE:
 		case ENTITY_TYPE_CITY_BUILDING:
 		case ENTITY_TYPE_SCENIC:
 		case ENTITY_TYPE_SITE:
 		case ENTITY_TYPE_SITE_UPDATABLE:
-			increment_player_log_structure_kills(log, gunship_type);
-			break;
+			return PLAYER_LOG_KILL_STRUCTURE;
 		case ENTITY_TYPE_CARGO:
 		case ENTITY_TYPE_PYLON:
-			break;
+			return PLAYER_LOG_KILL_NONE;
 		default:
-			report_fatal_error("PLAYER : Invalid victim type : %s", get_entity_type_name(type));
+			return PLAYER_LOG_KILL_INVALID;
 	}
 }
 

@@ -117,6 +117,22 @@ void add_player_log_mission_result(player_log *log, int gunship_type, float resu
 // it is not on the player's side, counts as a kill by its kind.
 void add_player_log_kill(player_log *log, int gunship_type, entity *victim);
 
+// The counter a victim of the entity type goes to.
+enum player_log_kill_kinds
+{
+	PLAYER_LOG_KILL_NONE,
+	PLAYER_LOG_KILL_AIR,
+	PLAYER_LOG_KILL_GROUND,
+	PLAYER_LOG_KILL_SEA,
+	PLAYER_LOG_KILL_STRUCTURE,
+	PLAYER_LOG_KILL_INVALID,
+	NUM_PLAYER_LOG_KILL_KINDS
+};
+
+extern const char *player_log_kill_kind_names[NUM_PLAYER_LOG_KILL_KINDS + 1];
+
+int get_player_log_kill_kind(int entity_type);
+
 // ---- the pilot file ----
 
 enum
