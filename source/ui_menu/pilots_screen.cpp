@@ -172,8 +172,9 @@ void place_name_input(ui_object *item)
 void select_pilot_function(ui_object *item, int)
 {
 	const int id = get_ui_object_item_number(item);
-	// the empty line of a pilot being added stands for no one yet
-	if (id == 0)
+	// a click on the list's empty space comes with the list itself; the empty line of a
+	// pilot being added stands for no one yet
+	if (!get_ui_object_list_item(item) || id == 0)
 		return;
 	const char *name = get_ui_object_text(item);
 	for (player_log *log = get_player_log_list(); log; log = log->next)
