@@ -10,6 +10,7 @@
 #include "engine/system/memory.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/waypoint/waypoint.h"
+#include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
@@ -237,6 +238,22 @@ TEST_F(debriefing_fixture, TourOfDutyBonusFromTheRatingTimeAndKills)
 		set_player_log_rank(pilot, 1, c.rank);
 		EXPECT_EQ(get_tour_of_duty_bonus(), c.bonus) << entity_sub_type_task_names[c.task_type] << " " << c.rating << " " << c.enemy;
 	}
+}
+
+TEST_F(debriefing_fixture, ATaskThatEndsAndGoesLeavesTheDebriefingWithoutIt)
+{
+	install_front_end_records();
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	start_mission_debriefing(task);
+	debriefing.task_type = TASK_DEEP_STRIKE;
+	finish_mission_debriefing(task, 0.8f, 0);
+	destroy_local_entity_family(task);
+	EXPECT_EQ(debriefing.task, nullptr);
+	EXPECT_EQ(row(DEBRIEFING_ROW_LOSSES), "") << "no task to read its losses from";
+	EXPECT_NE(row(DEBRIEFING_ROW_RATING).find("80% - Success"), std::string::npos) << row(DEBRIEFING_ROW_RATING);
+	apply_mission_debriefing();
+	EXPECT_EQ(get_player_log_experience(pilot, 1), 320);
+	set_front_end_record_functions(nullptr);
 }
 
 TEST_F(debriefing_fixture, TourOfDutyRunsDownOnlyInACampaignWithoutRejectionOff)
