@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/graphics/screens.h"
+#include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
@@ -495,10 +496,19 @@ void draw_debriefing_page(void)
 
 namespace
 {
+// A peer's message can name any entity as the victim: one of no victim type is left out
+// instead of ending the game.
 void credit_player_kill(entity *victim)
 {
-	if (player_log *log = get_current_player_log())
-		add_player_log_kill(log, global_options.gunship_type, victim);
+	player_log *log = get_current_player_log();
+	if (!log || !victim)
+		return;
+	if (victim != get_gunship_entity() && get_player_log_kill_kind(get_local_entity_type(victim)) == PLAYER_LOG_KILL_INVALID)
+	{
+		report_debug_log_message("PLAYER : no kill credited for a %s", get_local_entity_type_name(victim));
+		return;
+	}
+	add_player_log_kill(log, global_options.gunship_type, victim);
 }
 
 void credit_mission_result(float success_rate)

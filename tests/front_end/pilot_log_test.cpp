@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "source/entity/system/entity.h"
+#include "source/global/front_end_records.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/options.h"
@@ -344,6 +345,14 @@ TEST_F(pilot_kills, SameSideVictimIsListedButNotCountedAndAStrangerIsFatal)
 	entity *enemy = create_test_thing();
 	get_test_thing(enemy)->side = 2;
 	EXPECT_FATAL(add_player_log_kill(log, 0, enemy), "PLAYER : Invalid victim type : ");
+
+	// through the entity comms, where a peer names the victim, it is only left out
+	set_current_player_log(log);
+	install_front_end_records();
+	const int listed = debriefing.enemy_kills;
+	entity_comms_game.add_player_log_kill(enemy);
+	EXPECT_EQ(debriefing.enemy_kills, listed);
+	set_front_end_record_functions(nullptr);
 }
 
 }  // namespace
