@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dplay/dplay.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/timing.h"
@@ -112,7 +113,7 @@ void write_summary(FILE *file)
 	const std::string rule(129, '/');
 	const int gunship_type = global_options.gunship_type >= 0 && global_options.gunship_type < NUM_PLAYER_LOG_GUNSHIP_BLOCKS
 		? global_options.gunship_type : 0;
-	const char *current_name = get_current_player_log_name();
+	const char *current_name = get_direct_play_player_name();
 	write_file_comment(file, rule.c_str());
 	write_file_tag(file, FILE_TAG_START);
 	write_file_comment(file, rule.c_str());
@@ -127,7 +128,7 @@ void write_summary(FILE *file)
 		write_file_int(file, log->gunship[gunship_type].experience);
 		write_file_tag(file, FILE_TAG_PILOT_LEVEL);
 		write_file_int(file, log->gunship[gunship_type].level[0]);
-		if (current_name[0] && std::strcmp(log->name, current_name) == 0)
+		if (current_name && current_name[0] && std::strcmp(log->name, current_name) == 0)
 			write_file_tag(file, FILE_TAG_CURRENT_PLAYER);
 		write_file_comment(file, rule.c_str());
 	}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dplay/dplay.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_records.h"
 #include "source/global_options.h"
@@ -182,6 +183,7 @@ TEST_F(pilot_files, PilotsWrittenAreReadBackWithTheCurrentOne)
 	block.losses = 7;
 	b->gunship[4].level[9] = 42;
 	set_current_player_log(b);
+	set_direct_play_player_name("Bravo");
 	save_player_logs();
 
 	const std::vector<unsigned char> bytes = read_bytes("players.bin");
@@ -194,7 +196,10 @@ TEST_F(pilot_files, PilotsWrittenAreReadBackWithTheCurrentOne)
 	// the summary: the current pilot is the one the multiplayer name names
 	const std::string summary = read_text_file("players.log");
 	EXPECT_NE(summary.find(":START"), std::string::npos);
-	EXPECT_NE(summary.find(":NAME Bravo"), std::string::npos);
+	const std::size_t bravo = summary.find(":NAME Bravo");
+	ASSERT_NE(bravo, std::string::npos);
+	EXPECT_EQ(summary.find(":CURRENT_PLAYER"), summary.find(":CURRENT_PLAYER", bravo)) << "Bravo's block alone says so";
+	EXPECT_LT(summary.find(":CURRENT_PLAYER", bravo), summary.find(":NAME Charlie"));
 	EXPECT_NE(summary.find(":END"), std::string::npos);
 
 	free_player_logs();
