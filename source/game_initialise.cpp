@@ -18,6 +18,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
+#include "source/global/front_end_records.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
@@ -54,7 +55,9 @@
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
 #include "source/views/views.h"
+#include "source/ui_menu/debriefing.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/player_log.h"
 #include "source/update/update.h"
 #include "source/weapon_loading/weapon_loading.h"
 
@@ -144,7 +147,7 @@ namespace
 void install_camera_game_functions(void)
 {
 	static const camera_game_functions camera = {get_view_mode, set_view_mode, get_view_control_key_states,
-		pending::set_planner_map_position, pending::set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
+		pending::set_planner_map_position, set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
 		leave_weapon_loading, animate_weapon_loading_boards, hide_weapon_loading_sub_objects, refresh_weapon_loading_choices};
 	set_camera_game_functions(&camera);
 	static const weapon_loading_functions loading = {toggle_flight_display_mode};
@@ -327,7 +330,10 @@ void initialise_game_systems(void)
 	read_user_defined_keys();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
-	pending::load_pilot_records();
+	install_front_end_records();
+	// a damaged pilot file was kept aside: the player reads why under the steps
+	if (const char *message = load_player_logs())
+		add_ui_list_box_item(message, list_box, 0, LOADING_SCREEN_LIST_FONT);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SOUND_SYSTEM);
 	initialise_game_sound();
@@ -341,7 +347,9 @@ void deinitialise_game(void)
 {
 	deinitialise_update_functions();
 	save_global_options_data();
-	pending::save_pilot_records();
+	save_player_logs();
+	free_player_logs();
+	set_front_end_record_functions(nullptr);
 	pending::leave_current_session();
 	clear_file_tag_variables();
 	deinitialise_ai_system();

@@ -135,22 +135,11 @@ inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; 
 // ---- ui_menu/: the sessions of the front end ----
 // the current session's map folder ("..\\common\\maps\\map1"); none without a session
 inline const char *get_session_map_directory(void) { return nullptr; }
+// the current session's campaign file under its map folder ("campaign\\freeflt.FRE")
+inline const char *get_session_campaign_file_name(void) { return nullptr; }
 inline void leave_current_session(void) {}
 // the current session's title; none without a session
 inline const char *get_current_session_title(void) { return nullptr; }
-
-// ---- ui_menu/: the pilot records ----
-inline void load_pilot_records(void) {}
-inline void save_pilot_records(void) {}
-// the current pilot's log name
-inline const char *get_current_pilot_name(void) { return ""; }
-// the current pilot log's rank for the gunship type
-inline int get_current_pilot_rank(int gunship_type) { (void)gunship_type; return 0; }
-// the pilot rank's name, for the external view's information line
-inline const char *get_pilot_rank_name(int rank) { (void)rank; return ""; }
-// the current pilot's log counts one more campaign won, or lost, in the gunship type
-inline void add_player_log_campaign_won(int gunship_type) { (void)gunship_type; }
-inline void add_player_log_campaign_lost(int gunship_type) { (void)gunship_type; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}
@@ -164,6 +153,8 @@ inline entity *get_planner_base(void) { return nullptr; }
 inline void set_planner_base(entity *keysite) { (void)keysite; }
 // the planner forgets an entity that is going: its view entity
 inline void forget_planner_view_entity(entity *en) { (void)en; }
+// the entity the planner views (none forgets it)
+inline void set_planner_view_entity(entity *en) { (void)en; }
 // the planner's map centred on a position (the entity the external camera views)
 inline void set_planner_map_position(const vec3d *position) { (void)position; }
 // the planner's current group is cleared when it is that group
@@ -177,22 +168,6 @@ inline void update_mission_screen(void) {}
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
 inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
-
-// ---- ui_menu/: the debriefing ----
-// the debriefing page over the debriefing camera's view
-inline void draw_debriefing_page(void) {}
-inline void complete_player_debriefing(void) {}
-// the frame time added to the debriefing's flight time
-inline void update_debriefing_flight_time(void) {}
-// the estimated time (milliseconds) from the gunship along its route to the route's end
-inline void set_debriefing_estimated_time(int milliseconds) { (void)milliseconds; }
-inline void set_debriefing_gunship_lost(void) {}
-// the debriefing camera is showing the gunship
-inline void set_debriefing_view_flag(void) {}
-// the planner and the debriefing forget an entity that is going
-inline void forget_planner_and_debriefing_entity(entity *en) { (void)en; }
-// the debriefing of the player's task starts: its type, estimated flight time, under way
-inline void start_player_task_debriefing(entity *task) { (void)task; }
 
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}

@@ -14,6 +14,7 @@
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/entity.h"
+#include "source/global/front_end_records.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -135,7 +136,7 @@ void step_waypoint(int forward)
 		: get_local_entity_child_pred_circular(current, LIST_TYPE_WAYPOINT);
 	if (!waypoint)
 		return;
-	pending::set_debriefing_estimated_time(get_estimated_route_time(gunship, waypoint));
+	get_front_end_record_functions().set_debriefing_estimated_time(get_estimated_route_time(gunship, waypoint));
 	for (entity *member = group ? get_local_entity_first_child(group, LIST_TYPE_MEMBER) : nullptr; member;
 		 member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
 	{

@@ -23,6 +23,7 @@
 #include "source/misc/terrain_type_classes.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
+#include "source/global/front_end_records.h"
 
 dynamics_record *current_flight_dynamics;
 int dynamics_hold;
@@ -428,7 +429,7 @@ void update_dynamics_waypoint_check(void)
 	entity *waypoint = get_local_entity_parent(gunship, LIST_TYPE_CURRENT_WAYPOINT);
 	if (!waypoint || get_local_entity_int_value(gunship, INT_TYPE_LANDED))
 		return;
-	pending::update_debriefing_flight_time();
+	get_front_end_record_functions().update_debriefing_flight_time();
 	entity *internal = get_local_entity_first_child(gunship, LIST_TYPE_WAYPOINT);
 	if (!internal || get_comms_model() != COMMS_MODEL_SERVER)
 		return;

@@ -26,6 +26,7 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
+#include "source/global/front_end_records.h"
 
 namespace
 {
@@ -292,7 +293,7 @@ void crash_dynamics(int reason, entity *collision_entity)
 	entity *en = gunship();
 	if (en && get_local_entity_int_value(en, INT_TYPE_ALIVE))
 	{
-		pending::set_debriefing_gunship_lost();
+		get_front_end_record_functions().set_debriefing_player_killed(nullptr);
 		kill_client_server_entity(en);
 		start_game_exit(9);
 	}

@@ -19,6 +19,7 @@
 #include "engine/ui/ui_manager.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/ai/high_level.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/camera/camera.h"
@@ -38,6 +39,7 @@
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
+#include "source/global/front_end_records.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
 	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
@@ -108,6 +110,7 @@ void run_simulation_updates(void)
 	if (k > 0)
 		for (int i = 0; i < k; i++)
 		{
+			get_front_end_record_functions().update_tour_of_duty();
 			set_active_screen(main_screen);
 			receive_comms_data();
 			update_local_entities();
@@ -318,6 +321,7 @@ void run_flight_loop(void)
 	dump_session_data("EXIT SESSION DATA");
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
+	get_front_end_record_functions().apply_mission_debriefing();
 	pending::leave_current_session();
 	unregister_ai_update_functions();
 	reset_comms_counters();
@@ -356,6 +360,8 @@ void set_flight_display_mode_value(int mode)
 void draw_planner_frame(void)
 {
 	process_ui_frame();
+	if (!get_gunship_entity())
+		get_front_end_record_functions().check_tour_of_duty_expired();
 }
 
 void update_global_timers(void)

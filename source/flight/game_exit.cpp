@@ -27,6 +27,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
+#include "source/global/front_end_records.h"
 
 const char *game_exit_mode_names[NUM_GAME_EXIT_TYPES + 1] = {"GAME_EXIT_INVALID", "GAME_EXIT_QUIT_MISSION",
 	"GAME_EXIT_EXIT_CAMPAIGN", "GAME_EXIT_QUIT_DYNAMIC_MISSIONS", "GAME_EXIT_EXIT_PROGRAM", "GAME_EXIT_ENGINES_SHUT_DOWN",
@@ -123,11 +124,11 @@ void end_mission(void)
 	{
 		case GAME_TYPE_DYNAMIC_MISSIONS:
 			pending::push_mission_screen();
-			pending::complete_player_debriefing();
+			get_front_end_record_functions().apply_mission_debriefing();
 			break;
 		case GAME_TYPE_DYNAMIC_CAMPAIGN:
 			pending::push_base_screen();
-			pending::complete_player_debriefing();
+			get_front_end_record_functions().apply_mission_debriefing();
 			break;
 		default:
 			go_to_game_type_screen();

@@ -81,7 +81,9 @@ void create_front_end_screens(void)
 {
 	// the other screens of this list arrive with their menus
 	create_main_menu_screen();
+	create_pilots_screen();
 	create_game_type_screen();
 	create_exit_screen();
+	create_combat_zone_screen();
 	create_flight_screen();
 }

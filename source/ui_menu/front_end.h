@@ -13,6 +13,8 @@ extern ui_object *main_menu_screen;
 extern ui_object *exit_screen;
 extern ui_object *game_type_screen;
 extern ui_object *flight_screen;
+extern ui_object *pilots_screen;
+extern ui_object *combat_zone_screen;
 
 // The exit screen's two buttons and caption, which the program's exit hides.
 enum { NUM_EXIT_SCREEN_OBJECTS = 3 };
@@ -29,6 +31,45 @@ void create_main_menu_screen(void);
 void create_exit_screen(void);
 void create_game_type_screen(void);
 void create_flight_screen(void);
+void create_pilots_screen(void);
+void create_combat_zone_screen(void);
+
+// The pilots screen shows the current pilot and the list again.
+void refresh_pilots_screen(void);
+int get_pilots_screen_gunship_type(void);
+ui_object *get_pilots_screen_list_box(void);
+ui_object *get_pilots_screen_name_input(void);
+
+enum pilots_screen_values
+{
+	PILOTS_SCREEN_AIR,
+	PILOTS_SCREEN_GROUND,
+	PILOTS_SCREEN_SEA,
+	PILOTS_SCREEN_FAILED_TOURS,
+	PILOTS_SCREEN_SUCCESSFUL_TOURS,
+	PILOTS_SCREEN_KIA,
+	PILOTS_SCREEN_HOURS_FLOWN,
+	PILOTS_SCREEN_MISSIONS_FLOWN,
+	PILOTS_SCREEN_SUCCESS_RATE,
+	PILOTS_SCREEN_TOTAL_POINTS,
+	PILOTS_SCREEN_RANK,
+	PILOTS_SCREEN_DATE,
+	NUM_PILOTS_SCREEN_VALUES
+};
+
+extern const char *pilots_screen_value_names[NUM_PILOTS_SCREEN_VALUES + 1];
+
+// The text a value of the pilots screen shows.
+const char *get_pilots_screen_value_text(int value);
+
+// The combat zone screen: the long description of the current session's campaign.
+int fill_war_zone_description(void);
+// The same for a campaign file given by its path: 1 when it has a long text.
+int fill_war_zone_description_from_file(const char *campaign_file);
+ui_object *get_combat_zone_text_area(void);
+void show_combat_zone_screen(int drask_picture);
+// The current session's terrain and its elevation grid, made once and kept beside it.
+void load_warzone_terrain(void);
 void game_type_forward_function(ui_object *button, int event);
 
 // What the flight screen starts before the flight loop: the chosen session. The session

@@ -43,11 +43,12 @@ static const char *const main_menu_button_pictures[NUM_MAIN_MENU_BUTTONS] =
 	"MAINCOMB",
 };
 
-// The pilots, connection and options screens arrive with their menus; until then
-// those buttons lead nowhere. They act on every event, so that the
-// screen changes as soon as the button is pressed.
+// The connection and options screens arrive with their menus; until then those buttons
+// lead nowhere. They act on every event, so that the screen changes as soon as the
+// button is pressed.
 static void main_menu_play_function(ui_object *, int)
 {
+	push_ui_screen(pilots_screen);
 }
 
 static void main_menu_multiplayer_function(ui_object *, int)

@@ -35,6 +35,7 @@
 #include "source/view3d/view3d_window.h"
 #include "source/weapon_loading/weapon_loading.h"
 #include "source/avionics/hud_state.h"
+#include "source/global/front_end_records.h"
 
 namespace
 {
@@ -192,7 +193,7 @@ void draw_view_information_line(entity *en)
 		std::snprintf(line, sizeof line, "%s", name);
 		if (pilot)
 		{
-			const char *rank = pending::get_pilot_rank_name(get_local_entity_int_value(pilot, INT_TYPE_PILOT_RANK));
+			const char *rank = get_front_end_record_functions().get_rank_name(get_local_entity_int_value(pilot, INT_TYPE_PILOT_RANK));
 			const char *pilot_name = get_local_entity_string(pilot, STRING_TYPE_PILOTS_NAME);
 			if (rank && rank[0] && pilot_name && pilot_name[0])
 				std::snprintf(line, sizeof line, "%s (%s %s)", name, rank, pilot_name);
@@ -269,7 +270,7 @@ void draw_external_view(void)
 			draw_pilot_kills_table(&area);
 		}
 		else
-			pending::draw_debriefing_page();
+			get_front_end_record_functions().draw_debriefing_page();
 	}
 	else if (!get_game_exit_display())
 	{

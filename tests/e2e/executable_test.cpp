@@ -228,6 +228,20 @@ TEST(Executable, SecondStartConvertsNothing)
 	EXPECT_EQ(stamp.substr(0, 4), "2001") << "a converted graphic was made again";
 }
 
+// The mean difference of two pictures over a rectangle, all channels.
+double difference(const ppm_picture &a, const ppm_picture &b, int x1, int y1, int x2, int y2)
+{
+	double sum = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			for (int c = 0; c < 3; c++)
+			{
+				const std::size_t i = ((std::size_t)y * a.width + x) * 3 + c;
+				sum += std::abs((int)a.rgb[i] - (int)b.rgb[i]);
+			}
+	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
+}
+
 // The share of a rectangle's pixels that show a converted rgb graphic (565) exactly.
 double share_showing_graphic(const ppm_picture &p, const std::string &graphic_path, int x1, int y1, int x2, int y2)
 {
@@ -319,6 +333,106 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
 		for (const char *name : {"world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + video_driver + "_" + name);
+}
+
+// From the main menu's first button into the pilots screen (waited for by its picture's
+// top, where no object stands): Add "Viper" at (100, 426), Rename it "Cobra" (200, 426),
+// Add "Hawk" and Delete (296, 426) him again; then back (60, 460) to the main menu and
+// out through the exit screen. After each answer the pointer goes to a place at the top
+// right where it has not been before, and the frame that shows it there is saved: it
+// was drawn after the answer was taken.
+#define TYPED(NAME) "key KEY_" NAME " 1\nkey KEY_" NAME " 0\n"
+#define CAPITAL(NAME) "key KEY_LEFT_SHIFT 1\n" TYPED(NAME) "key KEY_LEFT_SHIFT 0\n"
+#define CLICK "settle\nbutton 0 1\nbutton 0 0\nsettle\n"
+#define POINTER_AT(XY) "graphic " XY " GRAPHICS/UI/COMMON/POINTER.RGB\n"
+const char *const pilots_script =
+	"frames 2\n"
+	"key KEY_SPACE 1\n"
+	"key KEY_SPACE 0\n"
+	POINTER_AT("0 0")
+	"move 100 173\n"
+	CLICK
+	"part 0 0 640 100 GRAPHICS/UI/FALXON/PLAYER.RGB\n"
+	"save pilots_first.ppm\n"
+	"move -50 40\n"
+	CLICK
+	CAPITAL("V") TYPED("I") TYPED("P") TYPED("E") TYPED("R") TYPED("ENTER")
+	"move 250 -183\n"
+	POINTER_AT("600 60")
+	"save pilots_added.ppm\n"
+	"move -200 183\n"
+	CLICK
+	CAPITAL("C") TYPED("O") TYPED("B") TYPED("R") TYPED("A")
+	"move 180 -183\n"
+	POINTER_AT("560 60")
+	"save pilots_typing.ppm\n"
+	TYPED("ENTER")
+	"move -20 0\n"
+	POINTER_AT("520 60")
+	"save pilots_renamed.ppm\n"
+	"move -210 183\n"
+	CLICK
+	CAPITAL("H") TYPED("A") TYPED("W") TYPED("K") TYPED("ENTER")
+	"move 250 -168\n"
+	POINTER_AT("600 90")
+	"save pilots_three.ppm\n"
+	"move -152 168\n"
+	CLICK
+	"move 132 -168\n"
+	POINTER_AT("560 90")
+	"save pilots_deleted.ppm\n"
+	"move -250 185\n"
+	CLICK
+	CLICK
+	CLICK;
+
+#undef TYPED
+#undef CAPITAL
+#undef CLICK
+#undef POINTER_AT
+
+TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
+{
+	installation install;
+	write_text_file(install.program_folder + "/pilots.script", pilots_script);
+	std::string out;
+	const int code = run_command("cd " + install.program_folder + " && FXDRASK_INPUT_SCRIPT=pilots.script FXDRASK_INPUT_LOG=input.log"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
+		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log;
+	EXPECT_EQ(code, 0) << out;
+
+	// the pilots the program kept at its end: Tallowmere and Cobra, Cobra current
+	const std::vector<unsigned char> pilots = read_bytes(install.program_folder + "/players.bin");
+	ASSERT_GE(pilots.size(), 8u);
+	EXPECT_EQ(read_int32(pilots, 0), 2);
+	EXPECT_EQ(read_int32(pilots, 4), 1);
+	const std::string names(pilots.begin(), pilots.end());
+	EXPECT_NE(names.find(std::string("Tallowmere\0", 11)), std::string::npos);
+	EXPECT_NE(names.find(std::string("Cobra\0", 6)), std::string::npos);
+	EXPECT_EQ(names.find("Viper"), std::string::npos);
+	EXPECT_EQ(names.find("Hawk"), std::string::npos);
+	EXPECT_NE(read_text_file(install.program_folder + "/players.log").find(":NAME Cobra"), std::string::npos);
+
+	// every step drew the screen again: the list's rows changed under each answer
+	const char *const frames[] = {"pilots_first.ppm", "pilots_added.ppm", "pilots_renamed.ppm", "pilots_three.ppm", "pilots_deleted.ppm"};
+	std::vector<ppm_picture> pictures;
+	for (const char *name : frames)
+	{
+		pictures.push_back(read_ppm(install.program_folder + "/" + name));
+		ASSERT_EQ(pictures.back().width, 640) << name;
+	}
+	EXPECT_GT(share_showing_graphic(pictures[0], install.program_folder + "/GRAPHICS/UI/FALXON/PLAYER.RGB", 0, 0, 640, 100), 0.95);
+	for (int i = 1; i < 5; i++)
+		EXPECT_GT(difference(pictures[i - 1], pictures[i], 60, 110, 340, 200), 0.01) << frames[i];
+	// deleting Hawk leaves the list as it was after the rename
+	EXPECT_LT(difference(pictures[2], pictures[4], 60, 110, 340, 400), 0.01);
+	EXPECT_GT(difference(pictures[1], read_ppm(install.program_folder + "/pilots_typing.ppm"), 60, 140, 340, 170), 0.01) << "the name input over the line";
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"pilots_first.ppm", "pilots_added.ppm", "pilots_typing.ppm", "pilots_renamed.ppm", "pilots_three.ppm", "pilots_deleted.ppm"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
 }
 
 TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)

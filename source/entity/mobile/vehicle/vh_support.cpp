@@ -21,6 +21,7 @@
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/group/group.h"
+#include "source/global/front_end_records.h"
 
 namespace {
 
@@ -321,7 +322,8 @@ void destroy_local_vehicle_entity(entity *en, int leave_movement_dependent)
 	unlink_vehicle_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		leave_vehicle_parent(en, lt);
-	pending::forget_planner_and_debriefing_entity(en);
+	pending::forget_planner_view_entity(en);
+	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }
 

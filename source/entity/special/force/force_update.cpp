@@ -15,6 +15,7 @@
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
+#include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -399,10 +400,10 @@ void end_campaign(int winner, campaign_criteria_type *chosen)
 		if (chosen->rank_variable)
 			*chosen->rank_variable += chosen->rank_points;
 		if (gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
-			pending::add_player_log_campaign_won(global_options.gunship_type);
+			get_front_end_record_functions().add_player_log_campaign_won(global_options.gunship_type);
 	}
 	else if (gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
-		pending::add_player_log_campaign_lost(global_options.gunship_type);
+		get_front_end_record_functions().add_player_log_campaign_lost(global_options.gunship_type);
 	// the game exit shows the filled result screen as the flight ends
 	pending::show_campaign_result_screen(winner);
 	if (entity_comms_game.start_game_exit)

@@ -11,6 +11,7 @@
 
 #include "engine/dplay/dplay.h"
 #include "source/entity/system/entity.h"
+#include "source/global/front_end_records.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
@@ -297,9 +298,9 @@ void set_player_pilot_entity(entity *pilot)
 		return;
 	// the front end's name may be of any length: the entity keeps its buffer's worth
 	char name[PILOT_NAME_SIZE];
-	copy_pilot_name(name, pending::get_current_pilot_name());
+	copy_pilot_name(name, get_front_end_record_functions().get_current_player_log_name());
 	set_client_server_entity_string(pilot, STRING_TYPE_PILOTS_NAME, name);
-	set_client_server_entity_int_value(pilot, INT_TYPE_PILOT_RANK, pending::get_current_pilot_rank(global_options.gunship_type));
+	set_client_server_entity_int_value(pilot, INT_TYPE_PILOT_RANK, get_front_end_record_functions().get_current_player_log_rank(global_options.gunship_type));
 	set_client_server_entity_int_value(pilot, INT_TYPE_PLAYER, 2);
 	set_client_server_entity_int_value(pilot, INT_TYPE_KILLS, kills);
 	set_client_server_entity_int_value(pilot, INT_TYPE_UNIQUE_ID, (int)get_direct_play_player_id());

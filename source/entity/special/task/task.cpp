@@ -13,6 +13,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/front_end_records.h"
 
 namespace {
 
@@ -286,6 +287,8 @@ void take_off_lists(entity *en)
 void destroy_local(entity *en)
 {
 	task_block *d = get_data(en);
+	// the player's debriefing outlives the tasks that end under it
+	get_front_end_record_functions().forget_debriefing_entity(en);
 	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	take_off_lists(en);
 	free_memory(d->route_dependents);

@@ -20,6 +20,7 @@
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/global/front_end_records.h"
 
 
 namespace {
@@ -272,7 +273,8 @@ void destroy_local_fixed_wing_entity(entity *en)
 	unlink_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		leave_parent(en, lt);
-	pending::forget_planner_and_debriefing_entity(en);
+	pending::forget_planner_view_entity(en);
+	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }
 

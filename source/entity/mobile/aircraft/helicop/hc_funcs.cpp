@@ -26,6 +26,7 @@
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
+#include "source/global/front_end_records.h"
 
 namespace {
 
@@ -359,10 +360,11 @@ void destroy_local_helicopter_entity(entity *en)
 		leave_parent(en, lt);
 	if (en == get_gunship_entity())
 	{
-		pending::set_debriefing_gunship_lost();
+		get_front_end_record_functions().set_debriefing_player_killed(nullptr);
 		set_raw_gunship_entity(nullptr);
 	}
-	pending::forget_planner_and_debriefing_entity(en);
+	pending::forget_planner_view_entity(en);
+	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }
 
@@ -511,7 +513,7 @@ void kill_local_helicopter_entity(entity *en)
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);
 	if (en == get_gunship_entity())
 	{
-		pending::set_debriefing_gunship_lost();
+		get_front_end_record_functions().set_debriefing_player_killed(nullptr);
 		if (entity_comms_game.start_game_exit)
 			entity_comms_game.start_game_exit(9);
 	}

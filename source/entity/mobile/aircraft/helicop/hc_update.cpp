@@ -25,6 +25,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/avionics_access.h"
+#include "source/global/front_end_records.h"
 
 void install_helicopter_attribute_functions(int type);
 void install_helicopter_lifecycle_functions(int type);
@@ -551,7 +552,7 @@ void update_client_helicopter(entity *en)
 				else
 				{
 					ai_flight(en, raw);
-					pending::update_debriefing_flight_time();
+					get_front_end_record_functions().update_debriefing_flight_time();
 					if (raw->flags & HELICOPTER_FLAG_AUTO_PILOT)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}
@@ -695,7 +696,7 @@ void set_gunship_entity(entity *en)
 	}
 	entity *group = served_parent(en, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
-		pending::start_player_task_debriefing(task);
+		get_front_end_record_functions().start_mission_debriefing(task);
 	set_comms_data_flow(data_flow);
 }
 
@@ -795,7 +796,7 @@ void gunship_assigned(entity *gunship, entity *pilot)
 	set_player_pilot_entity(pilot);
 	entity *group = served_parent(gunship, LIST_TYPE_MEMBER);
 	if (entity *task = group ? get_local_group_primary_task(group) : nullptr)
-		pending::start_player_task_debriefing(task);
+		get_front_end_record_functions().start_mission_debriefing(task);
 }
 
 // ---- the type master ----

@@ -21,6 +21,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/global/front_end_records.h"
 
 speech_table_entry speech_table[NUM_SPEECH_GROUPS][NUM_SPEECH_ORIGINATORS][NUM_SPEECH_SIDES];
 
@@ -376,7 +377,7 @@ int get_speech_callsign_flag(int callsign_mode)
 
 int is_special_pilot_name(void)
 {
-	const char *name = pending::get_current_pilot_name();
+	const char *name = get_front_end_record_functions().get_current_player_log_name();
 	return name && std::strcmp(name, "fenna quisby") == 0;
 }
 
