@@ -88,6 +88,20 @@ int record_message(int message, entity *, entity *, entity_argument_reader *)
 	return 1;
 }
 
+// A member whose response ends its task, as a reconnaissance point reached does: the
+// task goes with its waypoints.
+entity *task_ended_by_response;
+int end_task_message(int message, entity *, entity *, entity_argument_reader *)
+{
+	received.push_back(message);
+	if (entity *task = task_ended_by_response)
+	{
+		task_ended_by_response = nullptr;
+		destroy_local_entity_family(task);
+	}
+	return 1;
+}
+
 void destroy_children(entity *en, int list_type)
 {
 	while (entity *child = get_local_entity_first_child(en, list_type))
@@ -401,6 +415,36 @@ TEST_F(waypoint_test, CriteriaHoldTheMemberByHeadingHeightDataAndTime)
 
 	set_local_entity_int_value(wp, INT_TYPE_WAYPOINT_CRITERIA, CRITERIA_MAX_RADIUS);
 	EXPECT_FATAL(notify_local_entity(WAYPOINT_REACHED, wp, mover, 0.0), "WP_MSGS: type = 14 Invalid criteria check");
+}
+
+TEST_F(waypoint_test, AResponseThatEndsTheTaskLeavesTheWaypointUntouched)
+{
+	fn_notify_local_entity[ENTITY_TYPE_ROUTED_VEHICLE][WAYPOINT_DEFEND_REACHED] = end_task_message;
+	for (const bool last_to_reach : {false, true})
+	{
+		received.clear();
+		entity *task = make_task();
+		entity *group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_END);
+		entity *wp = add(task, WAYPOINT_DEFEND, {1000, 0, 1000});
+		add(task, WAYPOINT_END, {2000, 0, 1000});
+		set_local_entity_int_value(wp, INT_TYPE_WAYPOINT_CRITERIA, CRITERIA_MIN_RADIUS | (last_to_reach ? CRITERIA_LAST_TO_REACH : 0));
+		std::vector<entity *> members;
+		for (int i = 0; i < 3; i++)
+			members.push_back(make_mover(group, i, {1000, 0, 1000}));
+		if (last_to_reach)
+		{
+			for (int i = 0; i < 2; i++)
+				EXPECT_EQ(notify_local_entity(WAYPOINT_REACHED, wp, members[(std::size_t)i], 0.0), WAYPOINT_REACHED_WAITING);
+		}
+		task_ended_by_response = task;
+		EXPECT_EQ(notify_local_entity(WAYPOINT_REACHED, wp, members[2], 0.0), WAYPOINT_REACHED_ROUTE_END) << last_to_reach;
+		// the first response ended the task: nobody else is told of a route that is gone
+		EXPECT_EQ(received, std::vector<int>{WAYPOINT_DEFEND_REACHED}) << last_to_reach;
+		EXPECT_EQ(get_local_entity_type(wp), ENTITY_TYPE_UNKNOWN);
+		for (entity *m : members)
+			destroy_local_entity(m);
+		destroy_local_entity(group);
+	}
 }
 
 TEST_F(waypoint_test, TheLastOfFourToReachReleasesTheOthers)

@@ -652,6 +652,8 @@ int response_to_waypoint_reached(int, entity *receiver, entity *member, entity_a
 	}
 	move_member_bit(receiver, next, bit);
 	d->members_reached &= ~bit;
+	// a member's response may end the task and free its waypoints, this one too
+	const int sub_type = d->sub_type;
 	if (d->criteria & CRITERIA_LAST_TO_REACH)
 		if (entity *group = get_member_group(member))
 			for (entity *other = get_local_entity_first_child(group, LIST_TYPE_MEMBER); other; other = get_local_entity_child_succ(other, LIST_TYPE_MEMBER))
@@ -659,13 +661,15 @@ int response_to_waypoint_reached(int, entity *receiver, entity *member, entity_a
 				const int other_bit = 1 << (get_local_entity_int_value(other, INT_TYPE_FORMATION_POSITION) & 31);
 				if (other == member || !(d->members_pursuing & other_bit))
 					continue;
-				notify_local_entity(message_of_sub_type(d->sub_type), other, nullptr);
+				notify_local_entity(message_of_sub_type(sub_type), other, nullptr);
+				if (get_local_entity_type(receiver) != ENTITY_TYPE_WAYPOINT || get_data(receiver) != d)
+					return result_of_sub_type(sub_type);
 				move_member_bit(receiver, next, other_bit);
 			}
 	if (d->members_reached == 0)
 		d->members_waiting = 0;
-	notify_local_entity(message_of_sub_type(d->sub_type), member, receiver);
-	return result_of_sub_type(d->sub_type);
+	notify_local_entity(message_of_sub_type(sub_type), member, receiver);
+	return result_of_sub_type(sub_type);
 }
 
 // The waypoint functions serve waypoints of this type only (tests install types of
