@@ -144,6 +144,14 @@ struct FalxonTest : vehicle_world_fixture
 			press(key, modifier_key);
 	}
 
+	void set_attitude(float heading, float pitch, float roll)
+	{
+		matrix3x3 m;
+		get_3d_transformation_matrix(m, heading, pitch, roll);
+		set_local_entity_attitude_matrix(gunship, m);
+		ASSERT_NEAR(get_local_entity_float_value(gunship, FLOAT_TYPE_ROLL), roll, 1e-4f);
+	}
+
 	// ---- the HUD's screen ----
 
 	// A display of the size, its main screen active.
@@ -185,7 +193,7 @@ struct FalxonTest : vehicle_world_fixture
 
 	void write_picture(const std::string &name)
 	{
-		mkdir("falxon_overlays", 0755);
+		mkdir(FX_OVERLAY_DIR, 0755);
 		const int w = get_screen_width(hud_screen), h = get_screen_height(hud_screen);
 		std::vector<std::uint8_t> rgb((std::size_t)(w * h * 3));
 		lock_screen(hud_screen);
@@ -198,7 +206,7 @@ struct FalxonTest : vehicle_world_fixture
 				p[0] = r, p[1] = g, p[2] = b;
 			}
 		unlock_screen(hud_screen);
-		EXPECT_TRUE(write_rgb_png("falxon_overlays/" + name + ".png", w, h, rgb)) << name;
+		EXPECT_TRUE(write_rgb_png(std::string(FX_OVERLAY_DIR) + "/" + name + ".png", w, h, rgb)) << name;
 	}
 };
 
@@ -704,15 +712,12 @@ TEST_F(FalxonTest, HudPictures)
 	{
 		clear();
 		hud_mode = v.mode;
-		set_local_entity_float_value(gunship, FLOAT_TYPE_HEADING, (v.heading > 180.0f ? v.heading - 360.0f : v.heading) * deg);
-		set_local_entity_float_value(gunship, FLOAT_TYPE_PITCH, v.pitch * deg);
-		set_local_entity_float_value(gunship, FLOAT_TYPE_ROLL, v.roll * deg);
+		set_attitude((v.heading > 180.0f ? v.heading - 360.0f : v.heading) * deg, v.pitch * deg, v.roll * deg);
 		draw_falxon_hud();
 		EXPECT_GT(lit_in(0, 0, 255, 255), 0) << v.name;
 		write_picture(v.name);
 	}
-	set_local_entity_float_value(gunship, FLOAT_TYPE_PITCH, 0.0f);
-	set_local_entity_float_value(gunship, FLOAT_TYPE_ROLL, 0.0f);
+	set_attitude(0.0f, 0.0f, 0.0f);
 	hud_mode = HUD_MODE_WEAPON;
 	const int weapons[] = {WEAPON_M230_30MM_ROUND, WEAPON_HYDRA70_M255, WEAPON_AIM92_STINGER, WEAPON_AGM114L_LONGBOW_HELLFIRE};
 	for (int weapon : weapons)
