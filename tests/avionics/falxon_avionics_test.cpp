@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "engine/3d/3d_environment.h"
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/display.h"
@@ -37,9 +36,10 @@
 #include "source/global/avionics_access.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
+#include "tests/avionics/overlay_pictures.h"
 #include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
-#include "tools/terrain_preview/terrain_view.h"
 
 namespace
 {
@@ -193,20 +193,7 @@ struct FalxonTest : vehicle_world_fixture
 
 	void write_picture(const std::string &name)
 	{
-		mkdir(FX_OVERLAY_DIR, 0755);
-		const int w = get_screen_width(hud_screen), h = get_screen_height(hud_screen);
-		std::vector<std::uint8_t> rgb((std::size_t)(w * h * 3));
-		lock_screen(hud_screen);
-		for (int y = 0; y < h; y++)
-			for (int x = 0; x < w; x++)
-			{
-				std::uint8_t r, g, b, a;
-				get_pixel_colour(x, y, &r, &g, &b, &a);
-				std::uint8_t *p = &rgb[(std::size_t)((y * w + x) * 3)];
-				p[0] = r, p[1] = g, p[2] = b;
-			}
-		unlock_screen(hud_screen);
-		EXPECT_TRUE(write_rgb_png(std::string(FX_OVERLAY_DIR) + "/" + name + ".png", w, h, rgb)) << name;
+		EXPECT_TRUE(write_overlay_png(hud_screen, name)) << name;
 	}
 };
 
@@ -719,6 +706,22 @@ TEST_F(FalxonTest, HudPictures)
 	}
 	set_attitude(0.0f, 0.0f, 0.0f);
 	hud_mode = HUD_MODE_WEAPON;
+
+	// the 3D view from the gunship, looking north, with a tank ahead a little right
+	viewpoint eye{};
+	eye.position = home;
+	get_3d_transformation_matrix(eye.attitude, 0.0f, 0.0f, 0.0f);
+	main_3d_env = create_3d_environment();
+	set_3d_environment_viewpoint(main_3d_env, &eye);
+	set_3d_viewport(main_3d_env, 0.0f, 0.0f, 255.999f, 255.999f);
+	set_3d_screen_centre(main_3d_env, 128.0f, 128.0f);
+	set_3d_field_of_view(main_3d_env, 256.0f, 256.0f, 1.047023f, 0.81716317f);
+	set_3d_clip_distances(main_3d_env, 10000.0f, 1.0f);
+	entity *enemy = create_test_group(2, 15);
+	entity *tank = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M1A2_ABRAMS, enemy, {home.x + 60.0f, home.y - 20.0f, home.z + 1000.0f});
+	add_to_gunship_target_list(tank);
+	set_gunship_target(tank);
+	ASSERT_EQ(get_local_entity_parent(gunship, LIST_TYPE_TARGET), tank);
 	const int weapons[] = {WEAPON_M230_30MM_ROUND, WEAPON_HYDRA70_M255, WEAPON_AIM92_STINGER, WEAPON_AGM114L_LONGBOW_HELLFIRE};
 	for (int weapon : weapons)
 		for (int lock : {WEAPON_LOCK_NO_TARGET, WEAPON_LOCK_VALID})
@@ -734,5 +737,8 @@ TEST_F(FalxonTest, HudPictures)
 				write_picture(std::string("hud_aim_") + weapon_database[weapon].hud_name + (lock == WEAPON_LOCK_VALID ? "_locked" : "") +
 					(loal ? "_loal" : ""));
 			}
+	set_3d_active_environment(nullptr);
+	destroy_3d_environment(main_3d_env);
+	main_3d_env = nullptr;
 }
 }  // namespace
