@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -623,6 +624,43 @@ TEST_F(FalxonTest, TheHudDrawsTheCentreCrossAndTheHoverBoxUntil500Metres)
 		EXPECT_EQ(lit_in(18, 136, 27, 142) > 0, c.drawn == 1) << c.metres;
 		EXPECT_EQ(hud_reference_valid, c.drawn) << c.metres;
 	}
+}
+
+// The waypoint's range text as the HUD draws it against the same text printed alone.
+TEST_F(FalxonTest, TheNavigationHudShowsTheWaypointRange)
+{
+	make_screen();
+	entity *task = create_test_task(0, {{home.x, home.y, home.z + 999.0f}});
+	entity *waypoint = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT);
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT, waypoint, nullptr);
+	fly();
+	hud_mode = HUD_MODE_NAVIGATION;
+	draw_falxon_hud();
+	const char tag = get_local_entity_char_value(waypoint, CHAR_TYPE_TAG);
+	char expected[32];
+	format_falxon_hud_waypoint_range(tag, 999.0f, 1, expected, sizeof expected);
+	// the text's rows: from (-1, -0.6) one pixel right, font 4
+	std::vector<int> drawn;
+	for (int y = 205; y < 216; y++)
+		for (int x = 0; x < 60; x++)
+			drawn.push_back(lit(x, y));
+	clear();
+	lock_screen(hud_screen);
+	set_mono_font_type(4);
+	set_mono_font_colour(make_colour(0, 255, 127, 255));
+	set_mono_font_position(0.0f, 0.0f);
+	float sx, sy;
+	set_2d_active_environment(falxon_hud_env);
+	get_2d_screen_position(-1.0f, -0.6f, &sx, &sy);
+	set_mono_font_position(sx + 1.0f, sy);
+	print_mono_font_string(expected);
+	unlock_screen(hud_screen);
+	std::vector<int> printed;
+	for (int y = 205; y < 216; y++)
+		for (int x = 0; x < 60; x++)
+			printed.push_back(lit(x, y));
+	EXPECT_GT(std::count(printed.begin(), printed.end(), 1), 0) << expected;
+	EXPECT_EQ(drawn, printed) << expected;
 }
 
 TEST_F(FalxonTest, WaypointTextsAndLabelsWrapAndClamp)
