@@ -142,6 +142,38 @@ void pop_event_set(event_set_function setup)
 			node->setup();
 }
 
+void remove_event_set(event_set_function setup)
+{
+	if (!setup)
+		return;
+	event_set_node *node = event_set_top;
+	while (node && node->setup != setup)
+		node = node->below;
+	if (!node)
+		return;
+	if (node == event_set_top)
+	{
+		pop_event_set(setup);
+		return;
+	}
+	// not the top: there is a set above it
+	node->above->below = node->below;
+	if (node->below)
+		node->below->above = node->above;
+	else
+		event_set_bottom = node->above;
+	number_of_event_sets--;
+	delete node;
+
+	clear_event_table();
+	event_set_node *start = event_set_top;
+	while (start->below && start->kind != EVENT_SET_REPLACING)
+		start = start->below;
+	for (; start; start = start->above)
+		if (start->setup)
+			start->setup();
+}
+
 void pop_event_sets_to_empty_set(void)
 {
 	while (event_set_top && event_set_top->setup)

@@ -145,6 +145,9 @@ void push_event_set(event_set_function setup, const char *name);
 void push_event_overlay(event_set_function setup, const char *name);
 void push_empty_event_set(void);
 void pop_event_set(event_set_function setup);
+// Takes the set pushed with that set-up function out wherever it sits on the stack (the
+// sets above it stay) and rebuilds the table; nothing when it is not on the stack.
+void remove_event_set(event_set_function setup);
 void pop_event_sets_to_empty_set(void);
 
 // The set-up function of the set on top (none when the stack is empty or the top

@@ -357,6 +357,13 @@ void draw_2d_text(const char *text, float x, float y, colour c)
 	print_mono_font_string(text);
 }
 
+void draw_2d_glyph(const std::uint8_t *glyph, float x, float y, int dx, int dy, colour c)
+{
+	float sx, sy;
+	to_screen(x, y, &sx, &sy);
+	draw_mono_font_glyph(glyph, sx + (float)dx, sy + (float)dy, c);
+}
+
 void draw_2d_unit_square(colour c)
 {
 	draw_2d_line(-0.5f, -0.5f, 0.5f, -0.5f, c);

@@ -3,6 +3,8 @@
 // screen, with a view rotation and an object transform for markers, drawing through
 // the software 2D routines onto the active screen.
 
+#include <cstdint>
+
 #include "engine/graphics/colour.h"
 #include "engine/maths/maths.h"
 
@@ -64,6 +66,9 @@ void draw_2d_filled_circle(float x, float y, float radius, colour c);
 void set_2d_boxed_viewport(float x1, float y1, float x2, float y2);
 void set_2d_text_position(float x, float y);
 void draw_2d_text(const char *text, float x, float y, colour c);
+// A glyph bitmap (a mono-font glyph record) anchored at a world point moved by whole
+// pixels; the record's own offsets apply on top.
+void draw_2d_glyph(const std::uint8_t *glyph, float x, float y, int dx, int dy, colour c);
 void draw_2d_unit_square(colour c);
 void draw_2d_unit_diamond(colour c);
 void draw_2d_unit_triangle(colour c);

@@ -2,6 +2,10 @@
 
 #include "engine/input/events.h"
 #include "source/avionics/avionics_damage.h"
+#include "source/avionics/falxon/falxon_hud.h"
+#include "source/avionics/falxon/falxon_keys.h"
+#include "source/avionics/falxon/falxon_mfd.h"
+#include "source/avionics/falxon/falxon_target_acquisition.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
@@ -22,28 +26,28 @@ namespace
 
 void initialise_falxon(void)
 {
-	pending::initialise_falxon_hud();
-	pending::initialise_falxon_mfds();
+	initialise_falxon_hud();
+	initialise_falxon_mfds();
 	pending::initialise_falxon_weapon_firing();
 	pending::initialise_falxon_upfront_display();
-	pending::initialise_falxon_target_acquisition();
+	initialise_falxon_target_acquisition();
 	pending::initialise_falxon_master_caution();
 	pending::initialise_falxon_threat_warning();
 }
 
 void deinitialise_falxon(void)
 {
-	pending::deinitialise_falxon_hud();
-	pending::deinitialise_falxon_mfds();
+	deinitialise_falxon_hud();
+	deinitialise_falxon_mfds();
 	pending::deinitialise_falxon_upfront_display();
-	pending::deinitialise_falxon_target_acquisition();
+	deinitialise_falxon_target_acquisition();
 	pending::deinitialise_falxon_master_caution();
 	pending::deinitialise_falxon_threat_warning();
 }
 
 void update_falxon(void)
 {
-	pending::update_falxon_target_acquisition();
+	update_falxon_target_acquisition();
 	pending::update_falxon_weapon_firing();
 	pending::update_falxon_lamps();
 	pending::update_falxon_threat_warning();
@@ -57,7 +61,7 @@ void get_falxon_eo_viewpoint(viewpoint *vp)
 
 void draw_falxon_hud_overlay(void)
 {
-	pending::draw_falxon_hud();
+	draw_falxon_hud();
 }
 
 // ---- the Drask's own avionics ----
@@ -103,7 +107,7 @@ void draw_drask_hud_overlay(void)
 }
 
 const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
-	{initialise_falxon, deinitialise_falxon, update_falxon, pending::set_falxon_avionics_events, pending::damage_falxon_avionics,
+	{initialise_falxon, deinitialise_falxon, update_falxon, set_falxon_avionics_events, pending::damage_falxon_avionics,
 		pending::repair_falxon_avionics, pending::partially_repair_falxon_avionics, pending::show_falxon_dynamics_damage, pending::update_falxon_weapon_station_damage,
 		pending::update_falxon_weapon_station_damage, get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
 	{initialise_drask, deinitialise_drask, update_drask, pending::set_drask_avionics_events, pending::damage_drask_avionics,
@@ -161,8 +165,9 @@ void deinitialise_avionics(void)
 	const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type);
 	if (!layer)
 		return;
-	pop_event_set(layer->set_events);
-	pop_event_set(set_common_avionics_events);
+	// wherever they sit: the helmet sight or the planner may have pushed sets above them
+	remove_event_set(layer->set_events);
+	remove_event_set(set_common_avionics_events);
 	deinitialise_avionics_damage();
 	deinitialise_gunship_targets();
 	layer->deinitialise();

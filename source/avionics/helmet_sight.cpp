@@ -131,6 +131,11 @@ void step_helmet_sight_target(int forward)
 }
 }
 
+const helmet_sight_view_functions &get_helmet_sight_view_functions(void)
+{
+	return view_functions;
+}
+
 void set_helmet_sight_view_functions(const helmet_sight_view_functions *functions)
 {
 	view_functions = defaults;

@@ -31,6 +31,7 @@ struct helmet_sight_view_functions
 
 // Null restores the defaults; a null member keeps its default.
 void set_helmet_sight_view_functions(const helmet_sight_view_functions *functions);
+const helmet_sight_view_functions &get_helmet_sight_view_functions(void);
 
 void initialise_helmet_sight(void);
 void deinitialise_helmet_sight(void);

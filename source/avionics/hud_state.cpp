@@ -81,8 +81,9 @@ void clear_hud_reference(void)
 
 void draw_gunship_hud_overlay(void)
 {
-	if (!get_gunship_entity())
+	// by the type the avionics were started for: the options may name another
+	if (!get_gunship_entity() || !avionics_initialised)
 		return;
-	if (const gunship_avionics_layer *layer = get_gunship_avionics_layer(global_options.gunship_type))
+	if (const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type))
 		layer->draw_hud_overlay();
 }

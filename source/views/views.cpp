@@ -14,6 +14,8 @@
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
+#include "source/avionics/falxon/falxon_hud.h"
+#include "source/avionics/falxon/falxon_mfd.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
@@ -151,10 +153,10 @@ void draw_virtual_cockpit_view(void)
 			}
 			else if (global_options.mfds_without_panels)
 			{
-				pending::draw_falxon_mfd(68.0f, w.height - 68.0f, 0, 1, 0);
-				pending::draw_falxon_mfd(w.width - 68.0f, w.height - 68.0f, 0, 1, 1);
+				draw_falxon_mfd(68.0f, w.height - 68.0f, 0, 1, 0);
+				draw_falxon_mfd(w.width - 68.0f, w.height - 68.0f, 0, 1, 1);
 			}
-			pending::draw_falxon_hud();
+			draw_falxon_hud();
 			break;
 		case COCKPIT_TYPE_DRASK:
 			if (global_options.cockpit_panels)

@@ -213,6 +213,29 @@ TEST_F(Env2dTest, TextAtAWorldPoint)
 	EXPECT_EQ(red, count_set());
 }
 
+// A 3 x 2 glyph anchored one pixel right of its own offset (-1, 0) from the world point.
+TEST_F(Env2dTest, GlyphAtAWorldPointMovedByWholePixels)
+{
+	set_2d_window(env, 0, 0, 640, 480);
+	set_2d_extent(env, 0, 0, 640, 480);
+	const std::uint8_t glyph[4 + 6] = {3, 2, (std::uint8_t)-1, 0, 1, 0, 1, 0, 1, 0};
+	const struct
+	{
+		int dx, dy;
+		int x, y;   // the glyph's top left on the screen
+	} cases[] = {{0, 0, 99, 380}, {1, 0, 100, 380}, {0, -2, 99, 378}};
+	for (const auto &c : cases)
+	{
+		clear();
+		draw_2d_glyph(glyph, 100, 100, c.dx, c.dy, make_colour(255, 0, 0, 255));
+		EXPECT_EQ(pixel(c.x, c.y), 0xF800) << c.dx << "," << c.dy;
+		EXPECT_EQ(pixel(c.x + 1, c.y), 0) << c.dx << "," << c.dy;
+		EXPECT_EQ(pixel(c.x + 2, c.y), 0xF800) << c.dx << "," << c.dy;
+		EXPECT_EQ(pixel(c.x + 1, c.y + 1), 0xF800) << c.dx << "," << c.dy;
+		EXPECT_EQ(count_set(), 3) << c.dx << "," << c.dy;
+	}
+}
+
 TEST_F(Env2dTest, DestroyingTheActiveEnvironmentClearsIt)
 {
 	environment_2d *other = create_2d_environment();

@@ -51,7 +51,7 @@ struct EventSetTest : ::testing::Test
 	}
 };
 
-enum operation_kind { PUSH, OVERLAY, EMPTY, POP, POP_TO_EMPTY };
+enum operation_kind { PUSH, OVERLAY, EMPTY, POP, POP_TO_EMPTY, REMOVE };
 
 struct operation
 {
@@ -78,6 +78,7 @@ void run(const operation &op)
 		case EMPTY: push_empty_event_set(); break;
 		case POP: pop_event_set(op.setup); break;
 		case POP_TO_EMPTY: pop_event_sets_to_empty_set(); break;
+		case REMOVE: remove_event_set(op.setup); break;
 	}
 }
 
@@ -103,6 +104,11 @@ TEST_F(EventSetTest, PushAndPopKeepTheTableToTheSetsOnTheStack)
 			{{PUSH, set_a}, {OVERLAY, set_c}, {EMPTY, nullptr}, {PUSH, set_b}, {OVERLAY, set_d}, {POP_TO_EMPTY, nullptr}},
 			{1, 0, 3}, 2, set_c, {"a", "c"}},
 		{"pop to the empty set when it is on top", {{PUSH, set_a}, {EMPTY, nullptr}, {POP_TO_EMPTY, nullptr}}, {1, 0, 0}, 1, set_a, {"a"}},
+		{"removing a set under the top keeps the sets above it", {{PUSH, set_a}, {OVERLAY, set_b}, {OVERLAY, set_c}, {REMOVE, set_b}}, {1, 0, 3}, 2,
+			set_c, {"a", "c"}},
+		{"removing the top set pops it", {{PUSH, set_a}, {OVERLAY, set_b}, {REMOVE, set_b}}, {1, 0, 0}, 1, set_a, {"a"}},
+		{"removing the bottom set", {{PUSH, set_a}, {OVERLAY, set_b}, {REMOVE, set_a}}, {0, 2, 0}, 1, set_b, {"b"}},
+		{"removing a set that is not on the stack does nothing", {{PUSH, set_a}, {REMOVE, set_c}}, {1, 0, 0}, 1, set_a, {}},
 	};
 	for (const set_case &c : cases)
 	{
