@@ -45,33 +45,21 @@ inline void initialise_falxon_hud(void) {}
 inline void deinitialise_falxon_hud(void) {}
 inline void initialise_falxon_mfds(void) {}
 inline void deinitialise_falxon_mfds(void) {}
-inline void initialise_falxon_weapon_firing(void) {}
-inline void initialise_falxon_upfront_display(void) {}
-inline void deinitialise_falxon_upfront_display(void) {}
 inline void initialise_falxon_target_acquisition(void) {}
 inline void deinitialise_falxon_target_acquisition(void) {}
-inline void initialise_falxon_master_caution(void) {}
-inline void deinitialise_falxon_master_caution(void) {}
-inline void initialise_falxon_threat_warning(void) {}
-inline void deinitialise_falxon_threat_warning(void) {}
 inline void update_falxon_target_acquisition(void) {}
-inline void update_falxon_weapon_firing(void) {}
-inline void update_falxon_lamps(void) {}
-inline void update_falxon_threat_warning(void) {}
-inline void update_falxon_upfront_clock_and_fuel(void) {}
 // the Falxon's key set, pushed over the common avionics keys
 inline void set_falxon_avionics_events(void) {}
-inline void damage_falxon_avionics(int damage_level) { (void)damage_level; }
-inline void repair_falxon_avionics(void) {}
-inline void partially_repair_falxon_avionics(void) {}
-inline void show_falxon_dynamics_damage(int damage) { (void)damage; }
-inline void update_falxon_weapon_station_damage(void) {}
-// the sensor turret's position over the gunship's, which the viewpoint holds
-inline void get_falxon_eo_viewpoint(viewpoint *vp) { (void)vp; }
 inline void draw_falxon_hud(void) {}
 inline void draw_falxon_mfd(float x, float y, int large, int draw_background, int mfd) { (void)x, (void)y, (void)large, (void)draw_background, (void)mfd; }
-// a weapon or emitter that targets the player's gunship starts the gunship type's threat warning
-inline void activate_threat_warning(entity *threat) { (void)threat; }
+// a failed system in use turns the acquisition off
+inline void select_falxon_target_acquisition_system(int system) { (void)system; }
+// an MFD (0 left, 1 right) to a mode: damaged when it fails, off when it is repaired
+inline void select_falxon_mfd_mode(int mode, int mfd) { (void)mode, (void)mfd; }
+// 1 while the MFD shows the page of the acquisition system in use
+inline int falxon_mfd_page_is_acquisition_page(int mfd) { (void)mfd; return 0; }
+// a new threat brings up the threat page when the automatic page is on
+inline void show_falxon_mfd_ase_page(void) {}
 
 // ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN, target
 // acquisition, lamps, threat tones, weapon firing, damage) ----
@@ -106,6 +94,8 @@ inline void draw_drask_hud(void) {}
 inline void draw_drask_hms(void) {}
 inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
+// a weapon or emitter that targets the player's Drask starts its threat tones
+inline void react_to_drask_threat(entity *threat) { (void)threat; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}

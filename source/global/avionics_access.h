@@ -28,6 +28,8 @@ struct avionics_access_functions
 	int (*get_fire_held)(void);
 	// 1 while the gunship's radio works
 	int (*check_gunship_comms_working)(void);
+	// a weapon or emitter with a threat type took the player's gunship as its target
+	void (*notify_gunship_new_threat)(entity *threat);
 };
 
 // Null restores the defaults; a null member keeps its default.
