@@ -96,6 +96,8 @@ inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (voi
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
 // a weapon or emitter that targets the player's Drask starts its threat tones
 inline void react_to_drask_threat(entity *threat) { (void)threat; }
+// the Drask's sensor head posed on the player's gunship's model
+inline void animate_drask_eo_turret(object_3d_instance *instance) { (void)instance; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}

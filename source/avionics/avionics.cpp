@@ -7,6 +7,7 @@
 #include "source/avionics/falxon/falxon_lamps.h"
 #include "source/avionics/falxon/falxon_upfront.h"
 #include "source/avionics/falxon/falxon_weapons.h"
+#include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
@@ -117,6 +118,25 @@ int get_fire_held(void)
 {
 	return fire_held;
 }
+
+// By the gunship whose avionics were started.
+void animate_gunship_eo_turret(object_3d_instance *instance)
+{
+	if (!avionics_initialised || !instance)
+		return;
+	switch (avionics_gunship_type)
+	{
+		case GUNSHIP_TYPE_FALXON:
+		{
+			float heading, pitch;
+			get_pilot_head_angles(&heading, &pitch);
+			animate_falxon_eo_turret(instance, heading);
+			break;
+		}
+		case GUNSHIP_TYPE_DRASK: pending::animate_drask_eo_turret(instance); break;
+		default: break;
+	}
+}
 }
 
 const gunship_avionics_layer *get_gunship_avionics_layer(int gunship_type)
@@ -183,7 +203,8 @@ void install_avionics(void)
 {
 	static const avionics_access_functions access = {initialise_avionics, deinitialise_avionics, update_avionics, damage_gunship_avionics,
 		reset_player_weapon_avionics, show_gunship_dynamics_damage, repair_gunship_avionics, partially_repair_gunship_avionics,
-		clear_fire_extinguisher_used, notify_gunship_weapons_reloaded, get_fire_held, check_gunship_comms_working, notify_gunship_new_threat};
+		clear_fire_extinguisher_used, notify_gunship_weapons_reloaded, get_fire_held, check_gunship_comms_working, notify_gunship_new_threat,
+		animate_gunship_eo_turret};
 	set_avionics_access_functions(&access);
 	entity_comms_game.damage_gunship_avionics = damage_local_gunship_avionics;
 	entity_comms_game.count_gunship_targets_near = count_gunship_targets_near;

@@ -131,6 +131,12 @@ void step_helmet_sight_target(int forward)
 }
 }
 
+void get_pilot_head_angles(float *heading, float *pitch)
+{
+	viewpoint head;
+	view_functions.get_pilot_head_viewpoint(&head, heading, pitch);
+}
+
 void set_helmet_sight_view_functions(const helmet_sight_view_functions *functions)
 {
 	view_functions = defaults;

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/input/events.h"
 #include "engine/maths/maths.h"
 #include "engine/system/fatal.h"
@@ -29,12 +31,14 @@
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_arguments.h"
 #include "source/entity/system/entity.h"
 #include "source/global/avionics_access.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/demo_objects.h"
 #include "tests/vehicle/vehicle_world.h"
 #include "tools/terrain_preview/terrain_view.h"
 
@@ -881,6 +885,61 @@ TEST_F(FalxonAvionicsTest, TheSeekerCirclesAndTheTimeOfFlightIsTheFirstGuidedHel
 	EXPECT_EQ(get_falxon_missile_time_of_flight(), 0.0f);
 }
 }  // namespace
+
+// ---- the sensor turret on the model ----
+
+std::unique_ptr<demo_objects> falxon_objects;
+
+struct FalxonOverDemoObjects : FalxonAvionicsTest
+{
+	static void SetUpTestSuite() { falxon_objects = std::make_unique<demo_objects>(); }
+	static void TearDownTestSuite() { falxon_objects.reset(); }
+	void SetUp() override
+	{
+		ASSERT_TRUE(falxon_objects && falxon_objects->ready);
+		FalxonAvionicsTest::SetUp();
+	}
+
+	object_3d_sub_object_instance *sub_object(object_3d_instance *instance, int id)
+	{
+		object_3d_sub_object_search_data search;
+		return find_sub_object_type(instance, id, 0, &search) ? search.result_sub_object : nullptr;
+	}
+};
+
+TEST_F(FalxonOverDemoObjects, TheSensorSitsInTheNoseTurretAndTheTurretFollowsTheSensor)
+{
+	object_3d_instance *instance = static_cast<object_3d_instance *>(get_local_entity_ptr_value(gunship, PTR_TYPE_INSTANCE_3D_OBJECT));
+	ASSERT_NE(instance, nullptr);
+	ASSERT_NE(sub_object(instance, 11), nullptr);
+
+	// the viewpoint moves from the gunship's position to the turret's, ahead of it
+	viewpoint vp;
+	get_eo_sensor_position(&vp);
+	EXPECT_GT(vp.position.z, home.z + 1.0f);
+	EXPECT_NEAR(vp.position.x, home.x, 0.5f);
+	EXPECT_EQ(vp.attitude[2][2], get_local_entity_attitude_matrix_ptr(gunship)[2][2]);
+
+	initialise_falxon_eo();
+	eo.heading_offset = 0.5f;
+	eo.pitch_offset = -0.25f;
+	get_avionics_access_functions().animate_gunship_eo_turret(instance);
+	EXPECT_FLOAT_EQ(sub_object(instance, 11)->heading, 0.5f);
+	object_3d_sub_object_search_data turret, head;
+	ASSERT_TRUE(find_sub_object_type(instance, 11, 0, &turret));
+	ASSERT_TRUE(find_sub_object_type_below(&turret, 37, 0, &head));
+	EXPECT_FLOAT_EQ(head.result_sub_object->pitch, 0.25f);
+	// the pilot's sight follows his head, here looking ahead
+	object_3d_sub_object_instance *sight = sub_object(instance, 10);
+	ASSERT_NE(sight, nullptr);
+	EXPECT_FLOAT_EQ(sight->heading, 0.0f);
+
+	// a model without the sub-objects is left alone
+	object_3d_instance *bare = create_object_3d_instance(get_local_entity_int_value(create_threat(THREAT_TYPE_INFRARED_MISSILE), INT_TYPE_OBJECT_3D_SHAPE));
+	ASSERT_NE(bare, nullptr);
+	animate_falxon_eo_turret(bare, 0.3f);
+	destroy_object_3d_instance(bare);
+}
 
 // ---- the upfront display's picture ----
 
