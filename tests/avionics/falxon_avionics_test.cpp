@@ -48,14 +48,20 @@ struct spoken
 {
 	int message;
 	int phrase;
+	int category;   // of a co-pilot's message
 };
 
 std::vector<spoken> speech;
 
 void log_speech(int message, entity *, entity_argument_reader *fields)
 {
-	if (message == ENTITY_COMMS_PLAY_WARNING_MESSAGE || message == ENTITY_COMMS_PLAY_CPG_MESSAGE)
-		speech.push_back({message, read_entity_argument_int(fields)});
+	if (message == ENTITY_COMMS_PLAY_WARNING_MESSAGE)
+		speech.push_back({message, read_entity_argument_int(fields), -1});
+	else if (message == ENTITY_COMMS_PLAY_CPG_MESSAGE)
+	{
+		const int phrase = read_entity_argument_int(fields);
+		speech.push_back({message, phrase, read_entity_argument_int(fields)});
+	}
 }
 
 // The texture bank as far as the display textures need it: a surface per system texture.
@@ -683,6 +689,76 @@ TEST_F(FalxonAvionicsTest, MissileTonesSoundForANewThreatAndStopAfterOneAndAHalf
 	EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING), 1);
 }
 
+TEST_F(FalxonAvionicsTest, TheCoPilotCallsAMissileByTheSharedGeneratorsDraw)
+{
+	// by the draw mod 6: the first calls for the decoy the missile's seeker fears
+	struct
+	{
+		int radar_message, infrared_message, category;
+	} calls[6] = {{7, 8, 21}, {2, 2, 27}, {3, 3, 27}, {9, 9, 27}, {10, 10, 27}, {-1, -1, 0}};
+	ASSERT_GT(rounds(WEAPON_CHAFF), 0);
+	ASSERT_GT(rounds(WEAPON_FLARE), 0);
+	entity *radar = create_threat(THREAT_TYPE_RADAR_MISSILE);
+	entity *infrared = create_threat(THREAT_TYPE_INFRARED_MISSILE);
+	int seen[6] = {};
+	for (int seed = 1; seed < 40; seed++)
+		for (entity *threat : {radar, infrared})
+			for (int countermeasures : {0, 1})
+			{
+				global_options.automatic_mode = countermeasures;
+				set_random_seed(seed);
+				const int r = get_random_value() % 6;
+				set_random_seed(seed);
+				const std::vector<spoken> said = listen([&] { warn_falxon_new_threat(threat); });
+				const int message = threat == radar ? calls[r].radar_message : calls[r].infrared_message;
+				// with the co-pilot on the countermeasures he does not ask for them
+				if (message < 0 || (r == 0 && countermeasures))
+				{
+					EXPECT_TRUE(said.empty()) << r;
+					continue;
+				}
+				ASSERT_EQ(said.size(), 1u) << r;
+				EXPECT_EQ(said[0].message, ENTITY_COMMS_PLAY_CPG_MESSAGE);
+				EXPECT_EQ(said[0].phrase, message) << r;
+				EXPECT_EQ(said[0].category, calls[r].category) << r;
+				seen[r]++;
+			}
+	for (int r = 0; r < 5; r++)
+		EXPECT_GT(seen[r], 0) << r;
+}
+
+TEST_F(FalxonAvionicsTest, MoreThanEightThreatsBringTheMultipleThreatCallEveryUpdate)
+{
+	for (int i = 0; i < 9; i++)
+		ASSERT_NE(create_threat(THREAT_TYPE_RADAR_MISSILE), nullptr);
+	const int messages[4] = {11, 108, 115, -1};
+	int calls = 0;
+	for (int seed = 1; seed < 20; seed++)
+	{
+		set_random_seed(seed);
+		const int r = get_random_value() % 4;
+		set_random_seed(seed);
+		const std::vector<spoken> said = listen([] { update_falxon_threat_warning(); });
+		if (messages[r] < 0)
+		{
+			EXPECT_TRUE(said.empty());
+			continue;
+		}
+		ASSERT_EQ(said.size(), 1u);
+		EXPECT_EQ(said[0].phrase, messages[r]);
+		EXPECT_EQ(said[0].category, 26);
+		calls++;
+	}
+	EXPECT_GT(calls, 0);
+	// eight are not too many
+	destroy_local_entity(get_local_entity_first_child(gunship, LIST_TYPE_TARGET));
+	for (int seed = 1; seed < 20; seed++)
+	{
+		set_random_seed(seed);
+		EXPECT_TRUE(listen([] { update_falxon_threat_warning(); }).empty());
+	}
+}
+
 TEST_F(FalxonAvionicsTest, ANewThreatForAGunshipWithoutAvionicsOrStartedAsAnotherTypeDoesNothing)
 {
 	set_gunship_entity(nullptr);
@@ -851,11 +927,14 @@ TEST_F(FalxonAvionicsTest, ARocketSalvoFiresTwoAnUpdateAndAllStopsWhenThePodsAre
 	EXPECT_EQ(salvo_rounds_remaining, 0);
 	EXPECT_EQ(pending_fire_requests, 0);
 	EXPECT_EQ(launched(), full);
-	// a press on empty pods launches nothing
+	// a salvo still under way on empty pods (the rockets still selected) ends there
+	select_gunship_weapon(WEAPON_HYDRA70_M255);
+	salvo_rounds_remaining = 500;
 	pending_fire_requests = 1;
 	update_falxon_weapon_firing();
 	EXPECT_EQ(launched(), full);
 	EXPECT_EQ(salvo_rounds_remaining, 0);
+	EXPECT_EQ(pending_fire_requests, 0);
 }
 
 TEST_F(FalxonAvionicsTest, TheSeekerCirclesAndTheTimeOfFlightIsTheFirstGuidedHellfires)
