@@ -29,6 +29,8 @@
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
 #include "source/dynamics/dynamics.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -757,6 +759,54 @@ TEST_F(FalxonAvionicsTest, MoreThanEightThreatsBringTheMultipleThreatCallEveryUp
 		set_random_seed(seed);
 		EXPECT_TRUE(listen([] { update_falxon_threat_warning(); }).empty());
 	}
+}
+
+TEST_F(FalxonAvionicsTest, AGroundRadarLockSoundsItsToneAndTheCoPilotCallsIt)
+{
+	// a ground radar of each of the radar threat types, locked on the gunship
+	entity *enemy = create_test_group(2, 15);
+	int radars = 0;
+	for (int type = THREAT_TYPE_RADAR_1; type <= THREAT_TYPE_RADAR_4; type++)
+	{
+		int sub_type = 0;
+		while (sub_type < NUM_ENTITY_SUB_TYPE_VEHICLES && vehicle_database[sub_type].threat_type != type)
+			sub_type++;
+		if (sub_type == NUM_ENTITY_SUB_TYPE_VEHICLES)
+			continue;
+		entity *radar = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, sub_type, enemy, {home.x + 2000.0f, 0.0f, home.z});
+		ASSERT_NE(radar, nullptr);
+		ASSERT_EQ(get_entity_threat_type(radar), type);
+		radars++;
+		stop_falxon_master_caution();
+		radar_lock_warning_timer = 0.0f;
+		pause_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED, 0.0f);
+		int calls = 0;
+		for (int seed = 1; seed < 10; seed++)
+		{
+			set_random_seed(seed);
+			for (const spoken &s : listen([&] { warn_falxon_new_threat(radar); }))
+			{
+				EXPECT_EQ(s.phrase, 106);
+				EXPECT_EQ(s.category, 26);
+				calls++;
+			}
+		}
+		EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED), 1) << type;
+		EXPECT_FLOAT_EQ(radar_lock_warning_timer, 1.5f);
+		// a lock of the first radar type is called only for a jet
+		if (type == THREAT_TYPE_RADAR_1)
+			EXPECT_EQ(calls, 0);
+		else
+			EXPECT_GT(calls, 0) << type;
+	}
+	EXPECT_GT(radars, 0);
+	// with the radar warning receiver failed no radar lock is heard
+	radar_lock_warning_timer = 0.0f;
+	pause_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED, 0.0f);
+	falxon_avionics_damage = FALXON_DAMAGE_RADAR_WARNING;
+	for (entity *en = get_local_entity_first_child(enemy, LIST_TYPE_MEMBER); en; en = get_local_entity_child_succ(en, LIST_TYPE_MEMBER))
+		warn_falxon_new_threat(en);
+	EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED), 0);
 }
 
 TEST_F(FalxonAvionicsTest, ANewThreatForAGunshipWithoutAvionicsOrStartedAsAnotherTypeDoesNothing)

@@ -76,7 +76,8 @@ void warn_radar_lock(entity *gunship, int message, int speech_value, int fixed_w
 	pending::show_falxon_mfd_ase_page();
 	radar_lock_warning_timer = falxon_threat_warning_time;
 	resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
-	if (fixed_wing_only && !get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_FIXED_WING))
+	// only the jets answer INT_TYPE_IDENTIFY_FIXED_WING: any other threat is no fixed wing
+	if (fixed_wing_only && get_local_entity_type(threat) != ENTITY_TYPE_FIXED_WING)
 		return;
 	if (get_random_value() & 1)
 		play_client_server_cpg_message(gunship, message, speech_value, 20.0f + 10.0f * random_fraction());
