@@ -126,8 +126,9 @@ float get_falxon_eo_slew_rate(int field_of_view, int speed)
 	return slew_rates[field_of_view][speed < 0 ? 0 : speed >= NUM_SLEW_SPEEDS ? NUM_SLEW_SPEEDS - 1 : speed];
 }
 
-void update_falxon_eo_keys(eo_field_of_view *record)
+void update_falxon_eo_keys(int eo_sensor)
 {
+	eo_field_of_view *record = get_falxon_eo_field_of_view(eo_sensor);
 	if (!record)
 		return;
 	for (int n = take_count(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)

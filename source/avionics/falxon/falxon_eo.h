@@ -35,7 +35,8 @@ void zoom_out_falxon_eo_fully(eo_field_of_view *record);
 // Slew speed (rad/s) of a field-of-view index with the plain key (0), left alt (1) or
 // left shift (2).
 float get_falxon_eo_slew_rate(int field_of_view, int speed);
-void update_falxon_eo_keys(eo_field_of_view *record);
+// The zoom, slew and target keys of the EO channel in use (named by its acquisition system).
+void update_falxon_eo_keys(int eo_sensor);
 void centre_falxon_eo(void);
 void update_falxon_eo_auto_zoom(void);
 void get_falxon_eo_viewpoint(viewpoint *vp);

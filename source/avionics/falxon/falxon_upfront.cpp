@@ -33,7 +33,6 @@ void set_line(int line, const char *text)
 
 void initialise_falxon_upfront_display(void)
 {
-	upfront_texture_screen = create_texture_screen(128, 128, FALXON_UPFRONT_TEXTURE_INDEX, 2);
 	std::memset(falxon_upfront_lines, 0, sizeof(falxon_upfront_lines));
 }
 
@@ -74,8 +73,10 @@ void draw_falxon_upfront_display_on_panel(float x, float y)
 
 void draw_falxon_upfront_display_texture(void)
 {
+	// made when the virtual cockpit first asks, as the MFDs' are: a flight without one (and
+	// a program without the texture bank) needs none
 	if (!upfront_texture_screen)
-		return;
+		upfront_texture_screen = create_texture_screen(128, 128, FALXON_UPFRONT_TEXTURE_INDEX, 2);
 	set_active_screen(upfront_texture_screen);
 	clear_screen();
 	if (lock_screen(upfront_texture_screen))

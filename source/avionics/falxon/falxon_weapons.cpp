@@ -323,6 +323,12 @@ void update_falxon_weapon_firing(void)
 	pending_fire_requests = 0;
 }
 
+void get_falxon_seeker_position(float *x, float *y)
+{
+	*x = seeker_position.x;
+	*y = seeker_position.y;
+}
+
 float get_falxon_missile_time_of_flight(void)
 {
 	entity *gunship = get_gunship_entity();

@@ -45,6 +45,8 @@ void update_falxon_threat_warning(void);
 
 void initialise_falxon_weapon_firing(void);
 void update_falxon_weapon_firing(void);
+// Where the air-to-air seeker's search pattern stands on the HUD, in HUD units.
+void get_falxon_seeker_position(float *x, float *y);
 // Seconds until the first guided Hellfire in flight reaches its target; 0 for none.
 float get_falxon_missile_time_of_flight(void);
 

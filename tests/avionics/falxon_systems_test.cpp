@@ -545,7 +545,7 @@ TEST_F(FalxonAvionicsTest, EoSensorsStartWithTheirLimitsAndZoomWithinTheirFields
 		fov->current = row.start;
 		reset_pending_avionics_key_presses();
 		pending_key_presses.count[row.key][row.modifier] = row.presses;
-		update_falxon_eo_keys(fov);
+		update_falxon_eo_keys(row.sensor);
 		EXPECT_EQ(fov->current, row.after) << row.sensor << " " << row.key << " " << row.modifier;
 		EXPECT_EQ(pending_key_presses.count[row.key][row.modifier], 0);
 	}
@@ -574,22 +574,21 @@ TEST_F(FalxonAvionicsTest, EoSlewsAtTheSpeedOfTheHeldKeyAndStopsOnItsLimits)
 	for (const auto &row : rates)
 	{
 		initialise_falxon_eo();
-		eo_field_of_view fov = {row.field_of_view, 0, 2};
+		falxon_flir_field_of_view.current = row.field_of_view;
 		reset_pending_avionics_key_presses();
 		pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_6][row.modifier] = 1;
 		pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_8][row.modifier] = 1;
-		update_falxon_eo_keys(&fov);
+		update_falxon_eo_keys(TARGET_ACQUISITION_SYSTEM_FLIR);
 		EXPECT_FLOAT_EQ(eo.heading_offset, row.rate * 0.25f) << row.field_of_view << " " << row.modifier;
 		EXPECT_FLOAT_EQ(eo.pitch_offset, row.rate * 0.25f);
 	}
 	// shift before alt before the plain key; opposite keys both apply
 	initialise_falxon_eo();
-	eo_field_of_view fov = {2, 0, 2};
 	reset_pending_avionics_key_presses();
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_4][PENDING_AVIONICS_MODIFIER_NONE] = 1;
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_4][PENDING_AVIONICS_MODIFIER_SHIFT] = 1;
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_6][PENDING_AVIONICS_MODIFIER_NONE] = 1;
-	update_falxon_eo_keys(&fov);
+	update_falxon_eo_keys(TARGET_ACQUISITION_SYSTEM_FLIR);
 	EXPECT_FLOAT_EQ(eo.heading_offset, (-1.3962634f + 0.3490659f) * 0.25f);
 
 	// pushed past 120 degrees it rests on the limit; the pitch stops at 60 down and 30 up
@@ -599,14 +598,14 @@ TEST_F(FalxonAvionicsTest, EoSlewsAtTheSpeedOfTheHeldKeyAndStopsOnItsLimits)
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_2][PENDING_AVIONICS_MODIFIER_SHIFT] = 1;
 	delta_time = 1.0f;
 	for (int i = 0; i < 4; i++)
-		update_falxon_eo_keys(&fov);
+		update_falxon_eo_keys(TARGET_ACQUISITION_SYSTEM_FLIR);
 	EXPECT_EQ(eo.heading_offset, 2.0943952f);
 	EXPECT_EQ(eo.pitch_offset, -1.0471976f);
 	reset_pending_avionics_key_presses();
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_4][PENDING_AVIONICS_MODIFIER_SHIFT] = 1;
 	pending_key_presses.held[PENDING_AVIONICS_KEY_NUMPAD_8][PENDING_AVIONICS_MODIFIER_SHIFT] = 1;
 	for (int i = 0; i < 4; i++)
-		update_falxon_eo_keys(&fov);
+		update_falxon_eo_keys(TARGET_ACQUISITION_SYSTEM_FLIR);
 	EXPECT_EQ(eo.heading_offset, -2.0943952f);
 	EXPECT_EQ(eo.pitch_offset, 0.5235988f);
 	centre_falxon_eo();
@@ -664,6 +663,7 @@ TEST_F(FalxonAvionicsTest, TheUpfrontClockAndFuelLines)
 	set_falxon_upfront_lines("ABCDEFGHIJKLMNOPQ", nullptr, nullptr, nullptr);
 	EXPECT_EQ(line(0), "ABCDEFGHIJKLMN");
 	EXPECT_EQ(line(3), "FUEL 2500 LBS");
+
 }
 
 // ---- threat warning and jammers ----
@@ -991,8 +991,10 @@ TEST_F(FalxonAvionicsTest, TheSeekerCirclesAndTheTimeOfFlightIsTheFirstGuidedHel
 {
 	delta_time = 0.25f;
 	update_falxon_weapon_firing();
-	EXPECT_FLOAT_EQ(seeker_position.x, 0.0f);
-	EXPECT_FLOAT_EQ(seeker_position.y, 0.375f);
+	float x, y;
+	get_falxon_seeker_position(&x, &y);
+	EXPECT_FLOAT_EQ(x, 0.0f);
+	EXPECT_FLOAT_EQ(y, 0.375f);
 	update_falxon_weapon_firing();
 	EXPECT_NEAR(seeker_position.x, 0.125f * std::sin(-3.1415927f * 0.25f) + 0.25f * std::sin(2.0943951f * 0.25f), 1e-6);
 	EXPECT_NEAR(seeker_position.y, 0.125f * std::cos(-3.1415927f * 0.25f) + 0.25f * std::cos(2.0943951f * 0.25f), 1e-6);
@@ -1013,8 +1015,6 @@ TEST_F(FalxonAvionicsTest, TheSeekerCirclesAndTheTimeOfFlightIsTheFirstGuidedHel
 	set_local_entity_float_value(hellfire, FLOAT_TYPE_VELOCITY, 0.0f);
 	EXPECT_EQ(get_falxon_missile_time_of_flight(), 0.0f);
 }
-}  // namespace
-
 // ---- the sensor turret on the model ----
 
 std::unique_ptr<demo_objects> falxon_objects;
@@ -1072,8 +1072,6 @@ TEST_F(FalxonOverDemoObjects, TheSensorSitsInTheNoseTurretAndTheTurretFollowsThe
 
 // ---- the upfront display's picture ----
 
-namespace
-{
 struct FalxonUpfrontPicture : graphics_fixture
 {
 	void SetUp() override { open_display(128, 128); }
@@ -1118,4 +1116,35 @@ TEST_F(FalxonUpfrontPicture, FourGreenLinesTenPixelsApartInTheTextArea)
 	// the fuel line is the widest: 13 characters
 	EXPECT_GT(rows[3], rows[1]);
 }
+TEST_F(FalxonUpfrontPicture, TheVirtualCockpitsTextureIsMadeOnFirstUseWithTheTextAtItsTopLeft)
+{
+	install_test_texture_bank();
+	set_falxon_upfront_lines("TAIL ROTOR", "DAMAGED", "06:05:09", "FUEL 2500 LBS");
+	unlock_screen(main_screen);
+	EXPECT_TRUE(texture_surfaces.empty());
+	draw_falxon_upfront_display_texture();
+	ASSERT_EQ(texture_surfaces.count(FALXON_UPFRONT_TEXTURE_INDEX), 1u);
+	const display_surface *surface = texture_surfaces[FALXON_UPFRONT_TEXTURE_INDEX];
+	int lit_rows[4] = {}, lit_elsewhere = 0;
+	for (int y = 0; y < surface->height; y++)
+		for (int x = 0; x < surface->width; x++)
+			if (reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch)[x])
+			{
+				if (x < 84 && y < 40)
+					lit_rows[y / 10]++;
+				else
+					lit_elsewhere++;
+			}
+	for (int n = 0; n < 4; n++)
+		EXPECT_GT(lit_rows[n], 0) << n;
+	EXPECT_EQ(lit_elsewhere, 0);
+	draw_falxon_upfront_display_texture();
+	EXPECT_EQ(texture_surfaces.size(), 1u);
+	EXPECT_EQ(get_active_screen(), main_screen);
+	deinitialise_falxon_upfront_display();
+	EXPECT_TRUE(texture_surfaces.empty());
+	set_screen_texture_functions({});
+	ASSERT_EQ(lock_screen(main_screen), 1);
+}
+
 }  // namespace
