@@ -39,43 +39,6 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the Falxon's own avionics (HUD, MFDs, upfront display, target acquisition, lamps,
-// threat warning, weapon firing, damage) ----
-inline void initialise_falxon_weapon_firing(void) {}
-inline void initialise_falxon_upfront_display(void) {}
-inline void deinitialise_falxon_upfront_display(void) {}
-inline void initialise_falxon_master_caution(void) {}
-inline void deinitialise_falxon_master_caution(void) {}
-inline void initialise_falxon_threat_warning(void) {}
-inline void deinitialise_falxon_threat_warning(void) {}
-inline void update_falxon_weapon_firing(void) {}
-inline void update_falxon_lamps(void) {}
-inline void update_falxon_threat_warning(void) {}
-inline void update_falxon_upfront_clock_and_fuel(void) {}
-inline void damage_falxon_avionics(int damage_level) { (void)damage_level; }
-inline void repair_falxon_avionics(void) {}
-inline void partially_repair_falxon_avionics(void) {}
-inline void show_falxon_dynamics_damage(int damage) { (void)damage; }
-inline void update_falxon_weapon_station_damage(void) {}
-// the sensor turret's position over the gunship's, which the viewpoint holds
-inline void get_falxon_eo_viewpoint(viewpoint *vp) { (void)vp; }
-// a weapon or emitter that targets the player's gunship starts the gunship type's threat warning
-inline void activate_threat_warning(entity *threat) { (void)threat; }
-// the sensor turret's limits, fields of view and slew speeds
-inline void initialise_falxon_eo(void) {}
-inline void deinitialise_falxon_eo(void) {}
-// the zoom, slew and target keys of the EO channel in use (named by its acquisition system)
-inline void update_falxon_eo_keys(int eo_sensor) { (void)eo_sensor; }
-inline void update_falxon_eo_auto_zoom(void) {}
-// the pilot's acknowledge of the master caution
-inline void stop_falxon_master_caution(void) {}
-inline void toggle_falxon_radar_jammer(void) {}
-inline void toggle_falxon_ir_jammer(void) {}
-// seconds until the missile in flight reaches the target; 0 with none
-inline float get_falxon_missile_time_of_flight(void) { return 0.0f; }
-// where the air-to-air seeker's search pattern stands on the HUD, in HUD units
-inline void get_falxon_seeker_position(float *x, float *y) { *x = 0.0f, *y = 0.0f; }
-
 // ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN, target
 // acquisition, lamps, threat tones, weapon firing, damage) ----
 inline void initialise_drask_hud(void) {}
@@ -109,6 +72,10 @@ inline void draw_drask_hud(void) {}
 inline void draw_drask_hms(void) {}
 inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
+// a weapon or emitter that targets the player's Drask starts its threat tones
+inline void react_to_drask_threat(entity *threat) { (void)threat; }
+// the Drask's sensor head posed on the player's gunship's model
+inline void animate_drask_eo_turret(object_3d_instance *instance) { (void)instance; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}

@@ -6,6 +6,12 @@
 #include "source/avionics/falxon/falxon_keys.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/falxon/falxon_target_acquisition.h"
+#include "source/avionics/falxon/falxon_damage.h"
+#include "source/avionics/falxon/falxon_eo.h"
+#include "source/avionics/falxon/falxon_lamps.h"
+#include "source/avionics/falxon/falxon_upfront.h"
+#include "source/avionics/falxon/falxon_weapons.h"
+#include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
@@ -28,35 +34,30 @@ void initialise_falxon(void)
 {
 	initialise_falxon_hud();
 	initialise_falxon_mfds();
-	pending::initialise_falxon_weapon_firing();
-	pending::initialise_falxon_upfront_display();
+	initialise_falxon_weapon_firing();
+	initialise_falxon_upfront_display();
 	initialise_falxon_target_acquisition();
-	pending::initialise_falxon_master_caution();
-	pending::initialise_falxon_threat_warning();
+	initialise_falxon_master_caution();
+	initialise_falxon_threat_warning();
 }
 
 void deinitialise_falxon(void)
 {
 	deinitialise_falxon_hud();
 	deinitialise_falxon_mfds();
-	pending::deinitialise_falxon_upfront_display();
+	deinitialise_falxon_upfront_display();
 	deinitialise_falxon_target_acquisition();
-	pending::deinitialise_falxon_master_caution();
-	pending::deinitialise_falxon_threat_warning();
+	deinitialise_falxon_master_caution();
+	deinitialise_falxon_threat_warning();
 }
 
 void update_falxon(void)
 {
 	update_falxon_target_acquisition();
-	pending::update_falxon_weapon_firing();
-	pending::update_falxon_lamps();
-	pending::update_falxon_threat_warning();
-	pending::update_falxon_upfront_clock_and_fuel();
-}
-
-void get_falxon_eo_viewpoint(viewpoint *vp)
-{
-	pending::get_falxon_eo_viewpoint(vp);
+	update_falxon_weapon_firing();
+	update_falxon_lamps();
+	update_falxon_threat_warning();
+	update_falxon_upfront_clock_and_fuel();
 }
 
 void draw_falxon_hud_overlay(void)
@@ -107,9 +108,9 @@ void draw_drask_hud_overlay(void)
 }
 
 const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
-	{initialise_falxon, deinitialise_falxon, update_falxon, set_falxon_avionics_events, pending::damage_falxon_avionics,
-		pending::repair_falxon_avionics, pending::partially_repair_falxon_avionics, pending::show_falxon_dynamics_damage, pending::update_falxon_weapon_station_damage,
-		pending::update_falxon_weapon_station_damage, get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
+	{initialise_falxon, deinitialise_falxon, update_falxon, set_falxon_avionics_events, damage_falxon_avionics, repair_falxon_avionics,
+		partially_repair_falxon_avionics, show_falxon_dynamics_damage, reset_falxon_weapon_stations_after_reload, update_falxon_weapon_station_damage,
+		get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
 	{initialise_drask, deinitialise_drask, update_drask, pending::set_drask_avionics_events, pending::damage_drask_avionics,
 		pending::repair_drask_avionics, pending::partially_repair_drask_avionics, pending::show_drask_dynamics_damage, pending::update_drask_weapon_station_damage,
 		pending::update_drask_weapon_station_damage, get_drask_eo_viewpoint, draw_drask_hud_overlay},
@@ -120,6 +121,25 @@ gunship_avionics_layer layers[NUM_AVIONICS_GUNSHIP_TYPES] = {own_layers[0], own_
 int get_fire_held(void)
 {
 	return fire_held;
+}
+
+// By the gunship whose avionics were started.
+void animate_gunship_eo_turret(object_3d_instance *instance)
+{
+	if (!avionics_initialised || !instance)
+		return;
+	switch (avionics_gunship_type)
+	{
+		case GUNSHIP_TYPE_FALXON:
+		{
+			float heading, pitch;
+			get_pilot_head_angles(&heading, &pitch);
+			animate_falxon_eo_turret(instance, heading);
+			break;
+		}
+		case GUNSHIP_TYPE_DRASK: pending::animate_drask_eo_turret(instance); break;
+		default: break;
+	}
 }
 }
 
@@ -188,7 +208,8 @@ void install_avionics(void)
 {
 	static const avionics_access_functions access = {initialise_avionics, deinitialise_avionics, update_avionics, damage_gunship_avionics,
 		reset_player_weapon_avionics, show_gunship_dynamics_damage, repair_gunship_avionics, partially_repair_gunship_avionics,
-		clear_fire_extinguisher_used, notify_gunship_weapons_reloaded, get_fire_held, check_gunship_comms_working};
+		clear_fire_extinguisher_used, notify_gunship_weapons_reloaded, get_fire_held, check_gunship_comms_working, notify_gunship_new_threat,
+		animate_gunship_eo_turret};
 	set_avionics_access_functions(&access);
 	entity_comms_game.damage_gunship_avionics = damage_local_gunship_avionics;
 	entity_comms_game.count_gunship_targets_near = count_gunship_targets_near;

@@ -18,9 +18,11 @@ void store_damage_word(entity *gunship)
 		set_local_entity_int_value(gunship, INT_TYPE_HELICOPTER_DAMAGE_FLAGS, (int)*word);
 }
 
+// By the gunship whose avionics were started, not the options' type, which a client
+// can change for a gunship whose avionics never started.
 const gunship_avionics_layer *get_flying_layer(void)
 {
-	return get_gunship_avionics_layer(global_options.gunship_type);
+	return avionics_initialised ? get_gunship_avionics_layer(avionics_gunship_type) : nullptr;
 }
 }
 
@@ -36,7 +38,7 @@ std::uint32_t *get_avionics_damage_word(int gunship_type)
 
 void damage_gunship_avionics(entity *helicopter, int damage_level)
 {
-	if (!helicopter || !get_local_entity_int_value(helicopter, INT_TYPE_PLAYER) || !get_flying_layer())
+	if (!helicopter || !get_local_entity_int_value(helicopter, INT_TYPE_PLAYER) || !get_gunship_avionics_layer(global_options.gunship_type))
 		return;
 	if (helicopter == get_gunship_entity())
 		damage_local_gunship_avionics(damage_level);
@@ -89,7 +91,7 @@ void notify_gunship_weapons_reloaded(entity *en)
 	const gunship_avionics_layer *layer = get_flying_layer();
 	if (!layer || !en || en != get_gunship_entity())
 		return;
-	if (global_options.gunship_type == GUNSHIP_TYPE_FALXON)
+	if (avionics_gunship_type == GUNSHIP_TYPE_FALXON)
 		falxon_avionics_damage &= ~FALXON_AVIONICS_DAMAGE_WEAPON_STATIONS;
 	else
 		drask_avionics_damage &= ~DRASK_AVIONICS_DAMAGE_WEAPON_STATIONS;

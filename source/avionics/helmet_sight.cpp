@@ -136,6 +136,12 @@ const helmet_sight_view_functions &get_helmet_sight_view_functions(void)
 	return view_functions;
 }
 
+void get_pilot_head_angles(float *heading, float *pitch)
+{
+	viewpoint head;
+	view_functions.get_pilot_head_viewpoint(&head, heading, pitch);
+}
+
 void set_helmet_sight_view_functions(const helmet_sight_view_functions *functions)
 {
 	view_functions = defaults;

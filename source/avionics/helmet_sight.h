@@ -41,5 +41,7 @@ void update_helmet_sight(void);
 void select_next_helmet_sight_target(void);
 void select_previous_helmet_sight_target(void);
 void initialise_falxon_helmet_sight(void);
+// The pilot's head's heading and pitch off the nose, as the views keep them.
+void get_pilot_head_angles(float *heading, float *pitch);
 entity *find_helmet_sight_target(void);
 int check_helmet_sight_target_visible(entity *en);

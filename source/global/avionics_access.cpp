@@ -15,9 +15,11 @@ int radio_works(void)
 {
 	return 1;
 }
+void no_threat_warning(entity *) {}
+void no_turret(object_3d_instance *) {}
 
 const avionics_access_functions defaults = {no_avionics, no_avionics, no_avionics, no_damage, no_weapon_reset, no_dynamics_damage, no_repair, no_repair,
-	no_avionics, no_repair, not_held, radio_works};
+	no_avionics, no_repair, not_held, radio_works, no_threat_warning, no_turret};
 avionics_access_functions installed = defaults;
 
 template <typename F>
@@ -45,6 +47,8 @@ void set_avionics_access_functions(const avionics_access_functions *functions)
 	take(installed.notify_gunship_weapons_reloaded, functions->notify_gunship_weapons_reloaded);
 	take(installed.get_fire_held, functions->get_fire_held);
 	take(installed.check_gunship_comms_working, functions->check_gunship_comms_working);
+	take(installed.notify_gunship_new_threat, functions->notify_gunship_new_threat);
+	take(installed.animate_gunship_eo_turret, functions->animate_gunship_eo_turret);
 }
 
 const avionics_access_functions &get_avionics_access_functions(void)

@@ -6,6 +6,7 @@
 // is not held and the radio works.
 
 struct entity;
+struct object_3d_instance;
 
 struct avionics_access_functions
 {
@@ -28,6 +29,10 @@ struct avionics_access_functions
 	int (*get_fire_held)(void);
 	// 1 while the gunship's radio works
 	int (*check_gunship_comms_working)(void);
+	// a weapon or emitter with a threat type took the player's gunship as its target
+	void (*notify_gunship_new_threat)(entity *threat);
+	// the player's gunship's sensor turret posed on its model before the draw
+	void (*animate_gunship_eo_turret)(object_3d_instance *instance);
 };
 
 // Null restores the defaults; a null member keeps its default.

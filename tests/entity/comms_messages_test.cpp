@@ -511,6 +511,24 @@ TEST_F(EntityCommsMessages, MessagesForThePlayerReachTheGameAndTheServerRelaysTh
 	close_unpack_buffer();
 }
 
+TEST_F(EntityCommsMessages, AnAvionicsDamageLevelOutsideZeroToTwoIsDropped)
+{
+	int gunship = in_both([] { return create_test_thing(62); });
+	as_client();
+	client_gunship = at(gunship);
+	entity_comms_game.get_gunship_entity = [] { return client_gunship; };
+	entity_comms_game.damage_gunship_avionics = [](int level) { hook_log.push_back("avionics " + std::to_string(level)); };
+	as_server();
+	// the field carries 0 to 3
+	std::vector<unsigned char> bytes = batch([&] {
+		for (int level = 0; level < 4; level++)
+			transmit_entity_comms_message(ENTITY_COMMS_DAMAGE_PLAYER_AVIONICS, at(gunship), level);
+	});
+	as_client();
+	deliver(bytes);
+	EXPECT_EQ(hook_log, (std::vector<std::string>{"avionics 0", "avionics 1", "avionics 2"}));
+}
+
 TEST_F(EntityCommsMessages, TransmittingAMessageThatHasNoFormIsFatal)
 {
 	set_entity_comms_packer(pack_entity_comms_message_data);

@@ -13,6 +13,7 @@
 #include "source/avionics/avionics.h"
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/eo_sensor.h"
+#include "source/avionics/falxon/falxon_weapons.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/radar.h"
 #include "source/avionics/targets.h"
@@ -453,7 +454,7 @@ void draw_falxon_hud_weapon_information(void)
 	else if (weapon == WEAPON_AGM114L_LONGBOW_HELLFIRE || weapon == WEAPON_AGM114K_HELLFIRE_II)
 	{
 		text(3, -1.0f, -0.7f, 1.0f, 0.0f, get_local_entity_int_value(gunship, INT_TYPE_LOCK_ON_AFTER_LAUNCH) ? "LOAL" : "LOBL");
-		const float time_of_flight = pending::get_falxon_missile_time_of_flight();
+		const float time_of_flight = get_falxon_missile_time_of_flight();
 		if (time_of_flight > 0.0f)
 		{
 			std::snprintf(s, sizeof s, "%.1f", clamp(time_of_flight, 0.0f, 99.9f));
@@ -664,7 +665,7 @@ void draw_falxon_hud_aiming_symbols(void)
 			else
 			{
 				float sx = 0.0f, sy = 0.0f;
-				pending::get_falxon_seeker_position(&sx, &sy);
+				get_falxon_seeker_position(&sx, &sy);
 				draw_dashed_circle(sx, sy);
 			}
 			break;

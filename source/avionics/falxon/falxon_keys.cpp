@@ -4,8 +4,10 @@
 #include "engine/platform/scan_codes.h"
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/eo_sensor.h"
+#include "source/avionics/falxon/falxon_lamps.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/falxon/falxon_target_acquisition.h"
+#include "source/avionics/falxon/falxon_weapons.h"
 #include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
@@ -84,7 +86,7 @@ void lock_key(input_event *) { toggle_falxon_target_acquisition_lock(); }
 void single_sweep_key(input_event *) { toggle_falxon_radar_single_sweep(); }
 void restart_sweep_key(input_event *) { restart_falxon_radar_single_sweep(); }
 
-void master_caution_key(input_event *) { pending::stop_falxon_master_caution(); }
+void master_caution_key(input_event *) { stop_falxon_master_caution(); }
 
 // ---- the MFDs' shared settings ----
 
@@ -169,8 +171,8 @@ void gun_key(input_event *)
 		select_gunship_weapon(WEAPON_M230_30MM_ROUND);
 }
 
-void ir_jammer_key(input_event *) { pending::toggle_falxon_ir_jammer(); }
-void radar_jammer_key(input_event *) { pending::toggle_falxon_radar_jammer(); }
+void ir_jammer_key(input_event *) { toggle_falxon_ir_jammer(); }
+void radar_jammer_key(input_event *) { toggle_falxon_radar_jammer(); }
 
 // ---- MFD pages ----
 

@@ -6,6 +6,7 @@
 #include "engine/system/fatal.h"
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/eo_sensor.h"
+#include "source/avionics/falxon/falxon_eo.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
@@ -119,7 +120,7 @@ void set_gunship_int_value(entity *gunship, int int_type, int wanted)
 void follow_with_eo(void)
 {
 	slave_eo_to_target();
-	pending::update_falxon_eo_auto_zoom();
+	update_falxon_eo_auto_zoom();
 }
 
 void update_helmet_sight_keys(void)
@@ -145,13 +146,13 @@ void initialise_falxon_target_acquisition(void)
 	initialise_falxon_radar();
 	// the sensor in use starts as the FLIR; the sensor's own set-up gives the rest
 	eo.eo_sensor = TARGET_ACQUISITION_SYSTEM_FLIR;
-	pending::initialise_falxon_eo();
+	initialise_falxon_eo();
 	initialise_falxon_helmet_sight();
 }
 
 void deinitialise_falxon_target_acquisition(void)
 {
-	pending::deinitialise_falxon_eo();
+	deinitialise_falxon_eo();
 }
 
 void deselect_falxon_target_acquisition_system(int system)
@@ -382,7 +383,7 @@ void update_falxon_target_acquisition(void)
 		case TARGET_ACQUISITION_SYSTEM_FLIR:
 		case TARGET_ACQUISITION_SYSTEM_DTV:
 		case TARGET_ACQUISITION_SYSTEM_DVO:
-			pending::update_falxon_eo_keys(system);
+			update_falxon_eo_keys(system);
 			update_eo_target();
 			update_weapon_lock_type(system);
 			break;

@@ -683,7 +683,9 @@ void receive_message(int message)
 		case ENTITY_COMMS_DAMAGE_PLAYER_AVIONICS:
 		{
 			int damage = unpack_int_value(nullptr, INT_TYPE_HELICOPTER_DAMAGE_LEVEL);
-			if (!get_unpack_buffer_overflow() && live(en) && en == get_gunship() && entity_comms_game.damage_gunship_avionics)
+			// the field holds 0 to 3; the levels are 0 to 2, and a peer's other value is no level
+			if (!get_unpack_buffer_overflow() && damage >= 0 && damage <= 2 && live(en) && en == get_gunship() &&
+				entity_comms_game.damage_gunship_avionics)
 				entity_comms_game.damage_gunship_avionics(damage);
 			return;
 		}

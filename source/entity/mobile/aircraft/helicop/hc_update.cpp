@@ -143,6 +143,7 @@ void draw_local_helicopter_3d_object(entity *en, float)
 		else
 			animate_helicopter_main_rotors(en, 1);
 		animate_helicopter_tail_rotors(en);
+		get_avionics_access_functions().animate_gunship_eo_turret(inst);
 		pending::animate_helicopter_exterior_parts(en);
 	}
 	else
@@ -246,7 +247,7 @@ int respond_link_child(int, entity *en, entity *child, entity_argument_reader *a
 {
 	const int list_type = read_entity_argument_int(args);
 	if (list_type == LIST_TYPE_TARGET && child && en == gunship_entity && get_local_entity_int_value(child, INT_TYPE_THREAT_TYPE))
-		pending::activate_threat_warning(child);
+		get_avionics_access_functions().notify_gunship_new_threat(child);
 	return 1;
 }
 

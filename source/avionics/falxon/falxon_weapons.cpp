@@ -1,0 +1,354 @@
+#include "source/avionics/falxon/falxon_weapons.h"
+
+#include <cmath>
+
+#include "engine/system/timing.h"
+#include "source/avionics/avionics.h"
+#include "source/avionics/avionics_damage.h"
+#include "source/avionics/falxon/falxon_damage.h"
+#include "source/avionics/falxon/falxon_mfd.h"
+#include "source/avionics/weapons.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
+#include "source/entity/system/entity.h"
+#include "source/global_options.h"
+#include "source/pending_modules.h"
+
+const char *threat_type_names[NUM_THREAT_TYPES + 1] = {"THREAT_TYPE_NONE", "THREAT_TYPE_RADAR_MISSILE", "THREAT_TYPE_INFRARED_MISSILE",
+	"THREAT_TYPE_RADAR_1", "THREAT_TYPE_RADAR_2", "THREAT_TYPE_RADAR_3", "THREAT_TYPE_RADAR_4", "NUM_THREAT_TYPES"};
+
+float missile_warning_timer;
+float radar_lock_warning_timer;
+float seeker_phase_a;
+float seeker_phase_b;
+vec2d seeker_position;
+
+namespace
+{
+constexpr float sound_fade_time = 0.5f;
+constexpr float random_fraction_scale = 3.0518509e-5f;
+constexpr int max_quiet_threats = 8;
+
+// A co-pilot call: the message and its speech value; a decoy the call asks for (0 none).
+struct cpg_call
+{
+	int message;
+	int speech_value;
+	int decoy;
+};
+
+const cpg_call radar_missile_calls[6] = {{7, 21, WEAPON_CHAFF}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
+const cpg_call infrared_missile_calls[6] = {{8, 21, WEAPON_FLARE}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
+const int multiple_threat_messages[4] = {11, 108, 115, -1};
+
+float random_fraction(void)
+{
+	return (float)get_random_value() * random_fraction_scale;
+}
+
+int cpg_countermeasures_on(void)
+{
+	return global_options.automatic_mode != 0;
+}
+
+void play_missile_call(entity *gunship, const cpg_call *calls)
+{
+	const cpg_call &call = calls[get_random_value() % 6];
+	if (call.message < 0)
+		return;
+	if (call.decoy && (cpg_countermeasures_on() || !check_weapon_available(gunship, call.decoy)))
+		return;
+	play_client_server_cpg_message(gunship, call.message, call.speech_value, 10.0f + 5.0f * random_fraction());
+}
+
+void warn_missile(entity *gunship, const cpg_call *calls)
+{
+	show_falxon_mfd_ase_page();
+	missile_warning_timer = falxon_threat_warning_time;
+	resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);
+	play_missile_call(gunship, calls);
+}
+
+void warn_radar_lock(entity *gunship, int message, int speech_value, int fixed_wing_only, entity *threat)
+{
+	show_falxon_mfd_ase_page();
+	radar_lock_warning_timer = falxon_threat_warning_time;
+	resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
+	// only the jets answer INT_TYPE_IDENTIFY_FIXED_WING: any other threat is no fixed wing
+	if (fixed_wing_only && get_local_entity_type(threat) != ENTITY_TYPE_FIXED_WING)
+		return;
+	if (get_random_value() & 1)
+		play_client_server_cpg_message(gunship, message, speech_value, 20.0f + 10.0f * random_fraction());
+}
+
+void count_down_tone(float *timer, entity *gunship, int sound)
+{
+	if (*timer <= 0.0f)
+		return;
+	*timer -= delta_time;
+	if (*timer <= 0.0f && gunship)
+		pause_local_entity_sound_type(gunship, sound, sound_fade_time);
+}
+
+void set_jammer(int int_type, int state)
+{
+	entity *gunship = get_gunship_entity();
+	if (gunship && get_local_entity_int_value(gunship, int_type) != state)
+		set_client_server_entity_int_value(gunship, int_type, state);
+}
+
+int is_hellfire(int weapon)
+{
+	return weapon == WEAPON_AGM114L_LONGBOW_HELLFIRE || weapon == WEAPON_AGM114K_HELLFIRE_II;
+}
+
+int is_rocket(int weapon)
+{
+	return weapon == WEAPON_HYDRA70_M255 || weapon == WEAPON_HYDRA70_M261;
+}
+
+void clear_fire_requests(void)
+{
+	salvo_rounds_remaining = 0;
+	pending_fire_requests = 0;
+}
+
+// Whether the lock lets the weapon fire.
+int check_falxon_lock_rule(entity *gunship, int weapon)
+{
+	const int loal = get_local_entity_int_value(gunship, INT_TYPE_LOCK_ON_AFTER_LAUNCH);
+	if (weapon == WEAPON_M230_30MM_ROUND || is_rocket(weapon) || (is_hellfire(weapon) && loal))
+		return weapon_lock_type != WEAPON_LOCK_NO_WEAPON;
+	if (weapon == WEAPON_AIM92_STINGER || is_hellfire(weapon))
+		return weapon_lock_type == WEAPON_LOCK_NO_BORESIGHT || weapon_lock_type == WEAPON_LOCK_MIN_RANGE || weapon_lock_type == WEAPON_LOCK_VALID;
+	return 1;
+}
+}
+
+int get_entity_threat_type(entity *en)
+{
+	const int type = en ? get_local_entity_int_value(en, INT_TYPE_THREAT_TYPE) : THREAT_TYPE_NONE;
+	return type > THREAT_TYPE_NONE && type < NUM_THREAT_TYPES ? type : THREAT_TYPE_NONE;
+}
+
+void notify_gunship_new_threat(entity *threat)
+{
+	// by the gunship whose avionics were started; a type without avionics does nothing
+	if (!avionics_initialised || !threat)
+		return;
+	switch (avionics_gunship_type)
+	{
+		case GUNSHIP_TYPE_FALXON: warn_falxon_new_threat(threat); break;
+		case GUNSHIP_TYPE_DRASK: pending::react_to_drask_threat(threat); break;
+		default: break;
+	}
+}
+
+void warn_falxon_new_threat(entity *threat)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return;
+	const int radar_warning_failed = (falxon_avionics_damage & FALXON_DAMAGE_RADAR_WARNING) != 0;
+	switch (get_entity_threat_type(threat))
+	{
+		case THREAT_TYPE_RADAR_MISSILE:
+			if (!radar_warning_failed)
+				warn_missile(gunship, radar_missile_calls);
+			break;
+		case THREAT_TYPE_INFRARED_MISSILE: warn_missile(gunship, infrared_missile_calls); break;
+		case THREAT_TYPE_RADAR_1:
+			if (!radar_warning_failed)
+				warn_radar_lock(gunship, 112, 24, 1, threat);
+			break;
+		case THREAT_TYPE_RADAR_2:
+		case THREAT_TYPE_RADAR_3:
+		case THREAT_TYPE_RADAR_4:
+			if (!radar_warning_failed)
+				warn_radar_lock(gunship, 106, 26, 0, threat);
+			break;
+		default: break;
+	}
+}
+
+void initialise_falxon_threat_warning(void)
+{
+	missile_warning_timer = 0.0f;
+	radar_lock_warning_timer = 0.0f;
+}
+
+void deinitialise_falxon_threat_warning(void)
+{
+	if (entity *gunship = get_gunship_entity())
+	{
+		pause_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING, sound_fade_time);
+		pause_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED, sound_fade_time);
+	}
+}
+
+void update_falxon_threat_warning(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return;
+	int threats = 0, radar_jammer = 0, ir_jammer = 0;
+	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_TARGET))
+	{
+		const int type = get_entity_threat_type(en);
+		if (type == THREAT_TYPE_NONE)
+			continue;
+		threats++;
+		if (type == THREAT_TYPE_INFRARED_MISSILE)
+			ir_jammer = 1;
+		else
+			radar_jammer = 1;
+	}
+	if (threats > max_quiet_threats)
+	{
+		const int message = multiple_threat_messages[get_random_value() % 4];
+		if (message >= 0)
+			play_client_server_cpg_message(gunship, message, 26, 20.0f + 10.0f * random_fraction());
+	}
+	if (falxon_avionics_damage & FALXON_DAMAGE_RADAR_WARNING)
+		radar_jammer = 0;
+	set_falxon_radar_jammer_automatic(radar_jammer);
+	set_falxon_ir_jammer_automatic(ir_jammer);
+	count_down_tone(&missile_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);
+	count_down_tone(&radar_lock_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
+}
+
+void toggle_falxon_radar_jammer(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || cpg_countermeasures_on())
+		return;
+	set_jammer(INT_TYPE_RADAR_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_RADAR_JAMMER_ON));
+}
+
+void toggle_falxon_ir_jammer(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || cpg_countermeasures_on())
+		return;
+	set_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_INFRA_RED_JAMMER_ON));
+}
+
+void set_falxon_radar_jammer_automatic(int state)
+{
+	if ((falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || !cpg_countermeasures_on())
+		return;
+	set_jammer(INT_TYPE_RADAR_JAMMER_ON, state ? 1 : 0);
+}
+
+void set_falxon_ir_jammer_automatic(int state)
+{
+	if ((falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || !cpg_countermeasures_on())
+		return;
+	set_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, state ? 1 : 0);
+}
+
+void initialise_falxon_weapon_firing(void)
+{
+	seeker_phase_a = 0.0f;
+	seeker_phase_b = 0.0f;
+	seeker_position = {0.0f, 0.0f};
+}
+
+void update_falxon_weapon_firing(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return;
+	const int weapon = get_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON);
+
+	if (weapon == WEAPON_AIM92_STINGER && weapon_lock_type == WEAPON_LOCK_VALID)
+		resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE);
+	else
+		pause_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE, sound_fade_time);
+
+	seeker_position.x = 0.125f * std::sin(seeker_phase_a) + 0.25f * std::sin(seeker_phase_b);
+	seeker_position.y = 0.125f * std::cos(seeker_phase_a) + 0.25f * std::cos(seeker_phase_b);
+	seeker_phase_b += 2.0943951f * delta_time;
+	seeker_phase_a -= 3.1415927f * delta_time;
+
+	if (!check_falxon_lock_rule(gunship, weapon))
+	{
+		clear_fire_requests();
+		return;
+	}
+	if (weapon == WEAPON_NO_WEAPON || !check_weapon_sub_type(weapon))
+	{
+		clear_fire_requests();
+		return;
+	}
+	const int rounds = get_weapon_rounds_available(gunship, weapon);
+	if (is_rocket(weapon))
+	{
+		if (pending_fire_requests > 0)
+			salvo_rounds_remaining += rocket_salvo_size;
+		if (salvo_rounds_remaining > 0)
+		{
+			// an "all" salvo ends with the pods: nothing is launched from empty ones
+			if (rounds <= 0)
+			{
+				clear_fire_requests();
+				return;
+			}
+			pending_fire_requests = salvo_rounds_remaining < 2 ? salvo_rounds_remaining : 2;
+			salvo_rounds_remaining -= pending_fire_requests;
+			if (salvo_rounds_remaining < 0)
+				salvo_rounds_remaining = 0;
+		}
+	}
+	else
+		salvo_rounds_remaining = 0;
+
+	if (!fire_held && !pending_fire_requests)
+	{
+		pending_fire_requests = 0;
+		return;
+	}
+	if (weapon_database[weapon].rate_of_fire == 0.0f)
+	{
+		int launches = pending_fire_requests >= 2 ? 2 : pending_fire_requests;
+		if (launches > rounds)
+			launches = rounds;
+		for (int i = 0; i < launches; i++)
+			launch_weapon(gunship, weapon);
+	}
+	else
+		launch_weapon(gunship, weapon);
+	pending_fire_requests = 0;
+}
+
+void get_falxon_seeker_position(float *x, float *y)
+{
+	*x = seeker_position.x;
+	*y = seeker_position.y;
+}
+
+float get_falxon_missile_time_of_flight(void)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return 0.0f;
+	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_LAUNCHED_WEAPON); en; en = get_local_entity_child_succ(en, LIST_TYPE_LAUNCHED_WEAPON))
+	{
+		if (!is_hellfire(get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE)))
+			continue;
+		entity *target = get_local_entity_parent(en, LIST_TYPE_TARGET);
+		if (!target)
+			continue;
+		const float velocity = get_local_entity_float_value(en, FLOAT_TYPE_VELOCITY);
+		if (velocity <= 0.0f)
+			return 0.0f;
+		vec3d a, b;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &a);
+		get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &b);
+		return get_3d_range(&a, &b) / velocity;
+	}
+	return 0.0f;
+}
