@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 #include "source/ai/ai_system.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
+#include "source/ai/high_level.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
@@ -28,6 +31,8 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
+#include "source/update/update.h"
+#include "engine/system/timing.h"
 #include "tools/fxgen/gen_campaign_files.h"
 
 namespace {
@@ -190,6 +195,55 @@ void BM_load_saved_game(benchmark::State &state)
 	empty_world();
 }
 
+// One simulation update of the whole campaign world on one thread, as the flight loop runs
+// it at a fifth of a second a frame: every entity's update, then the update functions (the
+// AI's timed functions with the task assignment). The iterations are half an hour of game
+// time, so that every timed function runs at least once; the counters give the mean and
+// the worst update.
+void BM_campaign_update(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	empty_world();
+	initialise_update_functions();
+	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+	{
+		state.SkipWithError("the campaign did not load");
+		return;
+	}
+	register_ai_update_functions();
+	set_random_seed(7);
+	double total = 0.0, worst = 0.0;
+	long long updates = 0;
+	int largest = 0;
+	for (auto _ : state)
+	{
+		const auto start = std::chrono::steady_clock::now();
+		set_delta_time(0.2f);
+		update_local_entities();
+		process_update_functions();
+		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		total += ms;
+		worst = std::max(worst, ms);
+		updates++;
+		if (updates % 300 == 0)
+		{
+			state.PauseTiming();
+			largest = std::max(largest, count_entities());
+			state.ResumeTiming();
+		}
+	}
+	state.counters["mean_ms"] = updates ? total / (double)updates : 0.0;
+	state.counters["worst_ms"] = worst;
+	state.counters["largest_world"] = largest;
+	unregister_ai_update_functions();
+	empty_world();
+}
+
 void generated_game_types(benchmark::internal::Benchmark *b)
 {
 	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
@@ -202,5 +256,6 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
+BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
