@@ -21,6 +21,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
@@ -70,6 +71,8 @@ bool open_campaign_data(void)
 		initialise_entity_system(102400);
 		initialise_ai_system();
 		install_frontline_functions();
+		install_high_level_ai();
+		install_task_generation_functions();
 		global_options.player_side = SIDE_BLUE_FORCE;
 	}
 	catch (const fatal_error_exception &e)

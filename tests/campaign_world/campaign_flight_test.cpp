@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
@@ -16,10 +17,13 @@
 #include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_update.h"
 #include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -55,7 +59,7 @@ struct CampaignFlight : ::testing::Test
 	{
 		static temporary_folder root;
 		std::string error;
-		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files"}, &error))
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files", "objects"}, &error))
 			ADD_FAILURE() << error;
 		installation = root.path;
 	}
@@ -67,14 +71,19 @@ struct CampaignFlight : ::testing::Test
 		platform_set_installation_root(installation.c_str());
 		set_fatal_errors_throw(true);
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		// the weapons aim from their mounts in the objects
+		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+			"..\\common\\3ddata\\3dobjdb.bin");
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);
 		install_entity_type_masters();
 		initialise_entity_system(102400);
+		initialise_object_3d_target_point_offsets();
 		initialise_route_networks();
 		install_frontline_functions();
 		install_high_level_ai();
+		install_task_generation_functions();
 		initialise_update_functions();
 		reset_campaign_file_state();
 		global_options.player_side = SIDE_BLUE_FORCE;
@@ -90,6 +99,7 @@ struct CampaignFlight : ::testing::Test
 		set_game_status(GAME_STATUS_UNINITIALISED);
 		entity_comms_game = saved_game_functions;
 		uninstall_high_level_ai();
+		install_task_ai_functions(nullptr);
 		destroy_all_local_entities();
 		destroy_local_only_entities();
 		deinitialise_entity_system();
@@ -101,6 +111,8 @@ struct CampaignFlight : ::testing::Test
 		unload_formations();
 		unload_formation_components();
 		unload_3d_terrain();
+		if (get_3d_objects_initialised())
+			deinitialise_3d_objects();
 		gametype = GAME_TYPE_INVALID;
 		platform_set_installation_root(nullptr);
 		set_fatal_errors_throw(false);
@@ -154,6 +166,7 @@ struct war_record
 	std::set<entity *> weapons;
 };
 
+long long debug_counts[2][7];
 void watch_world(war_record &w)
 {
 	int count = 0, busy = 0;
@@ -167,7 +180,7 @@ void watch_world(war_record &w)
 			const int type = get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 			if (w.seen_tasks.insert(en).second)
 				w.tasks_seen[type]++;
-			if (get_local_entity_parent(en, LIST_TYPE_ASSIGNED_AIR_TASK) || get_local_entity_parent(en, LIST_TYPE_ASSIGNED_GROUND_TASK))
+			if (get_local_entity_parent(en, LIST_TYPE_TASK_STACK))
 				if (w.assigned_tasks.insert(en).second)
 					w.tasks_assigned[type]++;
 			break;
@@ -178,6 +191,16 @@ void watch_world(war_record &w)
 		case ENTITY_TYPE_HELICOPTER:
 		case ENTITY_TYPE_ROUTED_VEHICLE:
 		{
+			if (get_local_entity_int_value(en, INT_TYPE_ALIVE)) {
+			int k = get_local_entity_type(en) == ENTITY_TYPE_HELICOPTER ? 0 : 1;
+			debug_counts[k][0] += get_local_entity_parent(en, LIST_TYPE_TARGET) != nullptr;
+			debug_counts[k][1] += get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON) != 0;
+			debug_counts[k][2] += get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY) != 0;
+			debug_counts[k][3] += get_local_entity_int_value(en, INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID) != 0;
+			debug_counts[k][4] += get_local_entity_parent(en, LIST_TYPE_TARGET) && get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON) != 0;
+			debug_counts[k][5] += get_local_entity_int_value(en, INT_TYPE_WEAPONS_HOLD) != 0;
+			debug_counts[k][6] ++;
+			}
 			entity *waypoint = get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT);
 			auto known = w.current_waypoint.find(en);
 			if (known != w.current_waypoint.end() && known->second && waypoint && known->second != waypoint)
@@ -266,6 +289,9 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
 	EXPECT_GT(destroyed_hardware(SIDE_BLUE_FORCE) + destroyed_hardware(SIDE_RED_FORCE), 0) << "one side destroys the other's hardware";
 	EXPECT_LT(w.largest_entity_count, starting_entities * 2) << "the world does not grow without bound";
 	EXPECT_TRUE(game_exits.empty());
+	for (int k = 0; k < 2; k++) std::printf("DEBUG %d: target %lld weapon %lld ready %lld valid %lld both %lld hold %lld of %lld\n", k, debug_counts[k][0], debug_counts[k][1], debug_counts[k][2], debug_counts[k][3], debug_counts[k][4], debug_counts[k][5], debug_counts[k][6]);
+	for (auto &[type, n] : w.tasks_seen)
+		std::printf("DEBUG %s %d assigned %d\n", entity_sub_type_task_names[type], n, w.tasks_assigned[type]);
 	std::printf("tasks made: recon %d scout %d sead %d; busy groups %d; waypoint moves %d; landings %d takeoffs %d; weapons %d/%d; "
 				"destroyed %d/%d; entities %d to at most %d\n",
 		w.tasks_seen[TASK_RECON], w.tasks_seen[TASK_SCOUT], w.tasks_seen[TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES], w.most_busy_groups, w.waypoint_moves, w.landings, w.takeoffs,
