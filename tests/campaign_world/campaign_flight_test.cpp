@@ -166,7 +166,6 @@ struct war_record
 	std::set<entity *> weapons;
 };
 
-long long debug_counts[2][7];
 void watch_world(war_record &w)
 {
 	int count = 0, busy = 0;
@@ -191,16 +190,6 @@ void watch_world(war_record &w)
 		case ENTITY_TYPE_HELICOPTER:
 		case ENTITY_TYPE_ROUTED_VEHICLE:
 		{
-			if (get_local_entity_int_value(en, INT_TYPE_ALIVE)) {
-			int k = get_local_entity_type(en) == ENTITY_TYPE_HELICOPTER ? 0 : 1;
-			debug_counts[k][0] += get_local_entity_parent(en, LIST_TYPE_TARGET) != nullptr;
-			debug_counts[k][1] += get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON) != 0;
-			debug_counts[k][2] += get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY) != 0;
-			debug_counts[k][3] += get_local_entity_int_value(en, INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID) != 0;
-			debug_counts[k][4] += get_local_entity_parent(en, LIST_TYPE_TARGET) && get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON) != 0;
-			debug_counts[k][5] += get_local_entity_int_value(en, INT_TYPE_WEAPONS_HOLD) != 0;
-			debug_counts[k][6] ++;
-			}
 			entity *waypoint = get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT);
 			auto known = w.current_waypoint.find(en);
 			if (known != w.current_waypoint.end() && known->second && waypoint && known->second != waypoint)
@@ -286,12 +275,12 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
 	EXPECT_GT(w.takeoffs, 0) << "helicopters take off";
 	EXPECT_GT(w.landings, 0) << "helicopters land at keysites";
 	EXPECT_GT(w.weapons_by_side[SIDE_BLUE_FORCE] + w.weapons_by_side[SIDE_RED_FORCE], 0) << "weapons are launched";
-	EXPECT_GT(destroyed_hardware(SIDE_BLUE_FORCE) + destroyed_hardware(SIDE_RED_FORCE), 0) << "one side destroys the other's hardware";
+	// a side loses hardware to the other's fire
+	EXPECT_TRUE((destroyed_hardware(SIDE_BLUE_FORCE) > 0 && w.weapons_by_side[SIDE_RED_FORCE] > 0) ||
+		(destroyed_hardware(SIDE_RED_FORCE) > 0 && w.weapons_by_side[SIDE_BLUE_FORCE] > 0))
+		<< "one side destroys the other's hardware";
 	EXPECT_LT(w.largest_entity_count, starting_entities * 2) << "the world does not grow without bound";
 	EXPECT_TRUE(game_exits.empty());
-	for (int k = 0; k < 2; k++) std::printf("DEBUG %d: target %lld weapon %lld ready %lld valid %lld both %lld hold %lld of %lld\n", k, debug_counts[k][0], debug_counts[k][1], debug_counts[k][2], debug_counts[k][3], debug_counts[k][4], debug_counts[k][5], debug_counts[k][6]);
-	for (auto &[type, n] : w.tasks_seen)
-		std::printf("DEBUG %s %d assigned %d\n", entity_sub_type_task_names[type], n, w.tasks_assigned[type]);
 	std::printf("tasks made: recon %d scout %d sead %d; busy groups %d; waypoint moves %d; landings %d takeoffs %d; weapons %d/%d; "
 				"destroyed %d/%d; entities %d to at most %d\n",
 		w.tasks_seen[TASK_RECON], w.tasks_seen[TASK_SCOUT], w.tasks_seen[TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES], w.most_busy_groups, w.waypoint_moves, w.landings, w.takeoffs,

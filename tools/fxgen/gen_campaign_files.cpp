@@ -138,6 +138,8 @@ std::string build_campaign_file_text(int game_type)
 			add(&t, ":START_BASE\n");
 		add(&t, ":KEYSITE KEYSITE_FARP :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", farps[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
+		// scouts near the front take the reconnaissance, leaving the gunships free to strike
+		add(&t, ":CREATE_MEMBERS :GROUP GROUP_RECON_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_RECON_ATTACK_HELICOPTER, side));
 		// the gunship pad: free gunships a player takes when his own is lost
 		add(&t, ":KEYSITE KEYSITE_SPECIAL :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", gunship_pads[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_HELICOPTER, side));
