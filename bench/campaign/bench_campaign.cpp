@@ -6,19 +6,26 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain_3d.h"
 #include "source/ai/ai_system.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
+#include "source/ai/high_level.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"
@@ -28,6 +35,8 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
+#include "source/update/update.h"
+#include "engine/system/timing.h"
 #include "tools/fxgen/gen_campaign_files.h"
 
 namespace {
@@ -43,10 +52,10 @@ bool open_campaign_data(void)
 	opened = 0;
 	const std::string root = std::string(FX_BENCH_DATA) + "/campaign";
 	struct stat generator, made;
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
+	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made-with-objects").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
 	{
 		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root +
-			" terrain formations \"campaign files\" > /dev/null && touch " + root + "/made";
+			" terrain formations \"campaign files\" objects > /dev/null && touch " + root + "/made-with-objects";
 		if (std::system(command.c_str()) != 0)
 			return false;
 	}
@@ -58,13 +67,19 @@ bool open_campaign_data(void)
 	{
 		if (load_3d_terrain("..\\common\\maps\\map1\\terrain") != 1)
 			return false;
+		// the weapons aim from their mounts in the objects, as in a flight
+		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+			"..\\common\\3ddata\\3dobjdb.bin");
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);
 		install_entity_type_masters();
 		initialise_entity_system(102400);
+		initialise_object_3d_target_point_offsets();
 		initialise_ai_system();
 		install_frontline_functions();
+		install_high_level_ai();
+		install_task_generation_functions();
 		global_options.player_side = SIDE_BLUE_FORCE;
 	}
 	catch (const fatal_error_exception &e)
@@ -91,6 +106,15 @@ bool load_campaign(const char *file_name)
 	const int loaded = parse_campaign_file(map_folder, file_name);
 	set_game_status(GAME_STATUS_INITIALISED);
 	return loaded == 1 && session_entity;
+}
+
+// This thread's processor time: the machine is shared, and a busy machine stretches the
+// wall time of a single update far beyond its work.
+double thread_cpu_ms(void)
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
 
 int count_entities(void)
@@ -190,6 +214,63 @@ void BM_load_saved_game(benchmark::State &state)
 	empty_world();
 }
 
+// One simulation update of the whole campaign world on one thread, as the flight loop runs
+// it at a fifth of a second a frame: every entity's update, then the update functions (the
+// AI's timed functions with the task assignment). The iterations are half an hour of game
+// time, so that every timed function runs at least once; the counters give the mean and
+// the worst update.
+void BM_campaign_update(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	empty_world();
+	initialise_update_functions();
+	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+	{
+		state.SkipWithError("the campaign did not load");
+		return;
+	}
+	register_ai_update_functions();
+	set_random_seed(7);
+	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
+	long long updates = 0, worst_update = 0;
+	int largest = 0;
+	for (auto _ : state)
+	{
+		const auto start = std::chrono::steady_clock::now();
+		const double cpu_start = thread_cpu_ms();
+		set_delta_time(0.2f);
+		update_local_entities();
+		process_update_functions();
+		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		worst_cpu = std::max(worst_cpu, thread_cpu_ms() - cpu_start);
+		total += ms;
+		if (ms > worst)
+		{
+			worst = ms;
+			worst_update = updates;
+		}
+		updates++;
+		if (updates % 300 == 0)
+		{
+			state.PauseTiming();
+			largest = std::max(largest, count_entities());
+			state.ResumeTiming();
+		}
+	}
+	state.counters["mean_ms"] = updates ? total / (double)updates : 0.0;
+	state.counters["worst_ms"] = worst;
+	state.counters["worst_update"] = (double)worst_update;
+	state.counters["worst_cpu_ms"] = worst_cpu;
+	state.counters["largest_world"] = largest;
+	unregister_ai_update_functions();
+	empty_world();
+}
+
 void generated_game_types(benchmark::internal::Benchmark *b)
 {
 	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
@@ -202,5 +283,6 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
+BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -346,18 +346,16 @@ entity *regenerate_group(entity *force, entity *keysite, int member_sub_type, in
 	entity *group = session_entity ? get_local_entity_first_child(session_entity, LIST_TYPE_FREE_REGISTRY) : nullptr;
 	if (group)
 	{
-		delete_local_entity_from_parents_child_list(group, LIST_TYPE_FREE_REGISTRY);
 		delete_local_entity_from_parents_child_list(group, LIST_TYPE_GROUP);
 		set_int(group, INT_TYPE_ENTITY_SUB_TYPE, group_type, client_server);
-		set_local_entity_int_value(group, INT_TYPE_LIST_TYPE, group_registry(group_type));
+		// through the group, so that it knows the registry it is on when it goes
+		move_local_group_registry(group, group_registry(group_type));
 		set_int(group, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY, client_server);
 		// a re-used group lives again whichever way it is made
 		set_int(group, INT_TYPE_ALIVE, 1, client_server);
 		set_int(group, INT_TYPE_SIDE, side, client_server);
 		set_int(group, INT_TYPE_ENGAGE_ENEMY, (group_database[group_type].flags & GROUP_FLAG_DEFAULT_ENGAGE_ENEMY) ? 1 : 0, client_server);
 		set_vec3d(group, VEC3D_TYPE_POSITION, position, client_server);
-		if (group_registry(group_type))
-			insert_local_entity_into_parents_child_list(group, group_registry(group_type), session_entity, nullptr);
 		insert_local_entity_into_parents_child_list(group, LIST_TYPE_GROUP, force, nullptr);
 	}
 	else

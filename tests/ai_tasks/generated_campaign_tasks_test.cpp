@@ -172,6 +172,10 @@ struct GeneratedCampaignTasks : ::testing::Test
 			for (entity *g : children(k, LIST_TYPE_GROUP))
 				for (entity *m : children(g, LIST_TYPE_MEMBER))
 					found.push_back(m);
+		// the hangars that are regeneration points stand under their regens
+		for (entity *r : children(get_local_force_entity(3 - side), LIST_TYPE_REGEN))
+			for (entity *m : children(r, LIST_TYPE_MEMBER))
+				found.push_back(m);
 		return found;
 	}
 };
@@ -219,6 +223,10 @@ TEST_F(GeneratedCampaignTasks, AnAirTaskGoesUnderTheNearBaseHoldingFewestTasksTi
 	for (entity *k : {airbase, farp})
 		ASSERT_EQ(children(k, LIST_TYPE_AIR_TASK).size(), 0u);
 	const vec3d recon = point_towards_enemy(side);
+	// the two bases only: the gunship pad out of use
+	for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
+		if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == KEYSITE_SPECIAL)
+			set_local_entity_int_value(k, INT_TYPE_IN_USE, 0);
 	// empty bases: the nearest; then the one with fewer; a tie keeps the nearer
 	entity *const expected[] = {airbase, farp, airbase, farp};
 	for (entity *k : expected)
@@ -257,7 +265,7 @@ TEST_F(GeneratedCampaignTasks, ATaskGrownOutOfAnotherCarriesItsThread)
 TEST_F(GeneratedCampaignTasks, ADisabledTaskTypeMakesNoTask)
 {
 	entity *force = get_local_force_entity(SIDE_BLUE_FORCE);
-	ASSERT_FALSE(get_force_task_generation_row(force, TASK_REPAIR)->valid);
+	get_force_task_generation_row(force, TASK_REPAIR)->valid = 0;
 	const vec3d p = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
 	EXPECT_EQ(create_repair_task(SIDE_BLUE_FORCE, &p, nullptr), nullptr);
 	EXPECT_EQ(get_force_task_generation_row(force, TASK_REPAIR)->created, 0);
@@ -439,6 +447,7 @@ TEST_F(GeneratedCampaignTasks, AClientsRequestForAPlayerTaskIsMadeAndGivenOrRefu
 	EXPECT_EQ(route_search_enabled, 1);
 
 	// a type off the table, or one the side has disabled, makes nothing and ends nothing
+	get_force_task_generation_row(get_local_force_entity(SIDE_BLUE_FORCE), TASK_REPAIR)->valid = 0;
 	entity *other = make_airborne_group(SIDE_BLUE_FORCE, 1);
 	entity *asking = get_local_entity_first_child(other, LIST_TYPE_MEMBER);
 	for (int task_type : {-1, (int)NUM_ENTITY_SUB_TYPE_TASKS, 1000, (int)TASK_REPAIR})

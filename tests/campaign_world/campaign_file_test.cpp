@@ -185,6 +185,12 @@ std::map<int, entity_fields> world_fields(void)
 		get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &f.position);
 		f.member_of = get_entity_type_list_link_served(f.type, LIST_TYPE_MEMBER) ? index_of(get_local_entity_parent(e, LIST_TYPE_MEMBER)) : -1;
 		f.task_of = f.type == ENTITY_TYPE_WAYPOINT ? index_of(get_local_entity_parent(e, LIST_TYPE_WAYPOINT)) : -1;
+		// a pilot's place is its aircraft's: the saved game keeps the seat, not the position
+		if (f.type == ENTITY_TYPE_PILOT)
+		{
+			f.position = {};
+			f.member_of = index_of(get_local_entity_parent(e, LIST_TYPE_AIRCREW));
+		}
 		if (f.type == ENTITY_TYPE_KEYSITE)
 			f.state = {(float)get_local_entity_int_value(e, INT_TYPE_IN_USE), get_local_entity_float_value(e, FLOAT_TYPE_AMMO_SUPPLY_LEVEL),
 				get_local_entity_float_value(e, FLOAT_TYPE_FUEL_SUPPLY_LEVEL)};
@@ -261,6 +267,20 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 		EXPECT_EQ(airbases, 1);
 		EXPECT_EQ(farps, 1);
 
+		// the side's gunship type waits, landed and free, on the gunship pad
+		int pads = 0, free_gunships = 0;
+		for (entity *k : children(force, LIST_TYPE_KEYSITE_FORCE))
+			if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == KEYSITE_SPECIAL)
+			{
+				pads++;
+				for (entity *m : children(k, LIST_TYPE_KEYSITE_MEMBER))
+					free_gunships += get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER &&
+						get_local_entity_int_value(m, INT_TYPE_ENTITY_SUB_TYPE) == (side == SIDE_BLUE_FORCE ? AIRCRAFT_AH64D_FALXON_LONGBOW : AIRCRAFT_MI28N_DRASK_B) &&
+						get_local_entity_int_value(m, INT_TYPE_LANDED) && !get_local_entity_int_value(m, INT_TYPE_PLAYER);
+			}
+		EXPECT_EQ(pads, 1);
+		EXPECT_EQ(free_gunships, 2);
+
 		// ground groups on road nodes along the front
 		int ground = 0, on_node = 0;
 		for (entity *group : children(force, LIST_TYPE_GROUP))
@@ -304,8 +324,14 @@ TEST_F(GeneratedCampaignFile, SessionAndForceSettingsComeFromTheFile)
 	EXPECT_FLOAT_EQ(get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME), 24.0f * 3600.0f);
 	entity *red = get_local_force_entity(SIDE_RED_FORCE);
 	EXPECT_EQ(get_local_entity_int_value(red, INT_TYPE_FORCE_ATTITUDE), FORCE_ATTITUDE_AGGRESSIVE);
-	const force_task_generation_row *row = get_force_task_generation_row(red, TASK_CLOSE_AIR_SUPPORT);
-	ASSERT_NE(row, nullptr);
+	// every task type is enabled but the landing routes' own, which no generator makes
+	for (int type = TASK_NOTHING + 1; type < NUM_ENTITY_SUB_TYPE_TASKS; type++)
+	{
+		const force_task_generation_row *row = get_force_task_generation_row(red, type);
+		ASSERT_NE(row, nullptr);
+		const bool landing_route = type == TASK_LANDING || type == TASK_LANDING_HOLDING || type == TASK_TAKEOFF || type == TASK_TAKEOFF_HOLDING;
+		EXPECT_EQ(row->valid, landing_route ? 0 : 1) << entity_sub_type_task_names[type];
+	}
 	int criteria = 0;
 	for (campaign_criteria_type *c = get_force_campaign_criteria(red); c; c = c->next)
 		criteria++;

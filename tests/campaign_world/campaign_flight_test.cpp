@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#include <map>
+#include <set>
+
+#include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
@@ -13,14 +17,21 @@
 #include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_update.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/entity.h"
+#include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
+#include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
@@ -48,7 +59,7 @@ struct CampaignFlight : ::testing::Test
 	{
 		static temporary_folder root;
 		std::string error;
-		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files"}, &error))
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files", "objects"}, &error))
 			ADD_FAILURE() << error;
 		installation = root.path;
 	}
@@ -60,14 +71,19 @@ struct CampaignFlight : ::testing::Test
 		platform_set_installation_root(installation.c_str());
 		set_fatal_errors_throw(true);
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		// the weapons aim from their mounts in the objects
+		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
+			"..\\common\\3ddata\\3dobjdb.bin");
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);
 		install_entity_type_masters();
 		initialise_entity_system(102400);
+		initialise_object_3d_target_point_offsets();
 		initialise_route_networks();
 		install_frontline_functions();
 		install_high_level_ai();
+		install_task_generation_functions();
 		initialise_update_functions();
 		reset_campaign_file_state();
 		global_options.player_side = SIDE_BLUE_FORCE;
@@ -83,6 +99,7 @@ struct CampaignFlight : ::testing::Test
 		set_game_status(GAME_STATUS_UNINITIALISED);
 		entity_comms_game = saved_game_functions;
 		uninstall_high_level_ai();
+		install_task_ai_functions(nullptr);
 		destroy_all_local_entities();
 		destroy_local_only_entities();
 		deinitialise_entity_system();
@@ -94,6 +111,8 @@ struct CampaignFlight : ::testing::Test
 		unload_formations();
 		unload_formation_components();
 		unload_3d_terrain();
+		if (get_3d_objects_initialised())
+			deinitialise_3d_objects();
 		gametype = GAME_TYPE_INVALID;
 		platform_set_installation_root(nullptr);
 		set_fatal_errors_throw(false);
@@ -126,4 +145,199 @@ TEST_F(CampaignFlight, TheTimedFunctionsAndTheForceUpdatesRunOverTheGeneratedCam
 	EXPECT_GT(red, 0.1f);
 	EXPECT_NEAR(blue + red, 1.0f, 1e-5f);
 	EXPECT_TRUE(game_exits.empty());
+}
+
+namespace {
+
+// What the war did, gathered by watching the world after every update.
+struct war_record
+{
+	std::map<int, int> tasks_seen;                   // task type: tasks present at some time
+	std::map<int, int> tasks_assigned;               // task type: of those, assigned to a group
+	std::set<entity *> assigned_tasks;
+	std::set<entity *> seen_tasks;
+	int most_busy_groups = 0;
+	int waypoint_moves = 0;                          // members moved on to another waypoint
+	int landings = 0, takeoffs = 0;                  // helicopters, at keysites
+	int weapons_by_side[3] = {};
+	int largest_entity_count = 0;
+	std::map<entity *, int> landed;
+	std::map<entity *, entity *> current_waypoint;
+	std::set<entity *> weapons;
+};
+
+void watch_world(war_record &w)
+{
+	int count = 0, busy = 0;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		count++;
+		switch (get_local_entity_type(en))
+		{
+		case ENTITY_TYPE_TASK:
+		{
+			const int type = get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
+			if (w.seen_tasks.insert(en).second)
+				w.tasks_seen[type]++;
+			if (get_local_entity_parent(en, LIST_TYPE_TASK_STACK))
+				if (w.assigned_tasks.insert(en).second)
+					w.tasks_assigned[type]++;
+			break;
+		}
+		case ENTITY_TYPE_GROUP:
+			busy += get_local_group_primary_task(en) != nullptr;
+			break;
+		case ENTITY_TYPE_HELICOPTER:
+		case ENTITY_TYPE_ROUTED_VEHICLE:
+		{
+			entity *waypoint = get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT);
+			auto known = w.current_waypoint.find(en);
+			if (known != w.current_waypoint.end() && known->second && waypoint && known->second != waypoint)
+				w.waypoint_moves++;
+			w.current_waypoint[en] = waypoint;
+			if (get_local_entity_type(en) == ENTITY_TYPE_HELICOPTER && get_local_entity_int_value(en, INT_TYPE_ALIVE))
+			{
+				const int landed = get_local_entity_int_value(en, INT_TYPE_LANDED);
+				auto was = w.landed.find(en);
+				if (was != w.landed.end() && was->second != landed)
+				{
+					if (landed && get_local_entity_parent(en, LIST_TYPE_KEYSITE_MEMBER))
+						w.landings++;
+					else if (!landed)
+						w.takeoffs++;
+				}
+				w.landed[en] = landed;
+			}
+			break;
+		}
+		case ENTITY_TYPE_WEAPON:
+			if (w.weapons.insert(en).second)
+			{
+				entity *launcher = get_local_entity_parent(en, LIST_TYPE_LAUNCHED_WEAPON);
+				const int side = launcher ? get_local_entity_int_value(launcher, INT_TYPE_SIDE) : 0;
+				w.weapons_by_side[side >= 0 && side < 3 ? side : 0]++;
+			}
+			break;
+		default:
+			break;
+		}
+	}
+	// a record freed and taken again is a new entity
+	for (auto i = w.weapons.begin(); i != w.weapons.end();)
+		i = get_local_entity_type(*i) == ENTITY_TYPE_WEAPON ? std::next(i) : w.weapons.erase(i);
+	for (auto i = w.seen_tasks.begin(); i != w.seen_tasks.end();)
+		i = get_local_entity_type(*i) == ENTITY_TYPE_TASK ? std::next(i) : w.seen_tasks.erase(i);
+	for (auto i = w.assigned_tasks.begin(); i != w.assigned_tasks.end();)
+		i = w.seen_tasks.count(*i) ? std::next(i) : w.assigned_tasks.erase(i);
+	w.most_busy_groups = std::max(w.most_busy_groups, busy);
+	w.largest_entity_count = std::max(w.largest_entity_count, count);
+}
+
+int destroyed_hardware(int side)
+{
+	int total = 0;
+	for (int category = 0; category < NUM_FORCE_INFO_CATAGORIES; category++)
+	{
+		force_hardware_counts counts{};
+		if (get_force_hardware_counts(get_local_force_entity(side), category, &counts))
+			total += counts.destroyed;
+	}
+	return total;
+}
+
+}  // namespace
+
+TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
+{
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
+	set_game_status(GAME_STATUS_INITIALISED);
+	register_ai_update_functions();
+
+	war_record w;
+	watch_world(w);
+	const int starting_entities = w.largest_entity_count;
+	// half an hour of game time at high time acceleration: updates of a fifth of a second
+	for (int pass = 0; pass < 30 * 60 * 5; pass++)
+	{
+		set_delta_time(0.2f);
+		update_local_entities();
+		process_update_functions();
+		watch_world(w);
+	}
+	for (int task_type : {TASK_RECON, TASK_SCOUT, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES})
+	{
+		EXPECT_GT(w.tasks_seen[task_type], 0) << entity_sub_type_task_names[task_type] << " tasks are made";
+		EXPECT_GT(w.tasks_assigned[task_type], 0) << entity_sub_type_task_names[task_type] << " tasks are given to groups";
+	}
+	EXPECT_GT(w.most_busy_groups, 0);
+	EXPECT_GT(w.waypoint_moves, 0) << "members reach their waypoints";
+	EXPECT_GT(w.takeoffs, 0) << "helicopters take off";
+	EXPECT_GT(w.landings, 0) << "helicopters land at keysites";
+	EXPECT_GT(w.weapons_by_side[SIDE_BLUE_FORCE] + w.weapons_by_side[SIDE_RED_FORCE], 0) << "weapons are launched";
+	// a side loses hardware to the other's fire
+	EXPECT_TRUE((destroyed_hardware(SIDE_BLUE_FORCE) > 0 && w.weapons_by_side[SIDE_RED_FORCE] > 0) ||
+		(destroyed_hardware(SIDE_RED_FORCE) > 0 && w.weapons_by_side[SIDE_BLUE_FORCE] > 0))
+		<< "one side destroys the other's hardware";
+	EXPECT_LT(w.largest_entity_count, starting_entities * 2) << "the world does not grow without bound";
+	EXPECT_TRUE(game_exits.empty());
+	std::printf("tasks made: recon %d scout %d sead %d; busy groups %d; waypoint moves %d; landings %d takeoffs %d; weapons %d/%d; "
+				"destroyed %d/%d; entities %d to at most %d\n",
+		w.tasks_seen[TASK_RECON], w.tasks_seen[TASK_SCOUT], w.tasks_seen[TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES], w.most_busy_groups, w.waypoint_moves, w.landings, w.takeoffs,
+		w.weapons_by_side[SIDE_BLUE_FORCE], w.weapons_by_side[SIDE_RED_FORCE], destroyed_hardware(SIDE_BLUE_FORCE), destroyed_hardware(SIDE_RED_FORCE),
+		starting_entities, w.largest_entity_count);
+}
+
+namespace {
+
+int campaigns_won, campaigns_lost;
+
+}  // namespace
+
+TEST_F(CampaignFlight, TheCampaignEndsWonOnceTheOtherSidesHardwareIsDestroyed)
+{
+	front_end_record_functions records = {};
+	records.add_player_log_campaign_won = [](int) { campaigns_won++; };
+	records.add_player_log_campaign_lost = [](int) { campaigns_lost++; };
+	set_front_end_record_functions(&records);
+	campaigns_won = campaigns_lost = 0;
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
+	set_game_status(GAME_STATUS_INITIALISED);
+	register_ai_update_functions();
+	// as the flight does, nothing runs once the game exit started
+	auto run = [](float seconds) {
+		for (float t = 0.0f; t < seconds && game_exits.empty(); t += 0.2f)
+		{
+			set_delta_time(0.2f);
+			update_local_entities();
+			process_update_functions();
+		}
+	};
+	run(10.0f);
+	ASSERT_TRUE(game_exits.empty());
+
+	// every piece of red hardware is killed: aircraft, vehicles and ships
+	int killed = 0;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		const int type = get_local_entity_type(en);
+		if ((type == ENTITY_TYPE_HELICOPTER || type == ENTITY_TYPE_FIXED_WING || type == ENTITY_TYPE_ROUTED_VEHICLE ||
+				type == ENTITY_TYPE_SHIP_VEHICLE) &&
+			get_local_entity_int_value(en, INT_TYPE_SIDE) == SIDE_RED_FORCE && get_local_entity_int_value(en, INT_TYPE_ALIVE))
+		{
+			kill_client_server_entity(en);
+			killed++;
+		}
+	}
+	ASSERT_GT(killed, 0);
+	// the next force update, at most 5 s on, finds blue holding all the hardware left
+	run(6.0f);
+	EXPECT_EQ(get_local_entity_float_value(get_local_force_entity(SIDE_BLUE_FORCE), FLOAT_TYPE_FORCE_PERCENTAGE), 1.0f);
+	EXPECT_EQ(get_local_entity_float_value(get_local_force_entity(SIDE_RED_FORCE), FLOAT_TYPE_FORCE_PERCENTAGE), 0.0f);
+	EXPECT_EQ(get_force_campaign_criteria(get_local_force_entity(SIDE_BLUE_FORCE), CAMPAIGN_CRITERIA_BALANCE_OF_POWER, -1)->value2, 100);
+	EXPECT_EQ(game_exits, std::vector<int>{6}) << "the campaign is over";
+	EXPECT_EQ(campaigns_won, 1);
+	EXPECT_EQ(campaigns_lost, 0);
+	set_front_end_record_functions(nullptr);
 }

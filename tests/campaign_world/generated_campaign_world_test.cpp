@@ -10,6 +10,7 @@
 #include "source/ai/population_file.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
@@ -27,6 +28,12 @@ struct GeneratedCampaignWorld : CampaignWorldTest
 		destroy_sector_grid();
 		set_map_dimensions(DEMO_MAP_SECTORS, DEMO_MAP_SECTORS, DEMO_MAP_SECTOR_SIZE);
 		create_sector_grid();
+		// the airbases' hangars are regeneration points
+		install_default_entity_functions(ENTITY_TYPE_REGEN);
+		install_default_entity_message_responses(ENTITY_TYPE_REGEN);
+		overload_regen_functions();
+		overload_regen_message_responses();
+		initialise_regen_tables();
 		std::string error;
 		const std::string demo = get_demo_installation(&error);
 		ASSERT_FALSE(demo.empty()) << error;
@@ -95,19 +102,20 @@ TEST_F(GeneratedCampaignWorld, TheSideMapAndTheSideFileDrawTheSameFrontLine)
 	EXPECT_EQ(differ, 0u);
 }
 
-TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAndAForwardBaseWithCheckedRoutesOnItsOwnGround)
+TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAForwardBaseAndAGunshipPadWithCheckedRoutesOnItsOwnGround)
 {
 	load_sector_side_map(path("campaign\\sides.psd").c_str());
 	load_keysite_route_file_in_folder(path("campaign\\keysite.dat").c_str(), folder.c_str());
 	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
 	{
 		SCOPED_TRACE(side);
-		int airbases = 0, farps = 0;
+		int airbases = 0, farps = 0, gunship_pads = 0;
 		for (entity *k : keysites(side))
 		{
 			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
 			airbases += type == KEYSITE_AIRBASE;
 			farps += type == KEYSITE_FARP;
+			gunship_pads += type == KEYSITE_SPECIAL;
 			vec3d p;
 			get_local_entity_vec3d(k, VEC3D_TYPE_POSITION, &p);
 			EXPECT_EQ(get_sector_map_side((int)p.x / DEMO_MAP_SECTOR_SIZE, (int)p.z / DEMO_MAP_SECTOR_SIZE), side);
@@ -132,6 +140,18 @@ TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAndAForwardBaseWithCheckedRou
 		}
 		EXPECT_EQ(airbases, 1);
 		EXPECT_EQ(farps, 1);
+		EXPECT_EQ(gunship_pads, 1);
+		// the airbase's hangars bring new helicopters and vehicles into the war
+		int regens[NUM_ENTITY_SUB_TYPE_REGENS] = {};
+		for (entity *r = get_local_entity_first_child(get_local_force_entity(side), LIST_TYPE_REGEN); r;
+			 r = get_local_entity_child_succ(r, LIST_TYPE_REGEN))
+		{
+			regens[get_local_entity_int_value(r, INT_TYPE_ENTITY_SUB_TYPE)]++;
+			EXPECT_EQ(get_local_entity_int_value(r, INT_TYPE_SIDE), side);
+			EXPECT_NE(get_local_entity_parent(r, LIST_TYPE_CURRENT_WAYPOINT), nullptr);
+		}
+		EXPECT_EQ(regens[REGEN_HELICOPTER], 1);
+		EXPECT_EQ(regens[REGEN_GROUND], 1);
 	}
 }
 

@@ -109,6 +109,38 @@ struct FactionTest : terrain_fixture
 		return out;
 	}
 
+	// A blue military base with a ground landing of two sites whose landing route's first
+	// waypoint has four slots, and a waypoint for the new groups to start from.
+	void make_ground_keysite(entity **keysite, entity **landing, entity **point)
+	{
+		const vec3d at = {6000, 0, 6000};
+		*keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, blue, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_MILITARY_BASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE,
+			0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+		*landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, *keysite, ENTITY_ATTR_VEC3D,
+			VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, LANDING_GROUND, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_TOTAL_LANDING_SITES, 2, ENTITY_ATTR_END);
+		entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, TASK_LANDING, ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(task, LIST_TYPE_GENERIC_TASK, *landing, nullptr);
+		create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION,
+			(int)FORMATION_4_ROW_LEFT, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
+		*point = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION, (int)FORMATION_4_ROW_LEFT,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 6100.0, 0.0, 6000.0, ENTITY_ATTR_END);
+	}
+
+	std::vector<entity *> registry(int list_type)
+	{
+		std::vector<entity *> out;
+		for (entity *g = get_local_entity_first_child(session, list_type); g; g = get_local_entity_child_succ(g, list_type))
+		{
+			EXPECT_EQ(get_local_entity_type(g), ENTITY_TYPE_GROUP);
+			if (get_local_entity_type(g) != ENTITY_TYPE_GROUP)
+				break;
+			out.push_back(g);
+		}
+		return out;
+	}
+
 	std::vector<entity *> groups_of(entity *force)
 	{
 		std::vector<entity *> out;
@@ -275,20 +307,8 @@ TEST_F(FactionTest, KeysiteMembersTakeTheLowestFreeSitesAndLockThem)
 
 TEST_F(FactionTest, ARegeneratedGroupSkipsSitesWhoseLandingRouteSlotIsBusy)
 {
-	const vec3d at = {6000, 0, 6000};
-	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, blue, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_MILITARY_BASE, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_BLUE_FORCE, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE, 0,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
-	entity *landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_VEC3D,
-		VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, LANDING_GROUND, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_TOTAL_LANDING_SITES, 2, ENTITY_ATTR_END);
-	entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, TASK_LANDING, ENTITY_ATTR_END);
-	insert_local_entity_into_parents_child_list(task, LIST_TYPE_GENERIC_TASK, landing, nullptr);
-	// the route's first waypoint has the 4 slots of its formation
-	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION,
-		(int)FORMATION_4_ROW_LEFT, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, at.x, at.y, at.z, ENTITY_ATTR_END);
-	entity *point = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION, (int)FORMATION_4_ROW_LEFT,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 6100.0, 0.0, 6000.0, ENTITY_ATTR_END);
+	entity *keysite = nullptr, *landing = nullptr, *point = nullptr;
+	make_ground_keysite(&keysite, &landing, &point);
 	const vec3d q0 = {6100, 0, 6000};
 	set_local_entity_int_value(landing, INT_TYPE_LANDING_LOCK, 0x1);   // a member on the route for slot 0
 	entity *group = regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0);
@@ -304,3 +324,27 @@ TEST_F(FactionTest, ARegeneratedGroupSkipsSitesWhoseLandingRouteSlotIsBusy)
 	EXPECT_EQ(regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0), nullptr);
 	EXPECT_EQ(groups_of(blue).size(), 1u);
 }
+
+TEST_F(FactionTest, ADeadGroupTakenAgainLeavesTheRightRegistryWhenItGoes)
+{
+	entity *keysite = nullptr, *landing = nullptr, *point = nullptr;
+	make_ground_keysite(&keysite, &landing, &point);
+	const vec3d q0 = {6100, 0, 6000};
+	entity *first = regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0);
+	ASSERT_NE(first, nullptr);
+	// the last member killed kills its group: dead groups wait on the free registry to be
+	// taken again
+	kill_client_server_entity(get_local_entity_first_child(first, LIST_TYPE_MEMBER));
+	ASSERT_EQ(get_local_entity_type(first), ENTITY_TYPE_GROUP);
+	ASSERT_EQ(get_local_entity_int_value(first, INT_TYPE_ALIVE), 0);
+	ASSERT_EQ(registry(LIST_TYPE_FREE_REGISTRY), std::vector<entity *>{first});
+	entity *again = regenerate_group(blue, keysite, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, point, &q0, 0);
+	ASSERT_EQ(again, first);
+	EXPECT_TRUE(registry(LIST_TYPE_FREE_REGISTRY).empty());
+	EXPECT_EQ(registry(LIST_TYPE_GROUND_REGISTRY), std::vector<entity *>{again});
+	// gone, it is on neither list: no freed record is left behind on one
+	destroy_local_entity_family(again);
+	EXPECT_TRUE(registry(LIST_TYPE_FREE_REGISTRY).empty());
+	EXPECT_TRUE(registry(LIST_TYPE_GROUND_REGISTRY).empty());
+}
+

@@ -151,6 +151,29 @@ TEST_F(RoadTest, AConvoyDrivesTheRoadLinksOfItsRouteEndToEndAndStops)
 	}
 }
 
+// Reaching a waypoint can end the task, and the task's end destroys its route with the
+// waypoint just reached.
+int end_the_route(int, entity *receiver, entity *, entity_argument_reader *)
+{
+	destroy_local_entity(receiver);
+	return 4;
+}
+
+TEST_F(RoadTest, AVehicleWhoseRouteGoesAsItReachesAWaypointStops)
+{
+	make_convoy(1, node_positions[0]);
+	entity *task = route_through({0, 1});
+	start_test_route(convoy[0], task);
+	ASSERT_NE(get_local_entity_parent(convoy[0], LIST_TYPE_CURRENT_WAYPOINT), nullptr);
+	const int waypoint_type = get_local_entity_type(get_local_entity_parent(convoy[0], LIST_TYPE_CURRENT_WAYPOINT));
+	const auto answer = fn_notify_local_entity[waypoint_type][WAYPOINT_REACHED];
+	fn_notify_local_entity[waypoint_type][WAYPOINT_REACHED] = end_the_route;
+	const int result = advance_routed_vehicle_route_waypoint(convoy[0]);
+	fn_notify_local_entity[waypoint_type][WAYPOINT_REACHED] = answer;
+	EXPECT_EQ(result, VEHICLE_WAYPOINT_STOP);
+	EXPECT_EQ(get_local_entity_parent(convoy[0], LIST_TYPE_CURRENT_WAYPOINT), nullptr);
+}
+
 TEST_F(RoadTest, ACutLinkStopsTheConvoyOnItWhichThenReversesAndDrivesBack)
 {
 	make_convoy(3, node_positions[0]);

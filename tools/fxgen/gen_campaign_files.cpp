@@ -32,6 +32,11 @@ const campaign_kind campaign_kinds[] = {
 	{GAME_TYPE_SPECIAL, "campaign\\special.DMO", "Multiplayer: Valley Front", "4", 4, 1},
 };
 
+int is_landing_route_task(int type)
+{
+	return type == TASK_LANDING || type == TASK_LANDING_HOLDING || type == TASK_TAKEOFF || type == TASK_TAKEOFF_HOLDING;
+}
+
 const campaign_kind *find_kind(int game_type)
 {
 	for (const campaign_kind &k : campaign_kinds)
@@ -87,6 +92,7 @@ std::string build_campaign_file_text(int game_type)
 	const char *colours[3] = {"COL_BLACK", "COL_BLUE_FORCE", "COL_RED_FORCE"};
 	const char *bases[3] = {"", "Blue Airbase", "Red Airbase"};
 	const char *farps[3] = {"", "Blue FARP", "Red FARP"};
+	const char *gunship_pads[3] = {"", "Blue Gunship Pad", "Red Gunship Pad"};
 	std::string t;
 	t += "//////// The demo map's campaign of this game type, file names relative to the map folder\n";
 	add(&t, ":START\n:TITLE %s\n:WARZONE_NAME map1\n", k->title);
@@ -109,25 +115,34 @@ std::string build_campaign_file_text(int game_type)
 		add(&t, ":HARDWARE_RESERVES\n:TYPE ARMED_HELICOPTER :COUNT 12\n:TYPE UNARMED_HELICOPTER :COUNT 6\n:TYPE ARMED_ROUTED_VEHICLE :COUNT 40\n");
 		if (game_type != GAME_TYPE_FREE_FLIGHT)
 		{
-			add(&t, ":TASK_GENERATION\n:TYPE TASK_CLOSE_AIR_SUPPORT 1.0 50 50\n:TYPE TASK_RECON 1.0 25 25\n");
+			// every task goes through the side's rows: a type left out is never made, so the
+			// whole war needs every type but the landing routes' own
+			add(&t, ":TASK_GENERATION\n");
+			for (int type = TASK_NOTHING + 1; type < NUM_ENTITY_SUB_TYPE_TASKS; type++)
+				if (!is_landing_route_task(type))
+					add(&t, ":TYPE %s 1.0 50 50\n", entity_sub_type_task_names[type]);
 			// a side wins holding 90 percent of all hardware (a met criterion decides at once,
 			// so a side's defeat is the other's win)
 			add(&t, ":CAMPAIGN_CRITERIA\n:CRITERIA BALANCE_OF_POWER :COUNT 90 :RESULT CAMPAIGN_CRITERIA_RESULT_SUCCESS\n");
 			add(&t, ":CRITERIA TIME_DURATION :COUNT %d :RESULT CAMPAIGN_CRITERIA_RESULT_STALEMATE\n", 3600 * std::atoi(k->tour_of_duty));
 		}
-		// ground forces along the front first: the FARPs are not in use yet, so that they get
-		// no gunship groups of their own until the pilot entity comes
+		// ground forces along the front first
 		if (k->frontline_groups > 0)
 			add(&t, ":FRONTLINE_FORCES %d\n", k->frontline_groups);
-		// the airbase: attack helicopters and transports on its pads
+		// the airbase: the side's gunships (the player's among them) and transports on its pads
 		add(&t, ":KEYSITE KEYSITE_AIRBASE :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", bases[side]);
-		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 3\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
+		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 3\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER :MEMBER %s :COUNT 2\n",
 			member_name(GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER, side));
 		if (side == 1 || k->both_start_bases)
 			add(&t, ":START_BASE\n");
 		add(&t, ":KEYSITE KEYSITE_FARP :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", farps[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
+		// scouts near the front take the reconnaissance, leaving the gunships free to strike
+		add(&t, ":CREATE_MEMBERS :GROUP GROUP_RECON_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_RECON_ATTACK_HELICOPTER, side));
+		// the gunship pad: free gunships a player takes when his own is lost
+		add(&t, ":KEYSITE KEYSITE_SPECIAL :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", gunship_pads[side]);
+		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 	}
 	add(&t, "\n:PLANNER_DATA :POSITION %d %d :ZOOM 1\n:END\n", DEMO_MAP_SIZE / 2, DEMO_MAP_SIZE / 2);
 	return t;

@@ -14,6 +14,7 @@
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "tools/fxgen/gen_terrain_world.h"
@@ -194,6 +195,10 @@ keysite_route_record record(int kind)
 	return r;
 }
 
+// The hangar regenerates helicopters and, where there is a ground landing, the second
+// hangar vehicles; one attempt every ten minutes of game time.
+constexpr float REGEN_PERIOD = 600.0f;
+
 void add_keysite(std::vector<keysite_route_record> *records, int type, const std::string &name, int side, float x, float y, float z,
 	bool ground_landing)
 {
@@ -226,15 +231,24 @@ void add_keysite(std::vector<keysite_route_record> *records, int type, const std
 		buildings = {{blue ? OBJECT_3D_AMERICAN_HANGAR01 : OBJECT_3D_RUSSIAN_HANGAR01, -120.0f, -60.0f, 0.0f},
 			{blue ? OBJECT_3D_AMERICAN_HANGAR02 : OBJECT_3D_RUSSIAN_HANGAR02, -120.0f, 40.0f, 0.0f},
 			{blue ? OBJECT_3D_AMERICAN_CONTROL_TOWER01 : OBJECT_3D_RUSSIAN_CONTROL_TOWER01, -60.0f, 120.0f, 90.0f}};
+	else if (type == KEYSITE_SPECIAL)
+		buildings = {{blue ? OBJECT_3D_AMERICAN_TENT01 : OBJECT_3D_AMERICAN_TENT02, -60.0f, 20.0f, 0.0f}};
 	else
 		buildings = {{blue ? OBJECT_3D_AMERICAN_TENT01 : OBJECT_3D_AMERICAN_TENT02, -60.0f, 20.0f, 0.0f},
 			{OBJECT_3D_AMERICAN_MOBILE_FUEL01, -60.0f, -30.0f, 90.0f}};
-	for (const building &b : buildings)
+	for (std::size_t i = 0; i < buildings.size(); i++)
 	{
+		const building &b = buildings[i];
 		keysite_route_record r = record(KEYSITE_ROUTE_RECORD_BUILDING);
 		r.object = b.object;
 		r.heading = b.heading * 0.017453292519944f;
 		r.position = {b.x, 0.0f, b.z};
+		if (type == KEYSITE_AIRBASE && (i == 0 || (i == 1 && ground_landing)))
+		{
+			r.has_regen = 1;
+			r.regen_type = i == 0 ? REGEN_HELICOPTER : REGEN_GROUND;
+			r.regen_frequency = REGEN_PERIOD;
+		}
 		records->push_back(r);
 	}
 	records->push_back(record(KEYSITE_ROUTE_RECORD_KEYSITE_END));
@@ -327,6 +341,12 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 		c->airbase[side][1] = own.z;
 		c->farp[side][0] = farps[side].x;
 		c->farp[side][1] = farps[side].z;
+		// the gunship pad: the players' free gunships, 1.5 km behind the airbase
+		const place &other = side == 0 ? red : blue;
+		const float away_x = own.x - other.x, away_z = own.z - other.z, d = std::hypot(away_x, away_z);
+		const place pad = find_ground(world, own.x + away_x / d * 1500.0f, own.z + away_z / d * 1500.0f, side, blue, red);
+		c->gunship_pad[side][0] = pad.x;
+		c->gunship_pad[side][1] = pad.z;
 	}
 	build_sides(world, c, blue, red);
 
@@ -334,6 +354,7 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 	std::vector<keysite_route_record> records;
 	const char *base_names[2] = {"Blue Airbase", "Red Airbase"};
 	const char *farp_names[2] = {"Blue FARP", "Red FARP"};
+	const char *gunship_pad_names[2] = {"Blue Gunship Pad", "Red Gunship Pad"};
 	for (int side = 0; side < 2; side++)
 	{
 		const int s = side == 0 ? SIDE_BLUE_FORCE : SIDE_RED_FORCE;
@@ -341,6 +362,8 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 			c->airbase[side][1], true);
 		add_keysite(&records, KEYSITE_FARP, farp_names[side], s, c->farp[side][0], ground_height(world, c->farp[side][0], c->farp[side][1]),
 			c->farp[side][1], false);
+		add_keysite(&records, KEYSITE_SPECIAL, gunship_pad_names[side], s, c->gunship_pad[side][0],
+			ground_height(world, c->gunship_pad[side][0], c->gunship_pad[side][1]), c->gunship_pad[side][1], false);
 	}
 	c->keysite_routes = write_keysite_route_file_text(records);
 	c->helicopter_routes = write_route_file_text(helicopter_routes());

@@ -5,8 +5,10 @@
 //   the two airbases, the warmth of each side falling away from it, and each side's
 //   objectives (the other side's bases); "campaign\sector.dat", the same sides as a
 //   sector side file;
-// - "campaign\keysite.dat", the keysite route file: an airbase and a forward base
-//   (FARP) for each side, with their buildings, and the route files they name,
+// - "campaign\keysite.dat", the keysite route file: an airbase, a forward base (FARP)
+//   and a gunship pad (the special keysite of the players' free gunships) for each
+//   side, with their buildings (the airbase's hangars regeneration points), and the
+//   route files they name,
 //   "route\HELICOP.RT" and "route\GROUND.RT";
 // - "campaign\populate.dat", the population file: the towns' blocks, an industrial
 //   area with a factory for each side and air defence sites at the bases and along
@@ -29,6 +31,7 @@ struct generated_campaign_world
 	std::string helicopter_routes, ground_routes;
 	std::vector<std::uint8_t> population;
 	float airbase[2][2], farp[2][2];          // x, z of each side's (blue, red)
+	float gunship_pad[2][2];                  // the special keysite of the players' gunships
 };
 
 void build_campaign_world(const terrain_world &world, const generated_route_networks &networks, generated_campaign_world *campaign);

@@ -732,6 +732,14 @@ void overload_group_functions(void)
 	overload_group_behaviour_functions();
 }
 
+void move_local_group_registry(entity *group, int list_type)
+{
+	group_data *d = get_data(group);
+	leave_registry(group, d);
+	d->list_type = list_type & 0x3f;
+	join_registry(group, d);
+}
+
 void overload_group_message_responses(void)
 {
 	const int t = ENTITY_TYPE_GROUP;

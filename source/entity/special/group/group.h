@@ -93,6 +93,11 @@ int get_group_callsign_counter(void);
 void overload_group_functions(void);
 void overload_group_message_responses(void);
 
+// Moves the group from the session's registry it is on to the one given (0 for none),
+// keeping the group's record of where it is linked, so that its destroy unlinks it from
+// the right list.
+void move_local_group_registry(entity *group, int list_type);
+
 // The member type a group of the sub type takes on the side by default; -1 for a sub
 // type outside the table.
 int get_group_default_member_type(int group_sub_type, int side);

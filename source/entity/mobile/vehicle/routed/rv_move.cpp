@@ -189,6 +189,10 @@ int advance_routed_vehicle_route_waypoint(entity *en)
 			raw->vh.mob.velocity = 0.0f;
 			return VEHICLE_WAYPOINT_WAIT;
 		}
+		// reaching it may have ended the task and destroyed its route under the vehicle:
+		// what was the current waypoint may be gone, so there is no next one to take
+		if (raw->vh.current_waypoint_link.parent != current)
+			return VEHICLE_WAYPOINT_STOP;
 		// a node from the task that the network does not hold is no node
 		const int here = check_road_node(get_local_entity_int_value(current, INT_TYPE_ROUTE_NODE));
 		set_client_server_entity_int_value(en, INT_TYPE_WAYPOINT_THIS_INDEX, here);
