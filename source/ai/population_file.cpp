@@ -929,6 +929,13 @@ void load_population_file(const char *path)
 	reset_population_counters();
 	for (std::size_t i = 0; i < data.placements.size(); i++)
 		make_city_block(data, data.placements[i], (int)i);
+	// the keysite objects and tree blocks are drawn with the terrain; those of an earlier
+	// read (a restored session reads the file again) go first
+	if (terrain_3d_map.loaded)
+	{
+		destroy_terrain_3d_sector_objects();
+		allocate_terrain_3d_sector_object_nodes(std::max(1, (int)data.keysite_objects.size()));
+	}
 	for (const population_keysite_object &k : data.keysite_objects)
 		make_keysite_object(k);
 	for (int side : {1, 2})

@@ -264,6 +264,23 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 					EXPECT_EQ(get_local_entity_int_value(waypoints.back(), INT_TYPE_ENTITY_SUB_TYPE), last_types[t++]);
 				}
 				EXPECT_EQ(get_local_entity_int_value(landing, INT_TYPE_TOTAL_LANDING_SITES), 4);
+				// helicopters placed here stand on the pads: the landed waypoint's slots
+				entity *landed = children(get_landing_route_task(landing, TASK_LANDING), LIST_TYPE_WAYPOINT).back();
+				vec3d at;
+				get_local_entity_vec3d(landed, VEC3D_TYPE_POSITION, &at);
+				const int pads = get_local_entity_int_value(landed, INT_TYPE_WAYPOINT_FORMATION);
+				for (entity *m : children(k, LIST_TYPE_KEYSITE_MEMBER))
+				{
+					if (get_local_entity_type(m) != ENTITY_TYPE_HELICOPTER)
+						continue;
+					vec3d p;
+					get_local_entity_vec3d(m, VEC3D_TYPE_POSITION, &p);
+					float best = 1e9f;
+					vec3d slot;
+					for (int i = 0; get_formation_position(pads, i, &slot); i++)
+						best = std::fmin(best, std::hypot(at.x + slot.x - p.x, at.z + slot.z - p.z));
+					EXPECT_LT(best, 2.0f) << get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+				}
 				continue;
 			}
 			airbases += type == KEYSITE_AIRBASE;
