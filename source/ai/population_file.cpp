@@ -2,6 +2,7 @@
 
 #include "source/ai/population_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,22 +10,31 @@
 
 #include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_object_routes.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/ai/ai_warnings.h"
+#include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
+#include "source/ai/route_chain.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
 #include "source/entity/fixed/fixed.h"
+#include "source/entity/fixed/structure_damage.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/landing/landing.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/sector/sector.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
@@ -267,15 +277,16 @@ struct population_counters
 	int airfield_number;
 	int farp_number;
 	int carrier_name[3];
+	int infantry_toggle;
 };
 
-population_counters counters = {0, 0, 1, 1, {0, 0, 0}};
+population_counters counters = {0, 0, 1, 1, {0, 0, 0}, 0};
 
 }  // namespace
 
 void reset_population_counters(void)
 {
-	counters = {0, 0, 1, 1, {0, 0, 0}};
+	counters = {0, 0, 1, 1, {0, 0, 0}, 0};
 }
 
 int get_population_keysite_type(int object)
@@ -377,7 +388,39 @@ entity *make_city_building(entity *city, int object, float x, float y, float z, 
 		x, y, z, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_HEADING, heading, ENTITY_ATTR_END);
 }
 
-void make_city_block(const population_file_data &data, const population_placement &placement)
+// Each part of a building's object becomes an infantry group of one, in INFANTRY_GROUP2
+// and INFANTRY_GROUP1 alternately, building by building.
+void make_building_infantry(int object, const vec3d &position, float heading)
+{
+	const int count = get_object_3d_part_count(object);
+	if (count == 0)
+		return;
+	const int side = map_side_at(position.x, position.z);
+	entity *force = get_local_force_entity(side);
+	const int formation = counters.infantry_toggle ? FORMATION_COMPONENT_INFANTRY_GROUP1 : FORMATION_COMPONENT_INFANTRY_GROUP2;
+	counters.infantry_toggle = !counters.infantry_toggle;
+	if (!force)
+		return;
+	matrix3x3 m;
+	get_3d_transformation_matrix(m, heading, 0.0f, 0.0f);
+	for (int n = 0; n < count; n++)
+	{
+		object_3d_part part;
+		if (!get_object_3d_part(object, n, &part))
+			continue;
+		vec3d offset;
+		multiply_matrix3x3_vec3d(&offset, m, &part.offset);
+		vec3d p = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
+		if (bound_position_to_map_area(&p))
+			continue;
+		entity *group = create_mobile_formation_group(force, GROUP_INFANTRY, formation, 1, side, &p, 0, 0);
+		for (entity *member = group ? get_local_entity_first_child(group, LIST_TYPE_MEMBER) : nullptr; member;
+			 member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+			set_local_entity_float_value(member, FLOAT_TYPE_HEADING, part.heading + heading);
+	}
+}
+
+void make_city_block(const population_file_data &data, const population_placement &placement, int number)
 {
 	const population_block_type &t = data.block_types[(std::size_t)placement.block_type];
 	const float x = placement.x, z = world_z(placement.z);
@@ -414,9 +457,353 @@ void make_city_block(const population_file_data &data, const population_placemen
 			continue;
 		vec3d q = {x + b.dx, 0.0f, z - b.dz};
 		bound_position_to_map_area(&q);
-		make_city_building(city, b.object, q.x, t.kind == 13 ? terrain_height(q.x, q.z) : h, q.z, b.heading);
+		const float y = t.kind == 13 ? terrain_height(q.x, q.z) : h;
+		make_city_building(city, b.object, q.x, y, q.z, b.heading);
+		if (number % 4 == 1)
+			make_building_infantry(b.object, {q.x, y, q.z}, b.heading);
 	}
 }
+
+}  // namespace
+
+// ---- keysite objects: landings from their route graphs, site objects ----
+
+namespace {
+
+struct route_sub_objects
+{
+	int landing, takeoff, landing_holding, takeoff_holding;
+};
+
+// by landing type: fixed wing, helicopter, ground, sea
+const route_sub_objects landing_route_sub_objects[NUM_ENTITY_SUB_TYPE_LANDINGS] = {
+	{116, 117, 122, 123},
+	{118, 119, 124, 125},
+	{120, 121, 126, 127},
+	{173, 175, 172, 174},
+};
+
+// The keysite object being made: its instance (none without the 3D objects) and object.
+struct keysite_object_state
+{
+	object_3d_instance *instance;
+	int object;
+	vec3d position;
+};
+
+// A route sub-object exists when the object has its graph and, with the 3D objects
+// loaded, the instance has the sub-object.
+const route_graph *find_route_graph(const keysite_object_state &k, int id)
+{
+	const route_graph *graph = get_object_3d_route_graph(k.object, id);
+	if (!graph || !k.instance)
+		return graph;
+	object_3d_sub_object_search_data search{};
+	search.search_source = k.instance;
+	search.sub_object_id = id;
+	return find_object_3d_sub_object(&search) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND ? graph : nullptr;
+}
+
+// The formation whose member positions are the slots (found or added).
+int find_slot_formation(const std::vector<vec3d> &slots)
+{
+	for (int type = 0; type <= get_formation_type_count(); type++)
+	{
+		const formation *f = get_formation(type);
+		if (!f || f->count != (int)slots.size())
+			continue;
+		bool same = true;
+		for (int i = 0; same && i < f->count; i++)
+			same = std::fabs(f->positions[i][0] - slots[(std::size_t)i].x) < 0.01f &&
+				std::fabs(f->positions[i][1] - slots[(std::size_t)i].y) < 0.01f &&
+				std::fabs(f->positions[i][2] - slots[(std::size_t)i].z) < 0.01f;
+		if (same)
+			return type;
+	}
+	std::vector<float> positions(3 * slots.size());
+	for (std::size_t i = 0; i < slots.size(); i++)
+	{
+		positions[3 * i] = slots[i].x;
+		positions[3 * i + 1] = slots[i].y;
+		positions[3 * i + 2] = slots[i].z;
+	}
+	const int type = add_user_formation((int)slots.size(), reinterpret_cast<const float(*)[3]>(positions.data()));
+	build_formation_index();
+	return type;
+}
+
+// Bit i when slot i of the node lies, in x and z, inside one of the object's parts.
+int get_in_hangar_mask(const keysite_object_state &k, const route_chain_node &node)
+{
+	int mask = 0;
+	for (int n = 0, count = get_object_3d_part_count(k.object); n < count; n++)
+	{
+		object_3d_part part;
+		if (!get_object_3d_part(k.object, n, &part))
+			continue;
+		const object_3d_bounds *box = get_object_3d_bounding_box(part.object_3d_index);
+		if (!box)
+			continue;
+		for (int i = 0; i < node.slot_count && i < 32; i++)
+		{
+			const float x = node.position.x + node.slots[(std::size_t)i].x, z = node.position.z + node.slots[(std::size_t)i].z;
+			if (x >= part.offset.x + box->xmin && x <= part.offset.x + box->xmax && z >= part.offset.z + box->zmin &&
+				z <= part.offset.z + box->zmax)
+				mask |= 1 << i;
+		}
+	}
+	return mask;
+}
+
+struct route_waypoint
+{
+	int type;
+	int node;
+	int in_hangar;
+};
+
+// The waypoints of one route task in route order, made last to first at the route's head.
+void make_route_waypoints(entity *landing, int task_type, const std::vector<route_waypoint> &route, const std::vector<vec3d> &positions,
+	const std::vector<route_chain_node> &chain)
+{
+	entity *task = get_landing_route_task(landing, task_type);
+	if (!task)
+		return;
+	const int landing_type = get_local_entity_int_value(landing, INT_TYPE_ENTITY_SUB_TYPE);
+	for (std::size_t i = route.size(); i-- > 0;)
+	{
+		const route_waypoint &w = route[i];
+		const waypoint_mover_defaults &d = waypoint_database[w.type].movers[landing_type];
+		const vec3d &p = positions[(std::size_t)w.node];
+		create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+			w.type, ENTITY_ATTR_INT_VALUE, INT_TYPE_WAYPOINT_FORMATION, find_slot_formation(chain[(std::size_t)w.node].slots), ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_WAYPOINT_CRITERIA, d.criteria, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_RADIUS, d.radius, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY,
+			d.velocity, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 1, ENTITY_ATTR_INT_VALUE, INT_TYPE_TERRAIN_CHECK, 0, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_INSIDE_HANGAR, w.in_hangar, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_PTR_VALUE,
+			PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_END);
+	}
+}
+
+// World positions of the chain's nodes; a helicopter's landing and take-off nodes rise
+// over the ground under their slots, its holding routes are spread out three times.
+std::vector<vec3d> get_chain_positions(const keysite_object_state &k, const std::vector<route_chain_node> &chain, int landing_type,
+	bool holding)
+{
+	std::vector<vec3d> positions;
+	for (const route_chain_node &node : chain)
+	{
+		vec3d p = {k.position.x + node.position.x, k.position.y + node.position.y, k.position.z + node.position.z};
+		if (landing_type == LANDING_HELICOPTER && !holding)
+		{
+			float rise = 0.0f;
+			for (const vec3d &slot : node.slots)
+			{
+				vec3d q = {p.x + slot.x, 0.0f, p.z + slot.z};
+				bound_position_to_map_area(&q);
+				rise = std::max(rise, terrain_height(q.x, q.z) - k.position.y);
+			}
+			p.y += rise;
+		}
+		positions.push_back(p);
+	}
+	if (landing_type == LANDING_HELICOPTER && holding && !positions.empty())
+	{
+		vec3d c = {0.0f, 0.0f, 0.0f};
+		for (const vec3d &p : positions)
+			c = {c.x + p.x, c.y + p.y, c.z + p.z};
+		const float n = (float)positions.size();
+		c = {c.x / n, c.y / n, c.z / n};
+		for (vec3d &p : positions)
+			p = {p.x + 3.0f * (p.x - c.x), p.y + 3.0f * (p.y - c.y), p.z + 3.0f * (p.z - c.z)};
+	}
+	for (vec3d &p : positions)
+		bound_position_to_map_area(&p);
+	return positions;
+}
+
+std::vector<route_waypoint> get_landing_route(int landing_type, int n, int in_hangar)
+{
+	std::vector<route_waypoint> r;
+	if (landing_type == LANDING_FIXED_WING)
+	{
+		r = {{WAYPOINT_APPROACH, 1, 0}, {WAYPOINT_APPROACH, 1, 0}, {WAYPOINT_LOWER_UNDERCARRIAGE, 2, 0}, {WAYPOINT_TOUCH_DOWN, 3, 0}};
+		for (int i = 4; i <= n - 2; i++)
+			r.push_back({WAYPOINT_TAXI, i, 0});
+	}
+	else if (landing_type == LANDING_HELICOPTER)
+	{
+		r = {{WAYPOINT_NAVIGATION, 0, 0}, {WAYPOINT_LOWER_UNDERCARRIAGE, 1, 0}};
+		for (int i = 2; i <= n - 2; i++)
+			r.push_back({WAYPOINT_NAVIGATION, i, 0});
+	}
+	else
+		for (int i = 1; i <= n - 2; i++)
+			r.push_back({WAYPOINT_NAVIGATION, i, 0});
+	r.push_back({WAYPOINT_LANDED, n - 1, landing_type == LANDING_GROUND || landing_type == LANDING_SEA ? 0 : in_hangar});
+	return r;
+}
+
+std::vector<route_waypoint> get_takeoff_route(int landing_type, int n)
+{
+	std::vector<route_waypoint> r;
+	if (landing_type == LANDING_FIXED_WING)
+	{
+		for (int i = n - 1; i >= 4; i--)
+			r.push_back({WAYPOINT_TAXI, i, 0});
+		r.push_back({WAYPOINT_START_UP, 3, 0});
+		r.push_back({WAYPOINT_LIFT_OFF, 2, 0});
+		r.push_back({WAYPOINT_RAISE_UNDERCARRIAGE, 1, 0});
+	}
+	else if (landing_type == LANDING_HELICOPTER)
+	{
+		r = {{WAYPOINT_NAVIGATION, n - 1, 0}, {WAYPOINT_RAISE_UNDERCARRIAGE, n - 2, 0}};
+		for (int i = n - 3; i >= 1; i--)
+			r.push_back({WAYPOINT_NAVIGATION, i, 0});
+	}
+	else
+		for (int i = n - 1; i >= 1; i--)
+			r.push_back({WAYPOINT_NAVIGATION, i, 0});
+	r.push_back({WAYPOINT_TAKEN_OFF, 0, 0});
+	return r;
+}
+
+std::vector<route_waypoint> get_holding_route(int n)
+{
+	std::vector<route_waypoint> r;
+	for (int i = n - 1; i >= 1; i--)
+		r.push_back({WAYPOINT_NAVIGATION, i, 0});
+	r.push_back({WAYPOINT_LOOP, 0, 0});
+	return r;
+}
+
+// The smallest chains the routes above can be made of.
+const int minimum_chain_nodes[NUM_ENTITY_SUB_TYPE_LANDINGS] = {5, 4, 3, 3};
+
+void make_holding_route(const keysite_object_state &k, entity *landing, int task_type, const route_graph *graph)
+{
+	const int landing_type = get_local_entity_int_value(landing, INT_TYPE_ENTITY_SUB_TYPE);
+	build_route_chain(graph, 0, nullptr);
+	const std::vector<route_chain_node> chain = get_route_chain();
+	free_route_chain();
+	if (chain.size() < 2)
+	{
+		report_ai_warning("a holding route of object %d has fewer than two nodes: left empty", k.object);
+		return;
+	}
+	make_route_waypoints(landing, task_type, get_holding_route((int)chain.size()), get_chain_positions(k, chain, landing_type, true), chain);
+}
+
+void make_keysite_landings(const keysite_object_state &k, entity *keysite)
+{
+	for (int landing_type = LANDING_FIXED_WING; landing_type < NUM_ENTITY_SUB_TYPE_LANDINGS; landing_type++)
+	{
+		const route_sub_objects &ids = landing_route_sub_objects[landing_type];
+		const route_graph *landing_graph = find_route_graph(k, ids.landing);
+		const route_graph *takeoff_graph = find_route_graph(k, ids.takeoff);
+		if (!landing_graph || !takeoff_graph)
+			continue;
+		build_route_chain(landing_graph, 0, nullptr);
+		const std::vector<route_chain_node> landing_chain = get_route_chain();
+		free_route_chain();
+		const int n = (int)landing_chain.size();
+		if (n < minimum_chain_nodes[landing_type])
+		{
+			report_ai_warning("the landing route of object %d has %d nodes, too few for its landing: no landing made", k.object, n);
+			continue;
+		}
+		const route_chain_node &last = landing_chain.back();
+		entity *landing = create_local_entity(ENTITY_TYPE_LANDING, -1, ENTITY_ATTR_PARENT, LIST_TYPE_LANDING_SITE, keysite, ENTITY_ATTR_VEC3D,
+			VEC3D_TYPE_POSITION, k.position.x, k.position.y, k.position.z, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, landing_type,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_TOTAL_LANDING_SITES, last.slot_count, ENTITY_ATTR_END);
+		set_local_entity_int_value(keysite, INT_TYPE_LANDING_TYPES, get_local_entity_int_value(keysite, INT_TYPE_LANDING_TYPES) | 1 << landing_type);
+		make_route_waypoints(landing, TASK_LANDING, get_landing_route(landing_type, n, get_in_hangar_mask(k, last)),
+			get_chain_positions(k, landing_chain, landing_type, false), landing_chain);
+
+		// the take-off starts where the landing ends
+		std::vector<vec3d> slots;
+		for (const vec3d &s : last.slots)
+			slots.push_back({last.position.x + s.x, last.position.y + s.y, last.position.z + s.z});
+		build_route_chain(takeoff_graph, (int)slots.size(), slots.data());
+		const std::vector<route_chain_node> takeoff_chain = get_route_chain();
+		free_route_chain();
+		if ((int)takeoff_chain.size() < minimum_chain_nodes[landing_type])
+			report_ai_warning("the take-off route of object %d has %d nodes, too few: left empty", k.object, (int)takeoff_chain.size());
+		else
+			make_route_waypoints(landing, TASK_TAKEOFF, get_takeoff_route(landing_type, (int)takeoff_chain.size()),
+				get_chain_positions(k, takeoff_chain, landing_type, false), takeoff_chain);
+
+		const route_graph *landing_holding = find_route_graph(k, ids.landing_holding);
+		const route_graph *takeoff_holding = find_route_graph(k, ids.takeoff_holding);
+		if (landing_holding && takeoff_holding)
+		{
+			make_holding_route(k, landing, TASK_LANDING_HOLDING, landing_holding);
+			make_holding_route(k, landing, TASK_TAKEOFF_HOLDING, takeoff_holding);
+		}
+	}
+}
+
+entity *find_nearest_landing_waypoint(entity *landing, const vec3d &position)
+{
+	entity *task = get_landing_route_task(landing, TASK_LANDING);
+	entity *nearest = nullptr;
+	float best = 0.0f;
+	for (entity *wp = task ? get_local_entity_first_child(task, LIST_TYPE_WAYPOINT) : nullptr; wp; wp = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT))
+	{
+		vec3d p;
+		get_local_entity_vec3d(wp, VEC3D_TYPE_POSITION, &p);
+		const float range = (p.x - position.x) * (p.x - position.x) + (p.z - position.z) * (p.z - position.z);
+		if (!nearest || range < best)
+		{
+			best = range;
+			nearest = wp;
+		}
+	}
+	return nearest;
+}
+
+}  // namespace
+
+void create_keysite_site_objects(int side, entity *keysite, int object, const vec3d *position)
+{
+	entity *force = get_local_force_entity(side);
+	const int align = get_local_entity_int_value(keysite, INT_TYPE_ALIGN_WITH_TERRAIN);
+	for (int n = 0, count = get_object_3d_part_count(object); n < count; n++)
+	{
+		object_3d_part part;
+		if (!get_object_3d_part(object, n, &part))
+			continue;
+		vec3d p = {position->x + part.offset.x, position->y + part.offset.y, position->z + part.offset.z};
+		if (bound_position_to_map_area(&p))
+			continue;
+		if (align)
+			p.y = terrain_height(p.x, p.z);
+		int landing_type;
+		const int regen_type = get_object_regen_type(part.object_3d_index, &landing_type);
+		entity *parent = get_local_entity_first_child(keysite, LIST_TYPE_GROUP);
+		int type;
+		if (regen_type != REGEN_NONE)
+		{
+			entity *landing = get_keysite_landing_entity(keysite, landing_type);
+			entity *waypoint = landing ? find_nearest_landing_waypoint(landing, p) : nullptr;
+			if (!waypoint || !force)
+				continue;
+			const float frequency = get_campaign_regen_frequency(side);
+			parent = create_regen_entity(force, waypoint, regen_type, side, &p, frequency > 0.0f ? 600.0f / frequency : 600.0f);
+			if (!parent)
+				continue;
+			type = ENTITY_TYPE_SITE_UPDATABLE;
+		}
+		else if (get_object_regen_marker(part.object_3d_index))
+			type = ENTITY_TYPE_SITE_UPDATABLE;
+		else
+			type = get_structure_damage_entry(part.object_3d_index) == 0 ? ENTITY_TYPE_SCENIC : ENTITY_TYPE_SITE;
+		create_local_entity(type, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, parent, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+			FIXED_MILITARY_BUILDING, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, part.object_3d_index, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE,
+			side, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_HEADING, part.heading, ENTITY_ATTR_END);
+	}
+}
+
+namespace {
 
 void make_keysite_object(const population_keysite_object &k)
 {
@@ -464,19 +851,44 @@ void make_keysite_object(const population_keysite_object &k)
 			std::snprintf(text, sizeof text, "Airfield %d", counters.airfield_number++);
 		name = text;
 	}
-	// The 3D object files carry no route graphs yet, so an object's keysite gets no
-	// landings, routes or site buildings here: a zone's bases with landings come from
-	// its keysite route file.
 	entity *force = get_local_force_entity(side);
 	if (!force)
 	{
 		report_ai_warning("keysite %s stands on a sector of no force: passed over", name.c_str());
 		return;
 	}
-	create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, force, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, type,
+	const bool anchorage = type == KEYSITE_ANCHORAGE;
+	keysite_object_state state = {nullptr, object, {x, y, z}};
+	if (get_3d_objects_initialised())
+		state.instance = create_object_3d_instance(object);
+	if (state.instance)
+	{
+		state.instance->position = state.position;
+		state.instance->flags &= ~(std::uint32_t)INSTANCE_FLAG_SHADOW;
+		object_3d_sub_object_search_data search{};
+		search.search_source = state.instance;
+		search.sub_object_id = KEYSITE_OBJECT_HIDDEN_SUB_OBJECT;
+		if (find_object_3d_sub_object(&search) == SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND)
+			search.result_sub_object->flags &= ~(std::uint16_t)SUB_OBJECT_INSTANCE_VISIBLE;
+		if (!anchorage)
+		{
+			state.instance->flags |= INSTANCE_FLAG_SECOND_TEXTURE_PASS;
+			if (terrain_3d_map.loaded)
+				insert_object_3d_instance_into_terrain_3d_sector(state.instance);
+		}
+	}
+	entity *keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, force, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, type,
 		ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_INDEX, object, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, side, ENTITY_ATTR_INT_VALUE, INT_TYPE_IN_USE, 0,
 		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_AMMO_SUPPLY_LEVEL, 100.0, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_FUEL_SUPPLY_LEVEL, 100.0, ENTITY_ATTR_VEC3D,
 		VEC3D_TYPE_POSITION, x, y, z, ENTITY_ATTR_STRING, STRING_TYPE_KEYSITE_NAME, name.c_str(), ENTITY_ATTR_END);
+	make_keysite_landings(state, keysite);
+	if (!anchorage)
+		create_keysite_site_objects(side, keysite, object, &state.position);
+	else if (state.instance)
+		destroy_object_3d_instance(state.instance);
+	// a static instance stays with the terrain; one that is not there is not needed
+	if (!anchorage && state.instance && !terrain_3d_map.loaded)
+		destroy_object_3d_instance(state.instance);
 }
 
 void make_air_defence_site(const population_site &s)
@@ -515,8 +927,15 @@ void load_population_file(const char *path)
 		report_fatal_error("POPREAD: population file %s refused: %s", path, error);
 
 	reset_population_counters();
-	for (const population_placement &p : data.placements)
-		make_city_block(data, p);
+	for (std::size_t i = 0; i < data.placements.size(); i++)
+		make_city_block(data, data.placements[i], (int)i);
+	// the keysite objects and tree blocks are drawn with the terrain; those of an earlier
+	// read (a restored session reads the file again) go first
+	if (terrain_3d_map.loaded)
+	{
+		destroy_terrain_3d_sector_objects();
+		allocate_terrain_3d_sector_object_nodes(std::max(1, (int)data.keysite_objects.size()));
+	}
 	for (const population_keysite_object &k : data.keysite_objects)
 		make_keysite_object(k);
 	for (int side : {1, 2})

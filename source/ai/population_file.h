@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/maths/maths.h"
+
+struct entity;
+
 struct population_building
 {
 	float dx, dz;       // from the block's position, file z
@@ -59,6 +63,8 @@ enum
 	// carrier objects of the anchorages
 	POPULATION_KIEV_CLASS_OBJECT = 1350,
 	POPULATION_TARAWA_OBJECT = 1353,
+	// a keysite object's sub-object that is hidden when the object is placed
+	KEYSITE_OBJECT_HIDDEN_SUB_OBJECT = 115,
 };
 
 // 0 with the reason for bytes that are not a whole population file.
@@ -77,5 +83,8 @@ int get_population_keysite_type(int object);
 std::string get_next_carrier_name(int side);
 // The name of the closest city name within 5000 metres, or none; the side painted there.
 const char *get_closest_city_name(float x, float z, int *side);
+// The site buildings and regeneration points of a keysite from its object's parts, the
+// object standing at the position.
+void create_keysite_site_objects(int side, entity *keysite, int object, const vec3d *position);
 // Resets the counters of one file (factory, airfield and FARP numbers, carrier names).
 void reset_population_counters(void);

@@ -5,20 +5,12 @@
 
 #include <vector>
 
+#include "engine/3d/3d_object_routes.h"
 #include "engine/maths/maths.h"
 
-struct route_graph_group
-{
-	int segment_count;
-	unsigned char red, green, blue;   // (0, 0, 0) black: the starts; (0, 255, 0) green: the main line
-};
-
-struct route_graph
-{
-	std::vector<vec3d> points;                 // offsets from the object
-	std::vector<int> segments;                 // two point numbers a segment
-	std::vector<route_graph_group> groups;     // the segments in order, group by group
-};
+// The graph of a route sub-object, as the object database keeps it.
+typedef object_3d_route_group route_graph_group;
+typedef object_3d_route_graph route_graph;
 
 struct route_chain_node
 {

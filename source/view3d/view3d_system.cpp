@@ -15,6 +15,7 @@
 #include "engine/3d/3d_lightning.h"
 #include "engine/3d/3d_lights.h"
 #include "engine/3d/3d_near_objects.h"
+#include "engine/3d/3d_object_routes.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/3d/3d_precipitation.h"
 #include "engine/3d/3d_scene.h"
@@ -201,6 +202,7 @@ void initialise_3d_system(void)
 	initialise_3d_object_drawing();
 	load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 		"..\\common\\3ddata\\3dobjdb.bin");
+	load_object_3d_route_graphs("..\\common\\3ddata\\3droute.bin");
 	load_displacement_maps("..\\common\\3ddata\\displace.bin");
 
 	initialise_terrain_3d();
@@ -266,5 +268,6 @@ void deinitialise_3d_system(void)
 	destroy_temporary_object_3d_instances();
 	free_displacement_maps();
 	deinitialise_3d_objects();
+	unload_object_3d_route_graphs();
 	unload_system_textures();
 }

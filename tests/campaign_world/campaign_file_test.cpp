@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/3d/3d_object_routes.h"
+#include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -24,6 +29,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/keysite_route_file.h"
+#include "source/ai/population_file.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
@@ -73,7 +79,7 @@ struct GeneratedCampaignFile : ::testing::Test
 	{
 		static temporary_folder root;
 		std::string error;
-		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files"}, &error))
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files", "objects"}, &error))
 			ADD_FAILURE() << error;
 		installation = root.path;
 	}
@@ -85,6 +91,8 @@ struct GeneratedCampaignFile : ::testing::Test
 		platform_set_installation_root(installation.c_str());
 		set_fatal_errors_throw(true);
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
+		// the keysite objects' landings come from their route graphs
+		load_object_3d_route_graphs("..\\common\\3ddata\\3droute.bin");
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);
@@ -110,6 +118,7 @@ struct GeneratedCampaignFile : ::testing::Test
 		unload_formations();
 		unload_formation_components();
 		unload_3d_terrain();
+		unload_object_3d_route_graphs();
 		gametype = GAME_TYPE_INVALID;
 		platform_set_installation_root(nullptr);
 		set_fatal_errors_throw(false);
@@ -182,7 +191,10 @@ std::map<int, entity_fields> world_fields(void)
 		f.type = get_local_entity_type(e);
 		f.sub_type = get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE);
 		f.side = get_local_entity_int_value(e, INT_TYPE_SIDE);
-		get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &f.position);
+		// a pilot's position is only stored, taken from its aircraft when it boards, and
+		// travels in no stream
+		if (f.type != ENTITY_TYPE_PILOT)
+			get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &f.position);
 		f.member_of = get_entity_type_list_link_served(f.type, LIST_TYPE_MEMBER) ? index_of(get_local_entity_parent(e, LIST_TYPE_MEMBER)) : -1;
 		f.task_of = f.type == ENTITY_TYPE_WAYPOINT ? index_of(get_local_entity_parent(e, LIST_TYPE_WAYPOINT)) : -1;
 		// a pilot's place is its aircraft's: the saved game keeps the seat, not the position
@@ -233,16 +245,52 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 		SCOPED_TRACE(side);
 		entity *force = get_local_force_entity(side);
 		ASSERT_NE(force, nullptr);
-		int airbases = 0, farps = 0;
+		// the keysite route file's bases, and those the population places from their objects
+		int airbases = 0, farps = 0, object_airbases = 0, object_farps = 0;
 		for (entity *k : children(force, LIST_TYPE_KEYSITE_FORCE))
 		{
 			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
 			if (type != KEYSITE_AIRBASE && type != KEYSITE_FARP)
 				continue;
-			airbases += type == KEYSITE_AIRBASE;
-			farps += type == KEYSITE_FARP;
 			entity *landing = get_keysite_landing_entity(k, LANDING_HELICOPTER);
 			ASSERT_NE(landing, nullptr);
+			if (get_local_entity_int_value(k, INT_TYPE_OBJECT_INDEX))
+			{
+				object_airbases += type == KEYSITE_AIRBASE;
+				object_farps += type == KEYSITE_FARP;
+				// routes made from the object's graphs: each ends where its kind ends
+				const int last_types[] = {WAYPOINT_LANDED, WAYPOINT_TAKEN_OFF, WAYPOINT_LOOP, WAYPOINT_LOOP};
+				int t = 0;
+				for (int task : {TASK_LANDING, TASK_TAKEOFF, TASK_LANDING_HOLDING, TASK_TAKEOFF_HOLDING})
+				{
+					entity *route = get_landing_route_task(landing, task);
+					ASSERT_NE(route, nullptr);
+					std::vector<entity *> waypoints = children(route, LIST_TYPE_WAYPOINT);
+					ASSERT_GE(waypoints.size(), 4u);
+					EXPECT_EQ(get_local_entity_int_value(waypoints.back(), INT_TYPE_ENTITY_SUB_TYPE), last_types[t++]);
+				}
+				EXPECT_EQ(get_local_entity_int_value(landing, INT_TYPE_TOTAL_LANDING_SITES), 4);
+				// helicopters placed here stand on the pads: the landed waypoint's slots
+				entity *landed = children(get_landing_route_task(landing, TASK_LANDING), LIST_TYPE_WAYPOINT).back();
+				vec3d at;
+				get_local_entity_vec3d(landed, VEC3D_TYPE_POSITION, &at);
+				const int pads = get_local_entity_int_value(landed, INT_TYPE_WAYPOINT_FORMATION);
+				for (entity *m : children(k, LIST_TYPE_KEYSITE_MEMBER))
+				{
+					if (get_local_entity_type(m) != ENTITY_TYPE_HELICOPTER)
+						continue;
+					vec3d p;
+					get_local_entity_vec3d(m, VEC3D_TYPE_POSITION, &p);
+					float best = 1e9f;
+					vec3d slot;
+					for (int i = 0; get_formation_position(pads, i, &slot); i++)
+						best = std::fmin(best, std::hypot(at.x + slot.x - p.x, at.z + slot.z - p.z));
+					EXPECT_LT(best, 2.0f) << get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+				}
+				continue;
+			}
+			airbases += type == KEYSITE_AIRBASE;
+			farps += type == KEYSITE_FARP;
 			for (int task : {TASK_LANDING, TASK_TAKEOFF, TASK_LANDING_HOLDING, TASK_TAKEOFF_HOLDING})
 			{
 				entity *route = get_landing_route_task(landing, task);
@@ -266,6 +314,8 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 		}
 		EXPECT_EQ(airbases, 1);
 		EXPECT_EQ(farps, 1);
+		EXPECT_EQ(object_airbases, 1);
+		EXPECT_EQ(object_farps, 1);
 
 		// the side's gunship type waits, landed and free, on the gunship pad
 		int pads = 0, free_gunships = 0;
@@ -430,7 +480,8 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 			{
 				const entity_fields &g = it == after.end() ? entity_fields{} : it->second;
 				ADD_FAILURE() << index << ": " << entity_type_names[f.type] << "/" << entity_type_names[g.type] << " " << f.sub_type << "/" << g.sub_type
-							  << " member of " << f.member_of << "/" << g.member_of << " state " << f.state.size() << "/" << g.state.size();
+							  << " member of " << f.member_of << "/" << g.member_of << " state " << f.state.size() << "/" << g.state.size() << " side " << f.side << "/" << g.side
+							  << " at " << f.position.x << "," << f.position.z << " / " << g.position.x << "," << g.position.z << " task " << f.task_of << "/" << g.task_of;
 			}
 		}
 	}
@@ -442,6 +493,71 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignSaveByType,
 	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
+
+// Every fourth city block (the 2nd, 6th ...) puts an infantry group of one at each part
+// of its buildings' objects, turned with the building.
+TEST_F(GeneratedCampaignFile, EveryFourthCityBlockPutsInfantryAtItsBuildingsParts)
+{
+	load(GAME_TYPE_FREE_FLIGHT);
+	auto infantry = [] {
+		std::vector<entity *> members;
+		for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+			for (int list : {LIST_TYPE_GROUP, LIST_TYPE_LOCAL_GROUP})
+				for (entity *g : children(get_local_force_entity(side), list))
+					if (get_local_entity_int_value(g, INT_TYPE_ENTITY_SUB_TYPE) == GROUP_INFANTRY)
+						for (entity *m : children(g, LIST_TYPE_MEMBER))
+							members.push_back(m);
+		return members;
+	};
+	const std::size_t before = infantry().size();
+
+	// the building's object gets two parts; what the scene table held is put back after
+	object_3d_scene &scene = objects_3d_scene_database[OBJECT_3D_GRG_OFFICE1_2X2];
+	const object_3d_scene kept = scene;
+	const float half_pi = 1.5707964f;
+	object_3d_placement parts[2] = {{OBJECT_3D_US_INFANTRY_SAM_STANDING, {0.0f, 0.0f, 10.0f}, {0, 0, 0}},
+		{OBJECT_3D_US_INFANTRY_SAM_STANDING, {-10.0f, 0.0f, 0.0f}, {0, 0, 0}}};
+	std::memcpy(&parts[1].values[0], &half_pi, 4);
+	scene.placements = parts;
+	scene.number_of_placements = 2;
+	population_file_data d;
+	d.block_types = {{1, 0, 0, {{0.0f, 0.0f, half_pi, OBJECT_3D_GRG_OFFICE1_2X2}}}};
+	// beside the blue airbase, on its ground
+	const float x = 31800.0f, z = 41000.0f;
+	for (int i = 0; i < 6; i++)
+		d.placements.push_back({0, x + 200.0f * (float)i, maximum_map_z - z});
+	const std::vector<std::uint8_t> bytes = make_population_file_bytes(d);
+	write("campaign/infantry.dat", std::string(bytes.begin(), bytes.end()));
+	load_population_file((std::string(map_folder) + "\\campaign\\infantry.dat").c_str());
+	scene = kept;
+
+	// placements 1 and 5, two parts each
+	std::vector<entity *> members = infantry();
+	ASSERT_EQ(members.size(), before + 4);
+	members.erase(members.begin(), members.begin() + (std::ptrdiff_t)before);
+	std::vector<std::pair<float, float>> places;
+	std::vector<float> headings;
+	for (entity *m : members)
+	{
+		vec3d p;
+		get_local_entity_vec3d(m, VEC3D_TYPE_POSITION, &p);
+		places.push_back({std::round(p.x - x), std::round(p.z - z)});
+		headings.push_back(get_local_entity_float_value(m, FLOAT_TYPE_HEADING));
+	}
+	std::sort(places.begin(), places.end());
+	// a quarter turn takes the part 10 in front to 10 across, the one 10 aside to 10 ahead;
+	// the members face the part's heading turned with the building's (a half turn is -pi)
+	const std::vector<std::pair<float, float>> expected = {{200.0f, 10.0f}, {210.0f, 0.0f}, {1000.0f, 10.0f}, {1010.0f, 0.0f}};
+	EXPECT_EQ(places, expected);
+	int facing_across = 0, facing_back = 0;
+	for (float h : headings)
+	{
+		facing_across += std::fabs(h - half_pi) < 1e-4f;
+		facing_back += std::fabs(std::fabs(h) - 2.0f * half_pi) < 1e-4f;
+	}
+	EXPECT_EQ(facing_across, 2);
+	EXPECT_EQ(facing_back, 2);
+}
 
 // The AI data of a campaign comes from its folder each time one is loaded: the briefing
 // templates of every task type and the formations, read afresh rather than added to.

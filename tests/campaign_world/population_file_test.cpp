@@ -3,8 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_object_routes.h"
+#include "engine/3d/3d_objects.h"
 #include "source/ai/population_file.h"
+#include "source/ai/route_chain.h"
+#include "source/entity/special/group/formation.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/special/landing/landing.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "tests/campaign_world/campaign_world_fixture.h"
 
@@ -205,3 +217,134 @@ TEST_F(PopulationFileTest, TheCarrierNamesGoOnPastTheirTables)
 }
 
 }  // namespace
+
+namespace {
+
+// A route graph of lines side by side: the main line (black start, then green) and the
+// other lines leaving its second point; every line ends at its place.
+route_graph lines_graph(const std::vector<std::vector<vec3d>> &lines)
+{
+	route_graph g;
+	g.points = lines[0];
+	for (std::size_t i = 0; i + 1 < lines[0].size(); i++)
+		g.segments.insert(g.segments.end(), {(int)i, (int)i + 1});
+	g.groups = {{1, 0, 0, 0}, {(int)lines[0].size() - 2, 0, 255, 0}};
+	int others = 0;
+	for (std::size_t l = 1; l < lines.size(); l++)
+	{
+		int previous = 1;
+		for (const vec3d &p : lines[l])
+		{
+			g.points.push_back(p);
+			g.segments.insert(g.segments.end(), {previous, (int)g.points.size() - 1});
+			previous = (int)g.points.size() - 1;
+			others++;
+		}
+	}
+	if (others)
+		g.groups.push_back({others, 128, 128, 128});
+	return g;
+}
+
+// Two pads at (0, 0, 0) and (20, 0, 0): in from +z, out to -z.
+route_graph pad_graph(float direction)
+{
+	return lines_graph({{{0, 80, 600 * direction}, {0, 40, 300 * direction}, {0, 10, 60 * direction}, {0, 0, 0}},
+		{{20, 10, 60 * direction}, {20, 0, 0}}});
+}
+
+route_graph circuit_graph(void)
+{
+	return lines_graph({{{0, 100, 1000}, {-100, 100, 1100}, {0, 100, 1200}, {100, 100, 1100}}, {{0, 100, 1180}, {100, 100, 1080}}});
+}
+
+std::vector<int> waypoint_types(entity *task)
+{
+	std::vector<int> types;
+	for (entity *wp = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); wp; wp = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT))
+		types.push_back(get_local_entity_int_value(wp, INT_TYPE_ENTITY_SUB_TYPE));
+	return types;
+}
+
+vec3d position_of(entity *e)
+{
+	vec3d p;
+	get_local_entity_vec3d(e, VEC3D_TYPE_POSITION, &p);
+	return p;
+}
+
+}  // namespace
+
+TEST_F(PopulationFileTest, KeysiteObjectsMakeTheirLandingsFromTheirRouteGraphs)
+{
+	paint_all(SIDE_BLUE_FORCE);
+	set_object_3d_route_graphs({{OBJECT_3D_AMERICAN_FARP01, 118, pad_graph(1.0f)}, {OBJECT_3D_AMERICAN_FARP01, 119, pad_graph(-1.0f)},
+		{OBJECT_3D_AMERICAN_FARP01, 124, circuit_graph()}, {OBJECT_3D_AMERICAN_FARP01, 125, circuit_graph()},
+		// a ground landing route without its take-off route makes no ground landing
+		{OBJECT_3D_AMERICAN_FARP01, 120, pad_graph(1.0f)}});
+	population_file_data d;
+	d.keysite_objects = {{5000.0f, 5000.0f, OBJECT_3D_AMERICAN_FARP01}};
+	load_population_file(write_bytes("campaign/populate.dat", make_population_file_bytes(d)).c_str());
+	unload_object_3d_route_graphs();
+
+	const std::vector<entity *> farps = keysites(SIDE_BLUE_FORCE, KEYSITE_FARP);
+	ASSERT_EQ(farps.size(), 1u);
+	const vec3d k = position_of(farps[0]);
+	EXPECT_EQ(get_local_entity_int_value(farps[0], INT_TYPE_LANDING_TYPES), 1 << LANDING_HELICOPTER);
+	EXPECT_EQ(get_keysite_landing_entity(farps[0], LANDING_GROUND), nullptr);
+	entity *landing = get_keysite_landing_entity(farps[0], LANDING_HELICOPTER);
+	ASSERT_NE(landing, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(landing, INT_TYPE_TOTAL_LANDING_SITES), 2);
+
+	entity *in = get_landing_route_task(landing, TASK_LANDING);
+	EXPECT_EQ(waypoint_types(in),
+		(std::vector<int>{WAYPOINT_NAVIGATION, WAYPOINT_LOWER_UNDERCARRIAGE, WAYPOINT_NAVIGATION, WAYPOINT_LANDED}));
+	entity *landed = get_local_entity_first_child(in, LIST_TYPE_WAYPOINT);
+	while (get_local_entity_child_succ(landed, LIST_TYPE_WAYPOINT))
+		landed = get_local_entity_child_succ(landed, LIST_TYPE_WAYPOINT);
+	EXPECT_FLOAT_EQ(position_of(landed).x, k.x);
+	EXPECT_FLOAT_EQ(position_of(landed).z, k.z);
+	// the landed waypoint's formation puts the second helicopter on the second pad
+	vec3d second;
+	ASSERT_EQ(get_formation_position(get_local_entity_int_value(landed, INT_TYPE_WAYPOINT_FORMATION), 1, &second), 1);
+	EXPECT_FLOAT_EQ(second.x, 20.0f);
+	EXPECT_FLOAT_EQ(second.z, 0.0f);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(landed, FLOAT_TYPE_RADIUS),
+		waypoint_database[WAYPOINT_LANDED].movers[WAYPOINT_MOVER_HELICOPTER].radius);
+
+	entity *out = get_landing_route_task(landing, TASK_TAKEOFF);
+	EXPECT_EQ(waypoint_types(out),
+		(std::vector<int>{WAYPOINT_NAVIGATION, WAYPOINT_RAISE_UNDERCARRIAGE, WAYPOINT_NAVIGATION, WAYPOINT_TAKEN_OFF}));
+	entity *first = get_local_entity_first_child(out, LIST_TYPE_WAYPOINT);
+	EXPECT_FLOAT_EQ(position_of(first).x, k.x);
+	EXPECT_FLOAT_EQ(position_of(first).z, k.z);
+	entity *gone = get_local_entity_child_succ(get_local_entity_child_succ(get_local_entity_child_succ(first, LIST_TYPE_WAYPOINT), LIST_TYPE_WAYPOINT),
+		LIST_TYPE_WAYPOINT);
+	EXPECT_FLOAT_EQ(position_of(gone).z, k.z - 600.0f);
+
+	// the holding circuit ends with its loop and is spread three times about its centre
+	entity *holding = get_landing_route_task(landing, TASK_LANDING_HOLDING);
+	EXPECT_EQ(waypoint_types(holding), (std::vector<int>{WAYPOINT_NAVIGATION, WAYPOINT_NAVIGATION, WAYPOINT_NAVIGATION, WAYPOINT_LOOP}));
+	std::vector<float> xs;
+	for (entity *wp = get_local_entity_first_child(holding, LIST_TYPE_WAYPOINT); wp; wp = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT))
+		xs.push_back(position_of(wp).x - k.x);
+	EXPECT_EQ(xs, (std::vector<float>{400.0f, 0.0f, -400.0f, 0.0f}));
+	EXPECT_EQ(waypoint_types(get_landing_route_task(landing, TASK_TAKEOFF_HOLDING)).size(), 4u);
+}
+
+TEST_F(PopulationFileTest, KeysiteObjectsWithoutGraphsGetNoLandings)
+{
+	paint_all(SIDE_BLUE_FORCE);
+	set_object_3d_route_graphs({{OBJECT_3D_AMERICAN_FARP01, 118, pad_graph(1.0f)}});
+	population_file_data d;
+	d.keysite_objects = {{5000.0f, 5000.0f, OBJECT_3D_AMERICAN_FARP01}, {9000.0f, 5000.0f, OBJECT_3D_AMERICAN_AIRPORT01}};
+	load_population_file(write_bytes("campaign/populate.dat", make_population_file_bytes(d)).c_str());
+	unload_object_3d_route_graphs();
+	for (int type : {KEYSITE_FARP, KEYSITE_AIRBASE})
+	{
+		ASSERT_EQ(keysites(SIDE_BLUE_FORCE, type).size(), 1u);
+		entity *k = keysites(SIDE_BLUE_FORCE, type)[0];
+		EXPECT_EQ(get_local_entity_int_value(k, INT_TYPE_LANDING_TYPES), 0);
+		EXPECT_EQ(get_local_entity_first_child(k, LIST_TYPE_LANDING_SITE), nullptr);
+	}
+}

@@ -413,6 +413,17 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 			population.air_defence_sites.push_back({at.x, FILE_Z_TOP - at.z});
 		}
 	}
+	// a second airbase and forward base for each side placed from their 3D objects, whose
+	// landings come from the objects' route graphs
+	for (int side = 0; side < 2; side++)
+	{
+		const place &own = side == 0 ? blue : red;
+		const float dx = red.x - blue.x, dz = red.z - blue.z, d = std::hypot(dx, dz), across_x = -dz / d, across_z = dx / d;
+		const place base = find_ground(world, own.x + across_x * 4000.0f, own.z + across_z * 4000.0f, side, blue, red);
+		const place farp = find_ground(world, c->farp[side][0] + across_x * 3000.0f, c->farp[side][1] + across_z * 3000.0f, side, blue, red);
+		population.keysite_objects.push_back({base.x, FILE_Z_TOP - base.z, side == 0 ? OBJECT_3D_AMERICAN_AIRPORT01 : OBJECT_3D_RUSSIAN_AIRPORT01});
+		population.keysite_objects.push_back({farp.x, FILE_Z_TOP - farp.z, side == 0 ? OBJECT_3D_AMERICAN_FARP01 : OBJECT_3D_RUSSIAN_FARP01});
+	}
 	c->population = make_population_file_bytes(population);
 }
 

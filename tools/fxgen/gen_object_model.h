@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_object_routes.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/maths/maths.h"
 #include "tools/fxgen/gen_object_files.h"
@@ -172,6 +173,7 @@ struct object_set
 	std::vector<file_scene> scenes;
 	std::vector<file_camera> cameras;
 	std::vector<std::string> object_names;   // what each object is, for the preview
+	std::vector<object_3d_route_graph_entry> route_graphs;   // of the route sub-objects, written beside the objects
 
 	// The object number of a mesh.
 	int add_object(const model_mesh &mesh, const char *what, bool collision = true);

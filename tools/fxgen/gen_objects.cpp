@@ -370,6 +370,7 @@ object_set build_object_set(void)
 	generate_ships(set);
 	generate_weapons_and_effects(set);
 	generate_military_buildings(set);
+	generate_keysite_objects(set);
 	generate_city_buildings(set);
 	generate_bridges_and_pylons(set);
 	generate_scenery(set);
@@ -396,6 +397,7 @@ void generate_objects(const generator_context &context)
 	write_file_bytes(folder + "3dobjs.pts", files.points);
 	write_file_bytes(folder + "3dobjs.tex", files.texture_coordinates);
 	write_file_bytes(folder + "3dobjdb.bin", write_scene_file(set.scenes, set.cameras));
+	write_file_bytes(folder + "3droute.bin", make_object_3d_route_graph_bytes(set.route_graphs));
 }
 
 }  // namespace

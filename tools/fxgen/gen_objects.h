@@ -256,6 +256,7 @@ void generate_ground_vehicles(object_set &set);
 void generate_ships(object_set &set);
 void generate_weapons_and_effects(object_set &set);
 void generate_military_buildings(object_set &set);
+void generate_keysite_objects(object_set &set);
 void generate_city_buildings(object_set &set);
 void generate_bridges_and_pylons(object_set &set);
 void generate_scenery(object_set &set);

@@ -35,6 +35,7 @@ struct building_parts
 	model_mesh far;                 // empty: a box of the mesh's bounds
 	std::vector<model_node> nodes;
 	std::vector<file_sprite_light> lights;
+	std::vector<file_placement> parts;    // object, offset and heading (float bits) of each
 	model_style wall_colour;        // for the far box and the ruin
 	model_style roof_colour;
 };

@@ -598,7 +598,21 @@ void make_city_building(object_set &set, int index, const char *name, int destro
 	else if (has(f, "CHEDI") || has(f, "STUPA") || has(f, "BUDDHA") || has(f, "TEMPLE") || has(f, "VIHARN"))
 		make_temple(b, f, r);
 	else if (has(f, "CATHEDRAL") || has(f, "CHURCH"))
+	{
 		(has(f, "WALL") ? make_wall_piece : make_church)(b, f, r);
+		// a church holds a squad at its door and one at its back: the population puts
+		// infantry at its parts
+		if (!has(f, "WALL"))
+		{
+			const file_object probe = make_file_object(b.mesh, false);
+			const float *box = probe.bounding_box;
+			const float back = 3.14159265f;
+			std::uint32_t heading_back;
+			std::memcpy(&heading_back, &back, 4);
+			b.parts.push_back({OBJECT_3D_US_INFANTRY_SAM_STANDING, 0.0f, 0.0f, box[5] + 2.0f, {0, 0, 0}});
+			b.parts.push_back({OBJECT_3D_US_INFANTRY_SAM_STANDING, 0.0f, 0.0f, box[4] - 2.0f, {heading_back, 0, 0}});
+		}
+	}
 	else if (has(f, "WALL"))
 		make_wall_piece(b, f, r);
 	else if (has(f, "PIPE"))

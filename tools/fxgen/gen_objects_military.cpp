@@ -163,6 +163,7 @@ void finish_building(object_set &set, int index, const char *name, building_part
 	s.nodes = b.nodes;
 	s.nodes.push_back(make_target_point({(box[0] + box[1]) * 0.5f, std::max(0.5f, box[3] * 0.5f), (box[4] + box[5]) * 0.5f}));
 	s.sprite_lights = b.lights;
+	s.placements = b.parts;
 	set.add_scene(s);
 	if (!destroyed_index)
 		return;
