@@ -97,7 +97,7 @@ struct flight_fixture : ui_fixture
 	void TearDown() override
 	{
 		set_flight_view_functions(nullptr);
-		set_flight_start_function(start_flight_over_first_map);
+		set_flight_start_function(nullptr);
 		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();
