@@ -454,7 +454,8 @@ void set_flight_display_mode(int mode)
 		set_mouse_pointer_on();
 	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
 	{
-		if (get_top_event_set_function() != set_flight_events)
+		// the flight's keys may already stand under the gunship's and the views' overlays
+		if (get_active_base_event_set_function() != set_flight_events)
 			push_event_set(set_flight_events, "flight events");
 		set_mouse_pointer_off();
 	}

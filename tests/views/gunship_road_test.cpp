@@ -96,8 +96,8 @@ float gunship_height(void)
 	return p.y;
 }
 
-// The pilot, once a simulation update: engines on, then the collective up once the
-// rotor has spun up, and out through the game exit once it climbs.
+// The pilot, once a simulation update: engines on, after 8 s of spin-up the collective
+// key held up, and out through the game exit once it climbs.
 void pilot(void)
 {
 	if (road.phase == 0)
@@ -126,29 +126,39 @@ void pilot(void)
 		case 1:
 			if (road.time > 0.5f && road.cockpit.empty())
 				road.cockpit = read_display();
-			if (current_flight_dynamics && current_flight_dynamics->main_rotor_rpm.value > 95.0f)
+			// the world runs four times as fast while the rotor spins up
+			if (get_time_acceleration() != 4)
+				set_time_acceleration(4);
+			if (road.time >= 8.0f)
 			{
-				current_flight_dynamics->collective.value = 90.0f;
+				queue_key_event(KEY_Q, KEY_STATE_DOWN);   // the collective up, held
 				road.phase = 2;
 			}
 			break;
 		case 2:
-			if (road.highest > road.ground + 20.0f)
+			if (current_flight_dynamics && current_flight_dynamics->collective.value >= 95.0f)
 			{
-				road.climbing = read_display();
-				press_key(KEY_Q, KEY_LEFT_CONTROL);
+				queue_key_event(KEY_Q, KEY_STATE_UP);
 				road.phase = 3;
 			}
 			break;
 		case 3:
+			if (road.highest > road.ground + 20.0f)
+			{
+				road.climbing = read_display();
+				press_key(KEY_Q, KEY_LEFT_CONTROL);
+				road.phase = 4;
+			}
+			break;
+		case 4:
 			press_key(KEY_Y);
-			road.phase = 4;
+			road.phase = 5;
 			break;
 		default:
 			break;
 	}
 	// a flight that went wrong ends anyway
-	if (road.time > 120.0f)
+	if (road.time > 40.0f)
 		flight_exit_flag = 1;
 }
 
@@ -215,6 +225,8 @@ struct GunshipRoad : ui_fixture
 		set_camera_game_functions(&camera_functions);
 		initialise_comms();
 		command_line_max_frame_rate = 1000;
+		// every update a thirtieth of a second, however fast the frames are drawn
+		set_fixed_frame_rate(30.0f);
 		create_game_type_screen();
 		create_gunship_screen();
 		create_flight_screen();
@@ -233,6 +245,7 @@ struct GunshipRoad : ui_fixture
 		set_avionics_access_functions(nullptr);
 		deinitialise_comms();
 		command_line_max_frame_rate = 30;
+		clear_fixed_frame_rate();
 		gametype = GAME_TYPE_INVALID;
 		global_options = kept_options;
 		pictures.take_away();
@@ -317,7 +330,7 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	EXPECT_EQ(road.landed, 1) << "on the ground";
 	EXPECT_EQ(road.engines_off_at_entry, 1);
 	EXPECT_GT(road.highest, road.ground + 20.0f) << "the collective lifted it off";
-	EXPECT_EQ(road.phase, 4) << "left through Ctrl+Q and Y";
+	EXPECT_EQ(road.phase, 5) << "left through Ctrl+Q and Y";
 
 	// every exit step done
 	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
