@@ -35,7 +35,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_list.h"
-#include "source/entity/system/en_pack.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
@@ -442,9 +441,6 @@ void run_flight_loop(void)
 	reset_comms_counters();
 	call(view_functions.deinitialise);
 	pending::deinitialise_planner();
-	// the session screen's buffer, opened when it was entered
-	if (pack_buffers.current_pack)
-		close_pack_buffer();
 }
 
 void set_flight_display_mode(int mode)

@@ -34,7 +34,6 @@
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_funcs.h"
-#include "source/entity/system/en_pack.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
 #include "source/flight/flight_world.h"
@@ -199,7 +198,6 @@ struct GunshipRoad : ui_fixture
 	current_folder_guard keep_folder;
 	global_options_data kept_options;
 	fake_front_end_pictures pictures;
-	unsigned char pack_memory[4096];
 
 	void SetUp() override
 	{
@@ -311,8 +309,6 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	ASSERT_TRUE(start_installation());
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
-	// the session screen's place: a pack buffer open while a session is chosen
-	open_pack_buffer(pack_memory, sizeof pack_memory);
 	click_at(40 + 100, 80 + 30);   // "Free Flight"
 	ASSERT_EQ(get_ui_top_screen(), gunship_screen);
 	EXPECT_EQ(global_options.player_side, 2) << "the stored Drask's side until a choice";
@@ -339,7 +335,6 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	EXPECT_EQ(get_local_entity_int_value(road.placed, INT_TYPE_PLAYER), 0);
 	EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
-	EXPECT_EQ(pack_buffers.current_pack, nullptr) << "the session's pack buffer closed";
 	EXPECT_EQ(get_chosen_session_type(), 0) << "the session left";
 	EXPECT_EQ(ddraw.width, 640);
 
