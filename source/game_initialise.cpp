@@ -57,6 +57,7 @@
 #include "source/views/views.h"
 #include "source/ui_menu/debriefing.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/player_log.h"
 #include "source/update/update.h"
 #include "source/weapon_loading/weapon_loading.h"
@@ -331,6 +332,7 @@ void initialise_game_systems(void)
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
 	install_front_end_records();
+	install_gunship_screen_functions();
 	// a damaged pilot file was kept aside: the player reads why under the steps
 	if (const char *message = load_player_logs())
 		add_ui_list_box_item(message, list_box, 0, LOADING_SCREEN_LIST_FONT);

@@ -110,8 +110,17 @@ inline const char *get_session_campaign_file_name(void) { return nullptr; }
 inline void leave_current_session(void) {}
 // the current session's title; none without a session
 inline const char *get_current_session_title(void) { return nullptr; }
+// the current session entry's type: 1 new campaign, 2 network session, 4 saved game; 0 none
+inline int get_current_session_type(void) { return 0; }
+// the current session made or loaded (a client's awaited), then the gunship type's music
+inline void start_current_session(void) {}
 
 // ---- ui_menu/: the planner and its mission and base screens ----
+// the planner's state for a flight, and freed after it
+inline void initialise_planner(void) {}
+inline void deinitialise_planner(void) {}
+// the planner's base, group, task and viewed entity forgotten
+inline void clear_planner_selection(void) {}
 inline void push_mission_screen(void) {}
 inline void push_base_screen(void) {}
 inline void set_planner_map_exit_question_text(const char *text) { (void)text; }

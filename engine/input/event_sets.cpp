@@ -186,6 +186,14 @@ event_set_function get_top_event_set_function(void)
 	return event_set_top ? event_set_top->setup : nullptr;
 }
 
+event_set_function get_active_base_event_set_function(void)
+{
+	const event_set_node *node = event_set_top;
+	while (node && node->below && node->kind != EVENT_SET_REPLACING)
+		node = node->below;
+	return node ? node->setup : nullptr;
+}
+
 const char *get_top_event_set_name(void)
 {
 	return event_set_top && event_set_top->has_name ? event_set_top->name.c_str() : nullptr;

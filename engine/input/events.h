@@ -154,6 +154,8 @@ void pop_event_sets_to_empty_set(void);
 // set has none); the flight display, the comms join and the game exit test it.
 event_set_function get_top_event_set_function(void);
 const char *get_top_event_set_name(void);
+// The set-up function of the newest replacing set, the one the overlays above it add to.
+event_set_function get_active_base_event_set_function(void);
 int get_number_of_event_sets(void);
 
 // ---- text entry ----

@@ -28,7 +28,17 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_update.h"
+#include "source/ai/task_assignment.h"
+#include "source/ai/task_generation.h"
+#include "source/comms/data_exchange.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/special/task/task_names.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_list.h"
 #include "source/flight/debug_display.h"
+#include "source/flight/flight_world.h"
+#include "source/global/comms_model.h"
+#include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/flight/game_exit.h"
@@ -113,9 +123,10 @@ void run_simulation_updates(void)
 			get_front_end_record_functions().update_tour_of_duty();
 			set_active_screen(main_screen);
 			receive_comms_data();
+			process_comms_data_exchange();
+			if (get_comms_model() == COMMS_MODEL_CLIENT)
+				update_client_comms_data_exchange();
 			update_local_entities();
-			update_aircraft_strobe_timers();
-			update_aircraft_pulse_timer();
 			process_update_functions();
 			update_processor_load_average();
 			call(view_functions.update);
@@ -242,12 +253,101 @@ void set_debug_flight_events(void)
 	// those modules.
 }
 
+namespace
+{
+// The session list's saved-game entries.
+constexpr int SAVED_GAME_SESSION_TYPE = 4;
+// The demo's days pass quickly, and nights are skipped.
+constexpr float DEMO_TIME_OF_DAY_ACCELERATION = 120.0f;
+// The player's gunship is flown from the cockpit.
+constexpr int PLAYER_GUNSHIP_VIEW_MODE = 17;
+
+entity *get_player_gunship(void)
+{
+	return entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
+}
+
+// A free flight's gunship gets its own task: the server makes it and gives it to the
+// gunship's group, a client asks the server for it.
+void request_free_flight_task(entity *gunship, int task_type)
+{
+	if (get_comms_model() == COMMS_MODEL_CLIENT)
+	{
+		transmit_entity_comms_message(ENTITY_COMMS_CREATE_TASK_REQUEST, gunship, task_type);
+		return;
+	}
+	entity *group = get_local_entity_parent(gunship, LIST_TYPE_MEMBER);
+	if (!group)
+		return;
+	if (entity *task = create_player_task(gunship, task_type, get_local_entity_vec3d_ptr(gunship, VEC3D_TYPE_POSITION)))
+		assign_task_to_group(group, task, -1);
+}
+
+// Each candidate in turn is offered as the player's gunship until one is taken.
+entity *take_first_gunship(entity *first, int list_type)
+{
+	for (entity *en = first; en; en = get_local_entity_child_succ(en, list_type))
+	{
+		if (get_local_entity_type(en) != ENTITY_TYPE_HELICOPTER)
+			continue;
+		set_gunship_entity(en);
+		if (get_player_gunship() == en)
+			return en;
+	}
+	return nullptr;
+}
+
+void assign_player_gunship(void)
+{
+	if (!session_entity || !get_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP))
+		return;
+	// the base the planner shows first, then anywhere in the world
+	if (entity *base = pending::get_planner_base())
+		if (entity *gunship = take_first_gunship(get_local_entity_first_child(base, LIST_TYPE_KEYSITE_MEMBER), LIST_TYPE_KEYSITE_MEMBER))
+		{
+			if (gametype == GAME_TYPE_FREE_FLIGHT)
+				request_free_flight_task(gunship, TASK_RECON);
+			return;
+		}
+	entity *update = get_update_entity();
+	if (entity *gunship = update ? take_first_gunship(get_local_entity_first_child(update, LIST_TYPE_UPDATE), LIST_TYPE_UPDATE) : nullptr)
+		if (gametype == GAME_TYPE_FREE_FLIGHT)
+			request_free_flight_task(gunship, TASK_VISIT);
+}
+
+void set_demo_time_of_day(float acceleration, int skip_night)
+{
+	if (!session_entity)
+		return;
+	set_local_entity_float_value(session_entity, FLOAT_TYPE_TIME_OF_DAY_ACCELERATION, acceleration);
+	set_local_entity_int_value(session_entity, INT_TYPE_SKIP_NIGHT_TIME, skip_night);
+}
+
+void destroy_local_pilot(void)
+{
+	entity *pilot = entity_comms_game.get_pilot_entity ? entity_comms_game.get_pilot_entity() : nullptr;
+	if (pilot)
+		destroy_client_server_entity_family(pilot);
+}
+}
+
 void run_flight_loop(void)
 {
+	if (gametype == GAME_TYPE_DEMO)
+		start_chosen_session();
 	flight_exit_flag = 0;
 	push_empty_event_set();
 	push_event_set(set_flight_events, "flight_events");
 	call(view_functions.initialise);
+	pending::initialise_planner();
+
+	if (gametype != GAME_TYPE_DEMO)
+	{
+		assign_player_gunship();
+		// a saved game's gunship gets its flight model, cockpit and avionics again
+		if (get_chosen_session_type() == SAVED_GAME_SESSION_TYPE)
+			set_gunship_entity(get_player_gunship());
+	}
 
 	initialise_time_acceleration(NORMAL_TIME_ACCELERATION);
 	initialise_delta_time();
@@ -264,17 +364,25 @@ void run_flight_loop(void)
 			break;
 		case GAME_TYPE_DEMO:
 			set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_3D_VIEW);
+			set_demo_time_of_day(DEMO_TIME_OF_DAY_ACCELERATION, 1);
 			push_event_set(set_demo_events, "Demo events");
 			break;
 		default:
 			report_fatal_error("FLIGHT: unknown gametype %d", gametype);
 	}
+	if (get_player_gunship())
+	{
+		get_player_view_functions().set_view_mode(PLAYER_GUNSHIP_VIEW_MODE);
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
+	}
 	// Without a planner in the program the flight opens on the 3D view.
-	if (gametype != GAME_TYPE_DEMO)
+	else if (gametype != GAME_TYPE_DEMO)
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
 	register_ai_update_functions();
 	dump_session_data("ENTRY SESSION DATA");
+	if (get_comms_model() == COMMS_MODEL_SERVER)
+		open_server_comms_session();
 	set_game_status(GAME_STATUS_INITIALISED);
 	// the demo watches the world through the camera's automatic editing
 	if (gametype == GAME_TYPE_DEMO)
@@ -320,12 +428,19 @@ void run_flight_loop(void)
 	set_display_for_planner();
 	dump_session_data("EXIT SESSION DATA");
 	pop_event_sets_to_empty_set();
+	set_gunship_entity(nullptr);
 	stop_local_entity_sound_channels();
+	if (gametype == GAME_TYPE_DEMO)
+		set_demo_time_of_day(1.0f, 0);
+	destroy_local_pilot();
 	get_front_end_record_functions().apply_mission_debriefing();
+	update_comms_data_exchange();
 	pending::leave_current_session();
+	forget_stand_in_session();
 	unregister_ai_update_functions();
 	reset_comms_counters();
 	call(view_functions.deinitialise);
+	pending::deinitialise_planner();
 }
 
 void set_flight_display_mode(int mode)
@@ -335,7 +450,8 @@ void set_flight_display_mode(int mode)
 		set_mouse_pointer_on();
 	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
 	{
-		if (get_top_event_set_function() != set_flight_events)
+		// the flight's keys may already stand under the gunship's and the views' overlays
+		if (get_active_base_event_set_function() != set_flight_events)
 			push_event_set(set_flight_events, "flight events");
 		set_mouse_pointer_off();
 	}
@@ -366,8 +482,9 @@ void draw_planner_frame(void)
 
 void update_global_timers(void)
 {
-	// The weapons', mobiles' and aircraft's countdowns join here with their modules.
 	update_speech_silence_timers();
+	update_aircraft_strobe_timers();
+	update_aircraft_pulse_timer();
 }
 
 void limit_flight_frame_rate(void)

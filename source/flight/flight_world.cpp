@@ -21,6 +21,7 @@
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
+#include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 
@@ -108,6 +109,38 @@ void start_flight_over_first_map(void)
 		create_stand_in_campaign_root();
 	place_eye(terrain_3d_map.maximum_x * 0.5f, terrain_3d_map.maximum_z * 0.5f);
 	set_world_weather();
+}
+
+namespace
+{
+int stand_in_chosen;
+}
+
+void choose_stand_in_session(void)
+{
+	stand_in_chosen = 1;
+	// the host of a new campaign
+	set_comms_model(COMMS_MODEL_SERVER);
+}
+
+void forget_stand_in_session(void)
+{
+	stand_in_chosen = 0;
+}
+
+int get_chosen_session_type(void)
+{
+	if (int type = pending::get_current_session_type())
+		return type;
+	return stand_in_chosen ? 1 : 0;
+}
+
+void start_chosen_session(void)
+{
+	if (pending::get_current_session_type())
+		pending::start_current_session();
+	else if (stand_in_chosen)
+		start_flight_over_first_map();
 }
 
 std::string find_campaign_file(const char *map_folder, int game_type)

@@ -12,6 +12,16 @@ void start_flight_over_first_map(void);
 
 // The game type's campaign file under the map folder, as the session list names it
 // ("campaign\\x.FRE"): the first by name that is no saved game; "" when there is none.
+// The session the flight starts on: the session list's current entry once the session
+// screen is part of the program; until then the game type screen chooses the stand-in,
+// a new campaign of the game type's first campaign on the first map.
+void choose_stand_in_session(void);
+void forget_stand_in_session(void);
+// 1 new campaign, 2 network session, 4 saved game; 0 none chosen
+int get_chosen_session_type(void);
+// The chosen session's world made or loaded.
+void start_chosen_session(void);
+
 std::string find_campaign_file(const char *map_folder, int game_type);
 
 struct flight_world_settings

@@ -4,7 +4,6 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "source/flight/flight.h"
-#include "source/flight/flight_world.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
@@ -15,7 +14,7 @@ ui_object *flight_screen;
 
 namespace
 {
-flight_start_function start_function = start_flight_over_first_map;
+flight_start_function start_function;
 
 void flight_screen_function(ui_object *screen_object, int *)
 {

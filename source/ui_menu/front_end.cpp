@@ -6,6 +6,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/misc/graphics_files.h"
+#include "source/ui_menu/gunship_screen.h"
 
 const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1] =
 {
@@ -85,5 +86,6 @@ void create_front_end_screens(void)
 	create_game_type_screen();
 	create_exit_screen();
 	create_combat_zone_screen();
+	create_gunship_screen();
 	create_flight_screen();
 }

@@ -72,8 +72,8 @@ void show_combat_zone_screen(int drask_picture);
 void load_warzone_terrain(void);
 void game_type_forward_function(ui_object *button, int event);
 
-// What the flight screen starts before the flight loop: the chosen session. The session
-// screens own it; until they arrive the program's or a test's own session goes here.
+// What a test starts before the flight loop (the session screens start the program's
+// sessions themselves); none by default.
 using flight_start_function = void (*)(void);
 void set_flight_start_function(flight_start_function function);
 

@@ -273,7 +273,7 @@ void fly_from_the_flight_screen(void)
 	gametype = GAME_TYPE_FREE_FLIGHT;
 	push_ui_screen(flight_screen);
 
-	set_flight_start_function(start_flight_over_first_map);
+	set_flight_start_function(nullptr);
 	set_flight_view_functions(nullptr);
 	unregister_update_function(fly_player_gunship);
 	deinitialise_flight_dynamics();

@@ -35,7 +35,9 @@ const char *const menu_script =
 // From the main menu through combat and the game type screen into a flight over the
 // first map: the pointer goes to the combat button (100, 380), then at once, before the
 // game has taken the click, on to Free Flight (100, 100), so the click must count where
-// it was made. In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
+// it was made; the gunship screen is waited for by its picture, and the pointer goes to
+// the top left corner, where the screen holds it, and from there to the Falxon (184,
+// 240; the pointer moves twice the motion). In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
 // back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
 // waits until its keys are events and a few frames have passed, so the frame saved after
 // it shows what the game made of it; the game type screen is waited for by its picture,
@@ -51,6 +53,14 @@ const char *const flight_script =
 	"button 0 1\n"
 	"button 0 0\n"
 	"move 0 -140\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
+	"save gunship.ppm\n"
+	"move -2000 -2000\n"
+	"settle\n"
+	"move 92 120\n"
 	"settle\n"
 	"button 0 1\n"
 	"button 0 0\n"
@@ -275,6 +285,14 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 
+	// the gunship screen: its picture above the two gunships' buttons, which cover it
+	const ppm_picture gunship = read_ppm(install.program_folder + "/gunship.ppm");
+	ASSERT_EQ(gunship.width, 640);
+	const std::string gunship_picture = install.program_folder + "/GRAPHICS/UI/FALXON/GUNSHIP.RGB";
+	EXPECT_GT(share_showing_graphic(gunship, gunship_picture, 320, 0, 640, 200), 0.95);
+	for (int x : {90, 360})
+		EXPECT_LT(share_showing_graphic(gunship, gunship_picture, x, 215, x + 189, 264), 0.5) << "a gunship's button at " << x;
+
 	// a daylight blue sky above the ground; the flight opens on the campaign's world
 	// through the camera (or, with nothing to view, on the fixed view, which drifts low
 	// over the map from a random place), so a hill may stand anywhere in it: the sky is
@@ -331,7 +349,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
 	EXPECT_FALSE(times.empty());
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
+		for (const char *name : {"gunship.ppm", "world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + video_driver + "_" + name);
 }
 

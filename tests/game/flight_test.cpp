@@ -33,6 +33,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/gunship_screen.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
@@ -81,13 +82,16 @@ struct flight_fixture : ui_fixture
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"},
 			{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"},
-			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "UA_V"}});
+			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "UA_V"},
+			{GRAPHICS_FOLDER_UI_FALXON, "GUNSHIP"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHPAU"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_A"},
+			{GRAPHICS_FOLDER_UI_FALXON, "GUNSHPHU"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_H"}});
 		initialise_comms();
 		set_comms_model(COMMS_MODEL_SERVER);
 		frames_drawn = starts = 0;
 		frames_to_fly = 3;
 		command_line_max_frame_rate = 1000;
 		create_flight_screen();
+		create_gunship_screen();
 		create_game_type_screen();
 		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame, nullptr};
 		set_flight_view_functions(&functions);
@@ -97,7 +101,8 @@ struct flight_fixture : ui_fixture
 	void TearDown() override
 	{
 		set_flight_view_functions(nullptr);
-		set_flight_start_function(start_flight_over_first_map);
+		set_flight_start_function(nullptr);
+		forget_stand_in_session();
 		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();
@@ -168,7 +173,7 @@ TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_flight)
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
 	EXPECT_EQ(gametype, 0);
-	// The places of game types 2 and 3 do nothing; Free Flight opens the flight.
+	// The places of game types 2 and 3 do nothing; Free Flight opens the gunship screen.
 	ui_object *screen = game_type_screen;
 	std::vector<ui_object *> radios;
 	for (ui_object *o = get_ui_object_child(screen); o; o = get_ui_object_next(o))
@@ -192,8 +197,10 @@ TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_flight)
 	EXPECT_EQ(get_ui_object_font(free_flight), 7);
 	EXPECT_EQ(starts, 0);
 	f(free_flight, UI_NOTIFY_RELEASE);
-	EXPECT_EQ(starts, 1);
-	EXPECT_EQ(frames_drawn, 3);
+	// the stand-in session of the game type, and the gunship is chosen before the flight
+	EXPECT_EQ(get_ui_top_screen(), gunship_screen);
+	EXPECT_EQ(get_chosen_session_type(), 1);
+	EXPECT_EQ(starts, 0);
 
 	push_ui_screen(game_type_screen);   // entered again: no choice, no highlight
 	EXPECT_EQ(gametype, 0);

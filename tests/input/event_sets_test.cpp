@@ -127,6 +127,30 @@ TEST_F(EventSetTest, PushAndPopKeepTheTableToTheSetsOnTheStack)
 	}
 }
 
+TEST_F(EventSetTest, TheActiveBaseIsTheNewestReplacingSetUnderTheOverlays)
+{
+	const struct
+	{
+		const char *name;
+		std::vector<operation> operations;
+		event_set_function base;
+	} cases[] = {
+		{"no sets", {}, nullptr},
+		{"a replacing set on top", {{PUSH, set_a}, {PUSH, set_b}}, set_b},
+		{"overlays over it", {{PUSH, set_c}, {PUSH, set_a}, {OVERLAY, set_b}, {OVERLAY, set_d}}, set_a},
+		{"an empty set is the base", {{PUSH, set_a}, {EMPTY, nullptr}, {OVERLAY, set_b}}, nullptr},
+		{"overlays alone: the lowest", {{OVERLAY, set_b}, {OVERLAY, set_d}}, set_b},
+	};
+	for (const auto &c : cases)
+	{
+		deinitialise_event_sets();
+		initialise_event_sets();
+		for (const operation &o : c.operations)
+			run(o);
+		EXPECT_EQ(get_active_base_event_set_function(), c.base) << c.name;
+	}
+}
+
 TEST_F(EventSetTest, KeysOfTheSetOnTopReachTheirHandlers)
 {
 	push_event_set(set_a, "ui events");

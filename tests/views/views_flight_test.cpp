@@ -390,7 +390,7 @@ TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
 	EXPECT_GT(changed, 10000) << "the view moved between the first and the last";
 	screenshots = {};
 
-	set_flight_start_function(start_flight_over_first_map);
+	set_flight_start_function(nullptr);
 	pictures.take_away();
 	deinitialise_comms();
 	command_line_max_frame_rate = 30;

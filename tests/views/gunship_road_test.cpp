@@ -1,0 +1,342 @@
+// The road into a flight over the demo map by the mouse: Free Flight on the game type
+// screen, the Falxon on the gunship screen, and the flight opens with the player in the
+// cockpit of a Falxon standing on the ground with its engines off, its avionics up. The
+// engine key and the collective lift it off; Ctrl+Q and Y end the flight, which leaves
+// no gunship, key set, session or buffer behind. The pictures are kept (FX_TEST_DATA).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/d3d/d3d_vertex.h"
+#include "engine/graphics/display.h"
+#include "engine/graphics/textures.h"
+#include "engine/input/events.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/scan_codes.h"
+#include "engine/system/timing.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
+#include "source/avionics/avionics.h"
+#include "source/comms/comms.h"
+#include "source/dynamics/dynamics.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/entity.h"
+#include "source/flight/flight.h"
+#include "source/flight/flight_world.h"
+#include "source/flight/game_exit.h"
+#include "source/global/avionics_access.h"
+#include "source/global/comms_model.h"
+#include "source/global/game_state.h"
+#include "source/global/player_view.h"
+#include "source/global_options.h"
+#include "source/options.h"
+#include "source/ui_menu/front_end.h"
+#include "source/ui_menu/gunship_screen.h"
+#include "source/update/update.h"
+#include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_system.h"
+#include "source/views/views.h"
+#include "tests/game/front_end_pictures.h"
+#include "tests/support/demo_installation.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/ui_fixture.h"
+#include "tools/terrain_preview/terrain_view.h"
+
+namespace
+{
+// What the flight saw, by the simulation update.
+struct road_flight
+{
+	entity *placed;
+	entity *flown;              // the player's gunship at the first update
+	int view_mode, avionics_up, landed, engines_off_at_entry, display_mode;
+	float time, ground, highest;
+	int phase;
+	std::vector<std::uint8_t> cockpit, climbing;   // 640 x 480 rgb
+} road;
+
+std::vector<std::uint8_t> read_display(void)
+{
+	const display_surface *s = ddraw.render_surface;
+	std::vector<std::uint16_t> pixels((size_t)s->width * s->height);
+	for (int y = 0; y < s->height; y++)
+		std::memcpy(&pixels[(size_t)y * s->width], reinterpret_cast<const std::uint8_t *>(s->pixels) + (size_t)y * s->pitch, (size_t)s->width * 2);
+	return get_rgb_of_565_pixels(pixels);
+}
+
+void press_key(int key, int modifier_key = -1)
+{
+	if (modifier_key >= 0)
+		queue_key_event(modifier_key, KEY_STATE_DOWN);
+	queue_key_event(key, KEY_STATE_DOWN);
+	queue_key_event(key, KEY_STATE_UP);
+	if (modifier_key >= 0)
+		queue_key_event(modifier_key, KEY_STATE_UP);
+}
+
+float gunship_height(void)
+{
+	vec3d p;
+	get_local_entity_vec3d(road.flown, VEC3D_TYPE_POSITION, &p);
+	return p.y;
+}
+
+// The pilot, once a simulation update: engines on, after 8 s of spin-up the collective
+// key held up, and out through the game exit once it climbs.
+void pilot(void)
+{
+	if (road.phase == 0)
+	{
+		road.flown = get_gunship_entity();
+		road.view_mode = get_view_mode();
+		road.avionics_up = avionics_initialised;
+		road.display_mode = flight_display_mode;
+		if (!road.flown || !current_flight_dynamics)
+		{
+			flight_exit_flag = 1;
+			return;
+		}
+		road.landed = get_local_entity_int_value(road.flown, INT_TYPE_LANDED);
+		road.engines_off_at_entry = (current_flight_dynamics->flags & DYNAMICS_FLAG_ENGINES_SHUT_DOWN) != 0;
+		road.ground = road.highest = gunship_height();
+		press_key(KEY_R);
+		set_time_acceleration(4);
+		road.phase = 1;
+		return;
+	}
+	road.time += delta_time;
+	road.highest = std::fmax(road.highest, gunship_height());
+	switch (road.phase)
+	{
+		case 1:
+			if (road.time > 0.5f && road.cockpit.empty())
+				road.cockpit = read_display();
+			// the world runs four times as fast while the rotor spins up
+			if (get_time_acceleration() != 4)
+				set_time_acceleration(4);
+			if (road.time >= 8.0f)
+			{
+				queue_key_event(KEY_Q, KEY_STATE_DOWN);   // the collective up, held
+				road.phase = 2;
+			}
+			break;
+		case 2:
+			if (current_flight_dynamics && current_flight_dynamics->collective.value >= 95.0f)
+			{
+				queue_key_event(KEY_Q, KEY_STATE_UP);
+				road.phase = 3;
+			}
+			break;
+		case 3:
+			if (road.highest > road.ground + 20.0f)
+			{
+				road.climbing = read_display();
+				press_key(KEY_Q, KEY_LEFT_CONTROL);
+				road.phase = 4;
+			}
+			break;
+		case 4:
+			press_key(KEY_Y);
+			road.phase = 5;
+			break;
+		default:
+			break;
+	}
+	// a flight that went wrong ends anyway
+	if (road.time > 40.0f)
+		flight_exit_flag = 1;
+}
+
+// What the campaign will give the player: a Falxon of side 1 on flat ground, with the
+// session handing out gunships.
+void place_gunship_on_the_ground(void)
+{
+	const float middle_x = terrain_3d_map.maximum_x * 0.5f, middle_z = terrain_3d_map.maximum_z * 0.5f;
+	vec3d at = {middle_x, 0.0f, middle_z};
+	terrain_point_data data = {};
+	for (float r = 0.0f; r < 20000.0f && at.y == 0.0f; r += 256.0f)
+		for (float a = 0.0f; a < 6.2832f && at.y == 0.0f; a += 0.25f)
+		{
+			const float x = middle_x + r * std::sin(a), z = middle_z + r * std::cos(a);
+			if (!check_terrain_position_on_map(x, z))
+				continue;
+			const float h = get_terrain_elevation(x, z, &data);
+			bool level = h > 5.0f;
+			for (float dx = -30.0f; dx <= 30.0f && level; dx += 10.0f)
+				for (float dz = -30.0f; dz <= 30.0f && level; dz += 10.0f)
+					level = std::fabs(get_terrain_elevation(x + dx, z + dz, &data) - h) < 0.05f;
+			if (level)
+				at = {x, h, z};
+		}
+	const float clearance = aircraft_database[AIRCRAFT_AH64D_FALXON_LONGBOW].centre_of_gravity_to_ground_distance;
+	road.placed = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_AH64D_FALXON_LONGBOW,
+		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDED, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, (double)at.x, (double)(at.y + clearance), (double)at.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.0, 0.0, ENTITY_ATTR_END);
+	set_local_entity_int_value(road.placed, INT_TYPE_LANDED, 1);
+	if (session_entity)
+		set_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP, 1);
+	register_update_function(pilot, 0.0f, 0.0f);
+}
+
+struct GunshipRoad : ui_fixture
+{
+	temporary_folder root;
+	current_folder_guard keep_folder;
+	global_options_data kept_options;
+	fake_front_end_pictures pictures;
+
+	void SetUp() override
+	{
+		ui_fixture::SetUp();
+		for (int font : {24, 25, 30, 31, 32, 34})
+			create_ui_font(font_sheet.data(), font);
+		create_ui_font(highlighted_font_sheet.data(), 29);
+		create_ui_font(highlighted_font_sheet.data(), 7);
+		kept_options = global_options;
+		set_global_options_defaults();
+		global_options.gunship_type = 1;   // the last flight's; the Falxon is chosen now
+		set_fatal_errors_throw(true);
+		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHIP"},
+			{GRAPHICS_FOLDER_UI_FALXON, "GUNSHPAU"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_A"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHPHU"},
+			{GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_H"}, {GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"},
+			{GRAPHICS_FOLDER_UI_FALXON, "DEMO"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "UA_V"}});
+		install_views();
+		install_avionics();
+		install_dynamics_functions();
+		initialise_game_exit();
+		static const camera_game_functions camera_functions = {get_view_mode, set_view_mode, get_view_control_key_states, nullptr, nullptr, nullptr,
+			nullptr, nullptr, nullptr, nullptr, nullptr};
+		set_camera_game_functions(&camera_functions);
+		initialise_comms();
+		command_line_max_frame_rate = 1000;
+		// every update a thirtieth of a second, however fast the frames are drawn
+		set_fixed_frame_rate(30.0f);
+		create_game_type_screen();
+		create_gunship_screen();
+		create_flight_screen();
+		set_flight_start_function(place_gunship_on_the_ground);
+		road = {};
+	}
+
+	void TearDown() override
+	{
+		unregister_update_function(pilot);
+		set_flight_start_function(nullptr);
+		set_camera_game_functions(nullptr);
+		set_player_view_functions(nullptr);
+		set_main_3d_view_functions(nullptr);
+		set_flight_view_functions(nullptr);
+		set_avionics_access_functions(nullptr);
+		deinitialise_comms();
+		command_line_max_frame_rate = 30;
+		clear_fixed_frame_rate();
+		gametype = GAME_TYPE_INVALID;
+		global_options = kept_options;
+		pictures.take_away();
+		ui_fixture::TearDown();
+	}
+
+	bool start_installation(void)
+	{
+		std::string error;
+		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error))
+		{
+			ADD_FAILURE() << error;
+			return false;
+		}
+		if (chdir((root.path + "/fxdrask").c_str()) != 0)
+			return false;
+		platform_set_installation_root(root.path.c_str());
+		initialise_maths();
+		bind_d3d_device_to_display();
+		if (create_d3d_device() != 1)
+			return false;
+		create_d3d_vertex_buffers();
+		reset_translucent_polygon_buffers();
+		if (initialise_hardware_textures() != 1)
+			return false;
+		initialise_3d_system();
+		install_helicopter_type();
+		install_camera_type();
+		initialise_entity_system(102400);
+		return true;
+	}
+
+	void stop_installation(void)
+	{
+		set_raw_gunship_entity(nullptr);
+		destroy_all_local_entities();
+		destroy_local_only_entities();
+		deinitialise_entity_system();
+		unregister_entity_type_masters();
+		deinitialise_3d_system();
+		free_system_textures();
+		deinitialise_d3d_device();
+		platform_set_installation_root(nullptr);
+	}
+
+	void click_at(int x, int y)
+	{
+		press(x, y);
+		release(x, y);
+	}
+
+	void keep(const std::vector<std::uint8_t> &rgb, const char *name)
+	{
+		const char *folder = std::getenv("FX_TEST_DATA");
+		if (rgb.size() == 640u * 480u * 3u)
+			write_rgb_png(std::string(folder ? folder : ".") + "/road_" + name + ".png", 640, 480, rgb);
+	}
+};
+}
+
+TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLeadsBack)
+{
+	ASSERT_TRUE(start_installation());
+	push_empty_event_set();
+	push_ui_screen(game_type_screen);
+	click_at(40 + 100, 80 + 30);   // "Free Flight"
+	ASSERT_EQ(get_ui_top_screen(), gunship_screen);
+	EXPECT_EQ(global_options.player_side, 2) << "the stored Drask's side until a choice";
+	click_at(90 + 94, 215 + 24);   // the Falxon: the whole flight runs inside this click
+
+	keep(road.cockpit, "cockpit");
+	keep(road.climbing, "climbing");
+	EXPECT_EQ(global_options.gunship_type, 0);
+	EXPECT_EQ(global_options.player_side, 1);
+	ASSERT_NE(road.placed, nullptr) << "the flight screen made the gunship's world";
+	EXPECT_EQ(road.flown, road.placed) << "the session's free gunship was given to the player";
+	EXPECT_EQ(road.view_mode, VIEW_MODE_COCKPIT_PANEL_LEVEL_AHEAD);
+	EXPECT_EQ(road.display_mode, FLIGHT_DISPLAY_MODE_3D_VIEW);
+	EXPECT_EQ(road.avionics_up, 1);
+	EXPECT_EQ(road.landed, 1) << "on the ground";
+	EXPECT_EQ(road.engines_off_at_entry, 1);
+	EXPECT_GT(road.highest, road.ground + 20.0f) << "the collective lifted it off";
+	EXPECT_EQ(road.phase, 5) << "left through Ctrl+Q and Y";
+
+	// every exit step done
+	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
+	EXPECT_EQ(get_gunship_entity(), nullptr);
+	EXPECT_EQ(avionics_initialised, 0);
+	EXPECT_EQ(get_local_entity_int_value(road.placed, INT_TYPE_PLAYER), 0);
+	EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
+	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
+	EXPECT_EQ(get_chosen_session_type(), 0) << "the session left";
+	EXPECT_EQ(ddraw.width, 640);
+
+	stop_installation();
+}
