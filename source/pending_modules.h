@@ -132,14 +132,11 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
-// ---- ui_menu/: the sessions of the front end ----
-// the current session's map folder ("..\\common\\maps\\map1"); none without a session
-inline const char *get_session_map_directory(void) { return nullptr; }
-// the current session's campaign file under its map folder ("campaign\\freeflt.FRE")
-inline const char *get_session_campaign_file_name(void) { return nullptr; }
-inline void leave_current_session(void) {}
-// the current session's title; none without a session
-inline const char *get_current_session_title(void) { return nullptr; }
+// ---- ui_menu/: the gunship screen ----
+// the session screen's start leads to the gunship screen
+inline void push_gunship_screen(void) {}
+// a client's gunship screen waits ("Connecting") until its campaign data is unpacked
+inline void set_gunship_screen_busy(int flag) { (void)flag; }
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 inline void push_mission_screen(void) {}

@@ -1,5 +1,6 @@
 // The flight loop, the frame limiter and time acceleration.
 
+#include "source/global/front_end_sessions.h"
 #include "source/flight/flight.h"
 
 #include <algorithm>
@@ -322,7 +323,7 @@ void run_flight_loop(void)
 	pop_event_sets_to_empty_set();
 	stop_local_entity_sound_channels();
 	get_front_end_record_functions().apply_mission_debriefing();
-	pending::leave_current_session();
+	get_front_end_session_functions().leave_current_session();
 	unregister_ai_update_functions();
 	reset_comms_counters();
 	call(view_functions.deinitialise);

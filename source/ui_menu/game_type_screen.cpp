@@ -7,6 +7,7 @@
 #include "source/global/language.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/session_screen.h"
 
 ui_object *game_type_screen;
 
@@ -48,11 +49,9 @@ void set_radio_button_fonts(void)
 		set_ui_object_font(button, GAME_TYPE_FONT);
 }
 
-// The session screen arrives with the session list; until then a game type opens the
-// flight screen.
 void go_to_next_screen(void)
 {
-	push_ui_screen(flight_screen);
+	push_ui_screen(session_screen);
 }
 
 void game_type_button_function(ui_object *button, int event)
