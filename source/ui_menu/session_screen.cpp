@@ -197,9 +197,10 @@ void fill_list_box(void)
 
 void leave_to_game_type_screen(ui_object *)
 {
-	// the data exchange keeps its own pack buffer open between its passes
+	// the data exchange keeps its own pack buffer open between its passes; entering the
+	// game type screen again (a push pops down to it) clears its choice and highlight
 	set_ui_update_function(nullptr);
-	pop_ui_screen();
+	push_ui_screen(game_type_screen);
 }
 
 void start_session(ui_object *)
@@ -591,6 +592,7 @@ void create_session_screen(void)
 		UI_ATTR_SIZE, 308, 48,
 		UI_ATTR_GRAPHIC, get_front_end_graphic(GRAPHICS_FOLDER_UI_COMMON, "UA_BRIEF"),
 		UI_ATTR_END);
+	set_ui_object_graphic_type(briefing_header, UI_GRAPHIC_RGB_ALPHA);
 	create_ui_object(UI_TYPE_AREA,
 		UI_ATTR_PARENT, session_screen,
 		UI_ATTR_POSITION, 10, 10,
@@ -637,7 +639,7 @@ void create_session_screen(void)
 		UI_ATTR_SIZE, 78, 14,
 		UI_ATTR_TEXT, "Delete Game",
 		UI_ATTR_FONT, 15,
-		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE,
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_FUNCTION, delete_saved_game_button_function,
 		UI_ATTR_DRAWABLE, 0,
@@ -648,7 +650,7 @@ void create_session_screen(void)
 		UI_ATTR_SIZE, 80, 20,
 		UI_ATTR_TEXT, "Setup",
 		UI_ATTR_FONT, 10,
-		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE,
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_FUNCTION, session_setup_button_function,
 		UI_ATTR_DRAWABLE, 0,
