@@ -133,8 +133,9 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 // ---- ui_menu/: the gunship screen ----
-// the session screen's start leads to the gunship screen
-inline void push_gunship_screen(void) {}
+// the session screen's start leads to the gunship screen; 1 when it was pushed (until
+// then the session screen opens the flight screen itself)
+inline int push_gunship_screen(void) { return 0; }
 // a client's gunship screen waits ("Connecting") until its campaign data is unpacked
 inline void set_gunship_screen_busy(int flag) { (void)flag; }
 

@@ -172,8 +172,46 @@ void show_campaign_description(const session_list_entry *entry)
 	set_ui_object_redraw(description_area, 1);
 }
 
+int get_list_font(const session_list_entry *e)
+{
+	if (e->type == SESSION_LIST_TYPE_HOST)
+		return LIST_FONT_CAMPAIGN;
+	if (e->type == SESSION_LIST_TYPE_JOIN)
+		return LIST_FONT_NETWORK;
+	if (e->type == SESSION_LIST_TYPE_RESTORE)
+		return gametype == GAME_TYPE_DYNAMIC_MISSIONS ? LIST_FONT_CAMPAIGN : LIST_FONT_SAVED;
+	return -1;
+}
+
+// When the refreshed list shows the same titles, its items stay and take the new
+// positions: an item pressed just before a refresh still takes its release.
+bool renumber_list_box(void)
+{
+	ui_object *item = get_ui_object_child(list_box);
+	for (session_list_entry *e = get_session_list(); e; e = e->next)
+	{
+		if (get_list_font(e) < 0)
+			continue;
+		if (!item || !get_ui_object_text(item) || e->title != get_ui_object_text(item))
+			return false;
+		item = get_ui_object_next(item);
+	}
+	if (item || !get_session_list())
+		return false;
+	item = get_ui_object_child(list_box);
+	for (session_list_entry *e = get_session_list(); e; e = e->next)
+		if (get_list_font(e) >= 0)
+		{
+			set_ui_object_item_number(item, e->position);
+			item = get_ui_object_next(item);
+		}
+	return true;
+}
+
 void fill_list_box(void)
 {
+	if (renumber_list_box())
+		return;
 	destroy_ui_object_children(list_box);
 	int items = 0;
 	for (session_list_entry *e = get_session_list(); e; e = e->next)
@@ -233,8 +271,11 @@ void start_session(ui_object *)
 	}
 	if (gametype == GAME_TYPE_DEMO)
 		push_ui_screen(flight_screen);
-	else if (gametype >= GAME_TYPE_FREE_FLIGHT && gametype <= GAME_TYPE_SPECIAL)
-		pending::push_gunship_screen();
+	else if (gametype >= GAME_TYPE_FREE_FLIGHT && gametype <= GAME_TYPE_SPECIAL && !pending::push_gunship_screen())
+		push_ui_screen(flight_screen);
+	// the flight runs inside the push; the screen its exit left on top is drawn afresh
+	if (ui_object *top = get_ui_top_screen())
+		set_ui_object_redraw(top, 1);
 }
 
 // A client joins the network session the entry names: the session, its group and its
@@ -599,18 +640,14 @@ void create_session_screen(void)
 		UI_ATTR_SIZE, 300, 30,
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_END);
-	ui_object *frame = create_ui_object(UI_TYPE_AREA,
-		UI_ATTR_PARENT, session_screen,
-		UI_ATTR_POSITION, 2, 70,
-		UI_ATTR_SIZE, 328, 410,
-		UI_ATTR_CLEAR, 1,
-		UI_ATTR_END);
+	// the list box lies on the screen itself where its frame would hold it: items of a
+	// list inside another area are not found by the mouse
 	ui_function list_function = session_list_function;
 	list_box = create_ui_object(UI_TYPE_LIST_BOX,
-		UI_ATTR_PARENT, frame,
-		UI_ATTR_POSITION, 0, 0,
+		UI_ATTR_PARENT, session_screen,
+		UI_ATTR_POSITION, 2, 70,
 		UI_ATTR_SIZE, 326, 400,
-		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS,
+		UI_ATTR_ITEM_SPACING, 3,
 		UI_ATTR_FONT, LIST_FONT_CAMPAIGN,
 		UI_ATTR_HIGHLIGHTED_FONT, LIST_HIGHLIGHT_FONT,
 		UI_ATTR_CLEAR, 1,

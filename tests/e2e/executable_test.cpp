@@ -32,10 +32,10 @@ const char *const menu_script =
 	"button 0 1\n"
 	"button 0 0\n";
 
-// From the main menu through combat and the game type screen into a flight over the
-// first map: the pointer goes to the combat button (100, 380), then at once, before the
-// game has taken the click, on to Free Flight (100, 100), so the click must count where
-// it was made. In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
+// From the main menu through combat, the game type screen and the session screen into a
+// flight over the first map: the pointer goes to the combat button (100, 380), then at
+// once, before the game has taken the click, on to Free Flight (100, 100), so the click
+// must count where it was made; then the first session's title (40, 76) and the start (560, 462). In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
 // back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
 // waits until its keys are events and a few frames have passed, so the frame saved after
 // it shows what the game made of it; the game type screen is waited for by its picture,
@@ -51,6 +51,14 @@ const char *const flight_script =
 	"button 0 1\n"
 	"button 0 0\n"
 	"move 0 -140\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"move -30 -12\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"move 260 193\n"
 	"settle\n"
 	"button 0 1\n"
 	"button 0 0\n"
