@@ -13,12 +13,15 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/3d/3d_objects.h"
+#include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_screen.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
 #include "source/global/front_end_records.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
@@ -333,6 +336,8 @@ void initialise_game_systems(void)
 	show_initialisation_step(GAME_INITIALISATION_TEXT_PLAYERS);
 	install_front_end_records();
 	install_gunship_screen_functions();
+	install_front_end_sessions();
+	install_session_comms_functions();
 	// a damaged pilot file was kept aside: the player reads why under the steps
 	if (const char *message = load_player_logs())
 		add_ui_list_box_item(message, list_box, 0, LOADING_SCREEN_LIST_FONT);
@@ -352,7 +357,8 @@ void deinitialise_game(void)
 	save_player_logs();
 	free_player_logs();
 	set_front_end_record_functions(nullptr);
-	pending::leave_current_session();
+	free_session_list_and_leave();
+	set_front_end_session_functions(nullptr);
 	clear_file_tag_variables();
 	deinitialise_ai_system();
 	uninstall_high_level_ai();

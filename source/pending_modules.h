@@ -102,18 +102,6 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
-// ---- ui_menu/: the sessions of the front end ----
-// the current session's map folder ("..\\common\\maps\\map1"); none without a session
-inline const char *get_session_map_directory(void) { return nullptr; }
-// the current session's campaign file under its map folder ("campaign\\freeflt.FRE")
-inline const char *get_session_campaign_file_name(void) { return nullptr; }
-inline void leave_current_session(void) {}
-// the current session's title; none without a session
-inline const char *get_current_session_title(void) { return nullptr; }
-// the current session entry's type: 1 new campaign, 2 network session, 4 saved game; 0 none
-inline int get_current_session_type(void) { return 0; }
-// the current session made or loaded (a client's awaited), then the gunship type's music
-inline void start_current_session(void) {}
 
 // ---- ui_menu/: the planner and its mission and base screens ----
 // the planner's state for a flight, and freed after it

@@ -39,6 +39,7 @@
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/pending_modules.h"
@@ -612,7 +613,7 @@ void create_campaign_local_only_entities(const char *folder)
 	create_local_only_entities(0);
 	// the bridges come with the local-only entities from the front end's session; a
 	// campaign read without one (a test, a tool) takes them from its own folder
-	if (!pending::get_session_map_directory())
+	if (!get_front_end_session_functions().get_session_map_directory())
 		load_bridges_in_folder(0, folder);
 }
 
@@ -968,8 +969,11 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 	if (!replace_file(stream_path.c_str(), bytes.data(), bytes.size(), 1))
 		return 0;
 
+	// the description is written beside and renamed over the old one, so that a failed
+	// write leaves the old saved game, never half a new one
 	const std::string path = std::string(folder) + "\\" + description;
-	FILE *file = open_file(path.c_str(), "w");
+	const std::string temporary = path + ".tmp";
+	FILE *file = open_file(temporary.c_str(), "w");
 	if (!file)
 		return 0;
 	write_separator(file);
@@ -982,6 +986,20 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 	write_separator(file);
 	write_file_new_lines(file, 1);
 	write_separator(file);
+	write_file_tag(file, FILE_TAG_SHORT_TEXT_START);
+	write_file_new_lines(file, 1);
+	{
+		const float time_of_day = get_local_entity_float_value(session_entity, FLOAT_TYPE_ELAPSED_TIME_OF_DAY);
+		const int whole = time_of_day > 0.0f ? (int)time_of_day : 0;
+		const float tour = get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME);
+		const int tour_whole = tour > 0.0f ? (int)tour : 0;
+		std::fprintf(file, "Elapsed time %d days, %02d:%02d:%02d\n", get_local_entity_int_value(session_entity, INT_TYPE_ELAPSED_DAYS),
+			whole / 3600, whole / 60 % 60, whole % 60);
+		std::fprintf(file, "Tour of Duty %02d:%02d:%02d\n", tour_whole / 3600, tour_whole / 60 % 60, tour_whole % 60);
+	}
+	write_file_tag(file, FILE_TAG_TEXT_END);
+	write_separator(file);
+	write_file_new_lines(file, 1);
 	write_file_tag(file, FILE_TAG_CAMPAIGN_DATA);
 	write_file_tag(file, FILE_TAG_FILENAME);
 	write_file_string(file, state.sector_map.c_str());
@@ -1029,5 +1047,8 @@ int save_campaign_game(const char *folder, const char *campaign_file_name, const
 	write_separator(file);
 	// what the buffer still held is written by the close: a full disk shows there
 	const int ok = std::ferror(file) == 0;
-	return std::fclose(file) == 0 && ok;
+	if (std::fclose(file) == 0 && ok && rename_file(temporary.c_str(), path.c_str()))
+		return 1;
+	delete_file(temporary.c_str());
+	return 0;
 }

@@ -26,8 +26,8 @@
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/front_end_sessions.h"
 #include "source/misc/file_tag.h"
-#include "source/pending_modules.h"
 
 namespace {
 
@@ -615,7 +615,7 @@ void make_record(reader_state *s, const keysite_route_record &r)
 
 void load_keysite_route_file(const char *path)
 {
-	const char *folder = pending::get_session_map_directory();
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
 	load_keysite_route_file_in_folder(path, folder ? folder : ".");
 }
 

@@ -15,9 +15,9 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/ai/route_search.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/global/front_end_sessions.h"
 #include "source/misc/file_tag.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 
 route_network road_network, sea_network, air_network, river_network;
 int route_cost_limit;
@@ -108,7 +108,7 @@ void load_network(route_network *network, const char *folder, int data_slot, int
 
 const char *current_folder(void)
 {
-	if (const char *folder = pending::get_session_map_directory())
+	if (const char *folder = get_front_end_session_functions().get_session_map_directory())
 		return folder;
 	return route_folder.c_str();
 }

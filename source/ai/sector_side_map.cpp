@@ -14,8 +14,8 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ void save_sector_side_file_to(const char *path)
 
 void save_sector_side_file(void)
 {
-	const char *folder = pending::get_session_map_directory();
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
 	const std::string path = std::string(folder ? folder : ".") + "\\campaign\\sector.dat";
 	save_sector_side_file_to(path.c_str());
 }

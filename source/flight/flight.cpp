@@ -38,6 +38,7 @@
 #include "source/flight/debug_display.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
@@ -435,7 +436,7 @@ void run_flight_loop(void)
 	destroy_local_pilot();
 	get_front_end_record_functions().apply_mission_debriefing();
 	update_comms_data_exchange();
-	pending::leave_current_session();
+	get_front_end_session_functions().leave_current_session();
 	forget_stand_in_session();
 	unregister_ai_update_functions();
 	reset_comms_counters();

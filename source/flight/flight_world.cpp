@@ -20,6 +20,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
@@ -130,15 +131,15 @@ void forget_stand_in_session(void)
 
 int get_chosen_session_type(void)
 {
-	if (int type = pending::get_current_session_type())
+	if (int type = get_front_end_session_functions().get_current_session_type())
 		return type;
 	return stand_in_chosen ? 1 : 0;
 }
 
 void start_chosen_session(void)
 {
-	if (pending::get_current_session_type())
-		pending::start_current_session();
+	if (get_front_end_session_functions().get_current_session_type())
+		get_front_end_session_functions().start_current_session();
 	else if (stand_in_chosen)
 		start_flight_over_first_map();
 }

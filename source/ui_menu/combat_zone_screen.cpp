@@ -10,9 +10,10 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_screen.h"
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/view3d/view3d_system.h"
 
@@ -165,8 +166,8 @@ int fill_war_zone_description_from_file(const char *campaign_file)
 
 int fill_war_zone_description(void)
 {
-	const char *path = pending::get_session_map_directory();
-	const char *file_name = pending::get_session_campaign_file_name();
+	const char *path = get_session_map_directory();
+	const char *file_name = get_session_campaign_file_name();
 	if (!path || !file_name)
 	{
 		destroy_ui_object_children(text_area);
@@ -184,7 +185,7 @@ void show_combat_zone_screen(int drask)
 
 void load_warzone_terrain(void)
 {
-	const char *path = pending::get_session_map_directory();
+	const char *path = get_session_map_directory();
 	if (!path)
 		report_fatal_error("ZONE_FN: unable to load terrain");
 	load_warzone_terrain(path);

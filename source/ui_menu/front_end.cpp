@@ -1,6 +1,7 @@
 // What every front-end screen shares: its picture, its creation and the arrow buttons.
 
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/session_screen.h"
 
 #include "engine/system/fatal.h"
 #include "engine/ui/ui_object.h"
@@ -85,6 +86,7 @@ void create_front_end_screens(void)
 	create_pilots_screen();
 	create_game_type_screen();
 	create_exit_screen();
+	create_session_screen();
 	create_combat_zone_screen();
 	create_gunship_screen();
 	create_flight_screen();

@@ -3,12 +3,11 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
-#include "source/flight/flight_world.h"
 #include "source/flight/game_exit.h"
 #include "source/global/language.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/gunship_screen.h"
+#include "source/ui_menu/session_screen.h"
 
 ui_object *game_type_screen;
 
@@ -50,15 +49,9 @@ void set_radio_button_fonts(void)
 		set_ui_object_font(button, GAME_TYPE_FONT);
 }
 
-// Until the session screen is part of the program a game type starts the stand-in
-// session: the demo flies at once, the others choose a gunship first.
 void go_to_next_screen(void)
 {
-	choose_stand_in_session();
-	if (gametype == GAME_TYPE_DEMO)
-		push_ui_screen(flight_screen);
-	else
-		push_gunship_screen();
+	push_ui_screen(session_screen);
 }
 
 void game_type_button_function(ui_object *button, int event)

@@ -3,10 +3,11 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_screen.h"
 #include "source/global/language.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 
 ui_object *main_menu_screen;
@@ -90,7 +91,7 @@ void main_menu_quit_function(ui_object *, int event)
 
 static void main_menu_screen_function(ui_object *screen_object, int *)
 {
-	pending::leave_current_session();
+	leave_current_session();
 	set_ui_update_function(nullptr);
 	const int folder = global_options.player_side == 2 ? GRAPHICS_FOLDER_UI_DRASK : GRAPHICS_FOLDER_UI_FALXON;
 	set_ui_object_graphic(screen_object, get_front_end_graphic(folder, "MAIN"));

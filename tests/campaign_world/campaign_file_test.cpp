@@ -716,9 +716,14 @@ TEST_F(GeneratedCampaignFile, ASavedGameOnAFullDiskIsNotReportedSaved)
 	set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
 	const std::string description = installation + "/common/maps/map1/campaign/fullA00.FRE";
 	std::filesystem::remove(description);
-	std::filesystem::create_symlink("/dev/full", description);
+	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 1);
+	const std::uintmax_t whole = std::filesystem::file_size(description);
+	// the description is written beside its place first: a full disk there leaves the
+	// saved game before it whole
+	std::filesystem::create_symlink("/dev/full", description + ".tmp");
 	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 0);
-	std::filesystem::remove(description);
+	EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(description + ".tmp")));
+	EXPECT_EQ(std::filesystem::file_size(description), whole);
 	EXPECT_EQ(save_campaign_game(map_folder, "campaign\\full.FRE", "Full", 0), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,13 @@ const char *const menu_script =
 	"button 0 1\n"
 	"button 0 0\n";
 
-// From the main menu through combat and the game type screen into a flight over the
-// first map: the pointer goes to the combat button (100, 380), then at once, before the
-// game has taken the click, on to Free Flight (100, 100), so the click must count where
-// it was made; the gunship screen is waited for by its picture, and the pointer goes to
-// the top left corner, where the screen holds it, and from there to the Falxon (184,
-// 240; the pointer moves twice the motion). In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
+// From the main menu through combat, the game type and session screens into a flight
+// over the first map: the pointer goes to the combat button (100, 380), then at once,
+// before the game has taken the click, on to Free Flight (100, 100), so the click must
+// count where it was made. The session and gunship screens are waited for by their
+// pictures; on each the pointer goes to the top left corner, where the screen holds it,
+// and from there (it moves twice the motion) to the first session's title (40, 76) and
+// the start (560, 462), then to the Falxon (184, 240). In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
 // back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
 // waits until its keys are events and a few frames have passed, so the frame saved after
 // it shows what the game made of it; the game type screen is waited for by its picture,
@@ -53,6 +55,21 @@ const char *const flight_script =
 	"button 0 1\n"
 	"button 0 0\n"
 	"move 0 -140\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
+	"frames +3\n"
+	"save session.ppm\n"
+	"move -2000 -2000\n"
+	"settle\n"
+	"move 20 38\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"frames +3\n"
+	"save session_chosen.ppm\n"
+	"move 260 193\n"
 	"settle\n"
 	"button 0 1\n"
 	"button 0 0\n"
@@ -339,7 +356,15 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
 	// (what lies around the box is not compared: without a gunship the answer N hands the
 	// campaign's world back to the camera's automatic editing, which picks a new shot)
-	EXPECT_GT(sky_share(flying, 0, 240), 0.02) << "still flying under the sky";
+	// still the 3D world: the camera's new shot may look down onto the ground, so only ask
+	// for a picture of many colours, not a screen cleared to one
+	const auto colours = [](const ppm_picture &p) {
+		std::set<int> seen;
+		for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
+			seen.insert(p.rgb[at] << 16 | p.rgb[at + 1] << 8 | p.rgb[at + 2]);
+		return seen.size();
+	};
+	EXPECT_GE(colours(flying), 200u) << "still flying";
 
 	// the game type screen again: its picture where no object lies
 	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
@@ -349,7 +374,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
 	EXPECT_FALSE(times.empty());
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"gunship.ppm", "world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
+		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + video_driver + "_" + name);
 }
 

@@ -34,6 +34,7 @@
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/gunship_screen.h"
+#include "source/ui_menu/session_screen.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
@@ -93,6 +94,7 @@ struct flight_fixture : ui_fixture
 		create_flight_screen();
 		create_gunship_screen();
 		create_game_type_screen();
+		create_session_screen();
 		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame, nullptr};
 		set_flight_view_functions(&functions);
 		set_flight_start_function(count_start);
@@ -100,6 +102,7 @@ struct flight_fixture : ui_fixture
 
 	void TearDown() override
 	{
+		set_ui_update_function(nullptr);
 		set_flight_view_functions(nullptr);
 		set_flight_start_function(nullptr);
 		forget_stand_in_session();
@@ -168,12 +171,13 @@ TEST_F(flight_fixture, an_unknown_game_type_is_fatal)
 	pop_event_sets_to_empty_set();
 }
 
-TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_flight)
+TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_session_screen)
 {
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
 	EXPECT_EQ(gametype, 0);
-	// The places of game types 2 and 3 do nothing; Free Flight opens the gunship screen.
+	// The places of game types 2 and 3 do nothing; Free Flight opens the session screen,
+	// whose start leads on to the gunship screen and the flight.
 	ui_object *screen = game_type_screen;
 	std::vector<ui_object *> radios;
 	for (ui_object *o = get_ui_object_child(screen); o; o = get_ui_object_next(o))
@@ -197,10 +201,9 @@ TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_flight)
 	EXPECT_EQ(get_ui_object_font(free_flight), 7);
 	EXPECT_EQ(starts, 0);
 	f(free_flight, UI_NOTIFY_RELEASE);
-	// the stand-in session of the game type, and the gunship is chosen before the flight
-	EXPECT_EQ(get_ui_top_screen(), gunship_screen);
-	EXPECT_EQ(get_chosen_session_type(), 1);
+	EXPECT_EQ(get_ui_top_screen(), session_screen);
 	EXPECT_EQ(starts, 0);
+	EXPECT_EQ(frames_drawn, 0);
 
 	push_ui_screen(game_type_screen);   // entered again: no choice, no highlight
 	EXPECT_EQ(gametype, 0);

@@ -309,7 +309,10 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	ASSERT_TRUE(start_installation());
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
-	click_at(40 + 100, 80 + 30);   // "Free Flight"
+	// Free Flight's first campaign chosen, as the session screen's start leaves it
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	choose_stand_in_session();
+	push_gunship_screen();
 	ASSERT_EQ(get_ui_top_screen(), gunship_screen);
 	EXPECT_EQ(global_options.player_side, 2) << "the stored Drask's side until a choice";
 	click_at(90 + 94, 215 + 24);   // the Falxon: the whole flight runs inside this click

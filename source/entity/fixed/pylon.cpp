@@ -22,9 +22,9 @@
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/global/front_end_sessions.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ void create_pylon_lines(const utility_network *network)
 
 void create_pylon_entities(int mode)
 {
-	create_pylon_entities_in_map_folder(mode, pending::get_session_map_directory());
+	create_pylon_entities_in_map_folder(mode, get_front_end_session_functions().get_session_map_directory());
 }
 
 void set_pylon_heading(entity *pylon, const vec3d *previous, const vec3d *next, int has_follower)

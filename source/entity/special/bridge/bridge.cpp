@@ -24,7 +24,7 @@
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
+#include "source/global/front_end_sessions.h"
 
 const char *entity_sub_type_bridge_names[NUM_ENTITY_SUB_TYPE_BRIDGES + 1] = {"BOAT_BRIDGE", "CAUSEWAY_BRIDGE", "CONCRETE_ARCH_BRIDGE",
 	"CONCRETE_WIDE_BRIDGE", "GIRDER_BRIDGE", "STONE_BRIDGE", "SUSPENSION_BRIDGE", "NUM_ENTITY_SUB_TYPE_BRIDGES"};
@@ -447,7 +447,7 @@ void load_bridges_in_folder(int mode, const char *folder)
 
 void load_bridges(int mode)
 {
-	load_bridges_in_folder(mode, pending::get_session_map_directory());
+	load_bridges_in_folder(mode, get_front_end_session_functions().get_session_map_directory());
 }
 
 void overload_bridge_functions(void)

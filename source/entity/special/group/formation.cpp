@@ -11,8 +11,8 @@
 #include "engine/system/memory.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/group/group.h"
+#include "source/global/front_end_sessions.h"
 #include "source/misc/file_tag.h"
-#include "source/pending_modules.h"
 
 const char *formation_names[NUM_FORMATION_TYPES + 1] = {"NONE", "1", "2_ROW_LEFT", "2_ROW_RIGHT", "2_COLUMN", "2_VERTICAL", "3_ROW_LEFT",
 	"3_ROW_RIGHT", "3_COLUMN", "3_VERTICAL", "3_VEE", "4_ROW_LEFT", "4_ROW_RIGHT", "4_COLUMN", "4_VERTICAL", "5_ROW_LEFT",
@@ -162,7 +162,7 @@ void read_component_record(FILE *file)
 
 FILE *open_campaign_file(const char *name)
 {
-	const char *folder = pending::get_session_map_directory();
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
 	if (!folder)
 		return nullptr;
 	char path[1024];

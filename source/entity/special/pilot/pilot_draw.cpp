@@ -8,8 +8,8 @@
 #include "engine/system/timing.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_types.h"
+#include "source/global/front_end_sessions.h"
 #include "source/entity/special/pilot/pilot.h"
-#include "source/pending_modules.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void draw_session_title_and_prompt(const pilot_draw_area *area)
 	if (!blink_moved_by_table)
 		advance_blink_timer();
 	blink_moved_by_table = 0;
-	if (const char *title = pending::get_current_session_title())
+	if (const char *title = get_front_end_session_functions().get_current_session_title())
 		draw_text_centred(title, area->centre_x, area->top + 73.0f);
 	if (get_pilot_blink_timer() < PROMPT_VISIBLE_PART)
 	{
