@@ -549,3 +549,46 @@ void clear_file_tag_variables(void)
 		free_file_tag_variable(node);
 	}
 }
+
+int file_tag_at_end(FILE *file_ptr, int tag)
+{
+	return tag == FILE_TAG_UNKNOWN && std::feof(file_ptr);
+}
+
+int skip_file_tags_to(FILE *file_ptr, int first, int second)
+{
+	for (;;)
+	{
+		const int tag = get_next_file_tag(file_ptr);
+		if (tag == first || tag == second || file_tag_at_end(file_ptr, tag) || tag == FILE_TAG_INVALID || tag == FILE_TAG_END)
+			return tag;
+	}
+}
+
+int read_conditional_and_language_file_tag(FILE *file_ptr, int tag)
+{
+	char word[MAX_FILE_VALUE_LENGTH + 1];
+	switch (tag)
+	{
+		case FILE_TAG_IF:
+		{
+			char op[MAX_FILE_VALUE_LENGTH + 1];
+			get_next_file_word(file_ptr, word, sizeof word);
+			get_next_file_word(file_ptr, op, sizeof op);
+			const int value = get_next_file_int(file_ptr);
+			if (!check_file_tag_variable(word, op, value))
+				skip_file_tags_to(file_ptr, FILE_TAG_ENDIF, FILE_TAG_ENDIF);
+			return 1;
+		}
+		case FILE_TAG_LANGUAGE_TEXT_END:
+			get_next_file_word(file_ptr, word, sizeof word);
+			skip_file_tags_to(file_ptr, FILE_TAG_LANGUAGE_TEXT_STOP, FILE_TAG_LANGUAGE_TEXT_STOP);
+			return 1;
+		case FILE_TAG_LANGUAGE_TEXT_START:
+			get_next_file_word(file_ptr, word, sizeof word);
+			skip_file_tags_to(file_ptr, FILE_TAG_LANGUAGE_ENGLISH, FILE_TAG_LANGUAGE_TEXT_STOP);
+			return 1;
+		default:
+			return 0;
+	}
+}

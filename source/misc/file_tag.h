@@ -172,5 +172,14 @@ void register_file_tag_variable(const char *name, int *variable);
 void unregister_file_tag_variable(const char *name);
 int *get_file_tag_variable(const char *name);
 int check_file_tag_variable(const char *name, const char *operator_text, int value);
+
+// 1 when the tag read stands for the end of the file (no tag, nothing more to read).
+int file_tag_at_end(FILE *file_ptr, int tag);
+// Tags are passed up to one of the two, END, an invalid tag or the end of the file; the
+// tag found is answered.
+int skip_file_tags_to(FILE *file_ptr, int first, int second);
+// The texts' shared tags: an IF whose condition fails is passed to its ENDIF, the
+// language blocks other than English are passed over. 1 when the tag was one of them.
+int read_conditional_and_language_file_tag(FILE *file_ptr, int tag);
 int set_file_tag_variable(const char *name, int value);
 void clear_file_tag_variables(void);

@@ -26,27 +26,8 @@ constexpr int DESCRIPTION_FONT = 15, LINE_HEIGHT = 12, MAX_LINE_BYTES = 1024;
 ui_object *text_area;
 int drask_picture = 1;
 
-bool at_end(FILE *file, int tag)
-{
-	return tag == FILE_TAG_UNKNOWN && std::feof(file);
-}
 
-// Passes tags up to one of the two, or the end.
-void skip_tags_to(FILE *file, int first, int second)
-{
-	for (;;)
-	{
-		const int tag = get_next_file_tag(file);
-		if (tag == first || tag == second || at_end(file, tag) || tag == FILE_TAG_INVALID)
-			return;
-	}
-}
 
-void skip_word(FILE *file)
-{
-	char word[MAX_FILE_VALUE_LENGTH + 1];
-	get_next_file_word(file, word, sizeof word);
-}
 
 void add_description_line(const char *text, int k)
 {
@@ -131,28 +112,12 @@ int fill_war_zone_description_from_file(const char *campaign_file)
 	for (;;)
 	{
 		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || at_end(file, tag))
+		if (tag == FILE_TAG_END || file_tag_at_end(file, tag))
 			break;
+		if (read_conditional_and_language_file_tag(file, tag))
+			continue;
 		switch (tag)
 		{
-			case FILE_TAG_IF:
-			{
-				char name[MAX_FILE_VALUE_LENGTH + 1], op[MAX_FILE_VALUE_LENGTH + 1];
-				get_next_file_word(file, name, sizeof name);
-				get_next_file_word(file, op, sizeof op);
-				const int value = get_next_file_int(file);
-				if (!check_file_tag_variable(name, op, value))
-					skip_tags_to(file, FILE_TAG_ENDIF, FILE_TAG_END);
-				break;
-			}
-			case FILE_TAG_LANGUAGE_TEXT_END:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_TEXT_STOP, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
-			case FILE_TAG_LANGUAGE_TEXT_START:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_ENGLISH, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
 			case FILE_TAG_LONG_TEXT_START:
 				result = read_long_text(file);
 				break;

@@ -74,26 +74,8 @@ void free_entry(session_list_entry *entry)
 	}
 }
 
-bool at_end(FILE *file, int tag)
-{
-	return tag == FILE_TAG_UNKNOWN && std::feof(file);
-}
 
-void skip_tags_to(FILE *file, int first, int second)
-{
-	for (;;)
-	{
-		const int tag = get_next_file_tag(file);
-		if (tag == first || tag == second || at_end(file, tag) || tag == FILE_TAG_INVALID || tag == FILE_TAG_END)
-			return;
-	}
-}
 
-void skip_word(FILE *file)
-{
-	char word[MAX_FILE_VALUE_LENGTH + 1];
-	get_next_file_word(file, word, sizeof word);
-}
 
 // A saved game is listed only when its stream was written whole beside its description:
 // the description is written last, and a stream holds at least its version.
@@ -124,28 +106,12 @@ void read_campaign_file(const char *folder, const char *file_name, session_list_
 	for (;;)
 	{
 		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || at_end(file, tag) || tag == FILE_TAG_INVALID)
+		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
 			break;
+		if (read_conditional_and_language_file_tag(file, tag))
+			continue;
 		switch (tag)
 		{
-			case FILE_TAG_IF:
-			{
-				char name[MAX_FILE_VALUE_LENGTH + 1], op[MAX_FILE_VALUE_LENGTH + 1];
-				get_next_file_word(file, name, sizeof name);
-				get_next_file_word(file, op, sizeof op);
-				const int value = get_next_file_int(file);
-				if (!check_file_tag_variable(name, op, value))
-					skip_tags_to(file, FILE_TAG_ENDIF, FILE_TAG_ENDIF);
-				break;
-			}
-			case FILE_TAG_LANGUAGE_TEXT_END:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_TEXT_STOP, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
-			case FILE_TAG_LANGUAGE_TEXT_START:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_ENGLISH, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
 			case FILE_TAG_SAVED_CAMPAIGN:
 				type = SESSION_LIST_TYPE_RESTORE;
 				break;
@@ -431,7 +397,7 @@ int get_saved_game_version(const char *campaign_file, int *version)
 	for (;;)
 	{
 		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || at_end(file, tag) || tag == FILE_TAG_INVALID)
+		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
 			break;
 		if (tag == FILE_TAG_VERSION_NUMBER)
 		{

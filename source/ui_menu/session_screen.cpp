@@ -83,26 +83,8 @@ void clear_description(void)
 	set_ui_object_redraw(description_area, 1);
 }
 
-bool at_end(FILE *file, int tag)
-{
-	return tag == FILE_TAG_UNKNOWN && std::feof(file);
-}
 
-void skip_tags_to(FILE *file, int first, int second)
-{
-	for (;;)
-	{
-		const int tag = get_next_file_tag(file);
-		if (tag == first || tag == second || at_end(file, tag) || tag == FILE_TAG_INVALID || tag == FILE_TAG_END)
-			return;
-	}
-}
 
-void skip_word(FILE *file)
-{
-	char word[MAX_FILE_VALUE_LENGTH + 1];
-	get_next_file_word(file, word, sizeof word);
-}
 
 // The chosen campaign file's short text into the description area; a saved game of
 // another version is refused.
@@ -120,28 +102,12 @@ void show_campaign_description(const session_list_entry *entry)
 	for (;;)
 	{
 		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || at_end(file, tag) || tag == FILE_TAG_INVALID)
+		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
 			break;
+		if (read_conditional_and_language_file_tag(file, tag))
+			continue;
 		switch (tag)
 		{
-			case FILE_TAG_IF:
-			{
-				char variable[MAX_FILE_VALUE_LENGTH + 1], op[MAX_FILE_VALUE_LENGTH + 1];
-				get_next_file_word(file, variable, sizeof variable);
-				get_next_file_word(file, op, sizeof op);
-				const int value = get_next_file_int(file);
-				if (!check_file_tag_variable(variable, op, value))
-					skip_tags_to(file, FILE_TAG_ENDIF, FILE_TAG_ENDIF);
-				break;
-			}
-			case FILE_TAG_LANGUAGE_TEXT_END:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_TEXT_STOP, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
-			case FILE_TAG_LANGUAGE_TEXT_START:
-				skip_word(file);
-				skip_tags_to(file, FILE_TAG_LANGUAGE_ENGLISH, FILE_TAG_LANGUAGE_TEXT_STOP);
-				break;
 			case FILE_TAG_SHORT_TEXT_START:
 			{
 				char line[MAX_LINE_BYTES + 1];

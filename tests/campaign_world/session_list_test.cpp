@@ -169,6 +169,7 @@ TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 		ASSERT_NE(list, nullptr);
 		session_list_entry *campaign = list;
 		const std::string title = campaign->title;
+		const std::string file_name = campaign->file_name;   // the scan below frees the entry
 		set_current_session(campaign);
 		ASSERT_EQ(start_current_session(), 1);
 		ASSERT_NE(session_entity, nullptr);
@@ -181,7 +182,7 @@ TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 		scan(c.game_type);
 		session_list_entry *saved = find("Saved " + title, SESSION_LIST_TYPE_RESTORE);
 		ASSERT_NE(saved, nullptr);
-		EXPECT_EQ(saved->file_name, get_saved_game_description_name(campaign->file_name, 0));
+		EXPECT_EQ(saved->file_name, get_saved_game_description_name(file_name.c_str(), 0));
 
 		// the saved game loads into a world again
 		destroy_all_local_entities();

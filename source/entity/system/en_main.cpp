@@ -78,7 +78,9 @@ void initialise_entity_array(int count)
 
 void reset_entity_array(void)
 {
-	std::memset(entities, 0, (std::size_t)number_of_entities * sizeof(entity));
+	// leaving a session before any world was made finds no array
+	if (entities)
+		std::memset(entities, 0, (std::size_t)number_of_entities * sizeof(entity));
 	for (int i = 0; i < number_of_entities; i++)
 	{
 		entities[i].succ = i + 1 < number_of_entities ? &entities[i + 1] : nullptr;
