@@ -177,30 +177,7 @@ void step_eo_target(int forward)
 	entity *gunship = get_gunship_entity();
 	if (!gunship)
 		return;
-	entity *result = nullptr;
-	if (!eo.low_light)
-	{
-		entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
-		if (target && check_on_gunship_target_list(target))
-		{
-			for (entity *en = forward ? get_local_entity_child_succ_circular(target, LIST_TYPE_GUNSHIP_TARGET)
-									  : get_local_entity_child_pred_circular(target, LIST_TYPE_GUNSHIP_TARGET);
-				 en && en != target;
-				 en = forward ? get_local_entity_child_succ_circular(en, LIST_TYPE_GUNSHIP_TARGET) : get_local_entity_child_pred_circular(en, LIST_TYPE_GUNSHIP_TARGET))
-				if (check_eo_target_visible(en))
-				{
-					result = en;
-					break;
-				}
-		}
-		else
-			for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
-				if (check_eo_target_visible(en))
-				{
-					result = en;
-					break;
-				}
-	}
+	entity *result = eo.low_light ? nullptr : step_gunship_target(gunship, forward, check_eo_target_visible);
 	set_gunship_target(result);
 	eo.target_locked = result != nullptr;
 }

@@ -90,30 +90,7 @@ void step_helmet_sight_target(int forward)
 	if (!gunship)
 		return;
 	helmet_sight.target_locked = 0;
-	entity *result = nullptr;
-	if (!check_night_blind())
-	{
-		entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
-		if (target && check_on_gunship_target_list(target))
-		{
-			for (entity *en = forward ? get_local_entity_child_succ_circular(target, LIST_TYPE_GUNSHIP_TARGET)
-									  : get_local_entity_child_pred_circular(target, LIST_TYPE_GUNSHIP_TARGET);
-				 en && en != target;
-				 en = forward ? get_local_entity_child_succ_circular(en, LIST_TYPE_GUNSHIP_TARGET) : get_local_entity_child_pred_circular(en, LIST_TYPE_GUNSHIP_TARGET))
-				if (check_helmet_sight_target_visible(en))
-				{
-					result = en;
-					break;
-				}
-		}
-		else
-			for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
-				if (check_helmet_sight_target_visible(en))
-				{
-					result = en;
-					break;
-				}
-	}
+	entity *result = check_night_blind() ? nullptr : step_gunship_target(gunship, forward, check_helmet_sight_target_visible);
 	set_gunship_target(result);
 	if (!result)
 		return;

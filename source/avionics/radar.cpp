@@ -193,16 +193,9 @@ void step_radar_target(radar_params *radar, int forward, int air)
 	entity *result;
 	if (target && check_on_gunship_target_list(target))
 	{
-		result = target;
-		for (entity *en = forward ? get_local_entity_child_succ_circular(target, LIST_TYPE_GUNSHIP_TARGET)
-								  : get_local_entity_child_pred_circular(target, LIST_TYPE_GUNSHIP_TARGET);
-			 en && en != target;
-			 en = forward ? get_local_entity_child_succ_circular(en, LIST_TYPE_GUNSHIP_TARGET) : get_local_entity_child_pred_circular(en, LIST_TYPE_GUNSHIP_TARGET))
-			if (air ? check_air_radar_selectable(en) : check_ground_radar_selectable(en))
-			{
-				result = en;
-				break;
-			}
+		result = find_next_gunship_target(target, forward, air ? check_air_radar_selectable : check_ground_radar_selectable);
+		if (!result)
+			result = target;
 	}
 	else
 		result = air ? get_best_air_radar_target() : get_best_ground_radar_target();

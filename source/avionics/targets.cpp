@@ -193,6 +193,29 @@ int check_on_gunship_target_list(entity *en)
 	return get_local_entity_parent(en, LIST_TYPE_GUNSHIP_TARGET) != nullptr;
 }
 
+entity *find_next_gunship_target(entity *target, int forward, int (*check)(entity *en))
+{
+	const auto next = [forward](entity *en) {
+		return forward ? get_local_entity_child_succ_circular(en, LIST_TYPE_GUNSHIP_TARGET)
+					   : get_local_entity_child_pred_circular(en, LIST_TYPE_GUNSHIP_TARGET);
+	};
+	for (entity *en = next(target); en && en != target; en = next(en))
+		if (check(en))
+			return en;
+	return nullptr;
+}
+
+entity *step_gunship_target(entity *gunship, int forward, int (*check)(entity *en))
+{
+	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
+	if (target && check_on_gunship_target_list(target))
+		return find_next_gunship_target(target, forward, check);
+	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
+		if (check(en))
+			return en;
+	return nullptr;
+}
+
 void add_to_gunship_target_list(entity *en)
 {
 	entity *gunship = get_gunship_entity();

@@ -78,6 +78,12 @@ const char *get_target_identification_text(entity *target, char *buffer, int siz
 
 // On a gunship target list (any gunship's).
 int check_on_gunship_target_list(entity *en);
+// The next entity after the target on its target list, going round forward or back,
+// that passes the check; none when no other one does.
+entity *find_next_gunship_target(entity *target, int forward, int (*check)(entity *en));
+// The sensors' step: from the gunship's target when it is on the list, else from the
+// list's head, the first entity that passes the check; none when none does.
+entity *step_gunship_target(entity *gunship, int forward, int (*check)(entity *en));
 // At the head of the player's gunship's list, when on none yet.
 void add_to_gunship_target_list(entity *en);
 
