@@ -220,6 +220,23 @@ void select_falxon_target_acquisition_system(int system)
 	}
 }
 
+namespace
+{
+// Both radars' range keys: a step up or down the ranges, or straight to the longest or
+// shortest.
+void take_radar_range_presses(radar_params &r)
+{
+	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
+		r.scan_range = step_up(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
+	if (take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_SHIFT))
+		r.scan_range = 8000.0f;
+	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
+		r.scan_range = step_down(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
+	if (take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_SHIFT))
+		r.scan_range = 500.0f;
+}
+}  // namespace
+
 void update_falxon_ground_radar_keys(void)
 {
 	radar_params &r = ground_radar;
@@ -278,14 +295,7 @@ void update_falxon_ground_radar_keys(void)
 		r.scan_arc_size = pi / 12.0f;
 		clamp_radar_sweep(&r);
 	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_up(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 8000.0f;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_down(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 500.0f;
+	take_radar_range_presses(r);
 	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_9, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
 		r.target_priority = r.target_priority < 3 ? r.target_priority + 1 : 3;
 	if (take(PENDING_AVIONICS_KEY_NUMPAD_9, PENDING_AVIONICS_MODIFIER_SHIFT))
@@ -344,14 +354,7 @@ void update_falxon_air_radar_keys(void)
 		r.scan_arc_size = pi / 6.0f;
 		clamp_radar_sweep(&r);
 	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_up(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 8000.0f;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_down(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 500.0f;
+	take_radar_range_presses(r);
 	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
 		select_next_air_radar_target();
 	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
