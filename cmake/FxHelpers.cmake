@@ -51,8 +51,11 @@ endfunction()
 #   SLOW pattern...          labelled "slow" (seconds of work each, or waits on a clock)
 #   INSTALLATION pattern...  labelled "slow" and given the demo installation made once
 #                            for the run (tests/support/demo_installation.h)
+#   ALONE pattern...         left out of the whole run: end-to-end runs whose outcome
+#                            changes with what ran before them in the process (run
+#                            on their own, they are the same each time)
 function(fx_test_folder name)
-  cmake_parse_arguments(FX_TEST "PLATFORM" "" "SLOW;INSTALLATION" ${ARGN})
+  cmake_parse_arguments(FX_TEST "PLATFORM" "" "SLOW;INSTALLATION;ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   get_property(_shared GLOBAL PROPERTY FX_TEST_LIBRARY_SOURCES)
   if(_shared)
@@ -101,8 +104,9 @@ function(fx_test_folder name)
   # cases (soaks) stay out.
   set(FX_TEST_SHUFFLE_SEED 0 CACHE STRING "seed of the whole test runs' order; 0: a new one each run")
   set(_whole_filter "*")
-  if(FX_TEST_SLOW)
-    list(JOIN FX_TEST_SLOW ":" _joined)
+  set(_whole_out ${FX_TEST_SLOW} ${FX_TEST_ALONE})
+  if(_whole_out)
+    list(JOIN _whole_out ":" _joined)
     set(_whole_filter "-${_joined}")
   endif()
   add_test(NAME whole_${name} COMMAND test_${name} --gtest_shuffle --gtest_random_seed=${FX_TEST_SHUFFLE_SEED}
