@@ -2,6 +2,10 @@
 
 #include "engine/input/events.h"
 #include "source/avionics/avionics_damage.h"
+#include "source/avionics/drask/drask_ekran.h"
+#include "source/avionics/drask/drask_hms.h"
+#include "source/avionics/drask/drask_hud.h"
+#include "source/avionics/drask/drask_mfd.h"
 #include "source/avionics/falxon/falxon_hud.h"
 #include "source/avionics/falxon/falxon_keys.h"
 #include "source/avionics/falxon/falxon_mfd.h"
@@ -69,9 +73,9 @@ void draw_falxon_hud_overlay(void)
 
 void initialise_drask(void)
 {
-	pending::initialise_drask_hud();
-	pending::initialise_drask_mfd();
-	pending::initialise_drask_ekran();
+	initialise_drask_hud();
+	initialise_drask_mfd();
+	initialise_drask_ekran();
 	pending::initialise_drask_target_acquisition();
 	pending::initialise_drask_lamps();
 	pending::initialise_drask_weapon_tones();
@@ -79,9 +83,9 @@ void initialise_drask(void)
 
 void deinitialise_drask(void)
 {
-	pending::deinitialise_drask_hud();
-	pending::deinitialise_drask_mfd();
-	pending::deinitialise_drask_ekran();
+	deinitialise_drask_hud();
+	deinitialise_drask_mfd();
+	deinitialise_drask_ekran();
 	pending::deinitialise_drask_target_acquisition();
 	pending::deinitialise_drask_lamps();
 	pending::deinitialise_drask_weapon_tones();
@@ -93,7 +97,7 @@ void update_drask(void)
 	pending::update_drask_weapon_firing();
 	pending::update_drask_lamps();
 	pending::update_drask_threat_tones();
-	pending::update_drask_ekran();
+	update_drask_ekran();
 }
 
 void get_drask_eo_viewpoint(viewpoint *vp)
@@ -103,8 +107,8 @@ void get_drask_eo_viewpoint(viewpoint *vp)
 
 void draw_drask_hud_overlay(void)
 {
-	pending::draw_drask_hud();
-	pending::draw_drask_hms();
+	draw_drask_hud(1);
+	draw_drask_hms();
 }
 
 const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {

@@ -87,3 +87,27 @@ void draw_gunship_hud_overlay(void)
 	if (const gunship_avionics_layer *layer = get_gunship_avionics_layer(avionics_gunship_type))
 		layer->draw_hud_overlay();
 }
+
+void clip_hud_point(float *x, float *y)
+{
+	if (*x > 0.999f)
+	{
+		*y = 0.999f * *y / *x;
+		*x = 0.999f;
+	}
+	else if (*x < -1.0f)
+	{
+		*y = -*y / *x;
+		*x = -1.0f;
+	}
+	if (*y > 0.999f)
+	{
+		*x = 0.999f * *x / *y;
+		*y = 0.999f;
+	}
+	else if (*y < -1.0f)
+	{
+		*x = -*x / *y;
+		*y = -1.0f;
+	}
+}

@@ -39,3 +39,5 @@ void select_previous_hud_colour(void);
 void store_hud_reference(void);
 void clear_hud_reference(void);
 void draw_gunship_hud_overlay(void);
+// A point beyond the HUD square pulled back onto its edge along the line to the centre.
+void clip_hud_point(float *x, float *y);

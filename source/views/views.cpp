@@ -14,6 +14,8 @@
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_font.h"
+#include "source/avionics/drask/drask_hms.h"
+#include "source/avionics/drask/drask_mfd.h"
 #include "source/avionics/falxon/falxon_hud.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/cockpits/cockpits.h"
@@ -167,10 +169,10 @@ void draw_virtual_cockpit_view(void)
 			}
 			else if (global_options.mfds_without_panels)
 			{
-				pending::draw_drask_mfd(92.0f, w.height - 69.0f, 0, 1);
+				draw_drask_mfd(92.0f, w.height - 69.0f, 0, 1);
 				pending::draw_drask_threat_warning_display(w.integer_width - 64, w.integer_height - 84);
 			}
-			pending::draw_drask_hms();
+			draw_drask_hms();
 			break;
 		default:
 			break;

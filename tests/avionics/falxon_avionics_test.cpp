@@ -688,11 +688,11 @@ TEST_F(FalxonTest, WaypointTextsAndLabelsWrapAndClamp)
 		EXPECT_EQ(folded, r[2]) << r[0];
 	}
 	float x = 4.99f, y = 0.5f;
-	clip_falxon_hud_point(&x, &y);
+	clip_hud_point(&x, &y);
 	EXPECT_FLOAT_EQ(x, 0.999f);
 	EXPECT_NEAR(y, 0.999f * 0.5f / 4.99f, 1e-6f);
 	x = 0.0f, y = -3.0f;
-	clip_falxon_hud_point(&x, &y);
+	clip_hud_point(&x, &y);
 	EXPECT_FLOAT_EQ(y, -1.0f);
 }
 

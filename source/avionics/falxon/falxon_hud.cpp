@@ -408,7 +408,7 @@ void draw_falxon_hud_hover_position(void)
 			const float h = get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING);
 			float x = (dx * std::cos(h) - dz * std::sin(h)) * 0.01f;
 			float y = (dx * std::sin(h) + dz * std::cos(h)) * 0.01f;
-			clip_falxon_hud_point(&x, &y);
+			clip_hud_point(&x, &y);
 			const float w = 0.2f, hh = 0.083f, arm = 0.05f;
 			for (float sx : {-1.0f, 1.0f})
 				for (float sy : {-1.0f, 1.0f})
@@ -535,7 +535,7 @@ int project_onto_hud(const vec3d *point, float *x, float *y)
 	if (result != 1 && result != 2)
 		return 0;
 	get_2d_world_position(sx, sy, x, y);
-	clip_falxon_hud_point(x, y);
+	clip_hud_point(x, y);
 	return 1;
 }
 
@@ -732,30 +732,6 @@ void deinitialise_falxon_hud(void)
 	if (falxon_hud_env)
 		destroy_2d_environment(falxon_hud_env);
 	falxon_hud_env = nullptr;
-}
-
-void clip_falxon_hud_point(float *x, float *y)
-{
-	if (*x > 0.999f)
-	{
-		*y = 0.999f * *y / *x;
-		*x = 0.999f;
-	}
-	else if (*x < -1.0f)
-	{
-		*y = -*y / *x;
-		*x = -1.0f;
-	}
-	if (*y > 0.999f)
-	{
-		*x = 0.999f * *x / *y;
-		*y = 0.999f;
-	}
-	else if (*y < -1.0f)
-	{
-		*x = -*x / *y;
-		*y = -1.0f;
-	}
 }
 
 int get_falxon_pitch_ladder_rung(int rung, int *folded)

@@ -18,7 +18,6 @@ extern const std::uint8_t falxon_hud_vertical_speed_caret[4 + 5 * 9];
 void initialise_falxon_hud(void);
 void deinitialise_falxon_hud(void);
 void draw_falxon_hud(void);
-void clip_falxon_hud_point(float *x, float *y);
 // The number a rung shows: folded past the vertical (above 9, below -9).
 int get_falxon_pitch_ladder_rung(int rung, int *folded);
 // The waypoint range text for the waypoint's tag ("A:999m", "A:1.0Km", "A:123Km").

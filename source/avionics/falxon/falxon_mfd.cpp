@@ -1,8 +1,5 @@
 #include "source/avionics/falxon/falxon_mfd.h"
 
-#include "engine/3d/3d_frame.h"
-#include "engine/d3d/d3d.h"
-#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/screens.h"
 #include "engine/graphics/textures.h"
 #include "engine/maths/maths.h"
@@ -10,13 +7,10 @@
 #include "engine/ui/env2d.h"
 #include "source/avionics/avionics.h"
 #include "source/avionics/avionics_damage.h"
+#include "source/avionics/display_backing.h"
 #include "source/avionics/eo_sensor.h"
 #include "source/avionics/targets.h"
 #include "source/global/player_view.h"
-
-const char *mfd_mode_names[NUM_MFD_MODES + 1] = {"MFD_MODE_OFF", "MFD_MODE_DAMAGED", "MFD_MODE_GROUND_RADAR", "MFD_MODE_AIR_RADAR",
-	"MFD_MODE_FLIR", "MFD_MODE_DTV", "MFD_MODE_DVO", "MFD_MODE_LLLTV", "MFD_MODE_TSD", "MFD_MODE_ASE", "MFD_MODE_WEAPON",
-	"MFD_MODE_SYSTEM", "MFD_MODE_ENGINE", "NUM_MFD_MODES"};
 
 int left_falxon_mfd_mode;
 int right_falxon_mfd_mode;
@@ -346,35 +340,6 @@ void draw_falxon_mfd_noise(void)
 
 namespace
 {
-// A dark translucent square under a small display's page, so that it reads over the scene.
-void draw_underlay(void)
-{
-	const falxon_mfd_frame &f = falxon_mfd_drawing;
-	if (!begin_3d_frame())
-		return;
-	set_d3d_translucent_render_states();
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
-	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-	set_d3d_texture(0, nullptr);
-	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-	set_d3d_texture_stage_state(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-	set_d3d_texture_stage_state(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-	const std::uint32_t diffuse = 64u << 24;
-	const float corners[4][2] = {{f.left, f.top}, {f.left + 128.0f, f.top}, {f.left + 128.0f, f.top + 128.0f}, {f.left, f.top + 128.0f}};
-	tl_vertex fan[4];
-	for (int i = 0; i < 4; i++)
-		fan[i] = {corners[i][0], corners[i][1], 0.5f, 0.5f, diffuse, 0xFF000000u, 0.0f, 0.0f};
-	apply_d3d_states_to_rasterizer();
-	d3d_draw_triangle_fan(fan, 4);
-	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-	set_d3d_texture_stage_state(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-	set_d3d_opaque_render_states();
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
-	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
-	end_3d_frame();
-}
-
 int has_underlay(int mode)
 {
 	switch (mode)
@@ -403,7 +368,7 @@ void draw_falxon_mfd(float x, float y, int large, int background, int mfd)
 	set_2d_window(falxon_mfd_env, f.left, f.top, f.right, f.bottom);
 	const int mode = mode_of(mfd);
 	if (background && !large && has_underlay(mode))
-		draw_underlay();
+		draw_display_backing(f.left, f.top, 128.0f, 128.0f);
 	if (mode == MFD_MODE_LLLTV)
 		return;
 	if (!lock_screen(active_screen))

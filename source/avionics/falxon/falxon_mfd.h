@@ -3,28 +3,10 @@
 // it (failed displays, one page on one display, the page cycle, the pages that come up on
 // their own) and the frames they are drawn in, on the screen or into their textures.
 
+#include "source/avionics/mfd_modes.h"
+
 struct environment_2d;
 struct screen;
-
-enum mfd_modes
-{
-	MFD_MODE_OFF,
-	MFD_MODE_DAMAGED,
-	MFD_MODE_GROUND_RADAR,
-	MFD_MODE_AIR_RADAR,
-	MFD_MODE_FLIR,
-	MFD_MODE_DTV,
-	MFD_MODE_DVO,
-	MFD_MODE_LLLTV,
-	MFD_MODE_TSD,
-	MFD_MODE_ASE,
-	MFD_MODE_WEAPON,
-	MFD_MODE_SYSTEM,
-	MFD_MODE_ENGINE,
-	NUM_MFD_MODES
-};
-
-extern const char *mfd_mode_names[NUM_MFD_MODES + 1];
 
 enum
 {
