@@ -1,0 +1,611 @@
+// The Drask's displays in a headless flight over the vehicles' flat world: the HUD, the
+// helmet sight symbols, the MFD with its radar and EO pages, and the EKRAN, drawn onto a
+// screen and into their textures, with pictures written out for a look.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/3d/3d_environment.h"
+#include "engine/graphics/2d_draw.h"
+#include "engine/graphics/colour.h"
+#include "engine/graphics/display.h"
+#include "engine/graphics/mono_font.h"
+#include "engine/graphics/screens.h"
+#include "engine/graphics/textures.h"
+#include "engine/input/events.h"
+#include "engine/platform/display.h"
+#include "engine/system/fatal.h"
+#include "engine/ui/env2d.h"
+#include "source/avionics/avionics.h"
+#include "source/avionics/avionics_damage.h"
+#include "source/avionics/drask/drask_ekran.h"
+#include "source/avionics/drask/drask_hms.h"
+#include "source/avionics/drask/drask_hud.h"
+#include "source/avionics/drask/drask_mfd.h"
+#include "source/avionics/drask/drask_mfd_eo.h"
+#include "source/avionics/eo_sensor.h"
+#include "source/avionics/hud_state.h"
+#include "source/avionics/radar.h"
+#include "source/avionics/targets.h"
+#include "source/avionics/weapons.h"
+#include "source/dynamics/dynamics.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/system/entity.h"
+#include "source/global/avionics_access.h"
+#include "source/global/player_view.h"
+#include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
+#include "tests/avionics/overlay_pictures.h"
+#include "tests/support/test_support.h"
+#include "tests/mobile/mobile_world.h"
+#include "tests/vehicle/vehicle_world.h"
+
+namespace
+{
+constexpr float pi = 3.1415927f;
+constexpr float deg = pi / 180.0f;
+
+constexpr std::uint32_t drask_failed_laser = 0x10;
+constexpr std::uint32_t drask_failed_nav_comp = 0x200;
+constexpr std::uint32_t drask_failed_hud = 0x8000;
+constexpr std::uint32_t drask_failed_hms = 0x20000;
+constexpr std::uint32_t drask_failed_tv = 0x40000;
+constexpr std::uint32_t drask_failed_flares = 0x80000000u;
+
+int drask_view_mode = 34;
+int drask_inside_cockpit = 0;
+int get_drask_view_mode(void) { return drask_view_mode; }
+int set_drask_view_mode(int mode)
+{
+	drask_view_mode = mode;
+	return 1;
+}
+int get_drask_inside_cockpit(void) { return drask_inside_cockpit; }
+
+std::map<int, display_surface *> drask_texture_surfaces;
+
+void install_drask_texture_bank(void)
+{
+	screen_texture_functions f = {};
+	f.create_system_texture = [](int width, int height, int index, int) {
+		display_surface *surface = platform_create_surface(width, height, DISPLAY_SURFACE_TEXTURE);
+		drask_texture_surfaces[index] = surface;
+		return surface;
+	};
+	f.destroy_system_texture = [](int index) {
+		platform_release_surface(drask_texture_surfaces[index]);
+		drask_texture_surfaces.erase(index);
+	};
+	set_screen_texture_functions(f);
+}
+
+struct DraskDisplaysTest : vehicle_world_fixture
+{
+	global_options_data kept_options;
+	entity *group = nullptr;
+	entity *gunship = nullptr;
+	screen *display = nullptr;
+	dynamics_record record = {};
+	const vec3d home = {4000.0f, 30.0f, 1500.0f};
+
+	void SetUp() override
+	{
+		vehicle_world_fixture::SetUp();
+		overload_helicopter_functions();
+		overload_helicopter_message_responses();
+		kept_options = global_options;
+		set_global_options_defaults();
+		global_options.gunship_type = GUNSHIP_TYPE_DRASK;
+		global_options.player_side = 2;
+		global_options.hud_colour_index = 0;
+		install_avionics();
+		install_drask_texture_bank();
+		static const player_view_functions views = {get_drask_view_mode, set_drask_view_mode, get_drask_inside_cockpit, nullptr, nullptr, nullptr};
+		set_player_view_functions(&views);
+		drask_view_mode = 34;
+		drask_inside_cockpit = 0;
+		initialise_event_sets();
+		push_empty_event_set();
+		record = {};
+		record.radar_altitude.value = 30.0f;
+		record.barometric_altitude.value = 30.0f;
+		current_flight_dynamics = &record;
+		group = create_bag(BAG_GROUP);
+		gunship = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI28N_DRASK_B,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D,
+			VEC3D_TYPE_POSITION, (double)home.x, (double)home.y, (double)home.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.0, 0.0, ENTITY_ATTR_PARENT,
+			LIST_TYPE_MEMBER, group, ENTITY_ATTR_END);
+		drask_avionics_damage = 0;
+		set_gunship_entity(gunship);
+		ASSERT_EQ(avionics_initialised, 1);
+		ASSERT_EQ(avionics_gunship_type, GUNSHIP_TYPE_DRASK);
+	}
+
+	void TearDown() override
+	{
+		set_gunship_entity(nullptr);
+		set_raw_gunship_entity(nullptr);
+		current_flight_dynamics = nullptr;
+		EXPECT_TRUE(drask_texture_surfaces.empty());
+		if (display)
+		{
+			if (display->locked)
+				unlock_screen(display);
+			deinitialise_screens();
+			deinitialise_direct_draw();
+		}
+		set_screen_texture_functions({});
+		deinitialise_event_sets();
+		set_avionics_access_functions(nullptr);
+		set_player_view_functions(nullptr);
+		drask_avionics_damage = 0;
+		global_options = kept_options;
+		vehicle_world_fixture::TearDown();
+	}
+
+	// The flight's start may have put the eye in the cockpit: outside again.
+	void make_screen(int size = 256)
+	{
+		drask_view_mode = 34;
+		reset_mono_font();
+		ASSERT_EQ(initialise_graphics_system(nullptr), 1);
+		ASSERT_EQ(set_display_resolution(size, size, 16, WINDOW_STATUS_WINDOWED), 1);
+		display = main_screen;
+		set_active_screen(display);
+		clear();
+	}
+
+	void clear(void)
+	{
+		ASSERT_TRUE(lock_screen(display));
+		clear_screen();
+		unlock_screen(display);
+	}
+
+	int lit_in(int x1, int y1, int x2, int y2, screen *s = nullptr)
+	{
+		screen *on = s ? s : display;
+		screen *previous = active_screen;
+		set_active_screen(on);
+		int count = 0;
+		lock_screen(on);
+		for (int y = y1; y <= y2; y++)
+			for (int x = x1; x <= x2; x++)
+				count += get_raw_pixel(x, y) != 0;
+		unlock_screen(on);
+		set_active_screen(previous);
+		return count;
+	}
+
+	void pixel_at(int x, int y, std::uint8_t *r, std::uint8_t *g, std::uint8_t *b)
+	{
+		std::uint8_t a;
+		lock_screen(display);
+		get_pixel_colour(x, y, r, g, b, &a);
+		unlock_screen(display);
+	}
+
+	void write_picture(const std::string &name, screen *s = nullptr)
+	{
+		EXPECT_TRUE(write_overlay_png(s ? s : display, name)) << name;
+	}
+
+	void set_attitude(float heading, float pitch, float roll)
+	{
+		matrix3x3 m;
+		get_3d_transformation_matrix(m, heading, pitch, roll);
+		set_local_entity_attitude_matrix(gunship, m);
+	}
+
+	entity *create_tank(float dx, float dz, int sub_type = VEHICLE_M1A2_ABRAMS)
+	{
+		static entity *enemy = nullptr;
+		enemy = create_test_group(1, 15);
+		return create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, sub_type, enemy, {home.x + dx, home.y - 30.0f, home.z + dz});
+	}
+
+	// The 3D view from the gunship's position looking north over the whole screen.
+	void make_3d_view(int size)
+	{
+		static viewpoint eye{};
+		eye.position = home;
+		get_3d_transformation_matrix(eye.attitude, 0.0f, 0.0f, 0.0f);
+		main_3d_env = create_3d_environment();
+		set_3d_environment_viewpoint(main_3d_env, &eye);
+		set_3d_viewport(main_3d_env, 0.0f, 0.0f, (float)size - 0.001f, (float)size - 0.001f);
+		set_3d_screen_centre(main_3d_env, (float)size / 2.0f, (float)size / 2.0f);
+		set_3d_field_of_view(main_3d_env, (float)size, (float)size, 1.047023f, 0.81716317f);
+		set_3d_clip_distances(main_3d_env, 10000.0f, 1.0f);
+	}
+
+	void drop_3d_view(void)
+	{
+		set_3d_active_environment(nullptr);
+		destroy_3d_environment(main_3d_env);
+		main_3d_env = nullptr;
+	}
+};
+
+// ---- HUD ----
+
+TEST(DraskDisplays, TheHeadingScaleLabelsItsTicksAroundTheHeading)
+{
+	const struct
+	{
+		float heading;
+		float x[5];
+		int label[5];
+	} cases[] = {
+		{-5.0f, {-0.75f, -0.25f, 0.25f, 0.75f, 1.25f}, {340, 350, 0, 10, 20}},
+		{175.0f, {-1.25f, -0.75f, -0.25f, 0.25f, 0.75f}, {150, 160, 170, 180, 190}},
+		{0.0f, {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}, {340, 350, 0, 10, 20}},
+		{-180.0f, {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}, {160, 170, 180, 190, 200}},
+	};
+	for (const auto &c : cases)
+	{
+		float x[5];
+		int label[5];
+		get_drask_heading_scale_ticks(c.heading, x, label);
+		for (int i = 0; i < 5; i++)
+		{
+			EXPECT_NEAR(x[i], c.x[i], 1e-5f) << c.heading << " tick " << i;
+			EXPECT_EQ(label[i], c.label[i]) << c.heading << " tick " << i;
+		}
+	}
+}
+
+TEST(DraskDisplays, TheAltitudeAndRangeTexts)
+{
+	const struct
+	{
+		float radar_altitude, height;
+		const char *text;
+	} altitudes[] = {{499.0f, 620.0f, "R499"}, {500.0f, 620.0f, "620"}, {0.5f, 12.0f, "R0"}};
+	for (const auto &a : altitudes)
+	{
+		char s[32];
+		format_drask_hud_altitude(a.radar_altitude, a.height, s, sizeof s);
+		EXPECT_STREQ(s, a.text) << a.radar_altitude;
+	}
+	const struct
+	{
+		float range;
+		int laser;
+		const char *text;
+	} ranges[] = {{1000.0f, 1, "1.0Km"}, {999.9f, 1, "999m"}, {400.0f, 0, "0.4Km"}, {12345.0f, 1, "12.3Km"}, {0.0f, 1, "0m"}};
+	for (const auto &r : ranges)
+	{
+		char s[32];
+		format_drask_range(r.range, r.laser, s, sizeof s);
+		EXPECT_STREQ(s, r.text) << r.range;
+	}
+}
+
+TEST_F(DraskDisplaysTest, AFailedHudShowsNothingOnThePanelAndABlackTexture)
+{
+	make_screen();
+	hud_mode = HUD_MODE_NAVIGATION;
+	draw_drask_hud(0);
+	EXPECT_GT(lit_in(0, 0, 255, 255), 0);
+	// the small HUD keeps to its 128 pixels about the centre
+	EXPECT_EQ(lit_in(0, 0, 63, 255) + lit_in(192, 0, 255, 255), 0);
+	draw_drask_hud_texture();
+	ASSERT_NE(drask_hud_screen, nullptr);
+	EXPECT_GT(lit_in(0, 0, 127, 127, drask_hud_screen), 0);
+
+	drask_avionics_damage = drask_failed_hud;
+	clear();
+	draw_drask_hud(1);
+	draw_gunship_hud_overlay();
+	EXPECT_EQ(lit_in(0, 0, 255, 255), 0);
+	draw_drask_hud_texture();
+	EXPECT_EQ(lit_in(0, 0, 127, 127, drask_hud_screen), 0);
+}
+
+TEST_F(DraskDisplaysTest, TheStoredPositionIsDroppedAt500Metres)
+{
+	make_screen();
+	hud_mode = HUD_MODE_NAVIGATION;
+	const struct
+	{
+		float metres;
+		int kept;
+	} cases[] = {{499.0f, 1}, {501.0f, 0}};
+	for (const auto &c : cases)
+	{
+		store_hud_reference();
+		hud_reference_position = {home.x, home.y, home.z - c.metres};
+		draw_drask_hud(0);
+		EXPECT_EQ(hud_reference_valid, c.kept) << c.metres;
+	}
+}
+
+// The waypoint's circle at the HUD's side when the waypoint is behind; none without the
+// navigation computer.
+TEST_F(DraskDisplaysTest, TheWaypointBehindShowsItsCircleAtTheSide)
+{
+	make_screen();
+	entity *task = create_test_task(0, {{home.x + 300.0f, home.y, home.z - 1000.0f}});
+	entity *waypoint = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT);
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT, waypoint, nullptr);
+	hud_mode = HUD_MODE_NAVIGATION;
+	const struct
+	{
+		std::uint32_t damage;
+		int right, left;
+	} cases[] = {{0, 1, 0}, {drask_failed_nav_comp, 0, 0}};
+	for (const auto &c : cases)
+	{
+		drask_avionics_damage = c.damage;
+		clear();
+		draw_drask_hud(1);
+		// the circle of radius 0.125 about (1, 0) and (-1, 0) of the 256-pixel HUD
+		EXPECT_EQ(lit_in(240, 120, 255, 136) > 0, c.right == 1) << c.damage;
+		EXPECT_EQ(lit_in(0, 120, 15, 136) > 0, c.left == 1) << c.damage;
+		write_picture(std::string("drask_hud_waypoint_behind") + (c.damage ? "_failed" : ""));
+	}
+}
+
+// ---- helmet sight ----
+
+TEST(DraskDisplays, TheGunRangeArcGrowsWithTheRange)
+{
+	const struct
+	{
+		float range, max_range;
+		int points;
+	} cases[] = {{1000.0f, 2000.0f, 66}, {0.0f, 2000.0f, 1}, {1999.0f, 2000.0f, 130}, {2600.0f, 2000.0f, 130}, {-5.0f, 2000.0f, 1}};
+	for (const auto &c : cases)
+		EXPECT_EQ(get_drask_hms_gun_arc_points(c.range, c.max_range), c.points) << c.range;
+}
+
+TEST_F(DraskDisplaysTest, TheHelmetSightDrawsOnlyInWeaponModeAndRefusesUnknownStates)
+{
+	make_screen();
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_HMS;
+	hud_mode = HUD_MODE_NAVIGATION;
+	draw_drask_hms();
+	EXPECT_EQ(lit_in(0, 0, 255, 255), 0);
+	hud_mode = HUD_MODE_WEAPON;
+	draw_drask_hms();
+	EXPECT_GT(lit_in(0, 0, 255, 255), 0);
+	clear();
+	drask_avionics_damage = drask_failed_hms;
+	draw_drask_hms();
+	EXPECT_EQ(lit_in(0, 0, 255, 255), 0);
+	drask_avionics_damage = 0;
+
+	weapon_lock_type = NUM_WEAPON_LOCK_TYPES;
+	EXPECT_FATAL(draw_drask_hms(), "Invalid weapon lock type = 10");
+	weapon_lock_type = WEAPON_LOCK_NO_TARGET;
+	if (active_screen->locked)
+		unlock_screen(active_screen);
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_DTV;
+	EXPECT_FATAL(draw_drask_hms(), "Invalid target acquisition system = 4");
+	if (active_screen->locked)
+		unlock_screen(active_screen);
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_OFF;
+}
+
+// ---- MFD ----
+
+TEST(DraskDisplays, TheTvFailureRuleAndTheModes)
+{
+	const struct
+	{
+		int mode, tv_failed, shown;
+	} cases[] = {
+		{MFD_MODE_GROUND_RADAR, 1, MFD_MODE_DAMAGED},
+		{MFD_MODE_FLIR, 1, MFD_MODE_DAMAGED},
+		{MFD_MODE_OFF, 1, MFD_MODE_OFF},
+		{MFD_MODE_DAMAGED, 0, MFD_MODE_OFF},
+		{MFD_MODE_AIR_RADAR, 0, MFD_MODE_AIR_RADAR},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(get_drask_mfd_damaged_mode(c.mode, c.tv_failed), c.shown) << mfd_mode_names[c.mode] << " " << c.tv_failed;
+	for (int mode : {MFD_MODE_OFF, MFD_MODE_DAMAGED, MFD_MODE_GROUND_RADAR, MFD_MODE_AIR_RADAR, MFD_MODE_FLIR, MFD_MODE_LLLTV})
+	{
+		set_drask_mfd_mode(mode);
+		EXPECT_EQ(drask_mfd_mode, mode);
+	}
+	EXPECT_FATAL(set_drask_mfd_mode(MFD_MODE_DTV), "Invalid mfd mode = 5");
+	EXPECT_FATAL(set_drask_mfd_mode(-1), "Invalid mfd mode = -1");
+}
+
+TEST(DraskDisplays, TheTargetSymbolsKeepTheirSizesAndBackings)
+{
+	for (int large = 0; large < 2; large++)
+	{
+		for (int type = 0; type < NUM_DRASK_TARGET_SYMBOL_TYPES; type++)
+		{
+			const std::uint8_t *solid = get_drask_target_symbol(type, large, 1, 0);
+			const std::uint8_t *hollow = get_drask_target_symbol(type, large, 0, 0);
+			const std::uint8_t *backing = get_drask_target_symbol(type, large, 1, 1);
+			ASSERT_NE(solid, nullptr);
+			const int width = large ? 11 : 7, height = type == 6 && large ? 9 : width;
+			EXPECT_EQ(solid[0], width) << type;
+			EXPECT_EQ(solid[1], height) << type;
+			EXPECT_EQ(backing[0], width + 2) << type;
+			EXPECT_EQ(backing[1], height + 2) << type;
+			// the centre pixel on the point
+			EXPECT_EQ((std::int8_t)solid[2], -(width / 2)) << type;
+			EXPECT_EQ((std::int8_t)solid[3], -(height / 2)) << type;
+			int lit = 0, hollow_lit = 0;
+			for (int y = 0; y < height; y++)
+				for (int x = 0; x < width; x++)
+				{
+					const int s = solid[4 + y * width + x], h = hollow[4 + y * width + x];
+					lit += s;
+					hollow_lit += h;
+					EXPECT_FALSE(h && !s) << type << " " << x << "," << y;
+					// the backing rings the symbol and never covers it
+					EXPECT_FALSE(s && backing[4 + (y + 1) * (width + 2) + x + 1]) << type;
+				}
+			EXPECT_GT(lit, 0) << type;
+			EXPECT_LE(hollow_lit, lit) << type;
+		}
+		for (int type : {-1, (int)NUM_DRASK_TARGET_SYMBOL_TYPES, 1000})
+			EXPECT_EQ(get_drask_target_symbol(type, large, 1, 0), nullptr) << type;
+		const std::uint8_t *marker = get_drask_current_target_marker(large, 0);
+		const std::uint8_t *ring = get_drask_current_target_marker(large, 1);
+		EXPECT_EQ(marker[0], large ? 21 : 15);
+		EXPECT_EQ(ring[0], large ? 23 : 17);
+		// the top triangle's first row is 7 or 5 pixels wide, the left one's middle 4 or 3
+		const int n = marker[0];
+		int top = 0, left = 0;
+		for (int x = 0; x < n; x++)
+		{
+			top += marker[4 + x];
+			left += marker[4 + (n / 2) * n + x] && x < n / 2;
+		}
+		EXPECT_EQ(top, large ? 7 : 5);
+		EXPECT_EQ(left, large ? 4 : 3);
+	}
+}
+
+TEST_F(DraskDisplaysTest, AFailedTvShowsStreaksAndARepairLeavesTheDisplayOff)
+{
+	make_screen(400);
+	set_drask_mfd_mode(MFD_MODE_GROUND_RADAR);
+	drask_avionics_damage = drask_failed_tv;
+	draw_drask_mfd(100.0f, 100.0f, 0, 0);
+	EXPECT_EQ(drask_mfd_mode, MFD_MODE_DAMAGED);
+	// the streaks stay in the 114-pixel window, in yellows
+	EXPECT_GT(lit_in(43, 43, 156, 156), 0);
+	EXPECT_EQ(lit_in(0, 0, 42, 399) + lit_in(157, 0, 399, 399), 0);
+	write_picture("drask_mfd_streaks");
+	drask_avionics_damage = 0;
+	clear();
+	draw_drask_mfd(100.0f, 100.0f, 0, 0);
+	EXPECT_EQ(drask_mfd_mode, MFD_MODE_OFF);
+	EXPECT_EQ(lit_in(0, 0, 399, 399), 0);
+	// a failure while off stays off
+	drask_avionics_damage = drask_failed_tv;
+	draw_drask_mfd_texture();
+	EXPECT_EQ(drask_mfd_mode, MFD_MODE_OFF);
+	ASSERT_NE(drask_mfd_screen, nullptr);
+	EXPECT_EQ(lit_in(0, 0, 127, 127, drask_mfd_screen), 0);
+}
+
+// ---- EO page ----
+
+TEST(DraskDisplays, TheSensorLookByWeatherAndTimeOfDay)
+{
+	const struct
+	{
+		int system, weather, day_segment, tint, noise;
+	} cases[] = {
+		{TARGET_ACQUISITION_SYSTEM_FLIR, 3, 3, 0, 3},
+		{TARGET_ACQUISITION_SYSTEM_LLLTV, 0, 1, 2, 1},
+		{TARGET_ACQUISITION_SYSTEM_LLLTV, 1, 3, 0, 3},
+		{TARGET_ACQUISITION_SYSTEM_LLLTV, 2, 1, 1, 1},
+		{TARGET_ACQUISITION_SYSTEM_FLIR, 4, 0, 1, 2},
+		{TARGET_ACQUISITION_SYSTEM_LLLTV, 4, 2, 0, 2},
+	};
+	for (const auto &c : cases)
+	{
+		int tint = -1, noise = -1;
+		get_drask_eo_sensor_look(c.system, c.weather, c.day_segment, &tint, &noise);
+		EXPECT_EQ(tint, c.tint) << c.system << " " << c.weather << " " << c.day_segment;
+		EXPECT_EQ(noise, c.noise) << c.system << " " << c.weather << " " << c.day_segment;
+	}
+	int tint, noise;
+	EXPECT_FATAL(get_drask_eo_sensor_look(TARGET_ACQUISITION_SYSTEM_FLIR, 5, 1, &tint, &noise), "Invalid weather mode = 5");
+	EXPECT_FATAL(get_drask_eo_sensor_look(TARGET_ACQUISITION_SYSTEM_FLIR, -1, 1, &tint, &noise), "Invalid weather mode = -1");
+	EXPECT_FATAL(get_drask_eo_sensor_look(TARGET_ACQUISITION_SYSTEM_LLLTV, 0, 4, &tint, &noise), "Invalid day segment type = 4");
+	EXPECT_FATAL(get_drask_eo_sensor_look(TARGET_ACQUISITION_SYSTEM_DTV, 0, 1, &tint, &noise), "Invalid target acquisition system = 4");
+
+	EXPECT_FLOAT_EQ(get_drask_eo_field_of_view_factor(DRASK_EO_FIELD_OF_VIEW_NARROW) * 128.0f, get_drask_eo_field_of_view_factor(DRASK_EO_FIELD_OF_VIEW_WIDE));
+	EXPECT_FLOAT_EQ(get_drask_eo_field_of_view_factor(DRASK_EO_FIELD_OF_VIEW_MEDIUM), 0.125f);
+	EXPECT_FATAL(get_drask_eo_field_of_view_factor(3), "Invalid field of view = 3");
+	EXPECT_FATAL(draw_drask_eo_picture(DRASK_EO_FIELD_OF_VIEW_WIDE, TARGET_ACQUISITION_SYSTEM_OFF), "Invalid target acquisition system = 0");
+}
+
+// ---- EKRAN ----
+
+TEST(DraskDisplays, TheEkranLinesAndTheirFormats)
+{
+	initialise_drask_ekran();
+	set_drask_ekran_lines("HARDPOINTS", "DAMAGED", nullptr, nullptr);
+	EXPECT_STREQ(drask_ekran_lines[0], "HARDPOINT");
+	EXPECT_STREQ(drask_ekran_lines[1], "DAMAGED");
+	EXPECT_STREQ(drask_ekran_lines[2], "");
+	set_drask_ekran_lines(nullptr, "", "C:01 F:02", nullptr);
+	EXPECT_STREQ(drask_ekran_lines[0], "HARDPOINT");
+	EXPECT_STREQ(drask_ekran_lines[1], "");
+	EXPECT_STREQ(drask_ekran_lines[2], "C:01 F:02");
+
+	const struct
+	{
+		int chaff, flares, chaff_failed, flares_failed;
+		const char *text;
+	} counts[] = {
+		{5, 12, 0, 0, "C:05 F:12"},
+		{5, 12, 0, 1, "C:05 F:XX"},
+		{5, 12, 1, 0, "C:XX F:12"},
+		{150, 150, 0, 0, "C:99 F:99"},
+		{-3, 100, 0, 0, "C:00 F:99"},
+	};
+	for (const auto &c : counts)
+	{
+		char s[16];
+		format_drask_ekran_countermeasures(c.chaff, c.flares, c.chaff_failed, c.flares_failed, s, sizeof s);
+		EXPECT_STREQ(s, c.text) << c.chaff << " " << c.flares;
+	}
+	const struct
+	{
+		float fuel;
+		const char *text;
+	} fuels[] = {{12000.0f, "FUEL 9999"}, {-5.0f, "FUEL 0000"}, {812.7f, "FUEL 0812"}};
+	for (const auto &f : fuels)
+	{
+		char s[16];
+		format_drask_ekran_fuel(f.fuel, s, sizeof s);
+		EXPECT_STREQ(s, f.text) << f.fuel;
+	}
+}
+
+TEST_F(DraskDisplaysTest, TheAvionicsUpdateRewritesTheCountsAndFuelAndTheTextureShowsThem)
+{
+	make_screen(128);
+	record.fuel.value = 1234.9f;
+	drask_avionics_damage = drask_failed_flares;
+	set_drask_ekran_lines("TV", "FAILURE", "old", "old");
+	update_avionics();
+	EXPECT_STREQ(drask_ekran_lines[0], "TV");
+	EXPECT_STREQ(drask_ekran_lines[1], "FAILURE");
+	char expected[16];
+	format_drask_ekran_countermeasures(get_weapon_rounds_available(gunship, WEAPON_CHAFF), 0, 0, 1, expected, sizeof expected);
+	EXPECT_STREQ(drask_ekran_lines[2], expected);
+	EXPECT_STREQ(drask_ekran_lines[3], "FUEL 1234");
+
+	draw_drask_ekran_texture();
+	ASSERT_NE(drask_ekran_screen, nullptr);
+	// four lines of 6 pixels inside the 36 x 36 corner, in amber
+	EXPECT_GT(lit_in(0, 0, 35, 23, drask_ekran_screen), 0);
+	EXPECT_EQ(lit_in(36, 0, 63, 63, drask_ekran_screen) + lit_in(0, 24, 63, 63, drask_ekran_screen), 0);
+	write_picture("drask_ekran", drask_ekran_screen);
+
+	draw_drask_ekran_on_panel(10.0f, 20.0f);
+	EXPECT_GT(lit_in(10, 20, 45, 43), 0);
+	EXPECT_EQ(lit_in(0, 0, 127, 19) + lit_in(46, 0, 127, 127), 0);
+	std::uint8_t r, g, b;
+	for (int y = 20; y < 44; y++)
+		for (int x = 10; x < 46; x++)
+		{
+			pixel_at(x, y, &r, &g, &b);
+			if (r || g || b)
+			{
+				EXPECT_GT(r, 200);
+				EXPECT_GT(g, 100);
+				EXPECT_LT(g, 200);
+				EXPECT_LT(b, 40);
+			}
+		}
+}
+}  // namespace
