@@ -17,6 +17,7 @@
 #include "engine/graphics/screens.h"
 #include "engine/graphics/textures.h"
 #include "engine/input/events.h"
+#include "engine/maths/maths.h"
 #include "engine/platform/display.h"
 #include "engine/system/fatal.h"
 #include "engine/ui/env2d.h"
@@ -40,6 +41,7 @@
 #include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
 #include "tests/avionics/overlay_pictures.h"
 #include "tests/support/test_support.h"
 #include "tests/mobile/mobile_world.h"
@@ -96,6 +98,8 @@ struct DraskDisplaysTest : vehicle_world_fixture
 	void SetUp() override
 	{
 		vehicle_world_fixture::SetUp();
+		// the 2D views turn through the sine table, which the program's start fills
+		initialise_sine_table();
 		overload_helicopter_functions();
 		overload_helicopter_message_responses();
 		kept_options = global_options;
@@ -221,10 +225,18 @@ struct DraskDisplaysTest : vehicle_world_fixture
 		set_3d_screen_centre(main_3d_env, (float)size / 2.0f, (float)size / 2.0f);
 		set_3d_field_of_view(main_3d_env, (float)size, (float)size, 1.047023f, 0.81716317f);
 		set_3d_clip_distances(main_3d_env, 10000.0f, 1.0f);
+		// the 3D window the displays centre on
+		kept_window = full_screen_3d_window;
+		full_screen_3d_window.width = full_screen_3d_window.height = (float)size;
+		full_screen_3d_window.horizontal_field_of_view = 1.047023f;
+		full_screen_3d_window.vertical_field_of_view = 0.81716317f;
 	}
+
+	window_3d kept_window = {};
 
 	void drop_3d_view(void)
 	{
+		full_screen_3d_window = kept_window;
 		set_3d_active_environment(nullptr);
 		destroy_3d_environment(main_3d_env);
 		main_3d_env = nullptr;
@@ -345,8 +357,8 @@ TEST_F(DraskDisplaysTest, TheWaypointBehindShowsItsCircleAtTheSide)
 		clear();
 		draw_drask_hud(1);
 		// the circle of radius 0.125 about (1, 0) and (-1, 0) of the 256-pixel HUD
-		EXPECT_EQ(lit_in(240, 120, 255, 136) > 0, c.right == 1) << c.damage;
-		EXPECT_EQ(lit_in(0, 120, 15, 136) > 0, c.left == 1) << c.damage;
+		EXPECT_EQ(lit_in(242, 110, 255, 119) > 0, c.right == 1) << c.damage;
+		EXPECT_EQ(lit_in(0, 110, 13, 119) > 0, c.left == 1) << c.damage;
 		write_picture(std::string("drask_hud_waypoint_behind") + (c.damage ? "_failed" : ""));
 	}
 }
@@ -607,5 +619,170 @@ TEST_F(DraskDisplaysTest, TheAvionicsUpdateRewritesTheCountsAndFuelAndTheTexture
 				EXPECT_LT(b, 40);
 			}
 		}
+}
+}  // namespace
+
+namespace
+{
+// ---- pictures for a look ----
+
+// The HUD small and large, outside and in the cockpit, in both modes, with a crosswind
+// drift vector and the stored position.
+TEST_F(DraskDisplaysTest, HudPictures)
+{
+	make_screen();
+	entity *task = create_test_task(0, {{home.x + 400.0f, home.y, home.z + 2500.0f}});
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT, get_local_entity_first_child(task, LIST_TYPE_WAYPOINT), nullptr);
+	record.vertical_speed.value = 4.0f;
+	record.radar_altitude.value = 45.0f;
+	set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, 98.0f);
+	set_local_entity_float_value(gunship, FLOAT_TYPE_VELOCITY, 12.0f);
+	const struct
+	{
+		const char *name;
+		int large, mode, inside;
+		float heading, pitch, roll;
+		vec3d motion;
+	} views[] = {
+		{"drask_hud_small_crosswind", 0, HUD_MODE_NAVIGATION, 1, -5.0f, 8.0f, 15.0f, {3.0f, 0.0f, 2.0f}},
+		{"drask_hud_large_crosswind", 1, HUD_MODE_NAVIGATION, 1, -5.0f, 8.0f, 15.0f, {3.0f, 0.0f, 2.0f}},
+		{"drask_hud_large_175_drift_left", 1, HUD_MODE_NAVIGATION, 1, 175.0f, -10.0f, -30.0f, {-1.5f, 0.0f, -12.0f}},
+		{"drask_hud_large_outside", 1, HUD_MODE_NAVIGATION, 0, 30.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}},
+		{"drask_hud_small_weapon", 0, HUD_MODE_WEAPON, 1, 90.0f, 0.0f, 0.0f, {1.0f, 0.0f, 0.0f}},
+	};
+	for (const auto &v : views)
+	{
+		clear();
+		hud_mode = v.mode;
+		drask_inside_cockpit = v.inside;
+		set_attitude(v.heading * deg, v.pitch * deg, v.roll * deg);
+		set_local_entity_vec3d(gunship, VEC3D_TYPE_MOTION_VECTOR, &v.motion);
+		store_hud_reference();
+		hud_reference_position = {home.x + 60.0f, home.y, home.z + 40.0f};
+		hud_reference_heading += 6.0f * deg;
+		draw_drask_hud(v.large);
+		EXPECT_GT(lit_in(0, 0, 255, 255), 0) << v.name;
+		write_picture(v.name);
+	}
+	drask_inside_cockpit = 0;
+	draw_drask_hud_texture();
+	write_picture("drask_hud_texture", drask_hud_screen);
+}
+
+// The helmet sight's markers over a 3D view with a tank ahead: each weapon with and
+// without a valid lock.
+TEST_F(DraskDisplaysTest, HelmetSightPictures)
+{
+	make_screen();
+	make_3d_view(256);
+	hud_mode = HUD_MODE_WEAPON;
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_HMS;
+	entity *tank = create_tank(60.0f, 1000.0f);
+	add_to_gunship_target_list(tank);
+	set_gunship_target(tank);
+	gunship_target_locked = 1;
+	rocket_salvo_size = 4;
+	const int weapons[] = {WEAPON_2A42_30MM_HE_ROUND, WEAPON_S8, WEAPON_ATAKA, WEAPON_VIKHR};
+	for (int weapon : weapons)
+		for (int lock : {WEAPON_LOCK_NO_LOS, WEAPON_LOCK_VALID})
+		{
+			clear();
+			set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, weapon);
+			weapon_lock_type = lock;
+			draw_drask_hms();
+			// the marker about the tank, a little right of the centre
+			EXPECT_GT(lit_in(128, 100, 175, 160), 0) << weapon << " " << lock;
+			write_picture(std::string("drask_hms_") + weapon_database[weapon].hud_name + (lock == WEAPON_LOCK_VALID ? "_valid" : ""));
+		}
+	drop_3d_view();
+}
+
+// Both radar pages, small and large, with targets about the gunship; the EO overlay.
+TEST_F(DraskDisplaysTest, MfdPictures)
+{
+	make_screen(400);
+	set_attitude(20.0f * deg, 0.0f, 0.0f);
+	entity *near_tank = create_tank(300.0f, 700.0f);
+	entity *far_tank = create_tank(-500.0f, 1200.0f, VEHICLE_M2A2_BRADLEY);
+	for (entity *en : {near_tank, far_tank})
+	{
+		add_to_gunship_target_list(en);
+		set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, en == near_tank);
+	}
+	set_gunship_target(near_tank);
+	ground_radar.scan_range = 2000.0f;
+	ground_radar.scan_arc_size = 45.0f * deg;
+	ground_radar.scan_datum = 10.0f * deg;
+	ground_radar.sweep_offset = 12.0f * deg;
+	ground_radar.target_locked = 1;
+	ground_radar.auto_target = 1;
+	air_radar.scan_range = 4000.0f;
+	air_radar.scan_arc_size = 90.0f * deg;
+	air_radar.scan_datum = -20.0f * deg;
+	air_radar.sweep_offset = -30.0f * deg;
+	eo.heading_offset = 0.4f;
+	eo.pitch_offset = -0.2f;
+	const struct
+	{
+		const char *name;
+		int mode, large;
+	} pages[] = {
+		{"drask_mfd_ground_radar_small", MFD_MODE_GROUND_RADAR, 0},
+		{"drask_mfd_ground_radar_large", MFD_MODE_GROUND_RADAR, 1},
+		{"drask_mfd_air_radar_small", MFD_MODE_AIR_RADAR, 0},
+		{"drask_mfd_air_radar_large", MFD_MODE_AIR_RADAR, 1},
+	};
+	for (const auto &p : pages)
+	{
+		clear();
+		set_drask_mfd_mode(p.mode);
+		draw_drask_mfd(200.0f, 200.0f, p.large, 0);
+		const int half = p.large ? 166 : 57;
+		EXPECT_GT(lit_in(200 - half, 200 - half, 199 + half, 199 + half), 0) << p.name;
+		EXPECT_EQ(lit_in(0, 0, 399, 200 - half - 1), 0) << p.name;
+		write_picture(p.name);
+	}
+	// the EO overlay as the virtual cockpit's texture shows it
+	set_drask_mfd_mode(MFD_MODE_FLIR);
+	eo.target_locked = 1;
+	draw_drask_mfd_texture();
+	ASSERT_NE(drask_mfd_screen, nullptr);
+	EXPECT_GT(lit_in(7, 7, 120, 120, drask_mfd_screen), 0);
+	write_picture("drask_mfd_eo_overlay_texture", drask_mfd_screen);
+}
+
+// Neighbouring entities, one odd and one even, in the two yellows.
+TEST_F(DraskDisplaysTest, NeighbouringTargetsTakeTheTwoYellows)
+{
+	make_screen(400);
+	entity *a = create_tank(0.0f, 500.0f);
+	entity *b = create_tank(0.0f, 1000.0f);
+	ASSERT_NE(get_local_entity_index(a) % 2, get_local_entity_index(b) % 2);
+	for (entity *en : {a, b})
+	{
+		add_to_gunship_target_list(en);
+		set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 1);
+	}
+	ground_radar.scan_range = 2000.0f;
+	ground_radar.target_priority = 0;
+	set_drask_mfd_mode(MFD_MODE_GROUND_RADAR);
+	draw_drask_mfd(200.0f, 200.0f, 1, 0);
+	write_picture("drask_mfd_ground_radar_two_yellows");
+	// the large page's scale: 1.414 units over 2000 m, one unit 166 pixels; the gunship
+	// at y -0.65
+	const float unit = 166.0f;
+	const float gunship_y = 200.0f + 0.65f * unit;
+	for (entity *en : {a, b})
+	{
+		vec3d p;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
+		const int y = (int)(gunship_y - (p.z - home.z) * 1.414213562f / 2000.0f * unit);
+		std::uint8_t r, g, bl;
+		pixel_at(200, y, &r, &g, &bl);
+		const int expected = get_local_entity_index(en) % 2 ? 200 : 255;
+		EXPECT_NEAR(r, expected, 8) << get_local_entity_index(en);
+		EXPECT_NEAR(g, expected, 8) << get_local_entity_index(en);
+		EXPECT_LT(bl, 40);
+	}
 }
 }  // namespace

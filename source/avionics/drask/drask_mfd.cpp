@@ -267,6 +267,7 @@ void draw_streaks(void)
 // Origin on the gunship's place on the page, turned so that the page is heading up.
 void set_gunship_origin(float page_x, float page_y, float heading)
 {
+	set_full_window();
 	float sx, sy;
 	get_2d_screen_position(page_x, page_y, &sx, &sy);
 	set_2d_window_centre(drask_mfd_env, sx - drask_mfd_drawing.x_min, sy - drask_mfd_drawing.y_min);
@@ -340,8 +341,10 @@ void draw_target_texts(entity *gunship, const radar_params &radar)
 	char s[32];
 	format_drask_range(get_range_to(gunship, target), !(drask_avionics_damage & failed_laser), s, sizeof s);
 	draw_drask_right_text(font, 1.0f, -1.0f, 0.0f, above_bottom(large() ? 8.0f : 4.0f), s, c);
+	// from where the range starts, but kept inside the page when the range is shorter
 	if (!get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET))
-		draw_drask_text(font, 1.0f, -1.0f, -get_drask_text_width(font, s), above_bottom(large() ? 21.0f : 11.0f), "NO LOS", c);
+		draw_drask_text(font, 1.0f, -1.0f, -std::fmax(get_drask_text_width(font, s), get_drask_text_width(font, "NO LOS")),
+			above_bottom(large() ? 21.0f : 11.0f), "NO LOS", c);
 }
 
 void draw_range_text(const radar_params &radar)
