@@ -20,6 +20,8 @@
 //   With --campaign GAMETYPE the game type's campaign file of the map is loaded as a
 //   session's start loads it (1 free flight, 3 campaign, 5 demo, 6 multiplayer), and its
 //   keysites, towns and bridges are listed with their places on the standard output.
+//   With --drask-eo SYSTEM the player's Drask is at the eye and its CRT shows the EO page
+//   of the system (3 FLIR, 6 LLLTV) large in the middle of the picture.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
 //   the fixed viewpoints, one picture each (NAME.png); with --trace also one frame trace
 //   each (NAME.trace) for the rasterizer's benchmark and tests.
@@ -53,7 +55,7 @@ int usage(void)
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
 		"       (a single view also takes --helicopters RPM, --jets, --vehicles SECONDS or\n"
-		"       --weapon-loading TYPE STATION STEPS or --campaign GAMETYPE)\n");
+		"       --weapon-loading TYPE STATION STEPS, --campaign GAMETYPE or --drask-eo SYSTEM)\n");
 	return 2;
 }
 
@@ -64,6 +66,7 @@ bool jets = false;
 bool bridges = false;
 float vehicle_seconds = -1.0f;        // below 0: no vehicles
 int campaign_game_type = -1;          // below 0: no campaign
+int drask_eo_system = -1;             // below 0: no Drask CRT
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -82,6 +85,11 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 		std::fprintf(stderr, "worldview: the map has no bridges\n");
 	if (jets)
 		place_world_view_jets();
+	if (drask_eo_system >= 0 && !place_world_view_drask_mfd(drask_eo_system, eye.weather))
+	{
+		std::fprintf(stderr, "worldview: no EO page for system %d\n", drask_eo_system);
+		return false;
+	}
 	if (vehicle_seconds >= 0.0f && !place_world_view_vehicles(vehicle_seconds))
 		std::fprintf(stderr, "worldview: no road or sea ahead for the vehicles\n");
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
@@ -93,6 +101,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 		draw_world_view(view);
 		if (loading_gunship_type >= 0)
 			draw_world_view_weapon_loading_text(view);
+		if (drask_eo_system >= 0)
+			draw_world_view_drask_mfd(view);
 	}
 	else if (!record_world_view_trace(view, trace.c_str()))
 	{
@@ -162,6 +172,8 @@ int main(int argc, char **argv)
 		}
 		else if (!std::strcmp(argv[i], "--vehicles") && i + 1 < argc)
 			vehicle_seconds = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--drask-eo") && i + 1 < argc)
+			drask_eo_system = std::atoi(argv[++i]);
 		else if (!std::strcmp(argv[i], "--campaign") && i + 1 < argc)
 			campaign_game_type = std::atoi(argv[++i]);
 		else if (!std::strcmp(argv[i], "--effects") && i + 1 < argc)
@@ -185,8 +197,8 @@ int main(int argc, char **argv)
 		return usage();
 	// each fills the entity system its own way
 	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0) + (int)bridges +
-		(campaign_game_type >= 0);
-	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f || campaign_game_type >= 0) && fixed))
+		(campaign_game_type >= 0) + (drask_eo_system >= 0);
+	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f || campaign_game_type >= 0 || drask_eo_system >= 0) && fixed))
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -243,6 +255,7 @@ int main(int argc, char **argv)
 			remove_world_view_weapon_loading();
 		remove_world_view_jets();
 		remove_world_view_vehicles();
+		remove_world_view_drask_mfd();
 		close_world_view(view);
 		if (!drawn)
 			return 1;

@@ -79,3 +79,12 @@ void remove_world_view_jets(void);
 // false when neither a road nor the sea is in reach. Drawn until removed.
 bool place_world_view_vehicles(float seconds);
 void remove_world_view_vehicles(void);
+// The Drask's CRT drawn large in the middle of the picture with its EO page: the player's
+// Drask at the eye with the sensor of the system (3 FLIR, 6 LLLTV) looking where the eye
+// looks, the session's time of day and weather those of the eye. false for another
+// system.
+bool place_world_view_drask_mfd(int system, int weather);
+// The page over the picture last drawn: the sensor's picture drawn again through the main
+// 3D view, then its symbols.
+void draw_world_view_drask_mfd(world_view &view);
+void remove_world_view_drask_mfd(void);
