@@ -52,7 +52,6 @@ namespace
 constexpr float pi = 3.1415927f;
 constexpr float deg = pi / 180.0f;
 
-constexpr std::uint32_t drask_failed_laser = 0x10;
 constexpr std::uint32_t drask_failed_nav_comp = 0x200;
 constexpr std::uint32_t drask_failed_hud = 0x8000;
 constexpr std::uint32_t drask_failed_hms = 0x20000;

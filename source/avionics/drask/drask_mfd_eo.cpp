@@ -20,6 +20,7 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
 #include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
 
 const char *drask_eo_field_of_view_names[NUM_DRASK_EO_FIELDS_OF_VIEW + 1] = {"DRASK_EO_FIELD_OF_VIEW_NARROW", "DRASK_EO_FIELD_OF_VIEW_MEDIUM",
 	"DRASK_EO_FIELD_OF_VIEW_WIDE", "NUM_DRASK_EO_FIELDS_OF_VIEW"};
@@ -311,12 +312,17 @@ void draw_drask_eo_picture(int field_of_view, int system)
 	int tint, noise;
 	get_drask_eo_sensor_look(system, get_weather_mode_at_position(&position), day_segment, &tint, &noise);
 	const picture_area p = get_picture_area();
+	const main_3d_view_state kept = main_3d_view;
 	set_main_3d_view(MAIN_3D_ENVIRONMENT_KIND_AMBER, (unsigned)tint, (unsigned)noise, p.left, p.top, p.width, p.height,
 		(float)(wide_horizontal_field_of_view * factor), (float)(wide_vertical_field_of_view * factor));
 	// the sensor sees as far as its lens, not as far as the eye's detail settings
 	entity_fixed_draw_range_flag = 1;
 	draw_main_3d_scene_from_viewpoint(&eo_viewpoint);
 	entity_fixed_draw_range_flag = 0;
+	// the view as the frame had it, for what is drawn over the 3D window after the page
+	const window_3d &w = full_screen_3d_window;
+	if (w.width > 0.0f && w.height > 0.0f)
+		set_main_3d_full_view(kept.kind, kept.tint_level, kept.noise_level);
 }
 
 void draw_drask_eo_overlay(int field_of_view, int system)
