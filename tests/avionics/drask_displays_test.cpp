@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_instance_drawing.h"
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/display.h"
@@ -36,6 +39,7 @@
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/entity.h"
 #include "source/global/avionics_access.h"
 #include "source/global/player_view.h"
@@ -207,8 +211,7 @@ struct DraskDisplaysTest : vehicle_world_fixture
 
 	entity *create_tank(float dx, float dz, int sub_type = VEHICLE_M1A2_ABRAMS)
 	{
-		static entity *enemy = nullptr;
-		enemy = create_test_group(1, 15);
+		entity *enemy = create_test_group(1, 15);
 		return create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, sub_type, enemy, {home.x + dx, home.y - 30.0f, home.z + dz});
 	}
 
@@ -782,6 +785,109 @@ TEST_F(DraskDisplaysTest, NeighbouringTargetsTakeTheTwoYellows)
 		EXPECT_NEAR(r, expected, 8) << get_local_entity_index(en);
 		EXPECT_NEAR(g, expected, 8) << get_local_entity_index(en);
 		EXPECT_LT(bl, 40);
+	}
+}
+}  // namespace
+
+namespace
+{
+// The marker's forms about the tank's projected point: the gun's arc runs over the right
+// half at half its range, the Vikhr's lock is the ticked circle, a target behind has none.
+TEST_F(DraskDisplaysTest, TheHelmetSightMarkerShowsTheLockAndTheGunRange)
+{
+	make_screen();
+	make_3d_view(256);
+	hud_mode = HUD_MODE_WEAPON;
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_HMS;
+	entity *ahead = create_tank(0.0f, 1000.0f);
+	entity *behind = create_tank(0.0f, -600.0f);
+	for (entity *en : {ahead, behind})
+		add_to_gunship_target_list(en);
+	set_gunship_target(ahead);
+	vec3d point;
+	get_entity_target_point(ahead, &point);
+	set_3d_active_environment(main_3d_env);
+	float sx, sy;
+	ASSERT_EQ(get_3d_point_screen_position(&point, &sx, &sy), 1);
+	const int x = (int)sx, y = (int)sy;
+	const auto near = [&](float dx, float dy) { return lit_in(x + (int)dx - 2, y + (int)dy - 2, x + (int)dx + 2, y + (int)dy + 2); };
+	ASSERT_GE(weapon_database[WEAPON_2A42_30MM_HE_ROUND].max_range, 1900.0f);
+
+	const struct
+	{
+		int weapon, lock;
+		int right_arc, left_arc, tick;
+	} cases[] = {
+		// the arc at radius 0.15 (19 pixels), the ticks from 0.2 to 0.25 (26 to 32)
+		{WEAPON_2A42_30MM_HE_ROUND, WEAPON_LOCK_VALID, 1, 0, 0},
+		{WEAPON_VIKHR, WEAPON_LOCK_VALID, 0, 0, 1},
+		{WEAPON_VIKHR, WEAPON_LOCK_NO_LOS, 0, 0, 0},
+	};
+	for (const auto &c : cases)
+	{
+		clear();
+		set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, c.weapon);
+		weapon_lock_type = c.lock;
+		draw_drask_hms();
+		EXPECT_EQ(near(19.2f, 0.0f) > 0, c.right_arc == 1) << c.weapon << " " << c.lock;
+		EXPECT_EQ(near(-19.2f, 0.0f) > 0, c.left_arc == 1) << c.weapon << " " << c.lock;
+		EXPECT_EQ(near(-29.0f, 0.0f) > 0, c.tick == 1) << c.weapon << " " << c.lock;
+		// every form but the arc has its circle of radius 0.2
+		EXPECT_EQ(near(0.0f, -26.0f) > 0, c.right_arc == 0) << c.weapon << " " << c.lock;
+	}
+	// behind the gunship: no marker anywhere about the centre
+	set_gunship_target(behind);
+	clear();
+	draw_drask_hms();
+	EXPECT_EQ(lit_in(100, 150, 200, 200), 0);
+	drop_3d_view();
+}
+
+// The radar page's range under the target: metres below 1000 m with a working laser,
+// kilometres with a failed one; the text as printed alone at the same place.
+TEST_F(DraskDisplaysTest, TheRadarPageShowsTheRangeInKilometresWithoutTheLaser)
+{
+	make_screen(400);
+	entity *tank = create_tank(0.0f, 400.0f);
+	add_to_gunship_target_list(tank);
+	set_gunship_target(tank);
+	set_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET, 1);
+	ground_radar.scan_range = 2000.0f;
+	set_drask_mfd_mode(MFD_MODE_GROUND_RADAR);
+	vec3d a, b;
+	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &a);
+	get_local_entity_vec3d(tank, VEC3D_TYPE_POSITION, &b);
+	const float range = get_3d_range(&a, &b);
+	for (std::uint32_t damage : {0u, 0x10u})
+	{
+		drask_avionics_damage = damage;
+		char expected[32];
+		format_drask_range(range, damage == 0, expected, sizeof expected);
+		EXPECT_EQ(std::string(expected).find("Km") != std::string::npos, damage != 0) << expected;
+		clear();
+		draw_drask_mfd(200.0f, 200.0f, 0, 0);
+		// the small page's bottom right corner, the text's last row 4 pixels above it
+		float corner_x, corner_y;
+		set_2d_active_environment(drask_mfd_env);
+		get_2d_screen_position(1.0f, -1.0f, &corner_x, &corner_y);
+		const int right = (int)corner_x, bottom = (int)corner_y - 4;
+		std::vector<int> drawn;
+		for (int y = bottom - 7; y <= bottom; y++)
+			for (int x = right - 40; x <= right; x++)
+				drawn.push_back(lit_in(x, y, x, y));
+		clear();
+		lock_screen(display);
+		set_mono_font_type(1);
+		set_mono_font_colour(make_colour(255, 255, 0, 255));
+		set_mono_font_position(corner_x - get_mono_font_string_width(expected), corner_y - 4.0f - 7.0f);
+		print_mono_font_string(expected);
+		unlock_screen(display);
+		std::vector<int> printed;
+		for (int y = bottom - 7; y <= bottom; y++)
+			for (int x = right - 40; x <= right; x++)
+				printed.push_back(lit_in(x, y, x, y));
+		EXPECT_GT(std::count(printed.begin(), printed.end(), 1), 0) << expected;
+		EXPECT_EQ(drawn, printed) << expected;
 	}
 }
 }  // namespace
