@@ -891,3 +891,56 @@ TEST_F(DraskDisplaysTest, TheRadarPageShowsTheRangeInKilometresWithoutTheLaser)
 	}
 }
 }  // namespace
+
+namespace
+{
+// Ground clutter lights one pixel in four inside its disc; clutter of 2000 m or more
+// across is left off the page.
+TEST_F(DraskDisplaysTest, GroundClutterIsStippledAndTheLargestIsLeftOff)
+{
+	make_screen(400);
+	const struct
+	{
+		float dz, half_size;
+	} clutter[] = {{300.0f, 50.0f}, {900.0f, 1000.0f}};
+	for (const auto &c : clutter)
+	{
+		entity *en = create_bag(BAG_KEYSITE);
+		test_bag *bag = get_bag(en);
+		bag->ints[INT_TYPE_GROUND_RADAR_CLUTTER] = 1;
+		bag->ints[INT_TYPE_ALIVE] = 1;
+		bag->vecs[VEC3D_TYPE_POSITION] = {home.x, home.y, home.z + c.dz};
+		bag->vecs[VEC3D_TYPE_BOUNDING_BOX_MIN] = {-c.half_size, 0.0f, -c.half_size};
+		bag->vecs[VEC3D_TYPE_BOUNDING_BOX_MAX] = {c.half_size, 10.0f, c.half_size};
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_GUNSHIP_TARGET, gunship, nullptr);
+	}
+	ground_radar.scan_range = 2000.0f;
+	ground_radar.scan_datum = 30.0f * deg;
+	ground_radar.scan_arc_size = 20.0f * deg;
+	ground_radar.sweep_offset = 0.0f;
+	set_drask_mfd_mode(MFD_MODE_GROUND_RADAR);
+	const std::uint32_t kept_stipple = stipple_pattern[0];
+	draw_drask_mfd(200.0f, 200.0f, 1, 0);
+	write_picture("drask_mfd_ground_radar_clutter");
+	EXPECT_EQ(stipple_pattern[0], kept_stipple);
+	// the small disc: 125 m across its box's diagonal (15 pixels), 300 m ahead of the
+	// gunship at y -0.65 (one unit 166 pixels)
+	const int centre_y = (int)(200.0f + (0.65f - 300.0f * 1.414213562f / 2000.0f) * 166.0f);
+	int lit = 0;
+	for (int y = centre_y - 8; y <= centre_y + 8; y++)
+		for (int x = 192; x <= 208; x++)
+			if (lit_in(x, y, x, y))
+			{
+				lit++;
+				EXPECT_EQ(x % 4, y % 2 == 0 ? 0 : 2) << x << "," << y;
+				std::uint8_t r, g, b;
+				pixel_at(x, y, &r, &g, &b);
+				EXPECT_NEAR(r, 140, 8);
+				EXPECT_NEAR(g, 140, 8);
+			}
+	EXPECT_GT(lit, 40);
+	// the large one would have covered the page about its centre 900 m ahead
+	const int far_y = (int)(200.0f + (0.65f - 900.0f * 1.414213562f / 2000.0f) * 166.0f);
+	EXPECT_EQ(lit_in(185, far_y - 10, 215, far_y + 10), 0);
+}
+}  // namespace
