@@ -201,7 +201,8 @@ void draw_falxon_weapon_page_element(int destination_x, int destination_y, int s
 void draw_falxon_weapon_hardpoint(int hardpoint, int weapon, int selected_weapon)
 {
 	int sub_type = 0, rounds = 0, damaged = 0;
-	if (!page.gunship || !get_weapon_package_status(page.gunship, hardpoint, weapon, &sub_type, &rounds, &damaged))
+	entity *gunship = get_gunship_entity();
+	if (!gunship || !get_weapon_package_status(gunship, hardpoint, weapon, &sub_type, &rounds, &damaged))
 		return;
 	const int selected = sub_type == selected_weapon && !damaged;
 	if (sub_type == WEAPON_M230_30MM_ROUND)
@@ -264,7 +265,6 @@ void draw_falxon_weapon_page(int mfd, int texture_form)
 		else
 			number(FALXON_SHEET_DIGITS, rocket_salvo_size, 2, 167, 270, 8);
 	}
-	page.gunship = nullptr;
 }
 
 // ---- system page ----
