@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,29 @@ int set_test_view_mode(int mode)
 std::uint16_t sheet_code(int x, int y)
 {
 	return (std::uint16_t)(((x * 37 + y * 101) & 0x7fff) | 0x8000);
+}
+
+// The texture bank as far as the MFD textures need it: a surface per system texture.
+std::map<int, display_surface *> texture_surfaces;
+
+void install_test_texture_bank(void)
+{
+	screen_texture_functions f = {};
+	f.create_system_texture = [](int width, int height, int index, int) {
+		display_surface *surface = platform_create_surface(width, height, DISPLAY_SURFACE_TEXTURE);
+		texture_surfaces[index] = surface;
+		return surface;
+	};
+	f.destroy_system_texture = [](int index) {
+		platform_release_surface(texture_surfaces[index]);
+		texture_surfaces.erase(index);
+	};
+	set_screen_texture_functions(f);
+}
+
+std::uint16_t texture_pixel(const display_surface *surface, int x, int y)
+{
+	return reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch)[x];
 }
 
 struct FalxonMfdPagesTest : vehicle_world_fixture
@@ -442,6 +466,35 @@ TEST_F(FalxonMfdPagesTest, TheSalvoShowsAllOrItsTwoDigitsFromTheSheet)
 	clear();
 	draw_falxon_mfd(68.0f, 332.0f, 0, 0, FALXON_LEFT_MFD);
 	EXPECT_EQ(pixel(4 - 4 + 84, 268 - 265 + 385), sheet_code(183, 342));
+}
+
+TEST_F(FalxonMfdPagesTest, TheVirtualCockpitsTextureTakesTheSmallSetAtItsFixedOrigin)
+{
+	make_screen(400);
+	install_coded_sheet();
+	install_test_texture_bank();
+	show(MFD_MODE_WEAPON, FALXON_RIGHT_MFD);
+	rocket_salvo_size = 8;
+	draw_falxon_mfd_texture(FALXON_RIGHT_MFD);
+	ASSERT_EQ(texture_surfaces.count(FALXON_RIGHT_MFD_TEXTURE), 1u);
+	const display_surface *surface = texture_surfaces[FALXON_RIGHT_MFD_TEXTURE];
+	// the salvo's "0" at (86, 386) from the origin (-4, -265)
+	EXPECT_EQ(texture_pixel(surface, 82, 121), sheet_code(229, 276));
+	EXPECT_EQ(get_active_screen(), mfd_screen);
+	// the other pages draw into it too
+	for (int mode : {MFD_MODE_ENGINE, MFD_MODE_TSD, MFD_MODE_GROUND_RADAR, MFD_MODE_FLIR})
+	{
+		show(mode, FALXON_RIGHT_MFD);
+		draw_falxon_mfd_texture(FALXON_RIGHT_MFD);
+		int lit = 0;
+		for (int y = 0; y < 128; y++)
+			for (int x = 0; x < 128; x++)
+				lit += texture_pixel(surface, x, y) != 0;
+		EXPECT_GT(lit, 0) << mfd_mode_names[mode];
+	}
+	deinitialise_falxon_mfds();
+	EXPECT_TRUE(texture_surfaces.empty());
+	set_screen_texture_functions({});
 }
 
 TEST_F(FalxonMfdPagesTest, AHardpointWithoutAPackageDrawsNothing)
