@@ -515,6 +515,25 @@ TEST_F(FalxonMfdPagesTest, AHardpointWithoutAPackageDrawsNothing)
 	draw_falxon_weapon_hardpoint(6, 0, WEAPON_NO_WEAPON);
 	unlock_screen(mfd_screen);
 	EXPECT_GT(lit_in(0, 0, 399, 399), 0);
+	// a display partly off the screen is cut at its edge
+	clear();
+	draw_falxon_mfd(-40.0f, 380.0f, 1, 0, FALXON_LEFT_MFD);
+	EXPECT_GT(lit_in(0, 250, 120, 399), 0);
+	// a sheet smaller than its cells: only the cells it holds are drawn
+	{
+		const int w = 200, h = 100;
+		std::vector<std::uint16_t> codes((std::size_t)(w * h), 0x8001);
+		std::vector<std::uint8_t> alpha((std::size_t)(w * h), 255);
+		std::vector<std::uint8_t> small_sheet = make_rgb_graphic(w, h, codes.data());
+		std::vector<std::uint8_t> small_mask = make_alpha_mask_graphic(w, h, alpha.data(), 1);
+		graphics_files[sheet_row].data = small_sheet.data();
+		graphics_files[sheet_row + 1].data = small_mask.data();
+		clear();
+		draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+		EXPECT_EQ(lit_in(0, 0, 399, 399), 0);
+		graphics_files[sheet_row].data = sheet.data();
+		graphics_files[sheet_row + 1].data = sheet_mask.data();
+	}
 	// with no sheet loaded the page draws nothing rather than reading nothing
 	graphics_files[sheet_row].data = nullptr;
 	clear();

@@ -1,6 +1,7 @@
 // The Falxon's status pages: the weapon page composed from the "WPN_MFD" sheet, the
 // system page's list of systems and the engine page's eight bar gauges.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/graphics/convert_graphics_formats.h"
@@ -189,9 +190,25 @@ void draw_decoy(int weapon, int rounds, int damaged)
 
 void draw_falxon_weapon_page_element(int destination_x, int destination_y, int source_x, int source_y, int width, int height)
 {
-	if (!page.sheet || !page.mask)
+	if (!page.sheet || !page.mask || !active_screen || width <= 0 || height <= 0)
 		return;
-	const graphic_region region = {page.origin_x + destination_x, page.origin_y + destination_y, source_x, source_y, width, height, 0};
+	// the sheet is a file: a cell it does not hold is not drawn rather than read past its end
+	const int sheet_width = std::min(get_converted_graphic_width(page.sheet), get_converted_graphic_width(page.mask));
+	const int sheet_height = std::min(get_converted_graphic_height(page.sheet), get_converted_graphic_height(page.mask));
+	if (source_x < 0 || source_y < 0 || source_x + width > sheet_width || source_y + height > sheet_height)
+		return;
+	// and what falls off the screen is cut, as a display may stand partly off it
+	int x = page.origin_x + destination_x, y = page.origin_y + destination_y;
+	const int screen_width = get_screen_width(active_screen), screen_height = get_screen_height(active_screen);
+	if (x < 0)
+		source_x -= x, width += x, x = 0;
+	if (y < 0)
+		source_y -= y, height += y, y = 0;
+	width = std::min(width, screen_width - x);
+	height = std::min(height, screen_height - y);
+	if (width <= 0 || height <= 0)
+		return;
+	const graphic_region region = {x, y, source_x, source_y, width, height, 0};
 	if (page.texture_form)
 		draw_converted_rgb_graphic_region_by_alpha_mask(page.sheet, page.mask, region, main_screen);
 	else
