@@ -39,6 +39,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "tests/avionics/overlay_pictures.h"
+#include "tests/mobile/mobile_world.h"
 #include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
 
@@ -370,6 +371,37 @@ TEST_F(FalxonMfdPagesTest, AFailedRadarDrawsTheCrossAndNoTargets)
 	EXPECT_GT(lit_in(200 - 16 - 1, 200 + 16 - 1, 200 - 16 + 1, 200 + 16 + 1), 0);
 }
 
+// ---- tactical situation display ----
+
+TEST_F(FalxonMfdPagesTest, TheTsdDeclutterLevelsHideTheRouteOrTheTargets)
+{
+	make_screen(400);
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_OFF;
+	falxon_tsd_ase_range = 2000.0f;
+	show(MFD_MODE_TSD);
+	// the route's leg runs off to the right; the tank stands ahead of it
+	entity *task = create_test_task(0, {{home.x + 600.0f, home.y, home.z + 300.0f}, {home.x + 900.0f, home.y, home.z + 300.0f}});
+	entity *waypoint = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT);
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT, waypoint, nullptr);
+	// large at (200, 200): the own ship at (0, -0.65), 1.3642136 / 2000 a metre
+	const float scale = 1.3642136f / 2000.0f;
+	auto screen_x = [](float x) { return (int)(34.5f + (x + 1.0f) / 1.999f * 331.0f); };
+	auto screen_y = [](float y) { return (int)(34.5f + (0.999f - y) / 1.999f * 331.0f); };
+	const int route_x = screen_x(750.0f * scale), route_y = screen_y(-0.65f + 300.0f * scale);
+	const int tank_x = screen_x(0.0f), tank_y = screen_y(-0.65f + 700.0f * scale);
+	add_tank({home.x, home.y, home.z + 700.0f});
+	auto route_lit = [&] { return lit_in(route_x - 2, route_y - 3, route_x + 2, route_y + 3); };
+	auto tank_lit = [&] { return lit_in(tank_x - 4, tank_y - 4, tank_x + 4, tank_y + 4); };
+	for (int level : {0, 1, 2})
+	{
+		falxon_tsd_declutter_level = level;
+		clear();
+		draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+		EXPECT_EQ(route_lit() > 0, level != 1) << level;
+		EXPECT_EQ(tank_lit() > 0, level != 2) << level;
+	}
+}
+
 // ---- EO pictures ----
 
 TEST_F(FalxonMfdPagesTest, EoFieldsOfViewAndPictureLevels)
@@ -434,6 +466,33 @@ TEST_F(FalxonMfdPagesTest, TheMostUrgentMissileOfItsType)
 	set_local_entity_attitude_matrix(close, toward);
 	EXPECT_EQ(find_falxon_incoming_missile(THREAT_TYPE_INFRARED_MISSILE, &home, &time), close);
 	EXPECT_NEAR(time, 0.5f, 1e-4f);
+}
+
+TEST_F(FalxonMfdPagesTest, TheThreatPageLabelsMissilesByWhatGuidesThem)
+{
+	make_screen(400);
+	show(MFD_MODE_ASE);
+	// large at (200, 200): the first text row from (-0.8, 1.0) 5 pixels down, the second
+	// from (-0.8, 0.9) 2 pixels down, in the 7 x 12 font
+	const int x1 = 68, x2 = 160;
+	auto first_row = [&] { return lit_in(x1, 39, x2, 50); };
+	auto second_row = [&] { return lit_in(x1, 53, x2, 64); };
+	draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+	EXPECT_EQ(first_row(), 0);
+	EXPECT_EQ(second_row(), 0);
+	// a radar-guided missile (threat type 1) is "RF MSL", on the second row
+	entity *radar_missile = add_missile(THREAT_TYPE_RADAR_MISSILE, {home.x, home.y, home.z + 2000.0f}, 400.0f);
+	clear();
+	draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+	EXPECT_EQ(first_row(), 0);
+	EXPECT_GT(second_row(), 0);
+	// an infrared one (threat type 2) is "IR MSL", on the first
+	destroy_local_entity(radar_missile);
+	add_missile(THREAT_TYPE_INFRARED_MISSILE, {home.x, home.y, home.z + 2000.0f}, 400.0f);
+	clear();
+	draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+	EXPECT_GT(first_row(), 0);
+	EXPECT_EQ(second_row(), 0);
 }
 
 // ---- weapon, system and engine pages ----
