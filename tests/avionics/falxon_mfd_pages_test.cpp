@@ -32,6 +32,7 @@
 #include "source/avionics/weapons.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/entity.h"
 #include "source/global/avionics_access.h"
@@ -493,6 +494,39 @@ TEST_F(FalxonMfdPagesTest, TheThreatPageLabelsMissilesByWhatGuidesThem)
 	draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
 	EXPECT_GT(first_row(), 0);
 	EXPECT_EQ(second_row(), 0);
+}
+
+TEST_F(FalxonMfdPagesTest, AnEmittersLineFlashesWhileItsGuidedMissileFlies)
+{
+	make_screen(400);
+	show(MFD_MODE_ASE);
+	falxon_tsd_ase_range = 5000.0f;
+	int sub_type = -1;
+	for (int v = 0; v < NUM_ENTITY_SUB_TYPE_VEHICLES && sub_type < 0; v++)
+		if (vehicle_database[v].threat_type == THREAT_TYPE_RADAR_2 || vehicle_database[v].threat_type == THREAT_TYPE_RADAR_3)
+			sub_type = v;
+	ASSERT_GE(sub_type, 0);
+	entity *site = create_test_vehicle_of_type(ENTITY_TYPE_ANTI_AIRCRAFT, sub_type, create_test_group(2, 15), {home.x, home.y, home.z + 2000.0f});
+	ASSERT_NE(site, nullptr);
+	add_to_gunship_target_list(site);
+	insert_local_entity_into_parents_child_list(site, LIST_TYPE_TARGET, gunship, nullptr);
+	ASSERT_TRUE(get_local_entity_int_value(site, INT_TYPE_RADAR_ON));
+	// on the line from the own ship at the centre to the site 0.32 up, clear of the own ship
+	auto line_lit = [&](int phase) {
+		falxon_ase_symbol_timer = 1.0f;
+		falxon_ase_symbol_phase = phase;
+		clear();
+		draw_falxon_mfd(200.0f, 200.0f, 1, 0, FALXON_LEFT_MFD);
+		return lit_in(198, 165, 202, 170);
+	};
+	EXPECT_GT(line_lit(0), 0);
+	EXPECT_GT(line_lit(1), 0);
+	// its guided missile in flight toward the gunship, off to the side: the line flashes
+	entity *missile = add_missile(THREAT_TYPE_RADAR_MISSILE, {home.x + 1500.0f, home.y, home.z + 1000.0f}, 400.0f);
+	insert_local_entity_into_parents_child_list(missile, LIST_TYPE_LAUNCHED_WEAPON, site, nullptr);
+	ASSERT_NE(get_local_entity_int_value(missile, INT_TYPE_WEAPON_GUIDANCE_TYPE), 0);
+	EXPECT_EQ(line_lit(0), 0);
+	EXPECT_GT(line_lit(1), 0);
 }
 
 // ---- weapon, system and engine pages ----
