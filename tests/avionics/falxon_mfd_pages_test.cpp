@@ -531,6 +531,44 @@ TEST_F(FalxonMfdPagesTest, AnEmittersLineFlashesWhileItsGuidedMissileFlies)
 
 // ---- weapon, system and engine pages ----
 
+// The generator paints every cell of the table: each must lie on the sheet and none on
+// another (a digit cell stands for its whole strip of ten).
+TEST(FalxonWeaponSheet, CellsLieOnTheSheetAndApart)
+{
+	struct area
+	{
+		int picture, size, x1, y1, x2, y2;
+	};
+	std::vector<area> areas;
+	for (int picture = 0; picture < NUM_FALXON_WEAPON_SHEET_PICTURES; picture++)
+		for (int size = 0; size < 2; size++)
+		{
+			const falxon_weapon_sheet_cell &c = falxon_weapon_sheet_cells[picture][size];
+			const bool strip = picture >= FALXON_SHEET_DIGITS && picture <= FALXON_SHEET_POD_DIGITS_OTHER;
+			const int width = strip ? falxon_sheet_digit_pitch[size] * 9 + c.width : c.width;
+			areas.push_back({picture, size, c.source_x, c.source_y, c.source_x + width, c.source_y + c.height});
+			EXPECT_GE(c.source_x, 0) << falxon_weapon_sheet_picture_names[picture];
+			EXPECT_GE(c.source_y, 0) << falxon_weapon_sheet_picture_names[picture];
+			EXPECT_LE(c.source_x + width, falxon_weapon_sheet_width) << falxon_weapon_sheet_picture_names[picture];
+			EXPECT_LE(c.source_y + c.height, falxon_weapon_sheet_height) << falxon_weapon_sheet_picture_names[picture];
+			EXPECT_GT(c.width, 0);
+			EXPECT_GT(c.height, 0);
+		}
+	for (std::size_t i = 0; i < areas.size(); i++)
+		for (std::size_t j = i + 1; j < areas.size(); j++)
+		{
+			const area &a = areas[i], &b = areas[j];
+			const bool apart = a.x2 <= b.x1 || b.x2 <= a.x1 || a.y2 <= b.y1 || b.y2 <= a.y1;
+			EXPECT_TRUE(apart) << falxon_weapon_sheet_picture_names[a.picture] << "/" << a.size << " and "
+							   << falxon_weapon_sheet_picture_names[b.picture] << "/" << b.size;
+		}
+	// the Part's own rectangles
+	EXPECT_EQ(falxon_weapon_sheet_cells[FALXON_SHEET_BACKGROUND][0].source_x, 4);
+	EXPECT_EQ(falxon_weapon_sheet_cells[FALXON_SHEET_BACKGROUND][1].source_y, 262);
+	EXPECT_EQ(falxon_weapon_sheet_cells[FALXON_SHEET_DIGITS][0].source_x, 354 + 10);
+	EXPECT_EQ(falxon_weapon_sheet_cells[FALXON_SHEET_DIGITS_OTHER][1].source_y, 283);
+}
+
 TEST_F(FalxonMfdPagesTest, TheSalvoShowsAllOrItsTwoDigitsFromTheSheet)
 {
 	make_screen(400);
