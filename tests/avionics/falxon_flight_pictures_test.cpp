@@ -317,8 +317,17 @@ TEST_F(FalxonFlightPictures, EoPagesByDayAtNightAndInHeavyRain)
 			fly(20.0f * deg, -5.0f * deg, 0.0f, t.hours, t.weather);
 			draw_frame();
 			// both sizes: the large display as on the 2D panels, the small one over the view
+			float before[4], after[4];
+			get_3d_viewport(main_3d_env, &before[0], &before[1], &before[2], &before[3]);
+			const float field_of_view = main_3d_env->horizontal_field_of_view;
 			draw_falxon_mfd(200.0f, 180.0f, 1, 0, FALXON_LEFT_MFD);
 			draw_falxon_mfd(width - 68.0f, height - 68.0f, 0, 1, FALXON_LEFT_MFD);
+			// the HUD drawn next projects through the main view as it was
+			get_3d_viewport(main_3d_env, &after[0], &after[1], &after[2], &after[3]);
+			for (int i = 0; i < 4; i++)
+				EXPECT_EQ(after[i], before[i]) << i;
+			EXPECT_EQ(main_3d_env->horizontal_field_of_view, field_of_view);
+			EXPECT_EQ(main_3d_view.kind, (unsigned)MAIN_3D_ENVIRONMENT_KIND_NORMAL);
 			write(std::string("flight_eo_") + s.name + "_" + t.name);
 		}
 }
