@@ -262,7 +262,7 @@ void draw_falxon_weapon_page(int mfd, int texture_form)
 	if (!page.gunship)
 		return;
 
-	element(FALXON_SHEET_BACKGROUND, page.small ? 4 : 4, page.small ? 265 : 4);
+	element(FALXON_SHEET_BACKGROUND, 4, page.small ? 265 : 4);
 	const int selected = get_local_entity_int_value(page.gunship, INT_TYPE_SELECTED_WEAPON);
 	if (selected != WEAPON_NO_WEAPON)
 		page.small ? element(FALXON_SHEET_SELECTED_TAG, 53, 318) : element(FALXON_SHEET_SELECTED_TAG, 102, 116);
