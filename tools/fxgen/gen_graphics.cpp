@@ -11,6 +11,7 @@
 #include "engine/graphics/psd.h"
 #include "source/misc/graphics_files.h"
 #include "tools/fxgen/gen_graphics_art.h"
+#include "tools/fxgen/gen_weapon_sheet.h"
 #include "tools/fxgen/generator.h"
 
 namespace
@@ -299,8 +300,13 @@ void draw_cockpit_picture(art_canvas &art, const graphics_file &row)
 {
 	std::string name = row.name;
 	bool mask = std::strcmp(row.destination_extension, "MSK") == 0;
+	if (name == "WPN_MFD")
+	{
+		paint_falxon_weapon_sheet(art, mask);
+		return;
+	}
 	art.fill(0, 0, art.width, art.height, {50, 52, 58});
-	if (name == "SPRITES" || name == "WPN_MFD")
+	if (name == "SPRITES")
 	{
 		// sheet cells: each 16 x 16 cell carries its own mask value
 		for (int y = 0; y < art.height; y += 16)
@@ -310,8 +316,6 @@ void draw_cockpit_picture(art_canvas &art, const graphics_file &row)
 				art_colour lamp = (value % 3) == 0 ? art_colour{220, 40, 40} : (value % 3) == 1 ? amber : green;
 				art.fill(x + 1, y + 1, x + 15, y + 15, lamp, mask ? value : 0);
 			}
-		if (name == "WPN_MFD")
-			art.frame(4, 4, 260, 260, white);
 		return;
 	}
 	if (name == "TWD")

@@ -1,5 +1,10 @@
 #include "source/avionics/falxon/falxon_mfd.h"
 
+#include "source/avionics/falxon/falxon_mfd_pages.h"
+
+#include "engine/3d/3d_frame.h"
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/screens.h"
 #include "engine/graphics/textures.h"
 #include "engine/maths/maths.h"
@@ -139,12 +144,36 @@ void set_frame(float x, float y, int large)
 	f.bottom = y + half - 0.001f;
 }
 
-// The page of the mode, on the locked active screen. The radar, EO, TSD, ASE, weapon,
-// system and engine pages are drawn by their own modules when they come.
-void draw_page(int mode)
+// The page of the mode, on the locked active screen.
+void draw_page(int mode, int mfd, int texture_form)
 {
-	if (mode == MFD_MODE_DAMAGED)
-		draw_falxon_mfd_noise();
+	switch (mode)
+	{
+		case MFD_MODE_DAMAGED: draw_falxon_mfd_noise(); break;
+		case MFD_MODE_GROUND_RADAR: draw_falxon_ground_radar_page(); break;
+		case MFD_MODE_AIR_RADAR: draw_falxon_air_radar_page(); break;
+		case MFD_MODE_FLIR: draw_falxon_mfd_flir_page(); break;
+		case MFD_MODE_DTV: draw_falxon_mfd_dtv_page(); break;
+		case MFD_MODE_DVO: draw_falxon_mfd_dvo_page(); break;
+		case MFD_MODE_TSD: draw_falxon_tsd_page(); break;
+		case MFD_MODE_ASE: draw_falxon_ase_page(); break;
+		case MFD_MODE_WEAPON: draw_falxon_weapon_page(mfd, texture_form); break;
+		case MFD_MODE_SYSTEM: draw_falxon_system_page(); break;
+		case MFD_MODE_ENGINE: draw_falxon_engine_page(); break;
+		default: break;
+	}
+}
+
+// The sensor picture under an EO page, drawn in 3D before the screen is locked.
+void draw_eo_view(int mode, int mfd)
+{
+	switch (mode)
+	{
+		case MFD_MODE_FLIR: draw_falxon_mfd_flir_view(mfd); break;
+		case MFD_MODE_DTV: draw_falxon_mfd_dtv_view(mfd); break;
+		case MFD_MODE_DVO: draw_falxon_mfd_dvo_view(mfd); break;
+		default: break;
+	}
 }
 
 // Only for a Falxon whose avionics were started, whatever the options say now.
@@ -371,9 +400,15 @@ void draw_falxon_mfd(float x, float y, int large, int background, int mfd)
 		draw_display_backing(f.left, f.top, 128.0f, 128.0f);
 	if (mode == MFD_MODE_LLLTV)
 		return;
+	if (is_eo_mode(mode))
+	{
+		draw_eo_view(mode, mfd);
+		// the picture leaves the 3D view's window on the screen's clip rectangle
+		set_2d_window(falxon_mfd_env, f.left, f.top, f.right, f.bottom);
+	}
 	if (!lock_screen(active_screen))
 		return;
-	draw_page(mode);
+	draw_page(mode, mfd, 0);
 	unlock_screen(active_screen);
 }
 
@@ -397,7 +432,7 @@ void draw_falxon_mfd_texture(int mfd)
 		clear_screen();
 		const int mode = mode_of(mfd);
 		if (mode != MFD_MODE_LLLTV)
-			draw_page(mode);
+			draw_page(mode, mfd, 1);
 		invalidate_screen_texture(texture);
 		unlock_screen(texture);
 	}
