@@ -39,43 +39,23 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN, target
-// acquisition, lamps, threat tones, weapon firing, damage) ----
+// ---- avionics/: the Drask's own avionics (HUD, helmet sight symbols, MFD, EKRAN) ----
 inline void initialise_drask_hud(void) {}
 inline void deinitialise_drask_hud(void) {}
 inline void initialise_drask_mfd(void) {}
 inline void deinitialise_drask_mfd(void) {}
 inline void initialise_drask_ekran(void) {}
 inline void deinitialise_drask_ekran(void) {}
-inline void initialise_drask_target_acquisition(void) {}
-inline void deinitialise_drask_target_acquisition(void) {}
-inline void initialise_drask_lamps(void) {}
-inline void deinitialise_drask_lamps(void) {}
-inline void initialise_drask_weapon_tones(void) {}
-inline void deinitialise_drask_weapon_tones(void) {}
-inline void update_drask_target_acquisition(void) {}
-inline void update_drask_weapon_firing(void) {}
-inline void update_drask_lamps(void) {}
-inline void update_drask_threat_tones(void) {}
 inline void update_drask_ekran(void) {}
-// the Drask's key set, pushed over the common avionics keys
-inline void set_drask_avionics_events(void) {}
-inline void damage_drask_avionics(int damage_level) { (void)damage_level; }
-inline void repair_drask_avionics(void) {}
-inline void partially_repair_drask_avionics(void) {}
-inline void show_drask_dynamics_damage(int damage) { (void)damage; }
-inline void update_drask_weapon_station_damage(void) {}
-// the sensor head's position over the gunship's, which the viewpoint holds
-inline void get_drask_eo_viewpoint(viewpoint *vp) { (void)vp; }
+// the page the MFD shows: off, damaged, ground or air radar, FLIR or LLLTV
+inline void set_drask_mfd_mode(int mode) { (void)mode; }
+// the EKRAN's four lines; a null line stays as it is
+inline void set_drask_ekran_lines(const char *line_1, const char *line_2, const char *line_3, const char *line_4) { (void)line_1, (void)line_2, (void)line_3, (void)line_4; }
 // the Drask HUD drawn onto the screen, and the helmet sight's symbols
 inline void draw_drask_hud(void) {}
 inline void draw_drask_hms(void) {}
 inline void draw_drask_mfd(float x, float y, int large, int draw_backing) { (void)x, (void)y, (void)large, (void)draw_backing; }
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
-// a weapon or emitter that targets the player's Drask starts its threat tones
-inline void react_to_drask_threat(entity *threat) { (void)threat; }
-// the Drask's sensor head posed on the player's gunship's model
-inline void animate_drask_eo_turret(object_3d_instance *instance) { (void)instance; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}
