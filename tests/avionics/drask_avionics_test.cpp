@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "source/global/comms_model.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
+#include "tests/support/demo_objects.h"
 #include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
 
@@ -453,14 +455,6 @@ TEST_F(DraskTest, TheRadarLaserAndLineOfSightAttributesFollowTheSystemInUse)
 	run_updates(1);
 	ASSERT_EQ(target(), tank);
 	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET), 0);
-	press(KEY_DELETE);
-	eo.target_locked = 1;
-	set_gunship_target(tank);
-	update_drask_target_acquisition();
-	if (target())
-	{
-		EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET), 1);
-	}
 
 	// the laser stays off while it is damaged
 	drask_avionics_damage = DRASK_DAMAGE_LASER;
@@ -666,6 +660,51 @@ TEST_F(DraskTest, TheEoSensorStartsAtItsDefaultsAndItsKeysZoomAndSlewWithinItsLi
 	get_drask_eo_viewpoint(&vp);
 	EXPECT_EQ(vp.position.x, home.x);
 	EXPECT_EQ(vp.position.z, home.z);
+}
+
+std::unique_ptr<demo_objects> objects;
+
+struct DraskOverDemoObjects : DraskTest
+{
+	static void SetUpTestSuite() { objects = std::make_unique<demo_objects>(); }
+	static void TearDownTestSuite() { objects.reset(); }
+	void SetUp() override
+	{
+		ASSERT_TRUE(objects && objects->ready);
+		DraskTest::SetUp();
+	}
+};
+
+TEST_F(DraskOverDemoObjects, ThreeNumpadZeroPressesInOneUpdateStepThreeEoTargetsAndTheFlirSeesItsTarget)
+{
+	entity *tanks[4];
+	for (int i = 0; i < 4; i++)
+	{
+		tanks[i] = create_tank(-300.0f + 200.0f * (float)i, 1000.0f);
+		add_to_gunship_target_list(tanks[i]);   // at the head: the list runs from the last one back
+	}
+	// without radar line of sight the radar would show none; the FLIR sees its target
+	for (entity *tank : tanks)
+		set_local_entity_int_value(tank, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 0);
+	press(KEY_DELETE);
+	for (int i = 0; i < 3; i++)
+		press(KEY_NUMPAD_0);
+	run_updates(1);
+	EXPECT_EQ(target(), tanks[1]);
+	EXPECT_EQ(eo.target_locked, 1);
+	EXPECT_EQ(gunship_target_locked, 1);
+	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET), 1);
+	// shift numpad 0 steps back
+	press(KEY_NUMPAD_0, KEY_LEFT_SHIFT);
+	run_updates(1);
+	EXPECT_EQ(target(), tanks[2]);
+	// the same target under the ground radar has no line of sight
+	press(KEY_INSERT);
+	ground_radar.auto_target = 0;
+	ground_radar.sweep_mode = RADAR_SWEEP_MODE_SINGLE_INACTIVE;
+	run_updates(1);
+	EXPECT_EQ(target(), tanks[2]);
+	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET), 0);
 }
 
 // ---- lamps and threat warning ----
