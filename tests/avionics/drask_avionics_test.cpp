@@ -1102,6 +1102,19 @@ TEST_F(DraskTest, TheLaunchRulesByWeaponAndLockType)
 	pending_fire_requests = 3;
 	update_drask_weapon_firing();
 	EXPECT_EQ(rounds(WEAPON_ATAKA), before - 2);
+
+	// the Igla's lock-on tone sounds only with a valid lock
+	load({WEAPON_IGLA_V});
+	select_gunship_weapon(WEAPON_IGLA_V);
+	for (int lock : {(int)WEAPON_LOCK_VALID, (int)WEAPON_LOCK_MIN_RANGE, (int)WEAPON_LOCK_VALID})
+	{
+		weapon_lock_type = lock;
+		update_drask_weapon_firing();
+		EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE), lock == WEAPON_LOCK_VALID) << lock;
+	}
+	select_gunship_weapon(WEAPON_NO_WEAPON);
+	update_drask_weapon_firing();
+	EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE), 0);
 }
 
 TEST_F(DraskTest, SalvosGoTwoRocketsAnUpdateAndTheGshFiresTwiceWhileHeld)

@@ -177,7 +177,8 @@ void update_threat_warning(entity *gunship)
 			// in its last second a missile counts while it still closes
 			if (range <= 1.0f)
 				continue;
-			const matrix3x3_pointer attitude = get_local_entity_attitude_matrix_ptr(en);
+			matrix3x3 attitude;
+			get_local_entity_attitude_matrix(en, attitude);
 			const vec3d to_gunship = {(position.x - threat_position.x) / range, (position.y - threat_position.y) / range,
 				(position.z - threat_position.z) / range};
 			if (attitude[2][0] * to_gunship.x + attitude[2][1] * to_gunship.y + attitude[2][2] * to_gunship.z < 0.0f)
