@@ -4,19 +4,16 @@
 #include "engine/platform/scan_codes.h"
 #include "source/avionics/acquisition_keys.h"
 #include "source/avionics/avionics_damage.h"
-#include "source/avionics/eo_sensor.h"
 #include "source/avionics/falxon/falxon_lamps.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/falxon/falxon_target_acquisition.h"
 #include "source/avionics/falxon/falxon_weapons.h"
-#include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/entity.h"
-#include "source/global/player_view.h"
 
 namespace
 {
