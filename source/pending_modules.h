@@ -39,37 +39,8 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the Drask's own avionics (target acquisition, EO sensor, lamps, threat
-// tones, weapon firing, damage) ----
-inline void initialise_drask_target_acquisition(void) {}
-inline void deinitialise_drask_target_acquisition(void) {}
-inline void initialise_drask_lamps(void) {}
-inline void deinitialise_drask_lamps(void) {}
-inline void initialise_drask_weapon_tones(void) {}
-inline void deinitialise_drask_weapon_tones(void) {}
-inline void update_drask_target_acquisition(void) {}
-inline void update_drask_weapon_firing(void) {}
-inline void update_drask_lamps(void) {}
-inline void update_drask_threat_tones(void) {}
-// the Drask's key set, pushed over the common avionics keys
-inline void set_drask_avionics_events(void) {}
-inline void damage_drask_avionics(int damage_level) { (void)damage_level; }
-inline void repair_drask_avionics(void) {}
-inline void partially_repair_drask_avionics(void) {}
-inline void show_drask_dynamics_damage(int damage) { (void)damage; }
-inline void update_drask_weapon_station_damage(void) {}
-// the sensor head's position over the gunship's, which the viewpoint holds
-inline void get_drask_eo_viewpoint(viewpoint *vp) { (void)vp; }
+// ---- avionics/: the Drask's own avionics: the threat display of its cockpit ----
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
-// the Ataka in flight toward a target: seconds to impact (0: none in flight)
-inline float get_drask_ataka_time_to_impact(void) { return 0.0f; }
-// the current field of view (0 narrow, 1 medium, 2 wide) of the EO channel, FLIR (3) or
-// LLLTV (6); each channel's at the start until the sensor's keys arrive
-inline int get_drask_eo_field_of_view(int system) { return system == 3 ? 2 : 1; }
-// a weapon or emitter that targets the player's Drask starts its threat tones
-inline void react_to_drask_threat(entity *threat) { (void)threat; }
-// the Drask's sensor head posed on the player's gunship's model
-inline void animate_drask_eo_turret(object_3d_instance *instance) { (void)instance; }
 
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}

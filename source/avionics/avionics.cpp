@@ -2,10 +2,16 @@
 
 #include "engine/input/events.h"
 #include "source/avionics/avionics_damage.h"
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_ekran.h"
+#include "source/avionics/drask/drask_eo.h"
 #include "source/avionics/drask/drask_hms.h"
 #include "source/avionics/drask/drask_hud.h"
+#include "source/avionics/drask/drask_keys.h"
+#include "source/avionics/drask/drask_lamps.h"
 #include "source/avionics/drask/drask_mfd.h"
+#include "source/avionics/drask/drask_target_acquisition.h"
+#include "source/avionics/drask/drask_weapons.h"
 #include "source/avionics/falxon/falxon_hud.h"
 #include "source/avionics/falxon/falxon_keys.h"
 #include "source/avionics/falxon/falxon_mfd.h"
@@ -23,7 +29,6 @@
 #include "source/entity/system/entity.h"
 #include "source/global/avionics_access.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 
 const char *avionics_gunship_type_names[NUM_AVIONICS_GUNSHIP_TYPES + 1] = {"GUNSHIP_TYPE_FALXON", "GUNSHIP_TYPE_DRASK", "NUM_AVIONICS_GUNSHIP_TYPES"};
 
@@ -76,9 +81,9 @@ void initialise_drask(void)
 	initialise_drask_hud();
 	initialise_drask_mfd();
 	initialise_drask_ekran();
-	pending::initialise_drask_target_acquisition();
-	pending::initialise_drask_lamps();
-	pending::initialise_drask_weapon_tones();
+	initialise_drask_target_acquisition();
+	initialise_drask_lamps();
+	initialise_drask_weapon_tones();
 }
 
 void deinitialise_drask(void)
@@ -86,23 +91,18 @@ void deinitialise_drask(void)
 	deinitialise_drask_hud();
 	deinitialise_drask_mfd();
 	deinitialise_drask_ekran();
-	pending::deinitialise_drask_target_acquisition();
-	pending::deinitialise_drask_lamps();
-	pending::deinitialise_drask_weapon_tones();
+	deinitialise_drask_target_acquisition();
+	deinitialise_drask_lamps();
+	deinitialise_drask_weapon_tones();
 }
 
 void update_drask(void)
 {
-	pending::update_drask_target_acquisition();
-	pending::update_drask_weapon_firing();
-	pending::update_drask_lamps();
-	pending::update_drask_threat_tones();
+	update_drask_target_acquisition();
+	update_drask_weapon_firing();
+	update_drask_lamps();
+	update_drask_threat_tones();
 	update_drask_ekran();
-}
-
-void get_drask_eo_viewpoint(viewpoint *vp)
-{
-	pending::get_drask_eo_viewpoint(vp);
 }
 
 void draw_drask_hud_overlay(void)
@@ -115,9 +115,9 @@ const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
 	{initialise_falxon, deinitialise_falxon, update_falxon, set_falxon_avionics_events, damage_falxon_avionics, repair_falxon_avionics,
 		partially_repair_falxon_avionics, show_falxon_dynamics_damage, reset_falxon_weapon_stations_after_reload, update_falxon_weapon_station_damage,
 		get_falxon_eo_viewpoint, draw_falxon_hud_overlay},
-	{initialise_drask, deinitialise_drask, update_drask, pending::set_drask_avionics_events, pending::damage_drask_avionics,
-		pending::repair_drask_avionics, pending::partially_repair_drask_avionics, pending::show_drask_dynamics_damage, pending::update_drask_weapon_station_damage,
-		pending::update_drask_weapon_station_damage, get_drask_eo_viewpoint, draw_drask_hud_overlay},
+	{initialise_drask, deinitialise_drask, update_drask, set_drask_avionics_events, damage_drask_avionics, repair_drask_avionics,
+		partially_repair_drask_avionics, show_drask_dynamics_damage, reset_drask_weapon_stations_after_reload, update_drask_weapon_station_damage,
+		get_drask_eo_viewpoint, draw_drask_hud_overlay},
 };
 
 gunship_avionics_layer layers[NUM_AVIONICS_GUNSHIP_TYPES] = {own_layers[0], own_layers[1]};
@@ -141,7 +141,7 @@ void animate_gunship_eo_turret(object_3d_instance *instance)
 			animate_falxon_eo_turret(instance, heading);
 			break;
 		}
-		case GUNSHIP_TYPE_DRASK: pending::animate_drask_eo_turret(instance); break;
+		case GUNSHIP_TYPE_DRASK: animate_drask_eo_turret(instance); break;
 		default: break;
 	}
 }

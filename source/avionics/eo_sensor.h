@@ -20,6 +20,14 @@ struct eo_params
 	int target_locked;
 };
 
+// An EO channel's fields of view: index 0 is the narrowest, 2 the widest.
+struct eo_field_of_view
+{
+	int current;
+	int smallest;
+	int largest;
+};
+
 extern eo_params eo;
 extern viewpoint eo_viewpoint;
 

@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "engine/system/fatal.h"
+#include "engine/system/timing.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/entity.h"
+#include "source/global_options.h"
 
 const char *weapon_lock_type_names[NUM_WEAPON_LOCK_TYPES + 1] = {"WEAPON_LOCK_NO_ACQUIRE", "WEAPON_LOCK_NO_WEAPON", "WEAPON_LOCK_NO_TARGET",
 	"WEAPON_LOCK_INVALID_TARGET", "WEAPON_LOCK_SEEKER_LIMIT", "WEAPON_LOCK_NO_LOS", "WEAPON_LOCK_NO_BORESIGHT", "WEAPON_LOCK_MIN_RANGE",
@@ -15,6 +20,9 @@ const char *weapon_lock_type_names[NUM_WEAPON_LOCK_TYPES + 1] = {"WEAPON_LOCK_NO
 
 const char *weapon_lock_type_texts[NUM_WEAPON_LOCK_TYPES] = {"NO ACQUIRE", "NO WEAPON", "NO TARGET", "INVALID TARGET", "SEEKER LIMIT", "NO LOS",
 	"NO BORESIGHT", "MIN RANGE", "MAX RANGE", "VALID LOCK"};
+
+const char *threat_type_names[NUM_THREAT_TYPES + 1] = {"THREAT_TYPE_NONE", "THREAT_TYPE_RADAR_MISSILE", "THREAT_TYPE_INFRARED_MISSILE",
+	"THREAT_TYPE_RADAR_1", "THREAT_TYPE_RADAR_2", "THREAT_TYPE_RADAR_3", "THREAT_TYPE_RADAR_4", "NUM_THREAT_TYPES"};
 
 int fire_held;
 int pending_fire_requests;
@@ -153,4 +161,85 @@ void update_weapon_lock_type(int system)
 		weapon_lock_type = WEAPON_LOCK_MAX_RANGE;
 	else
 		weapon_lock_type = WEAPON_LOCK_VALID;
+}
+
+namespace
+{
+constexpr float random_fraction_scale = 3.0518509e-5f;
+constexpr float tone_fade_time = 0.5f;
+
+// A co-pilot call: the message and its speech value; a decoy the call asks for (0 none).
+struct cpg_call
+{
+	int message;
+	int speech_value;
+	int decoy;
+};
+
+const cpg_call radar_missile_calls[6] = {{7, 21, WEAPON_CHAFF}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
+const cpg_call infrared_missile_calls[6] = {{8, 21, WEAPON_FLARE}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
+const int many_threats_messages[4] = {11, 108, 115, -1};
+
+float random_fraction(void)
+{
+	return (float)get_random_value() * random_fraction_scale;
+}
+}
+
+int get_entity_threat_type(entity *en)
+{
+	const int type = en ? get_local_entity_int_value(en, INT_TYPE_THREAT_TYPE) : THREAT_TYPE_NONE;
+	return type > THREAT_TYPE_NONE && type < NUM_THREAT_TYPES ? type : THREAT_TYPE_NONE;
+}
+
+int check_cpg_countermeasures_on(void)
+{
+	return global_options.automatic_mode != 0;
+}
+
+void play_cpg_missile_call(entity *gunship, int threat_type)
+{
+	const cpg_call *calls = threat_type == THREAT_TYPE_INFRARED_MISSILE ? infrared_missile_calls : radar_missile_calls;
+	const cpg_call &call = calls[get_random_value() % 6];
+	if (call.message < 0)
+		return;
+	if (call.decoy && (check_cpg_countermeasures_on() || !check_weapon_available(gunship, call.decoy)))
+		return;
+	play_client_server_cpg_message(gunship, call.message, call.speech_value, 10.0f + 5.0f * random_fraction());
+}
+
+void play_cpg_radar_lock_call(entity *gunship, entity *threat, int threat_type)
+{
+	// only the jets answer INT_TYPE_IDENTIFY_FIXED_WING: any other threat is no fixed wing
+	if (threat_type == THREAT_TYPE_RADAR_1 && get_local_entity_type(threat) != ENTITY_TYPE_FIXED_WING)
+		return;
+	if (!(get_random_value() & 1))
+		return;
+	if (threat_type == THREAT_TYPE_RADAR_1)
+		play_client_server_cpg_message(gunship, 112, 24, 20.0f + 10.0f * random_fraction());
+	else
+		play_client_server_cpg_message(gunship, 106, 26, 20.0f + 10.0f * random_fraction());
+}
+
+void play_cpg_many_threats_call(entity *gunship)
+{
+	const int message = many_threats_messages[get_random_value() % 4];
+	if (message >= 0)
+		play_client_server_cpg_message(gunship, message, 26, 20.0f + 10.0f * random_fraction());
+}
+
+void count_down_warning_tone(float *timer, entity *gunship, int sound)
+{
+	if (*timer <= 0.0f)
+		return;
+	*timer -= delta_time;
+	if (*timer <= 0.0f && gunship)
+		pause_local_entity_sound_type(gunship, sound, tone_fade_time);
+}
+
+void set_gunship_jammer(int int_type, int state)
+{
+	entity *gunship = get_gunship_entity();
+	if (gunship && get_local_entity_int_value(gunship, int_type) != state)
+		set_client_server_entity_int_value(gunship, int_type, state);
 }

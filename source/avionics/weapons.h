@@ -1,6 +1,12 @@
 #pragma once
 // Weapon selection, the fire state that the fire keys feed and the gunships' weapon
-// firing consumes, the rocket salvo size and the weapon lock type.
+// firing consumes, the rocket salvo size and the weapon lock type; and what both
+// gunships' threat warnings share: the threat types, the warning tones' countdown, the
+// co-pilot's calls and the jammer switch.
+
+#include "source/entity/mobile/weapon/weapon.h"
+
+struct entity;
 
 enum weapon_lock_types
 {
@@ -35,3 +41,35 @@ void update_weapon_lock_type(int system);
 // The selected weapon was set on the gunship: the salvo under way ends, the HUD shows
 // the weapon mode with a weapon and the navigation mode without.
 void reset_player_weapon_avionics(int weapon_selected);
+
+// The threat types of weapons and emitters: two missile seekers, then four radars of
+// which the first is told apart in the co-pilot's calls.
+enum threat_types
+{
+	THREAT_TYPE_NONE,
+	THREAT_TYPE_RADAR_MISSILE,
+	THREAT_TYPE_INFRARED_MISSILE,
+	THREAT_TYPE_RADAR_1,
+	THREAT_TYPE_RADAR_2,
+	THREAT_TYPE_RADAR_3,
+	THREAT_TYPE_RADAR_4,
+};
+
+static_assert(THREAT_TYPE_RADAR_4 + 1 == NUM_THREAT_TYPES, "a threat type without its name");
+
+extern const char *threat_type_names[NUM_THREAT_TYPES + 1];
+
+// The threat type an entity poses: a value outside the table poses none.
+int get_entity_threat_type(entity *en);
+// The co-pilot handles the jammers and the decoy calls (the global option).
+int check_cpg_countermeasures_on(void);
+// One of the co-pilot's calls for an incoming missile of the type (radar or infrared).
+void play_cpg_missile_call(entity *gunship, int threat_type);
+// The co-pilot's call for a radar lock of the type: by a fixed-wing aircraft only for the
+// first radar type, at an even chance.
+void play_cpg_radar_lock_call(entity *gunship, entity *threat, int threat_type);
+void play_cpg_many_threats_call(entity *gunship);
+// A warning tone's time counts down; at its end the tone fades out.
+void count_down_warning_tone(float *timer, entity *gunship, int sound);
+// The gunship's jammer attribute set, sent only when it changes.
+void set_gunship_jammer(int int_type, int state);

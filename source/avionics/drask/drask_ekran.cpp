@@ -1,3 +1,4 @@
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_ekran.h"
 
 #include <cstdio>
@@ -19,8 +20,6 @@ screen *drask_ekran_screen;
 
 namespace
 {
-constexpr std::uint32_t failed_chaff = 0x20000000;
-constexpr std::uint32_t failed_flares = 0x80000000u;
 
 const colour amber = make_colour(255, 147, 0, 255);
 
@@ -92,7 +91,7 @@ void update_drask_ekran(void)
 		return;
 	char line3[16], line4[16];
 	format_drask_ekran_countermeasures(get_weapon_rounds_available(gunship, WEAPON_CHAFF), get_weapon_rounds_available(gunship, WEAPON_FLARE),
-		(drask_avionics_damage & failed_chaff) != 0, (drask_avionics_damage & failed_flares) != 0, line3, sizeof line3);
+		(drask_avionics_damage & DRASK_DAMAGE_CHAFF) != 0, (drask_avionics_damage & DRASK_DAMAGE_FLARES) != 0, line3, sizeof line3);
 	format_drask_ekran_fuel(current_flight_dynamics ? current_flight_dynamics->fuel.value : 0.0f, line4, sizeof line4);
 	set_drask_ekran_lines(nullptr, nullptr, line3, line4);
 }

@@ -1,3 +1,4 @@
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_hms.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "source/avionics/avionics.h"
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/drask/drask_hud.h"
+#include "source/avionics/drask/drask_weapons.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
@@ -19,11 +21,9 @@
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
-#include "source/pending_modules.h"
 
 namespace
 {
-constexpr std::uint32_t failed_hms = 0x20000;
 constexpr float pi = 3.14159265f;
 
 struct hms_draw
@@ -173,7 +173,7 @@ void draw_weapon_texts(void)
 	}
 	else if (weapon == WEAPON_ATAKA)
 	{
-		const float time_to_impact = pending::get_drask_ataka_time_to_impact();
+		const float time_to_impact = get_drask_ataka_time_to_impact();
 		if (time_to_impact > 0.01f)
 		{
 			std::snprintf(s, sizeof s, "%.1f", std::fmin(std::fmax(time_to_impact, 0.0f), 99.9f));
@@ -229,7 +229,7 @@ void draw_drask_hms(void)
 	// only for a Drask whose avionics were started, whatever the options say now
 	if (!avionics_initialised || avionics_gunship_type != GUNSHIP_TYPE_DRASK || !drask_hud_env || !active_screen)
 		return;
-	if ((drask_avionics_damage & failed_hms) || hud_mode != HUD_MODE_WEAPON)
+	if ((drask_avionics_damage & DRASK_DAMAGE_HMS) || hud_mode != HUD_MODE_WEAPON)
 		return;
 	draw.gunship = get_gunship_entity();
 	if (!draw.gunship)

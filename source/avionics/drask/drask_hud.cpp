@@ -1,3 +1,4 @@
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_hud.h"
 
 #include <cmath>
@@ -94,8 +95,6 @@ const std::uint8_t drask_hud_vertical_speed_pointer_small[4 + 8 * 5] = {
 
 namespace
 {
-constexpr std::uint32_t failed_nav_comp = 0x200;
-constexpr std::uint32_t failed_hud = 0x8000;
 
 constexpr float pi = 3.14159265f;
 constexpr float radians_to_degrees = 57.29577951307855f;
@@ -284,7 +283,7 @@ void draw_waypoint(int marker)
 	if (!get_waypoint_formation_position(get_local_entity_int_value(gunship, INT_TYPE_FORMATION_POSITION), waypoint, &target))
 		get_local_entity_vec3d(waypoint, VEC3D_TYPE_POSITION, &target);
 	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
-	const int navigation = !failed(failed_nav_comp);
+	const int navigation = !failed(DRASK_DAMAGE_NAVIGATION_COMPUTER);
 	if (marker && navigation)
 	{
 		float x, y;
@@ -447,7 +446,7 @@ void set_drask_display_view(float *centre_x, float *centre_y, int *projection)
 
 void draw_drask_hud(int large)
 {
-	if (!drask_drawn() || !active_screen || failed(failed_hud))
+	if (!drask_drawn() || !active_screen || failed(DRASK_DAMAGE_HUD))
 		return;
 	set_up_draw();
 	float centre_x, centre_y;
@@ -481,7 +480,7 @@ void draw_drask_hud_texture(void)
 	if (lock_screen(drask_hud_screen))
 	{
 		clear_screen();
-		if (!failed(failed_hud))
+		if (!failed(DRASK_DAMAGE_HUD))
 		{
 			set_mono_font_colour(draw.c);
 			draw_mode(0);

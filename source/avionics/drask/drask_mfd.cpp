@@ -1,3 +1,4 @@
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_mfd.h"
 
 #include <cmath>
@@ -15,13 +16,13 @@
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/display_backing.h"
 #include "source/avionics/drask/drask_hud.h"
+#include "source/avionics/drask/drask_eo.h"
 #include "source/avionics/drask/drask_mfd_eo.h"
 #include "source/avionics/eo_sensor.h"
 #include "source/avionics/radar.h"
 #include "source/avionics/targets.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
-#include "source/pending_modules.h"
 
 int drask_mfd_mode;
 drask_mfd_frame drask_mfd_drawing;
@@ -36,8 +37,6 @@ const colour drask_mfd_backing_colour = make_colour(80, 52, 8, 255);
 
 namespace
 {
-constexpr std::uint32_t failed_laser = 0x10;
-constexpr std::uint32_t failed_tv = 0x40000;
 
 constexpr float pi = 3.14159265f;
 constexpr float degrees = pi / 180.0f;
@@ -339,7 +338,7 @@ void draw_target_texts(entity *gunship, const radar_params &radar)
 	if (const char *identification = get_target_identification_text(target, buffer, sizeof buffer, 0))
 		draw_drask_text(font, -1.0f, -1.0f, 1.0f, above_bottom(large() ? 8.0f : 4.0f), identification, c);
 	char s[32];
-	format_drask_range(get_range_to(gunship, target), !(drask_avionics_damage & failed_laser), s, sizeof s);
+	format_drask_range(get_range_to(gunship, target), !(drask_avionics_damage & DRASK_DAMAGE_LASER), s, sizeof s);
 	draw_drask_right_text(font, 1.0f, -1.0f, 0.0f, above_bottom(large() ? 8.0f : 4.0f), s, c);
 	// from where the range starts, but kept inside the page when the range is shorter
 	if (!get_local_entity_int_value(gunship, INT_TYPE_LOS_TO_TARGET))
@@ -535,7 +534,7 @@ void draw_page(int mode, int picture)
 	if ((mode == MFD_MODE_FLIR || mode == MFD_MODE_LLLTV) && picture)
 	{
 		const int system = eo_system(mode);
-		draw_drask_eo_picture(pending::get_drask_eo_field_of_view(system), system);
+		draw_drask_eo_picture(get_drask_eo_field_of_view(system)->current, system);
 		// back to the display's own window after the scene
 		set_2d_active_environment(drask_mfd_env);
 		set_full_window();
@@ -551,7 +550,7 @@ void draw_page(int mode, int picture)
 		case MFD_MODE_LLLTV:
 		{
 			const int system = eo_system(mode);
-			draw_drask_eo_overlay(pending::get_drask_eo_field_of_view(system), system);
+			draw_drask_eo_overlay(get_drask_eo_field_of_view(system)->current, system);
 			break;
 		}
 		default: break;
@@ -561,7 +560,7 @@ void draw_page(int mode, int picture)
 
 void apply_damage_rule(void)
 {
-	drask_mfd_mode = get_drask_mfd_damaged_mode(drask_mfd_mode, (drask_avionics_damage & failed_tv) != 0);
+	drask_mfd_mode = get_drask_mfd_damaged_mode(drask_mfd_mode, (drask_avionics_damage & DRASK_DAMAGE_TV) != 0);
 }
 
 // Only for a Drask whose avionics were started, whatever the options say now.

@@ -1,3 +1,4 @@
+#include "source/avionics/drask/drask_damage.h"
 #include "source/avionics/drask/drask_mfd_eo.h"
 
 #include <cmath>
@@ -22,12 +23,8 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 
-const char *drask_eo_field_of_view_names[NUM_DRASK_EO_FIELDS_OF_VIEW + 1] = {"DRASK_EO_FIELD_OF_VIEW_NARROW", "DRASK_EO_FIELD_OF_VIEW_MEDIUM",
-	"DRASK_EO_FIELD_OF_VIEW_WIDE", "NUM_DRASK_EO_FIELDS_OF_VIEW"};
-
 namespace
 {
-constexpr std::uint32_t failed_laser = 0x10;
 
 constexpr double wide_horizontal_field_of_view = 1.047023018271467;
 constexpr double wide_vertical_field_of_view = 0.8171631557837988;
@@ -195,7 +192,7 @@ void draw_texts(int field_of_view, int system, entity *gunship, entity *target)
 	char buffer[64];
 	if (const char *identification = get_target_identification_text(target, buffer, sizeof buffer, 0))
 		draw_drask_text(font, -1.0f, -1.0f, 1.0f, -((large() ? 8.0f : 4.0f) + text_height()), identification, c);
-	format_drask_range(get_target_range(gunship, target), !(drask_avionics_damage & failed_laser), s, sizeof s);
+	format_drask_range(get_target_range(gunship, target), !(drask_avionics_damage & DRASK_DAMAGE_LASER), s, sizeof s);
 	draw_drask_right_text(font, 1.0f, -1.0f, 0.0f, -((large() ? 8.0f : 4.0f) + text_height()), s, c);
 }
 

@@ -3,15 +3,7 @@
 // picture (the scene drawn again from the sensor head, tinted and noisy by weather and
 // time of day) and the symbology over it.
 
-enum drask_eo_fields_of_view
-{
-	DRASK_EO_FIELD_OF_VIEW_NARROW,
-	DRASK_EO_FIELD_OF_VIEW_MEDIUM,
-	DRASK_EO_FIELD_OF_VIEW_WIDE,
-	NUM_DRASK_EO_FIELDS_OF_VIEW
-};
-
-extern const char *drask_eo_field_of_view_names[NUM_DRASK_EO_FIELDS_OF_VIEW + 1];
+#include "source/avionics/drask/drask_eo.h"
 
 enum
 {

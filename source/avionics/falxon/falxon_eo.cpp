@@ -5,6 +5,7 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/avionics/acquisition_keys.h"
 #include "source/avionics/eo_sensor.h"
 #include "source/avionics/targets.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -21,48 +22,6 @@ namespace
 constexpr int sensor_turret_sub_object = 11;
 constexpr int sensor_pitch_sub_object = 37;
 constexpr int head_sight_sub_object = 10;
-
-enum slew_speeds
-{
-	SLEW_PLAIN,
-	SLEW_ALT,
-	SLEW_SHIFT,
-	NUM_SLEW_SPEEDS
-};
-
-const float slew_rates[3][NUM_SLEW_SPEEDS] = {
-	{0.0043633f, 0.00087266f, 0.0174533f},
-	{0.0436332f, 0.0087266f, 0.1745329f},
-	{0.3490659f, 0.0698132f, 1.3962634f},
-};
-
-float clamp(float v, float low, float high)
-{
-	return v < low ? low : v > high ? high : v;
-}
-
-// The step of the held key of one direction: left shift before left alt before the plain key.
-float get_held_step(int key, int field_of_view)
-{
-	const int(&held)[NUM_PENDING_AVIONICS_MODIFIERS] = pending_key_presses.held[key];
-	int speed;
-	if (held[PENDING_AVIONICS_MODIFIER_SHIFT])
-		speed = SLEW_SHIFT;
-	else if (held[PENDING_AVIONICS_MODIFIER_ALT])
-		speed = SLEW_ALT;
-	else if (held[PENDING_AVIONICS_MODIFIER_NONE])
-		speed = SLEW_PLAIN;
-	else
-		return 0.0f;
-	return get_falxon_eo_slew_rate(field_of_view, speed) * delta_time;
-}
-
-int take_count(int key, int modifier)
-{
-	const int count = pending_key_presses.count[key][modifier];
-	pending_key_presses.count[key][modifier] = 0;
-	return count;
-}
 
 }
 
@@ -96,60 +55,33 @@ eo_field_of_view *get_falxon_eo_field_of_view(int eo_sensor)
 
 void zoom_in_falxon_eo(eo_field_of_view *record)
 {
-	if (record->current > record->smallest)
-		record->current--;
+	zoom_in_eo_field_of_view(record);
 }
 
 void zoom_in_falxon_eo_fully(eo_field_of_view *record)
 {
-	record->current = record->smallest;
+	zoom_in_eo_field_of_view_fully(record);
 }
 
 void zoom_out_falxon_eo(eo_field_of_view *record)
 {
-	if (record->current < record->largest)
-		record->current++;
+	zoom_out_eo_field_of_view(record);
 }
 
 void zoom_out_falxon_eo_fully(eo_field_of_view *record)
 {
-	record->current = record->largest;
+	zoom_out_eo_field_of_view_fully(record);
 }
 
 float get_falxon_eo_slew_rate(int field_of_view, int speed)
 {
-	if (field_of_view < 0 || field_of_view > 2)
-	{
-		report_fatal_error("Invalid field of view = %d", field_of_view);
-		return 0.0f;
-	}
-	return slew_rates[field_of_view][speed < 0 ? 0 : speed >= NUM_SLEW_SPEEDS ? NUM_SLEW_SPEEDS - 1 : speed];
+	return get_eo_slew_rate(field_of_view, speed);
 }
 
 void update_falxon_eo_keys(int eo_sensor)
 {
-	eo_field_of_view *record = get_falxon_eo_field_of_view(eo_sensor);
-	if (!record)
-		return;
-	for (int n = take_count(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		zoom_in_falxon_eo(record);
-	if (take_count(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		zoom_in_falxon_eo_fully(record);
-	for (int n = take_count(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		zoom_out_falxon_eo(record);
-	if (take_count(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		zoom_out_falxon_eo_fully(record);
-
-	const int fov = record->current;
-	eo.heading_offset = clamp(eo.heading_offset - get_held_step(PENDING_AVIONICS_KEY_NUMPAD_4, fov), eo.min_heading_offset, eo.max_heading_offset);
-	eo.heading_offset = clamp(eo.heading_offset + get_held_step(PENDING_AVIONICS_KEY_NUMPAD_6, fov), eo.min_heading_offset, eo.max_heading_offset);
-	eo.pitch_offset = clamp(eo.pitch_offset + get_held_step(PENDING_AVIONICS_KEY_NUMPAD_8, fov), eo.min_pitch_offset, eo.max_pitch_offset);
-	eo.pitch_offset = clamp(eo.pitch_offset - get_held_step(PENDING_AVIONICS_KEY_NUMPAD_2, fov), eo.min_pitch_offset, eo.max_pitch_offset);
-
-	for (int n = take_count(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		select_next_eo_target();
-	for (int n = take_count(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-		select_previous_eo_target();
+	if (eo_field_of_view *record = get_falxon_eo_field_of_view(eo_sensor))
+		update_eo_field_of_view_keys(record);
 }
 
 void centre_falxon_eo(void)

@@ -4,16 +4,9 @@
 // while slaved to a target, where the sensor sits on the model and how the turret turns.
 
 #include "engine/maths/maths.h"
+#include "source/avionics/eo_sensor.h"
 
 struct object_3d_instance;
-
-// Index 0 is the narrowest field of view, 2 the widest.
-struct eo_field_of_view
-{
-	int current;
-	int smallest;
-	int largest;
-};
 
 extern eo_field_of_view falxon_flir_field_of_view;
 extern eo_field_of_view falxon_dtv_field_of_view;

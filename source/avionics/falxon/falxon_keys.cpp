@@ -2,72 +2,30 @@
 
 #include "engine/input/events.h"
 #include "engine/platform/scan_codes.h"
+#include "source/avionics/acquisition_keys.h"
 #include "source/avionics/avionics_damage.h"
-#include "source/avionics/eo_sensor.h"
 #include "source/avionics/falxon/falxon_lamps.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/falxon/falxon_target_acquisition.h"
 #include "source/avionics/falxon/falxon_weapons.h"
-#include "source/avionics/helmet_sight.h"
 #include "source/avionics/hud_state.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/entity.h"
-#include "source/global/player_view.h"
-#include "source/pending_modules.h"
 
 namespace
 {
 constexpr std::uint32_t failed_pnvs = 0x40000;
-constexpr int padlock_view_mode = 33;
 
 // ---- counted presses ----
 
-void count(int key, int modifier)
-{
-	pending_key_presses.count[key][modifier]++;
-}
-
-// Down: held and one press; any other state lets go without counting.
-void hold(input_event *event, int key, int modifier)
-{
-	if (event->state == KEY_STATE_DOWN)
-	{
-		pending_key_presses.held[key][modifier] = 1;
-		count(key, modifier);
-	}
-	else
-		pending_key_presses.held[key][modifier] = 0;
-}
-
-void hold_only(input_event *event, int key, int modifier)
-{
-	pending_key_presses.held[key][modifier] = event->state == KEY_STATE_DOWN;
-}
-
-#define HELD_KEY(NAME, KEY) \
-	void NAME##_key(input_event *e) { hold(e, KEY, PENDING_AVIONICS_MODIFIER_NONE); } \
-	void NAME##_shift_key(input_event *e) { hold(e, KEY, PENDING_AVIONICS_MODIFIER_SHIFT); } \
-	void NAME##_alt_key(input_event *e) { hold_only(e, KEY, PENDING_AVIONICS_MODIFIER_ALT); }
-
-HELD_KEY(numpad_4, PENDING_AVIONICS_KEY_NUMPAD_4)
-HELD_KEY(numpad_6, PENDING_AVIONICS_KEY_NUMPAD_6)
-HELD_KEY(numpad_8, PENDING_AVIONICS_KEY_NUMPAD_8)
-HELD_KEY(numpad_2, PENDING_AVIONICS_KEY_NUMPAD_2)
-#undef HELD_KEY
-
-#define COUNTED_KEY(NAME, KEY) \
-	void NAME##_key(input_event *) { count(KEY, PENDING_AVIONICS_MODIFIER_NONE); } \
-	void NAME##_shift_key(input_event *) { count(KEY, PENDING_AVIONICS_MODIFIER_SHIFT); }
-
-COUNTED_KEY(numpad_plus, PENDING_AVIONICS_KEY_NUMPAD_PLUS)
-COUNTED_KEY(numpad_minus, PENDING_AVIONICS_KEY_NUMPAD_MINUS)
-COUNTED_KEY(numpad_9, PENDING_AVIONICS_KEY_NUMPAD_9)
-COUNTED_KEY(numpad_3, PENDING_AVIONICS_KEY_NUMPAD_3)
-COUNTED_KEY(numpad_0, PENDING_AVIONICS_KEY_NUMPAD_0)
-#undef COUNTED_KEY
+const pending_avionics_key_handler (&presses)[NUM_PENDING_AVIONICS_KEYS][NUM_PENDING_AVIONICS_MODIFIERS] = pending_avionics_key_handlers;
+constexpr int K4 = PENDING_AVIONICS_KEY_NUMPAD_4, K6 = PENDING_AVIONICS_KEY_NUMPAD_6, K8 = PENDING_AVIONICS_KEY_NUMPAD_8,
+			  K2 = PENDING_AVIONICS_KEY_NUMPAD_2, KPLUS = PENDING_AVIONICS_KEY_NUMPAD_PLUS, KMINUS = PENDING_AVIONICS_KEY_NUMPAD_MINUS,
+			  K9 = PENDING_AVIONICS_KEY_NUMPAD_9, K3 = PENDING_AVIONICS_KEY_NUMPAD_3, K0 = PENDING_AVIONICS_KEY_NUMPAD_0;
+constexpr int PN = PENDING_AVIONICS_MODIFIER_NONE, PS = PENDING_AVIONICS_MODIFIER_SHIFT, PA = PENDING_AVIONICS_MODIFIER_ALT;
 
 // ---- systems ----
 
@@ -127,14 +85,8 @@ void tsd_range_down_key(input_event *)
 
 // ---- the gunship's switches ----
 
-void flip_gunship_value(int int_type)
-{
-	if (entity *gunship = get_gunship_entity())
-		set_client_server_entity_int_value(gunship, int_type, get_local_entity_int_value(gunship, int_type) ^ 1);
-}
-
-void lock_on_after_launch_key(input_event *) { flip_gunship_value(INT_TYPE_LOCK_ON_AFTER_LAUNCH); }
-void lights_key(input_event *) { flip_gunship_value(INT_TYPE_LIGHTS_ON); }
+void lock_on_after_launch_key(input_event *) { flip_gunship_int_value(INT_TYPE_LOCK_ON_AFTER_LAUNCH); }
+void lights_key(input_event *) { flip_gunship_int_value(INT_TYPE_LIGHTS_ON); }
 
 void night_vision_key(input_event *)
 {
@@ -147,21 +99,7 @@ void clear_reference_key(input_event *) { clear_hud_reference(); }
 
 void padlock_key(input_event *)
 {
-	const player_view_functions &views = get_player_view_functions();
-	if (views.get_view_mode() == padlock_view_mode)
-	{
-		const helmet_sight_view_functions &head = get_helmet_sight_view_functions();
-		entity *gunship = get_gunship_entity();
-		if (entity *target = gunship ? get_local_entity_parent(gunship, LIST_TYPE_TARGET) : nullptr)
-			head.point_pilot_head_at_target(target);
-		viewpoint vp;
-		float heading = 0.0f, pitch = 0.0f;
-		head.get_pilot_head_viewpoint(&vp, &heading, &pitch);
-		views.set_view_mode(head.get_closest_cockpit_view_mode(heading, pitch));
-		return;
-	}
-	if (views.set_view_mode(padlock_view_mode))
-		set_falxon_target_acquisition_lock(1);
+	padlock_gunship_target(set_falxon_target_acquisition_lock);
 }
 
 void gun_key(input_event *)
@@ -216,31 +154,31 @@ const key_binding falxon_key_bindings[] = {
 	{KEY_END, N, DOWN, dtv_key},
 	{KEY_PAGE_DOWN, N, DOWN, dvo_key},
 	{KEY_PAGE_UP, N, DOWN, ihadss_key},
-	{KEY_NUMPAD_4, N, BOTH, numpad_4_key},
-	{KEY_NUMPAD_4, S, BOTH, numpad_4_shift_key},
-	{KEY_NUMPAD_4, A, BOTH, numpad_4_alt_key},
-	{KEY_NUMPAD_6, N, BOTH, numpad_6_key},
-	{KEY_NUMPAD_6, S, BOTH, numpad_6_shift_key},
-	{KEY_NUMPAD_6, A, BOTH, numpad_6_alt_key},
-	{KEY_NUMPAD_8, N, BOTH, numpad_8_key},
-	{KEY_NUMPAD_8, S, BOTH, numpad_8_shift_key},
-	{KEY_NUMPAD_8, A, BOTH, numpad_8_alt_key},
-	{KEY_NUMPAD_2, N, BOTH, numpad_2_key},
-	{KEY_NUMPAD_2, S, BOTH, numpad_2_shift_key},
-	{KEY_NUMPAD_2, A, BOTH, numpad_2_alt_key},
-	{KEY_NUMPAD_PLUS, N, DOWN, numpad_plus_key},
-	{KEY_NUMPAD_PLUS, S, DOWN, numpad_plus_shift_key},
-	{KEY_NUMPAD_MINUS, N, DOWN, numpad_minus_key},
-	{KEY_NUMPAD_MINUS, S, DOWN, numpad_minus_shift_key},
+	{KEY_NUMPAD_4, N, BOTH, presses[K4][PN]},
+	{KEY_NUMPAD_4, S, BOTH, presses[K4][PS]},
+	{KEY_NUMPAD_4, A, BOTH, presses[K4][PA]},
+	{KEY_NUMPAD_6, N, BOTH, presses[K6][PN]},
+	{KEY_NUMPAD_6, S, BOTH, presses[K6][PS]},
+	{KEY_NUMPAD_6, A, BOTH, presses[K6][PA]},
+	{KEY_NUMPAD_8, N, BOTH, presses[K8][PN]},
+	{KEY_NUMPAD_8, S, BOTH, presses[K8][PS]},
+	{KEY_NUMPAD_8, A, BOTH, presses[K8][PA]},
+	{KEY_NUMPAD_2, N, BOTH, presses[K2][PN]},
+	{KEY_NUMPAD_2, S, BOTH, presses[K2][PS]},
+	{KEY_NUMPAD_2, A, BOTH, presses[K2][PA]},
+	{KEY_NUMPAD_PLUS, N, DOWN, presses[KPLUS][PN]},
+	{KEY_NUMPAD_PLUS, S, DOWN, presses[KPLUS][PS]},
+	{KEY_NUMPAD_MINUS, N, DOWN, presses[KMINUS][PN]},
+	{KEY_NUMPAD_MINUS, S, DOWN, presses[KMINUS][PS]},
 	{KEY_NUMPAD_5, N, DOWN, centre_scan_key},
 	{KEY_NUMPAD_5, S, DOWN, centre_scan_key},
 	{KEY_NUMPAD_7, N, DOWN, allied_targets_key},
-	{KEY_NUMPAD_9, N, DOWN, numpad_9_key},
-	{KEY_NUMPAD_9, S, DOWN, numpad_9_shift_key},
-	{KEY_NUMPAD_3, N, DOWN, numpad_3_key},
-	{KEY_NUMPAD_3, S, DOWN, numpad_3_shift_key},
-	{KEY_NUMPAD_0, N, DOWN, numpad_0_key},
-	{KEY_NUMPAD_0, S, DOWN, numpad_0_shift_key},
+	{KEY_NUMPAD_9, N, DOWN, presses[K9][PN]},
+	{KEY_NUMPAD_9, S, DOWN, presses[K9][PS]},
+	{KEY_NUMPAD_3, N, DOWN, presses[K3][PN]},
+	{KEY_NUMPAD_3, S, DOWN, presses[K3][PS]},
+	{KEY_NUMPAD_0, N, DOWN, presses[K0][PN]},
+	{KEY_NUMPAD_0, S, DOWN, presses[K0][PS]},
 	{KEY_NUMPAD_1, N, DOWN, auto_target_key},
 	{KEY_NUMPAD_ENTER, N, DOWN, lock_key},
 	{KEY_NUMPAD_ENTER, A, DOWN, lock_key},
@@ -284,7 +222,7 @@ const key_binding falxon_key_bindings[] = {
 	{KEY_8, A, DOWN, right_engine_page_key},
 	{KEY_I, N, DOWN, ir_jammer_key},
 	{KEY_J, N, DOWN, radar_jammer_key},
-	{JOYSTICK_BUTTON_ROW + 2, N, DOWN, numpad_0_key},
+	{JOYSTICK_BUTTON_ROW + 2, N, DOWN, presses[K0][PN]},
 	{JOYSTICK_BUTTON_ROW + 3, N, DOWN, padlock_key},
 };
 }

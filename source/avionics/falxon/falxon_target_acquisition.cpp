@@ -1,9 +1,7 @@
 #include "source/avionics/falxon/falxon_target_acquisition.h"
 
-#include <cmath>
-#include <iterator>
-
 #include "engine/system/fatal.h"
+#include "source/avionics/acquisition_keys.h"
 #include "source/avionics/avionics_damage.h"
 #include "source/avionics/eo_sensor.h"
 #include "source/avionics/falxon/falxon_eo.h"
@@ -15,7 +13,6 @@
 #include "source/avionics/weapons.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
-#include "source/pending_modules.h"
 
 namespace
 {
@@ -26,89 +23,13 @@ constexpr std::uint32_t failed_dvo = 0x10;
 constexpr std::uint32_t failed_laser_designator = 0x40;
 constexpr std::uint32_t failed_ihadss = 0x4000;
 
+const float falxon_radar_ranges[] = {500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f};
+constexpr int number_of_falxon_radar_ranges = (int)(sizeof(falxon_radar_ranges) / sizeof(falxon_radar_ranges[0]));
 constexpr float pi = 3.1415927f;
-constexpr float ground_radar_limit = pi / 4.0f;
-
-// The steps compare the stored value with these exact floats; one off the list stays.
-const float ground_radar_arcs[] = {pi / 12.0f, pi / 6.0f, pi / 4.0f, pi / 3.0f, pi / 2.0f};
-const float air_radar_arcs[] = {pi / 6.0f, pi / 4.0f, pi / 3.0f, pi / 2.0f, pi, radar_full_circle};
-const float radar_ranges[] = {500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f};
-
-float step_up(const float *list, int n, float value)
-{
-	for (int i = 0; i < n - 1; i++)
-		if (list[i] == value)
-			return list[i + 1];
-	return value;
-}
-
-float step_down(const float *list, int n, float value)
-{
-	for (int i = 1; i < n; i++)
-		if (list[i] == value)
-			return list[i - 1];
-	return value;
-}
 
 int failed(std::uint32_t bits)
 {
 	return (falxon_avionics_damage & bits) != 0;
-}
-
-// Takes the presses of one key and modifier, leaving none.
-int take(int key, int modifier)
-{
-	const int count = pending_key_presses.count[key][modifier];
-	pending_key_presses.count[key][modifier] = 0;
-	return count;
-}
-
-void clamp_ground_radar_datum(void)
-{
-	radar_params &r = ground_radar;
-	if (r.scan_datum - r.scan_arc_size * 0.5f < -ground_radar_limit)
-		r.scan_datum = -ground_radar_limit + r.scan_arc_size * 0.5f;
-	if (r.scan_datum + r.scan_arc_size * 0.5f > ground_radar_limit)
-		r.scan_datum = ground_radar_limit - r.scan_arc_size * 0.5f;
-}
-
-// The datum moves, the beam keeps its bearing.
-void move_datum_to(radar_params &r, float datum)
-{
-	r.sweep_offset -= datum - r.scan_datum;
-	r.scan_datum = datum;
-}
-
-float wrap_air_datum(float datum)
-{
-	if (datum < -pi)
-		return datum + 2.0f * pi;
-	if (datum > pi)
-		return datum - 2.0f * pi;
-	return datum;
-}
-
-radar_params *get_radar_in_use(void)
-{
-	if (target_acquisition_system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR)
-		return &ground_radar;
-	if (target_acquisition_system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR)
-		return &air_radar;
-	return nullptr;
-}
-
-int *get_lock_of_system_in_use(void)
-{
-	switch (target_acquisition_system)
-	{
-		case TARGET_ACQUISITION_SYSTEM_GROUND_RADAR: return &ground_radar.target_locked;
-		case TARGET_ACQUISITION_SYSTEM_AIR_RADAR: return &air_radar.target_locked;
-		case TARGET_ACQUISITION_SYSTEM_FLIR:
-		case TARGET_ACQUISITION_SYSTEM_DTV:
-		case TARGET_ACQUISITION_SYSTEM_DVO: return &eo.target_locked;
-		case TARGET_ACQUISITION_SYSTEM_IHADSS: return &helmet_sight.target_locked;
-		default: return nullptr;
-	}
 }
 
 void set_gunship_int_value(entity *gunship, int int_type, int wanted)
@@ -123,13 +44,6 @@ void follow_with_eo(void)
 	update_falxon_eo_auto_zoom();
 }
 
-void update_helmet_sight_keys(void)
-{
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		select_next_helmet_sight_target();
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-		select_previous_helmet_sight_target();
-}
 }
 
 void initialise_falxon_radar(void)
@@ -220,145 +134,14 @@ void select_falxon_target_acquisition_system(int system)
 	}
 }
 
-namespace
-{
-// Both radars' range keys: a step up or down the ranges, or straight to the longest or
-// shortest.
-void take_radar_range_presses(radar_params &r)
-{
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_up(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_PLUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 8000.0f;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.scan_range = step_down(radar_ranges, (int)std::size(radar_ranges), r.scan_range);
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_MINUS, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.scan_range = 500.0f;
-}
-}  // namespace
-
 void update_falxon_ground_radar_keys(void)
 {
-	radar_params &r = ground_radar;
-	const float step = pi / 24.0f;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_4, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		if (r.scan_datum - step - r.scan_arc_size * 0.5f < -ground_radar_limit)
-			r.scan_datum = -ground_radar_limit + r.scan_arc_size * 0.5f;
-		else
-		{
-			r.scan_datum -= step;
-			r.sweep_offset += step;
-		}
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_4, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		move_datum_to(r, -ground_radar_limit + r.scan_arc_size * 0.5f);
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_6, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		if (r.scan_datum + step + r.scan_arc_size * 0.5f > ground_radar_limit)
-			r.scan_datum = ground_radar_limit - r.scan_arc_size * 0.5f;
-		else
-		{
-			r.scan_datum += step;
-			r.sweep_offset -= step;
-		}
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_6, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		move_datum_to(r, ground_radar_limit - r.scan_arc_size * 0.5f);
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_8, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		r.scan_arc_size = step_up(ground_radar_arcs, (int)std::size(ground_radar_arcs), r.scan_arc_size);
-		clamp_ground_radar_datum();
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_8, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		r.scan_arc_size = pi / 2.0f;
-		r.scan_datum = 0.0f;
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_2, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		r.scan_arc_size = step_down(ground_radar_arcs, (int)std::size(ground_radar_arcs), r.scan_arc_size);
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_2, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		r.scan_arc_size = pi / 12.0f;
-		clamp_radar_sweep(&r);
-	}
-	take_radar_range_presses(r);
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_9, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.target_priority = r.target_priority < 3 ? r.target_priority + 1 : 3;
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_9, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.target_priority = 3;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_3, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		r.target_priority = r.target_priority > 0 ? r.target_priority - 1 : 0;
-	if (take(PENDING_AVIONICS_KEY_NUMPAD_3, PENDING_AVIONICS_MODIFIER_SHIFT))
-		r.target_priority = 0;
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		select_next_ground_radar_target();
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-		select_previous_ground_radar_target();
+	update_ground_radar_keys(falxon_radar_ranges, number_of_falxon_radar_ranges);
 }
 
 void update_falxon_air_radar_keys(void)
 {
-	radar_params &r = air_radar;
-	const struct
-	{
-		int key, modifier;
-		float datum_change;
-	} turns[] = {
-		{PENDING_AVIONICS_KEY_NUMPAD_4, PENDING_AVIONICS_MODIFIER_NONE, -pi / 12.0f},
-		{PENDING_AVIONICS_KEY_NUMPAD_4, PENDING_AVIONICS_MODIFIER_SHIFT, -pi / 2.0f},
-		{PENDING_AVIONICS_KEY_NUMPAD_6, PENDING_AVIONICS_MODIFIER_NONE, pi / 12.0f},
-		{PENDING_AVIONICS_KEY_NUMPAD_6, PENDING_AVIONICS_MODIFIER_SHIFT, pi / 2.0f},
-	};
-	for (const auto &turn : turns)
-		for (int n = take(turn.key, turn.modifier); n > 0; n--)
-		{
-			r.scan_datum = wrap_air_datum(r.scan_datum + turn.datum_change);
-			r.sweep_offset -= turn.datum_change;
-			clamp_radar_sweep(&r);
-		}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_8, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		const float arc = step_up(air_radar_arcs, (int)std::size(air_radar_arcs), r.scan_arc_size);
-		if (arc == radar_full_circle && r.scan_arc_size != radar_full_circle)
-			r.sweep_direction = 1.0f;
-		r.scan_arc_size = arc;
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_8, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		r.scan_arc_size = radar_full_circle;
-		r.sweep_direction = 1.0f;
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_2, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-	{
-		r.scan_arc_size = step_down(air_radar_arcs, (int)std::size(air_radar_arcs), r.scan_arc_size);
-		clamp_radar_sweep(&r);
-	}
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_2, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-	{
-		r.scan_arc_size = pi / 6.0f;
-		clamp_radar_sweep(&r);
-	}
-	take_radar_range_presses(r);
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_NONE); n > 0; n--)
-		select_next_air_radar_target();
-	for (int n = take(PENDING_AVIONICS_KEY_NUMPAD_0, PENDING_AVIONICS_MODIFIER_SHIFT); n > 0; n--)
-		select_previous_air_radar_target();
+	update_air_radar_keys(falxon_radar_ranges, number_of_falxon_radar_ranges);
 }
 
 void update_falxon_target_acquisition(void)
@@ -391,7 +174,7 @@ void update_falxon_target_acquisition(void)
 			update_weapon_lock_type(system);
 			break;
 		case TARGET_ACQUISITION_SYSTEM_IHADSS:
-			update_helmet_sight_keys();
+			update_helmet_sight_target_keys();
 			update_helmet_sight();
 			update_weapon_lock_type(system);
 			follow_with_eo();
@@ -424,54 +207,37 @@ void update_falxon_target_acquisition(void)
 
 void set_falxon_target_acquisition_lock(int flag)
 {
-	if (int *lock = get_lock_of_system_in_use())
+	if (int *lock = get_target_acquisition_lock())
 		*lock = flag;
 }
 
 void toggle_falxon_target_acquisition_lock(void)
 {
-	if (int *lock = get_lock_of_system_in_use())
+	if (int *lock = get_target_acquisition_lock())
 		*lock = !*lock;
 }
 
 void toggle_falxon_radar_auto_target(void)
 {
-	if (radar_params *r = get_radar_in_use())
-		r->auto_target = !r->auto_target;
+	toggle_radar_auto_target();
 }
 
 void toggle_falxon_radar_single_sweep(void)
 {
-	if (radar_params *r = get_radar_in_use())
-		r->sweep_mode = r->sweep_mode != RADAR_SWEEP_MODE_CONTINUOUS ? RADAR_SWEEP_MODE_CONTINUOUS : RADAR_SWEEP_MODE_SINGLE_ACTIVE;
+	toggle_radar_single_sweep();
 }
 
 void restart_falxon_radar_single_sweep(void)
 {
-	radar_params *r = get_radar_in_use();
-	if (r && r->sweep_mode == RADAR_SWEEP_MODE_SINGLE_INACTIVE)
-		r->sweep_mode = RADAR_SWEEP_MODE_SINGLE_ACTIVE;
+	restart_radar_single_sweep();
 }
 
 void toggle_falxon_air_radar_allied_targets(void)
 {
-	if (target_acquisition_system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR)
-		air_radar.show_allied_targets = !air_radar.show_allied_targets;
+	toggle_air_radar_allied_targets();
 }
 
 void centre_falxon_scan(void)
 {
-	if (radar_params *r = get_radar_in_use())
-	{
-		r->sweep_offset += r->scan_datum;
-		r->scan_datum = 0.0f;
-		clamp_radar_sweep(r);
-		return;
-	}
-	if (target_acquisition_system == TARGET_ACQUISITION_SYSTEM_FLIR || target_acquisition_system == TARGET_ACQUISITION_SYSTEM_DTV ||
-		target_acquisition_system == TARGET_ACQUISITION_SYSTEM_DVO)
-	{
-		eo.heading_offset = 0.0f;
-		eo.pitch_offset = 0.0f;
-	}
+	centre_target_acquisition_scan();
 }

@@ -5,6 +5,7 @@
 #include "engine/system/timing.h"
 #include "source/avionics/avionics.h"
 #include "source/avionics/avionics_damage.h"
+#include "source/avionics/drask/drask_weapons.h"
 #include "source/avionics/falxon/falxon_damage.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/weapons.h"
@@ -15,10 +16,6 @@
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/entity.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
-
-const char *threat_type_names[NUM_THREAT_TYPES + 1] = {"THREAT_TYPE_NONE", "THREAT_TYPE_RADAR_MISSILE", "THREAT_TYPE_INFRARED_MISSILE",
-	"THREAT_TYPE_RADAR_1", "THREAT_TYPE_RADAR_2", "THREAT_TYPE_RADAR_3", "THREAT_TYPE_RADAR_4", "NUM_THREAT_TYPES"};
 
 float missile_warning_timer;
 float radar_lock_warning_timer;
@@ -29,75 +26,22 @@ vec2d seeker_position;
 namespace
 {
 constexpr float sound_fade_time = 0.5f;
-constexpr float random_fraction_scale = 3.0518509e-5f;
 constexpr int max_quiet_threats = 8;
 
-// A co-pilot call: the message and its speech value; a decoy the call asks for (0 none).
-struct cpg_call
-{
-	int message;
-	int speech_value;
-	int decoy;
-};
-
-const cpg_call radar_missile_calls[6] = {{7, 21, WEAPON_CHAFF}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
-const cpg_call infrared_missile_calls[6] = {{8, 21, WEAPON_FLARE}, {2, 27, 0}, {3, 27, 0}, {9, 27, 0}, {10, 27, 0}, {-1, 0, 0}};
-const int multiple_threat_messages[4] = {11, 108, 115, -1};
-
-float random_fraction(void)
-{
-	return (float)get_random_value() * random_fraction_scale;
-}
-
-int cpg_countermeasures_on(void)
-{
-	return global_options.automatic_mode != 0;
-}
-
-void play_missile_call(entity *gunship, const cpg_call *calls)
-{
-	const cpg_call &call = calls[get_random_value() % 6];
-	if (call.message < 0)
-		return;
-	if (call.decoy && (cpg_countermeasures_on() || !check_weapon_available(gunship, call.decoy)))
-		return;
-	play_client_server_cpg_message(gunship, call.message, call.speech_value, 10.0f + 5.0f * random_fraction());
-}
-
-void warn_missile(entity *gunship, const cpg_call *calls)
+void warn_missile(entity *gunship, int threat_type)
 {
 	show_falxon_mfd_ase_page();
 	missile_warning_timer = falxon_threat_warning_time;
 	resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);
-	play_missile_call(gunship, calls);
+	play_cpg_missile_call(gunship, threat_type);
 }
 
-void warn_radar_lock(entity *gunship, int message, int speech_value, int fixed_wing_only, entity *threat)
+void warn_radar_lock(entity *gunship, entity *threat, int threat_type)
 {
 	show_falxon_mfd_ase_page();
 	radar_lock_warning_timer = falxon_threat_warning_time;
 	resume_local_entity_sound_type(gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
-	// only the jets answer INT_TYPE_IDENTIFY_FIXED_WING: any other threat is no fixed wing
-	if (fixed_wing_only && get_local_entity_type(threat) != ENTITY_TYPE_FIXED_WING)
-		return;
-	if (get_random_value() & 1)
-		play_client_server_cpg_message(gunship, message, speech_value, 20.0f + 10.0f * random_fraction());
-}
-
-void count_down_tone(float *timer, entity *gunship, int sound)
-{
-	if (*timer <= 0.0f)
-		return;
-	*timer -= delta_time;
-	if (*timer <= 0.0f && gunship)
-		pause_local_entity_sound_type(gunship, sound, sound_fade_time);
-}
-
-void set_jammer(int int_type, int state)
-{
-	entity *gunship = get_gunship_entity();
-	if (gunship && get_local_entity_int_value(gunship, int_type) != state)
-		set_client_server_entity_int_value(gunship, int_type, state);
+	play_cpg_radar_lock_call(gunship, threat, threat_type);
 }
 
 int is_hellfire(int weapon)
@@ -128,12 +72,6 @@ int check_falxon_lock_rule(entity *gunship, int weapon)
 }
 }
 
-int get_entity_threat_type(entity *en)
-{
-	const int type = en ? get_local_entity_int_value(en, INT_TYPE_THREAT_TYPE) : THREAT_TYPE_NONE;
-	return type > THREAT_TYPE_NONE && type < NUM_THREAT_TYPES ? type : THREAT_TYPE_NONE;
-}
-
 void notify_gunship_new_threat(entity *threat)
 {
 	// by the gunship whose avionics were started; a type without avionics does nothing
@@ -142,7 +80,7 @@ void notify_gunship_new_threat(entity *threat)
 	switch (avionics_gunship_type)
 	{
 		case GUNSHIP_TYPE_FALXON: warn_falxon_new_threat(threat); break;
-		case GUNSHIP_TYPE_DRASK: pending::react_to_drask_threat(threat); break;
+		case GUNSHIP_TYPE_DRASK: react_to_drask_threat(threat); break;
 		default: break;
 	}
 }
@@ -153,22 +91,20 @@ void warn_falxon_new_threat(entity *threat)
 	if (!gunship)
 		return;
 	const int radar_warning_failed = (falxon_avionics_damage & FALXON_DAMAGE_RADAR_WARNING) != 0;
-	switch (get_entity_threat_type(threat))
+	const int type = get_entity_threat_type(threat);
+	switch (type)
 	{
 		case THREAT_TYPE_RADAR_MISSILE:
 			if (!radar_warning_failed)
-				warn_missile(gunship, radar_missile_calls);
+				warn_missile(gunship, type);
 			break;
-		case THREAT_TYPE_INFRARED_MISSILE: warn_missile(gunship, infrared_missile_calls); break;
+		case THREAT_TYPE_INFRARED_MISSILE: warn_missile(gunship, type); break;
 		case THREAT_TYPE_RADAR_1:
-			if (!radar_warning_failed)
-				warn_radar_lock(gunship, 112, 24, 1, threat);
-			break;
 		case THREAT_TYPE_RADAR_2:
 		case THREAT_TYPE_RADAR_3:
 		case THREAT_TYPE_RADAR_4:
 			if (!radar_warning_failed)
-				warn_radar_lock(gunship, 106, 26, 0, threat);
+				warn_radar_lock(gunship, threat, type);
 			break;
 		default: break;
 	}
@@ -207,47 +143,43 @@ void update_falxon_threat_warning(void)
 			radar_jammer = 1;
 	}
 	if (threats > max_quiet_threats)
-	{
-		const int message = multiple_threat_messages[get_random_value() % 4];
-		if (message >= 0)
-			play_client_server_cpg_message(gunship, message, 26, 20.0f + 10.0f * random_fraction());
-	}
+		play_cpg_many_threats_call(gunship);
 	if (falxon_avionics_damage & FALXON_DAMAGE_RADAR_WARNING)
 		radar_jammer = 0;
 	set_falxon_radar_jammer_automatic(radar_jammer);
 	set_falxon_ir_jammer_automatic(ir_jammer);
-	count_down_tone(&missile_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);
-	count_down_tone(&radar_lock_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
+	count_down_warning_tone(&missile_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);
+	count_down_warning_tone(&radar_lock_warning_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_RADAR_LOCKED);
 }
 
 void toggle_falxon_radar_jammer(void)
 {
 	entity *gunship = get_gunship_entity();
-	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || cpg_countermeasures_on())
+	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || check_cpg_countermeasures_on())
 		return;
-	set_jammer(INT_TYPE_RADAR_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_RADAR_JAMMER_ON));
+	set_gunship_jammer(INT_TYPE_RADAR_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_RADAR_JAMMER_ON));
 }
 
 void toggle_falxon_ir_jammer(void)
 {
 	entity *gunship = get_gunship_entity();
-	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || cpg_countermeasures_on())
+	if (!gunship || (falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || check_cpg_countermeasures_on())
 		return;
-	set_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_INFRA_RED_JAMMER_ON));
+	set_gunship_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, !get_local_entity_int_value(gunship, INT_TYPE_INFRA_RED_JAMMER_ON));
 }
 
 void set_falxon_radar_jammer_automatic(int state)
 {
-	if ((falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || !cpg_countermeasures_on())
+	if ((falxon_avionics_damage & FALXON_DAMAGE_RADAR_JAMMER) || !check_cpg_countermeasures_on())
 		return;
-	set_jammer(INT_TYPE_RADAR_JAMMER_ON, state ? 1 : 0);
+	set_gunship_jammer(INT_TYPE_RADAR_JAMMER_ON, state ? 1 : 0);
 }
 
 void set_falxon_ir_jammer_automatic(int state)
 {
-	if ((falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || !cpg_countermeasures_on())
+	if ((falxon_avionics_damage & FALXON_DAMAGE_IR_JAMMER) || !check_cpg_countermeasures_on())
 		return;
-	set_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, state ? 1 : 0);
+	set_gunship_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, state ? 1 : 0);
 }
 
 void initialise_falxon_weapon_firing(void)

@@ -5,26 +5,10 @@
 // here for both gunship types.
 
 #include "engine/maths/maths.h"
+#include "source/avionics/weapons.h"
 #include "source/entity/mobile/weapon/weapon.h"
 
 struct entity;
-
-// The threat types of weapons and emitters: two missile seekers, then four radars of
-// which the first is told apart in the co-pilot's calls.
-enum threat_types
-{
-	THREAT_TYPE_NONE,
-	THREAT_TYPE_RADAR_MISSILE,
-	THREAT_TYPE_INFRARED_MISSILE,
-	THREAT_TYPE_RADAR_1,
-	THREAT_TYPE_RADAR_2,
-	THREAT_TYPE_RADAR_3,
-	THREAT_TYPE_RADAR_4,
-};
-
-static_assert(THREAT_TYPE_RADAR_4 + 1 == NUM_THREAT_TYPES, "a threat type without its name");
-
-extern const char *threat_type_names[NUM_THREAT_TYPES + 1];
 
 extern float missile_warning_timer;
 extern float radar_lock_warning_timer;
@@ -33,9 +17,6 @@ extern float seeker_phase_b;
 extern vec2d seeker_position;
 
 constexpr float falxon_threat_warning_time = 1.5f;
-
-// The threat type an entity poses: a value outside the table poses none.
-int get_entity_threat_type(entity *en);
 
 void notify_gunship_new_threat(entity *threat);
 void warn_falxon_new_threat(entity *threat);
