@@ -317,6 +317,12 @@ void assign_player_gunship(void)
 			request_free_flight_task(gunship, TASK_VISIT);
 }
 
+void push_planner_events(void)
+{
+	if (event_set_function setup = get_planner_functions().set_planner_events)
+		push_event_set(setup, "planner events");
+}
+
 void set_demo_time_of_day(float acceleration, int skip_night)
 {
 	if (!session_entity)
@@ -363,17 +369,17 @@ void run_flight_loop(void)
 		case GAME_TYPE_NO_MENU_ENTRY:
 		case GAME_TYPE_SPECIAL:
 			planner.show_planner_map_screen();
-			push_event_set(planner.set_planner_events, "planner events");
+			push_planner_events();
 			break;
 		case GAME_TYPE_DYNAMIC_MISSIONS:
 			planner.show_planner_map_screen();
-			push_event_set(planner.set_planner_events, "planner events");
+			push_planner_events();
 			planner.register_planner_update_functions();
 			pending::push_mission_screen();
 			break;
 		case GAME_TYPE_DYNAMIC_CAMPAIGN:
 			planner.show_planner_map_screen();
-			push_event_set(planner.set_planner_events, "planner events");
+			push_planner_events();
 			pending::push_base_screen();
 			break;
 		case GAME_TYPE_DEMO:
@@ -389,6 +395,10 @@ void run_flight_loop(void)
 		get_player_view_functions().set_view_mode(PLAYER_GUNSHIP_VIEW_MODE);
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 	}
+	// Until every road into a flight gives the player a gunship, a flight without one
+	// opens on the 3D view too; Enter brings the planner up.
+	else if (gametype != GAME_TYPE_DEMO)
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
 	register_ai_update_functions();
 	dump_session_data("ENTRY SESSION DATA");
@@ -461,7 +471,7 @@ void set_flight_display_mode(int mode)
 	if (mode == FLIGHT_DISPLAY_MODE_PLANNER)
 	{
 		if (get_top_event_set_function() != planner.set_planner_events)
-			push_event_set(planner.set_planner_events, "planner events");
+			push_planner_events();
 		planner.register_planner_update_functions();
 		set_mouse_pointer_on();
 		if (entity *gunship = get_gunship_entity())

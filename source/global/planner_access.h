@@ -27,7 +27,8 @@ struct planner_functions
 	void (*set_planner_map_position)(const vec3d *position);
 	void (*set_planner_map_exit_question_text)(const char *text);
 	void (*set_planner_exit_questions_drawable)(int visible);
-	// the flight loop: the key set-up of "planner events", the map screen brought up
+	// the flight loop: the key set-up of "planner events" (none until the planner is
+	// installed, when the flight has no planner keys to push), the map screen brought up
 	// (centred on the gunship when there is one), the timed functions, the whole map
 	// shown, and one frame's redraw of the map while it is on top
 	void (*set_planner_events)(void);

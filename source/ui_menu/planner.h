@@ -124,6 +124,7 @@ float get_planner_grid_spacing(float extent, float sector_size);
 void get_planner_grid_label(float spacing, char *text, int size);
 void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seconds);
 void draw_planner_map(ui_object *object);
+void draw_planner_overview_area(ui_object *object);
 
 // ---- route editing ----
 

@@ -297,6 +297,7 @@ void create_planner_map_screen(void)
 		UI_ATTR_POSITION, PLANNER_FRAME_BORDER, PLANNER_FRAME_BORDER,
 		UI_ATTR_SIZE, 1, 1,
 		UI_ATTR_FUNCTION, planner_overview_click,
+		UI_ATTR_DRAW_FUNCTION, draw_planner_overview_area,
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_PRESS,
 		UI_ATTR_END);

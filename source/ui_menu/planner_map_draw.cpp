@@ -168,8 +168,8 @@ void draw_planner_overview(void)
 		return;
 	const float ox = get_ui_object_x(inset), oy = get_ui_object_y(inset);
 	const float ow = (float)m.overview_width, oh = (float)m.overview_height;
+	// the frame picture holds the whole map; the view and the bases go over it
 	set_viewport(ox, oy, ox + ow - 1.0f, oy + oh - 1.0f);
-	fill_viewport(col_black);
 	const float l = ox + (float)m.overview_left, r = ox + (float)m.overview_right;
 	const float t = oy + (float)m.overview_top, b = oy + (float)m.overview_bottom;
 	draw_line(l, t, r, t, col_red);
@@ -639,11 +639,18 @@ void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seco
 
 // ---- the draw ----
 
+// The overview is drawn over its frame picture, after it.
+void draw_planner_overview_area(ui_object *)
+{
+	if (planner_map.has_image)
+		draw_planner_overview();
+}
+
 void draw_planner_map(ui_object *)
 {
 	if (!planner_map.has_image)
 		return;
-	draw_planner_overview();
+	environment_2d *previous = get_2d_active_environment();
 	set_map_environment();
 	set_viewport(0.0f, 0.0f, (float)PLANNER_MAP_AREA_WIDTH, (float)(PLANNER_MAP_AREA_HEIGHT - 48));
 	draw_planner_grid();
@@ -664,5 +671,6 @@ void draw_planner_map(ui_object *)
 	draw_planner_icons();
 	draw_planner_tour_of_duty();
 	set_viewport(0.0f, 0.0f, (float)PLANNER_MAP_AREA_WIDTH, (float)PLANNER_MAP_AREA_HEIGHT);
-	set_2d_active_environment(nullptr);
+	if (previous)
+		set_2d_active_environment(previous);
 }

@@ -90,22 +90,36 @@ std::vector<std::uint8_t> halve(const std::vector<std::uint8_t> &rgb, int size)
 	return out;
 }
 
-// The overview's frame: a bevelled border 14 pixels wide, its inside see-through.
-std::vector<std::uint8_t> make_frame_psd(void)
+// The overview's picture: the whole map in small inside a bevelled border 14 pixels
+// wide; the planner draws its view and bases over the inside.
+std::vector<std::uint8_t> make_frame_psd(const std::vector<std::uint8_t> &map_rgb, int map_size)
 {
-	const int size = PLANNER_FRAME_SIZE, border = 14;
+	const int size = PLANNER_FRAME_SIZE, border = 14, inside = size - 2 * border;
 	std::vector<std::uint8_t> channels((std::size_t)size * size * 4);
 	for (int y = 0; y < size; y++)
 		for (int x = 0; x < size; x++)
 		{
 			std::uint8_t *p = &channels[((std::size_t)y * size + x) * 4];
 			const int edge = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
-			const bool inside = edge >= border;
+			p[3] = 255;
+			if (edge >= border)
+			{
+				// the map's pixels that fall in this one, averaged
+				const int x0 = (x - border) * map_size / inside, x1 = std::max(x0 + 1, (x - border + 1) * map_size / inside);
+				const int y0 = (y - border) * map_size / inside, y1 = std::max(y0 + 1, (y - border + 1) * map_size / inside);
+				int sum[3] = {0, 0, 0}, n = 0;
+				for (int my = y0; my < y1; my++)
+					for (int mx = x0; mx < x1; mx++, n++)
+						for (int k = 0; k < 3; k++)
+							sum[k] += map_rgb[((std::size_t)my * map_size + mx) * 3 + k];
+				for (int k = 0; k < 3; k++)
+					p[k] = (std::uint8_t)(sum[k] / n);
+				continue;
+			}
 			const int light = edge < 2 ? 150 : edge >= border - 2 ? 40 : 90;
 			p[0] = (std::uint8_t)light;
 			p[1] = (std::uint8_t)(light + 10);
 			p[2] = (std::uint8_t)(light - 10);
-			p[3] = inside ? 0 : 255;
 		}
 	return make_psd_channels_file(size, size, 4, channels.data());
 }
@@ -171,9 +185,10 @@ void write_planner_map_images(const terrain_world &world, const std::string &map
 	make_colour_cube_palette(palette);
 	write_file_bytes(folder + "/size_3.tga",
 		encode_paletted_tga(PLANNER_LARGE_IMAGE_SIZE, PLANNER_LARGE_IMAGE_SIZE, quantise_to_colour_cube(large.rgb), palette));
-	write_file_bytes(folder + "/size_2.tga", encode_paletted_tga(PLANNER_SMALL_IMAGE_SIZE, PLANNER_SMALL_IMAGE_SIZE,
-		quantise_to_colour_cube(halve(large.rgb, PLANNER_LARGE_IMAGE_SIZE)), palette));
-	write_file_bytes(folder + "/size_1.psd", make_frame_psd());
+	const std::vector<std::uint8_t> small = halve(large.rgb, PLANNER_LARGE_IMAGE_SIZE);
+	write_file_bytes(folder + "/size_2.tga",
+		encode_paletted_tga(PLANNER_SMALL_IMAGE_SIZE, PLANNER_SMALL_IMAGE_SIZE, quantise_to_colour_cube(small), palette));
+	write_file_bytes(folder + "/size_1.psd", make_frame_psd(small, PLANNER_SMALL_IMAGE_SIZE));
 
 	// the height picture: grey by height over the small image's grid
 	std::uint8_t grey[256][3];
