@@ -129,6 +129,9 @@ void draw_planner_overview_area(ui_object *object);
 // ---- route editing ----
 
 void planner_map_click(ui_object *object, int event);
+// A press at a point of the map area (screen pixels): pick, start a drag, insert or recentre.
+void edit_planner_route_at(int mouse_x, int mouse_y);
+void push_planner_move_waypoint_events(void);
 void drag_planner_waypoint(input_event *event);
 void drop_planner_waypoint(input_event *event);
 void delete_planner_waypoint(input_event *event);

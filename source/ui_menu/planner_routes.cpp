@@ -83,6 +83,8 @@ void click_point(vec3d *point)
 	get_planner_map_world_position(e ? e->x : get_mouse_x(), e ? e->y : get_mouse_y(), point);
 }
 
+// The key set that follows a press on a moveable waypoint until the button goes up.
+
 // A leg is timed by the speed that ends it; a waypoint without one (the editor takes 0)
 // counts as reached at once rather than at an endless time.
 int leg_milliseconds(entity *from, entity *to)
@@ -106,8 +108,6 @@ void set_time(entity *waypoint, int time, int client_server)
 		set_local_entity_int_value(waypoint, INT_TYPE_TIME, time);
 }
 
-void push_planner_move_waypoint_events(void);
-
 void drag_key(input_event *event)
 {
 	drag_planner_waypoint(event);
@@ -118,12 +118,6 @@ void drop_key(input_event *event)
 	drop_planner_waypoint(event);
 }
 
-void push_planner_move_waypoint_events(void)
-{
-	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, drag_key);
-	set_mouse_pointer_display_off();
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, drop_key);
-}
 
 void planner_goto_tool(ui_object *object, int event)
 {
@@ -148,6 +142,13 @@ void planner_goto_tool(ui_object *object, int event)
 	update_planner_map_view();
 	rebuild_planner_own_object_lists(minimum_map_x, minimum_map_z, maximum_map_x, maximum_map_z);
 }
+}
+
+void push_planner_move_waypoint_events(void)
+{
+	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, drag_key);
+	set_mouse_pointer_display_off();
+	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, drop_key);
 }
 
 // ---- the rules ----
@@ -193,11 +194,19 @@ void planner_map_click(ui_object *object, int event)
 		click_tool(object, event);
 		return;
 	}
+	if (event != UI_NOTIFY_PRESS)
+		return;
+	const input_event *e = get_ui_mouse_event();
+	edit_planner_route_at(e ? e->x : get_mouse_x(), e ? e->y : get_mouse_y());
+}
+
+void edit_planner_route_at(int mouse_x, int mouse_y)
+{
 	entity *task = get_player_route_task();
-	if (event != UI_NOTIFY_PRESS || !task || !planner_map.has_image)
+	if (!task || !planner_map.has_image)
 		return;
 	vec3d point;
-	click_point(&point);
+	get_planner_map_world_position(mouse_x, mouse_y, &point);
 	float d = 0.0f;
 	entity *nearest = get_closest_waypoint(task, &point, CLOSEST_WAYPOINT_RANGE, &d);
 	if (!nearest)

@@ -10,6 +10,7 @@
 
 #include "engine/input/events.h"
 #include "engine/platform/scan_codes.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/special/task/task.h"
@@ -71,7 +72,55 @@ void install_stand_in_units(void)
 	install_list_link<stand_in_unit, &stand_in_unit::sector_link>(t, LIST_TYPE_SECTOR);
 }
 
+// A stand-in group with its members and task stack, and a stand-in gunship in it.
+struct stand_in_group
+{
+	list_root member_root;
+	list_root task_stack_root;
+};
+
+struct stand_in_gunship
+{
+	list_link member_link;
+	vec3d position;
+};
+
+void install_stand_in_group_and_gunship(void)
+{
+	int t = ENTITY_TYPE_GROUP;
+	set_entity_type_data_size(t, sizeof(stand_in_group));
+	fn_create_local_entity[t] = [](int type, int index, const entity_argument_list *attributes) {
+		entity *en = allocate_local_entity(type, index);
+		if (en)
+			set_local_entity_attributes(en, attributes);
+		return en;
+	};
+	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = [](entity *en) {
+		unlink_local_entity_children(en, LIST_TYPE_TASK_STACK);
+		unlink_local_entity_children(en, LIST_TYPE_MEMBER);
+		free_local_entity(en);
+	};
+	install_list_root<stand_in_group, &stand_in_group::member_root>(t, LIST_TYPE_MEMBER);
+	install_list_root<stand_in_group, &stand_in_group::task_stack_root>(t, LIST_TYPE_TASK_STACK);
+
+	t = ENTITY_TYPE_HELICOPTER;
+	set_entity_type_data_size(t, sizeof(stand_in_gunship));
+	fn_create_local_entity[t] = fn_create_local_entity[ENTITY_TYPE_GROUP];
+	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = [](entity *en) {
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_MEMBER);
+		free_local_entity(en);
+	};
+	install_list_link<stand_in_gunship, &stand_in_gunship::member_link>(t, LIST_TYPE_MEMBER);
+	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = [](entity *en, int, vec3d *v) { *v = static_cast<stand_in_gunship *>(en->raw)->position; };
+}
+
 void no_messages(void) {}
+
+void plain_group_and_gunship_messages(void)
+{
+	install_default_entity_message_responses(ENTITY_TYPE_GROUP);
+	install_default_entity_message_responses(ENTITY_TYPE_HELICOPTER);
+}
 
 struct PlannerTest : ::testing::Test
 {
@@ -85,6 +134,7 @@ struct PlannerTest : ::testing::Test
 		register_entity_type_master(overload_waypoint_functions, overload_waypoint_message_responses);
 		register_entity_type_master(overload_session_functions, overload_session_message_responses);
 		register_entity_type_master(install_stand_in_units, no_messages);
+		register_entity_type_master(install_stand_in_group_and_gunship, plain_group_and_gunship_messages);
 		initialise_entity_system(10000);
 		create_local_only_entities(0);
 		saved_side = global_options.player_side;
@@ -104,6 +154,7 @@ struct PlannerTest : ::testing::Test
 		clear_deleted_planner_waypoints();
 		clear_planner_selection();
 		set_planner_selected_waypoint(nullptr);
+		set_raw_gunship_entity(nullptr);
 		destroy_all_local_entities();
 		deinitialise_entity_system();
 		unregister_entity_type_masters();
@@ -480,4 +531,169 @@ TEST_F(PlannerTest, TimedFunctionsAreListedOnceHoweverOftenRegistered)
 	EXPECT_EQ(unregister_update_function(pending::update_base_page), 0);
 	EXPECT_EQ(unregister_update_function(pending::update_base_page_clock), 0);
 	deinitialise_update_functions();
+}
+
+namespace {
+
+// The player's route: a gunship whose group has the task at the head of its stack, and
+// the map at level 2 centred on the route.
+struct PlannerRouteTest : PlannerTest
+{
+	entity *task = nullptr;
+	std::vector<entity *> route;
+
+	void SetUp() override
+	{
+		PlannerTest::SetUp();
+		initialise_event_sets();
+		entity *group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_END);
+		entity *gunship = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_MEMBER, group, nullptr);
+		set_raw_gunship_entity(gunship);
+		task = make_task();
+		insert_local_entity_into_parents_child_list(task, LIST_TYPE_TASK_STACK, group, nullptr);
+		for (int i = 0; i < 4; i++)
+			route.push_back(add_waypoint(task, 40000.0f + 10000.0f * (float)i, 60000.0f));
+		set_planner_map_zoom(2);
+		const vec3d centre = {55000.0f, 0.0f, 60000.0f};
+		set_planner_map_position(&centre);
+	}
+
+	void TearDown() override
+	{
+		deinitialise_event_sets();
+		PlannerTest::TearDown();
+	}
+
+	// The screen point (map area pixels) of a world point.
+	void screen_of(float x, float z, int *sx, int *sy)
+	{
+		*sx = (int)((x / planner_map.metres_per_pixel_x - (float)planner_map.view_left) * (float)planner_map.pixel_zoom + 0.5f);
+		*sy = (int)(((maximum_map_z - z) / planner_map.metres_per_pixel_z - (float)planner_map.view_top) * (float)planner_map.pixel_zoom + 0.5f);
+	}
+
+	void press_at(float x, float z)
+	{
+		int sx, sy;
+		screen_of(x, z, &sx, &sy);
+		edit_planner_route_at(sx, sy);
+	}
+
+	int route_length(void)
+	{
+		int n = 0;
+		for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+			n++;
+		return n;
+	}
+
+	void right_click(void)
+	{
+		input_event e = {};
+		e.state = KEY_STATE_DOWN;
+		delete_planner_waypoint(&e);
+	}
+};
+
+}  // namespace
+
+TEST_F(PlannerRouteTest, APressOnTheFirstWaypointSelectsItWithoutADragAndItStays)
+{
+	const char *before = get_top_event_set_name();
+	press_at(40000.0f + 300.0f, 60000.0f);
+	EXPECT_EQ(get_planner_selected_waypoint(), route[0]);
+	EXPECT_EQ(get_top_event_set_name(), before) << "the first waypoint is not dragged";
+	right_click();
+	EXPECT_EQ(route_length(), 4) << "nor deleted";
+}
+
+TEST_F(PlannerRouteTest, APressOnAMoveableWaypointDragsItUnderThePointerAtEveryZoom)
+{
+	for (int zoom : {2, 3, 8})
+	{
+		SCOPED_TRACE(zoom);
+		set_planner_map_zoom(zoom);
+		const vec3d centre = {50000.0f, 0.0f, 60000.0f};
+		set_planner_map_position(&centre);
+		press_at(50000.0f, 60000.0f);
+		ASSERT_EQ(get_planner_selected_waypoint(), route[1]);
+		EXPECT_STREQ(get_top_event_set_name(), "planner move waypoint events");
+		vec3d before;
+		get_local_entity_vec3d(route[1], VEC3D_TYPE_POSITION, &before);
+		input_event move = {};
+		move.dx = 14;
+		move.dy = -7;
+		drag_planner_waypoint(&move);
+		vec3d after;
+		get_local_entity_vec3d(route[1], VEC3D_TYPE_POSITION, &after);
+		// the pointer's motion, read back through the click's own conversion
+		vec3d from, to;
+		get_planner_map_world_position(100, 100, &from);
+		get_planner_map_world_position(114, 93, &to);
+		EXPECT_NEAR(after.x - before.x, to.x - from.x, 1.0f);
+		EXPECT_NEAR(after.z - before.z, to.z - from.z, 1.0f);
+		// the leg into it is longer: its time with it
+		EXPECT_GT(get_local_entity_int_value(route[1], INT_TYPE_TIME), 0);
+		input_event up = {};
+		drop_planner_waypoint(&up);
+		EXPECT_STRNE(get_top_event_set_name(), "planner move waypoint events");
+		set_local_entity_vec3d(route[1], VEC3D_TYPE_POSITION, &before);
+	}
+}
+
+TEST_F(PlannerRouteTest, APressAtALegsMiddleInsertsAWaypointThereAndRetimesTheRoute)
+{
+	press_at(55000.0f, 60000.0f);
+	ASSERT_EQ(route_length(), 5);
+	entity *inserted = get_local_entity_child_succ(route[1], LIST_TYPE_WAYPOINT);
+	EXPECT_EQ(get_planner_selected_waypoint(), inserted);
+	EXPECT_NE(inserted, route[2]);
+	vec3d p;
+	get_local_entity_vec3d(inserted, VEC3D_TYPE_POSITION, &p);
+	EXPECT_FLOAT_EQ(p.x, 55000.0f);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(inserted, FLOAT_TYPE_VELOCITY), 61.844383f);
+	// 5000 m at the inserted waypoint's speed
+	EXPECT_EQ(get_local_entity_int_value(inserted, INT_TYPE_TIME) - get_local_entity_int_value(route[1], INT_TYPE_TIME),
+		(int)(5000.0f * 1000.0f / 61.844383f));
+}
+
+TEST_F(PlannerRouteTest, AFullRouteTakesNoMoreAndIsNotRecentred)
+{
+	while (route_length() < 20)
+		add_waypoint(task, 70000.0f, 60000.0f + 3000.0f * (float)route_length());
+	const float centre_x = planner_map.centre.x;
+	press_at(55000.0f, 60000.0f);
+	EXPECT_EQ(route_length(), 20);
+	press_at(48000.0f, 75000.0f);
+	EXPECT_FLOAT_EQ(planner_map.centre.x, centre_x);
+}
+
+TEST_F(PlannerRouteTest, APressAwayFromTheRouteRecentresAndARightClickDeletesTheNearest)
+{
+	press_at(48000.0f, 75000.0f);
+	EXPECT_NEAR(planner_map.centre.x, 48000.0f, planner_map.metres_per_pixel_x);
+	EXPECT_NEAR(maximum_map_z - planner_map.centre.z, 75000.0f, planner_map.metres_per_pixel_z);
+	EXPECT_EQ(get_planner_selected_waypoint(), route[1]);
+	right_click();
+	EXPECT_EQ(route_length(), 3);
+	EXPECT_EQ(get_planner_selected_waypoint(), nullptr);
+	EXPECT_EQ(get_local_entity_child_succ(route[0], LIST_TYPE_WAYPOINT), route[2]);
+	// the last one stays
+	set_planner_selected_waypoint(route[3]);
+	right_click();
+	EXPECT_EQ(route_length(), 3);
+}
+
+TEST_F(PlannerRouteTest, AClientAsksOnceToDeleteAWaypoint)
+{
+	set_planner_selected_waypoint(route[2]);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	right_click();
+	EXPECT_EQ(is_deleted_planner_waypoint(route[2]), 1);
+	EXPECT_EQ(route_length(), 4) << "the server destroys it";
+	set_planner_selected_waypoint(route[2]);
+	right_click();
+	set_comms_model(COMMS_MODEL_SERVER);
+	destroy_local_entity(route[2]);
+	EXPECT_EQ(is_deleted_planner_waypoint(route[2]), 0);
 }
