@@ -545,3 +545,20 @@ TEST_F(EntityCommsMessages, TransmittingAMessageThatHasNoFormIsFatal)
 }
 
 }  // namespace
+
+// The planner's moves come from clients too: the server moves only a waypoint the
+// planner may move, of the client's own route.
+TEST_F(EntityCommsMessages, AClientsPlannerMoveOfSomethingOtherThanAMoveableWaypointIsRefused)
+{
+	int thing = in_both([] { return create_test_thing(40); });
+	as_client();
+	const vec3d position = {5000.0f, 50.0f, 6000.0f};
+	std::vector<unsigned char> move = batch([&] { transmit_entity_comms_message(ENTITY_COMMS_MOVE_PLANNER_WAYPOINT, at(thing), &position); });
+
+	as_server();
+	set_entity_comms_sender_check([](entity *) { return 1; });
+	const vec3d before = get_test_thing(at(thing))->position;
+	deliver(move);
+	EXPECT_EQ(get_test_thing(at(thing))->position.x, before.x);
+	EXPECT_NE(std::string(get_last_entity_data_error()).find("may not move"), std::string::npos) << get_last_entity_data_error();
+}

@@ -19,6 +19,7 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_world.h"
 
 namespace {
 
@@ -452,9 +453,41 @@ void receive_set_next_waypoint(entity *mobile, entity *waypoint)
 	}
 }
 
+// A client edits only its own route: the waypoint's task heads the task stack of a
+// group that holds what the client owns.
+int check_client_route(entity *waypoint, int message)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER || !sender_check)
+		return 1;
+	entity *task = get_parent_if_linked(waypoint, LIST_TYPE_WAYPOINT);
+	entity *group = task ? get_parent_if_linked(task, LIST_TYPE_TASK_STACK) : nullptr;
+	if (group && get_local_entity_first_child(group, LIST_TYPE_TASK_STACK) == task &&
+		get_entity_type_list_root_served(get_local_entity_type(group), LIST_TYPE_MEMBER))
+		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member;
+			member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+			if (sender_check(member))
+				return 1;
+	report_entity_data_error("%s from a client about a waypoint of a route not its own (index = %d)", message_name(message),
+		get_local_entity_index(waypoint));
+	return 0;
+}
+
+// The planner's rules for a moved waypoint: never the first, and only one it may move.
+int check_moveable_waypoint(entity *waypoint, int message)
+{
+	if (live_of_type(waypoint, ENTITY_TYPE_WAYPOINT) && get_local_entity_child_pred(waypoint, LIST_TYPE_WAYPOINT) &&
+		get_local_entity_int_value(waypoint, INT_TYPE_PLANNER_MOVEABLE))
+		return check_client_route(waypoint, message);
+	report_entity_data_error("%s about %s (index = %d), which the planner may not move", message_name(message),
+		get_local_entity_type_name(waypoint), get_local_entity_index(waypoint));
+	return 0;
+}
+
 void receive_request_destroy_waypoint(entity *waypoint)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER || !live_of_type(waypoint, ENTITY_TYPE_WAYPOINT))
+		return;
+	if (!check_client_route(waypoint, ENTITY_COMMS_REQUEST_DESTROY_WAYPOINT))
 		return;
 	if (get_first_child_if_owned(waypoint, LIST_TYPE_CURRENT_WAYPOINT) || !get_local_entity_child_pred(waypoint, LIST_TYPE_WAYPOINT) ||
 		!get_local_entity_child_succ(waypoint, LIST_TYPE_WAYPOINT))
@@ -760,6 +793,9 @@ void receive_message(int message)
 			unpack_vec3d(en, VEC3D_TYPE_POSITION, &position);
 			if (get_unpack_buffer_overflow() || !check_live(en, message))
 				return;
+			if (get_comms_model() == COMMS_MODEL_SERVER && !check_moveable_waypoint(en, message))
+				return;
+			bound_position_to_map_area(&position);
 			set_client_server_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
 			for (entity *mobile = get_first_child_if_owned(en, LIST_TYPE_CURRENT_WAYPOINT); mobile;
 				mobile = get_local_entity_child_succ(mobile, LIST_TYPE_CURRENT_WAYPOINT))
