@@ -218,7 +218,9 @@ void draw_planner_grid(void)
 		std::snprintf(text, sizeof(text), "%03d", (int)(x / sector));
 		float sx, sy;
 		world_to_screen(x, top, &sx, &sy);
-		draw_text_at(text, sx, 0.0f);
+		// a line left of the view is cut off; so would its label be
+		if (sx >= 0.0f)
+			draw_text_at(text, sx, 0.0f);
 	}
 	for (float z = first_z; z < top; z += spacing)
 	{
@@ -226,7 +228,8 @@ void draw_planner_grid(void)
 		std::snprintf(text, sizeof(text), "%03d", (int)(z / sector));
 		float sx, sy;
 		world_to_screen(left, z, &sx, &sy);
-		draw_text_at(text, 0.0f, sy - 10.0f);
+		if (sy - 10.0f >= 0.0f)
+			draw_text_at(text, 0.0f, sy - 10.0f);
 	}
 }
 
@@ -642,8 +645,13 @@ void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seco
 // The overview is drawn over its frame picture, after it.
 void draw_planner_overview_area(ui_object *)
 {
-	if (planner_map.has_image)
-		draw_planner_overview();
+	if (!planner_map.has_image)
+		return;
+	// the overview's points are screen points
+	const float origin_x = ui_draw_origin_x, origin_y = ui_draw_origin_y;
+	set_ui_draw_origin(0.0f, 0.0f);
+	draw_planner_overview();
+	set_ui_draw_origin(origin_x, origin_y);
 }
 
 void draw_planner_map(ui_object *)
@@ -651,6 +659,8 @@ void draw_planner_map(ui_object *)
 	if (!planner_map.has_image)
 		return;
 	environment_2d *previous = get_2d_active_environment();
+	const float origin_x = ui_draw_origin_x, origin_y = ui_draw_origin_y;
+	set_ui_draw_origin(0.0f, 0.0f);
 	set_map_environment();
 	set_viewport(0.0f, 0.0f, (float)PLANNER_MAP_AREA_WIDTH, (float)(PLANNER_MAP_AREA_HEIGHT - 48));
 	draw_planner_grid();
@@ -673,4 +683,5 @@ void draw_planner_map(ui_object *)
 	set_viewport(0.0f, 0.0f, (float)PLANNER_MAP_AREA_WIDTH, (float)PLANNER_MAP_AREA_HEIGHT);
 	if (previous)
 		set_2d_active_environment(previous);
+	set_ui_draw_origin(origin_x, origin_y);
 }

@@ -163,7 +163,9 @@ int overview_view_width(const picture &p)
 
 }  // namespace
 
-TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)
+// The planner's road through the real program with the given video driver (through the
+// given wrapper); the pictures are left in FX_TEST_DATA when it is set.
+static void use_the_planner_map(const std::string &wrapper, const std::string &video_driver)
 {
 	temporary_folder folder;
 	const std::string program = folder.path + "/fxdrask";
@@ -174,15 +176,16 @@ TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)
 	write_text_file(program + "/planner.script", planner_script);
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=planner.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
-		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 " + wrapper + " env SDL_VIDEODRIVER=" + video_driver +
+		" SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1; status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	const std::string log = read_text_file(program + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << out;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		run_command("cp " + program + "/*.ppm " + keep + "/");
+		for (const char *name : {"flight", "planner_1", "planner_2", "planner_8", "planner_back", "overview_1", "overview_2", "overview_3", "cockpit"})
+			run_command("cp " + program + "/" + name + ".ppm " + keep + "/" + video_driver + "_" + name + ".ppm");
 
 	const picture flight = read_picture(program + "/flight.ppm");
 	const picture level_1 = read_picture(program + "/planner_1.ppm");
@@ -234,4 +237,16 @@ TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)
 
 	// Enter again: the flight's view, the map's bar gone
 	EXPECT_GT(bottom_bar_difference(level_1, cockpit), 10.0) << "back in the flight";
+}
+
+TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)
+{
+	use_the_planner_map("", "dummy");
+}
+
+TEST(Executable, PlannerMapUnderXvfbThroughTheX11Driver)
+{
+	if (run_command("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "no Xvfb";
+	use_the_planner_map("xvfb-run -a -s '-screen 0 1024x768x24'", "x11");
 }
