@@ -801,6 +801,11 @@ int parse_campaign_file(const char *folder, const char *file_name)
 				get_next_file_tag(f.file);
 				state.planner_zoom = get_next_file_int(f.file);
 			}
+			{
+				const vec3d start = {state.planner_x, 0.0f, state.planner_z};
+				get_planner_functions().set_planner_map_position(&start);
+				get_planner_functions().set_planner_map_zoom(state.planner_zoom);
+			}
 			break;
 		case FILE_TAG_REGEN_FREQUENCY:
 		{

@@ -24,6 +24,7 @@ const planner_functions defaults = {
 	.get_planner_current_group = none,
 	.mark_planner_map_object = not_marked,
 	.set_planner_map_position = ignore_position,
+	.set_planner_map_zoom = ignore_value,
 	.set_planner_map_exit_question_text = ignore_text,
 	.set_planner_exit_questions_drawable = ignore_value,
 	.set_planner_events = nullptr,
@@ -61,6 +62,7 @@ void set_planner_functions(const planner_functions *functions)
 	take(installed.get_planner_current_group, functions->get_planner_current_group);
 	take(installed.mark_planner_map_object, functions->mark_planner_map_object);
 	take(installed.set_planner_map_position, functions->set_planner_map_position);
+	take(installed.set_planner_map_zoom, functions->set_planner_map_zoom);
 	take(installed.set_planner_map_exit_question_text, functions->set_planner_map_exit_question_text);
 	take(installed.set_planner_exit_questions_drawable, functions->set_planner_exit_questions_drawable);
 	take(installed.set_planner_events, functions->set_planner_events);

@@ -25,6 +25,7 @@ struct planner_functions
 	entity *(*get_planner_current_group)(void);
 	int (*mark_planner_map_object)(entity *en, int track);
 	void (*set_planner_map_position)(const vec3d *position);
+	void (*set_planner_map_zoom)(int zoom_level);
 	void (*set_planner_map_exit_question_text)(const char *text);
 	void (*set_planner_exit_questions_drawable)(int visible);
 	// the flight loop: the key set-up of "planner events" (none until the planner is

@@ -202,6 +202,7 @@ void install_planner_functions(void)
 	functions.get_planner_current_group = get_planner_group;
 	functions.mark_planner_map_object = mark_object;
 	functions.set_planner_map_position = set_planner_map_position;
+	functions.set_planner_map_zoom = set_planner_map_zoom;
 	functions.set_planner_map_exit_question_text = set_planner_map_exit_question_text;
 	functions.set_planner_exit_questions_drawable = set_planner_exit_questions_drawable;
 	functions.set_planner_events = set_planner_events;
