@@ -481,8 +481,8 @@ void set_flight_display_mode(int mode)
 			planner.set_planner_map_position(&position);
 			planner.show_planner_map_screen();
 		}
-		else if (ui_object *top = get_ui_top_screen())
-			push_ui_screen(top);
+		else
+			planner.reenter_planner_screen();
 	}
 	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
 	{

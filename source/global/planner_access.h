@@ -34,6 +34,8 @@ struct planner_functions
 	// shown, and one frame's redraw of the map while it is on top
 	void (*set_planner_events)(void);
 	void (*show_planner_map_screen)(void);
+	// the planner's screen on top entered again (the planner without a gunship)
+	void (*reenter_planner_screen)(void);
 	void (*register_planner_update_functions)(void);
 	void (*remove_planner_update_functions)(void);
 	void (*show_whole_planner_map)(void);

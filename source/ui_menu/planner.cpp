@@ -173,6 +173,12 @@ void show_map_screen(void)
 		push_ui_screen(screen);
 }
 
+void reenter_top_screen(void)
+{
+	if (ui_object *top = get_ui_top_screen())
+		push_ui_screen(top);
+}
+
 void show_whole_map(void)
 {
 	set_planner_map_extent(minimum_map_x, minimum_map_z, maximum_map_x, maximum_map_z);
@@ -207,6 +213,7 @@ void install_planner_functions(void)
 	functions.set_planner_exit_questions_drawable = set_planner_exit_questions_drawable;
 	functions.set_planner_events = set_planner_events;
 	functions.show_planner_map_screen = show_map_screen;
+	functions.reenter_planner_screen = reenter_top_screen;
 	functions.register_planner_update_functions = register_planner_update_functions;
 	functions.remove_planner_update_functions = remove_planner_update_functions;
 	functions.show_whole_planner_map = show_whole_map;

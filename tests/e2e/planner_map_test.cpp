@@ -143,6 +143,17 @@ double bottom_bar_difference(const picture &a, const picture &b)
 	return (mean_difference(a, b, 0, 431, 640, 433) + mean_difference(a, b, 0, 477, 640, 479)) * 0.5;
 }
 
+// The share of the map's pixels like their right neighbour: magnified 7 times the map
+// is made of 7 x 7 blocks, so most are.
+double same_neighbour_share(const picture &p)
+{
+	int same = 0, all = 0;
+	for (int y = 150; y < 400; y++)
+		for (int x = 200; x < 439; x++, all++)
+			same += std::equal(p.at(x, y), p.at(x, y) + 3, p.at(x + 1, y));
+	return (double)same / all;
+}
+
 // The width of the view's red outline in the overview at the top left (its inside is
 // 128 pixels square at (24, 24)): the whole map's width at level 1, half at level 2.
 int overview_view_width(const picture &p)
@@ -209,8 +220,9 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	EXPECT_LT(bottom_bar_difference(level_1, level_8), 2.0) << "the bar";
 	EXPECT_GE(overview_view_width(level_1), 120);
 	EXPECT_NEAR(overview_view_width(level_2), 64, 3);
-	EXPECT_NEAR(overview_view_width(level_8), 9, 3);
-	EXPECT_EQ(overview_view_width(level_8_again), overview_view_width(level_8)) << "no level past 8";
+	EXPECT_GT(same_neighbour_share(level_8), 0.8) << "magnified 7 times";
+	EXPECT_GT(same_neighbour_share(level_8_again), 0.8) << "no level past 8";
+	EXPECT_LT(same_neighbour_share(level_2), 0.7);
 	EXPECT_EQ(overview_view_width(back), overview_view_width(level_1)) << "level 1 again";
 
 	// the overview's corners in turn: top right, bottom right, bottom left, top left

@@ -28,6 +28,8 @@ constexpr int operational_state_landed = 5;
 constexpr int operational_state_navigating = 8;
 // A received pick-up of the player's gunship ends the game this way.
 constexpr int game_exit_player_killed = 9;
+// The planner adds to a route of fewer waypoints only.
+constexpr int MAX_PLANNER_ROUTE_WAYPOINTS = 20;
 
 constexpr int max_hand_off_targets = 255;
 
@@ -211,6 +213,8 @@ int get_group_members(entity *group, int message, std::vector<entity *> *members
 
 // ---- the messages that need more than a line ----
 
+int check_client_waypoint_insert(const received_attribute_list &received);
+
 void receive_create(void)
 {
 	int type = unpack_entity_type();
@@ -223,6 +227,8 @@ void receive_create(void)
 		report_entity_data_error("ENTITY_COMMS_CREATE of %s at index %d", get_entity_type_name(type), index);
 		return;
 	}
+	if (type == ENTITY_TYPE_WAYPOINT && !check_client_waypoint_insert(received))
+		return;
 	create_client_server_entity_from_list(type, index, &received.list);
 }
 
@@ -453,22 +459,47 @@ void receive_set_next_waypoint(entity *mobile, entity *waypoint)
 	}
 }
 
-// A client edits only its own route: the waypoint's task heads the task stack of a
-// group that holds what the client owns.
-int check_client_route(entity *waypoint, int message)
+// A client edits only its own route: the task heads the task stack of a group that
+// holds what the client owns.
+int check_client_task_route(entity *task, int message)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER || !sender_check)
 		return 1;
-	entity *task = get_parent_if_linked(waypoint, LIST_TYPE_WAYPOINT);
-	entity *group = task ? get_parent_if_linked(task, LIST_TYPE_TASK_STACK) : nullptr;
+	entity *group = live(task) ? get_parent_if_linked(task, LIST_TYPE_TASK_STACK) : nullptr;
 	if (group && get_local_entity_first_child(group, LIST_TYPE_TASK_STACK) == task &&
 		get_entity_type_list_root_served(get_local_entity_type(group), LIST_TYPE_MEMBER))
 		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member;
 			member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
 			if (sender_check(member))
 				return 1;
-	report_entity_data_error("%s from a client about a waypoint of a route not its own (index = %d)", message_name(message),
-		get_local_entity_index(waypoint));
+	report_entity_data_error("%s from a client about a route not its own (index = %d)", message_name(message), get_local_entity_safe_index(task));
+	return 0;
+}
+
+int check_client_route(entity *waypoint, int message)
+{
+	return check_client_task_route(get_parent_if_linked(waypoint, LIST_TYPE_WAYPOINT), message);
+}
+
+// A client's new waypoint: on its own route, while the planner may still add to it.
+int check_client_waypoint_insert(const received_attribute_list &received)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER || !sender_check)
+		return 1;
+	entity_argument_reader reader = {received.list.values, received.list.count, 0};
+	entity_attribute a;
+	entity *task = nullptr;
+	while (read_entity_attribute(&reader, &a))
+		if (a.tag == ENTITY_ATTR_PARENT && a.type == LIST_TYPE_WAYPOINT)
+			task = a.en;
+	if (!check_client_task_route(task, ENTITY_COMMS_CREATE))
+		return 0;
+	int count = 0;
+	for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+		count++;
+	if (count < MAX_PLANNER_ROUTE_WAYPOINTS)
+		return 1;
+	report_entity_data_error("ENTITY_COMMS_CREATE of a waypoint on a full route (index = %d)", get_local_entity_index(task));
 	return 0;
 }
 
