@@ -185,7 +185,7 @@ void set_planner_map_image_size(int width, int height)
 void update_planner_map_view(void)
 {
 	planner_map_state &m = planner_map;
-	if (!m.has_image)
+	if (!m.has_image || m.pixel_zoom < 1)
 		return;
 	m.half_width = (int)((map_area_width() + 1.0f) / (2.0f * (float)m.pixel_zoom));
 	m.half_height = (int)((map_area_height() + 1.0f) / (2.0f * (float)m.pixel_zoom));
@@ -410,12 +410,13 @@ void initialise_planner_map(void)
 		set_ui_object_graphic(overview_frame, frame_graphic.data());
 		set_ui_object_width(overview_frame, (float)frame_width);
 		set_ui_object_height(overview_frame, (float)frame_height);
-		set_ui_object_width(overview, (float)(frame_width - 2 * PLANNER_FRAME_BORDER));
-		set_ui_object_height(overview, (float)(frame_height - 2 * PLANNER_FRAME_BORDER));
-		planner_map.overview_width = frame_width - 2 * PLANNER_FRAME_BORDER;
-		planner_map.overview_height = frame_height - 2 * PLANNER_FRAME_BORDER;
-		planner_map.overview_metres_per_pixel_x = (maximum_map_x - minimum_map_x) / (float)planner_map.overview_width;
-		planner_map.overview_metres_per_pixel_z = (maximum_map_z - minimum_map_z) / (float)planner_map.overview_height;
+		set_ui_object_width(overview, (float)std::max(1, frame_width - 2 * PLANNER_FRAME_BORDER));
+		set_ui_object_height(overview, (float)std::max(1, frame_height - 2 * PLANNER_FRAME_BORDER));
+		// a frame no wider than its border has no overview inside
+		planner_map.overview_width = std::max(0, frame_width - 2 * PLANNER_FRAME_BORDER);
+		planner_map.overview_height = std::max(0, frame_height - 2 * PLANNER_FRAME_BORDER);
+		planner_map.overview_metres_per_pixel_x = (maximum_map_x - minimum_map_x) / (float)std::max(1, planner_map.overview_width);
+		planner_map.overview_metres_per_pixel_z = (maximum_map_z - minimum_map_z) / (float)std::max(1, planner_map.overview_height);
 	}
 	set_planner_map_overview_corner(0);
 	set_planner_map_position(&centre);
