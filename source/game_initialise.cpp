@@ -64,6 +64,8 @@
 #include "source/ui_menu/player_log.h"
 #include "source/update/update.h"
 #include "source/weapon_loading/weapon_loading.h"
+#include "source/global/planner_access.h"
+#include "source/ui_menu/planner.h"
 
 const char *const game_version_letter = "C";
 
@@ -151,7 +153,7 @@ namespace
 void install_camera_game_functions(void)
 {
 	static const camera_game_functions camera = {get_view_mode, set_view_mode, get_view_control_key_states,
-		pending::set_planner_map_position, set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
+		set_planner_map_position, set_debriefing_view_flag, set_dynamics_wheel_brake, enter_weapon_loading,
 		leave_weapon_loading, animate_weapon_loading_boards, hide_weapon_loading_sub_objects, refresh_weapon_loading_choices};
 	set_camera_game_functions(&camera);
 	static const weapon_loading_functions loading = {toggle_flight_display_mode};
@@ -337,6 +339,7 @@ void initialise_game_systems(void)
 	install_front_end_records();
 	install_gunship_screen_functions();
 	install_front_end_sessions();
+	install_planner_functions();
 	install_session_comms_functions();
 	// a damaged pilot file was kept aside: the player reads why under the steps
 	if (const char *message = load_player_logs())
@@ -359,6 +362,7 @@ void deinitialise_game(void)
 	set_front_end_record_functions(nullptr);
 	free_session_list_and_leave();
 	set_front_end_session_functions(nullptr);
+	set_planner_functions(nullptr);
 	clear_file_tag_variables();
 	deinitialise_ai_system();
 	uninstall_high_level_ai();

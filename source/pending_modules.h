@@ -68,34 +68,19 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 
-// ---- ui_menu/: the planner and its mission and base screens ----
-// the planner's state for a flight, and freed after it
-inline void initialise_planner(void) {}
-inline void deinitialise_planner(void) {}
-// the planner's base, group, task and viewed entity forgotten
-inline void clear_planner_selection(void) {}
+// ---- ui_menu/: the planner's mission, base and status pages ----
 inline void push_mission_screen(void) {}
 inline void push_base_screen(void) {}
-inline void set_planner_map_exit_question_text(const char *text) { (void)text; }
 inline void set_mission_exit_question_text(const char *text) { (void)text; }
-inline void set_planner_exit_questions_drawable(int visible) { (void)visible; }
-inline void mark_planner_map_object(entity *en, int value) { (void)en, (void)value; }
-// the base the planner shows, kept in saved games
-inline entity *get_planner_base(void) { return nullptr; }
-inline void set_planner_base(entity *keysite) { (void)keysite; }
-// the planner forgets an entity that is going: its view entity
-inline void forget_planner_view_entity(entity *en) { (void)en; }
-// the entity the planner views (none forgets it)
-inline void set_planner_view_entity(entity *en) { (void)en; }
-// the planner's map centred on a position (the entity the external camera views)
-inline void set_planner_map_position(const vec3d *position) { (void)position; }
-// the planner's current group is cleared when it is that group
-inline void forget_planner_group(entity *group) { (void)group; }
-// the task and group the planner has selected: the assignment walk leaves them alone
-inline entity *get_planner_current_task(void) { return nullptr; }
-inline entity *get_planner_current_group(void) { return nullptr; }
 // the mission screen shows the tasks' new state
 inline void update_mission_screen(void) {}
+// the pages' timed functions while the planner is on screen
+inline void update_base_page(void) {}
+inline void update_base_page_clock(void) {}
+inline void register_status_page_update_functions(void) {}
+inline void remove_status_page_update_functions(void) {}
+inline void register_mission_page_update_functions(void) {}
+inline void remove_mission_page_update_functions(void) {}
 
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}

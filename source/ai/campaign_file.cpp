@@ -43,6 +43,7 @@
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 namespace
 {
@@ -513,8 +514,8 @@ void read_start_base(file_state &f)
 	if (!state.keysite || get_local_entity_int_value(state.keysite, INT_TYPE_SIDE) != global_options.player_side)
 		return;
 	f.start_bases++;
-	if (!pending::get_planner_base() || get_random_value() % f.start_bases == 0)
-		pending::set_planner_base(state.keysite);
+	if (!get_planner_functions().get_planner_base() || get_random_value() % f.start_bases == 0)
+		get_planner_functions().set_planner_base(state.keysite);
 }
 
 // The saved game named by a description, unpacked into the world its campaign data made.
@@ -799,6 +800,11 @@ int parse_campaign_file(const char *folder, const char *file_name)
 			{
 				get_next_file_tag(f.file);
 				state.planner_zoom = get_next_file_int(f.file);
+			}
+			{
+				const vec3d start = {state.planner_x, 0.0f, state.planner_z};
+				get_planner_functions().set_planner_map_position(&start);
+				get_planner_functions().set_planner_map_zoom(state.planner_zoom);
 			}
 			break;
 		case FILE_TAG_REGEN_FREQUENCY:

@@ -17,6 +17,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void update_task_assignment(void)
 	for (const auto &pair : pairs)
 		assign_task_from_list(pair[0], pair[1]);
 
-	entity *planner_task = pending::get_planner_current_task();
+	entity *planner_task = get_planner_functions().get_planner_current_task();
 	for (entity *force = get_first_linked_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
 		for (entity *keysite = get_first_linked_child(force, LIST_TYPE_KEYSITE_FORCE); keysite;
 			 keysite = get_local_entity_child_succ(keysite, LIST_TYPE_KEYSITE_FORCE))
@@ -163,7 +164,7 @@ int assign_task_from_list(int task_list_type, int registry_list_type)
 	assert_task_server(__FILE__, __LINE__);
 	if (!session_entity || !get_first_linked_child(session_entity, task_list_type) || !get_first_linked_child(session_entity, registry_list_type))
 		return 0;
-	entity *planner_task = pending::get_planner_current_task();
+	entity *planner_task = get_planner_functions().get_planner_current_task();
 	entity *next = nullptr;
 	for (entity *task = get_local_entity_first_child(session_entity, task_list_type); task; task = next)
 	{
@@ -209,7 +210,7 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 		return nullptr;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
 	const int side = get_local_entity_int_value(task, INT_TYPE_SIDE);
-	entity *planner_group = pending::get_planner_current_group();
+	entity *planner_group = get_planner_functions().get_planner_current_group();
 	entity *best = nullptr;
 	float best_score = FLT_MAX;
 	for (entity *group = get_first_linked_child(session_entity, registry_list_type); group;

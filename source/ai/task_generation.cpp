@@ -26,6 +26,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ float get_task_estimated_flight_time(entity *task)
 		for (entity *next = get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT); next; wp = next, next = get_local_entity_child_succ(next, LIST_TYPE_WAYPOINT))
 			range += get_approx_2d_range(get_local_entity_vec3d_ptr(wp, VEC3D_TYPE_POSITION), get_local_entity_vec3d_ptr(next, VEC3D_TYPE_POSITION));
 	}
-	else if (entity *base = pending::get_planner_base())
+	else if (entity *base = get_planner_functions().get_planner_base())
 	{
 		vec3d positions[MAXIMUM_TASK_ROUTE_POINTS + 2];
 		int n = 0;

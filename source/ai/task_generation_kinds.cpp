@@ -20,6 +20,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -403,7 +404,7 @@ entity *create_player_task(entity *aircraft, int task_type, const vec3d *target_
 	const int side = get_local_entity_int_value(aircraft, INT_TYPE_SIDE);
 	if (task_type == TASK_COMBAT_AIR_PATROL)
 	{
-		entity *base = pending::get_planner_base();
+		entity *base = get_planner_functions().get_planner_base();
 		return base ? create_combat_air_patrol_task(side, base) : nullptr;
 	}
 	int waypoint_type = WAYPOINT_END;

@@ -51,6 +51,7 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
 	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
@@ -303,7 +304,7 @@ void assign_player_gunship(void)
 	if (!session_entity || !get_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP))
 		return;
 	// the base the planner shows first, then anywhere in the world
-	if (entity *base = pending::get_planner_base())
+	if (entity *base = get_planner_functions().get_planner_base())
 		if (entity *gunship = take_first_gunship(get_local_entity_first_child(base, LIST_TYPE_KEYSITE_MEMBER), LIST_TYPE_KEYSITE_MEMBER))
 		{
 			if (gametype == GAME_TYPE_FREE_FLIGHT)
@@ -314,6 +315,12 @@ void assign_player_gunship(void)
 	if (entity *gunship = update ? take_first_gunship(get_local_entity_first_child(update, LIST_TYPE_UPDATE), LIST_TYPE_UPDATE) : nullptr)
 		if (gametype == GAME_TYPE_FREE_FLIGHT)
 			request_free_flight_task(gunship, TASK_VISIT);
+}
+
+void push_planner_events(void)
+{
+	if (event_set_function setup = get_planner_functions().set_planner_events)
+		push_event_set(setup, "planner events");
 }
 
 void set_demo_time_of_day(float acceleration, int skip_night)
@@ -340,7 +347,7 @@ void run_flight_loop(void)
 	push_empty_event_set();
 	push_event_set(set_flight_events, "flight_events");
 	call(view_functions.initialise);
-	pending::initialise_planner();
+	get_planner_functions().initialise_planner();
 
 	if (gametype != GAME_TYPE_DEMO)
 	{
@@ -355,13 +362,25 @@ void run_flight_loop(void)
 	set_game_exit_display(0);
 	set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_PLANNER);
 
+	const planner_functions &planner = get_planner_functions();
 	switch (gametype)
 	{
 		case GAME_TYPE_FREE_FLIGHT:
 		case GAME_TYPE_NO_MENU_ENTRY:
 		case GAME_TYPE_SPECIAL:
+			planner.show_planner_map_screen();
+			push_planner_events();
+			break;
 		case GAME_TYPE_DYNAMIC_MISSIONS:
+			planner.show_planner_map_screen();
+			push_planner_events();
+			planner.register_planner_update_functions();
+			pending::push_mission_screen();
+			break;
 		case GAME_TYPE_DYNAMIC_CAMPAIGN:
+			planner.show_planner_map_screen();
+			push_planner_events();
+			pending::push_base_screen();
 			break;
 		case GAME_TYPE_DEMO:
 			set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_3D_VIEW);
@@ -376,7 +395,8 @@ void run_flight_loop(void)
 		get_player_view_functions().set_view_mode(PLAYER_GUNSHIP_VIEW_MODE);
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 	}
-	// Without a planner in the program the flight opens on the 3D view.
+	// Until every road into a flight gives the player a gunship, a flight without one
+	// opens on the 3D view too; Enter brings the planner up.
 	else if (gametype != GAME_TYPE_DEMO)
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 
@@ -441,19 +461,35 @@ void run_flight_loop(void)
 	unregister_ai_update_functions();
 	reset_comms_counters();
 	call(view_functions.deinitialise);
-	pending::deinitialise_planner();
+	get_planner_functions().deinitialise_planner();
 }
 
 void set_flight_display_mode(int mode)
 {
 	flight_display_mode = mode;
+	const planner_functions &planner = get_planner_functions();
 	if (mode == FLIGHT_DISPLAY_MODE_PLANNER)
+	{
+		if (get_top_event_set_function() != planner.set_planner_events)
+			push_planner_events();
+		planner.register_planner_update_functions();
 		set_mouse_pointer_on();
+		if (entity *gunship = get_gunship_entity())
+		{
+			vec3d position;
+			get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
+			planner.set_planner_map_position(&position);
+			planner.show_planner_map_screen();
+		}
+		else
+			planner.reenter_planner_screen();
+	}
 	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
 	{
 		// the flight's keys may already stand under the gunship's and the views' overlays
 		if (get_active_base_event_set_function() != set_flight_events)
 			push_event_set(set_flight_events, "flight events");
+		planner.remove_planner_update_functions();
 		set_mouse_pointer_off();
 	}
 }
@@ -461,7 +497,10 @@ void set_flight_display_mode(int mode)
 void toggle_flight_display_mode(void)
 {
 	if (flight_display_mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
+	{
+		get_planner_functions().show_whole_planner_map();
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_PLANNER);
+	}
 	else
 	{
 		flight_clear_count = 0;
@@ -477,6 +516,7 @@ void set_flight_display_mode_value(int mode)
 void draw_planner_frame(void)
 {
 	process_ui_frame();
+	get_planner_functions().mark_planner_map_redraw();
 	if (!get_gunship_entity())
 		get_front_end_record_functions().check_tour_of_duty_expired();
 }

@@ -28,6 +28,7 @@
 #include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 const char *game_exit_mode_names[NUM_GAME_EXIT_TYPES + 1] = {"GAME_EXIT_INVALID", "GAME_EXIT_QUIT_MISSION",
 	"GAME_EXIT_EXIT_CAMPAIGN", "GAME_EXIT_QUIT_DYNAMIC_MISSIONS", "GAME_EXIT_EXIT_PROGRAM", "GAME_EXIT_ENGINES_SHUT_DOWN",
@@ -339,7 +340,7 @@ void set_game_exit_display(int visible)
 		case GAME_EXIT_EXIT_CAMPAIGN:
 		case GAME_EXIT_NEW_GUNSHIP:
 		case GAME_EXIT_PLAYER_LOST:
-			pending::set_planner_map_exit_question_text(get_game_exit_text(game_exit_mode));
+			get_planner_functions().set_planner_map_exit_question_text(get_game_exit_text(game_exit_mode));
 			break;
 		case GAME_EXIT_KICK_OUT:
 			game_exit_display = 0;
@@ -354,7 +355,7 @@ void set_game_exit_display(int visible)
 	}
 	pending::set_mission_exit_question_text(
 		get_game_exit_text(gametype == GAME_TYPE_DYNAMIC_MISSIONS ? GAME_EXIT_QUIT_DYNAMIC_MISSIONS : GAME_EXIT_EXIT_CAMPAIGN));
-	pending::set_planner_exit_questions_drawable(visible);
+	get_planner_functions().set_planner_exit_questions_drawable(visible);
 }
 
 int get_game_exit_display(void)

@@ -26,6 +26,7 @@
 #include "source/pending_modules.h"
 #include "source/ui_menu/player_log.h"
 #include "source/view3d/view3d_window.h"
+#include "source/ui_menu/planner.h"
 
 debriefing_record debriefing;
 
@@ -317,7 +318,7 @@ void apply_mission_debriefing(void)
 	if (task && !get_local_entity_parent(task, LIST_TYPE_TASK_STACK))
 		kill_client_server_entity(task);
 	clear_debriefing();
-	pending::set_planner_view_entity(nullptr);
+	set_planner_view_entity(nullptr);
 }
 
 // ---- the tour of duty ----

@@ -1,6 +1,7 @@
 // What every front-end screen shares: its picture, its creation and the arrow buttons.
 
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/planner.h"
 #include "source/ui_menu/session_screen.h"
 
 #include "engine/system/fatal.h"
@@ -90,4 +91,5 @@ void create_front_end_screens(void)
 	create_combat_zone_screen();
 	create_gunship_screen();
 	create_flight_screen();
+	create_planner_map_screen();
 }

@@ -25,6 +25,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/planner.h"
 
 ui_object *gunship_screen;
 
@@ -198,7 +199,7 @@ void gunship_button_function(ui_object *button, int event)
 			start_hosted_session();
 			break;
 		case GUNSHIP_SCREEN_SESSION_NETWORK:
-			pending::clear_planner_selection();
+			clear_planner_selection();
 			if (!session_entity)
 				return;
 			break;

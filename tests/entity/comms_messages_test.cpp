@@ -4,6 +4,7 @@
 // hostile or broken peer could send, none of which may end the program or break the
 // world.
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -545,3 +546,39 @@ TEST_F(EntityCommsMessages, TransmittingAMessageThatHasNoFormIsFatal)
 }
 
 }  // namespace
+
+// The planner's moves come from clients too: the server moves only a waypoint the
+// planner may move, of the client's own route.
+TEST_F(EntityCommsMessages, AClientsPlannerMoveOfSomethingOtherThanAMoveableWaypointIsRefused)
+{
+	int thing = in_both([] { return create_test_thing(40); });
+	as_client();
+	const vec3d position = {5000.0f, 50.0f, 6000.0f};
+	std::vector<unsigned char> move = batch([&] { transmit_entity_comms_message(ENTITY_COMMS_MOVE_PLANNER_WAYPOINT, at(thing), &position); });
+
+	as_server();
+	set_entity_comms_sender_check([](entity *) { return 1; });
+	const vec3d before = get_test_thing(at(thing))->position;
+	deliver(move);
+	EXPECT_EQ(get_test_thing(at(thing))->position.x, before.x);
+	EXPECT_NE(std::string(get_last_entity_data_error()).find("may not move"), std::string::npos) << get_last_entity_data_error();
+}
+
+TEST_F(EntityCommsMessages, AClientsNewWaypointOnARouteNotItsOwnIsRefused)
+{
+	int thing = in_both([] { return create_test_thing(41); });
+	as_client();
+	// what a client's planner sends for a waypoint it inserts
+	const std::array<entity_argument, 4> values = {entity_argument(ENTITY_ATTR_PARENT), entity_argument(LIST_TYPE_WAYPOINT),
+		entity_argument(at(thing)), entity_argument(ENTITY_ATTR_END)};
+	const entity_argument_list attributes = {values.data(), (int)values.size()};
+	std::vector<unsigned char> insert = batch([&] {
+		transmit_entity_comms_message(ENTITY_COMMS_CREATE, nullptr, (int)ENTITY_TYPE_WAYPOINT, -1, &attributes);
+	});
+	ASSERT_FALSE(insert.empty());
+
+	as_server();
+	set_entity_comms_sender_check([](entity *) { return 1; });
+	deliver(insert);
+	EXPECT_NE(std::string(get_last_entity_data_error()).find("a route not its own"), std::string::npos) << get_last_entity_data_error();
+}

@@ -10,6 +10,7 @@
 
 #include "tools/fxgen/gen_bridges.h"
 #include "tools/fxgen/gen_campaign_world.h"
+#include "tools/fxgen/gen_map_images.h"
 #include "tools/fxgen/gen_route_networks.h"
 #include "tools/fxgen/gen_terrain_mesh.h"
 #include "tools/fxgen/gen_utilities.h"
@@ -228,6 +229,7 @@ void generate_terrain(const generator_context &context)
 	generated_campaign_world campaign;
 	build_campaign_world(world, networks, &campaign);
 	write_campaign_world(campaign, context.common_folder + "/maps/map1");
+	write_planner_map_images(world, context.common_folder + "/maps/map1", threads);
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	std::printf("fxgen: terrain: %zu points, %zu polygons, %zu trees, %zu rivers, %zu lakes, %zu sites, %zu road, %zu sea and %zu air nodes, %zu bridges, %.1f MB, %.1f s\n",
 		points, polygons, trees, world.rivers.size(), world.lakes.size(), world.sites.size(), networks.road.nodes.size(), networks.sea.nodes.size(),

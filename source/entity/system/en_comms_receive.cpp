@@ -19,6 +19,7 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_world.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int operational_state_landed = 5;
 constexpr int operational_state_navigating = 8;
 // A received pick-up of the player's gunship ends the game this way.
 constexpr int game_exit_player_killed = 9;
+// The planner adds to a route of fewer waypoints only.
+constexpr int MAX_PLANNER_ROUTE_WAYPOINTS = 20;
 
 constexpr int max_hand_off_targets = 255;
 
@@ -210,6 +213,8 @@ int get_group_members(entity *group, int message, std::vector<entity *> *members
 
 // ---- the messages that need more than a line ----
 
+int check_client_waypoint_insert(const received_attribute_list &received);
+
 void receive_create(void)
 {
 	int type = unpack_entity_type();
@@ -222,6 +227,8 @@ void receive_create(void)
 		report_entity_data_error("ENTITY_COMMS_CREATE of %s at index %d", get_entity_type_name(type), index);
 		return;
 	}
+	if (type == ENTITY_TYPE_WAYPOINT && !check_client_waypoint_insert(received))
+		return;
 	create_client_server_entity_from_list(type, index, &received.list);
 }
 
@@ -452,9 +459,66 @@ void receive_set_next_waypoint(entity *mobile, entity *waypoint)
 	}
 }
 
+// A client edits only its own route: the task heads the task stack of a group that
+// holds what the client owns.
+int check_client_task_route(entity *task, int message)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER || !sender_check)
+		return 1;
+	entity *group = live(task) ? get_parent_if_linked(task, LIST_TYPE_TASK_STACK) : nullptr;
+	if (group && get_local_entity_first_child(group, LIST_TYPE_TASK_STACK) == task &&
+		get_entity_type_list_root_served(get_local_entity_type(group), LIST_TYPE_MEMBER))
+		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member;
+			member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+			if (sender_check(member))
+				return 1;
+	report_entity_data_error("%s from a client about a route not its own (index = %d)", message_name(message), get_local_entity_safe_index(task));
+	return 0;
+}
+
+int check_client_route(entity *waypoint, int message)
+{
+	return check_client_task_route(get_parent_if_linked(waypoint, LIST_TYPE_WAYPOINT), message);
+}
+
+// A client's new waypoint: on its own route, while the planner may still add to it.
+int check_client_waypoint_insert(const received_attribute_list &received)
+{
+	if (get_comms_model() != COMMS_MODEL_SERVER || !sender_check)
+		return 1;
+	entity_argument_reader reader = {received.list.values, received.list.count, 0};
+	entity_attribute a;
+	entity *task = nullptr;
+	while (read_entity_attribute(&reader, &a))
+		if (a.tag == ENTITY_ATTR_PARENT && a.type == LIST_TYPE_WAYPOINT)
+			task = a.en;
+	if (!check_client_task_route(task, ENTITY_COMMS_CREATE))
+		return 0;
+	int count = 0;
+	for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+		count++;
+	if (count < MAX_PLANNER_ROUTE_WAYPOINTS)
+		return 1;
+	report_entity_data_error("ENTITY_COMMS_CREATE of a waypoint on a full route (index = %d)", get_local_entity_index(task));
+	return 0;
+}
+
+// The planner's rules for a moved waypoint: never the first, and only one it may move.
+int check_moveable_waypoint(entity *waypoint, int message)
+{
+	if (live_of_type(waypoint, ENTITY_TYPE_WAYPOINT) && get_local_entity_child_pred(waypoint, LIST_TYPE_WAYPOINT) &&
+		get_local_entity_int_value(waypoint, INT_TYPE_PLANNER_MOVEABLE))
+		return check_client_route(waypoint, message);
+	report_entity_data_error("%s about %s (index = %d), which the planner may not move", message_name(message),
+		get_local_entity_type_name(waypoint), get_local_entity_index(waypoint));
+	return 0;
+}
+
 void receive_request_destroy_waypoint(entity *waypoint)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER || !live_of_type(waypoint, ENTITY_TYPE_WAYPOINT))
+		return;
+	if (!check_client_route(waypoint, ENTITY_COMMS_REQUEST_DESTROY_WAYPOINT))
 		return;
 	if (get_first_child_if_owned(waypoint, LIST_TYPE_CURRENT_WAYPOINT) || !get_local_entity_child_pred(waypoint, LIST_TYPE_WAYPOINT) ||
 		!get_local_entity_child_succ(waypoint, LIST_TYPE_WAYPOINT))
@@ -760,6 +824,9 @@ void receive_message(int message)
 			unpack_vec3d(en, VEC3D_TYPE_POSITION, &position);
 			if (get_unpack_buffer_overflow() || !check_live(en, message))
 				return;
+			if (get_comms_model() == COMMS_MODEL_SERVER && !check_moveable_waypoint(en, message))
+				return;
+			bound_position_to_map_area(&position);
 			set_client_server_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
 			for (entity *mobile = get_first_child_if_owned(en, LIST_TYPE_CURRENT_WAYPOINT); mobile;
 				mobile = get_local_entity_child_succ(mobile, LIST_TYPE_CURRENT_WAYPOINT))

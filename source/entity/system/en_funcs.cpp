@@ -20,6 +20,7 @@
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/planner_access.h"
 
 get_local_entity_attitude_matrix_function fn_get_local_entity_attitude_matrix[NUM_ENTITY_TYPES];
 get_local_entity_attitude_matrix_ptr_function fn_get_local_entity_attitude_matrix_ptr[NUM_ENTITY_TYPES];
@@ -521,6 +522,7 @@ void destroy_local_entity(entity *en)
 		return;
 	}
 	count_entity_destruction(en);
+	get_planner_functions().forget_planner_entity(en);
 	fn_destroy_local_entity[en->type](en);
 }
 

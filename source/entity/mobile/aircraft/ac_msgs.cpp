@@ -10,6 +10,7 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/pending_modules.h"
 #include "source/entity/special/force/force.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int respond_link_parent(int, entity *en, entity *parent, entity_argument_reader 
 	if (list_type == LIST_TYPE_GUNSHIP_TARGET)
 	{
 		set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 1);
-		pending::mark_planner_map_object(en, 0);
+		get_planner_functions().mark_planner_map_object(en, 0);
 	}
 	else if (list_type == LIST_TYPE_TARGET && parent)
 	{

@@ -10,6 +10,7 @@
 #include "source/global/game_state.h"
 #include "source/pending_modules.h"
 #include "source/entity/special/waypoint/waypoint.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int respond_link_parent(int, entity *en, entity *parent, entity_argument_reader 
 	{
 		case LIST_TYPE_GUNSHIP_TARGET:
 			set_local_entity_int_value(en, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 1);
-			pending::mark_planner_map_object(en, 0);
+			get_planner_functions().mark_planner_map_object(en, 0);
 			break;
 		case LIST_TYPE_SECTOR:
 			capture_sector_if_enemy(en);

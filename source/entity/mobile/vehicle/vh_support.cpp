@@ -22,6 +22,7 @@
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/group/group.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ void destroy_local_vehicle_entity(entity *en, int leave_movement_dependent)
 	unlink_vehicle_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		leave_vehicle_parent(en, lt);
-	pending::forget_planner_view_entity(en);
+	get_planner_functions().forget_planner_view_entity(en);
 	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }

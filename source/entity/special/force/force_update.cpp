@@ -19,6 +19,7 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 const char *campaign_criteria_type_names[NUM_CAMPAIGN_CRITERIA_TYPES + 1] = {"BALANCE_OF_POWER", "CAPTURED_SECTORS", "COMPLETED_TASKS",
 	"DESTROYED_ALLIED_OBJECTS", "DESTROYED_ENEMY_OBJECTS", "ENEMY_FIRED", "FAILED_TASKS", "INEFFICIENT_ALLIED_KEYSITES",
@@ -326,7 +327,7 @@ int response_to_target_group(int message, entity *receiver, entity *sender, enti
 		perform_force_reaction(other, target, sender, message);
 	perform_force_reaction(receiver, sender, target, message);
 	for (entity *m = get_local_entity_first_child(target, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
-		pending::mark_planner_map_object(m, 1);
+		get_planner_functions().mark_planner_map_object(m, 1);
 	return 1;
 }
 

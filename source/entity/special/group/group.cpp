@@ -14,6 +14,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 const char *entity_sub_type_group_names[NUM_ENTITY_SUB_TYPE_GROUPS + 1] = {"GROUP_ATTACK_ASSAULT_HELICOPTER", "GROUP_ATTACK_HELICOPTER",
 	"GROUP_HEAVY_LIFT_TRANSPORT_HELICOPTER", "GROUP_MARINE_ASSAULT_HELICOPTER", "GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER",
@@ -426,7 +427,7 @@ void destroy_local(entity *en)
 	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_UPDATE);
 	unlink_local_entity_children(en, LIST_TYPE_TASK_STACK);
-	pending::forget_planner_group(en);
+	get_planner_functions().forget_planner_group(en);
 	forget_high_level_frontline_group(en);
 	free_local_entity(en);
 }
@@ -474,7 +475,7 @@ void kill_local(entity *en)
 		d->list_type = LIST_TYPE_FREE_REGISTRY;
 		join_registry(en, d);
 	}
-	pending::forget_planner_group(en);
+	get_planner_functions().forget_planner_group(en);
 	forget_high_level_frontline_group(en);
 }
 

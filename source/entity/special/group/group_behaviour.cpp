@@ -20,6 +20,7 @@
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 #include "source/pending_modules.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -403,8 +404,8 @@ int response_to_group_return_to_base(int, entity *receiver, entity *sender, enti
 		{
 			transmit_entity_comms_message(ENTITY_COMMS_SWITCH_LIST, m, (int)LIST_TYPE_KEYSITE_MEMBER, keysite, (int)LIST_TYPE_KEYSITE_MEMBER);
 			if (get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER && entity_comms_game.get_gunship_entity &&
-				entity_comms_game.get_gunship_entity() == m && pending::get_planner_base() != keysite)
-				pending::set_planner_base(keysite);
+				entity_comms_game.get_gunship_entity() == m && get_planner_functions().get_planner_base() != keysite)
+				get_planner_functions().set_planner_base(keysite);
 		}
 	}
 	if (entity *first = first_child_of(receiver, LIST_TYPE_MEMBER))

@@ -21,6 +21,7 @@
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 
 namespace {
@@ -273,7 +274,7 @@ void destroy_local_fixed_wing_entity(entity *en)
 	unlink_children(en, LIST_TYPE_TARGET);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		leave_parent(en, lt);
-	pending::forget_planner_view_entity(en);
+	get_planner_functions().forget_planner_view_entity(en);
 	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }
@@ -361,7 +362,7 @@ void kill_local_fixed_wing_entity(entity *en)
 		create_entity_destruction_effects(en);
 		play_fixed_wing_sound(en, FIXED_WING_SOUND_ENGINE, FIXED_WING_SAMPLE_SHOT_DOWN, 1, 1);
 	}
-	pending::forget_planner_view_entity(en);
+	get_planner_functions().forget_planner_view_entity(en);
 }
 
 // ---- packing ----

@@ -27,6 +27,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ void destroy_local_helicopter_entity(entity *en)
 		get_front_end_record_functions().set_debriefing_player_killed(nullptr);
 		set_raw_gunship_entity(nullptr);
 	}
-	pending::forget_planner_view_entity(en);
+	get_planner_functions().forget_planner_view_entity(en);
 	get_front_end_record_functions().forget_debriefing_entity(en);
 	free_local_entity(en);
 }
@@ -517,7 +518,7 @@ void kill_local_helicopter_entity(entity *en)
 		if (entity_comms_game.start_game_exit)
 			entity_comms_game.start_game_exit(9);
 	}
-	pending::forget_planner_view_entity(en);
+	get_planner_functions().forget_planner_view_entity(en);
 }
 
 // ---- lists ----

@@ -26,6 +26,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/global/avionics_access.h"
 #include "source/global/front_end_records.h"
+#include "source/global/planner_access.h"
 
 void install_helicopter_attribute_functions(int type);
 void install_helicopter_lifecycle_functions(int type);
@@ -295,7 +296,7 @@ void pack_helicopter_bulk_state(int pack_mode)
 	pack_int_value(nullptr, INT_TYPE_VALID, gunship_entity ? 1 : 0);
 	if (gunship_entity)
 		pack_entity_safe_ptr(gunship_entity);
-	entity *base = pending::get_planner_base();
+	entity *base = get_planner_functions().get_planner_base();
 	pack_int_value(nullptr, INT_TYPE_VALID, base ? 1 : 0);
 	if (base)
 		pack_entity_safe_ptr(base);
@@ -318,7 +319,7 @@ void unpack_helicopter_bulk_state(int pack_mode)
 	{
 		entity *base = unpack_entity_safe_ptr();
 		if (base && get_local_entity_type(base) == ENTITY_TYPE_KEYSITE && get_local_entity_int_value(base, INT_TYPE_SIDE) == global_options.player_side)
-			pending::set_planner_base(base);
+			get_planner_functions().set_planner_base(base);
 	}
 }
 
