@@ -1,5 +1,9 @@
 #include "source/cockpits/cockpits.h"
 
+#include "source/cockpits/canopy_rain.h"
+#include "source/cockpits/falxon_cockpit_panels.h"
+#include "source/cockpits/falxon_virtual_cockpit.h"
+
 #include "engine/3d/3d_environment.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
@@ -51,15 +55,15 @@ void initialise_cockpits(void)
 	{
 		case COCKPIT_TYPE_FALXON:
 			create_cockpit_environments();
-			pending::initialise_falxon_cockpit_panels();
-			pending::initialise_falxon_virtual_cockpit();
-			pending::initialise_canopy_rain();
+			initialise_falxon_cockpit_panels();
+			initialise_falxon_virtual_cockpit();
+			initialise_canopy_rain();
 			break;
 		case COCKPIT_TYPE_DRASK:
 			create_cockpit_environments();
 			pending::initialise_drask_cockpit_panels();
 			pending::initialise_drask_virtual_cockpit();
-			pending::initialise_canopy_rain();
+			initialise_canopy_rain();
 			break;
 		default:
 			break;
@@ -74,11 +78,11 @@ void deinitialise_cockpits(void)
 	switch (cockpit.type)
 	{
 		case COCKPIT_TYPE_FALXON:
-			pending::deinitialise_canopy_rain();
-			pending::deinitialise_falxon_virtual_cockpit();
+			deinitialise_canopy_rain();
+			deinitialise_falxon_virtual_cockpit();
 			break;
 		case COCKPIT_TYPE_DRASK:
-			pending::deinitialise_canopy_rain();
+			deinitialise_canopy_rain();
 			pending::deinitialise_drask_virtual_cockpit();
 			break;
 		default:
@@ -90,7 +94,7 @@ void deinitialise_cockpits(void)
 void update_cockpits(void)
 {
 	if (cockpit.initialised && (cockpit.type == COCKPIT_TYPE_FALXON || cockpit.type == COCKPIT_TYPE_DRASK))
-		pending::update_canopy_rain();
+		update_canopy_rain();
 }
 
 void draw_cockpit_panel(int panel)
@@ -98,7 +102,7 @@ void draw_cockpit_panel(int panel)
 	switch (cockpit.type)
 	{
 		case COCKPIT_TYPE_FALXON:
-			pending::draw_falxon_cockpit_panel(panel);
+			draw_falxon_cockpit_panel(panel);
 			break;
 		case COCKPIT_TYPE_DRASK:
 			pending::draw_drask_cockpit_panel(panel);
