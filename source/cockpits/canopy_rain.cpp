@@ -119,11 +119,15 @@ int get_canopy_rain_level(void)
 
 void initialise_canopy_rain(void)
 {
-	canopy_rain.source = create_system_texture_screen(RAIN_SOURCE_TEXTURE);
-	canopy_rain.main_texture = create_texture_screen(RAIN_TEXTURE_SIZE, RAIN_TEXTURE_SIZE, RAIN_MAIN_TEXTURE, TEXTURE_TYPE_RAIN);
-	const int area_textures[NUM_CANOPY_GLASS_AREAS] = {RAIN_AREA_A_TEXTURE, RAIN_AREA_B_TEXTURE};
-	for (int i = 0; i < NUM_CANOPY_GLASS_AREAS; i++)
-		canopy_rain.areas[i].texture = create_texture_screen(RAIN_TEXTURE_SIZE, RAIN_TEXTURE_SIZE, area_textures[i], TEXTURE_TYPE_RAIN);
+	// a program without the texture bank has no glass to paint; the wiper still works
+	if (get_number_of_bank_textures() > 0)
+	{
+		canopy_rain.source = create_system_texture_screen(RAIN_SOURCE_TEXTURE);
+		canopy_rain.main_texture = create_texture_screen(RAIN_TEXTURE_SIZE, RAIN_TEXTURE_SIZE, RAIN_MAIN_TEXTURE, TEXTURE_TYPE_RAIN);
+		const int area_textures[NUM_CANOPY_GLASS_AREAS] = {RAIN_AREA_A_TEXTURE, RAIN_AREA_B_TEXTURE};
+		for (int i = 0; i < NUM_CANOPY_GLASS_AREAS; i++)
+			canopy_rain.areas[i].texture = create_texture_screen(RAIN_TEXTURE_SIZE, RAIN_TEXTURE_SIZE, area_textures[i], TEXTURE_TYPE_RAIN);
+	}
 	canopy_rain.wiper_on = 0;
 	canopy_rain.intermittent = 0;
 	canopy_rain.wiper_mode = WIPER_MODE_PARKED;
@@ -214,8 +218,13 @@ void update_wiper(void)
 
 void update_rain_state(void)
 {
+	step_rain_state(get_canopy_rain_level());
+}
+
+void step_rain_state(int rain_level)
+{
 	canopy_rain_state &r = canopy_rain;
-	r.rain_level = get_canopy_rain_level();
+	r.rain_level = rain_level;
 	switch (r.rain_state)
 	{
 		case RAIN_STATE_DRY:

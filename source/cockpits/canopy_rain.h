@@ -98,6 +98,8 @@ int get_rain_level_for_weather(int weather_mode, int above_cloud_base);
 
 void update_wiper(void);
 void update_rain_state(void);
+// The rain state machine at a rain level 0..2.
+void step_rain_state(int rain_level);
 int get_rain_drop_count(float frame_time, int rain_level);
 int get_rain_dry_count(float frame_time);
 // A texel of the glass from two draws of the shared generator (0..32767 each).

@@ -11,6 +11,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/screens.h"
+#include "engine/graphics/textures.h"
 #include "engine/maths/maths.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/avionics/falxon/falxon_upfront.h"
@@ -192,8 +193,11 @@ void initialise_falxon_virtual_cockpit(void)
 {
 	for (int i = 0; i < NUM_INSTANCES; i++)
 		instances[i] = create_object_3d_instance(instance_objects[i]);
-	wiper_masks[CANOPY_GLASS_AREA_A] = create_system_texture_screen(FALXON_WIPER_MASK_A_TEXTURE);
-	wiper_masks[CANOPY_GLASS_AREA_B] = create_system_texture_screen(FALXON_WIPER_MASK_B_TEXTURE);
+	if (get_number_of_bank_textures() > 0)
+	{
+		wiper_masks[CANOPY_GLASS_AREA_A] = create_system_texture_screen(FALXON_WIPER_MASK_A_TEXTURE);
+		wiper_masks[CANOPY_GLASS_AREA_B] = create_system_texture_screen(FALXON_WIPER_MASK_B_TEXTURE);
+	}
 	register_canopy_glass_area(CANOPY_GLASS_AREA_A, 1, wiper_masks[CANOPY_GLASS_AREA_A], WIPE_TYPE_LEFT_TO_RIGHT);
 	register_canopy_glass_area(CANOPY_GLASS_AREA_B, 1, wiper_masks[CANOPY_GLASS_AREA_B], WIPE_TYPE_BOTTOM_TO_TOP);
 	const float angle = (float)(get_random_value() - 16384) * (1.0f / 16384.0f) * 3.14159265f;
