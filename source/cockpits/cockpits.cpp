@@ -5,6 +5,8 @@
 #include "source/cockpits/falxon_virtual_cockpit.h"
 
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_lights.h"
+#include "engine/graphics/colour.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -14,11 +16,31 @@ cockpit_state cockpit;
 
 namespace
 {
+// Clear air, no fog and a light the passes set: the cockpit is an arm's length away.
+void set_up_cockpit_environment(environment_3d *e)
+{
+	set_3d_clip_distances(e, 100.0f, 0.001f);
+	set_3d_light_mode(e, LIGHTMODE_FIXED_DIRECTIONAL);
+	const light_colour ambient = {0.5f, 0.5f, 0.5f, 0.0f}, white = {1.0f, 1.0f, 1.0f, 0.0f};
+	set_3d_ambient_light_colour(e, &ambient);
+	const vec3d ahead = {0.0f, 0.0f, 1.0f};
+	set_3d_directional_light(e, &white, &ahead, 0);
+	set_3d_weather_mode(e, WEATHERMODE_DRY);
+	set_3d_target_weather_mode(e, WEATHERMODE_DRY);
+	set_3d_fogmode(e, FOGMODE_FIXED);
+	set_3d_fog_distances(e, 0.0f, 10000.0f);
+	set_3d_fog_colour(e, make_colour(255, 255, 255, 0));
+	set_3d_visual_mode(e, VISUAL_MODE_NORMAL);
+}
+
 void create_cockpit_environments(void)
 {
 	for (environment_3d *&e : cockpit.environments)
 		if (!e)
+		{
 			e = create_3d_environment();
+			set_up_cockpit_environment(e);
+		}
 	restore_cockpit_viewports();
 }
 

@@ -104,13 +104,17 @@ struct shape
 	std::vector<vec3d> points;   // clockwise seen from the eye
 	art_colour colour;
 	int kind;
+	int layer;                   // 0 the panel itself; higher lies over lower
 };
 
 using shape_list = std::vector<shape>;
 
+// The layer the shapes made now lie on.
+int building_layer = 0;
+
 void add_quad(shape_list &s, vec3d a, vec3d b, vec3d c, vec3d d, art_colour colour, int kind = SHAPE_OPAQUE)
 {
-	s.push_back({{a, b, c, d}, colour, kind});
+	s.push_back({{a, b, c, d}, colour, kind, building_layer});
 }
 
 void panel_rectangle(shape_list &s, float x1, float y1, float x2, float y2, art_colour colour, int kind = SHAPE_OPAQUE)
@@ -120,7 +124,7 @@ void panel_rectangle(shape_list &s, float x1, float y1, float x2, float y2, art_
 
 void panel_disc(shape_list &s, float cx, float cy, float r, art_colour colour, int kind = SHAPE_OPAQUE)
 {
-	shape d{{}, colour, kind};
+	shape d{{}, colour, kind, building_layer};
 	const int n = std::max(12, (int)(r * 0.8f));
 	for (int i = 0; i < n; i++)
 	{
@@ -128,6 +132,56 @@ void panel_disc(shape_list &s, float cx, float cy, float r, art_colour colour, i
 		d.points.push_back(panel_point(cx + r * std::sin(a), cy - r * std::cos(a)));
 	}
 	s.push_back(d);
+}
+
+// A ring between two radii (a bezel round a hole).
+void panel_ring(shape_list &s, float cx, float cy, float r1, float r2, art_colour colour)
+{
+	const int n = 32;
+	for (int i = 0; i < n; i++)
+	{
+		const float a = 2.0f * PI * (float)i / (float)n, b = 2.0f * PI * (float)(i + 1) / (float)n;
+		add_quad(s, panel_point(cx + r1 * std::sin(a), cy - r1 * std::cos(a)), panel_point(cx + r2 * std::sin(a), cy - r2 * std::cos(a)),
+			panel_point(cx + r2 * std::sin(b), cy - r2 * std::cos(b)), panel_point(cx + r1 * std::sin(b), cy - r1 * std::cos(b)), colour);
+	}
+}
+
+// The panel between a round hole and the rectangle of panel tiles left out round it.
+void panel_hole_filler(shape_list &s, float cx, float cy, float r, float x1, float y1, float x2, float y2, art_colour colour)
+{
+	auto edge_point = [&](float a, float *x, float *y) {
+		const float dx = std::sin(a), dy = -std::cos(a);
+		float t = 1.0e9f;
+		if (dx > 1e-6f) t = std::min(t, (x2 - cx) / dx);
+		if (dx < -1e-6f) t = std::min(t, (x1 - cx) / dx);
+		if (dy > 1e-6f) t = std::min(t, (y2 - cy) / dy);
+		if (dy < -1e-6f) t = std::min(t, (y1 - cy) / dy);
+		*x = cx + dx * t, *y = cy + dy * t;
+	};
+	const float corner_angles[4] = {std::atan2(x2 - cx, cy - y1), std::atan2(x2 - cx, cy - y2), std::atan2(x1 - cx, cy - y2), std::atan2(x1 - cx, cy - y1)};
+	const float corner_x[4] = {x2, x2, x1, x1}, corner_y[4] = {y1, y2, y2, y1};
+	const int n = 32;
+	for (int i = 0; i < n; i++)
+	{
+		const float a = 2.0f * PI * (float)i / (float)n, b = 2.0f * PI * (float)(i + 1) / (float)n;
+		shape piece{{}, colour, SHAPE_OPAQUE, building_layer};
+		float x, y;
+		piece.points.push_back(panel_point(cx + r * std::sin(a), cy - r * std::cos(a)));
+		edge_point(a, &x, &y);
+		piece.points.push_back(panel_point(x, y));
+		for (int c = 0; c < 4; c++)
+		{
+			float ca = corner_angles[c];
+			if (ca < 0.0f)
+				ca += 2.0f * PI;
+			if (ca > a && ca < b)
+				piece.points.push_back(panel_point(corner_x[c], corner_y[c]));
+		}
+		edge_point(b, &x, &y);
+		piece.points.push_back(panel_point(x, y));
+		piece.points.push_back(panel_point(cx + r * std::sin(b), cy - r * std::cos(b)));
+		s.push_back(piece);
+	}
 }
 
 // A radial mark of a dial from r1 to r2 at an angle clockwise from the top.
@@ -166,9 +220,19 @@ const dial large_sideways_dial = {75.0f, 150.0f, 55.0f, 6, false, "SIDE"};
 
 void add_dial(shape_list &s, const dial &d)
 {
-	panel_disc(s, d.x, d.y, d.r + 6.0f, bezel_colour);
-	panel_disc(s, d.x, d.y, d.r + 2.0f, frame_dark);
+	building_layer = 1;
+	if (d.clear)
+		panel_ring(s, d.x, d.y, d.r + 2.0f, d.r + 6.0f, bezel_colour);
+	else
+		panel_disc(s, d.x, d.y, d.r + 6.0f, bezel_colour);
+	building_layer = 2;
+	if (d.clear)
+		panel_ring(s, d.x, d.y, d.r, d.r + 2.0f, frame_dark);
+	else
+		panel_disc(s, d.x, d.y, d.r + 2.0f, frame_dark);
+	building_layer = 3;
 	panel_disc(s, d.x, d.y, d.r, face_colour, d.clear ? SHAPE_CLEAR : SHAPE_OPAQUE);
+	building_layer = 4;
 	for (int i = 0; i < d.ticks; i++)
 	{
 		const float a = 2.0f * PI * (float)i / (float)d.ticks;
@@ -176,6 +240,7 @@ void add_dial(shape_list &s, const dial &d)
 		for (int k = 1; k < 5 && d.ticks <= 12; k++)
 			panel_tick(s, d.x, d.y, d.r * 0.88f, d.r * 0.95f, a + 2.0f * PI * (float)k / (float)(5 * d.ticks), 1.0f, tick_colour);
 	}
+	building_layer = 0;
 }
 
 art_colour lamp_colour(int bit, bool lit)
@@ -214,15 +279,53 @@ shape_list make_cockpit_shapes(void)
 	const vec3d top_left = panel_point(-140.0f, 160.0f), top_right = panel_point(780.0f, 160.0f);
 	const vec3d front_left = {top_left.x * 0.95f, top_left.y + 0.02f, 0.98f}, front_right = {top_right.x * 0.95f, top_right.y + 0.02f, 0.98f};
 	add_quad(s, front_left, front_right, top_right, top_left, glareshield_colour);
-	// the instrument panel and its edge
-	panel_rectangle(s, -140.0f, 160.0f, 780.0f, 640.0f, panel_colour);
+	// the instrument panel in tiles (the virtual cockpit's faces are drawn by the depth
+	// of their middles: small tiles keep the panel behind what lies on it), and its edge
+	// (none where the attitude ball and the compass show through: the 3D body has holes
+	// there as the panels do)
+	struct hole
+	{
+		float x1, y1, x2, y2;
+	};
+	const float adi_reach = adi_dial.r + 6.0f;
+	const hole holes[2] = {
+		{adi_dial.x - adi_reach, adi_dial.y - adi_reach, adi_dial.x + adi_reach, adi_dial.y + adi_reach},
+		{compass_window.x - 32.0f, compass_window.y - 16.0f, compass_window.x + 32.0f, compass_window.y + 16.0f},
+	};
+	float tile_hole[2][4] = {{1e9f, 1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, -1e9f, -1e9f}};
+	for (float y = 160.0f; y < 640.0f; y += 40.0f)
+		for (float x = -140.0f; x < 780.0f; x += 40.0f)
+		{
+			bool skipped = false;
+			for (int h = 0; h < 2; h++)
+				if (x < holes[h].x2 && x + 40.0f > holes[h].x1 && y < holes[h].y2 && y + 40.0f > holes[h].y1)
+				{
+					float *t = tile_hole[h];
+					t[0] = std::min(t[0], x), t[1] = std::min(t[1], y), t[2] = std::max(t[2], x + 40.0f), t[3] = std::max(t[3], y + 40.0f);
+					skipped = true;
+				}
+			if (!skipped)
+				panel_rectangle(s, x, y, x + 40.0f, y + 40.0f, panel_colour);
+		}
+	panel_hole_filler(s, adi_dial.x, adi_dial.y, adi_reach, tile_hole[0][0], tile_hole[0][1], tile_hole[0][2], tile_hole[0][3], panel_colour);
+	{
+		const hole &c = holes[1];
+		const float *t = tile_hole[1];
+		panel_rectangle(s, t[0], t[1], t[2], c.y1, panel_colour);
+		panel_rectangle(s, t[0], c.y2, t[2], t[3], panel_colour);
+		panel_rectangle(s, t[0], c.y1, c.x1, c.y2, panel_colour);
+		panel_rectangle(s, c.x2, c.y1, t[2], c.y2, panel_colour);
+	}
+	building_layer = 1;
 	panel_rectangle(s, -140.0f, 160.0f, 780.0f, 168.0f, frame_colour);
 	// MFDs: bezel, buttons and screen
 	const falxon_cockpit_layout_table &t = falxon_cockpit_layout;
 	for (int side = 0; side < 2; side++)
 	{
 		const float cx = (float)(side ? t.right_mfd_x : t.left_mfd_x), cy = (float)(side ? t.right_mfd_y : t.left_mfd_y), h = (float)t.mfd_size * 0.5f;
+		building_layer = 1;
 		panel_rectangle(s, cx - h - 16.0f, cy - h - 14.0f, cx + h + 16.0f, cy + h + 14.0f, bezel_colour);
+		building_layer = 2;
 		panel_rectangle(s, cx - h - 3.0f, cy - h - 3.0f, cx + h + 3.0f, cy + h + 3.0f, frame_dark);
 		for (int k = 0; k < 5; k++)
 		{
@@ -232,22 +335,36 @@ shape_list make_cockpit_shapes(void)
 			const float x = cx - h + 12.0f + 24.0f * (float)k;
 			panel_rectangle(s, x, cy + h + 5.0f, x + 12.0f, cy + h + 11.0f, button_colour);
 		}
+		building_layer = 3;
 		panel_rectangle(s, cx - h, cy - h, cx + h, cy + h, screen_colour);
 	}
 	// the upfront display
 	const float ux = (float)t.upfront_down_x, uy = (float)t.upfront_down_y;
+	building_layer = 1;
 	panel_rectangle(s, ux - 10.0f, uy - 8.0f, ux + (float)t.upfront_width + 10.0f, uy + (float)t.upfront_height + 8.0f, bezel_colour);
+	building_layer = 3;
 	panel_rectangle(s, ux - 2.0f, uy - 2.0f, ux + (float)t.upfront_width + 2.0f, uy + (float)t.upfront_height + 2.0f, screen_colour);
 	// the instruments
 	for (const dial *d : {&airspeed_dial, &sideways_dial, &adi_dial, &altimeter_dial, &clock_dial})
 		add_dial(s, *d);
 	// the altitude drum's window in the altimeter
 	const falxon_panel_rectangle &w = t.drum_window;
+	building_layer = 5;
 	panel_rectangle(s, (float)w.x1 - 2.0f, (float)w.y1 - 2.0f, (float)w.x2 + 3.0f, (float)w.y2 + 3.0f, tick_colour);
+	building_layer = 6;
 	panel_rectangle(s, (float)w.x1 - 1.0f, (float)w.y1 - 1.0f, (float)w.x2 + 2.0f, (float)w.y2 + 2.0f, screen_colour);
+	building_layer = 1;
 	// the standby compass window under the MFDs
-	panel_rectangle(s, compass_window.x - 32.0f, compass_window.y - 16.0f, compass_window.x + 32.0f, compass_window.y + 16.0f, bezel_colour);
-	panel_rectangle(s, compass_window.x - 26.0f, compass_window.y - 11.0f, compass_window.x + 26.0f, compass_window.y + 11.0f, face_colour, SHAPE_CLEAR);
+	{
+		const float x1 = compass_window.x - 32.0f, y1 = compass_window.y - 16.0f, x2 = compass_window.x + 32.0f, y2 = compass_window.y + 16.0f;
+		const float wx1 = compass_window.x - 26.0f, wy1 = compass_window.y - 11.0f, wx2 = compass_window.x + 26.0f, wy2 = compass_window.y + 11.0f;
+		panel_rectangle(s, x1, y1, x2, wy1, bezel_colour);
+		panel_rectangle(s, x1, wy2, x2, y2, bezel_colour);
+		panel_rectangle(s, x1, wy1, wx1, wy2, bezel_colour);
+		panel_rectangle(s, wx2, wy1, x2, wy2, bezel_colour);
+		panel_rectangle(s, wx1, wy1, wx2, wy2, face_colour, SHAPE_CLEAR);
+	}
+	building_layer = 0;
 
 	// the canopy frame: windscreen posts and arch, side sills and the bow overhead
 	const vec3d sill_front_left = {-0.58f, -0.2f, 0.98f}, sill_front_right = {0.58f, -0.2f, 0.98f};
@@ -445,23 +562,23 @@ void paint_display_mask(art_canvas &art, int panel)
 	frame(t.upfront_down_x, t.upfront_down_y, t.upfront_down_x + t.upfront_width, t.upfront_down_y + t.upfront_height);
 }
 
-// Each lamp's lit picture on its own part of the sheet; the mask carries the lamp's value
-// on its pixels and the background value everywhere else, so no lamp's rectangle holds
-// another lamp's value (bit 0's value is 0).
-void paint_lamp_sheet(art_canvas &art, bool mask)
+// Each lamp's lit picture on its own part of the sheet, in the colour channels; the
+// fourth channel (the MSK file's bytes: both rows are made from the one source) carries
+// the lamp's value on its pixels and the background value everywhere else, so no lamp's
+// rectangle holds another lamp's value (bit 0's value is 0).
+void paint_lamp_sheet(art_canvas &art)
 {
-	art.fill(0, 0, art.width, art.height, {30, 30, 32}, mask ? FALXON_LAMP_SHEET_BACKGROUND_MASK : 0);
+	art.fill(0, 0, art.width, art.height, {30, 30, 32}, FALXON_LAMP_SHEET_BACKGROUND_MASK);
 	for (const falxon_lamp_record &r : falxon_cockpit_layout.lamps)
 	{
-		const art_colour lit = lamp_colour(r.bit, true);
-		art.fill(r.source_x, r.source_y, r.source_x + r.width, r.source_y + r.height, lit, mask ? r.mask_value : 0);
-		if (!mask)
-		{
-			art.fill(r.source_x + 1, r.source_y + 1, r.source_x + r.width - 1, r.source_y + 3, {255, 255, 230});
-			const char *legend = lamp_legend(r.bit);
-			if (art_canvas::text_width(legend, 1) <= r.width - 2)
-				art.text_centred(r.source_x + r.width / 2, r.source_y + (r.height - 7) / 2, legend, 1, {40, 20, 10});
-		}
+		art.fill(r.source_x, r.source_y, r.source_x + r.width, r.source_y + r.height, lamp_colour(r.bit, true));
+		art.fill(r.source_x + 1, r.source_y + 1, r.source_x + r.width - 1, r.source_y + 3, {255, 255, 230});
+		const char *legend = lamp_legend(r.bit);
+		if (art_canvas::text_width(legend, 1) <= r.width - 2)
+			art.text_centred(r.source_x + r.width / 2, r.source_y + (r.height - 7) / 2 + 1, legend, 1, {40, 20, 10});
+		for (int y = r.source_y; y < r.source_y + r.height; y++)
+			for (int x = r.source_x; x < r.source_x + r.width; x++)
+				art.set_alpha(x, y, r.mask_value);
 	}
 }
 
@@ -477,7 +594,7 @@ int panel_of_view_name(const std::string &name)
 }
 }
 
-bool paint_falxon_cockpit_graphic(art_canvas &art, const std::string &name, bool mask)
+bool paint_falxon_cockpit_graphic(art_canvas &art, const std::string &name)
 {
 	const int view = panel_of_view_name(name);
 	if (view >= 0)
@@ -502,7 +619,7 @@ bool paint_falxon_cockpit_graphic(art_canvas &art, const std::string &name, bool
 		paint_shapes(art, panel, make_parked_wiper_shapes());
 	}
 	else if (name == "SPRITES")
-		paint_lamp_sheet(art, mask);
+		paint_lamp_sheet(art);
 	else
 		return false;
 	return true;
@@ -517,22 +634,35 @@ model_style style_of(art_colour c)
 	return paint(c.r, c.g, c.b);
 }
 
-// Shapes as faces, both sides, in painting order: drawn without depth they overlap as
-// the panels show them.
-void add_shapes(model_mesh &m, const shape_list &shapes, vec3d origin = {0.0f, 0.0f, 0.0f})
+// Shapes as faces in painting order. Drawn without depth, an object's faces go by
+// surface, not by order: each run of one colour is an object of its own, and the runs are
+// nodes in painting order.
+std::vector<model_node> add_shape_objects(object_set &set, const shape_list &shapes, const char *what)
 {
-	for (const shape &sh : shapes)
+	std::vector<model_node> nodes;
+	model_mesh m;
+	for (std::size_t i = 0; i < shapes.size(); i++)
 	{
-		if (sh.kind == SHAPE_CLEAR)
-			continue;
-		std::vector<int> front;
-		for (const vec3d &p : sh.points)
-			front.push_back(m.add_point(difference(p, origin)));
-		const int style = m.add_style(style_of(sh.colour));
-		std::vector<int> back(front.rbegin(), front.rend());
-		m.add_face(front, style);
-		m.add_face(back, style);
+		const shape &sh = shapes[i];
+		if (sh.kind != SHAPE_CLEAR)
+		{
+			// a layer lies a little nearer the eye along the eye's lines: it looks the same
+			// from the eye and its faces sort in front of the panel's
+			const float nearer = 1.0f - 0.02f * (float)sh.layer;
+			std::vector<int> points;
+			for (const vec3d &p : sh.points)
+				points.push_back(m.add_point(scaled(p, nearer)));
+			m.add_face(points, m.add_style(style_of(sh.colour)));
+		}
+		const bool last = i + 1 == shapes.size();
+		const bool change = last || shapes[i + 1].kind == SHAPE_CLEAR || sh.kind == SHAPE_CLEAR || std::memcmp(&shapes[i + 1].colour, &sh.colour, sizeof sh.colour) != 0;
+		if (change && !m.empty())
+		{
+			nodes.push_back(make_node(set.add_object(m, what, false), {}, {0.0f, 0.0f, 0.0f}));
+			m = model_mesh{};
+		}
 	}
+	return nodes;
 }
 
 // A quad on the panel's plane from panel 24's pixels, textured over a part of a texture.
@@ -591,16 +721,23 @@ void add_needles(object_set &set, int index, const dial &airspeed, const dial &s
 	add_scene_of_nodes(set, index, 0, nodes);
 }
 
+// A point behind a hole of the panel, on the eye's line through it.
+vec3d behind_panel(float x, float y, float depth)
+{
+	const vec3d p = panel_point(x, y);
+	return scaled(p, 1.0f + depth / std::sqrt(dot(p, p)));
+}
+
 // The attitude ball: sky above, ground below, a horizon band, behind its window.
 void add_adi(object_set &set, int index, const dial &d)
 {
 	model_mesh ball;
-	const float r = metres(d.r) * 1.05f;
+	const float r = metres(d.r) * 1.2f;
 	add_dome(ball, make_frame(), {r, r, r}, 16, 6, paint(60, 130, 210));
 	add_dome(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, PI), {r, r, r}, 16, 6, paint(120, 80, 40));
 	add_cylinder(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI * 0.5f), -r * 0.03f, r * 1.01f, r * 0.03f, r * 1.01f, 16, paint(240, 240, 240), false);
 	const int object = set.add_object(ball, "attitude ball", false);
-	model_node n = make_node(object, {ID_ADI_BALL}, sum(panel_point(d.x, d.y), scaled(panel_view(FALXON_PANEL_DOWN20_AHEAD).forward, r * 1.1f)));
+	model_node n = make_node(object, {ID_ADI_BALL}, behind_panel(d.x, d.y, r * 1.1f));
 	add_scene_of_nodes(set, index, 0, {n});
 }
 }
@@ -608,10 +745,18 @@ void add_adi(object_set &set, int index, const dial &d)
 void generate_virtual_cockpits(object_set &set)
 {
 	// the body: the same shapes as the panels
-	model_mesh body;
-	add_shapes(body, make_cockpit_shapes());
-	const int body_object = set.add_object(body, "Falxon cockpit", false);
-	add_scene_of_nodes(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_LEVEL1, body_object, {});
+	// with panel 24's lamps, unlit (the panels light them in 2D)
+	shape_list body = make_cockpit_shapes();
+	for (const falxon_lamp_record &r : falxon_cockpit_layout.lamps)
+		if (r.panel == FALXON_PANEL_DOWN20_AHEAD)
+		{
+			building_layer = 1;
+			panel_rectangle(body, (float)r.x - 2.0f, (float)r.y - 2.0f, (float)(r.x + r.width) + 2.0f, (float)(r.y + r.height) + 2.0f, {20, 20, 22});
+			building_layer = 2;
+			panel_rectangle(body, (float)r.x, (float)r.y, (float)(r.x + r.width), (float)(r.y + r.height), lamp_colour(r.bit, false));
+			building_layer = 0;
+		}
+	add_scene_of_nodes(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_LEVEL1, 0, add_shape_objects(set, body, "Falxon cockpit"));
 
 	// the rotor over the cockpit: the gunship's hub less the eye
 	const rotor_design rotor = {{0.0f, 1.2705f, -0.9325f}, 4, 7.32f, 0.53f, 0.7854f, paint(45, 48, 42), paint(40, 40, 40)};
@@ -637,7 +782,7 @@ void generate_virtual_cockpits(object_set &set)
 		card.add_face({i3, i2, i1, i0}, white);
 	}
 	const int card_object = set.add_object(card, "compass card", false);
-	const vec3d compass_centre = sum(panel_point(compass_window.x, compass_window.y), scaled(panel_view(FALXON_PANEL_DOWN20_AHEAD).forward, cr * 1.2f));
+	const vec3d compass_centre = behind_panel(compass_window.x, compass_window.y, cr * 1.2f);
 	add_scene_of_nodes(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_INSTRUMENTS_COMPASS, 0, {make_node(card_object, {ID_COMPASS_CARD}, compass_centre)});
 
 	add_needles(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_INSTRUMENTS_NEEDLES, airspeed_dial, sideways_dial, true);

@@ -11,6 +11,6 @@
 struct object_set;
 
 // Paints a Falxon cockpit graphic by its name ("U40_L90" .. "D20_R90", "LHS_MFD",
-// "RHS_MFD", the display masks, the parked wipers and the "SPRITES" sheet; mask: its MSK
-// file). False for a name it does not paint.
-bool paint_falxon_cockpit_graphic(art_canvas &art, const std::string &name, bool mask);
+// "RHS_MFD", the display masks, the parked wipers and the "SPRITES" sheet with its mask
+// values in the fourth channel). False for a name it does not paint.
+bool paint_falxon_cockpit_graphic(art_canvas &art, const std::string &name);

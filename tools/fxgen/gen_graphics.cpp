@@ -363,7 +363,7 @@ static void generate_graphics(const generator_context &context)
 
 		art_canvas art(width, height);
 		const bool falxon_cockpit = row.folder >= GRAPHICS_FOLDER_FALXON_LEVEL1 && row.folder <= GRAPHICS_FOLDER_FALXON_LEVEL3;
-		if (falxon_cockpit && paint_falxon_cockpit_graphic(art, name, std::strcmp(row.destination_extension, "MSK") == 0))
+		if (falxon_cockpit && paint_falxon_cockpit_graphic(art, name))
 		{
 			// painted from the cockpit's layout
 		}
