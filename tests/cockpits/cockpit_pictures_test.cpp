@@ -67,6 +67,8 @@ struct CockpitPictures : ui_fixture
 	current_folder_guard keep_folder;
 	global_options_data kept_options;
 	std::vector<int> kept_enabled;
+	int kept_modes = 0;
+	display_mode kept_mode = {};
 	entity *gunship = nullptr;
 
 	void SetUp() override
@@ -109,6 +111,11 @@ struct CockpitPictures : ui_fixture
 		platform_set_installation_root(root.path.c_str());
 		if (width != 640 && set_display_resolution(width, height, 16, WINDOW_STATUS_WINDOWED) != 1)
 			return false;
+		// the one mode the 3D window takes
+		kept_modes = number_of_display_modes;
+		kept_mode = display_mode_list[0];
+		number_of_display_modes = 1;
+		display_mode_list[0] = {width, height, 0};
 		global_options.window_3d_width = (float)width;
 		global_options.window_3d_height = (float)height;
 		initialise_maths();
@@ -151,6 +158,8 @@ struct CockpitPictures : ui_fixture
 		for (int i = 0; i < NUM_GRAPHICS_FILES && i < (int)kept_enabled.size(); i++)
 			graphics_files[i].enabled = kept_enabled[(std::size_t)i];
 		deinitialise_3d_system();
+		number_of_display_modes = kept_modes;
+		display_mode_list[0] = kept_mode;
 		free_system_textures();
 		deinitialise_d3d_device();
 		platform_set_installation_root(nullptr);

@@ -264,10 +264,11 @@ shape_list make_cockpit_shapes(void)
 	add_quad(s, {-0.6f, -1.0f, -0.6f}, {0.6f, -1.0f, -0.6f}, {0.6f, -1.0f, 1.0f}, {-0.6f, -1.0f, 1.0f}, floor_colour);
 	for (float side : {-1.0f, 1.0f})
 	{
-		add_quad(s, {0.6f * side, -0.3f, -0.7f}, {0.6f * side, -0.3f, 1.0f}, {0.6f * side, -1.0f, 1.0f}, {0.6f * side, -1.0f, -0.7f}, wall_colour);
-		// the consoles beside the seat, their tops and inner faces
+		// the walls lean in toward the floor, so the light from above reaches them
+		add_quad(s, {0.6f * side, -0.3f, -0.7f}, {0.6f * side, -0.3f, 1.0f}, {0.42f * side, -1.0f, 1.0f}, {0.42f * side, -1.0f, -0.7f}, wall_colour);
+		// the consoles beside the seat, their tops and sloping inner faces
 		add_quad(s, {0.6f * side, -0.45f, -0.5f}, {0.6f * side, -0.45f, 0.55f}, {0.32f * side, -0.45f, 0.55f}, {0.32f * side, -0.45f, -0.5f}, console_colour);
-		add_quad(s, {0.32f * side, -0.45f, -0.5f}, {0.32f * side, -0.45f, 0.55f}, {0.32f * side, -1.0f, 0.55f}, {0.32f * side, -1.0f, -0.5f}, wall_colour);
+		add_quad(s, {0.32f * side, -0.45f, -0.5f}, {0.32f * side, -0.45f, 0.55f}, {0.2f * side, -1.0f, 0.55f}, {0.2f * side, -1.0f, -0.5f}, wall_colour);
 		for (int k = 0; k < 4; k++)
 		{
 			const float z = -0.35f + 0.22f * (float)k;
@@ -649,8 +650,13 @@ std::vector<model_node> add_shape_objects(object_set &set, const shape_list &sha
 			// a layer lies a little nearer the eye along the eye's lines: it looks the same
 			// from the eye and its faces sort in front of the panel's
 			const float nearer = 1.0f - 0.02f * (float)sh.layer;
+			// and faces the eye, whichever way round it was made
+			std::vector<vec3d> corners = sh.points;
+			const vec3d normal = cross(difference(corners[1], corners[0]), difference(corners[2], corners[1]));
+			if (dot(normal, corners[0]) > 0.0f)
+				std::reverse(corners.begin(), corners.end());
 			std::vector<int> points;
-			for (const vec3d &p : sh.points)
+			for (const vec3d &p : corners)
 				points.push_back(m.add_point(scaled(p, nearer)));
 			m.add_face(points, m.add_style(style_of(sh.colour)));
 		}
