@@ -204,10 +204,12 @@ void initialise_falxon_virtual_cockpit(void)
 	if (entity *gunship = get_gunship_entity())
 		set_helicopter_main_rotor_shaft_angle(get_aircraft_data(gunship)->inst3d, angle);
 	set_helicopter_main_rotor_shaft_angle(instances[MAIN_ROTOR], angle);
+	set_helicopter_virtual_cockpit_rotor_instances(instances[MAIN_ROTOR], nullptr);
 }
 
 void deinitialise_falxon_virtual_cockpit(void)
 {
+	set_helicopter_virtual_cockpit_rotor_instances(nullptr, nullptr);
 	for (object_3d_instance *&instance : instances)
 		if (instance)
 		{

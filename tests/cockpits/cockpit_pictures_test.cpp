@@ -17,6 +17,7 @@
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
+#include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/textures.h"
 #include "engine/platform/paths.h"
@@ -224,9 +225,28 @@ struct CockpitPictures : ui_fixture
 		write_rgb_png(std::string(FX_COCKPIT_PICTURES_DIR) + "/" + name + ".png", p.width, p.height, p.rgb);
 	}
 
+	// Every lamp's rectangle of the sheet's mask holds its own value alone: a lamp drawn
+	// by value copies nothing of its neighbours, bit 0 (value 0) included.
+	void check_lamp_sheet_mask(void)
+	{
+		const void *mask = get_graphics_file_data(FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 44);
+		ASSERT_NE(mask, nullptr);
+		const int width = get_converted_graphic_width(mask);
+		const std::uint8_t *bytes = get_alpha_mask_graphic_bytes(mask);
+		for (const falxon_lamp_record &r : falxon_cockpit_layout.lamps)
+		{
+			int others = 0;
+			for (int y = r.source_y; y < r.source_y + r.height; y++)
+				for (int x = r.source_x; x < r.source_x + r.width; x++)
+					others += bytes[(std::size_t)y * width + x] != r.mask_value;
+			EXPECT_EQ(others, 0) << "panel " << r.panel << " bit " << r.bit;
+		}
+	}
+
 	void take_every_picture(int width, int height)
 	{
 		ASSERT_TRUE(start_world(width, height));
+		check_lamp_sheet_mask();
 		push_empty_event_set();
 		place_gunship();
 		initialise_views();

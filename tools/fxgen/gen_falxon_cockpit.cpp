@@ -214,9 +214,10 @@ const dial adi_dial = {565.0f, 335.0f, 38.0f, 0, true, "ATT"};
 const dial altimeter_dial = {583.0f, 418.0f, 34.0f, 10, false, "ALT"};
 const dial clock_dial = {560.0f, 250.0f, 24.0f, 12, false, ""};
 const dial compass_window = {320.0f, 455.0f, 20.0f, 0, true, ""};
-const dial large_adi_dial = {565.0f, 150.0f, 60.0f, 0, true, "ATT"};
-const dial large_airspeed_dial = {565.0f, 330.0f, 55.0f, 10, false, "KTS"};
-const dial large_sideways_dial = {75.0f, 150.0f, 55.0f, 6, false, "SIDE"};
+// (beside the close-up's bezel, which spans x 121 to 520)
+const dial large_adi_dial = {582.0f, 140.0f, 50.0f, 0, true, "ATT"};
+const dial large_airspeed_dial = {582.0f, 320.0f, 50.0f, 10, false, "KTS"};
+const dial large_sideways_dial = {60.0f, 150.0f, 50.0f, 6, false, "SIDE"};
 
 void add_dial(shape_list &s, const dial &d)
 {
@@ -457,7 +458,7 @@ void paint_lamp_bezels(art_canvas &art, int panel)
 			art.fill(r.x - 2, r.y - 2, r.x + r.width + 2, r.y + r.height + 2, {20, 20, 22});
 			art.fill(r.x, r.y, r.x + r.width, r.y + r.height, lamp_colour(r.bit, false));
 			const char *legend = lamp_legend(r.bit);
-			if (art_canvas::text_width(legend, 1) <= r.width - 2)
+			if (art_canvas::text_width(legend, 1) <= r.width)
 				art.text_centred(r.x + r.width / 2, r.y + (r.height - 7) / 2, legend, 1, {r.bit > 8 ? 70 : 60, 60, 60});
 		}
 }
@@ -575,7 +576,7 @@ void paint_lamp_sheet(art_canvas &art)
 		art.fill(r.source_x, r.source_y, r.source_x + r.width, r.source_y + r.height, lamp_colour(r.bit, true));
 		art.fill(r.source_x + 1, r.source_y + 1, r.source_x + r.width - 1, r.source_y + 3, {255, 255, 230});
 		const char *legend = lamp_legend(r.bit);
-		if (art_canvas::text_width(legend, 1) <= r.width - 2)
+		if (art_canvas::text_width(legend, 1) <= r.width)
 			art.text_centred(r.source_x + r.width / 2, r.source_y + (r.height - 7) / 2 + 1, legend, 1, {40, 20, 10});
 		for (int y = r.source_y; y < r.source_y + r.height; y++)
 			for (int x = r.source_x; x < r.source_x + r.width; x++)
