@@ -85,8 +85,6 @@ inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
 inline void draw_drask_cockpit_frame(void) {}
 inline void draw_drask_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
 inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
-// the player's gunship's exterior wipers and sensor turret
-inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 
 // ---- ui_menu/: the planner and its mission and base screens ----

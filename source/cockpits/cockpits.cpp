@@ -7,6 +7,7 @@
 #include "engine/3d/3d_environment.h"
 #include "engine/3d/3d_lights.h"
 #include "engine/graphics/colour.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -132,6 +133,12 @@ void draw_cockpit_panel(int panel)
 		default:
 			break;
 	}
+}
+
+void animate_helicopter_exterior_parts(entity *gunship)
+{
+	if (gunship && cockpit.initialised && cockpit.type == COCKPIT_TYPE_FALXON)
+		animate_falxon_wiper(get_aircraft_data(gunship)->inst3d);
 }
 
 void set_cockpit_viewports(void)

@@ -5,6 +5,8 @@
 // functions; until then the world is seen from outside (mode 34), a mode change is
 // taken and there is no cockpit.
 
+struct entity;
+
 struct player_view_functions
 {
 	int (*get_view_mode)(void);
@@ -16,6 +18,8 @@ struct player_view_functions
 	// the canopy wiper on or off (a sweep starts at once), and its pause between sweeps
 	void (*toggle_wiper)(void);
 	void (*toggle_wiper_intermittent)(void);
+	// the player's gunship's own model takes the cockpit's wiper position
+	void (*animate_helicopter_exterior_parts)(entity *gunship);
 };
 
 // Null restores the defaults; a null member keeps its default.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -193,6 +194,16 @@ struct CockpitPictures : ui_fixture
 		falxon_lamps = 0xFFFF;
 	}
 
+	// The roll of the wiper arm of the gunship's own model.
+	float exterior_wiper_roll(void)
+	{
+		object_3d_sub_object_search_data search = {};
+		search.search_source = get_aircraft_data(gunship)->inst3d;
+		search.sub_object_id = 46;
+		EXPECT_EQ(find_object_3d_sub_object(&search), SUB_OBJECT_SEARCH_RESULT_OBJECT_FOUND);
+		return search.result_sub_object ? search.result_sub_object->roll : 0.0f;
+	}
+
 	picture draw(int mode, float head_heading = 0.0f, float head_pitch = 0.0f)
 	{
 		set_view_mode(mode);
@@ -250,6 +261,14 @@ struct CockpitPictures : ui_fixture
 		push_empty_event_set();
 		place_gunship();
 		initialise_views();
+		// the gunship's own wiper sweeps with the cockpit's
+		const float kept_position = canopy_rain.wiper_position;
+		canopy_rain.wiper_position = 0.0f;
+		get_player_view_functions().animate_helicopter_exterior_parts(gunship);
+		const float parked = exterior_wiper_roll();
+		canopy_rain.wiper_position = kept_position;
+		get_player_view_functions().animate_helicopter_exterior_parts(gunship);
+		EXPECT_GT(std::fabs(exterior_wiper_roll() - parked), 0.5f);
 		const std::string size = std::to_string(width) + "x" + std::to_string(height);
 		const int ix = (width - 640) / 2, iy = (height - 480) / 2;
 		for (int panel = 0; panel < 30; panel++)
