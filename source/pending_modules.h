@@ -42,30 +42,14 @@ inline void debug_log_keysite_report(void) {}
 // ---- avionics/: the Drask's own avionics: the threat display of its cockpit ----
 inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
 
-// ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
-inline void initialise_falxon_cockpit_panels(void) {}
-inline void initialise_falxon_virtual_cockpit(void) {}
-inline void deinitialise_falxon_virtual_cockpit(void) {}
+// ---- cockpits/: the Drask's 2D panels and virtual cockpit ----
 inline void initialise_drask_cockpit_panels(void) {}
 inline void initialise_drask_virtual_cockpit(void) {}
 inline void deinitialise_drask_virtual_cockpit(void) {}
-inline void initialise_canopy_rain(void) {}
-inline void deinitialise_canopy_rain(void) {}
-inline void update_canopy_rain(void) {}
-// the wiper on or off (a sweep starts at once), and its pause between sweeps on or off
-inline void toggle_wiper(void) {}
-inline void toggle_wiper_intermittent(void) {}
-inline void draw_falxon_cockpit_panel(int panel) { (void)panel; }
 inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
-// the grey frame around the 640 x 480 cockpit area of a wider 3D window
-inline void draw_cockpit_frame(void) {}
 inline void draw_drask_cockpit_frame(void) {}
-inline void draw_falxon_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
-inline void draw_falxon_virtual_cockpit_instruments(int flags) { (void)flags; }
 inline void draw_drask_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
 inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
-// the player's gunship's exterior wipers and sensor turret
-inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 
 // ---- ui_menu/: the planner's mission, base and status pages ----

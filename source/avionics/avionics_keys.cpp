@@ -15,6 +15,7 @@
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_records.h"
+#include "source/global/player_view.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -95,12 +96,12 @@ void previous_waypoint_key(input_event *)
 
 void wiper_key(input_event *)
 {
-	pending::toggle_wiper();
+	get_player_view_functions().toggle_wiper();
 }
 
 void intermittent_wiper_key(input_event *)
 {
-	pending::toggle_wiper_intermittent();
+	get_player_view_functions().toggle_wiper_intermittent();
 }
 
 void next_weapon_key(input_event *)

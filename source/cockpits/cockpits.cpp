@@ -1,6 +1,13 @@
 #include "source/cockpits/cockpits.h"
 
+#include "source/cockpits/canopy_rain.h"
+#include "source/cockpits/falxon_cockpit_panels.h"
+#include "source/cockpits/falxon_virtual_cockpit.h"
+
 #include "engine/3d/3d_environment.h"
+#include "engine/3d/3d_lights.h"
+#include "engine/graphics/colour.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -10,11 +17,31 @@ cockpit_state cockpit;
 
 namespace
 {
+// Clear air, no fog and a light the passes set: the cockpit is an arm's length away.
+void set_up_cockpit_environment(environment_3d *e)
+{
+	set_3d_clip_distances(e, 100.0f, 0.001f);
+	set_3d_light_mode(e, LIGHTMODE_FIXED_DIRECTIONAL);
+	const light_colour ambient = {0.5f, 0.5f, 0.5f, 0.0f}, white = {1.0f, 1.0f, 1.0f, 0.0f};
+	set_3d_ambient_light_colour(e, &ambient);
+	const vec3d ahead = {0.0f, 0.0f, 1.0f};
+	set_3d_directional_light(e, &white, &ahead, 0);
+	set_3d_weather_mode(e, WEATHERMODE_DRY);
+	set_3d_target_weather_mode(e, WEATHERMODE_DRY);
+	set_3d_fogmode(e, FOGMODE_FIXED);
+	set_3d_fog_distances(e, 0.0f, 10000.0f);
+	set_3d_fog_colour(e, make_colour(255, 255, 255, 0));
+	set_3d_visual_mode(e, VISUAL_MODE_NORMAL);
+}
+
 void create_cockpit_environments(void)
 {
 	for (environment_3d *&e : cockpit.environments)
 		if (!e)
+		{
 			e = create_3d_environment();
+			set_up_cockpit_environment(e);
+		}
 	restore_cockpit_viewports();
 }
 
@@ -51,15 +78,15 @@ void initialise_cockpits(void)
 	{
 		case COCKPIT_TYPE_FALXON:
 			create_cockpit_environments();
-			pending::initialise_falxon_cockpit_panels();
-			pending::initialise_falxon_virtual_cockpit();
-			pending::initialise_canopy_rain();
+			initialise_falxon_cockpit_panels();
+			initialise_falxon_virtual_cockpit();
+			initialise_canopy_rain();
 			break;
 		case COCKPIT_TYPE_DRASK:
 			create_cockpit_environments();
 			pending::initialise_drask_cockpit_panels();
 			pending::initialise_drask_virtual_cockpit();
-			pending::initialise_canopy_rain();
+			initialise_canopy_rain();
 			break;
 		default:
 			break;
@@ -74,11 +101,11 @@ void deinitialise_cockpits(void)
 	switch (cockpit.type)
 	{
 		case COCKPIT_TYPE_FALXON:
-			pending::deinitialise_canopy_rain();
-			pending::deinitialise_falxon_virtual_cockpit();
+			deinitialise_canopy_rain();
+			deinitialise_falxon_virtual_cockpit();
 			break;
 		case COCKPIT_TYPE_DRASK:
-			pending::deinitialise_canopy_rain();
+			deinitialise_canopy_rain();
 			pending::deinitialise_drask_virtual_cockpit();
 			break;
 		default:
@@ -90,7 +117,7 @@ void deinitialise_cockpits(void)
 void update_cockpits(void)
 {
 	if (cockpit.initialised && (cockpit.type == COCKPIT_TYPE_FALXON || cockpit.type == COCKPIT_TYPE_DRASK))
-		pending::update_canopy_rain();
+		update_canopy_rain();
 }
 
 void draw_cockpit_panel(int panel)
@@ -98,7 +125,7 @@ void draw_cockpit_panel(int panel)
 	switch (cockpit.type)
 	{
 		case COCKPIT_TYPE_FALXON:
-			pending::draw_falxon_cockpit_panel(panel);
+			draw_falxon_cockpit_panel(panel);
 			break;
 		case COCKPIT_TYPE_DRASK:
 			pending::draw_drask_cockpit_panel(panel);
@@ -106,6 +133,12 @@ void draw_cockpit_panel(int panel)
 		default:
 			break;
 	}
+}
+
+void animate_helicopter_exterior_parts(entity *gunship)
+{
+	if (gunship && cockpit.initialised && cockpit.type == COCKPIT_TYPE_FALXON)
+		animate_falxon_wiper(get_aircraft_data(gunship)->inst3d);
 }
 
 void set_cockpit_viewports(void)

@@ -4,6 +4,7 @@
 // the 2D panel of a cockpit view mode, and the projection all cockpit 3D drawing shares,
 // laid out for a 640 x 480 view centred in the 3D window. Application thread.
 
+struct entity;
 struct environment_3d;
 
 enum
@@ -39,5 +40,7 @@ void initialise_cockpits(void);
 void deinitialise_cockpits(void);
 void update_cockpits(void);
 void draw_cockpit_panel(int panel);
+// The player's gunship's own model: the Falxon's wiper where the cockpit's is.
+void animate_helicopter_exterior_parts(entity *gunship);
 void set_cockpit_viewports(void);
 void restore_cockpit_viewports(void);

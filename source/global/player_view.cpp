@@ -19,8 +19,10 @@ int default_get_view_inside_cockpit(void)
 
 void no_cockpits(void) {}
 
+void no_exterior_parts(entity *) {}
+
 const player_view_functions defaults = {default_get_view_mode, default_set_view_mode, default_get_view_inside_cockpit, no_cockpits, no_cockpits,
-	no_cockpits};
+	no_cockpits, no_cockpits, no_cockpits, no_exterior_parts};
 player_view_functions installed = defaults;
 }
 
@@ -41,6 +43,12 @@ void set_player_view_functions(const player_view_functions *functions)
 		installed.deinitialise_cockpits = functions->deinitialise_cockpits;
 	if (functions->update_cockpits)
 		installed.update_cockpits = functions->update_cockpits;
+	if (functions->toggle_wiper)
+		installed.toggle_wiper = functions->toggle_wiper;
+	if (functions->toggle_wiper_intermittent)
+		installed.toggle_wiper_intermittent = functions->toggle_wiper_intermittent;
+	if (functions->animate_helicopter_exterior_parts)
+		installed.animate_helicopter_exterior_parts = functions->animate_helicopter_exterior_parts;
 }
 
 const player_view_functions &get_player_view_functions(void)

@@ -1,9 +1,11 @@
 #pragma once
 // The player's view as the modules below the views see it: the current view mode, a
 // change of mode, whether the eye is inside the cockpit, and the cockpit's set-up,
-// tear-down and update around the player's gunship. The start-up installs the views'
+// tear-down and update around the player's gunship, and its wiper. The start-up installs the views'
 // functions; until then the world is seen from outside (mode 34), a mode change is
 // taken and there is no cockpit.
+
+struct entity;
 
 struct player_view_functions
 {
@@ -13,6 +15,11 @@ struct player_view_functions
 	void (*initialise_cockpits)(void);
 	void (*deinitialise_cockpits)(void);
 	void (*update_cockpits)(void);
+	// the canopy wiper on or off (a sweep starts at once), and its pause between sweeps
+	void (*toggle_wiper)(void);
+	void (*toggle_wiper_intermittent)(void);
+	// the player's gunship's own model takes the cockpit's wiper position
+	void (*animate_helicopter_exterior_parts)(entity *gunship);
 };
 
 // Null restores the defaults; a null member keeps its default.

@@ -19,6 +19,8 @@
 #include "source/avionics/falxon/falxon_hud.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/cockpits/cockpits.h"
+#include "source/cockpits/falxon_cockpit_panels.h"
+#include "source/cockpits/falxon_virtual_cockpit.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force_update.h"
@@ -149,9 +151,9 @@ void draw_virtual_cockpit_view(void)
 		case COCKPIT_TYPE_FALXON:
 			if (global_options.cockpit_panels)
 			{
-				pending::draw_cockpit_frame();
-				pending::draw_falxon_virtual_cockpit_scene(0x1D480, 0);
-				pending::draw_falxon_virtual_cockpit_instruments(0xA0061);
+				draw_cockpit_frame();
+				draw_falxon_virtual_cockpit_scene(0x1D480, 0);
+				draw_falxon_virtual_cockpit_instruments(0xA0061);
 			}
 			else if (global_options.mfds_without_panels)
 			{
@@ -334,6 +336,12 @@ int check_view_mode_available(int mode)
 	{
 		entity *gunship = get_gunship_entity();
 		if (!gunship || !get_local_entity_int_value(gunship, INT_TYPE_ALIVE))
+			return 0;
+		// each gunship has only its own close-up panels
+		if (global_options.gunship_type == COCKPIT_TYPE_FALXON && (mode == VIEW_MODE_COCKPIT_PANEL_SPECIAL_DRASK_MFD || mode == VIEW_MODE_COCKPIT_PANEL_SPECIAL_DRASK_TWD))
+			return 0;
+		if (global_options.gunship_type == COCKPIT_TYPE_DRASK
+			&& (mode == VIEW_MODE_COCKPIT_PANEL_SPECIAL_FALXON_LHS_MFD || mode == VIEW_MODE_COCKPIT_PANEL_SPECIAL_FALXON_RHS_MFD))
 			return 0;
 		return mode != VIEW_MODE_VIRTUAL_COCKPIT_PADLOCK || get_gunship_target();
 	}

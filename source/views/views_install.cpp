@@ -2,6 +2,7 @@
 // gunship's own code.
 
 #include "source/avionics/helmet_sight.h"
+#include "source/cockpits/canopy_rain.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
@@ -65,7 +66,7 @@ void set_helmet_sight_head(const viewpoint *vp, float heading, float pitch)
 void install_views(void)
 {
 	static const player_view_functions player = {get_view_mode, set_view_mode, get_view_inside_cockpit, initialise_cockpits, deinitialise_cockpits,
-		update_cockpits};
+		update_cockpits, toggle_wiper, toggle_wiper_intermittent, animate_helicopter_exterior_parts};
 	set_player_view_functions(&player);
 	static const main_3d_view_functions view_3d = {get_view_gunship_type, get_monochrome_view, get_precipitation_viewer_motion};
 	set_main_3d_view_functions(&view_3d);

@@ -845,7 +845,7 @@ TEST_F(AvionicsOverDemoObjects, TheHelmetSightTakesTheEntityNearestItsLineAndPus
 	// the next target: the other one the head can be turned to see; from the virtual
 	// cockpit the view becomes its padlock view
 	add_to_gunship_target_list(off_line);
-	static const player_view_functions player_views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr};
+	static const player_view_functions player_views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 	set_player_view_functions(&player_views);
 	test_view_mode = 32;
 	select_next_helmet_sight_target();

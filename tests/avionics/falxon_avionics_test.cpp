@@ -79,7 +79,7 @@ struct FalxonTest : vehicle_world_fixture
 		global_options.player_side = 1;
 		global_options.hud_colour_index = 0;
 		install_avionics();
-		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr};
+		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_player_view_functions(&views);
 		helmet_sight_view_functions head = {};
 		head.push_numpad_cockpit_view_events = push_numpad_views;

@@ -184,10 +184,12 @@ TEST(graphics_files, a_generated_installation_converts_once_and_logs_each_file_o
 		EXPECT_EQ(get_converted_graphic_width(data), s.width) << s.name;
 		EXPECT_EQ(get_converted_graphic_height(data), s.height) << s.name;
 	}
-	// a cockpit panel is a run-length picture with the canopy left open
+	// a cockpit panel is a run-length picture with the canopy left open: looking level
+	// ahead, the first span is the glareshield's, below the open windscreen
 	const void *panel = get_graphics_file_data(FIRST_FALXON_COCKPIT_GRAPHICS_FILE + 17);
 	const std::uint16_t *words = static_cast<const std::uint16_t *>(panel);
-	EXPECT_EQ(words[1], 0);   // the top row has spans
+	EXPECT_GT(words[1], 200);
+	EXPECT_LT(words[1], 480);
 	unload_graphics();
 	EXPECT_EQ(get_graphics_file_data(index_of(GRAPHICS_FOLDER_UI_FALXON, "MAIN")), nullptr);
 

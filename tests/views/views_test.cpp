@@ -187,6 +187,23 @@ TEST_F(ViewsTest, ModesAreTakenOnlyWhenThereIsSomethingToView)
 	EXPECT_FATAL(enter_view_mode(40), "Invalid view mode = 40");
 }
 
+TEST_F(ViewsTest, EachGunshipHasOnlyItsOwnCloseUpPanels)
+{
+	fly_gunship();
+	const struct
+	{
+		int gunship_type, mode, available;
+	} cases[] = {
+		{COCKPIT_TYPE_FALXON, 28, 1}, {COCKPIT_TYPE_FALXON, 29, 1}, {COCKPIT_TYPE_FALXON, 30, 0}, {COCKPIT_TYPE_FALXON, 31, 0},
+		{COCKPIT_TYPE_DRASK, 28, 0}, {COCKPIT_TYPE_DRASK, 29, 0}, {COCKPIT_TYPE_DRASK, 30, 1}, {COCKPIT_TYPE_DRASK, 31, 1},
+	};
+	for (const auto &c : cases)
+	{
+		global_options.gunship_type = c.gunship_type;
+		EXPECT_EQ(check_view_mode_available(c.mode), c.available) << c.gunship_type << " " << c.mode;
+	}
+}
+
 TEST_F(ViewsTest, PanelsSetTheHeadAndTheVirtualCockpitKeepsIt)
 {
 	fly_gunship();

@@ -10,6 +10,7 @@
 
 #include "engine/graphics/psd.h"
 #include "source/misc/graphics_files.h"
+#include "tools/fxgen/gen_falxon_cockpit.h"
 #include "tools/fxgen/gen_graphics_art.h"
 #include "tools/fxgen/gen_weapon_sheet.h"
 #include "tools/fxgen/generator.h"
@@ -365,7 +366,12 @@ static void generate_graphics(const generator_context &context)
 			width = 60, height = 80;
 
 		art_canvas art(width, height);
-		if (background_captions.count(name) && !cockpit)
+		const bool falxon_cockpit = row.folder >= GRAPHICS_FOLDER_FALXON_LEVEL1 && row.folder <= GRAPHICS_FOLDER_FALXON_LEVEL3;
+		if (falxon_cockpit && paint_falxon_cockpit_graphic(art, name))
+		{
+			// painted from the cockpit's layout
+		}
+		else if (background_captions.count(name) && !cockpit)
 			draw_background(art, row);
 		else if (button != buttons.end())
 			draw_button(art, row, button->second);

@@ -145,7 +145,7 @@ void draw_local_helicopter_3d_object(entity *en, float)
 			animate_helicopter_main_rotors(en, 1);
 		animate_helicopter_tail_rotors(en);
 		get_avionics_access_functions().animate_gunship_eo_turret(inst);
-		pending::animate_helicopter_exterior_parts(en);
+		get_player_view_functions().animate_helicopter_exterior_parts(en);
 	}
 	else
 	{
