@@ -105,7 +105,7 @@ struct DraskTest : vehicle_world_fixture
 		global_options.automatic_mode = 0;
 		install_avionics();
 		entity_comms_game.get_gunship_entity = get_gunship_entity;
-		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr};
+		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_player_view_functions(&views);
 		helmet_sight_view_functions head = {};
 		head.push_numpad_cockpit_view_events = push_numpad_views;

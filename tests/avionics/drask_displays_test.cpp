@@ -112,7 +112,7 @@ struct DraskDisplaysTest : vehicle_world_fixture
 		global_options.hud_colour_index = 0;
 		install_avionics();
 		install_drask_texture_bank();
-		static const player_view_functions views = {get_drask_view_mode, set_drask_view_mode, get_drask_inside_cockpit, nullptr, nullptr, nullptr};
+		static const player_view_functions views = {get_drask_view_mode, set_drask_view_mode, get_drask_inside_cockpit, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_player_view_functions(&views);
 		drask_view_mode = 34;
 		drask_inside_cockpit = 0;

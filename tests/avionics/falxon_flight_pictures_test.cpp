@@ -109,7 +109,7 @@ struct FalxonFlightPictures : ::testing::Test
 		global_options.player_side = 1;
 		global_options.hud_colour_index = 0;
 		install_avionics();
-		static const player_view_functions views = {get_flight_view_mode, set_flight_view_mode, get_flight_inside_cockpit, nullptr, nullptr, nullptr};
+		static const player_view_functions views = {get_flight_view_mode, set_flight_view_mode, get_flight_inside_cockpit, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_player_view_functions(&views);
 		falxon_avionics_damage = 0;
 

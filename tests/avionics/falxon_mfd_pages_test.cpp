@@ -111,7 +111,7 @@ struct FalxonMfdPagesTest : vehicle_world_fixture
 		global_options.gunship_type = GUNSHIP_TYPE_FALXON;
 		global_options.player_side = 1;
 		install_avionics();
-		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr};
+		static const player_view_functions views = {get_test_view_mode, set_test_view_mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_player_view_functions(&views);
 		falxon_avionics_damage = 0;
 		group = create_bag(BAG_GROUP);
