@@ -459,3 +459,45 @@ void flip_gunship_int_value(int int_type)
 	if (entity *gunship = get_gunship_entity())
 		set_client_server_entity_int_value(gunship, int_type, get_local_entity_int_value(gunship, int_type) ^ 1);
 }
+
+void set_avionics_key_bindings(const avionics_key_binding *bindings, int count)
+{
+	if (!get_gunship_entity())
+		return;
+	for (int i = 0; i < count; i++)
+		set_event(bindings[i].key, bindings[i].modifier, bindings[i].state, bindings[i].handler);
+}
+
+namespace
+{
+// Only a change goes to the server or the clients.
+void set_gunship_int_value(entity *gunship, int int_type, int wanted)
+{
+	if (get_local_entity_int_value(gunship, int_type) != wanted)
+		set_client_server_entity_int_value(gunship, int_type, wanted);
+}
+}
+
+void set_gunship_acquisition_flags(int system, int laser_working, int optical_system)
+{
+	entity *gunship = get_gunship_entity();
+	if (!gunship)
+		return;
+	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
+
+	const int radar_on = (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR && ground_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE) ||
+		(system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR && air_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE);
+	set_gunship_int_value(gunship, INT_TYPE_RADAR_ON, radar_on);
+
+	set_gunship_int_value(gunship, INT_TYPE_LASER_ON, system != TARGET_ACQUISITION_SYSTEM_OFF && laser_working);
+
+	int los = 0;
+	if (target)
+	{
+		if (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR || system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR)
+			los = get_local_entity_int_value(target, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR);
+		else if (optical_system)
+			los = 1;
+	}
+	set_gunship_int_value(gunship, INT_TYPE_LOS_TO_TARGET, los);
+}

@@ -11,6 +11,23 @@ struct input_event;
 
 using pending_avionics_key_handler = void (*)(input_event *event);
 
+// One binding of a gunship's key set.
+struct avionics_key_binding
+{
+	int key;
+	int modifier;
+	int state;
+	void (*handler)(input_event *event);
+};
+
+// The player's gunship's radar, laser and line-of-sight flags from the system in use: a
+// radar sees its target when the target's radar line of sight is clear; an optical
+// system (a sensor or the helmet sight) always does.
+void set_gunship_acquisition_flags(int system, int laser_working, int optical_system);
+
+// A gunship's bindings set over the current key set; none without a player's gunship.
+void set_avionics_key_bindings(const avionics_key_binding *bindings, int count);
+
 // By key and modifier: the slew keys hold and count (left alt only holds), the others
 // count; null where a key has no handler with that modifier.
 extern const pending_avionics_key_handler pending_avionics_key_handlers[NUM_PENDING_AVIONICS_KEYS][NUM_PENDING_AVIONICS_MODIFIERS];

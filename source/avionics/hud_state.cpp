@@ -111,3 +111,13 @@ void clip_hud_point(float *x, float *y)
 		*y = -1.0f;
 	}
 }
+
+float wrap_hud_angle(float a)
+{
+	constexpr float pi = 3.14159265f;
+	while (a > pi)
+		a -= 2.0f * pi;
+	while (a < -pi)
+		a += 2.0f * pi;
+	return a;
+}

@@ -41,3 +41,5 @@ void clear_hud_reference(void);
 void draw_gunship_hud_overlay(void);
 // A point beyond the HUD square pulled back onto its edge along the line to the centre.
 void clip_hud_point(float *x, float *y);
+// An angle brought into -pi..pi.
+float wrap_hud_angle(float a);

@@ -243,3 +243,24 @@ void set_gunship_jammer(int int_type, int state)
 	if (gunship && get_local_entity_int_value(gunship, int_type) != state)
 		set_client_server_entity_int_value(gunship, int_type, state);
 }
+
+void survey_gunship_threats(entity *gunship, int *radar_threat, int *infrared_threat)
+{
+	constexpr int max_quiet_threats = 8;
+	int threats = 0;
+	*radar_threat = 0;
+	*infrared_threat = 0;
+	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_TARGET))
+	{
+		const int type = get_entity_threat_type(en);
+		if (type == THREAT_TYPE_NONE)
+			continue;
+		threats++;
+		if (type == THREAT_TYPE_INFRARED_MISSILE)
+			*infrared_threat = 1;
+		else
+			*radar_threat = 1;
+	}
+	if (threats > max_quiet_threats)
+		play_cpg_many_threats_call(gunship);
+}

@@ -69,6 +69,9 @@ void play_cpg_missile_call(entity *gunship, int threat_type);
 // first radar type, at an even chance.
 void play_cpg_radar_lock_call(entity *gunship, entity *threat, int threat_type);
 void play_cpg_many_threats_call(entity *gunship);
+// The threats on the gunship's target list: whether any is radar-guided or infrared; more
+// than eight bring the co-pilot's call.
+void survey_gunship_threats(entity *gunship, int *radar_threat, int *infrared_threat);
 // A warning tone's time counts down; at its end the tone fades out.
 void count_down_warning_tone(float *timer, entity *gunship, int sound);
 // The gunship's jammer attribute set, sent only when it changes.

@@ -113,15 +113,6 @@ int failed(std::uint32_t bits)
 	return (drask_avionics_damage & bits) != 0;
 }
 
-float wrap_angle(float a)
-{
-	while (a > pi)
-		a -= 2.0f * pi;
-	while (a < -pi)
-		a += 2.0f * pi;
-	return a;
-}
-
 float clamp(float v, float low, float high)
 {
 	return v < low ? low : v > high ? high : v;
@@ -291,7 +282,7 @@ void draw_waypoint(int marker)
 			draw_2d_circle(x, y, 0.125f, draw.c);
 		else
 		{
-			const float bearing = wrap_angle(std::atan2(target.x - position.x, target.z - position.z) -
+			const float bearing = wrap_hud_angle(std::atan2(target.x - position.x, target.z - position.z) -
 				get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING));
 			draw_2d_circle(bearing >= 0.0f ? 1.0f : -1.0f, 0.0f, 0.125f, draw.c);
 		}
@@ -337,7 +328,7 @@ void draw_position_hold(void)
 	if (speed > 0.02778f)
 	{
 		length = std::fmin(speed, 5.5556f) * 0.09f;
-		direction = wrap_angle(std::atan2(motion.x, motion.z) - heading);
+		direction = wrap_hud_angle(std::atan2(motion.x, motion.z) - heading);
 	}
 	set_2d_view_rotation(drask_hud_env, -direction);
 	line(0.0f, 0.0f, 0.0f, length);
@@ -537,7 +528,7 @@ void draw_drask_heading_scale(environment_2d *env, const drask_hud_frame &frame,
 	if (hud_reference_valid)
 	{
 		const float limit = 10.0f / radians_to_degrees;
-		const float difference = clamp(wrap_angle(hud_reference_heading - heading), -limit, limit);
+		const float difference = clamp(wrap_hud_angle(hud_reference_heading - heading), -limit, limit);
 		const float factor = frame.large ? 2.75019741662777f : 2.635605857601614f;
 		draw_2d_glyph(large_glyphs ? drask_hud_stored_heading_marker_large : drask_hud_stored_heading_marker_small, difference * factor, y, 0, 1, c);
 	}

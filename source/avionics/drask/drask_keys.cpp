@@ -1,5 +1,7 @@
 #include "source/avionics/drask/drask_keys.h"
 
+#include <iterator>
+
 #include "engine/input/events.h"
 #include "engine/platform/scan_codes.h"
 #include "source/avionics/acquisition_keys.h"
@@ -70,18 +72,10 @@ void gun_key(input_event *)
 void ir_jammer_key(input_event *) { toggle_drask_ir_jammer(); }
 void radar_jammer_key(input_event *) { toggle_drask_radar_jammer(); }
 
-struct key_binding
-{
-	int key;
-	int modifier;
-	int state;
-	event_handler handler;
-};
-
 constexpr int N = MODIFIER_NONE, S = MODIFIER_LEFT_SHIFT, C = MODIFIER_LEFT_CONTROL, A = MODIFIER_LEFT_ALT;
 constexpr int DOWN = KEY_STATE_DOWN, BOTH = KEY_STATE_EITHER;
 
-const key_binding drask_key_bindings[] = {
+const avionics_key_binding drask_key_bindings[] = {
 	{KEY_NUMPAD_FULL_STOP, C, DOWN, system_off_key},
 	{KEY_INSERT, N, DOWN, ground_radar_key},
 	{KEY_HOME, N, DOWN, air_radar_key},
@@ -135,8 +129,5 @@ const key_binding drask_key_bindings[] = {
 
 void set_drask_avionics_events(void)
 {
-	if (!get_gunship_entity())
-		return;
-	for (const key_binding &binding : drask_key_bindings)
-		set_event(binding.key, binding.modifier, binding.state, binding.handler);
+	set_avionics_key_bindings(drask_key_bindings, static_cast<int>(std::size(drask_key_bindings)));
 }

@@ -1,4 +1,5 @@
 #include "source/avionics/drask/drask_lamps.h"
+#include "source/avionics/hud_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,15 +84,6 @@ void clear_lamps(int first, int last)
 		set_drask_lamp(lamp, 0);
 }
 
-float wrap_angle(float a)
-{
-	while (a > pi)
-		a -= 2.0f * pi;
-	while (a < -pi)
-		a += 2.0f * pi;
-	return a;
-}
-
 int engine_hot(const dynamics_variable &temperature)
 {
 	return temperature.value > engine_warning_fraction * temperature.max;
@@ -163,7 +155,7 @@ void update_threat_warning(entity *gunship)
 		set_drask_lamp(get_threat_type_lamp(type), 1);
 		vec3d threat_position;
 		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &threat_position);
-		const float bearing = wrap_angle(std::atan2(threat_position.x - position.x, threat_position.z - position.z) - heading);
+		const float bearing = wrap_hud_angle(std::atan2(threat_position.x - position.x, threat_position.z - position.z) - heading);
 		if (type != THREAT_TYPE_RADAR_MISSILE && type != THREAT_TYPE_INFRARED_MISSILE)
 		{
 			set_drask_lamp(get_drask_threat_sector_lamp(bearing), 1);

@@ -28,12 +28,6 @@ int damaged(std::uint32_t bits)
 	return (drask_avionics_damage & bits) != 0;
 }
 
-void set_gunship_int_value(entity *gunship, int int_type, int wanted)
-{
-	if (get_local_entity_int_value(gunship, int_type) != wanted)
-		set_client_server_entity_int_value(gunship, int_type, wanted);
-}
-
 void select_radar(int system, void (*activate)(void), int mfd_mode)
 {
 	if (damaged(DRASK_DAMAGE_RADAR))
@@ -168,26 +162,8 @@ void update_drask_target_acquisition(void)
 		default: break;
 	}
 
-	entity *gunship = get_gunship_entity();
-	if (!gunship)
-		return;
-	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
-
-	const int radar_on = (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR && ground_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE) ||
-		(system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR && air_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE);
-	set_gunship_int_value(gunship, INT_TYPE_RADAR_ON, radar_on);
-
-	set_gunship_int_value(gunship, INT_TYPE_LASER_ON, system != TARGET_ACQUISITION_SYSTEM_OFF && !damaged(DRASK_DAMAGE_LASER));
-
-	int los = 0;
-	if (target)
-	{
-		if (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR || system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR)
-			los = get_local_entity_int_value(target, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR);
-		else if (system == TARGET_ACQUISITION_SYSTEM_FLIR || system == TARGET_ACQUISITION_SYSTEM_LLLTV || system == TARGET_ACQUISITION_SYSTEM_HMS)
-			los = 1;
-	}
-	set_gunship_int_value(gunship, INT_TYPE_LOS_TO_TARGET, los);
+	set_gunship_acquisition_flags(system, !damaged(DRASK_DAMAGE_LASER),
+		system == TARGET_ACQUISITION_SYSTEM_FLIR || system == TARGET_ACQUISITION_SYSTEM_LLLTV || system == TARGET_ACQUISITION_SYSTEM_HMS);
 }
 
 void set_drask_target_acquisition_lock(int flag)

@@ -15,7 +15,6 @@ float drask_radar_lock_tone_timer;
 namespace
 {
 constexpr float sound_fade_time = 0.5f;
-constexpr int max_quiet_threats = 8;
 
 int damaged(std::uint32_t bits)
 {
@@ -175,20 +174,8 @@ void update_drask_threat_tones(void)
 	entity *gunship = get_gunship_entity();
 	if (!gunship)
 		return;
-	int threats = 0, radar_threat = 0, infrared_threat = 0;
-	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_TARGET))
-	{
-		const int type = get_entity_threat_type(en);
-		if (type == THREAT_TYPE_NONE)
-			continue;
-		threats++;
-		if (type == THREAT_TYPE_INFRARED_MISSILE)
-			infrared_threat = 1;
-		else
-			radar_threat = 1;
-	}
-	if (threats > max_quiet_threats)
-		play_cpg_many_threats_call(gunship);
+	int radar_threat, infrared_threat;
+	survey_gunship_threats(gunship, &radar_threat, &infrared_threat);
 	set_drask_auto_radar_jammer(radar_threat && !damaged(DRASK_DAMAGE_RWS));
 	set_drask_auto_ir_jammer(infrared_threat);
 	count_down_warning_tone(&drask_missile_tone_timer, gunship, ENTITY_SUB_TYPE_EFFECT_SOUND_INCOMING_MISSILE_WARNING);

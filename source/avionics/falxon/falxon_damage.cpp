@@ -74,13 +74,6 @@ const dynamics_damage_message dynamics_damage_messages[] = {
 	{DYNAMICS_DAMAGE_HIGH_OIL_PRESSURE, "HIGH OIL", "PRESSURE", 0},
 };
 
-void switch_jammer_off(int int_type)
-{
-	entity *gunship = get_gunship_entity();
-	if (gunship && get_local_entity_int_value(gunship, int_type))
-		set_client_server_entity_int_value(gunship, int_type, 0);
-}
-
 void apply_failure_action(const falxon_failure_row &row)
 {
 	switch (row.action)
@@ -89,8 +82,8 @@ void apply_failure_action(const falxon_failure_row &row)
 			if (target_acquisition_system == row.system_1 || target_acquisition_system == row.system_2)
 				select_falxon_target_acquisition_system(TARGET_ACQUISITION_SYSTEM_OFF);
 			break;
-		case FALXON_FAILURE_ACTION_RADAR_JAMMER_OFF: switch_jammer_off(INT_TYPE_RADAR_JAMMER_ON); break;
-		case FALXON_FAILURE_ACTION_IR_JAMMER_OFF: switch_jammer_off(INT_TYPE_INFRA_RED_JAMMER_ON); break;
+		case FALXON_FAILURE_ACTION_RADAR_JAMMER_OFF: set_gunship_jammer(INT_TYPE_RADAR_JAMMER_ON, 0); break;
+		case FALXON_FAILURE_ACTION_IR_JAMMER_OFF: set_gunship_jammer(INT_TYPE_INFRA_RED_JAMMER_ON, 0); break;
 		case FALXON_FAILURE_ACTION_LEFT_MFD_DAMAGED: select_falxon_mfd_mode(MFD_MODE_DAMAGED, FALXON_LEFT_MFD); break;
 		case FALXON_FAILURE_ACTION_RIGHT_MFD_DAMAGED: select_falxon_mfd_mode(MFD_MODE_DAMAGED, FALXON_RIGHT_MFD); break;
 		case FALXON_FAILURE_ACTION_NIGHT_VISION_OFF: night_vision = 0; break;

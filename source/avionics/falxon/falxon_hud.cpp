@@ -108,15 +108,6 @@ int failed(std::uint32_t bits)
 	return (falxon_avionics_damage & bits) != 0;
 }
 
-float wrap_angle(float a)
-{
-	while (a > pi)
-		a -= 2.0f * pi;
-	while (a < -pi)
-		a += 2.0f * pi;
-	return a;
-}
-
 float clamp(float v, float low, float high)
 {
 	return v < low ? low : v > high ? high : v;
@@ -167,7 +158,7 @@ void draw_centre_cross(void)
 
 float get_marker_x(float bearing, float factor)
 {
-	return clamp(wrap_angle(bearing), -pi / 2.0f, pi / 2.0f) * factor;
+	return clamp(wrap_hud_angle(bearing), -pi / 2.0f, pi / 2.0f) * factor;
 }
 
 int get_waypoint_position(entity *gunship, vec3d *position)
@@ -423,7 +414,7 @@ void draw_falxon_hud_hover_position(void)
 	const float speed = std::sqrt(motion.x * motion.x + motion.z * motion.z);
 	if (speed <= 0.0515f)
 		return;
-	const float track = wrap_angle(std::atan2(motion.x, motion.z) - get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING));
+	const float track = wrap_hud_angle(std::atan2(motion.x, motion.z) - get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING));
 	const float length = 0.0970177f * std::fmin(speed, 5.1537f);
 	const float ux = std::sin(track), uy = std::cos(track);
 	line(0.0f, 0.0f, ux * length, uy * length);

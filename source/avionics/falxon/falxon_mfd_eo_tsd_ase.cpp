@@ -50,11 +50,6 @@ int large(void)
 	return falxon_mfd_drawing.large;
 }
 
-int font(void)
-{
-	return large() ? 5 : 1;
-}
-
 int failed(std::uint32_t bits)
 {
 	return (falxon_avionics_damage & bits) != 0;
@@ -65,25 +60,6 @@ void line(float x1, float y1, float x2, float y2, colour c)
 	draw_2d_line(x1, y1, x2, y2, c);
 }
 
-void set_display_window(void)
-{
-	const falxon_mfd_frame &f = falxon_mfd_drawing;
-	set_2d_extent(falxon_mfd_env, -1.0f, -1.0f, 0.999f, 0.999f);
-	set_2d_window(falxon_mfd_env, f.left, f.top, f.right, f.bottom);
-	set_2d_view_rotation(falxon_mfd_env, 0.0f);
-}
-
-void centre_window_on(float x, float y)
-{
-	float sx, sy;
-	get_2d_screen_position(x, y, &sx, &sy);
-	set_2d_window_centre(falxon_mfd_env, sx - falxon_mfd_drawing.left, sy - falxon_mfd_drawing.top);
-}
-
-void bearing_line(float bearing, float length, colour c)
-{
-	line(0.0f, 0.0f, length * std::sin(bearing), length * std::cos(bearing), c);
-}
 
 int sensor_index(int system)
 {
@@ -237,7 +213,7 @@ void draw_route(entity *gunship, const vec3d *origin, float scale)
 		const float x = (p.x - origin->x) * scale, y = (p.z - origin->z) * scale;
 		draw_2d_glyph(get_falxon_mfd_waypoint_marker(large()), x, y, 0, 0, c);
 		const char tag[2] = {get_local_entity_char_value(w, CHAR_TYPE_TAG), 0};
-		draw_falxon_mfd_text(font(), x, y, -2.0f, large() ? -4.0f : -2.0f, tag);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), x, y, -2.0f, large() ? -4.0f : -2.0f, tag);
 	}
 }
 }
@@ -313,14 +289,14 @@ void draw_falxon_mfd_eo_page(int field_of_view, int system, int sensor_failed)
 {
 	const colour c = get_falxon_mfd_main_colour();
 	const char *name = system == TARGET_ACQUISITION_SYSTEM_FLIR ? "FLIR" : system == TARGET_ACQUISITION_SYSTEM_DTV ? "DTV" : system == TARGET_ACQUISITION_SYSTEM_DVO ? "DVO" : "XXX";
-	draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, name);
+	draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, name);
 	if (sensor_failed)
 	{
 		draw_falxon_mfd_large_cross();
 		return;
 	}
 	if (eo.low_light)
-		draw_falxon_mfd_text(font(), -0.8f, 0.9f, 1.0f, 2.0f, large() ? "LO LIGHT" : "LO");
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 0.9f, 1.0f, 2.0f, large() ? "LO LIGHT" : "LO");
 	const char *width = "XXX";
 	switch (field_of_view)
 	{
@@ -329,7 +305,7 @@ void draw_falxon_mfd_eo_page(int field_of_view, int system, int sensor_failed)
 		case 2: width = "WIDE"; break;
 		default: break;
 	}
-	draw_falxon_mfd_right_text(font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, width);
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, width);
 
 	entity *gunship = get_gunship_entity();
 	entity *target = gunship ? get_local_entity_parent(gunship, LIST_TYPE_TARGET) : nullptr;
@@ -446,7 +422,7 @@ void draw_falxon_tsd_page(void)
 	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &origin);
 	const colour dim = get_falxon_mfd_dim_colour();
 
-	centre_window_on(0.0f, origin_y);
+	centre_falxon_mfd_page_window_on(0.0f, origin_y);
 	if (level != 2)
 	{
 		const int ground = target_acquisition_system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR;
@@ -462,9 +438,9 @@ void draw_falxon_tsd_page(void)
 				draw_falxon_mfd_arc(r.scan_arc_size, radius, dim);
 				set_2d_view_rotation(falxon_mfd_env, 0.0f);
 				if (!ground)
-					bearing_line(r.scan_datum, radius, dim);
-				bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, radius, dim);
-				bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, radius, dim);
+					draw_falxon_mfd_bearing_line(r.scan_datum, radius, dim);
+				draw_falxon_mfd_bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, radius, dim);
+				draw_falxon_mfd_bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, radius, dim);
 			}
 		}
 	}
@@ -482,7 +458,7 @@ void draw_falxon_tsd_page(void)
 		set_2d_view_rotation(falxon_mfd_env, 0.0f);
 	}
 	draw_own_ship();
-	set_display_window();
+	set_falxon_mfd_page_window();
 
 	const float top_dy = large() ? 5.0f : 2.0f;
 	if (level != 2)
@@ -499,14 +475,14 @@ void draw_falxon_tsd_page(void)
 			case TARGET_ACQUISITION_SYSTEM_IHADSS: group = "IHADSS", system = nullptr; break;
 			default: break;
 		}
-		draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, top_dy, group);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, top_dy, group);
 		if (system)
-			draw_falxon_mfd_text(font(), -0.8f, 0.9f, 1.0f, 2.0f, system);
+			draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 0.9f, 1.0f, 2.0f, system);
 	}
-	draw_falxon_mfd_right_text(font(), 0.8f, 1.0f, 0.0f, top_dy, get_range_text(range));
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, 1.0f, 0.0f, top_dy, get_range_text(range));
 	static const char *const levels[3] = {"ALL", "TGT", "NAV"};
 	if (level >= 0 && level <= 2)
-		draw_falxon_mfd_right_text(font(), 0.8f, 0.9f, 0.0f, 2.0f, levels[level]);
+		draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, 0.9f, 0.0f, 2.0f, levels[level]);
 
 	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
 	if (level != 2 && target)
@@ -515,7 +491,7 @@ void draw_falxon_tsd_page(void)
 		get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &p);
 		char s[32];
 		format_falxon_mfd_target_range(get_3d_range(&origin, &p), !failed(FALXON_DAMAGE_LASER_DESIGNATOR), s, sizeof s);
-		draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, large() ? -12.0f : -5.0f, s);
+		draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, large() ? -12.0f : -5.0f, s);
 	}
 	entity *waypoint = get_local_entity_current_waypoint(gunship);
 	if (level != 1 && waypoint)
@@ -526,7 +502,7 @@ void draw_falxon_tsd_page(void)
 		const float distance = get_2d_range(&origin, &p);
 		char s[32];
 		format_falxon_hud_waypoint_range(get_local_entity_char_value(waypoint, CHAR_TYPE_TAG), distance, navigation, s, sizeof s);
-		draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, s);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, s);
 		const float airspeed = current_flight_dynamics ? current_flight_dynamics->indicated_airspeed.value : 0.0f;
 		if (navigation && airspeed > 0.1f)
 		{
@@ -535,7 +511,7 @@ void draw_falxon_tsd_page(void)
 		}
 		else
 			std::snprintf(s, sizeof s, "--:--:--");
-		draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -12.0f : -5.0f, s);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -12.0f : -5.0f, s);
 	}
 }
 
@@ -551,7 +527,7 @@ void draw_falxon_ase_page(void)
 	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &origin);
 
 	count_down(&falxon_ase_symbol_timer, &falxon_ase_symbol_phase);
-	centre_window_on(0.0f, 0.0f);
+	centre_falxon_mfd_page_window_on(0.0f, 0.0f);
 	set_2d_view_rotation(falxon_mfd_env, heading);
 	draw_threats(gunship, &origin, scale, falxon_ase_symbol_phase, 1);
 	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_TARGET))
@@ -567,7 +543,7 @@ void draw_falxon_ase_page(void)
 	}
 	set_2d_view_rotation(falxon_mfd_env, 0.0f);
 	draw_own_ship();
-	set_display_window();
+	set_falxon_mfd_page_window();
 
 	// labelled by what guides them: threat type 1 is the radar-guided missile
 	char s[32];
@@ -575,14 +551,14 @@ void draw_falxon_ase_page(void)
 	if (find_falxon_incoming_missile(THREAT_TYPE_INFRARED_MISSILE, &origin, &time))
 	{
 		std::snprintf(s, sizeof s, "IR MSL:%.1f", (double)time);
-		draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, s);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, s);
 	}
 	if (find_falxon_incoming_missile(THREAT_TYPE_RADAR_MISSILE, &origin, &time))
 	{
 		std::snprintf(s, sizeof s, "RF MSL:%.1f", (double)time);
-		draw_falxon_mfd_text(font(), -0.8f, 0.9f, 1.0f, 2.0f, s);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 0.9f, 1.0f, 2.0f, s);
 	}
-	draw_falxon_mfd_right_text(font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, get_range_text(range));
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, get_range_text(range));
 
 	const char *ir, *rd;
 	if (failed(FALXON_DAMAGE_IR_JAMMER))
@@ -597,21 +573,21 @@ void draw_falxon_ase_page(void)
 		rd = large() ? "RD JAM ON" : "RD ON";
 	else
 		rd = large() ? "RD JAM OFF" : "RD OFF";
-	draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, ir);
-	draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -12.0f : -5.0f, rd);
+	draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, ir);
+	draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -12.0f : -5.0f, rd);
 	if (global_options.automatic_mode)
 	{
-		draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -38.0f : -19.0f, "AUTO");
-		draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, large() ? -38.0f : -19.0f, "AUTO");
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -38.0f : -19.0f, "AUTO");
+		draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, large() ? -38.0f : -19.0f, "AUTO");
 	}
 	if (failed(FALXON_DAMAGE_CHAFF_DISPENSER))
 		std::snprintf(s, sizeof s, large() ? "CHAFF:XX" : "C:XX");
 	else
 		std::snprintf(s, sizeof s, large() ? "CHAFF:%02d" : "C:%02d", two_digits(get_weapon_rounds_available(gunship, WEAPON_CHAFF)));
-	draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, large() ? -25.0f : -12.0f, s);
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, large() ? -25.0f : -12.0f, s);
 	if (failed(FALXON_DAMAGE_FLARE_DISPENSER))
 		std::snprintf(s, sizeof s, large() ? "FLARE:XX" : "F:XX");
 	else
 		std::snprintf(s, sizeof s, large() ? "FLARE:%02d" : "F:%02d", two_digits(get_weapon_rounds_available(gunship, WEAPON_FLARE)));
-	draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, large() ? -12.0f : -5.0f, s);
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, large() ? -12.0f : -5.0f, s);
 }

@@ -17,6 +17,14 @@ colour get_falxon_mfd_dim_colour(void);       // range rings, field arcs, axis t
 colour get_falxon_mfd_clutter_colour(void);
 colour get_falxon_mfd_outline_colour(void);   // under highlighted symbols
 // A text at an MFD point moved by whole pixels (dy down), in the main colour.
+// What every page draws with: the font of the display's size, the frame's window over
+// the whole display, the window centred on a display point, and a line from the origin
+// at a bearing (clockwise from up).
+int get_falxon_mfd_page_font(void);
+void set_falxon_mfd_page_window(void);
+void centre_falxon_mfd_page_window_on(float x, float y);
+void draw_falxon_mfd_bearing_line(float bearing, float length, colour c);
+
 void draw_falxon_mfd_text(int font, float x, float y, float dx, float dy, const char *text);
 // The same with its right end at the point (dx is added after the width is taken off).
 void draw_falxon_mfd_right_text(int font, float x, float y, float dx, float dy, const char *text);

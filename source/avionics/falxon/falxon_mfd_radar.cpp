@@ -30,11 +30,6 @@ int large(void)
 	return falxon_mfd_drawing.large;
 }
 
-int font(void)
-{
-	return large() ? 5 : 1;
-}
-
 int failed(std::uint32_t bits)
 {
 	return (falxon_avionics_damage & bits) != 0;
@@ -45,28 +40,6 @@ void line(float x1, float y1, float x2, float y2, colour c)
 	draw_2d_line(x1, y1, x2, y2, c);
 }
 
-// The frame's own window over the whole display.
-void set_display_window(void)
-{
-	const falxon_mfd_frame &f = falxon_mfd_drawing;
-	set_2d_extent(falxon_mfd_env, -1.0f, -1.0f, 0.999f, 0.999f);
-	set_2d_window(falxon_mfd_env, f.left, f.top, f.right, f.bottom);
-	set_2d_view_rotation(falxon_mfd_env, 0.0f);
-}
-
-// Draws about a display point: it becomes the window's centre.
-void centre_window_on(float x, float y)
-{
-	float sx, sy;
-	get_2d_screen_position(x, y, &sx, &sy);
-	set_2d_window_centre(falxon_mfd_env, sx - falxon_mfd_drawing.left, sy - falxon_mfd_drawing.top);
-}
-
-// A line from the origin at a bearing (clockwise from up).
-void bearing_line(float bearing, float length, colour c)
-{
-	line(0.0f, 0.0f, length * std::sin(bearing), length * std::cos(bearing), c);
-}
 
 float get_3d_range_to(entity *a, entity *b)
 {
@@ -194,7 +167,7 @@ void draw_falxon_mfd_heading_scale(float heading)
 			line(x, short_top, x, short_bottom, c);
 	}
 	line(0.0f, lubber_top, 0.0f, lubber_bottom, c);
-	set_display_window();
+	set_falxon_mfd_page_window();
 }
 
 void draw_falxon_mfd_eo_position(void)
@@ -227,7 +200,7 @@ void draw_falxon_mfd_eo_position(void)
 
 void draw_falxon_radar_range_label(float range)
 {
-	draw_falxon_mfd_right_text(font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, get_falxon_radar_range_label(range));
+	draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, 1.0f, 0.0f, large() ? 5.0f : 2.0f, get_falxon_radar_range_label(range));
 }
 
 void draw_falxon_radar_target_information(entity *target, float range, const radar_params *radar)
@@ -238,19 +211,19 @@ void draw_falxon_radar_target_information(entity *target, float range, const rad
 	const float dy = large() ? -12.0f : -5.0f;
 	char buffer[64];
 	if (const char *identification = get_target_identification_text(target, buffer, sizeof buffer, large()))
-		draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, dy, identification);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, dy, identification);
 	if (target)
 	{
 		char s[32];
 		format_falxon_mfd_target_range(range, !failed(FALXON_DAMAGE_LASER_DESIGNATOR), s, sizeof s);
-		draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, dy, s);
+		draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, dy, s);
 		if (radar && !get_local_entity_int_value(target, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR))
-			draw_falxon_mfd_right_text(font(), 0.8f, -1.0f, 0.0f, large() ? -25.0f : -12.0f, "NO LOS");
+			draw_falxon_mfd_right_text(get_falxon_mfd_page_font(), 0.8f, -1.0f, 0.0f, large() ? -25.0f : -12.0f, "NO LOS");
 	}
 	if (radar && radar->auto_target)
-		draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, large() ? 18.0f : 9.0f, "AUTO");
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, large() ? 18.0f : 9.0f, "AUTO");
 	if (radar ? radar->target_locked : eo.target_locked)
-		draw_falxon_mfd_text(font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, "LOCKED");
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, -1.0f, 1.0f, large() ? -25.0f : -12.0f, "LOCKED");
 }
 
 void draw_falxon_mfd_arc(float arc, float radius, colour c)
@@ -334,18 +307,18 @@ void draw_falxon_ground_radar_page(void)
 				stipple[row * 4 + i] = b;
 		}
 		set_stipple_pattern(stipple);
-		centre_window_on(0.0f, origin_y);
+		centre_falxon_mfd_page_window_on(0.0f, origin_y);
 		set_2d_view_rotation(falxon_mfd_env, heading);
 		for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_GUNSHIP_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_GUNSHIP_TARGET))
 			if (get_local_entity_int_value(en, INT_TYPE_GROUND_RADAR_CLUTTER))
 				draw_falxon_radar_clutter(en, &origin, scale);
 		for (int i = 0; i < 32; i++)
 			stipple_pattern[i] = kept[i];
-		set_display_window();
+		set_falxon_mfd_page_window();
 	}
 
 	if (const char *priority = get_falxon_radar_priority_text(r.target_priority, large()))
-		draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, priority);
+		draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, priority);
 	draw_falxon_radar_range_label(r.scan_range);
 	if (in_use)
 		draw_falxon_radar_target_information(target, target ? get_3d_range_to(gunship, target) : 0.0f, &r);
@@ -353,7 +326,7 @@ void draw_falxon_ground_radar_page(void)
 	draw_falxon_mfd_heading_scale(heading);
 	draw_falxon_mfd_eo_position();
 
-	centre_window_on(0.0f, origin_y);
+	centre_falxon_mfd_page_window_on(0.0f, origin_y);
 	line(0.0f, 0.0f, -0.965f, 0.965f, dim);
 	line(0.0f, 0.0f, 0.965f, 0.965f, dim);
 	draw_falxon_mfd_arc(pi / 2.0f, radar_radius, dim);
@@ -362,10 +335,10 @@ void draw_falxon_ground_radar_page(void)
 	for (float fraction : {0.25f, 0.5f, 0.75f})
 		draw_falxon_mfd_arc(r.scan_arc_size, radar_radius * fraction, dim);
 	set_2d_view_rotation(falxon_mfd_env, 0.0f);
-	bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, radar_radius, main);
-	bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, radar_radius, main);
+	draw_falxon_mfd_bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, radar_radius, main);
+	draw_falxon_mfd_bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, radar_radius, main);
 	if (in_use)
-		bearing_line(r.scan_datum + r.sweep_offset, radar_radius, main);
+		draw_falxon_mfd_bearing_line(r.scan_datum + r.sweep_offset, radar_radius, main);
 
 	if (!radar_failed)
 	{
@@ -376,7 +349,7 @@ void draw_falxon_ground_radar_page(void)
 		if (in_use && target)
 			draw_falxon_radar_target_symbol(target, &origin, scale, 1);
 	}
-	set_display_window();
+	set_falxon_mfd_page_window();
 	if (radar_failed)
 		draw_falxon_mfd_large_cross();
 }
@@ -393,12 +366,12 @@ void draw_falxon_air_radar_page(void)
 	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
 	const colour main = get_falxon_mfd_main_colour(), dim = get_falxon_mfd_dim_colour();
 
-	draw_falxon_mfd_text(font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, r.show_allied_targets ? "ALL" : "ENEMY");
+	draw_falxon_mfd_text(get_falxon_mfd_page_font(), -0.8f, 1.0f, 1.0f, large() ? 5.0f : 2.0f, r.show_allied_targets ? "ALL" : "ENEMY");
 	draw_falxon_radar_range_label(r.scan_range);
 	if (in_use)
 		draw_falxon_radar_target_information(target, target ? get_3d_range_to(gunship, target) : 0.0f, &r);
 
-	centre_window_on(0.0f, 0.0f);
+	centre_falxon_mfd_page_window_on(0.0f, 0.0f);
 	line(0.0f, 0.72f, 0.0f, 0.792f, dim);
 	line(0.0f, -0.72f, 0.0f, -0.792f, dim);
 	line(0.72f, 0.0f, 0.792f, 0.0f, dim);
@@ -413,12 +386,12 @@ void draw_falxon_air_radar_page(void)
 		set_2d_view_rotation(falxon_mfd_env, -r.scan_datum);
 		draw_falxon_mfd_arc(r.scan_arc_size, 0.8f, main);
 		set_2d_view_rotation(falxon_mfd_env, 0.0f);
-		bearing_line(r.scan_datum, 0.8f, main);
-		bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, 0.8f, main);
-		bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, 0.8f, main);
+		draw_falxon_mfd_bearing_line(r.scan_datum, 0.8f, main);
+		draw_falxon_mfd_bearing_line(r.scan_datum - r.scan_arc_size / 2.0f, 0.8f, main);
+		draw_falxon_mfd_bearing_line(r.scan_datum + r.scan_arc_size / 2.0f, 0.8f, main);
 	}
 	if (in_use)
-		bearing_line(r.scan_datum + r.sweep_offset, 0.8f, main);
+		draw_falxon_mfd_bearing_line(r.scan_datum + r.sweep_offset, 0.8f, main);
 
 	if (!radar_failed)
 	{
@@ -433,7 +406,32 @@ void draw_falxon_air_radar_page(void)
 		if (in_use && target)
 			draw_falxon_radar_target_symbol(target, &origin, scale, 1);
 	}
-	set_display_window();
+	set_falxon_mfd_page_window();
 	if (radar_failed)
 		draw_falxon_mfd_large_cross();
+}
+
+int get_falxon_mfd_page_font(void)
+{
+	return falxon_mfd_drawing.large ? 5 : 1;
+}
+
+void set_falxon_mfd_page_window(void)
+{
+	const falxon_mfd_frame &f = falxon_mfd_drawing;
+	set_2d_extent(falxon_mfd_env, -1.0f, -1.0f, 0.999f, 0.999f);
+	set_2d_window(falxon_mfd_env, f.left, f.top, f.right, f.bottom);
+	set_2d_view_rotation(falxon_mfd_env, 0.0f);
+}
+
+void centre_falxon_mfd_page_window_on(float x, float y)
+{
+	float sx, sy;
+	get_2d_screen_position(x, y, &sx, &sy);
+	set_2d_window_centre(falxon_mfd_env, sx - falxon_mfd_drawing.left, sy - falxon_mfd_drawing.top);
+}
+
+void draw_falxon_mfd_bearing_line(float bearing, float length, colour c)
+{
+	draw_2d_line(0.0f, 0.0f, length * std::sin(bearing), length * std::cos(bearing), c);
 }

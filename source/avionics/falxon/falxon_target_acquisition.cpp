@@ -32,12 +32,6 @@ int failed(std::uint32_t bits)
 	return (falxon_avionics_damage & bits) != 0;
 }
 
-void set_gunship_int_value(entity *gunship, int int_type, int wanted)
-{
-	if (get_local_entity_int_value(gunship, int_type) != wanted)
-		set_client_server_entity_int_value(gunship, int_type, wanted);
-}
-
 void follow_with_eo(void)
 {
 	slave_eo_to_target();
@@ -182,27 +176,9 @@ void update_falxon_target_acquisition(void)
 		default: break;
 	}
 
-	entity *gunship = get_gunship_entity();
-	if (!gunship)
-		return;
-	entity *target = get_local_entity_parent(gunship, LIST_TYPE_TARGET);
-
-	const int radar_on = (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR && ground_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE) ||
-		(system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR && air_radar.sweep_mode != RADAR_SWEEP_MODE_SINGLE_INACTIVE);
-	set_gunship_int_value(gunship, INT_TYPE_RADAR_ON, radar_on);
-
-	set_gunship_int_value(gunship, INT_TYPE_LASER_ON, system != TARGET_ACQUISITION_SYSTEM_OFF && !failed(failed_laser_designator));
-
-	int los = 0;
-	if (target)
-	{
-		if (system == TARGET_ACQUISITION_SYSTEM_GROUND_RADAR || system == TARGET_ACQUISITION_SYSTEM_AIR_RADAR)
-			los = get_local_entity_int_value(target, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR);
-		else if (system == TARGET_ACQUISITION_SYSTEM_FLIR || system == TARGET_ACQUISITION_SYSTEM_DTV || system == TARGET_ACQUISITION_SYSTEM_DVO ||
-			system == TARGET_ACQUISITION_SYSTEM_IHADSS)
-			los = 1;
-	}
-	set_gunship_int_value(gunship, INT_TYPE_LOS_TO_TARGET, los);
+	set_gunship_acquisition_flags(system, !failed(failed_laser_designator),
+		system == TARGET_ACQUISITION_SYSTEM_FLIR || system == TARGET_ACQUISITION_SYSTEM_DTV || system == TARGET_ACQUISITION_SYSTEM_DVO ||
+			system == TARGET_ACQUISITION_SYSTEM_IHADSS);
 }
 
 void set_falxon_target_acquisition_lock(int flag)

@@ -26,7 +26,6 @@ vec2d seeker_position;
 namespace
 {
 constexpr float sound_fade_time = 0.5f;
-constexpr int max_quiet_threats = 8;
 
 void warn_missile(entity *gunship, int threat_type)
 {
@@ -130,20 +129,8 @@ void update_falxon_threat_warning(void)
 	entity *gunship = get_gunship_entity();
 	if (!gunship)
 		return;
-	int threats = 0, radar_jammer = 0, ir_jammer = 0;
-	for (entity *en = get_local_entity_first_child(gunship, LIST_TYPE_TARGET); en; en = get_local_entity_child_succ(en, LIST_TYPE_TARGET))
-	{
-		const int type = get_entity_threat_type(en);
-		if (type == THREAT_TYPE_NONE)
-			continue;
-		threats++;
-		if (type == THREAT_TYPE_INFRARED_MISSILE)
-			ir_jammer = 1;
-		else
-			radar_jammer = 1;
-	}
-	if (threats > max_quiet_threats)
-		play_cpg_many_threats_call(gunship);
+	int radar_jammer, ir_jammer;
+	survey_gunship_threats(gunship, &radar_jammer, &ir_jammer);
 	if (falxon_avionics_damage & FALXON_DAMAGE_RADAR_WARNING)
 		radar_jammer = 0;
 	set_falxon_radar_jammer_automatic(radar_jammer);
