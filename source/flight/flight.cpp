@@ -457,7 +457,6 @@ void run_flight_loop(void)
 	get_front_end_record_functions().apply_mission_debriefing();
 	update_comms_data_exchange();
 	get_front_end_session_functions().leave_current_session();
-	forget_stand_in_session();
 	unregister_ai_update_functions();
 	reset_comms_counters();
 	call(view_functions.deinitialise);

@@ -20,6 +20,7 @@
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "source/misc/file_tag.h"
+#include "source/ui_menu/session_file_headers.h"
 #include "source/ui_menu/session_screen.h"
 
 const char *session_list_type_names[NUM_SESSION_LIST_TYPES + 1] = {
@@ -100,48 +101,21 @@ void read_campaign_file(const char *folder, const char *file_name, session_list_
 		FILE *file;
 		~closer() { safe_fclose(file); }
 	} close{file};
-	int type = SESSION_LIST_TYPE_HOST;
-	std::string title, path, relative, map_folder;
-	bool titled = false;
-	for (;;)
+	session_file_header header;
+	read_session_file_header(file, &header);
+	const int type = header.saved_game ? SESSION_LIST_TYPE_RESTORE : SESSION_LIST_TYPE_HOST;
+	const bool titled = header.titled;
+	const std::string &title = header.title;
+	const std::string &map_folder = header.warzone_name;
+	// the map folder's path, and the campaign's folder below it with the file
+	std::string path, relative;
+	const std::string f = folder;
+	const std::size_t maps = f.find("\\maps\\");
+	const std::size_t slash = f.rfind('\\');
+	if (maps != std::string::npos && slash > maps + 5)
 	{
-		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
-			break;
-		if (read_conditional_and_language_file_tag(file, tag))
-			continue;
-		switch (tag)
-		{
-			case FILE_TAG_SAVED_CAMPAIGN:
-				type = SESSION_LIST_TYPE_RESTORE;
-				break;
-			case FILE_TAG_TITLE:
-			{
-				std::vector<char> text(SESSION_TITLE_SIZE);
-				get_next_file_string(file, text.data(), SESSION_TITLE_SIZE);
-				title = text.data();
-				titled = true;
-				// the map folder's path, and the campaign's folder below it with the file
-				const std::string f = folder;
-				const std::size_t maps = f.find("\\maps\\");
-				const std::size_t slash = f.rfind('\\');
-				if (maps != std::string::npos && slash > maps + 5)
-				{
-					path = f.substr(0, slash);
-					relative = f.substr(slash + 1) + "\\" + file_name;
-				}
-				break;
-			}
-			case FILE_TAG_WARZONE_NAME:
-			{
-				char text[SESSION_MAP_FOLDER_SIZE];
-				get_next_file_string(file, text, sizeof text);
-				map_folder = text;
-				break;
-			}
-			default:
-				break;
-		}
+		path = f.substr(0, slash);
+		relative = f.substr(slash + 1) + "\\" + file_name;
 	}
 	// a file directly in a map folder has no campaign folder; a file name longer than its
 	// field could not be found again
@@ -393,18 +367,7 @@ void set_session_map_directory(const char *directory)
 int get_saved_game_version(const char *campaign_file, int *version)
 {
 	FILE *file = safe_fopen(campaign_file, "r");
-	int found = 0;
-	for (;;)
-	{
-		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
-			break;
-		if (tag == FILE_TAG_VERSION_NUMBER)
-		{
-			*version = get_next_file_int(file);
-			found = 1;
-		}
-	}
+	const int found = read_saved_game_version(file, version);
 	safe_fclose(file);
 	return found;
 }

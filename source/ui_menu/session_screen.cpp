@@ -44,6 +44,7 @@
 #include "source/pending_modules.h"
 #include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/session_file_headers.h"
 #include "source/ui_menu/session_list.h"
 
 ui_object *session_screen;
@@ -51,7 +52,7 @@ ui_object *session_screen;
 namespace
 {
 constexpr int LIST_FONT_CAMPAIGN = 10, LIST_FONT_NETWORK = 13, LIST_FONT_SAVED = 14, LIST_FONT_EMPTY = 8, LIST_HIGHLIGHT_FONT = 11;
-constexpr int DESCRIPTION_FONT = 15, LINE_HEIGHT = 12, MAX_LINE_BYTES = 1024;
+constexpr int DESCRIPTION_FONT = 15, LINE_HEIGHT = 12;
 
 ui_object *briefing_header;
 ui_object *list_box;
@@ -97,39 +98,12 @@ void show_campaign_description(const session_list_entry *entry)
 		FILE *file;
 		~closer() { safe_fclose(file); }
 	} close{file};
-	int version = -1;
+	session_description description;
+	read_session_description(file, &description);
 	int k = 0;
-	for (;;)
-	{
-		const int tag = get_next_file_tag(file);
-		if (tag == FILE_TAG_END || file_tag_at_end(file, tag) || tag == FILE_TAG_INVALID)
-			break;
-		if (read_conditional_and_language_file_tag(file, tag))
-			continue;
-		switch (tag)
-		{
-			case FILE_TAG_SHORT_TEXT_START:
-			{
-				char line[MAX_LINE_BYTES + 1];
-				while (std::fgets(line, sizeof line, file))
-				{
-					std::size_t length = std::strlen(line);
-					while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
-						line[--length] = '\0';
-					if (line[0] && std::strncmp(line + 1, "TEXT_END", 8) == 0)
-						break;
-					if (length > 0 || k > 0)
-						add_description_line(line, ++k);
-				}
-				break;
-			}
-			case FILE_TAG_VERSION_NUMBER:
-				version = get_next_file_int(file);
-				break;
-			default:
-				break;
-		}
-	}
+	for (const std::string &line : description.lines)
+		add_description_line(line.c_str(), ++k);
+	const int version = description.version;
 	if (entry->type == SESSION_LIST_TYPE_RESTORE && version != global_options.version_number)
 	{
 		clear_description();

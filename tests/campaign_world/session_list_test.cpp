@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -147,6 +149,31 @@ TEST_F(SessionList, TitlesSortByByteValueAndEqualTitlesOfOneTypeChain)
 	EXPECT_EQ(get_front_end_session_functions().get_session_map_directory(), nullptr);
 }
 
+// Every helicopter and ground vehicle of the world: type, sub type and place.
+struct placed_mobile
+{
+	int type, sub_type;
+	vec3d position;
+};
+
+std::vector<placed_mobile> mobiles_where_they_are(void)
+{
+	std::vector<placed_mobile> mobiles;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		const int type = get_local_entity_type(en);
+		if (type != ENTITY_TYPE_HELICOPTER && type != ENTITY_TYPE_ROUTED_VEHICLE)
+			continue;
+		placed_mobile m = {type, get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE), {}};
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &m.position);
+		mobiles.push_back(m);
+	}
+	std::sort(mobiles.begin(), mobiles.end(), [](const placed_mobile &a, const placed_mobile &b) {
+		return std::tie(a.type, a.sub_type, a.position.x, a.position.z) < std::tie(b.type, b.sub_type, b.position.x, b.position.z);
+	});
+	return mobiles;
+}
+
 TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 {
 	ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
@@ -174,6 +201,18 @@ TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 		ASSERT_EQ(start_current_session(), 1);
 		ASSERT_NE(session_entity, nullptr);
 		set_local_entity_int_value(session_entity, INT_TYPE_VERSION_NUMBER, global_options.version_number);
+		// one helicopter moved where no new campaign puts one: the loaded world is the saved
+		entity *moved = nullptr;
+		for (entity *en = get_local_entity_list(); en && !moved; en = get_local_entity_succ(en))
+			if (get_local_entity_type(en) == ENTITY_TYPE_HELICOPTER)
+				moved = en;
+		ASSERT_NE(moved, nullptr);
+		vec3d marked;
+		get_local_entity_vec3d(moved, VEC3D_TYPE_POSITION, &marked);
+		marked.x += 777.0f;
+		marked.z -= 333.0f;
+		set_local_entity_vec3d(moved, VEC3D_TYPE_POSITION, &marked);
+		const std::vector<placed_mobile> before = mobiles_where_they_are();
 		ASSERT_EQ(save_current_game(campaign), 1);
 
 		const std::string description = std::string("..\\common\\maps\\map1\\") + get_saved_game_description_name(campaign->file_name, 0);
@@ -191,6 +230,17 @@ TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 		set_current_session(saved);
 		ASSERT_EQ(start_current_session(), 1) << get_campaign_load_error();
 		EXPECT_NE(session_entity, nullptr);
+		// the same helicopters and vehicles where they stood, the moved one too
+		const std::vector<placed_mobile> after = mobiles_where_they_are();
+		ASSERT_EQ(after.size(), before.size());
+		for (std::size_t i = 0; i < after.size(); i++)
+		{
+			EXPECT_EQ(after[i].type, before[i].type) << i;
+			EXPECT_EQ(after[i].sub_type, before[i].sub_type) << i;
+			EXPECT_NEAR(after[i].position.x, before[i].position.x, 1.0f) << i;
+			EXPECT_NEAR(after[i].position.y, before[i].position.y, 1.0f) << i;
+			EXPECT_NEAR(after[i].position.z, before[i].position.z, 1.0f) << i;
+		}
 
 		// a description whose stream is gone is not a whole saved game
 		const std::string kept = stream + ".kept";

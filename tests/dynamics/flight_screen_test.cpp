@@ -23,7 +23,6 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/system/en_main.h"
 #include "source/flight/flight.h"
-#include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"

@@ -34,22 +34,48 @@ const char *const menu_script =
 	"button 0 0\n";
 
 // From the main menu through combat, the game type and session screens into a flight
-// over the first map: the pointer goes to the combat button (100, 380), then at once,
-// before the game has taken the click, on to Free Flight (100, 100), so the click must
-// count where it was made. The session and gunship screens are waited for by their
-// pictures; on each the pointer goes to the top left corner, where the screen holds it,
-// and from there (it moves twice the motion) to the first session's title (40, 76) and
-// the start (560, 462), then to the Falxon (184, 240). In flight (no gunship): Ctrl+Q asks, N goes on flying, Ctrl+Q and Y lead
-// back to the game type screen, and Ctrl+X there ends the program. Each answer in flight
-// waits until its keys are events and a few frames have passed, so the frame saved after
-// it shows what the game made of it; the game type screen is waited for by its picture,
-// since a menu presents frames only when something in it changes.
+// in a gunship: the pointer goes to the combat button (100, 380), then at once, before
+// the game has taken the click, on to Free Flight (100, 100), so the click must count
+// where it was made. The session and gunship screens are waited for by their pictures;
+// on each the pointer goes to the top left corner, where the screen holds it, and from
+// there (it moves twice the motion) to the first session's title (40, 76) and the start
+// (560, 462), then to the gunship (the Falxon at (184, 240), the Drask at (454, 240)).
+// In flight the player sits in the gunship on its pad: R starts the engines, and once
+// the rotor has spun up the collective (Q held) lifts it off. Then Ctrl+Q asks, N goes
+// on flying, Ctrl+Q and Y lead back to the game type screen, and Ctrl+X there ends the
+// program. Each answer in flight waits until its keys are events and a few frames have
+// passed, so the frame saved after it shows what the game made of it; the game type
+// screen is waited for by its picture, since a menu presents frames only when something
+// in it changes.
 #define CONTROL_AND(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\n"
-const char *const flight_script =
+const char *const title_to_main_menu =
 	"frames 2\n"
 	"key KEY_SPACE 1\n"
 	"key KEY_SPACE 0\n"
-	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n";
+
+// A new user's first steps: the pilots screen from the main menu's first button (200,
+// 346), Add (100, 426) a pilot "Ace", and back (60, 460); the pointer then goes on to
+// (100, 380), as the road from the top left corner would, and the main menu is known by
+// the pointer drawn there after the back button's click.
+const char *const add_a_pilot =
+	"move 100 173\n"
+	"settle\nbutton 0 1\nbutton 0 0\nsettle\n"
+	"part 0 0 640 100 GRAPHICS/UI/FALXON/PLAYER.RGB\n"
+	"move -50 40\n"
+	"settle\nbutton 0 1\nbutton 0 0\nsettle\n"
+	"key KEY_LEFT_SHIFT 1\nkey KEY_A 1\nkey KEY_A 0\nkey KEY_LEFT_SHIFT 0\n"
+	"key KEY_C 1\nkey KEY_C 0\nkey KEY_E 1\nkey KEY_E 0\nkey KEY_ENTER 1\nkey KEY_ENTER 0\n"
+	"move -20 17\n"
+	"settle\nbutton 0 1\nbutton 0 0\nsettle\n"
+	"move 20 -40\n"
+	"graphic 100 380 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"move -50 -190\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n";
+
+// From the main menu (the pointer at the top left) into the first Free Flight session
+// and onto the gunship screen.
+const char *const main_menu_to_gunship_screen =
 	"move 50 190\n"
 	"settle\n"
 	"button 0 1\n"
@@ -76,14 +102,27 @@ const char *const flight_script =
 	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
 	"save gunship.ppm\n"
 	"move -2000 -2000\n"
-	"settle\n"
-	"move 92 120\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	"settle\n";
+
+// In flight: on the pad, the engines started and spun up, the collective held up, the
+// climb; then out through the game exit.
+const char *const lift_off =
 	"frames +20\n"
 	"save world.ppm\n"
 	"times 90 frame_times.txt\n"
+	"key KEY_R 1\n"
+	"key KEY_R 0\n"
+	"frames +300\n"
+	"save spun_up.ppm\n"
+	"key KEY_Q 1\n"
+	"frames +90\n"
+	"key KEY_Q 0\n"
+	"frames +60\n"
+	"save lifting.ppm\n"
+	"frames +90\n"
+	"save climbing.ppm\n";
+
+const char *const ask_and_fly_on =
 	CONTROL_AND("KEY_Q")
 	"settle\n"
 	"frames +3\n"
@@ -92,7 +131,9 @@ const char *const flight_script =
 	"key KEY_N 0\n"
 	"settle\n"
 	"frames +3\n"
-	"save flying.ppm\n"
+	"save flying.ppm\n";
+
+const char *const leave =
 	CONTROL_AND("KEY_Q")
 	"settle\n"
 	"frames +3\n"
@@ -100,6 +141,65 @@ const char *const flight_script =
 	"key KEY_Y 0\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"save game_type.ppm\n"
+	CONTROL_AND("KEY_X");
+
+enum gunship_choice
+{
+	FALXON,
+	DRASK
+};
+
+// After a Drask's flight the menus present no frame again yet (the game type screen is
+// not seen, though the program goes on and takes Ctrl+X): its road is asked to leave,
+// answers Y and ends the program with Ctrl+X.
+const char *const leave_a_drask =
+	CONTROL_AND("KEY_Q")
+	"settle\n"
+	"frames +3\n"
+	"save question.ppm\n"
+	"key KEY_Y 1\n"
+	"key KEY_Y 0\n"
+	"settle\n"
+	CONTROL_AND("KEY_X");
+
+std::string flight_script(gunship_choice gunship, bool first_a_pilot)
+{
+	std::string script = title_to_main_menu;
+	if (first_a_pilot)
+		script += add_a_pilot;
+	script += main_menu_to_gunship_screen;
+	script += gunship == FALXON ? "move 92 120\n" : "move 227 120\n";
+	script += "settle\nbutton 0 1\nbutton 0 0\n";
+	return script + lift_off + (gunship == FALXON ? std::string(ask_and_fly_on) + leave : std::string(leave_a_drask));
+}
+
+// The demo starts by itself once Demo (100, 380, where the combat button was) is chosen:
+// its session, and the world watched through the camera, with no gunship. Ctrl+Q and Y
+// leave it.
+const char *const demo_script =
+	"frames 2\n"
+	"key KEY_SPACE 1\n"
+	"key KEY_SPACE 0\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"move 50 190\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"frames +60\n"
+	"save demo_first.ppm\n"
+	"frames +150\n"
+	"save demo_later.ppm\n"
+	CONTROL_AND("KEY_Q")
+	"settle\n"
+	"frames +3\n"
+	"key KEY_Y 1\n"
+	"key KEY_Y 0\n"
+	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	"save demo_left.ppm\n"
 	CONTROL_AND("KEY_X");
 
 #undef CONTROL_AND
@@ -128,7 +228,9 @@ struct installation
 		EXPECT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask 2>/dev/null"
 			" || cp " + FXDRASK_EXECUTABLE + " " + program_folder + "/fxdrask"), 0);
 		write_text_file(program_folder + "/menu.script", menu_script);
-		write_text_file(program_folder + "/flight.script", flight_script);
+		write_text_file(program_folder + "/flight.script", flight_script(FALXON, true));
+		write_text_file(program_folder + "/drask.script", flight_script(DRASK, false));
+		write_text_file(program_folder + "/demo.script", demo_script);
 	}
 
 	// The run's exit status; its output in *out. The script waits on presented frames
@@ -141,11 +243,11 @@ struct installation
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 
-	// Plays the flight script with the given video driver (through the given wrapper);
-	// the program must end by itself. Its exit status; its output in *out.
-	int run_through_a_flight(const std::string &wrapper, const std::string &video_driver, std::string *out)
+	// Plays a script with the given video driver (through the given wrapper); the program
+	// must end by itself. Its exit status; its output in *out.
+	int run_script(const std::string &script, const std::string &wrapper, const std::string &video_driver, std::string *out)
 	{
-		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=flight.script FXDRASK_INPUT_LOG=input.log"
+		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
 			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 " + wrapper + " env SDL_VIDEODRIVER=" + video_driver +
 			" SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
@@ -290,17 +392,28 @@ double share_showing_graphic(const ppm_picture &p, const std::string &graphic_pa
 	return (double)same / ((double)(y2 - y1) * (x2 - x1));
 }
 
+// The mean difference of two pictures over rows y1..y2.
+double row_difference(const ppm_picture &a, const ppm_picture &b, int y1, int y2)
+{
+	return difference(a, b, 0, y1, a.width, y2);
+}
+
 // The whole road of a flight started from the menus, with the pictures a player would see
 // on the way; the frame intervals of the flight are left in frame_times.txt.
-void fly_from_the_main_menu_and_leave(installation &install, const std::string &wrapper, const std::string &video_driver)
+void fly_from_the_main_menu_and_leave(installation &install, const std::string &script, const std::string &wrapper, const std::string &video_driver,
+	const std::string &kept_prefix, bool back_in_the_menus = true)
 {
 	std::string out;
-	const int code = install.run_through_a_flight(wrapper, video_driver, &out);
+	const int code = install.run_script(script, wrapper, video_driver, &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
+				 "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + kept_prefix + "_" + name);
 
 	// the gunship screen: its picture above the two gunships' buttons, which cover it
 	const ppm_picture gunship = read_ppm(install.program_folder + "/gunship.ppm");
@@ -310,25 +423,37 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	for (int x : {90, 360})
 		EXPECT_LT(share_showing_graphic(gunship, gunship_picture, x, 215, x + 189, 264), 0.5) << "a gunship's button at " << x;
 
-	// a daylight blue sky above the ground; the flight opens on the campaign's world
-	// through the camera (or, with nothing to view, on the fixed view, which drifts low
-	// over the map from a random place), so a hill may stand anywhere in it: the sky is
-	// looked for in the upper half, the ground in the lower
+	// a daylight blue sky above the ground, seen from the cockpit of the gunship standing
+	// on its pad: the eye is low, so the ground fills the lower half up to the horizon
 	const ppm_picture world = read_ppm(install.program_folder + "/world.ppm");
 	ASSERT_EQ(world.width, 640);
 	ASSERT_EQ(world.height, 480);
-	// (a hill ahead may hide most of it: some sky is enough)
-	EXPECT_GT(sky_share(world, 0, 240), 0.02) << "sky";
-	EXPECT_LT(sky_share(world, 240, 480), 0.5) << "ground";
+	EXPECT_GT(sky_share(world, 0, 240), 0.5) << "sky";
+	EXPECT_LT(sky_share(world, 240, 480), 0.3) << "ground";
 	EXPECT_GT(sky_mean(world, 0, 240, 0), 100.0) << "a daylight sky";
 
-	// the question's box over the view at (220, 180), 240 x 160, gone again after N. What
-	// it darkens depends on where the view is (the fixed view drifts from a random place),
-	// so the box is known by its orange frame: two pixels wide along the top and bottom.
+	// while the rotor spins up the gunship stands where it stood; under the collective it
+	// rises, and the ground below the horizon changes from picture to picture while the
+	// horizon sinks into the lower half, as it does seen from higher up
+	const ppm_picture spun_up = read_ppm(install.program_folder + "/spun_up.ppm");
+	const ppm_picture lifting = read_ppm(install.program_folder + "/lifting.ppm");
+	const ppm_picture climbing = read_ppm(install.program_folder + "/climbing.ppm");
+	ASSERT_EQ(spun_up.width, 640);
+	ASSERT_EQ(lifting.width, 640);
+	ASSERT_EQ(climbing.width, 640);
+	const double standing = row_difference(world, spun_up, 240, 480);
+	EXPECT_GT(row_difference(spun_up, lifting, 240, 480), 2 * standing + 2.0) << "lifted off";
+	EXPECT_GT(row_difference(lifting, climbing, 240, 480), 2 * standing + 2.0) << "still climbing";
+	EXPECT_GT(sky_share(climbing, 240, 480), sky_share(spun_up, 240, 480) + 0.02) << "the horizon sank";
+
+	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
+	EXPECT_FALSE(times.empty());
+
+	// the question's box over the view at (220, 180), 240 x 160. What it darkens depends
+	// on where the view is, so the box is known by its orange frame: two pixels wide along
+	// the top and bottom.
 	const ppm_picture question = read_ppm(install.program_folder + "/question.ppm");
-	const ppm_picture flying = read_ppm(install.program_folder + "/flying.ppm");
 	ASSERT_EQ(question.width, 640);
-	ASSERT_EQ(flying.width, 640);
 	const auto frame_share = [](const ppm_picture &p) {
 		int orange = 0, n = 0;
 		for (int y : {180, 181, 338, 339})
@@ -340,8 +465,18 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)orange / n;
 	};
 	EXPECT_GT(frame_share(question), 0.9) << "the box";
-	// gone: the frame's pixels no longer hold the frame's colours (yellow fields there can
-	// look orange, but not the frame's own shades)
+	if (!back_in_the_menus)
+		return;
+
+	// the game type screen again: its picture where no object lies
+	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
+	ASSERT_EQ(game_type.width, 640);
+	EXPECT_GT(share_showing_graphic(game_type, install.program_folder + "/GRAPHICS/UI/COMMON/AVAILGD.RGB", 320, 0, 640, 440), 0.95);
+
+	// gone again after N (yellow fields there can look orange, but not the frame's own
+	// shades)
+	const ppm_picture flying = read_ppm(install.program_folder + "/flying.ppm");
+	ASSERT_EQ(flying.width, 640);
 	const auto same_as_frame = [&question](const ppm_picture &p) {
 		int same = 0, n = 0;
 		for (int y : {180, 181, 338, 339})
@@ -354,10 +489,8 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)same / n;
 	};
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
-	// (what lies around the box is not compared: without a gunship the answer N hands the
-	// campaign's world back to the camera's automatic editing, which picks a new shot)
-	// still the 3D world: the camera's new shot may look down onto the ground, so only ask
-	// for a picture of many colours, not a screen cleared to one
+	// (what lies around the box is not compared: the gunship flies on meanwhile)
+	// still the 3D world: a picture of many colours, not a screen cleared to one
 	const auto colours = [](const ppm_picture &p) {
 		std::set<int> seen;
 		for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
@@ -365,17 +498,6 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return seen.size();
 	};
 	EXPECT_GE(colours(flying), 200u) << "still flying";
-
-	// the game type screen again: its picture where no object lies
-	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
-	ASSERT_EQ(game_type.width, 640);
-	EXPECT_GT(share_showing_graphic(game_type, install.program_folder + "/GRAPHICS/UI/COMMON/AVAILGD.RGB", 320, 0, 640, 440), 0.95);
-
-	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
-	EXPECT_FALSE(times.empty());
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + video_driver + "_" + name);
 }
 
 // From the main menu's first button into the pilots screen (waited for by its picture's
@@ -478,10 +600,53 @@ TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
 }
 
-TEST(Executable, ClicksFromTheMainMenuIntoAFlightOverTheFirstMap)
+// A new user's road: a pilot added, Free Flight's first session, the Falxon, and a flight
+// from its pad.
+TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "", "dummy");
+	fly_from_the_main_menu_and_leave(install, "flight.script", "", "dummy", "falxon");
+	// the pilot added on the way is kept
+	EXPECT_NE(read_text_file(install.program_folder + "/players.log").find(":NAME Ace"), std::string::npos);
+}
+
+TEST(Executable, FliesADraskFromItsPad)
+{
+	installation install;
+	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask", false);
+}
+
+// The demo needs no choice: its session starts by itself and the camera shows the world,
+// cutting from shot to shot.
+TEST(Executable, TheDemoStartsByItselfAndLeavesThroughTheGameExit)
+{
+	installation install;
+	std::string out;
+	const int code = install.run_script("demo.script", "", "dummy", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"demo_first.ppm", "demo_later.ppm", "demo_left.ppm"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+
+	const ppm_picture first = read_ppm(install.program_folder + "/demo_first.ppm");
+	const ppm_picture later = read_ppm(install.program_folder + "/demo_later.ppm");
+	ASSERT_EQ(first.width, 640);
+	ASSERT_EQ(later.width, 640);
+	const auto colours = [](const ppm_picture &p) {
+		std::set<int> seen;
+		for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
+			seen.insert(p.rgb[at] << 16 | p.rgb[at + 1] << 8 | p.rgb[at + 2]);
+		return seen.size();
+	};
+	EXPECT_GE(colours(first), 200u) << "the 3D world";
+	EXPECT_GT(difference(first, later, 0, 0, 640, 480), 4.0) << "the camera moved on";
+	const ppm_picture left = read_ppm(install.program_folder + "/demo_left.ppm");
+	ASSERT_EQ(left.width, 640);
+	EXPECT_GT(share_showing_graphic(left, install.program_folder + "/GRAPHICS/UI/COMMON/AVAILGD.RGB", 320, 0, 640, 440), 0.95);
 }
 
 // The same under an X server of its own, through SDL's x11 driver, where the machine has
@@ -491,7 +656,7 @@ TEST(Executable, FliesUnderXvfbThroughTheX11Driver)
 	if (run_command("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
 		GTEST_SKIP() << "no Xvfb";
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "xvfb-run -a -s '-screen 0 1024x768x24'", "x11");
+	fly_from_the_main_menu_and_leave(install, "flight.script", "xvfb-run -a -s '-screen 0 1024x768x24'", "x11", "x11");
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "source/flight/flight_world.h"
+#include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/gunship_screen.h"
+#include "source/ui_menu/session_list.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
@@ -24,6 +25,7 @@ struct gunship_screen_fixture : ui_fixture
 	fake_front_end_pictures pictures;
 	global_options_data kept_options;
 	ui_object *before = nullptr;
+	session_list_entry *sessions = nullptr;
 
 	void SetUp() override
 	{
@@ -35,12 +37,17 @@ struct gunship_screen_fixture : ui_fixture
 		create_gunship_screen();
 		before = make_screen();
 		push_ui_screen(before);
-		choose_stand_in_session();
+		// a new campaign current, as the session screen's list leaves it
+		install_front_end_sessions();
+		set_current_session(add_session_list_item("Free Flight", SESSION_LIST_TYPE_HOST, 1, nullptr, "..\\common\\maps\\map1\\campaign",
+			"freeflt.FRE", "map1", &sessions));
 	}
 
 	void TearDown() override
 	{
-		forget_stand_in_session();
+		set_current_session(nullptr);
+		free_session_list(&sessions);
+		set_front_end_session_functions(nullptr);
 		set_gunship_screen_busy(0);
 		global_options = kept_options;
 		pictures.take_away();
@@ -109,7 +116,7 @@ TEST_F(gunship_screen_fixture, TheBackButtonLeadsBack)
 
 TEST_F(gunship_screen_fixture, WithoutASessionTheScreenIsRefused)
 {
-	forget_stand_in_session();
+	set_current_session(nullptr);
 	EXPECT_FATAL(push_gunship_screen(), "GUNS_SC: unknown game type");
 }
 

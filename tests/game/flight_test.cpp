@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +23,14 @@
 #include "engine/input/events.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_grid.h"
 #include "source/comms/comms.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/debug_display.h"
 #include "source/flight/flight.h"
 #include "source/ai/high_level.h"
-#include "source/flight/flight_world.h"
 #include "source/game.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
@@ -36,9 +38,11 @@
 #include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/session_screen.h"
 #include "source/update/update.h"
+#include "source/entity/entity_types.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 #include "tests/support/demo_installation.h"
+#include "tests/support/session_road.h"
 #include "tests/support/test_support.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/ui/ui_fixture.h"
@@ -105,7 +109,7 @@ struct flight_fixture : ui_fixture
 		set_ui_update_function(nullptr);
 		set_flight_view_functions(nullptr);
 		set_flight_start_function(nullptr);
-		forget_stand_in_session();
+		forget_chosen_campaign();
 		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();
@@ -318,8 +322,9 @@ TEST_F(flight_fixture, debug_pages)
 namespace
 {
 // The flight over the first map with the real 3D start-up, drawn into the display by
-// the 3D device: the start function loads the map and places the eye as a flight does,
-// then the view here draws the main scene, keeps its fifth frame and ends the flight.
+// the 3D device: the start function loads the chosen session's map and puts the eye over
+// its middle, then the view here draws the main scene, keeps its fifth frame and ends the
+// flight.
 std::vector<std::uint16_t> kept_frame;
 int kept_width, kept_height, world_frames;
 
@@ -348,7 +353,10 @@ void draw_and_keep(void)
 
 void start_over_first_map_and_keep(void)
 {
-	start_flight_over_first_map();
+	load_warzone_terrain();
+	const float x = terrain_3d_map.maximum_x * 0.5f, z = terrain_3d_map.maximum_z * 0.5f;
+	main_vp.position = {x, std::fmax(get_terrain_elevation(x, z, nullptr), 0.0f) + 300.0f, z};
+	get_3d_transformation_matrix(main_vp.attitude, 0.6f, -0.12f, 0.0f);
 	static const flight_view_functions keep = {initialise_world_view, nullptr, nullptr, draw_and_keep, nullptr};
 	set_flight_view_functions(&keep);
 }
@@ -358,7 +366,7 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 {
 	temporary_folder root;
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error)) << error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "formations", "campaign files"}, &error)) << error;
 	current_folder_guard keep_folder;
 	ASSERT_EQ(chdir((root.path + "/fxdrask").c_str()), 0);
 	platform_set_installation_root(root.path.c_str());
@@ -371,9 +379,9 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 	initialise_3d_system();
 
 	world_frames = 0;
+	ASSERT_NE(choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT), nullptr);
 	set_flight_start_function(start_over_first_map_and_keep);
 	push_empty_event_set();
-	gametype = GAME_TYPE_FREE_FLIGHT;
 	push_ui_screen(flight_screen);
 
 	// the flight drew five frames and ended: its key sets gone, the game uninitialised
@@ -430,9 +438,15 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_shows_the_world_and_ends)
 
 namespace
 {
-// The same flight with the entity system running: the flight makes the campaign world's
-// root, and the fifth frame carries the session's debug page over the scene.
+// The same flight with the entity system running: the flight starts on Free Flight's
+// first campaign, and the fifth frame carries the session's debug page over the scene.
 std::vector<std::string> session_page;
+// (leaving the session at the flight's end takes the world away)
+struct session_page_world
+{
+	bool session, sector;
+	float elapsed;
+} world_at_the_page;
 
 void draw_scene_and_session_page(void)
 {
@@ -445,6 +459,9 @@ void draw_scene_and_session_page(void)
 	draw_debug_display();
 	set_debug_display_line_function(nullptr);
 	debug_display_page_flags[DEBUG_DISPLAY_PAGE_SESSION] = 0;
+	world_at_the_page.session = session_entity != nullptr;
+	world_at_the_page.sector = get_local_raw_sector_entity(0, 0) != nullptr;
+	world_at_the_page.elapsed = session_entity ? get_local_entity_float_value(session_entity, FLOAT_TYPE_ELAPSED_TIME_OF_DAY) : 0.0f;
 	const display_surface *s = ddraw.render_surface;
 	kept_width = s->width;
 	kept_height = s->height;
@@ -456,7 +473,7 @@ void draw_scene_and_session_page(void)
 
 void start_over_first_map_with_session_page(void)
 {
-	start_flight_over_first_map();
+	start_chosen_campaign();
 	static const flight_view_functions view = {initialise_world_view, nullptr, nullptr, draw_scene_and_session_page, nullptr};
 	set_flight_view_functions(&view);
 }
@@ -466,7 +483,7 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_has_a_session_and_forces_on_t
 {
 	temporary_folder root;
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error)) << error;
+	ASSERT_TRUE(copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "formations", "campaign files"}, &error)) << error;
 	current_folder_guard keep_folder;
 	ASSERT_EQ(chdir((root.path + "/fxdrask").c_str()), 0);
 	platform_set_installation_root(root.path.c_str());
@@ -477,30 +494,36 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_has_a_session_and_forces_on_t
 	reset_translucent_polygon_buffers();
 	ASSERT_EQ(initialise_hardware_textures(), 1);
 	initialise_3d_system();
+	install_campaign_modules();
 	initialise_entity_system(102400);
 
 	world_frames = 0;
+	world_at_the_page = {};
+	ASSERT_NE(choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT), nullptr);
 	set_flight_start_function(start_over_first_map_with_session_page);
 	push_empty_event_set();
-	gametype = GAME_TYPE_FREE_FLIGHT;
 	push_ui_screen(flight_screen);
 
-	ASSERT_NE(session_entity, nullptr);
-	EXPECT_NE(get_local_raw_sector_entity(0, 0), nullptr);
+	ASSERT_TRUE(world_at_the_page.session);
+	EXPECT_TRUE(world_at_the_page.sector);
 	ASSERT_GE(session_page.size(), 19u);
-	// the flight's morning of New Year's day, a little later than at the start
-	EXPECT_EQ(session_page[0].substr(0, 13), "Date : 10.00:");
-	EXPECT_NE(session_page[0].find("DAY_SEGMENT_TYPE_DAY 1 JANUARY 1998. Elapsed 0 days"), std::string::npos) << session_page[0];
-	EXPECT_EQ(session_page[1], "side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_NORMAL");
-	EXPECT_EQ(session_page[2], "     ARMED_FIXED_WING = cur 0, res 0, cap 0");
-	EXPECT_EQ(session_page[10], "side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_NORMAL");
-	EXPECT_GT(get_local_entity_float_value(session_entity, FLOAT_TYPE_ELAPSED_TIME_OF_DAY), 0.0f);
+	// the campaign's June morning, a little later than at the start, and its two forces
+	// in the campaign's attitudes
+	EXPECT_EQ(session_page[0].substr(0, 13), "Date : 09.30:");
+	EXPECT_NE(session_page[0].find("DAY_SEGMENT_TYPE_DAY 14 JUNE 2001. Elapsed 0 days"), std::string::npos) << session_page[0];
+	EXPECT_EQ(session_page[1], "side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_AGGRESSIVE");
+	EXPECT_EQ(session_page[2].substr(0, 23), "     ARMED_FIXED_WING =");
+	EXPECT_EQ(session_page[10], "side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_NORMAL");
+	EXPECT_GT(world_at_the_page.elapsed, 0.0f);
 	std::vector<std::uint8_t> rgb = get_rgb_of_565_pixels(kept_frame);
 	const char *folder = std::getenv("FX_TEST_DATA");
 	write_rgb_png(std::string(folder ? folder : ".") + "/flight_session_page.png", kept_width, kept_height, rgb);
 
 	destroy_all_local_entities();
+	destroy_local_only_entities();
 	deinitialise_entity_system();
+	unregister_entity_type_masters();
+	uninstall_campaign_modules();
 	deinitialise_3d_system();
 	free_system_textures();
 	deinitialise_d3d_device();

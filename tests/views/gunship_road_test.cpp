@@ -36,7 +36,6 @@
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
-#include "source/flight/flight_world.h"
 #include "source/flight/game_exit.h"
 #include "source/global/avionics_access.h"
 #include "source/global/comms_model.h"
@@ -46,12 +45,14 @@
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/gunship_screen.h"
+#include "source/ui_menu/session_list.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 #include "source/views/views.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/support/demo_installation.h"
+#include "tests/support/session_road.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/terrain_preview/terrain_view.h"
@@ -61,8 +62,8 @@ namespace
 // What the flight saw, by the simulation update.
 struct road_flight
 {
-	entity *placed;
 	entity *flown;              // the player's gunship at the first update
+	int flown_sub_type, flown_side;
 	int view_mode, avionics_up, landed, engines_off_at_entry, display_mode;
 	float time, ground, highest;
 	int phase;
@@ -111,6 +112,8 @@ void pilot(void)
 			return;
 		}
 		road.landed = get_local_entity_int_value(road.flown, INT_TYPE_LANDED);
+		road.flown_sub_type = get_local_entity_int_value(road.flown, INT_TYPE_ENTITY_SUB_TYPE);
+		road.flown_side = get_local_entity_int_value(road.flown, INT_TYPE_SIDE);
 		road.engines_off_at_entry = (current_flight_dynamics->flags & DYNAMICS_FLAG_ENGINES_SHUT_DOWN) != 0;
 		road.ground = road.highest = gunship_height();
 		press_key(KEY_R);
@@ -161,34 +164,9 @@ void pilot(void)
 		flight_exit_flag = 1;
 }
 
-// What the campaign will give the player: a Falxon of side 1 on flat ground, with the
-// session handing out gunships.
-void place_gunship_on_the_ground(void)
+// The pilot takes the controls once the flight has started.
+void take_the_controls(void)
 {
-	const float middle_x = terrain_3d_map.maximum_x * 0.5f, middle_z = terrain_3d_map.maximum_z * 0.5f;
-	vec3d at = {middle_x, 0.0f, middle_z};
-	terrain_point_data data = {};
-	for (float r = 0.0f; r < 20000.0f && at.y == 0.0f; r += 256.0f)
-		for (float a = 0.0f; a < 6.2832f && at.y == 0.0f; a += 0.25f)
-		{
-			const float x = middle_x + r * std::sin(a), z = middle_z + r * std::cos(a);
-			if (!check_terrain_position_on_map(x, z))
-				continue;
-			const float h = get_terrain_elevation(x, z, &data);
-			bool level = h > 5.0f;
-			for (float dx = -30.0f; dx <= 30.0f && level; dx += 10.0f)
-				for (float dz = -30.0f; dz <= 30.0f && level; dz += 10.0f)
-					level = std::fabs(get_terrain_elevation(x + dx, z + dz, &data) - h) < 0.05f;
-			if (level)
-				at = {x, h, z};
-		}
-	const float clearance = aircraft_database[AIRCRAFT_AH64D_FALXON_LONGBOW].centre_of_gravity_to_ground_distance;
-	road.placed = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_AH64D_FALXON_LONGBOW,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDED, ENTITY_ATTR_VEC3D,
-		VEC3D_TYPE_POSITION, (double)at.x, (double)(at.y + clearance), (double)at.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.0, 0.0, ENTITY_ATTR_END);
-	set_local_entity_int_value(road.placed, INT_TYPE_LANDED, 1);
-	if (session_entity)
-		set_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP, 1);
 	register_update_function(pilot, 0.0f, 0.0f);
 }
 
@@ -228,7 +206,7 @@ struct GunshipRoad : ui_fixture
 		create_game_type_screen();
 		create_gunship_screen();
 		create_flight_screen();
-		set_flight_start_function(place_gunship_on_the_ground);
+		set_flight_start_function(take_the_controls);
 		road = {};
 	}
 
@@ -236,6 +214,7 @@ struct GunshipRoad : ui_fixture
 	{
 		unregister_update_function(pilot);
 		set_flight_start_function(nullptr);
+		forget_chosen_campaign();
 		set_camera_game_functions(nullptr);
 		set_player_view_functions(nullptr);
 		set_main_3d_view_functions(nullptr);
@@ -253,7 +232,7 @@ struct GunshipRoad : ui_fixture
 	bool start_installation(void)
 	{
 		std::string error;
-		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error))
+		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "formations", "campaign files"}, &error))
 		{
 			ADD_FAILURE() << error;
 			return false;
@@ -270,8 +249,7 @@ struct GunshipRoad : ui_fixture
 		if (initialise_hardware_textures() != 1)
 			return false;
 		initialise_3d_system();
-		install_helicopter_type();
-		install_camera_type();
+		install_campaign_modules();
 		initialise_entity_system(102400);
 		return true;
 	}
@@ -283,6 +261,7 @@ struct GunshipRoad : ui_fixture
 		destroy_local_only_entities();
 		deinitialise_entity_system();
 		unregister_entity_type_masters();
+		uninstall_campaign_modules();
 		deinitialise_3d_system();
 		free_system_textures();
 		deinitialise_d3d_device();
@@ -310,8 +289,8 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
 	// Free Flight's first campaign chosen, as the session screen's start leaves it
-	gametype = GAME_TYPE_FREE_FLIGHT;
-	choose_stand_in_session();
+	ASSERT_NE(choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT), nullptr);
+	load_chosen_campaign_terrain();
 	push_gunship_screen();
 	ASSERT_EQ(get_ui_top_screen(), gunship_screen);
 	EXPECT_EQ(global_options.player_side, 2) << "the stored Drask's side until a choice";
@@ -321,8 +300,9 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	keep(road.climbing, "climbing");
 	EXPECT_EQ(global_options.gunship_type, 0);
 	EXPECT_EQ(global_options.player_side, 1);
-	ASSERT_NE(road.placed, nullptr) << "the flight screen made the gunship's world";
-	EXPECT_EQ(road.flown, road.placed) << "the session's free gunship was given to the player";
+	ASSERT_NE(road.flown, nullptr) << "the campaign gave the player a gunship";
+	EXPECT_EQ(road.flown_sub_type, AIRCRAFT_AH64D_FALXON_LONGBOW);
+	EXPECT_EQ(road.flown_side, 1);
 	EXPECT_EQ(road.view_mode, VIEW_MODE_COCKPIT_PANEL_LEVEL_AHEAD);
 	EXPECT_EQ(road.display_mode, FLIGHT_DISPLAY_MODE_3D_VIEW);
 	EXPECT_EQ(road.avionics_up, 1);
@@ -335,10 +315,10 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
 	EXPECT_EQ(get_gunship_entity(), nullptr);
 	EXPECT_EQ(avionics_initialised, 0);
-	EXPECT_EQ(get_local_entity_int_value(road.placed, INT_TYPE_PLAYER), 0);
+	EXPECT_EQ(session_entity, nullptr) << "the session's world left";
 	EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
-	EXPECT_EQ(get_chosen_session_type(), 0) << "the session left";
+	EXPECT_EQ(get_current_session(), nullptr) << "the session left";
 	EXPECT_EQ(ddraw.width, 640);
 
 	stop_installation();

@@ -37,8 +37,8 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/entity.h"
+#include "source/entity/special/session/session.h"
 #include "source/flight/flight.h"
-#include "source/flight/flight_world.h"
 #include "source/flight/screenshots.h"
 #include "source/comms/comms.h"
 #include "source/global/comms_model.h"
@@ -53,6 +53,7 @@
 #include "source/view3d/view3d_system.h"
 #include "source/views/views.h"
 #include "tests/support/demo_installation.h"
+#include "tests/support/session_road.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/terrain_preview/terrain_view.h"
@@ -104,7 +105,7 @@ struct ViewsFlight : ui_fixture
 	bool start_world(void)
 	{
 		std::string error;
-		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain"}, &error))
+		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "formations", "campaign files"}, &error))
 		{
 			ADD_FAILURE() << error;
 			return false;
@@ -121,12 +122,16 @@ struct ViewsFlight : ui_fixture
 		if (initialise_hardware_textures() != 1)
 			return false;
 		initialise_3d_system();
-		install_helicopter_type();
-		install_camera_type();
+		install_campaign_modules();
 		initialise_entity_system(102400);
-		flight_world.time_of_day = 11.0f * 3600.0f;
-		start_flight_over_first_map();
+		// Free Flight's first campaign, the world the session screen's start makes
+		if (!choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT) || !start_chosen_campaign())
+			return false;
 		camera = get_camera_entity();
+		// the views see only what the tests put before them: the campaign's own entities
+		// leave the camera's view list
+		while (entity *en = camera ? get_local_entity_first_child(camera, LIST_TYPE_VIEW) : nullptr)
+			delete_local_entity_from_parents_child_list(en, LIST_TYPE_VIEW);
 		return camera != nullptr;
 	}
 
@@ -137,6 +142,8 @@ struct ViewsFlight : ui_fixture
 		destroy_local_only_entities();
 		deinitialise_entity_system();
 		unregister_entity_type_masters();
+		uninstall_campaign_modules();
+		forget_chosen_campaign();
 		deinitialise_3d_system();
 		free_system_textures();
 		deinitialise_d3d_device();
@@ -334,8 +341,18 @@ namespace
 {
 int captured_frames;
 
+void give_the_player_no_gunship(void)
+{
+	set_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP, 0);
+}
+
+int view_mode_in_flight;
+vec3d eye_in_flight;
+
 void end_after_six_frames(void)
 {
+	view_mode_in_flight = get_view_mode();
+	eye_in_flight = main_vp.position;
 	if (++captured_frames >= 6)
 		flight_exit_flag = 1;
 }
@@ -355,7 +372,8 @@ TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
 	set_comms_model(COMMS_MODEL_SERVER);
 	command_line_max_frame_rate = 1000;
 	create_flight_screen();
-	set_flight_start_function(start_flight_over_first_map);
+	// the player takes no gunship: nothing for the views to follow
+	set_flight_start_function(give_the_player_no_gunship);
 	captured_frames = 0;
 	register_update_function(end_after_six_frames, 0.0f, 0.0f);
 	screenshots = {};
@@ -367,8 +385,9 @@ TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
 
 	toggle_frame_capture();
 	unregister_update_function(end_after_six_frames);
-	EXPECT_EQ(get_view_mode(), VIEW_MODE_FIXED);
-	EXPECT_FLOAT_EQ(main_vp.position.x, view.fixed_position.x) << "the loop drew the fixed view";
+	EXPECT_EQ(view_mode_in_flight, VIEW_MODE_FIXED);
+	// (the views' update follows the update functions in a pass: a frame's drift apart)
+	EXPECT_NEAR(eye_in_flight.x, view.fixed_position.x, 5.0f) << "the loop drew the fixed view";
 	// one picture a frame, each a little further along the drift
 	EXPECT_EQ(screenshots.number, 6);
 	std::vector<std::vector<unsigned char>> frames;

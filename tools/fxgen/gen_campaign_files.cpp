@@ -22,12 +22,12 @@ struct campaign_kind
 	const char *title;
 	const char *tour_of_duty;   // hours of a tour
 	int frontline_groups;       // the largest frontline group; 0 for none
-	int both_start_bases;       // the multiplayer game starts from either side
+	int auto_assign_gunship;    // the player is put in a gunship of his side at the flight's start
 };
 
 const campaign_kind campaign_kinds[] = {
-	{GAME_TYPE_FREE_FLIGHT, "campaign\\freeflt.FRE", "Free Flight", "2", 0, 0},
-	{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP", "Campaign: Valley Front", "24", 4, 0},
+	{GAME_TYPE_FREE_FLIGHT, "campaign\\freeflt.FRE", "Free Flight", "2", 0, 1},
+	{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP", "Campaign: Valley Front", "24", 4, 1},
 	{GAME_TYPE_DEMO, "campaign\\demo.DEM", "Demo: Valley Front", "1", 4, 0},
 	{GAME_TYPE_SPECIAL, "campaign\\special.DMO", "Multiplayer: Valley Front", "4", 4, 1},
 };
@@ -104,6 +104,9 @@ std::string build_campaign_file_text(int game_type)
 	add(&t, "\n:DATE 14 6 2001\n:TIME 9 30 0\n:TOUR_OF_DUTY :HOURS %s\n", k->tour_of_duty);
 	// the rain cell starts in a corner, away from the middle where a flight opens
 	add(&t, ":WEATHER :POSITION %d 0 %d :VELOCITY 2 0 1 :RADIUS 20000\n", DEMO_MAP_SIZE / 8, DEMO_MAP_SIZE / 8);
+	// the demo is watched through the camera; every other game puts the player in a gunship
+	if (k->auto_assign_gunship)
+		add(&t, ":AUTO_ASSIGN_GUNSHIP 1\n");
 	if (game_type == GAME_TYPE_DEMO)
 		add(&t, ":OPTION_INVULNERABLE 1\n:OPTION_INFINITE_WEAPONS 1\n");
 	if (game_type == GAME_TYPE_FREE_FLIGHT)
@@ -134,8 +137,9 @@ std::string build_campaign_file_text(int game_type)
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 3\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER :MEMBER %s :COUNT 2\n",
 			member_name(GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER, side));
-		if (side == 1 || k->both_start_bases)
-			add(&t, ":START_BASE\n");
+		// the player starts from his own side's airbase, a Falxon's pilot from the blue, a
+		// Drask's from the red (the reader passes over the other side's)
+		add(&t, ":START_BASE\n");
 		add(&t, ":KEYSITE KEYSITE_FARP :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", farps[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
 		// scouts near the front take the reconnaissance, leaving the gunships free to strike

@@ -1,0 +1,90 @@
+#include "tests/support/session_road.h"
+
+#include "engine/3d/3d_objects.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/frontline.h"
+#include "source/ai/high_level.h"
+#include "source/ai/route_network.h"
+#include "source/ai/sector_side_map.h"
+#include "source/ai/task_generation.h"
+#include "source/entity/entity_types.h"
+#include "source/entity/special/group/formation.h"
+#include "source/entity/special/task/task_ai_access.h"
+#include "source/entity/system/en_update.h"
+#include "source/misc/terrain_type_classes.h"
+#include "source/update/update.h"
+#include "source/entity/system/en_main.h"
+#include "source/global/comms_model.h"
+#include "source/global/front_end_sessions.h"
+#include "source/global/game_state.h"
+#include "source/ui_menu/front_end.h"
+#include "source/ui_menu/session_list.h"
+
+void install_campaign_modules(void)
+{
+	initialise_terrain_type_classes();
+	install_entity_type_masters();
+	initialise_route_networks();
+	install_frontline_functions();
+	install_high_level_ai();
+	install_task_generation_functions();
+	initialise_update_functions();
+	reset_campaign_file_state();
+}
+
+void uninstall_campaign_modules(void)
+{
+	unregister_ai_update_functions();
+	uninstall_high_level_ai();
+	install_task_ai_functions(nullptr);
+	free_route_networks();
+	free_city_names();
+	free_sector_side_map();
+	reset_campaign_file_state();
+	unload_formations();
+	unload_formation_components();
+}
+
+session_list_entry *choose_first_new_campaign(int game_type)
+{
+	forget_chosen_campaign();
+	gametype = game_type;
+	set_comms_model(COMMS_MODEL_SERVER);
+	install_front_end_sessions();
+	session_list_entry *list = nullptr;
+	add_local_session_entries(&list);
+	set_session_list(list);
+	for (session_list_entry *entry = list; entry; entry = entry->next)
+		if (entry->type == SESSION_LIST_TYPE_HOST)
+		{
+			set_chosen_session(entry);
+			set_current_session(entry);
+			return entry;
+		}
+	return nullptr;
+}
+
+void load_chosen_campaign_terrain(void)
+{
+	load_warzone_terrain();
+	load_city_names();
+	reinitialise_entity_system();
+}
+
+int start_chosen_campaign(void)
+{
+	if (!get_current_session())
+		return 0;
+	load_chosen_campaign_terrain();
+	return start_current_session();
+}
+
+void forget_chosen_campaign(void)
+{
+	set_current_session(nullptr);
+	set_chosen_session(nullptr);
+	session_list_entry *list = get_session_list();
+	free_session_list(&list);
+	set_session_list(nullptr);
+	set_front_end_session_functions(nullptr);
+}
