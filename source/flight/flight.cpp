@@ -485,6 +485,10 @@ void set_flight_display_mode(int mode)
 	}
 	else if (mode == FLIGHT_DISPLAY_MODE_3D_VIEW)
 	{
+		// The planner's keys come off the top: pushing the flight's set again would pop
+		// the gunship's and the views' overlays above it with them.
+		if (planner.set_planner_events && get_top_event_set_function() == planner.set_planner_events)
+			pop_event_set(planner.set_planner_events);
 		// the flight's keys may already stand under the gunship's and the views' overlays
 		if (get_active_base_event_set_function() != set_flight_events)
 			push_event_set(set_flight_events, "flight events");

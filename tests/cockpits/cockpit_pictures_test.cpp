@@ -40,12 +40,13 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
-#include "source/flight/flight_world.h"
 #include "source/global/avionics_access.h"
+#include "source/global/game_state.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/view3d/view3d_main.h"
+#include "tests/support/session_road.h"
 #include "source/view3d/view3d_system.h"
 #include "source/view3d/view3d_window.h"
 #include "source/views/views.h"
@@ -103,7 +104,7 @@ struct CockpitPictures : ui_fixture
 	bool start_world(int width, int height)
 	{
 		std::string error;
-		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "graphics"}, &error))
+		if (!copy_demo_installation(root.path, {"textures", "objects", "horizon", "stars", "displacement maps", "terrain", "graphics", "formations", "campaign files"}, &error))
 		{
 			ADD_FAILURE() << error;
 			return false;
@@ -139,11 +140,11 @@ struct CockpitPictures : ui_fixture
 		while (!convert_next_graphics_file(1))
 			;
 		load_graphics_group(1);
-		install_helicopter_type();
-		install_camera_type();
+		install_campaign_modules();
 		initialise_entity_system(102400);
-		flight_world.time_of_day = 11.0f * 3600.0f;
-		start_flight_over_first_map();
+		// Free Flight's first campaign, the world the session screen's start makes
+		if (!choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT) || !start_chosen_campaign())
+			return false;
 		return get_camera_entity() != nullptr;
 	}
 
@@ -156,6 +157,8 @@ struct CockpitPictures : ui_fixture
 		destroy_local_only_entities();
 		deinitialise_entity_system();
 		unregister_entity_type_masters();
+		uninstall_campaign_modules();
+		forget_chosen_campaign();
 		unload_graphics();
 		for (int i = 0; i < NUM_GRAPHICS_FILES && i < (int)kept_enabled.size(); i++)
 			graphics_files[i].enabled = kept_enabled[(std::size_t)i];
