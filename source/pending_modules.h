@@ -20,6 +20,7 @@
 struct entity;
 struct input_event;
 struct object_3d_instance;
+struct screen;
 
 namespace pending {
 
@@ -39,31 +40,28 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the Drask's own avionics: the threat display of its cockpit ----
-inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
-
 // ---- cockpits/: the gunships' 2D panels, virtual cockpits and canopy rain ----
 inline void initialise_falxon_cockpit_panels(void) {}
 inline void initialise_falxon_virtual_cockpit(void) {}
 inline void deinitialise_falxon_virtual_cockpit(void) {}
-inline void initialise_drask_cockpit_panels(void) {}
-inline void initialise_drask_virtual_cockpit(void) {}
-inline void deinitialise_drask_virtual_cockpit(void) {}
 inline void initialise_canopy_rain(void) {}
 inline void deinitialise_canopy_rain(void) {}
 inline void update_canopy_rain(void) {}
 // the wiper on or off (a sweep starts at once), and its pause between sweeps on or off
 inline void toggle_wiper(void) {}
 inline void toggle_wiper_intermittent(void) {}
+// the wiper's position (0 parked .. 127.99) and mode (0 parked, 1 out, 2 back), and the
+// rain state (0 dry, 1 raining, 2 drying)
+inline float get_canopy_wiper_position(void) { return 0.0f; }
+inline int get_canopy_wiper_mode(void) { return 0; }
+inline int get_canopy_rain_state(void) { return 0; }
+// a cockpit's glass area (0 A, 1 B): present, its wiper mask screen and wipe type 1..4
+inline void register_canopy_glass_area(int area, int present, screen *mask, int wipe_type) { (void)area, (void)present, (void)mask, (void)wipe_type; }
 inline void draw_falxon_cockpit_panel(int panel) { (void)panel; }
-inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
 // the grey frame around the 640 x 480 cockpit area of a wider 3D window
 inline void draw_cockpit_frame(void) {}
-inline void draw_drask_cockpit_frame(void) {}
 inline void draw_falxon_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
 inline void draw_falxon_virtual_cockpit_instruments(int flags) { (void)flags; }
-inline void draw_drask_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
-inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 // the player's gunship's exterior wipers and sensor turret
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 

@@ -1,6 +1,8 @@
 #include "source/cockpits/cockpits.h"
 
 #include "engine/3d/3d_environment.h"
+#include "source/cockpits/drask_cockpit_panels.h"
+#include "source/cockpits/drask_virtual_cockpit.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
 #include "source/pending_modules.h"
@@ -57,8 +59,8 @@ void initialise_cockpits(void)
 			break;
 		case COCKPIT_TYPE_DRASK:
 			create_cockpit_environments();
-			pending::initialise_drask_cockpit_panels();
-			pending::initialise_drask_virtual_cockpit();
+			initialise_drask_cockpit();
+			initialise_drask_virtual_cockpit();
 			pending::initialise_canopy_rain();
 			break;
 		default:
@@ -79,7 +81,8 @@ void deinitialise_cockpits(void)
 			break;
 		case COCKPIT_TYPE_DRASK:
 			pending::deinitialise_canopy_rain();
-			pending::deinitialise_drask_virtual_cockpit();
+			deinitialise_drask_virtual_cockpit();
+			deinitialise_drask_cockpit();
 			break;
 		default:
 			break;
@@ -91,6 +94,8 @@ void update_cockpits(void)
 {
 	if (cockpit.initialised && (cockpit.type == COCKPIT_TYPE_FALXON || cockpit.type == COCKPIT_TYPE_DRASK))
 		pending::update_canopy_rain();
+	if (cockpit.initialised && cockpit.type == COCKPIT_TYPE_DRASK)
+		update_drask_cockpit();
 }
 
 void draw_cockpit_panel(int panel)
@@ -101,7 +106,7 @@ void draw_cockpit_panel(int panel)
 			pending::draw_falxon_cockpit_panel(panel);
 			break;
 		case COCKPIT_TYPE_DRASK:
-			pending::draw_drask_cockpit_panel(panel);
+			draw_drask_cockpit_panel(panel);
 			break;
 		default:
 			break;
