@@ -152,7 +152,9 @@ void paint_crt(art_canvas &art, int frame_only)
 	if (frame_only)
 	{
 		art.fill(0, 0, art.width, art.height, {0, 0, 0}, CLEAR);
-		art.frame(x - h - 14, y - h - 14, x + h + 14, y + h + 14, bezel, 14);
+		// the large MFD draws its picture well past the screen: the bezel covers it
+		art.fill(x - h - 86, y - h - 26, x + h + 86, y + h + 26, bezel);
+		art.fill(x - h, y - h, x + h, y + h, {0, 0, 0}, CLEAR);
 		for (int i = 0; i < 6; i++)
 		{
 			art.fill(x - h - 11, y - 100 + i * 40, x - h - 3, y - 88 + i * 40, {70, 70, 70});

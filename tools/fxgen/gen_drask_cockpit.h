@@ -7,6 +7,10 @@
 #include "tools/fxgen/gen_graphics_art.h"
 
 struct graphics_file;
+struct object_set;
 
 // 1 when the row is one this paints (into the canvas at the row's size).
 int paint_drask_cockpit_graphic(art_canvas &art, const graphics_file &row);
+
+// The virtual cockpit's objects (1253 to 1280) with the sub-objects its draws turn.
+void generate_drask_virtual_cockpit(object_set &set);
