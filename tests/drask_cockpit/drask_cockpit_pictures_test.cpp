@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/3d_environment.h"
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
@@ -150,6 +151,18 @@ struct DraskCockpitPictures : ui_fixture
 		set_drask_ekran_lines("SPO", "FLIR", "AUTO", "000");
 		set_drask_mfd_mode(MFD_MODE_FLIR);
 		initialise_cockpits();
+		// clear air at arm's length, as the cockpit's environments are to be set up
+		for (environment_3d *e : cockpit.environments)
+			if (e)
+			{
+				set_3d_clip_distances(e, 100.0f, 0.001f);
+				set_3d_weather_mode(e, WEATHERMODE_DRY);
+				set_3d_target_weather_mode(e, WEATHERMODE_DRY);
+				set_3d_fogmode(e, FOGMODE_FIXED);
+				set_3d_fog_distances(e, 0.0f, 10000.0f);
+				set_3d_fog_colour(e, make_colour(255, 255, 255, 0));
+				set_3d_visual_mode(e, VISUAL_MODE_NORMAL);
+			}
 	}
 
 	void stop_world(void)
@@ -171,9 +184,11 @@ struct DraskCockpitPictures : ui_fixture
 	}
 
 	// Frames of the view, the last read back and kept.
-	std::vector<std::uint8_t> draw(int mode, const std::string &name)
+	std::vector<std::uint8_t> draw(int mode, const std::string &name, float head_pitch = 0.0f)
 	{
 		set_view_mode(mode);
+		if (mode == VIEW_MODE_VIRTUAL_COCKPIT)
+			view.head_heading = 0.0f, view.head_pitch = head_pitch;
 		set_delta_time(1.0f / 30.0f);
 		for (int i = 0; i < 3; i++)
 		{
@@ -205,7 +220,9 @@ TEST_F(DraskCockpitPictures, EveryPanelAndTheVirtualCockpit)
 			const std::vector<std::uint8_t> rgb = draw(panel, "panel_" + std::to_string(panel));
 			EXPECT_EQ(rgb.size(), (size_t)640 * 480 * 3);
 		}
-	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit");
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_ahead");
+	// looking down at the main panel as panel 24 does
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_main_panel", -20.0f * 3.14159265f / 180.0f);
 	unload_cockpit_graphics();
 	stop_world();
 }

@@ -69,7 +69,8 @@ int make_body(object_set &set)
 		{(float)(l.adi_x - l.adi_radius), (float)(l.adi_y - l.adi_radius), (float)(l.adi_x + l.adi_radius), (float)(l.adi_y + l.adi_radius)},
 		{(float)(l.hsi_x - l.hsi_radius), (float)(l.hsi_y - l.hsi_radius), (float)(l.hsi_x + l.hsi_radius), (float)(l.hsi_y + l.hsi_radius)},
 	};
-	const model_style face = paint(62, 74, 66), shield = paint(40, 46, 42);
+	// self-lit: the panel keeps its colour whatever the light, as the 2D panels do
+	const model_style face = self_lit(62, 74, 66), shield = self_lit(40, 46, 42);
 	add_panel_rectangle(m, -200.0f, (float)l.coaming_y - 10.0f, 840.0f, (float)l.coaming_y, shield);
 	std::vector<float> ys = {(float)l.coaming_y, 700.0f};
 	for (const hole &h : holes)
@@ -93,6 +94,32 @@ int make_body(object_set &set)
 		}
 		add_panel_rectangle(m, x, y1, 840.0f, y2, face);
 	}
+	// the holes' corners closed by a bezel round the dial
+	const model_style ring = self_lit(30, 34, 32);
+	for (const hole &h : holes)
+	{
+		const float cx = (h.x1 + h.x2) * 0.5f, cy = (h.y1 + h.y2) * 0.5f, r = (h.x2 - h.x1) * 0.5f;
+		constexpr int steps = 32;
+		for (int i = 0; i < steps; i++)
+		{
+			float px[2], py[2], qx[2], qy[2];
+			for (int k = 0; k < 2; k++)
+			{
+				const float a = (float)(i + k) * 2.0f * PI_F / (float)steps, c = std::cos(a), sn = std::sin(a);
+				const float edge = r / std::fmax(std::fabs(c), std::fabs(sn));
+				px[k] = cx + c * edge, py[k] = cy + sn * edge;
+				qx[k] = cx + c * r, qy[k] = cy + sn * r;
+			}
+			add_quad(m, panel_point(px[0], py[0]), panel_point(px[1], py[1]), panel_point(qx[1], qy[1]), panel_point(qx[0], qy[0]), ring);
+		}
+	}
+	// dark glass behind the screens, whose pictures leave their black clear
+	add_panel_rectangle(m, (float)(l.mfd_x - l.mfd_half_size - 8), (float)(l.mfd_y - l.mfd_half_size - 8), (float)(l.mfd_x + l.mfd_half_size + 8),
+		(float)(l.mfd_y + l.mfd_half_size + 8), ring);
+	add_panel_rectangle(m, (float)(l.mfd_x - l.mfd_half_size), (float)(l.mfd_y - l.mfd_half_size), (float)(l.mfd_x + l.mfd_half_size),
+		(float)(l.mfd_y + l.mfd_half_size), self_lit(6, 10, 8));
+	add_panel_rectangle(m, (float)(l.ekran_x - 4), (float)(l.ekran_y - 4), (float)(l.ekran_x + l.ekran_size + 4), (float)(l.ekran_y + l.ekran_size + 4), ring);
+	add_panel_rectangle(m, (float)l.ekran_x, (float)l.ekran_y, (float)(l.ekran_x + l.ekran_size), (float)(l.ekran_y + l.ekran_size), self_lit(6, 10, 8));
 	return set.add_object(m, "Drask cockpit panel", false);
 }
 
@@ -123,14 +150,16 @@ int make_needle(object_set &set, float length, float width, model_style style, c
 int make_card(object_set &set, float radius, const char *what)
 {
 	model_mesh m;
-	add_disc(m, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI_F * 0.5f), radius, 24, paint(18, 20, 18));
+	add_disc(m, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI_F * 0.5f), radius, 24, self_lit(18, 20, 18));
 	for (int i = 0; i < 12; i++)
 	{
 		const float a = (float)i * PI_F / 6.0f, s = std::sin(a), c = std::cos(a);
 		const float r1 = radius * 0.78f, r2 = radius * 0.95f, w = radius * (i == 0 ? 0.08f : 0.04f);
 		const int p1 = m.add_point({s * r1 - c * w, c * r1 + s * w, -0.001f}), p2 = m.add_point({s * r2, c * r2, -0.001f});
 		const int p3 = m.add_point({s * r1 + c * w, c * r1 - s * w, -0.001f});
-		m.add_face({p1, p2, p3}, m.add_style(i == 0 ? self_lit(220, 60, 40) : self_lit(210, 210, 200)));
+		const int style = m.add_style(i == 0 ? self_lit(220, 60, 40) : self_lit(210, 210, 200));
+		m.add_face({p1, p2, p3}, style);
+		m.add_face({p3, p2, p1}, style);
 	}
 	return set.add_object(m, what, false);
 }
@@ -138,9 +167,9 @@ int make_card(object_set &set, float radius, const char *what)
 int make_ball(object_set &set, float r)
 {
 	model_mesh ball;
-	add_dome(ball, make_frame(), {r, r, r}, 16, 6, paint(60, 130, 210));
-	add_dome(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, PI_F), {r, r, r}, 16, 6, paint(120, 80, 40));
-	add_cylinder(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI_F * 0.5f), -r * 0.03f, r * 1.01f, r * 0.03f, r * 1.01f, 16, paint(240, 240, 240), false);
+	add_dome(ball, make_frame(), {r, r, r}, 16, 6, self_lit(60, 130, 210));
+	add_dome(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, PI_F), {r, r, r}, 16, 6, self_lit(120, 80, 40));
+	add_cylinder(ball, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI_F * 0.5f), -r * 0.03f, r * 1.01f, r * 0.03f, r * 1.01f, 16, self_lit(240, 240, 240), false);
 	return set.add_object(ball, "Drask attitude ball", false);
 }
 
@@ -148,7 +177,7 @@ int make_ball(object_set &set, float r)
 int make_bar(object_set &set, float length, float width, const char *what)
 {
 	model_mesh m;
-	add_box(m, make_frame(), {-width, 0.0f, -width}, {width, length, width}, paint(25, 25, 25));
+	add_box(m, make_frame(), {-width, 0.0f, -width}, {width, length, width}, self_lit(25, 25, 25));
 	return set.add_object(m, what, false);
 }
 
@@ -213,7 +242,7 @@ void generate_drask_virtual_cockpit(object_set &set)
 	add_scene_of(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_ADI, {make_node(make_ball(set, adi_r), {DRASK_SUB_OBJECT_ADI_BALL}, adi_centre)});
 
 	const float hsi_r = metres((float)l.hsi_radius);
-	const int card = make_card(set, hsi_r, "Drask HSI card");
+	const int card = make_card(set, hsi_r * 1.03f, "Drask HSI card");
 	for (int index : {OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_HSI_LEVEL1, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_HSI_LEVEL2})
 		add_scene_of(set, index, {panel_node(card, {DRASK_SUB_OBJECT_HSI_CARD}, (float)l.hsi_x, (float)l.hsi_y, DISTANCE * 1.01f)});
 	struct
@@ -241,7 +270,7 @@ void generate_drask_virtual_cockpit(object_set &set)
 	// the magnetic compass at the top of the windscreen frame
 	const int compass = make_card(set, 0.035f, "Drask compass card");
 	for (int index : {OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_COMPASS_LEVEL1, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_COMPASS_LEVEL2})
-		add_scene_of(set, index, {make_node(compass, {DRASK_SUB_OBJECT_COMPASS_CARD}, {0.0f, 0.32f, 0.7f})});
+		add_scene_of(set, index, {make_node(compass, {DRASK_SUB_OBJECT_COMPASS_CARD}, {0.0f, 0.2f, 0.7f})});
 
 	add_wiper(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ARM, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ROD, 0.95f);
 	add_wiper(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ARM_HUD, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ROD_HUD, 0.95f);
