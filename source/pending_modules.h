@@ -20,6 +20,7 @@
 struct entity;
 struct input_event;
 struct object_3d_instance;
+struct screen;
 
 namespace pending {
 
@@ -39,17 +40,6 @@ inline void debug_log_entity_force_hierarchy(entity *session, const char *title)
 inline void debug_log_keysite_report(void) {}
 
 
-// ---- avionics/: the Drask's own avionics: the threat display of its cockpit ----
-inline void draw_drask_threat_warning_display(int x, int y) { (void)x, (void)y; }
-
-// ---- cockpits/: the Drask's 2D panels and virtual cockpit ----
-inline void initialise_drask_cockpit_panels(void) {}
-inline void initialise_drask_virtual_cockpit(void) {}
-inline void deinitialise_drask_virtual_cockpit(void) {}
-inline void draw_drask_cockpit_panel(int panel) { (void)panel; }
-inline void draw_drask_cockpit_frame(void) {}
-inline void draw_drask_virtual_cockpit_scene(int flags, int parked_wiper) { (void)flags, (void)parked_wiper; }
-inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 
 
 // ---- ui_menu/: the planner's mission, base and status pages ----

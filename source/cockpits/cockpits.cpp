@@ -8,9 +8,10 @@
 #include "engine/3d/3d_lights.h"
 #include "engine/graphics/colour.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/cockpits/drask_cockpit_panels.h"
+#include "source/cockpits/drask_virtual_cockpit.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
 
 cockpit_state cockpit;
@@ -84,8 +85,8 @@ void initialise_cockpits(void)
 			break;
 		case COCKPIT_TYPE_DRASK:
 			create_cockpit_environments();
-			pending::initialise_drask_cockpit_panels();
-			pending::initialise_drask_virtual_cockpit();
+			initialise_drask_cockpit();
+			initialise_drask_virtual_cockpit();
 			initialise_canopy_rain();
 			break;
 		default:
@@ -106,7 +107,8 @@ void deinitialise_cockpits(void)
 			break;
 		case COCKPIT_TYPE_DRASK:
 			deinitialise_canopy_rain();
-			pending::deinitialise_drask_virtual_cockpit();
+			deinitialise_drask_virtual_cockpit();
+			deinitialise_drask_cockpit();
 			break;
 		default:
 			break;
@@ -118,6 +120,8 @@ void update_cockpits(void)
 {
 	if (cockpit.initialised && (cockpit.type == COCKPIT_TYPE_FALXON || cockpit.type == COCKPIT_TYPE_DRASK))
 		update_canopy_rain();
+	if (cockpit.initialised && cockpit.type == COCKPIT_TYPE_DRASK)
+		update_drask_cockpit();
 }
 
 void draw_cockpit_panel(int panel)
@@ -128,7 +132,7 @@ void draw_cockpit_panel(int panel)
 			draw_falxon_cockpit_panel(panel);
 			break;
 		case COCKPIT_TYPE_DRASK:
-			pending::draw_drask_cockpit_panel(panel);
+			draw_drask_cockpit_panel(panel);
 			break;
 		default:
 			break;
@@ -137,8 +141,12 @@ void draw_cockpit_panel(int panel)
 
 void animate_helicopter_exterior_parts(entity *gunship)
 {
-	if (gunship && cockpit.initialised && cockpit.type == COCKPIT_TYPE_FALXON)
+	if (!gunship || !cockpit.initialised)
+		return;
+	if (cockpit.type == COCKPIT_TYPE_FALXON)
 		animate_falxon_wiper(get_aircraft_data(gunship)->inst3d);
+	else if (cockpit.type == COCKPIT_TYPE_DRASK)
+		animate_drask_wiper(get_aircraft_data(gunship)->inst3d);
 }
 
 void set_cockpit_viewports(void)

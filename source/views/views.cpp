@@ -19,6 +19,9 @@
 #include "source/avionics/falxon/falxon_hud.h"
 #include "source/avionics/falxon/falxon_mfd.h"
 #include "source/cockpits/cockpits.h"
+#include "source/cockpits/drask_cockpit_panels.h"
+#include "source/cockpits/drask_lamps_panel.h"
+#include "source/cockpits/drask_virtual_cockpit.h"
 #include "source/cockpits/falxon_cockpit_panels.h"
 #include "source/cockpits/falxon_virtual_cockpit.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -165,14 +168,14 @@ void draw_virtual_cockpit_view(void)
 		case COCKPIT_TYPE_DRASK:
 			if (global_options.cockpit_panels)
 			{
-				pending::draw_drask_cockpit_frame();
-				pending::draw_drask_virtual_cockpit_scene(0x1D680, 0);
-				pending::draw_drask_virtual_cockpit_instruments(0x2081D);
+				draw_drask_cockpit_frame();
+				draw_drask_virtual_cockpit_scene(0x1D680, 0);
+				draw_drask_virtual_cockpit_instruments(0x2081D);
 			}
 			else if (global_options.mfds_without_panels)
 			{
 				draw_drask_mfd(92.0f, w.height - 69.0f, 0, 1);
-				pending::draw_drask_threat_warning_display(w.integer_width - 64, w.integer_height - 84);
+				draw_drask_threat_warning_display(w.integer_width - 64, w.integer_height - 84);
 			}
 			draw_drask_hms();
 			break;

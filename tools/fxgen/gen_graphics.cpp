@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/graphics/psd.h"
+#include "source/cockpits/drask_cockpit_layout.h"
 #include "source/misc/graphics_files.h"
 #include "tools/fxgen/gen_falxon_cockpit.h"
+#include "tools/fxgen/gen_drask_cockpit.h"
 #include "tools/fxgen/gen_graphics_art.h"
 #include "tools/fxgen/gen_weapon_sheet.h"
 #include "tools/fxgen/generator.h"
@@ -363,7 +365,7 @@ static void generate_graphics(const generator_context &context)
 		else if (name.find("_ARR_") != std::string::npos)
 			width = height = 16;
 		else if (name == "TWD")
-			width = 60, height = 80;
+			width = drask_threat_display_width, height = drask_threat_display_height;
 
 		art_canvas art(width, height);
 		const bool falxon_cockpit = row.folder >= GRAPHICS_FOLDER_FALXON_LEVEL1 && row.folder <= GRAPHICS_FOLDER_FALXON_LEVEL3;
@@ -401,6 +403,9 @@ static void generate_graphics(const generator_context &context)
 		}
 		else
 			draw_cockpit_picture(art, row);
+
+		// the Drask's cockpit is painted from the layout its panels read
+		paint_drask_cockpit_graphic(art, row);
 
 		// the source goes beside its converted file
 		std::string folder = graphics_folders[row.folder].destination;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/fxgen/gen_drask_cockpit.h"
 #include "tools/fxgen/generator.h"
 
 namespace {
@@ -375,6 +376,7 @@ object_set build_object_set(void)
 	generate_bridges_and_pylons(set);
 	generate_scenery(set);
 	generate_virtual_cockpits(set);
+	generate_drask_virtual_cockpit(set);
 	generate_horizon_object(set);
 	return set;
 }

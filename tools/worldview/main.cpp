@@ -20,6 +20,9 @@
 //   With --campaign GAMETYPE the game type's campaign file of the map is loaded as a
 //   session's start loads it (1 free flight, 3 campaign, 5 demo, 6 multiplayer), and its
 //   keysites, towns and bridges are listed with their places on the standard output.
+//   With --drask-panel PANEL the player's Drask is at the eye and its cockpit panel PANEL
+//   (0..27, 30, 31) stands over the picture, its CRT on the FLIR page; --lamps lights every
+//   lamp, --no-cockpit-graphics draws the overlays a player without panels sees.
 //   With --drask-eo SYSTEM the player's Drask is at the eye and its CRT shows the EO page
 //   of the system (3 FLIR, 6 LLLTV) large in the middle of the picture.
 // worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]
@@ -55,7 +58,8 @@ int usage(void)
 		"       worldview ROOT FOLDER fixed [WIDTH HEIGHT] [--trace]\n"
 		"       worldview ROOT FOLDER structures [WIDTH HEIGHT]\n"
 		"       (a single view also takes --helicopters RPM, --jets, --vehicles SECONDS or\n"
-		"       --weapon-loading TYPE STATION STEPS, --campaign GAMETYPE or --drask-eo SYSTEM)\n");
+		"       --weapon-loading TYPE STATION STEPS, --campaign GAMETYPE, --drask-eo SYSTEM or\n"
+		"       --drask-panel PANEL [--lamps] [--no-cockpit-graphics])\n");
 	return 2;
 }
 
@@ -67,6 +71,8 @@ bool bridges = false;
 float vehicle_seconds = -1.0f;        // below 0: no vehicles
 int campaign_game_type = -1;          // below 0: no campaign
 int drask_eo_system = -1;             // below 0: no Drask CRT
+int drask_panel = -1;                 // below 0: no Drask cockpit panel
+int drask_lamps = 0, drask_graphics = 1;
 
 // The picture, and the trace when one is asked for; false (said on stderr) on failure.
 bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture, const std::string &trace)
@@ -90,6 +96,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 		std::fprintf(stderr, "worldview: no EO page for system %d\n", drask_eo_system);
 		return false;
 	}
+	if (drask_panel >= 0 && !place_world_view_drask_cockpit(eye.weather))
+		return false;
 	if (vehicle_seconds >= 0.0f && !place_world_view_vehicles(vehicle_seconds))
 		std::fprintf(stderr, "worldview: no road or sea ahead for the vehicles\n");
 	draw_world_view(view);   // the first frame settles what the start-up left lazy
@@ -103,6 +111,8 @@ bool draw_eye(world_view &view, const world_eye &eye, const std::string &picture
 			draw_world_view_weapon_loading_text(view);
 		if (drask_eo_system >= 0)
 			draw_world_view_drask_mfd(view);
+		if (drask_panel >= 0)
+			draw_world_view_drask_cockpit(view, drask_panel, drask_lamps, drask_graphics);
 	}
 	else if (!record_world_view_trace(view, trace.c_str()))
 	{
@@ -172,6 +182,12 @@ int main(int argc, char **argv)
 		}
 		else if (!std::strcmp(argv[i], "--vehicles") && i + 1 < argc)
 			vehicle_seconds = (float)std::atof(argv[++i]);
+		else if (!std::strcmp(argv[i], "--drask-panel") && i + 1 < argc)
+			drask_panel = std::atoi(argv[++i]);
+		else if (!std::strcmp(argv[i], "--lamps"))
+			drask_lamps = 1;
+		else if (!std::strcmp(argv[i], "--no-cockpit-graphics"))
+			drask_graphics = 0;
 		else if (!std::strcmp(argv[i], "--drask-eo") && i + 1 < argc)
 			drask_eo_system = std::atoi(argv[++i]);
 		else if (!std::strcmp(argv[i], "--campaign") && i + 1 < argc)
@@ -197,8 +213,8 @@ int main(int argc, char **argv)
 		return usage();
 	// each fills the entity system its own way
 	const int fillers = (int)jets + (vehicle_seconds >= 0.0f) + (helicopter_rotor_rpm >= 0.0f) + (loading_gunship_type >= 0) + (int)bridges +
-		(campaign_game_type >= 0) + (drask_eo_system >= 0);
-	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f || campaign_game_type >= 0 || drask_eo_system >= 0) && fixed))
+		(campaign_game_type >= 0) + (drask_eo_system >= 0) + (drask_panel >= 0);
+	if (fillers > 1 || ((jets || vehicle_seconds >= 0.0f || campaign_game_type >= 0 || drask_eo_system >= 0 || drask_panel >= 0) && fixed))
 		return usage();
 	if (traces && fixed != trace.empty())   // a file for one view, none for the fixed ones
 		return usage();
@@ -255,6 +271,8 @@ int main(int argc, char **argv)
 			remove_world_view_weapon_loading();
 		remove_world_view_jets();
 		remove_world_view_vehicles();
+		if (drask_panel >= 0)
+			remove_world_view_drask_cockpit();
 		remove_world_view_drask_mfd();
 		close_world_view(view);
 		if (!drawn)

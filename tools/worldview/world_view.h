@@ -88,3 +88,8 @@ bool place_world_view_drask_mfd(int system, int weather);
 // 3D view, then its symbols.
 void draw_world_view_drask_mfd(world_view &view);
 void remove_world_view_drask_mfd(void);
+// The Drask's cockpit panel over the picture: the Drask of the CRT's FLIR page at the eye
+// and the cockpit graphics loaded (converted first where they are not).
+bool place_world_view_drask_cockpit(int weather);
+void draw_world_view_drask_cockpit(world_view &view, int panel, int lamps_lit, int graphics);
+void remove_world_view_drask_cockpit(void);
