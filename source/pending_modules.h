@@ -132,10 +132,6 @@ inline entity *get_planner_current_group(void) { return nullptr; }
 // the mission screen shows the tasks' new state
 inline void update_mission_screen(void) {}
 
-// ---- ui_menu/: the campaign result screen ----
-inline void push_campaign_result_screen(void) {}
-inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
-
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}
 inline void set_up_campaign_editor(void) {}
