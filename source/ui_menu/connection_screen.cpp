@@ -23,6 +23,15 @@ const device_identifier tcpip_provider_identifier = {0x46, 0x58, 0x44, 0x52, 0x4
 
 namespace
 {
+
+// A choice shown chosen or not: a toggle's own state change would flip it.
+void show_selected(ui_object *object, int selected)
+{
+	if (selected)
+		select_ui_object(object);
+	else
+		unselect_ui_object(object);
+}
 enum
 {
 	CAPTION_FONT = 16,
@@ -72,12 +81,12 @@ void fill_provider_list(void)
 	destroy_ui_object_children(provider_list);
 	const direct_play_connection_node *current = current_provider();
 	ui_object *none = add_ui_list_box_item(text_none, provider_list, 0, SMALL_FONT);
-	set_ui_object_state(none, current == nullptr);
+	show_selected(none, current == nullptr);
 	int n = 1;
 	for (direct_play_connection_node *node = get_direct_play_connection_list(); node; node = node->next, n++)
 	{
 		ui_object *item = add_ui_list_box_item(node->name.c_str(), provider_list, n, SMALL_FONT);
-		set_ui_object_state(item, node == current);
+		show_selected(item, node == current);
 	}
 }
 

@@ -41,6 +41,15 @@ const char *options_screen_row_names[NUM_OPTIONS_SCREEN_ROWS + 1] =
 
 namespace
 {
+
+// A choice shown chosen or not: a toggle's own state change would flip it.
+void show_selected(ui_object *object, int selected)
+{
+	if (selected)
+		select_ui_object(object);
+	else
+		unselect_ui_object(object);
+}
 enum
 {
 	CAPTION_FONT = 15,
@@ -126,10 +135,10 @@ void set_flag(std::uint32_t bit, int on)
 // Started while any of effects, speech and co-pilot speech is on, stopped when none is.
 void follow_sound_choices(void)
 {
-	const int running = get_game_sound_enabled();
-	if (options_sound_wanted() && !running)
+	const int change = get_options_sound_change(get_game_sound_enabled());
+	if (change > 0)
 		initialise_game_sound();
-	else if (!options_sound_wanted() && running)
+	else if (change < 0)
 		deinitialise_game_sound();
 }
 
@@ -273,7 +282,7 @@ void leave_options_screen(ui_object *)
 void highlight_list(ui_object *list, int value)
 {
 	for (ui_object *item = get_ui_object_child(list); item; item = get_ui_object_next(item))
-		set_ui_object_state(item, get_ui_object_item_number(item) == value);
+		show_selected(item, get_ui_object_item_number(item) == value);
 }
 
 int stored_value(int row)
@@ -348,6 +357,12 @@ int options_sound_wanted(void)
 	return (o.option_flags & (GLOBAL_OPTION_SOUND_EFFECTS | GLOBAL_OPTION_SPEECH)) || o.optional_speech;
 }
 
+int get_options_sound_change(int running)
+{
+	const int wanted = options_sound_wanted();
+	return wanted && !running ? 1 : !wanted && running ? -1 : 0;
+}
+
 void store_joystick_guid(int index)
 {
 	std::uint8_t *stored = o.reserved + JOYSTICK_GUID_RESERVED_OFFSET;
@@ -415,7 +430,7 @@ void options_screen_function(ui_object *screen, int *)
 		const int value = stored_value(row);
 		for (ui_object *button : row_choices[row])
 			if (button)
-				set_ui_object_state(button, get_ui_object_item_number(button) == value);
+				show_selected(button, get_ui_object_item_number(button) == value);
 	}
 	highlight_list(joystick_list, o.joystick_device_index);
 
@@ -436,7 +451,7 @@ void options_screen_function(ui_object *screen, int *)
 	highlight_list(card_list, card);
 
 	for (int place = 0; place < NUM_OPTIONS_DYNAMICS_TOGGLES; place++)
-		set_ui_object_state(toggles[place], (o.option_flags >> get_dynamics_option_flag_bit(dynamics_toggles[place].option)) & 1);
+		show_selected(toggles[place], (o.option_flags >> get_dynamics_option_flag_bit(dynamics_toggles[place].option)) & 1);
 	set_ui_object_redraw(screen, 1);
 }
 

@@ -55,5 +55,7 @@ ui_object *get_options_joystick_list(void);
 ui_object *get_options_3d_card_list(void);
 ui_object *get_options_restart_text(void);
 
-// The sound system runs while effects, speech or co-pilot speech is on.
+// The sound system runs while effects, speech or co-pilot speech is on: 1 to start it,
+// -1 to stop it, 0 to leave it as it is.
 int options_sound_wanted(void);
+int get_options_sound_change(int running);
