@@ -34,7 +34,7 @@ void show_selected(ui_object *object, int selected)
 }
 enum
 {
-	CAPTION_FONT = 16,
+	CAPTION_FONT = 10,   // light on the dark picture
 	SMALL_FONT = 15,
 	HIGHLIGHT_FONT = 23,
 	TCPIP_UPDATE_RATE = 5,

@@ -71,7 +71,8 @@ struct choice
 	int value, x, width;
 };
 
-// A row: its caption, its place (in the co-pilot frame for the last three) and choices.
+// A row: its caption, its place (in the co-pilot frame for the last three) and choices;
+// placed for this program's fonts, which are wider than the rows were first drawn for.
 struct row_layout
 {
 	const char *caption;
@@ -82,20 +83,20 @@ struct row_layout
 
 const row_layout rows[NUM_OPTIONS_SCREEN_ROWS] =
 {
-	{"Cyclic", 389, 89, 270, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 60}, {"Joystick", DEVICE_JOYSTICK, 160, 60}}, 0},
-	{"Collective", 389, 111, 270, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 60}, {"Throttle", DEVICE_THROTTLE, 159, 60}}, 0},
-	{"Pedal", 389, 133, 270, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 60}, {"Rudder", DEVICE_RUDDER, 156, 60}}, 0},
-	{"Effects", 53, 342, 260, 12, {{"On", 1, 96, 30}, {"Off", 2, 121, 30}}, 0},
-	{"Music", 53, 364, 260, 22, {{"On", MUSIC_ON, 96, 30}, {"Off", MUSIC_OFF, 121, 30}}, 0},
-	{"Speech", 53, 386, 260, 22, {{"On", 1, 96, 30}, {"Off", 2, 121, 30}}, 0},
-	{"Co-Pilot Speech", 53, 408, 260, 22, {{"On", 1, 96, 30}, {"Off", 2, 121, 30}}, 0},
+	{"Cyclic", 389, 89, 250, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 64}, {"Joystick", DEVICE_JOYSTICK, 168, 64}}, 0},
+	{"Collective", 389, 111, 250, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 64}, {"Throttle", DEVICE_THROTTLE, 168, 64}}, 0},
+	{"Pedal", 389, 133, 250, 12, {{"Keyboard", DEVICE_KEYBOARD, 100, 64}, {"Rudder", DEVICE_RUDDER, 168, 64}}, 0},
+	{"Effects", 53, 342, 260, 12, {{"On", 1, 112, 30}, {"Off", 2, 140, 30}}, 0},
+	{"Music", 53, 364, 260, 22, {{"On", MUSIC_ON, 112, 30}, {"Off", MUSIC_OFF, 140, 30}}, 0},
+	{"Speech", 53, 386, 260, 22, {{"On", 1, 112, 30}, {"Off", 2, 140, 30}}, 0},
+	{"Co-Pilot Speech", 53, 408, 260, 22, {{"On", 1, 112, 30}, {"Off", 2, 140, 30}}, 0},
 	{"Terrain Detail", 60, 145, 270, 12, {{"Low", 1, 120, 30}, {"Medium", 2, 151, 50}, {"High", 3, 202, 30}}, 0},
 	{"Object Detail", 60, 167, 270, 12, {{"Low", 1, 120, 30}, {"Medium", 2, 151, 50}, {"High", 3, 202, 30}}, 0},
 	{"Rain Textures", 60, 189, 270, 12, {{"On", 1, 116, 30}, {"Off", 2, 141, 30}}, 0},
 	{"Cockpit Rotors", 60, 211, 270, 12, {{"On", 1, 116, 30}, {"Off", 2, 141, 30}}, 0},
-	{"Co-Pilot Counter Measures", 0, 20, 375, 20, {{"On", 1, 166, 40}, {"Off", 2, 191, 40}}, 1},
-	{"Co-Pilot Target ID", 0, 42, 375, 20, {{"Novice", 1, 148, 40}, {"Realistic", 2, 179, 80}, {"Off", 3, 241, 40}}, 1},
-	{"Difficulty", 0, 64, 375, 20, {{"Easy", 3, 143, 40}, {"Medium", 2, 184, 44}, {"Hard", 1, 228, 40}}, 1},
+	{"Co-Pilot Counter Measures", 0, 20, 305, 20, {{"On", 1, 180, 30}, {"Off", 2, 210, 30}}, 1},
+	{"Co-Pilot Target ID", 0, 42, 305, 20, {{"Novice", 1, 150, 52}, {"Realistic", 2, 204, 62}, {"Off", 3, 268, 30}}, 1},
+	{"Difficulty", 0, 64, 305, 20, {{"Easy", 3, 150, 40}, {"Medium", 2, 192, 54}, {"Hard", 1, 248, 40}}, 1},
 };
 
 struct dynamics_toggle
@@ -502,6 +503,7 @@ void create_options_screen(void)
 		UI_ATTR_PARENT, options_screen,
 		UI_ATTR_POSITION, 332, 265,
 		UI_ATTR_SIZE, 305, 80,
+		UI_ATTR_CLEAR, 1,
 		UI_ATTR_END);
 	for (int row = 0; row < NUM_OPTIONS_SCREEN_ROWS; row++)
 		make_row(row, frame);
@@ -538,7 +540,7 @@ void create_options_screen(void)
 		toggles[place] = create_ui_object(UI_TYPE_TOGGLE,
 			UI_ATTR_PARENT, options_screen,
 			UI_ATTR_POSITION, 430, 350 + 13 * place,
-			UI_ATTR_SIZE, 140, 14,
+			UI_ATTR_SIZE, 180, 14,
 			UI_ATTR_FONT, CHOICE_FONT,
 			UI_ATTR_HIGHLIGHTED_FONT, CHOICE_HIGHLIGHT_FONT,
 			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,

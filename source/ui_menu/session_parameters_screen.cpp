@@ -73,7 +73,8 @@ struct choice_row
 	int value, x, width;
 };
 
-// Each row's caption, its area on the screen and its choices in the area.
+// Each row's caption, its area on the screen and its choices in the area, spaced for
+// this program's fonts.
 struct row_layout
 {
 	const char *caption;
@@ -83,13 +84,13 @@ struct row_layout
 };
 
 const row_layout time_of_day_row = {"Time of day", 314, 209, 334, 210, 305,
-	{{"Random", 1, 0, 52}, {"Dawn", 2, 52, 38}, {"Midday", 3, 90, 46}, {"Afternoon", 4, 136, 65}, {"Dusk", 5, 201, 35}, {"Midnight", 6, 236, 54}},
+	{{"Random", 1, 0, 52}, {"Dawn", 2, 54, 38}, {"Midday", 3, 94, 48}, {"Afternoon", 4, 144, 66}, {"Dusk", 5, 212, 36}, {"Midnight", 6, 250, 54}},
 	time_of_day_button_function};
 const row_layout weather_row = {"Weather", 314, 239, 334, 240, 305,
-	{{"Variable", 1, 0, 55}, {"Good", 2, 55, 36}, {"Light rain", 3, 91, 58}, {"Heavy rain", 4, 149, 68}}, weather_button_function};
+	{{"Variable", 1, 0, 58}, {"Good", 2, 62, 40}, {"Light rain", 3, 106, 66}, {"Heavy rain", 4, 176, 72}}, weather_button_function};
 const row_layout tour_row = {"Tour of duty", 314, 269, 334, 270, 290, {{"On", 1, 0, 22}, {"Off", 0, 22, 26}}, tour_of_duty_button_function};
 const row_layout multiplayer_row = {"Game type", 314, 344, 334, 345, 290,
-	{{"Deathmatch", 1, 0, 76}, {"Cooperative", 2, 76, 78}}, multiplayer_type_button_function};
+	{{"Deathmatch", 1, 0, 78}, {"Cooperative", 2, 84, 84}}, multiplayer_type_button_function};
 
 struct realism_toggle
 {
