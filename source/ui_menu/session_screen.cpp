@@ -514,6 +514,8 @@ void session_list_function(ui_object *item, int)
 			break;
 		case SESSION_LIST_TYPE_JOIN:
 			set_ui_object_drawable(delete_button, 0);
+			// the host's settings make the session
+			set_ui_object_drawable(setup_button, 0);
 			clear_description();
 			join_network_session(entry);
 			break;
