@@ -305,10 +305,13 @@ void set_campaign_result_reason(const char *why)
 
 void show_campaign_result_screen(entity *force, int result_kind)
 {
-	if (!force || !campaign_result_screen)
+	const int campaign_over = result_kind == CAMPAIGN_RESULT_CAMPAIGN_OVER || result_kind == CAMPAIGN_RESULT_NO_RESOURCES;
+	// a client whose connection ended has often lost its world, forces and all, by now:
+	// the endings that name no side are shown without one
+	if (!campaign_result_screen || (!force && (campaign_over || result_kind == CAMPAIGN_RESULT_NONE || result_kind == CAMPAIGN_RESULT_KEEP_TITLE)))
 		return;
 	last_kind = result_kind;
-	if (result_kind == CAMPAIGN_RESULT_CAMPAIGN_OVER || result_kind == CAMPAIGN_RESULT_NO_RESOURCES)
+	if (campaign_over)
 		show_campaign_lines(force, result_kind);
 	else
 		show_ending_title(result_kind);

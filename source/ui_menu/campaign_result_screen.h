@@ -47,7 +47,8 @@ void create_campaign_result_screen(void);
 ui_object *get_campaign_result_object(int object);
 
 // Fills the texts for the force (the player's side's, or the one whose criteria decided)
-// and the kind; nothing without a force.
+// and the kind; a campaign's end without a force changes nothing, the other endings
+// need none.
 void show_campaign_result_screen(entity *force, int result_kind);
 // The words a dropped connection came with, shown under the title of kinds 3 and 5
 // (none clears them); the next fill takes them.

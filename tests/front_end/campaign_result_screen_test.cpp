@@ -174,10 +174,17 @@ TEST_F(CampaignResult, ObjectivesShownOnlyForACampaignThatHasThem)
 	EXPECT_EQ(shown(CAMPAIGN_RESULT_OBJECTIVE_LINE), 0);
 }
 
-TEST_F(CampaignResult, WithoutAForceNothingChanges)
+TEST_F(CampaignResult, WithoutAForceOnlyTheEndingsThatNameNoSideAreShown)
 {
-	show_campaign_result_screen(nullptr, 5);
+	show_campaign_result_screen(nullptr, 2);
+	show_campaign_result_screen(nullptr, 4);
 	EXPECT_EQ(text(CAMPAIGN_RESULT_TITLE), "VICTORY");
+	EXPECT_EQ(text(CAMPAIGN_RESULT_TOUR_LINE), "");
+	// a dropped client has lost its world before it is told why
+	set_campaign_result_reason("Connection lost");
+	show_campaign_result_screen(nullptr, 5);
+	EXPECT_EQ(text(CAMPAIGN_RESULT_TITLE), "Server rejected connection");
+	EXPECT_EQ(text(CAMPAIGN_RESULT_SUBTITLE), "Connection lost");
 }
 
 TEST_F(CampaignResult, FreeFlightGoesStraightBackToTheGameTypeScreen)
