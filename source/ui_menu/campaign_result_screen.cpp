@@ -249,6 +249,8 @@ void campaign_result_screen_function(ui_object *screen_object, int *)
 
 void back_to_game_type_screen(ui_object *)
 {
+	// the next game's ending is its own
+	last_kind = CAMPAIGN_RESULT_NONE;
 	set_cd_music(1);
 	go_to_game_type_screen();
 }
@@ -334,6 +336,8 @@ ui_object *get_campaign_result_object(int which)
 
 void create_campaign_result_screen(void)
 {
+	last_kind = CAMPAIGN_RESULT_NONE;
+	reason[0] = '\0';
 	campaign_result_screen = create_front_end_screen(get_front_end_graphic(GRAPHICS_FOLDER_UI_FALXON, "CAMPOVER"), campaign_result_screen_function);
 	backdrop = create_ui_object(UI_TYPE_AREA,
 		UI_ATTR_PARENT, campaign_result_screen,
