@@ -39,6 +39,9 @@ struct ConnectionScreen : ui_fixture
 		platform_mark_window_thread();
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"}, {GRAPHICS_FOLDER_UI_FALXON, "MULTI"}});
 		set_global_options_defaults();
+		// the defaults leave the stored connection as it was
+		global_options.connection_identifier.fill(0);
+		std::memset(global_options.connection_text_1, 0, GLOBAL_OPTIONS_TEXT_SIZE);
 		kept_update_rate = command_line_max_update_rate;
 		transport = create_direct_play_context();
 		comms = create_comms_context();
@@ -57,6 +60,7 @@ struct ConnectionScreen : ui_fixture
 		select_direct_play_context(nullptr);
 		select_comms_context(nullptr);
 		command_line_max_update_rate = kept_update_rate;
+		global_options.connection_identifier.fill(0);
 		pictures.take_away();
 		ui_fixture::TearDown();
 	}
