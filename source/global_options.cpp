@@ -173,6 +173,12 @@ void validate_global_options(void)
 	for (int &value : o.session_weather)
 		if (!in_range(value, 1, 4))
 			value = 1;
+	if (!in_range(o.tour_of_duty_on, 0, 1))
+		o.tour_of_duty_on = 1;
+	if (!in_range(o.multiplayer_game_type, 1, 2))
+		o.multiplayer_game_type = 1;
+	o.session_time_limit = o.session_time_limit < 0 ? 0 : o.session_time_limit > 60 ? 60 : o.session_time_limit;
+	o.session_kill_limit = o.session_kill_limit < 0 ? 0 : o.session_kill_limit > 32767 ? 32767 : o.session_kill_limit;
 
 	// The stored modes stand or fall together: without a sound count the card is
 	// probed again rather than given an empty or half-read list.

@@ -62,6 +62,7 @@ float command_line_dynamics_rotor_drag;
 float command_line_dynamics_tail_rotor_drag;
 
 int max_update_rate_given;
+int command_line_session_port;
 
 const char *option_format_names[NUM_OPTION_FORMATS + 1] =
 {
@@ -207,6 +208,12 @@ void max_update_rate_effect(bool value_read)
 		max_update_rate_given = 1;
 }
 
+void session_port_effect(bool)
+{
+	limit_int(command_line_session_port, 0, 65535);
+	direct_play_session_port = command_line_session_port;
+}
+
 constexpr command_line_option int_option(const char *key, const char *short_key, int *variable, int initial, int alone, void (*effect)(bool) = nullptr)
 {
 	return {key, short_key, OPTION_FORMAT_INT, variable, initial, 0.0f, nullptr, alone, 0.0f, nullptr, false, effect};
@@ -251,6 +258,7 @@ const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS] =
 	int_option("command_line_comms_guaranteed_send", "cgs", &command_line_comms_guaranteed_send, 0, 0, comms_guaranteed_send_effect),
 	int_option("max_frame_rate", "mfr", &command_line_max_frame_rate, 30, 30, max_frame_rate_effect),
 	int_option("max_update_rate", "mur", &command_line_max_update_rate, 15, 15, max_update_rate_effect),
+	int_option("session_port", "spt", &command_line_session_port, DIRECT_PLAY_DEFAULT_PORT, DIRECT_PLAY_DEFAULT_PORT, session_port_effect),
 	int_option("run_mode", "rm", &command_line_run_mode, 0, 0),
 	{"cdrom", nullptr, OPTION_FORMAT_CHAR, &command_line_cdrom, 0, 0.0f, nullptr, 'Z', 0.0f, nullptr, false, nullptr},
 	int_option("new_graphics", "ng", &command_line_new_graphics, 1, 1),

@@ -6,7 +6,7 @@ enum
 {
 	DEBUG_LOG_NAME_SIZE = 100,
 	MAX_ENVIRONMENT_VARIABLE_WORDS = 127,
-	NUM_COMMAND_LINE_OPTIONS = 45,
+	NUM_COMMAND_LINE_OPTIONS = 46,
 	MIN_COMMS_PACKET_DATA_SIZE = 1,
 	MAX_COMMS_PACKET_DATA_SIZE = 32767,
 };
@@ -40,6 +40,8 @@ extern int command_line_comms_initial_sleep_time;
 extern int command_line_comms_guaranteed_send;
 extern int command_line_max_frame_rate;
 extern int command_line_max_update_rate;
+// The UDP port a host takes players on (the transport's default unless given).
+extern int command_line_session_port;
 extern int command_line_run_mode;
 extern char command_line_cdrom;
 extern int command_line_new_graphics;

@@ -56,10 +56,6 @@ inline void remove_status_page_update_functions(void) {}
 inline void register_mission_page_update_functions(void) {}
 inline void remove_mission_page_update_functions(void) {}
 
-// ---- ui_menu/: the campaign result screen ----
-inline void push_campaign_result_screen(void) {}
-inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
-
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}
 inline void set_up_campaign_editor(void) {}

@@ -173,21 +173,6 @@ void free_group_list(void)
 	free_node_list(dp->group_list);
 }
 
-// "host" or "host:port"; an empty host asks the local network.
-void split_address(const std::string &address, std::string *host, std::uint16_t *port)
-{
-	*host = address;
-	*port = DIRECT_PLAY_DEFAULT_PORT;
-	std::size_t colon = address.rfind(':');
-	if (colon != std::string::npos)
-	{
-		long value = std::strtol(address.c_str() + colon + 1, nullptr, 10);
-		if (value > 0 && value < 65536)
-			*port = static_cast<std::uint16_t>(value);
-		host->resize(colon);
-	}
-}
-
 std::uint64_t new_session_instance(void)
 {
 	static std::mt19937_64 generator{std::random_device{}()};
@@ -225,6 +210,41 @@ std::string copy_name(const char *name)
 }
 
 }  // namespace
+
+void split_direct_play_address(const std::string &address, std::string *host, std::uint16_t *port)
+{
+	*host = address;
+	*port = DIRECT_PLAY_DEFAULT_PORT;
+	std::size_t port_colon = std::string::npos;
+	if (!address.empty() && address[0] == '[')
+	{
+		// "[v6 address]" or "[v6 address]:port"
+		const std::size_t close = address.find(']');
+		if (close == std::string::npos)
+			return;
+		*host = address.substr(1, close - 1);
+		if (close + 1 < address.size() && address[close + 1] == ':')
+			port_colon = close + 1;
+	}
+	else
+	{
+		const std::size_t colon = address.find(':');
+		// more than one colon is a bare v6 address, whose last group is no port
+		if (colon != std::string::npos && address.find(':', colon + 1) == std::string::npos)
+		{
+			*host = address.substr(0, colon);
+			port_colon = colon;
+		}
+	}
+	if (port_colon == std::string::npos)
+		return;
+	const std::string digits = address.substr(port_colon + 1);
+	if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+		return;
+	const long value = std::strtol(digits.c_str(), nullptr, 10);
+	if (value > 0 && value < 65536)
+		*port = static_cast<std::uint16_t>(value);
+}
 
 // ---- set-up and shut-down ----
 
@@ -384,7 +404,7 @@ int enumerate_direct_play_sessions(void)
 		return 0;
 	std::string host;
 	std::uint16_t port;
-	split_address(dp->state.connection_data, &host, &port);
+	split_direct_play_address(dp->state.connection_data, &host, &port);
 	std::vector<net_found_session> found;
 	net_find_sessions(dp->finder, host.c_str(), port, direct_play_application_id,
 		static_cast<std::uint32_t>(direct_play_search_wait), static_cast<std::uint32_t>(direct_play_search_keep), &found);

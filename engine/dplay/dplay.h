@@ -217,7 +217,12 @@ direct_play_modem_name_node *get_direct_play_modem_name_list(void);
 int initialise_direct_play_connection(direct_play_connection_node *connection);
 int release_direct_play_connection(void);
 int release_direct_play(void);
+// "host", "host:port", "[v6 address]" or "[v6 address]:port"; an empty text asks the
+// local network.
 void set_direct_play_tcpip_address(const char *host);
+// The host and port such an address names; the port is DIRECT_PLAY_DEFAULT_PORT unless a
+// valid one (1-65535) is given.
+void split_direct_play_address(const std::string &address, std::string *host, std::uint16_t *port);
 void set_direct_play_serial_address(int com_port, int baud, int stop_bits, int parity, int flow);
 int dial_direct_play_modem(const char *modem_name, const char *phone_number);
 int answer_direct_play_modem(const char *modem_name, int user_value);

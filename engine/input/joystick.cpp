@@ -66,6 +66,7 @@ int enumerate_joysticks_on_window_thread(int)
 		info.number_of_buttons = capabilities.number_of_buttons;
 		std::memcpy(info.instance_name, capabilities.instance_name, sizeof(info.instance_name));
 		std::memcpy(info.product_name, capabilities.product_name, sizeof(info.product_name));
+		std::memcpy(info.guid, capabilities.guid, sizeof(info.guid));
 		platform_poll_joystick(slot, &info.current_state);
 		info.previous_state = info.current_state;
 		number_of_joystick_devices++;

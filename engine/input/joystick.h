@@ -35,6 +35,7 @@ struct joystick_device_info
 	joystick_state current_state;
 	char instance_name[PLATFORM_JOYSTICK_NAME_SIZE];
 	char product_name[PLATFORM_JOYSTICK_NAME_SIZE];
+	std::uint8_t guid[16];
 };
 
 // Entries without a device stay zeroed.

@@ -56,6 +56,13 @@ int get_key_character(int scan_code)
 	return key_character_table[scan_code];
 }
 
+int get_shifted_key_character(int scan_code)
+{
+	// only the colon: the rest of the text entry has always typed its keys unshifted
+	const int c = get_key_character(scan_code);
+	return scan_code == KEY_SEMICOLON ? ':' : c;
+}
+
 int get_key_scan_code(int character)
 {
 	if (!table_ready)

@@ -13,8 +13,10 @@ alpha_end_function alpha_abort;
 
 void alpha_character_event(input_event *event)
 {
-	if (alpha_character)
-		alpha_character(get_key_character(event->key));
+	if (!alpha_character)
+		return;
+	const bool shifted = event->modifier == MODIFIER_LEFT_SHIFT || event->modifier == MODIFIER_RIGHT_SHIFT;
+	alpha_character(shifted ? get_shifted_key_character(event->key) : get_key_character(event->key));
 }
 
 // the character table holds capitals

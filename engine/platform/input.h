@@ -134,6 +134,7 @@ struct platform_joystick_capabilities
 	bool force_feedback;
 	char instance_name[PLATFORM_JOYSTICK_NAME_SIZE];
 	char product_name[PLATFORM_JOYSTICK_NAME_SIZE];
+	std::uint8_t guid[16];   // the same device keeps it across plugging and boots
 };
 
 // Window thread: the controllers attached now (the joystick subsystem is started).

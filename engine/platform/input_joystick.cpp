@@ -220,6 +220,8 @@ int platform_open_joystick(int device_index, int slot_index, platform_joystick_c
 		capabilities->force_feedback = slot.haptic != nullptr;
 		copy_name(capabilities->instance_name, SDL_JoystickName(joystick));
 		copy_name(capabilities->product_name, SDL_JoystickNameForIndex(device_index));
+		const SDL_JoystickGUID guid = SDL_JoystickGetGUID(joystick);
+		std::memcpy(capabilities->guid, guid.data, sizeof(capabilities->guid));
 	}
 	return PLATFORM_INPUT_OK;
 }

@@ -21,6 +21,7 @@
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/options.h"
 #include "source/update/update.h"
@@ -432,7 +433,7 @@ void take_session_information(int sender, const unsigned char *data, int length)
 		return;
 	}
 	if (x_sectors < 1 || x_sectors > COMMS_MAX_MAP_SECTORS || z_sectors < 1 || z_sectors > COMMS_MAX_MAP_SECTORS || sector_side < 1 ||
-		sector_side > COMMS_MAX_SECTOR_SIDE || players < 0 || !check_comms_received_name(campaign.directory, COMMS_CAMPAIGN_DIRECTORY_SIZE, 0) ||
+		sector_side > COMMS_MAX_SECTOR_SIDE || players < 0 || !check_comms_received_map_directory(campaign.directory, COMMS_CAMPAIGN_DIRECTORY_SIZE) ||
 		!check_comms_received_name(campaign.population_file_name, COMMS_FILE_NAME_SIZE, 1) ||
 		!check_comms_received_name(campaign.sector_side_file_name, COMMS_FILE_NAME_SIZE, 1) ||
 		!check_comms_received_name(campaign.keysite_route_file_name, COMMS_FILE_NAME_SIZE, 1))
@@ -667,6 +668,16 @@ int is_server(void)
 
 }  // namespace
 
+int check_comms_received_map_directory(const char *name, int size)
+{
+	// the maps lie beside the program's folder: their one parent step is the usual one
+	static const char maps[] = "..\\common\\maps\\";
+	const int prefix = static_cast<int>(sizeof maps) - 1;
+	if (strnlen(name, static_cast<std::size_t>(size)) < static_cast<std::size_t>(size) && std::strncmp(name, maps, prefix) == 0)
+		return check_comms_received_name(name + prefix, size - prefix, 0);
+	return check_comms_received_name(name, size, 0);
+}
+
 int check_comms_received_name(const char *name, int size, int empty_allowed)
 {
 	int n = static_cast<int>(strnlen(name, static_cast<std::size_t>(size)));
@@ -834,7 +845,9 @@ int open_server_comms_session(void)
 	direct_play_state_record *state = get_direct_play_state();
 	if (!state || !(state->flags & DIRECT_PLAY_FLAG_COMMS_ON))
 		return 1;
-	int game_type = state->chosen_session ? static_cast<int>(state->chosen_session->user_value) : 0;
+	// a host of the front end's own campaign has no chosen session: its game type names it,
+	// and the session lists of the others show only sessions of their own game type
+	int game_type = state->chosen_session ? static_cast<int>(state->chosen_session->user_value) : gametype;
 	if (state->session_open)
 	{
 		set_direct_play_session_user_value(game_type);

@@ -141,6 +141,9 @@ int get_comms_browse_player_count(void);
 // 1 for a name a peer may give: relative, without a drive, a parent step or control
 // characters, shorter than size; an empty one only when empty_allowed.
 int check_comms_received_name(const char *name, int size, int empty_allowed);
+// The same for a map folder, which may also be one under "..\common\maps\", where the
+// program's own maps lie.
+int check_comms_received_map_directory(const char *name, int size);
 
 // The world's digest: every entity's join-transfer form with its index (those listed
 // aside, and those with no such form), summed so that the order does not count. The

@@ -43,6 +43,18 @@ void set_variable(dynamics_variable &v, float value, float min, float max)
 }
 
 // Everything the two models share, then their own values.
+}  // namespace
+
+int get_dynamics_option_flag_bit(int option)
+{
+	static const int option_bits[NUM_DYNAMICS_OPTIONS_TYPES] = {9, 13, 15, 12, 10, 8, 11, 14, 6, 7, 4, 5, 3};
+	if (option < 0 || option >= NUM_DYNAMICS_OPTIONS_TYPES)
+		report_fatal_error("Invalid dynamics option %d", option);
+	return option_bits[option];
+}
+
+namespace {
+
 void reset_dynamics_record(int eastern)
 {
 	dynamics_record *d = current_flight_dynamics;
@@ -52,9 +64,8 @@ void reset_dynamics_record(int eastern)
 		d->options = override_flight_dynamics_options & ((1 << NUM_DYNAMICS_OPTIONS_TYPES) - 1);
 	else
 	{
-		static const int option_bits[NUM_DYNAMICS_OPTIONS_TYPES] = {9, 13, 15, 12, 10, 8, 11, 14, 6, 7, 4, 5, 3};
 		for (int option = 0; option < NUM_DYNAMICS_OPTIONS_TYPES; option++)
-			if (global_options.option_flags & (1u << option_bits[option]))
+			if (global_options.option_flags & (1u << get_dynamics_option_flag_bit(option)))
 				d->options |= 1 << option;
 	}
 

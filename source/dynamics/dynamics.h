@@ -97,6 +97,9 @@ enum dynamics_options_types
 
 extern const char *dynamics_options_type_names[NUM_DYNAMICS_OPTIONS_TYPES + 1];
 
+// The option's bit in the global options' option_flags.
+int get_dynamics_option_flag_bit(int option);
+
 // Damage bits: row n of the damage table is bit 1 << n.
 enum dynamics_damage_types
 {

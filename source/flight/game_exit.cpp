@@ -13,6 +13,7 @@
 #include "engine/ui/ui_object.h"
 #include "source/comms/comms.h"
 #include "source/entity/special/camera/camera.h"
+#include "source/entity/special/force/force.h"
 #include "source/entity/special/pilot/pilot.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_messages.h"
@@ -171,7 +172,7 @@ void exit_program(void)
 // The lost server's exit: the result screen first, then the player is kicked out.
 void leave_lost_server(int result_kind)
 {
-	pending::show_campaign_result_screen(result_kind);
+	get_front_end_record_functions().show_campaign_result_screen(get_local_force_entity(global_options.player_side), result_kind);
 	start_game_exit(GAME_EXIT_KICK_OUT);
 }
 
@@ -230,7 +231,7 @@ void start_game_exit(int mode)
 			if (get_top_event_set_function() == set_game_exit_events)
 				pop_game_exit_events();
 			flight_exit_flag = 1;
-			pending::push_campaign_result_screen();
+			get_front_end_record_functions().push_campaign_result_screen();
 			break;
 		default:
 			illegal_exit_mode(mode);

@@ -25,6 +25,7 @@ int no_rank(int)
 }
 
 void no_count(int) {}
+void no_result(entity *, int) {}
 
 const front_end_record_functions defaults = {
 	.get_current_player_log_name = no_pilot_name,
@@ -41,6 +42,8 @@ const front_end_record_functions defaults = {
 	.add_player_log_campaign_won = no_count,
 	.add_player_log_campaign_lost = no_count,
 	.set_debriefing_estimated_time = no_count,
+	.show_campaign_result_screen = no_result,
+	.push_campaign_result_screen = nothing,
 };
 front_end_record_functions installed = defaults;
 }
@@ -52,6 +55,10 @@ void set_front_end_record_functions(const front_end_record_functions *functions)
 		return;
 	if (functions->get_current_player_log_name)
 		installed.get_current_player_log_name = functions->get_current_player_log_name;
+	if (functions->show_campaign_result_screen)
+		installed.show_campaign_result_screen = functions->show_campaign_result_screen;
+	if (functions->push_campaign_result_screen)
+		installed.push_campaign_result_screen = functions->push_campaign_result_screen;
 	if (functions->get_rank_name)
 		installed.get_rank_name = functions->get_rank_name;
 	if (functions->start_mission_debriefing)

@@ -24,6 +24,9 @@ struct front_end_record_functions
 	void (*add_player_log_campaign_lost)(int gunship_type);
 	// the estimated time (milliseconds) from the gunship along its route to the route's end
 	void (*set_debriefing_estimated_time)(int milliseconds);
+	// the campaign result screen filled for a force and a result kind, and shown
+	void (*show_campaign_result_screen)(entity *force, int result_kind);
+	void (*push_campaign_result_screen)(void);
 };
 
 // Null restores the defaults; a null member keeps its default.

@@ -21,6 +21,8 @@
 #include "source/global/game_state.h"
 #include "source/global/language.h"
 #include "source/global_options.h"
+#include "source/entity/special/force/force.h"
+#include "source/ui_menu/campaign_result_screen.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/pending_modules.h"
@@ -337,7 +339,7 @@ int check_tour_of_duty_expired(void)
 	const int type = global_options.gunship_type;
 	if (log && type >= 0 && type < NUM_PLAYER_LOG_GUNSHIP_BLOCKS)
 		increment_player_log_failed_tours(log, type);
-	// "Relieved from active duty" is the campaign result screen's, which is still to come
+	show_campaign_result_screen(get_local_force_entity(global_options.player_side), CAMPAIGN_RESULT_RELIEVED_FROM_DUTY);
 	start_game_exit(GAME_EXIT_KICK_OUT);
 	return 1;
 }
@@ -544,6 +546,8 @@ void install_front_end_records(void)
 		.add_player_log_campaign_won = add_player_log_campaign_won,
 		.add_player_log_campaign_lost = add_player_log_campaign_lost,
 		.set_debriefing_estimated_time = set_debriefing_estimated_time,
+		.show_campaign_result_screen = show_campaign_result_screen,
+		.push_campaign_result_screen = push_campaign_result_screen,
 	};
 	set_front_end_record_functions(&functions);
 	entity_comms_game.add_player_log_kill = credit_player_kill;

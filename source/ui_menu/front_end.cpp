@@ -8,7 +8,11 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/misc/graphics_files.h"
+#include "source/ui_menu/campaign_result_screen.h"
+#include "source/ui_menu/connection_screen.h"
 #include "source/ui_menu/gunship_screen.h"
+#include "source/ui_menu/options_screen.h"
+#include "source/ui_menu/session_parameters_screen.h"
 
 const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1] =
 {
@@ -82,14 +86,18 @@ ui_object *create_front_end_button(ui_object *parent, int button_type, int x, in
 
 void create_front_end_screens(void)
 {
-	// the other screens of this list arrive with their menus
+	// the planner and campaign editor screens arrive with their modules
 	create_main_menu_screen();
 	create_pilots_screen();
+	create_connection_screen();
+	create_options_screen();
 	create_game_type_screen();
 	create_exit_screen();
 	create_session_screen();
-	create_combat_zone_screen();
 	create_gunship_screen();
+	create_combat_zone_screen();
+	create_campaign_result_screen();
 	create_flight_screen();
 	create_planner_map_screen();
+	create_session_parameters_screen();
 }

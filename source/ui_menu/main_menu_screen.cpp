@@ -8,7 +8,9 @@
 #include "source/global/language.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
+#include "source/ui_menu/connection_screen.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/options_screen.h"
 
 ui_object *main_menu_screen;
 
@@ -44,9 +46,7 @@ static const char *const main_menu_button_pictures[NUM_MAIN_MENU_BUTTONS] =
 	"MAINCOMB",
 };
 
-// The connection and options screens arrive with their menus; until then those buttons
-// lead nowhere. They act on every event, so that the screen changes as soon as the
-// button is pressed.
+// They act on every event, so that the screen changes as soon as the button is pressed.
 static void main_menu_play_function(ui_object *, int)
 {
 	push_ui_screen(pilots_screen);
@@ -54,10 +54,12 @@ static void main_menu_play_function(ui_object *, int)
 
 static void main_menu_multiplayer_function(ui_object *, int)
 {
+	push_ui_screen(connection_screen);
 }
 
 static void main_menu_options_function(ui_object *, int)
 {
+	push_ui_screen(options_screen);
 }
 
 static void main_menu_combat_function(ui_object *, int)

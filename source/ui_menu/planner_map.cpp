@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/graphics/2d_draw.h"
+#include "source/entity/special/force/force.h"
+#include "source/global_options.h"
+#include "source/ui_menu/campaign_result_screen.h"
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/psd.h"
 #include "engine/input/events.h"
@@ -638,7 +641,7 @@ void planner_quit_mission_button(ui_object *object, int event)
 	notify_front_end_button(object, event, FRONT_END_BACK_BUTTON, [](ui_object *) {
 		if (gametype == GAME_TYPE_NO_MENU_ENTRY || gametype == GAME_TYPE_SPECIAL)
 		{
-			pending::show_campaign_result_screen(5);
+			show_campaign_result_screen(get_local_force_entity(global_options.player_side), CAMPAIGN_RESULT_QUIT);
 			start_game_exit(GAME_EXIT_QUIT_MISSION);
 		}
 		else if (player_gunship())

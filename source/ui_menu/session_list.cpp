@@ -21,6 +21,7 @@
 #include "source/misc/cd_music.h"
 #include "source/misc/file_tag.h"
 #include "source/ui_menu/session_file_headers.h"
+#include "source/ui_menu/session_parameters_screen.h"
 #include "source/ui_menu/session_screen.h"
 
 const char *session_list_type_names[NUM_SESSION_LIST_TYPES + 1] = {
@@ -330,6 +331,13 @@ int start_current_session(void)
 		case SESSION_LIST_TYPE_HOST:
 		case SESSION_LIST_TYPE_RESTORE:
 			result = load_campaign(entry->path, entry->file_name);
+			if (result && session_entity)
+			{
+				if (entry->type == SESSION_LIST_TYPE_HOST)
+					apply_new_session_parameters();
+				else
+					apply_saved_session_parameters();
+			}
 			break;
 		case SESSION_LIST_TYPE_JOIN:
 			if (!session_entity)

@@ -38,6 +38,9 @@
 #include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
+#include "source/entity/special/force/force.h"
+#include "source/ui_menu/campaign_result_screen.h"
+#include "source/ui_menu/session_parameters_screen.h"
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
@@ -328,7 +331,8 @@ void leave_client_session(int result_kind, const char *why)
 {
 	if (why && session_screen && get_ui_top_screen() == session_screen)
 		show_session_message(why);
-	pending::show_campaign_result_screen(result_kind);
+	set_campaign_result_reason(why);
+	show_campaign_result_screen(get_local_force_entity(global_options.player_side), result_kind);
 	start_game_exit(GAME_EXIT_KICK_OUT);
 }
 }
@@ -394,7 +398,8 @@ void session_screen_function(ui_object *, int *)
 	clear_comms_packet_lists();
 	reset_comms_data_record();
 	set_ui_object_drawable(delete_button, 0);
-	set_ui_object_drawable(setup_button, 0);
+	// the game types whose settings the session parameters keep
+	set_ui_object_drawable(setup_button, get_session_parameters_slot(gametype) >= 0);
 }
 
 void update_session_screen(void)
@@ -483,6 +488,8 @@ void session_list_function(ui_object *item, int)
 			break;
 		case SESSION_LIST_TYPE_JOIN:
 			set_ui_object_drawable(delete_button, 0);
+			// the host's settings make the session
+			set_ui_object_drawable(setup_button, 0);
 			clear_description();
 			join_network_session(entry);
 			break;
@@ -516,8 +523,10 @@ void delete_saved_game_button_function(ui_object *, int event)
 	refresh_session_list();
 }
 
-void session_setup_button_function(ui_object *, int)
+void session_setup_button_function(ui_object *, int event)
 {
+	if (event == UI_NOTIFY_RELEASE)
+		push_ui_screen(session_parameters_screen);
 }
 
 void leave_current_session(void)

@@ -60,6 +60,8 @@ struct SessionList : ::testing::Test
 		set_fatal_errors_throw(true);
 		set_comms_model(COMMS_MODEL_SERVER);
 		install_front_end_sessions();
+		// a session started here takes the stored session parameters
+		set_global_options_defaults();
 	}
 
 	void TearDown() override

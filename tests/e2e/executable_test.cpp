@@ -48,6 +48,14 @@ const char *const menu_script =
 // screen is waited for by its picture, since a menu presents frames only when something
 // in it changes.
 #define CONTROL_AND(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\n"
+// A free flight's time of day and weather are random unless the player sets them: the
+// session screen's "Setup" (300, 458), "Midday" (440, 214), "Good" (400, 244), back.
+#define SET_UP_MIDDAY_IN_GOOD_WEATHER \
+	"move -2000 -2000\nsettle\nmove 150 229\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n" \
+	"move -2000 -2000\nsettle\nmove 220 107\nsettle\nbutton 0 1\nbutton 0 0\n" \
+	"move -2000 -2000\nsettle\nmove 200 122\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n" \
+	"save session_parameters.ppm\n" \
+	"move -2000 -2000\nsettle\nmove 10 230\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
 const char *const title_to_main_menu =
 	"frames 2\n"
 	"key KEY_SPACE 1\n"
@@ -87,6 +95,7 @@ const char *const main_menu_to_gunship_screen =
 	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
 	"frames +3\n"
 	"save session.ppm\n"
+	SET_UP_MIDDAY_IN_GOOD_WEATHER
 	"move -2000 -2000\n"
 	"settle\n"
 	"move 20 38\n"
@@ -203,6 +212,7 @@ const char *const demo_script =
 	CONTROL_AND("KEY_X");
 
 #undef CONTROL_AND
+#undef SET_UP_MIDDAY_IN_GOOD_WEATHER
 
 std::vector<unsigned char> read_bytes(const std::string &path)
 {

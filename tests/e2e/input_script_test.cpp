@@ -35,6 +35,9 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		{"times 0 t.txt\n", false, "failed: times 0 t.txt\n"},
 		{"times 5\n", false, "failed: times 5\n"},
 		{"times 5 t.txt\n", false, "failed: times 5 t.txt\n"},   // no frame comes
+		{"wait 0\nwait x\n", false, "played: wait 0\nfailed: wait x\n"},
+		{"wait 10\n", false, "failed: wait 10\n"},   // longer than the waits may take
+		{"file /nonexistent/run.done\n", false, "failed: file /nonexistent/run.done\n"},
 	};
 	for (const auto &c : cases)
 	{
@@ -43,6 +46,10 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		EXPECT_EQ(read_text_file(folder.file("log")), c.log) << c.script;
 	}
 	EXPECT_FALSE(platform_play_input_script(folder.file("absent").c_str(), nullptr, 0));
+
+	// another run's file ends the wait for it; a short wait fits in the time given
+	write_text_file(folder.file("script"), "file " + folder.file("log") + "\nwait 20\n");
+	EXPECT_TRUE(platform_play_input_script(folder.file("script").c_str(), nullptr, 1));
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST(TextEntry, KeysBecomeCharactersUntilEnterEscapeOrAClick)
 		{"both shifts, one let go", {{KEY_LEFT_SHIFT, DOWN}, {KEY_RIGHT_SHIFT, DOWN}, {KEY_A, DOWN}, {KEY_A, UP},
 			{KEY_LEFT_SHIFT, UP}, {KEY_B, DOWN}}, "AB", ""},
 		{"minus shifted or not", {{KEY_MINUS, DOWN}, {KEY_MINUS, UP}, {KEY_LEFT_SHIFT, DOWN}, {KEY_MINUS, DOWN}}, "--", ""},
+		{"a colon is the shifted semicolon", {{KEY_SEMICOLON, DOWN}, {KEY_SEMICOLON, UP}, {KEY_RIGHT_SHIFT, DOWN}, {KEY_SEMICOLON, DOWN}}, ";:", ""},
 		{"digits and space", {{KEY_1, DOWN}, {KEY_1, UP}, {KEY_SPACE, DOWN}, {KEY_SPACE, UP}, {KEY_0, DOWN}}, "1 0", ""},
 		{"the shift key gives nothing", {{KEY_LEFT_SHIFT, DOWN}, {KEY_LEFT_SHIFT, UP}, {KEY_RIGHT_SHIFT, DOWN}}, "", ""},
 		{"a held key types once", {{KEY_A, DOWN}, {KEY_A, DOWN}, {KEY_A, UP}}, "a", ""},

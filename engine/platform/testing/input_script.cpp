@@ -232,6 +232,28 @@ bool play_command(const std::string &line, int timeout_seconds)
 		platform_wait_for_injected_input();
 		return true;
 	}
+	if (command == "wait")
+	{
+		int milliseconds;
+		if (!(words >> milliseconds) || milliseconds < 0 || milliseconds > timeout_seconds * 1000)
+			return false;
+		const std::uint32_t start = platform_get_milliseconds();
+		return wait_for([&] { return platform_get_milliseconds() - start >= (std::uint32_t)milliseconds; }, timeout_seconds + 1);
+	}
+	if (command == "file")
+	{
+		std::string path;
+		if (!(words >> path))
+			return false;
+		return wait_for([&] {
+			if (FILE *f = std::fopen(path.c_str(), "rb"))
+			{
+				std::fclose(f);
+				return true;
+			}
+			return false;
+		}, timeout_seconds);
+	}
 	return false;
 }
 

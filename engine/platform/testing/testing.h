@@ -89,6 +89,8 @@ void platform_reset_window_thread(void);
 //   save PATH           write the last presented frame to PATH as a binary PPM
 //   times N PATH        wait for N more frames and write the N intervals between their
 //                       presentations to PATH, in milliseconds, one a line
+//   wait MS             wait MS milliseconds (a menu that presents no frame meanwhile)
+//   file PATH           wait until a file PATH exists (another program's run, say)
 // Each wait gives up after FXDRASK_INPUT_SCRIPT_TIMEOUT seconds (default 60); the
 // script then stops. When FXDRASK_INPUT_LOG names a file, every command played (or
 // given up) is written there as a line, and "done" at the end.

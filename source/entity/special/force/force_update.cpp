@@ -42,6 +42,7 @@ namespace
 
 // The end of a flight that leads to the campaign result screen.
 constexpr int CAMPAIGN_OVER_GAME_EXIT = 6;
+constexpr int CAMPAIGN_OVER_RESULT_KIND = 2;   // the result screen's "campaign over"
 
 int other_side(int side)
 {
@@ -392,7 +393,9 @@ int response_to_waypoint_reached(int, entity *receiver, entity *sender, entity_a
 
 // ---- the end of a campaign ----
 
-void end_campaign(int winner, campaign_criteria_type *chosen)
+// The result screen names the side that won: the force itself when its success criteria
+// ended the campaign, the other side's force when a failure criterion did.
+void end_campaign(entity *force, int winner, campaign_criteria_type *chosen)
 {
 	if (winner == CAMPAIGN_CRITERIA_RESULT_SUCCESS)
 	{
@@ -406,7 +409,8 @@ void end_campaign(int winner, campaign_criteria_type *chosen)
 	else if (gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
 		get_front_end_record_functions().add_player_log_campaign_lost(global_options.gunship_type);
 	// the game exit shows the filled result screen as the flight ends
-	pending::show_campaign_result_screen(winner);
+	entity *winning_force = winner == CAMPAIGN_CRITERIA_RESULT_SUCCESS ? force : get_local_force_entity(other_side(force_side(force)));
+	get_front_end_record_functions().show_campaign_result_screen(winning_force ? winning_force : force, CAMPAIGN_OVER_RESULT_KIND);
 	if (entity_comms_game.start_game_exit)
 		entity_comms_game.start_game_exit(CAMPAIGN_OVER_GAME_EXIT);
 }
@@ -538,7 +542,7 @@ void update_force_server(entity *force)
 	campaign_criteria_type *chosen = nullptr;
 	const int winner = evaluate_force_campaign_criteria(force, &chosen);
 	if (winner == CAMPAIGN_CRITERIA_RESULT_SUCCESS || winner == CAMPAIGN_CRITERIA_RESULT_FAIL)
-		end_campaign(winner, chosen);
+		end_campaign(force, winner, chosen);
 }
 
 // ---- reactions ----
