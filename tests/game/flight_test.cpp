@@ -42,6 +42,7 @@
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_system.h"
 #include "tests/support/demo_installation.h"
+#include "source/global_options.h"
 #include "tests/support/session_road.h"
 #include "tests/support/test_support.h"
 #include "tests/game/front_end_pictures.h"
@@ -499,18 +500,22 @@ TEST_F(flight_fixture, a_flight_over_the_first_map_has_a_session_and_forces_on_t
 
 	world_frames = 0;
 	world_at_the_page = {};
+	// the session parameters a new game applies are the stored ones: the defaults here
+	const global_options_data kept_options = global_options;
+	set_global_options_defaults();
 	ASSERT_NE(choose_first_new_campaign(GAME_TYPE_FREE_FLIGHT), nullptr);
 	set_flight_start_function(start_over_first_map_with_session_page);
 	push_empty_event_set();
 	push_ui_screen(flight_screen);
 
+	global_options = kept_options;
 	ASSERT_TRUE(world_at_the_page.session);
 	EXPECT_TRUE(world_at_the_page.sector);
 	ASSERT_GE(session_page.size(), 19u);
-	// the campaign's June morning, a little later than at the start, and its two forces
-	// in the campaign's attitudes
-	EXPECT_EQ(session_page[0].substr(0, 13), "Date : 09.30:");
-	EXPECT_NE(session_page[0].find("DAY_SEGMENT_TYPE_DAY 14 JUNE 2001. Elapsed 0 days"), std::string::npos) << session_page[0];
+	// the campaign's June day (a free flight's time of day is random unless the player
+	// sets it), a second into the flight, and its two forces in the campaign's attitudes
+	EXPECT_EQ(session_page[0].substr(0, 7), "Date : ");
+	EXPECT_NE(session_page[0].find(" 14 JUNE 2001. Elapsed 0 days 0 Hrs 0 Mins"), std::string::npos) << session_page[0];
 	EXPECT_EQ(session_page[1], "side SIDE_RED_FORCE, attitude FORCE_ATTITUDE_AGGRESSIVE");
 	EXPECT_EQ(session_page[2].substr(0, 23), "     ARMED_FIXED_WING =");
 	EXPECT_EQ(session_page[10], "side SIDE_BLUE_FORCE, attitude FORCE_ATTITUDE_NORMAL");
