@@ -18,7 +18,9 @@
 #include "source/global/front_end_sessions.h"
 #include "source/global/game_state.h"
 #include "source/ui_menu/front_end.h"
+#include "source/global_options.h"
 #include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_parameters_screen.h"
 
 void install_campaign_modules(void)
 {
@@ -49,6 +51,14 @@ session_list_entry *choose_first_new_campaign(int game_type)
 {
 	forget_chosen_campaign();
 	gametype = game_type;
+	// a new game takes the stored session parameters, random time and weather unless the
+	// player sets them: the tests fly at midday in good weather
+	const int slot = get_session_parameters_slot(game_type);
+	if (slot >= 0)
+	{
+		global_options.session_time_of_day[slot] = 3;
+		global_options.session_weather[slot] = 2;
+	}
 	set_comms_model(COMMS_MODEL_SERVER);
 	install_front_end_sessions();
 	session_list_entry *list = nullptr;

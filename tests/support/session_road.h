@@ -12,7 +12,8 @@ struct session_list_entry;
 void install_campaign_modules(void);
 void uninstall_campaign_modules(void);
 
-// The first new campaign of the game type; none when the installation has none.
+// The first new campaign of the game type, to be flown at midday in good weather; none
+// when the installation has none.
 session_list_entry *choose_first_new_campaign(int game_type);
 // The war zone's terrain loaded and the entities cleared, as the session screen's start
 // leaves them for the gunship screen.
