@@ -32,6 +32,7 @@
 #include "source/ai/population_file.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/cargo/cargo.h"
@@ -829,3 +830,38 @@ TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
 }
 
 }  // namespace
+
+// A campaign's task is described with its type's mission template: its short name and
+// index, and the sector of its stop position.
+TEST_F(GeneratedCampaignFile, ATasksMissionTextNamesItAndItsSector)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	entity *task = nullptr;
+	for (entity *e = get_local_entity_list(); e && !task; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_TASK && task_database[get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE)].short_name)
+			task = e;
+	for (entity *e = get_local_entity_list(); e && !task; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_KEYSITE && get_local_entity_int_value(e, INT_TYPE_SIDE) != 0)
+			task = create_combat_air_patrol_task(get_local_entity_int_value(e, INT_TYPE_SIDE), e);
+	ASSERT_NE(task, nullptr);
+	const int type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
+	const vec3d stop = *get_local_entity_vec3d_ptr(task, VEC3D_TYPE_STOP_POSITION);
+	const int x_sector = (int)stop.x / world_sector_side, z_sector = (int)stop.z / world_sector_side;
+	char thread[256], mission[256];
+	make_mission_briefing_texts(task, thread, sizeof thread, mission, sizeof mission);
+	char name[32];
+	std::snprintf(name, sizeof name, "%s%03d", task_database[type].short_name, get_local_entity_index(task) % 1000);
+	briefing_context context {name, x_sector, z_sector, 1.0f};
+	char expected[256];
+	expand_briefing_text(&context, get_briefing_text(type, 3), expected, sizeof expected);
+	EXPECT_STREQ(mission, expected);
+	EXPECT_NE(std::string(mission).find(std::string("# ") + name), std::string::npos);
+	char sector[16];
+	std::snprintf(sector, sizeof sector, "%03d : %03d", x_sector, z_sector);
+	EXPECT_NE(std::string(mission).find(sector), std::string::npos);
+	// without templates both texts are empty
+	free_briefing_texts();
+	make_mission_briefing_texts(task, thread, sizeof thread, mission, sizeof mission);
+	EXPECT_STREQ(thread, "");
+	EXPECT_STREQ(mission, "");
+}
