@@ -68,20 +68,6 @@ inline void draw_drask_virtual_cockpit_instruments(int flags) { (void)flags; }
 inline void animate_helicopter_exterior_parts(entity *gunship) { (void)gunship; }
 
 
-// ---- ui_menu/: the planner's mission, base and status pages ----
-inline void push_mission_screen(void) {}
-inline void push_base_screen(void) {}
-inline void set_mission_exit_question_text(const char *text) { (void)text; }
-// the mission screen shows the tasks' new state
-inline void update_mission_screen(void) {}
-// the pages' timed functions while the planner is on screen
-inline void update_base_page(void) {}
-inline void update_base_page_clock(void) {}
-inline void register_status_page_update_functions(void) {}
-inline void remove_status_page_update_functions(void) {}
-inline void register_mission_page_update_functions(void) {}
-inline void remove_mission_page_update_functions(void) {}
-
 // ---- ui_menu/: the campaign result screen ----
 inline void push_campaign_result_screen(void) {}
 inline void show_campaign_result_screen(int result_kind) { (void)result_kind; }
