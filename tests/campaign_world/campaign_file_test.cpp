@@ -363,7 +363,7 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignFileByType,
-	::testing::Values(GameTypeCase{GAME_TYPE_FREE_FLIGHT, false}, GameTypeCase{GAME_TYPE_DYNAMIC_CAMPAIGN, true}, GameTypeCase{GAME_TYPE_DEMO, true},
+	::testing::Values(GameTypeCase{GAME_TYPE_FREE_FLIGHT, false}, GameTypeCase{GAME_TYPE_DYNAMIC_MISSIONS, true}, GameTypeCase{GAME_TYPE_DYNAMIC_CAMPAIGN, true}, GameTypeCase{GAME_TYPE_DEMO, true},
 		GameTypeCase{GAME_TYPE_SPECIAL, true}));
 
 TEST_F(GeneratedCampaignFile, SessionAndForceSettingsComeFromTheFile)
@@ -493,7 +493,7 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignSaveByType,
-	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
+	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
 
 // Every fourth city block (the 2nd, 6th ...) puts an infantry group of one at each part
 // of its buildings' objects, turned with the building.
@@ -703,7 +703,7 @@ TEST_F(GeneratedCampaignFile, TheFlightFindsTheGameTypesCampaignButNoSavedGame)
 	for (const find_case &c : cases)
 		EXPECT_EQ(find_campaign_file("..\\common\\maps\\map9", c.game_type), c.found) << c.game_type;
 	// and the generator's own for each of its game types
-	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
+	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
 		EXPECT_NE(find_campaign_file(map_folder, type), "") << type;
 }
 
