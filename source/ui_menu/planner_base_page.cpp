@@ -170,6 +170,8 @@ ui_object *make_small_button(int x, int w, const char *text, void (*function)(ui
 
 void add_row(ui_object *list, const char *text, int font, entity *en)
 {
+	if (!list)
+		return;
 	ui_object *item = add_ui_list_box_item(text, list, 0, font);
 	if (item)
 		set_ui_object_user_ptr(item, en);
