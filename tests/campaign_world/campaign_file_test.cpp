@@ -58,6 +58,8 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
+#include "source/ui_menu/planner.h"
+#include "source/ui_menu/planner_pages.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
@@ -864,4 +866,32 @@ TEST_F(GeneratedCampaignFile, ATasksMissionTextNamesItAndItsSector)
 	make_mission_briefing_texts(task, thread, sizeof thread, mission, sizeof mission);
 	EXPECT_STREQ(thread, "");
 	EXPECT_STREQ(mission, "");
+}
+
+// The base page of a generated campaign: the player's base is found by warmth among the
+// keysites holding a free gunship, and its groups are listed with their gunships.
+TEST_F(GeneratedCampaignFile, TheBasePageFindsABaseWithAFreeGunshipAndListsItsGroups)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	clear_planner_selection();
+	ASSERT_EQ(validate_planner_base(), 1);
+	entity *base = get_planner_base();
+	ASSERT_NE(base, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(base, INT_TYPE_SIDE), global_options.player_side);
+	const int gunship_sub_type = get_gunship_type_sub_type(global_options.gunship_type);
+	std::vector<entity *> free_gunships;
+	for (entity *m : children(base, LIST_TYPE_KEYSITE_MEMBER))
+		if (get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER && get_local_entity_int_value(m, INT_TYPE_ENTITY_SUB_TYPE) == gunship_sub_type)
+			free_gunships.push_back(m);
+	ASSERT_FALSE(free_gunships.empty());
+
+	fill_base_group_lists();
+	ASSERT_GT(get_base_group_count(), 0);
+	EXPECT_LE(get_base_group_count(), (int)MAXIMUM_BASE_GROUPS);
+	bool gunship_group = false;
+	for (int i = 0; i < get_base_group_count(); i++)
+		gunship_group |= get_base_group_entry(i)->gunship_type && get_base_group_entry(i)->group == get_local_entity_parent(free_gunships[0], LIST_TYPE_MEMBER);
+	EXPECT_TRUE(gunship_group);
+	EXPECT_EQ(get_base_group_entry(get_base_group_count()), nullptr);
+	clear_planner_selection();
 }
