@@ -39,23 +39,6 @@ inline void transmit_recon_data(entity *sender) { (void)sender; }
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
 
-
-
-
-// ---- ui_menu/: the planner's mission, base and status pages ----
-inline void push_mission_screen(void) {}
-inline void push_base_screen(void) {}
-inline void set_mission_exit_question_text(const char *text) { (void)text; }
-// the mission screen shows the tasks' new state
-inline void update_mission_screen(void) {}
-// the pages' timed functions while the planner is on screen
-inline void update_base_page(void) {}
-inline void update_base_page_clock(void) {}
-inline void register_status_page_update_functions(void) {}
-inline void remove_status_page_update_functions(void) {}
-inline void register_mission_page_update_functions(void) {}
-inline void remove_mission_page_update_functions(void) {}
-
 // ---- ui_menu/aitool/: the campaign editor ----
 inline void set_aitool_events(void) {}
 inline void set_up_campaign_editor(void) {}

@@ -4,7 +4,10 @@
 //
 // Application thread.
 
+#include <cstddef>
 #include <cstdio>
+
+struct entity;
 
 // Reads the campaign folder's file afresh (the old table freed first). A missing file
 // leaves the table empty with a warning in the log: the templates only word the
@@ -19,3 +22,22 @@ void free_briefing_texts(void);
 const char *get_briefing_text(int task_type, int number);
 // The entries read, at most one per task type.
 int get_briefing_entry_count(void);
+
+// get_briefing_texts: 1 with text 5 (first) and text 4 (second), or 0 with both none.
+int get_briefing_texts(int task_type, const char **first, const char **second);
+
+// What the keywords of a template stand for.
+struct briefing_context
+{
+	const char *text;   // the mission name
+	int x_sector, z_sector;
+	float result;
+};
+
+// Copies the template into out (size bytes, always terminated, cut when full); the first
+// occurrence of each of MISSION, RESULT, SECTOR and KEYSITE is replaced, later ones kept.
+void expand_briefing_text(const briefing_context *context, const char *templ, char *out, std::size_t size);
+
+// The task's thread and mission texts from its type's templates; empty texts without an
+// entry (or thread) for them.
+void make_mission_briefing_texts(entity *task, char *thread_text, std::size_t thread_size, char *mission_text, std::size_t mission_size);

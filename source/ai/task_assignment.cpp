@@ -16,7 +16,6 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 namespace {
@@ -289,7 +288,7 @@ int assign_task_to_group(entity *group, entity *task, int member_mask)
 		transmit_entity_comms_message(ENTITY_COMMS_CREATE_WAYPOINT_ROUTE, task, group);
 	notify_local_entity(ASSESS_GROUP_ROUTE_RISK, group, task);
 	if (game_status != GAME_STATUS_UNINITIALISING)
-		pending::update_mission_screen();
+		get_planner_functions().update_mission_screen();
 	return 1;
 }
 

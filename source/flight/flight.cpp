@@ -375,12 +375,12 @@ void run_flight_loop(void)
 			planner.show_planner_map_screen();
 			push_planner_events();
 			planner.register_planner_update_functions();
-			pending::push_mission_screen();
+			get_planner_functions().push_mission_screen();
 			break;
 		case GAME_TYPE_DYNAMIC_CAMPAIGN:
 			planner.show_planner_map_screen();
 			push_planner_events();
-			pending::push_base_screen();
+			get_planner_functions().push_base_screen();
 			break;
 		case GAME_TYPE_DEMO:
 			set_flight_display_mode_value(FLIGHT_DISPLAY_MODE_3D_VIEW);

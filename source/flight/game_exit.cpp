@@ -125,11 +125,11 @@ void end_mission(void)
 	switch (gametype)
 	{
 		case GAME_TYPE_DYNAMIC_MISSIONS:
-			pending::push_mission_screen();
+			get_planner_functions().push_mission_screen();
 			get_front_end_record_functions().apply_mission_debriefing();
 			break;
 		case GAME_TYPE_DYNAMIC_CAMPAIGN:
-			pending::push_base_screen();
+			get_planner_functions().push_base_screen();
 			get_front_end_record_functions().apply_mission_debriefing();
 			break;
 		default:
@@ -354,7 +354,7 @@ void set_game_exit_display(int visible)
 		default:
 			illegal_exit_mode(game_exit_mode);
 	}
-	pending::set_mission_exit_question_text(
+	get_planner_functions().set_mission_exit_question_text(
 		get_game_exit_text(gametype == GAME_TYPE_DYNAMIC_MISSIONS ? GAME_EXIT_QUIT_DYNAMIC_MISSIONS : GAME_EXIT_EXIT_CAMPAIGN));
 	get_planner_functions().set_planner_exit_questions_drawable(visible);
 }

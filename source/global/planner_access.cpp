@@ -34,6 +34,10 @@ const planner_functions defaults = {
 	.remove_planner_update_functions = nothing,
 	.show_whole_planner_map = nothing,
 	.mark_planner_map_redraw = nothing,
+	.push_mission_screen = nothing,
+	.push_base_screen = nothing,
+	.set_mission_exit_question_text = ignore_text,
+	.update_mission_screen = nothing,
 };
 planner_functions installed = defaults;
 
@@ -73,6 +77,10 @@ void set_planner_functions(const planner_functions *functions)
 	take(installed.remove_planner_update_functions, functions->remove_planner_update_functions);
 	take(installed.show_whole_planner_map, functions->show_whole_planner_map);
 	take(installed.mark_planner_map_redraw, functions->mark_planner_map_redraw);
+	take(installed.push_mission_screen, functions->push_mission_screen);
+	take(installed.push_base_screen, functions->push_base_screen);
+	take(installed.set_mission_exit_question_text, functions->set_mission_exit_question_text);
+	take(installed.update_mission_screen, functions->update_mission_screen);
 }
 
 const planner_functions &get_planner_functions(void)

@@ -40,6 +40,12 @@ struct planner_functions
 	void (*remove_planner_update_functions)(void);
 	void (*show_whole_planner_map)(void);
 	void (*mark_planner_map_redraw)(void);
+	// the planner's pages: the mission and base pages brought up, the mission page's exit
+	// prompt, and its lists refilled when the tasks change
+	void (*push_mission_screen)(void);
+	void (*push_base_screen)(void);
+	void (*set_mission_exit_question_text)(const char *text);
+	void (*update_mission_screen)(void);
 };
 
 // Null restores the defaults; a null member keeps its default.

@@ -1,6 +1,7 @@
 // What every front-end screen shares: its picture, its creation and the arrow buttons.
 
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/planner_pages.h"
 #include "source/ui_menu/planner.h"
 #include "source/ui_menu/session_screen.h"
 
@@ -100,4 +101,7 @@ void create_front_end_screens(void)
 	create_flight_screen();
 	create_planner_map_screen();
 	create_session_parameters_screen();
+	create_base_page();
+	create_mission_page();
+	create_status_page();
 }

@@ -1,4 +1,4 @@
-// The game type screen: free flight, special or demo.
+// The game type screen: free flight, dynamic missions, dynamic campaign, special or demo.
 
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
@@ -39,7 +39,7 @@ const language_list_entry game_type_texts[NUM_GAME_TYPE_TEXTS] =
 
 const language_list game_type_text_list = {game_type_texts, NUM_GAME_TYPE_TEXTS};
 
-constexpr int GAME_TYPE_FONT = 0, GAME_TYPE_EMPTY_FONT = 2, GAME_TYPE_CHOSEN_FONT = 7;
+constexpr int GAME_TYPE_FONT = 0, GAME_TYPE_CHOSEN_FONT = 7;
 
 ui_object *radio_buttons[5];
 
@@ -99,8 +99,8 @@ void create_game_type_screen(void)
 		bool function;
 	} rows[5] = {
 		{80, GAME_TYPE_FREE_FLIGHT, GAME_TYPE_TEXT_FREE_FLIGHT, GAME_TYPE_FONT, true},
-		{150, GAME_TYPE_DYNAMIC_MISSIONS, -1, GAME_TYPE_EMPTY_FONT, false},
-		{220, GAME_TYPE_DYNAMIC_CAMPAIGN, -1, GAME_TYPE_EMPTY_FONT, false},
+		{150, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_TEXT_DYNAMIC_MISSIONS, GAME_TYPE_FONT, true},
+		{220, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_TEXT_DYNAMIC_CAMPAIGN, GAME_TYPE_FONT, true},
 		{290, GAME_TYPE_SPECIAL, GAME_TYPE_TEXT_SPECIAL, GAME_TYPE_FONT, true},
 		{360, GAME_TYPE_DEMO, GAME_TYPE_TEXT_DEMO, GAME_TYPE_FONT, true},
 	};

@@ -8,7 +8,10 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/planner_access.h"
-#include "source/pending_modules.h"
+#include "source/comms/comms.h"
+#include "source/global/game_state.h"
+#include "source/global_options.h"
+#include "source/ui_menu/planner_pages.h"
 #include "source/update/update.h"
 
 namespace
@@ -23,8 +26,8 @@ struct planner_update_entry
 
 // The base page's pair; the status and mission pages register their own.
 const planner_update_entry base_page_updates[] = {
-	{pending::update_base_page, 5.0f, 2.0f},
-	{pending::update_base_page_clock, 1.0f, 0.0f},
+	{update_base_page, 5.0f, 2.0f},
+	{update_base_page_clock, 1.0f, 0.0f},
 };
 }
 
@@ -99,11 +102,18 @@ void forget_planner_entity(entity *en)
 		set_planner_view_entity(nullptr);
 }
 
-// The page objects of the base, mission and status pages follow their own rules when
-// those pages are built; the map's are applied here.
+int planner_tour_of_duty_shown(void)
+{
+	return gametype == GAME_TYPE_DYNAMIC_CAMPAIGN && !get_comms_connection_list() && global_options.tour_of_duty_on;
+}
+
+// The base page's rules, the mission page's, the map's, then the status page's.
 void refresh_planner_pages(void)
 {
+	refresh_base_page();
+	refresh_mission_page();
 	refresh_planner_map_buttons();
+	refresh_status_page();
 }
 
 // ---- timed functions ----
@@ -119,20 +129,25 @@ void register_planner_update(const planner_update_entry &e)
 }
 }
 
+void register_planner_update_function(void (*function)(void), float period, float first_countdown)
+{
+	register_planner_update(planner_update_entry {function, period, first_countdown});
+}
+
 void register_planner_update_functions(void)
 {
 	for (const planner_update_entry &e : base_page_updates)
 		register_planner_update(e);
-	pending::register_status_page_update_functions();
-	pending::register_mission_page_update_functions();
+	register_status_page_update_functions();
+	register_mission_page_update_functions();
 }
 
 void remove_planner_update_functions(void)
 {
 	for (const planner_update_entry &e : base_page_updates)
 		unregister_update_function(e.function);
-	pending::remove_status_page_update_functions();
-	pending::remove_mission_page_update_functions();
+	remove_status_page_update_functions();
+	remove_mission_page_update_functions();
 }
 
 // ---- the flight's planner ----
@@ -218,5 +233,9 @@ void install_planner_functions(void)
 	functions.remove_planner_update_functions = remove_planner_update_functions;
 	functions.show_whole_planner_map = show_whole_map;
 	functions.mark_planner_map_redraw = mark_map_redraw;
+	functions.push_mission_screen = push_mission_page;
+	functions.push_base_screen = push_base_page;
+	functions.set_mission_exit_question_text = set_mission_exit_question_text;
+	functions.update_mission_screen = update_mission_screen;
 	set_planner_functions(&functions);
 }

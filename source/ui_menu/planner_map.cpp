@@ -38,6 +38,7 @@
 #include "source/options.h"
 #include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/planner_pages.h"
 
 planner_map_state planner_map = {};
 
@@ -647,7 +648,7 @@ void planner_quit_mission_button(ui_object *object, int event)
 		else if (player_gunship())
 			start_game_exit(GAME_EXIT_QUIT_MISSION);
 		else
-			pending::push_mission_screen();
+			push_mission_page();
 	});
 }
 

@@ -32,6 +32,7 @@
 #include "source/ai/population_file.h"
 #include "source/ai/route_network.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_generation.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/cargo/cargo.h"
@@ -57,6 +58,8 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
+#include "source/ui_menu/planner.h"
+#include "source/ui_menu/planner_pages.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
@@ -362,7 +365,7 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignFileByType,
-	::testing::Values(GameTypeCase{GAME_TYPE_FREE_FLIGHT, false}, GameTypeCase{GAME_TYPE_DYNAMIC_CAMPAIGN, true}, GameTypeCase{GAME_TYPE_DEMO, true},
+	::testing::Values(GameTypeCase{GAME_TYPE_FREE_FLIGHT, false}, GameTypeCase{GAME_TYPE_DYNAMIC_MISSIONS, true}, GameTypeCase{GAME_TYPE_DYNAMIC_CAMPAIGN, true}, GameTypeCase{GAME_TYPE_DEMO, true},
 		GameTypeCase{GAME_TYPE_SPECIAL, true}));
 
 TEST_F(GeneratedCampaignFile, SessionAndForceSettingsComeFromTheFile)
@@ -492,7 +495,7 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignSaveByType,
-	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
+	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
 
 // Every fourth city block (the 2nd, 6th ...) puts an infantry group of one at each part
 // of its buildings' objects, turned with the building.
@@ -702,7 +705,7 @@ TEST_F(GeneratedCampaignFile, TheFlightFindsTheGameTypesCampaignButNoSavedGame)
 	for (const find_case &c : cases)
 		EXPECT_EQ(find_campaign_file("..\\common\\maps\\map9", c.game_type), c.found) << c.game_type;
 	// and the generator's own for each of its game types
-	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
+	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
 		EXPECT_NE(find_campaign_file(map_folder, type), "") << type;
 }
 
@@ -829,3 +832,66 @@ TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
 }
 
 }  // namespace
+
+// A campaign's task is described with its type's mission template: its short name and
+// index, and the sector of its stop position.
+TEST_F(GeneratedCampaignFile, ATasksMissionTextNamesItAndItsSector)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	entity *task = nullptr;
+	for (entity *e = get_local_entity_list(); e && !task; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_TASK && task_database[get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE)].short_name)
+			task = e;
+	for (entity *e = get_local_entity_list(); e && !task; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_KEYSITE && get_local_entity_int_value(e, INT_TYPE_SIDE) != 0)
+			task = create_combat_air_patrol_task(get_local_entity_int_value(e, INT_TYPE_SIDE), e);
+	ASSERT_NE(task, nullptr);
+	const int type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
+	const vec3d stop = *get_local_entity_vec3d_ptr(task, VEC3D_TYPE_STOP_POSITION);
+	const int x_sector = (int)stop.x / world_sector_side, z_sector = (int)stop.z / world_sector_side;
+	char thread[256], mission[256];
+	make_mission_briefing_texts(task, thread, sizeof thread, mission, sizeof mission);
+	char name[32];
+	std::snprintf(name, sizeof name, "%s%03d", task_database[type].short_name, get_local_entity_index(task) % 1000);
+	briefing_context context {name, x_sector, z_sector, 1.0f};
+	char expected[256];
+	expand_briefing_text(&context, get_briefing_text(type, 3), expected, sizeof expected);
+	EXPECT_STREQ(mission, expected);
+	EXPECT_NE(std::string(mission).find(std::string("# ") + name), std::string::npos);
+	char sector[16];
+	std::snprintf(sector, sizeof sector, "%03d : %03d", x_sector, z_sector);
+	EXPECT_NE(std::string(mission).find(sector), std::string::npos);
+	// without templates both texts are empty
+	free_briefing_texts();
+	make_mission_briefing_texts(task, thread, sizeof thread, mission, sizeof mission);
+	EXPECT_STREQ(thread, "");
+	EXPECT_STREQ(mission, "");
+}
+
+// The base page of a generated campaign: the player's base is found by warmth among the
+// keysites holding a free gunship, and its groups are listed with their gunships.
+TEST_F(GeneratedCampaignFile, TheBasePageFindsABaseWithAFreeGunshipAndListsItsGroups)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	clear_planner_selection();
+	ASSERT_EQ(validate_planner_base(), 1);
+	entity *base = get_planner_base();
+	ASSERT_NE(base, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(base, INT_TYPE_SIDE), global_options.player_side);
+	const int gunship_sub_type = get_gunship_type_sub_type(global_options.gunship_type);
+	std::vector<entity *> free_gunships;
+	for (entity *m : children(base, LIST_TYPE_KEYSITE_MEMBER))
+		if (get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER && get_local_entity_int_value(m, INT_TYPE_ENTITY_SUB_TYPE) == gunship_sub_type)
+			free_gunships.push_back(m);
+	ASSERT_FALSE(free_gunships.empty());
+
+	fill_base_group_lists();
+	ASSERT_GT(get_base_group_count(), 0);
+	EXPECT_LE(get_base_group_count(), (int)MAXIMUM_BASE_GROUPS);
+	bool gunship_group = false;
+	for (int i = 0; i < get_base_group_count(); i++)
+		gunship_group |= get_base_group_entry(i)->gunship_type && get_base_group_entry(i)->group == get_local_entity_parent(free_gunships[0], LIST_TYPE_MEMBER);
+	EXPECT_TRUE(gunship_group);
+	EXPECT_EQ(get_base_group_entry(get_base_group_count()), nullptr);
+	clear_planner_selection();
+}

@@ -102,7 +102,7 @@ TEST_F(SessionList, EachGameTypeListsItsOwnCampaignFilesUnderTheMapFolder)
 		{GAME_TYPE_DYNAMIC_CAMPAIGN, ".CMP", true},
 		{GAME_TYPE_DEMO, ".DEM", true},
 		{GAME_TYPE_SPECIAL, ".DMO", true},
-		{GAME_TYPE_DYNAMIC_MISSIONS, ".SGL", false},
+		{GAME_TYPE_DYNAMIC_MISSIONS, ".SGL", true},
 	};
 	for (const game_type_case &c : cases)
 	{

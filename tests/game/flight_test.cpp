@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/d3d/d3d.h"
@@ -181,24 +182,36 @@ TEST_F(flight_fixture, the_game_type_screen_chooses_and_opens_the_session_screen
 	push_empty_event_set();
 	push_ui_screen(game_type_screen);
 	EXPECT_EQ(gametype, 0);
-	// The places of game types 2 and 3 do nothing; Free Flight opens the session screen,
-	// whose start leads on to the gunship screen and the flight.
+	// Every place chooses its game type: Free Flight, Dynamic Missions and Dynamic
+	// Campaign open the session screen, whose start leads on to the gunship screen and
+	// the flight.
 	ui_object *screen = game_type_screen;
 	std::vector<ui_object *> radios;
 	for (ui_object *o = get_ui_object_child(screen); o; o = get_ui_object_next(o))
 		if (o->type == UI_TYPE_RADIO)
 			radios.push_back(o);
 	ASSERT_EQ(radios.size(), 5u);
-	ui_object *free_flight = nullptr, *missions = nullptr;
+	ui_object *free_flight = nullptr, *missions = nullptr, *campaign = nullptr;
 	for (ui_object *o : radios)
 	{
 		if (get_ui_object_item_number(o) == GAME_TYPE_FREE_FLIGHT)
 			free_flight = o;
 		if (get_ui_object_item_number(o) == GAME_TYPE_DYNAMIC_MISSIONS)
 			missions = o;
+		if (get_ui_object_item_number(o) == GAME_TYPE_DYNAMIC_CAMPAIGN)
+			campaign = o;
 	}
-	ASSERT_TRUE(free_flight && missions);
-	EXPECT_EQ(get_ui_object_function(missions), nullptr);
+	ASSERT_TRUE(free_flight && missions && campaign);
+	for (auto [radio, type, text] : {std::tuple{missions, (int)GAME_TYPE_DYNAMIC_MISSIONS, "Dynamic Missions"},
+			 std::tuple{campaign, (int)GAME_TYPE_DYNAMIC_CAMPAIGN, "Dynamic Campaign"}})
+	{
+		ASSERT_NE(get_ui_object_function(radio), nullptr) << text;
+		EXPECT_STREQ(get_ui_object_text(radio), text);
+		get_ui_object_function(radio)(radio, UI_NOTIFY_RELEASE);
+		EXPECT_EQ(gametype, type);
+		EXPECT_EQ(get_ui_top_screen(), session_screen) << text;
+		push_ui_screen(game_type_screen);
+	}
 
 	ui_function f = get_ui_object_function(free_flight);
 	f(free_flight, UI_NOTIFY_CANCEL);   // pressed and dragged off: chosen, nothing opened

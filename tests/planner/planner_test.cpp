@@ -24,8 +24,8 @@
 #include "source/global/comms_model.h"
 #include "source/global/planner_access.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/planner.h"
+#include "source/ui_menu/planner_pages.h"
 #include "source/update/update.h"
 
 namespace {
@@ -521,15 +521,17 @@ TEST_F(PlannerTest, TimedFunctionsAreListedOnceHoweverOftenRegistered)
 	initialise_update_functions();
 	register_planner_update_functions();
 	register_planner_update_functions();
-	for (update_function f : {pending::update_base_page, pending::update_base_page_clock})
+	const update_function planner_functions[] = {update_base_page, update_base_page_clock, update_status_page, update_status_page_clock,
+		update_mission_screen, update_mission_page_clock, blink_receiving_orders};
+	for (update_function f : planner_functions)
 	{
 		EXPECT_EQ(unregister_update_function(f), 1);
 		EXPECT_EQ(unregister_update_function(f), 0);
 	}
 	register_planner_update_functions();
 	remove_planner_update_functions();
-	EXPECT_EQ(unregister_update_function(pending::update_base_page), 0);
-	EXPECT_EQ(unregister_update_function(pending::update_base_page_clock), 0);
+	for (update_function f : planner_functions)
+		EXPECT_EQ(unregister_update_function(f), 0);
 	deinitialise_update_functions();
 }
 

@@ -27,7 +27,8 @@ struct campaign_kind
 
 const campaign_kind campaign_kinds[] = {
 	{GAME_TYPE_FREE_FLIGHT, "campaign\\freeflt.FRE", "Free Flight", "2", 0, 1},
-	{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP", "Campaign: Valley Front", "24", 4, 1},
+	{GAME_TYPE_DYNAMIC_MISSIONS, "campaign\\missions.SGL", "Missions: Valley Front", "24", 4, 0},
+	{GAME_TYPE_DYNAMIC_CAMPAIGN, "campaign\\campaign.CMP", "Campaign: Valley Front", "24", 4, 0},
 	{GAME_TYPE_DEMO, "campaign\\demo.DEM", "Demo: Valley Front", "1", 4, 0},
 	{GAME_TYPE_SPECIAL, "campaign\\special.DMO", "Multiplayer: Valley Front", "4", 4, 1},
 };
