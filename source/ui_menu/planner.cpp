@@ -174,7 +174,7 @@ void show_map_screen(void)
 }
 
 // Entering the map screen runs its screen function even when it is on top: the pages'
-// buttons are refreshed and a map tool chosen before the cockpit is let go.
+// buttons are refreshed and a map tool left from the last visit is let go.
 void go_to_map_screen(void)
 {
 	push_ui_screen(get_planner_map_screen());
