@@ -478,7 +478,7 @@ void set_flight_display_mode(int mode)
 			vec3d position;
 			get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
 			planner.set_planner_map_position(&position);
-			planner.show_planner_map_screen();
+			planner.go_to_planner_map_screen();
 		}
 		else
 			planner.reenter_planner_screen();

@@ -29,6 +29,7 @@ const planner_functions defaults = {
 	.set_planner_exit_questions_drawable = ignore_value,
 	.set_planner_events = nullptr,
 	.show_planner_map_screen = nothing,
+	.go_to_planner_map_screen = nothing,
 	.reenter_planner_screen = nothing,
 	.register_planner_update_functions = nothing,
 	.remove_planner_update_functions = nothing,
@@ -72,6 +73,7 @@ void set_planner_functions(const planner_functions *functions)
 	take(installed.set_planner_exit_questions_drawable, functions->set_planner_exit_questions_drawable);
 	take(installed.set_planner_events, functions->set_planner_events);
 	take(installed.show_planner_map_screen, functions->show_planner_map_screen);
+	take(installed.go_to_planner_map_screen, functions->go_to_planner_map_screen);
 	take(installed.reenter_planner_screen, functions->reenter_planner_screen);
 	take(installed.register_planner_update_functions, functions->register_planner_update_functions);
 	take(installed.remove_planner_update_functions, functions->remove_planner_update_functions);

@@ -34,6 +34,9 @@ struct planner_functions
 	// shown, and one frame's redraw of the map while it is on top
 	void (*set_planner_events)(void);
 	void (*show_planner_map_screen)(void);
+	// the map screen entered even when it is on top already, so that its screen function
+	// runs (the planner entered from the flight with a gunship)
+	void (*go_to_planner_map_screen)(void);
 	// the planner's screen on top entered again (the planner without a gunship)
 	void (*reenter_planner_screen)(void);
 	void (*register_planner_update_functions)(void);

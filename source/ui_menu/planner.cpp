@@ -188,6 +188,13 @@ void show_map_screen(void)
 		push_ui_screen(screen);
 }
 
+// Entering the map screen runs its screen function even when it is on top: the pages'
+// buttons are refreshed and a map tool left from the last visit is let go.
+void go_to_map_screen(void)
+{
+	push_ui_screen(get_planner_map_screen());
+}
+
 void reenter_top_screen(void)
 {
 	if (ui_object *top = get_ui_top_screen())
@@ -228,6 +235,7 @@ void install_planner_functions(void)
 	functions.set_planner_exit_questions_drawable = set_planner_exit_questions_drawable;
 	functions.set_planner_events = set_planner_events;
 	functions.show_planner_map_screen = show_map_screen;
+	functions.go_to_planner_map_screen = go_to_map_screen;
 	functions.reenter_planner_screen = reenter_top_screen;
 	functions.register_planner_update_functions = register_planner_update_functions;
 	functions.remove_planner_update_functions = remove_planner_update_functions;

@@ -410,8 +410,9 @@ void initialise_planner_map(void)
 	if (overview_frame && !frame_graphic.empty())
 	{
 		set_ui_object_clear(overview_frame, 0);
-		set_ui_object_graphic_type(overview_frame, UI_GRAPHIC_RGB_ALPHA);
+		// setting the graphic makes it plain RGB; the type comes after
 		set_ui_object_graphic(overview_frame, frame_graphic.data());
+		set_ui_object_graphic_type(overview_frame, UI_GRAPHIC_RGB_ALPHA);
 		set_ui_object_width(overview_frame, (float)frame_width);
 		set_ui_object_height(overview_frame, (float)frame_height);
 		set_ui_object_width(overview, (float)std::max(1, frame_width - 2 * PLANNER_FRAME_BORDER));

@@ -69,6 +69,11 @@ int session_sources;
 std::uint32_t next_refresh;
 int start_visible;
 
+const char *const unrecognised_warzone_text = "Server using unrecognised warzone";
+
+int campaign_map_exists(const char *directory);
+void show_session_message(const char *text);
+
 void add_description_line(const char *text, int k)
 {
 	create_ui_object(UI_TYPE_TEXT,
@@ -208,8 +213,19 @@ void start_session(ui_object *)
 			break;
 		}
 		case SESSION_LIST_TYPE_JOIN:
+		{
+			// the server's map folder must be installed here before its campaign is asked
+			// for: the campaign's terrain is loaded from it as the data arrives
+			const char *directory = get_session_map_directory();
+			if (!directory || !*directory || !campaign_map_exists(directory))
+			{
+				show_session_message(unrecognised_warzone_text);
+				show_session_start_button(0);
+				return;
+			}
 			send_comms_campaign_data_request();
 			break;
+		}
 		default:
 			report_fatal_error("SESS_FN: unknown session type");
 	}

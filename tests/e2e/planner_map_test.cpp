@@ -1,6 +1,8 @@
 // The planner map in the real program, as a player would use it: from the menus into a
 // free flight, Enter brings the map up; zoom in to the closest level and out again, the
-// overview round the four corners, and Enter back to the flight.
+// overview round the four corners, and Enter back to the flight. Then the map again: a
+// waypoint of the player's route dragged with the mouse retimes the route, the Goto tool
+// taken up is let go when the map comes back, and the Cockpit button returns to the flight.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,45 @@ const char *const planner_script =
 	TAP("KEY_ENTER")
 	"frames +10\n"
 	"save cockpit.ppm\n"
+	// the map at level 3 round the gunship, whose route's second waypoint stands at
+	// (480, 268); it is dragged 60 pixels right and 40 down
+	TAP("KEY_ENTER") TAP("KEY_FULL_STOP") TAP("KEY_FULL_STOP")
+	"move -2000 -2000\n"
+	"settle\n"
+	"move 240 134\n"
+	"settle\n"
+	"frames +2\n"
+	"save route_before.ppm\n"
+	"button 0 1\n"
+	"frames +2\n"
+	"move 15 10\n"
+	"frames +2\n"
+	"move 15 10\n"
+	"frames +2\n"
+	"button 0 0\n"
+	"settle\n"
+	"frames +4\n"
+	"save route_after.ppm\n"
+	// the Goto toggle taken up, then the Cockpit button
+	"move -2000 -2000\n"
+	"settle\n"
+	"move 110 229\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"frames +4\n"
+	"save goto_chosen.ppm\n"
+	"move 180 3\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"frames +10\n"
+	"save cockpit_button.ppm\n"
+	// the map again: the Goto tool is let go
+	TAP("KEY_ENTER")
+	"save map_again.ppm\n"
+	TAP("KEY_ENTER")
+	"frames +10\n"
 	CONTROL_AND("KEY_Q")
 	"settle\n"
 	"frames +3\n"
@@ -137,6 +178,16 @@ bool frame_corner_at(const picture &p, int x, int y)
 	return light > 2 * (FRAME_SIZE / 4) * 8 / 10;
 }
 
+// How many pixels of a rectangle differ between two pictures.
+int changed_pixels(const picture &a, const picture &b, int x1, int y1, int x2, int y2)
+{
+	int changed = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			changed += !std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y));
+	return changed;
+}
+
 // The bottom bar's see-through; its gold edges along the top and bottom are solid.
 double bottom_bar_difference(const picture &a, const picture &b)
 {
@@ -152,6 +203,36 @@ double same_neighbour_share(const picture &p)
 		for (int x = 200; x < 439; x++, all++)
 			same += std::equal(p.at(x, y), p.at(x, y) + 3, p.at(x + 1, y));
 	return (double)same / all;
+}
+
+// The largest share of the map's colour changes from one pixel to its right neighbour
+// that falls on one column of seven: magnified 7 times the map's changes come only between
+// its 7 x 7 blocks, so most share one column (the grid's lines and the symbols drawn over
+// it have the rest); at 1:1 they spread over all seven.
+double block_column_share(const picture &p)
+{
+	int changes[7] = {}, all = 0;
+	for (int y = 150; y < 400; y++)
+		for (int x = 200; x < 439; x++)
+			if (!std::equal(p.at(x, y), p.at(x, y) + 3, p.at(x + 1, y)))
+			{
+				changes[(x + 1) % 7]++;
+				all++;
+			}
+	return all < 100 ? 0.0 : (double)*std::max_element(changes, changes + 7) / all;
+}
+
+// Whether a waypoint's blue dot lies within 4 pixels of (x, y).
+bool waypoint_dot_at(const picture &p, int x, int y)
+{
+	int blue = 0;
+	for (int v = y - 4; v <= y + 4; v++)
+		for (int u = x - 4; u <= x + 4; u++)
+		{
+			const unsigned char *rgb = p.at(u, v);
+			blue += rgb[0] < 90 && rgb[1] > 90 && rgb[1] < 130 && rgb[2] > 200;
+		}
+	return blue >= 12;
 }
 
 // The width of the view's red outline in the overview at the top left (its inside is
@@ -182,6 +263,19 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
 	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
+	// The free flight's sides make no task of any type, the player's own recon among them,
+	// so his gunship has no route; this copy's sides may make recon tasks, and his has one.
+	const std::string free_flight = folder.path + "/common/maps/map1/campaign/freeflt.FRE";
+	std::string campaign = read_text_file(free_flight);
+	const std::string regen = ":REGEN_FREQUENCY 1.0\n";
+	int sides = 0;
+	for (std::size_t at = campaign.find(regen); at != std::string::npos; at = campaign.find(regen, at), sides++)
+	{
+		at += regen.size();
+		campaign.insert(at, ":TASK_GENERATION\n:TYPE TASK_RECON 1.0 50 50\n");
+	}
+	ASSERT_EQ(sides, 2) << free_flight;
+	write_text_file(free_flight, campaign);
 	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
 		program + "/fxdrask"), 0);
 	write_text_file(program + "/planner.script", planner_script);
@@ -195,7 +289,8 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << out;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"flight", "planner_1", "planner_2", "planner_8", "planner_back", "overview_1", "overview_2", "overview_3", "cockpit"})
+		for (const char *name : {"flight", "planner_1", "planner_2", "planner_8", "planner_back", "overview_1", "overview_2", "overview_3", "cockpit",
+				 "route_before", "route_after", "goto_chosen", "cockpit_button", "map_again"})
 			run_command("cp " + program + "/" + name + ".ppm " + keep + "/" + video_driver + "_" + name + ".ppm");
 
 	const picture flight = read_picture(program + "/flight.ppm");
@@ -221,8 +316,11 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	EXPECT_GE(overview_view_width(level_1), 120);
 	EXPECT_NEAR(overview_view_width(level_2), 64, 3);
 	EXPECT_GT(same_neighbour_share(level_8), 0.8) << "magnified 7 times";
+	EXPECT_GT(block_column_share(level_8), 0.4) << "magnified 7 times";
 	EXPECT_GT(same_neighbour_share(level_8_again), 0.8) << "no level past 8";
-	EXPECT_LT(same_neighbour_share(level_2), 0.7);
+	// (the map opens round the gunship, whose coast has wide even stretches, so level 2
+	// is told by where its colour changes fall, not by how many there are)
+	EXPECT_LT(block_column_share(level_2), 0.3) << "level 2 at 1:1";
 	EXPECT_EQ(overview_view_width(back), overview_view_width(level_1)) << "level 1 again";
 
 	// the overview's corners in turn: top right, bottom right, bottom left, top left
@@ -249,6 +347,28 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 
 	// Enter again: the flight's view, the map's bar gone
 	EXPECT_GT(bottom_bar_difference(level_1, cockpit), 10.0) << "back in the flight";
+
+	// The drag: the waypoint goes with the pointer; the next one stays where it was, but
+	// its time beside it is new, so the route was retimed
+	const picture before = read_picture(program + "/route_before.ppm");
+	const picture after = read_picture(program + "/route_after.ppm");
+	const picture goto_chosen = read_picture(program + "/goto_chosen.ppm");
+	const picture cockpit_button = read_picture(program + "/cockpit_button.ppm");
+	const picture map_again = read_picture(program + "/map_again.ppm");
+	for (const picture *p : {&before, &after, &goto_chosen, &cockpit_button, &map_again})
+		ASSERT_EQ(p->width, 640);
+	ASSERT_TRUE(waypoint_dot_at(before, 480, 268)) << "the route's second waypoint where the drag starts";
+	EXPECT_FALSE(waypoint_dot_at(after, 480, 268)) << "dragged away";
+	EXPECT_TRUE(waypoint_dot_at(after, 535, 307)) << "under the pointer";
+	EXPECT_TRUE(waypoint_dot_at(before, 480, 108) && waypoint_dot_at(after, 480, 108)) << "the next waypoint stays";
+	EXPECT_GT(changed_pixels(before, after, 490, 101, 580, 116), 40) << "its time is new";
+	EXPECT_LT(mean_difference(before, after, 20, 20, 150, 150), 2.0) << "the overview as it was";
+
+	// Goto shows chosen; the Cockpit button leaves the map; the map brought back has let
+	// the tool go, its Goto as before it was chosen
+	EXPECT_GT(mean_difference(after, goto_chosen, 195, 449, 245, 469), 4.0) << "Goto chosen";
+	EXPECT_GT(bottom_bar_difference(after, cockpit_button), 10.0) << "the Cockpit button";
+	EXPECT_LT(mean_difference(after, map_again, 195, 449, 245, 469), 2.0) << "Goto let go";
 }
 
 TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)

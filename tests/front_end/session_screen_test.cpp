@@ -1,12 +1,14 @@
 // The session screen driven by the mouse over the generated installation: the game type
 // leads to it, the list shows the game type's campaigns and is drawn, a choice shows the
 // start button and the campaign's description, a saved game of another version is
-// refused and deleted with "Delete Game", and the back button returns.
+// refused and deleted with "Delete Game", and the back button returns; a network
+// session whose map folder is not installed here is not started.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
+#include "source/comms/comms.h"
+#include "source/comms/data_exchange.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
 #include "source/global/game_state.h"
@@ -238,6 +242,63 @@ TEST_F(SessionScreen, SpecialShowsTheShortTextAndRefusesASavedGameOfAnotherVersi
 	EXPECT_EQ(get_current_session(), nullptr);
 	delete_file((folder + "zuluA00.SAV").c_str());
 	delete_file((folder + "zulu.DMO").c_str());
+}
+
+// A joined session names its map folder; Start asks the server for the campaign only
+// when that folder is one of the maps installed here, else it says so and stays.
+TEST_F(SessionScreen, AJoinedSessionsMapFolderMustBeInstalledBeforeItStarts)
+{
+	choose_game_type(290);
+	comms_data_exchange_game_functions kept = comms_data_exchange_game;
+	install_session_comms_functions();
+	session_list_entry *joined = nullptr;
+	session_list_entry *entry = add_session_list_item("Far Front", SESSION_LIST_TYPE_JOIN, 1, nullptr, nullptr, nullptr, "Multiplayer", &joined);
+	struct
+	{
+		const char *directory;
+		const char *why;
+	} cases[] = {
+		{"..\\common\\maps\\nowhere", "a map this machine lacks"},
+		{"..\\common\\maps", "a folder without a map's terrain"},
+		{"", "no folder named"},
+	};
+	for (const auto &c : cases)
+	{
+		set_comms_model(COMMS_MODEL_CLIENT);
+		set_current_session(entry);
+		set_comms_join_state(COMMS_JOIN_BROWSED);
+		comms_campaign_description told = {};
+		std::snprintf(told.directory, sizeof told.directory, "%s", c.directory);
+		comms_data_exchange_game.set_campaign_description(&told);
+		show_session_start_button(1);
+		click_at(560, 460);
+		EXPECT_EQ(get_ui_top_screen(), session_screen) << c.why;
+		EXPECT_EQ(description(), (std::vector<std::string>{"Server using unrecognised warzone"})) << c.why;
+		EXPECT_FALSE(get_session_start_button_visible()) << c.why;
+		EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_BROWSED) << c.why << ": no campaign asked for";
+	}
+
+	// a map folder with its terrain is installed: Start asks the server for the campaign
+	const std::string zulu = "../common/maps/zulu";
+	ASSERT_EQ(run_command("mkdir -p " + zulu + "/terrain && touch " + zulu + "/terrain/terrain.ffp"), 0);
+	initialise_comms();
+	set_comms_model(COMMS_MODEL_CLIENT);
+	set_current_session(entry);
+	set_comms_join_state(COMMS_JOIN_BROWSED);
+	comms_campaign_description told = {};
+	std::snprintf(told.directory, sizeof told.directory, "..\\common\\maps\\zulu");
+	comms_data_exchange_game.set_campaign_description(&told);
+	show_session_start_button(1);
+	click_at(560, 460);
+	EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_REQUESTED);
+	deinitialise_comms();
+	run_command("rm -rf " + zulu);
+
+	set_comms_join_state(COMMS_JOIN_NONE);
+	set_current_session(nullptr);
+	free_session_list(&joined);
+	set_comms_model(COMMS_MODEL_SERVER);
+	comms_data_exchange_game = kept;
 }
 
 }  // namespace
