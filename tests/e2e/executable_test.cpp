@@ -46,7 +46,9 @@ const char *const menu_script =
 // program. Each answer in flight waits until its keys are events and a few frames have
 // passed, so the frame saved after it shows what the game made of it; the game type
 // screen is waited for by its picture, since a menu presents frames only when something
-// in it changes.
+// in it changes: first by the top of its picture, then, the pointer sent from where the
+// gunship was chosen (the Drask's place lies on the picture) to the top left corner, by
+// the whole.
 #define CONTROL_AND(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\n"
 // A free flight's time of day and weather are random unless the player sets them: the
 // session screen's "Setup" (300, 458), "Midday" (440, 214), "Good" (400, 244), back.
@@ -148,6 +150,9 @@ const char *const leave =
 	"frames +3\n"
 	"key KEY_Y 1\n"
 	"key KEY_Y 0\n"
+	"part 320 0 320 200 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	"move -2000 -2000\n"
+	"settle\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"save game_type.ppm\n"
 	CONTROL_AND("KEY_X");
@@ -158,19 +163,6 @@ enum gunship_choice
 	DRASK
 };
 
-// After a Drask's flight the menus present no frame again yet (the game type screen is
-// not seen, though the program goes on and takes Ctrl+X): its road is asked to leave,
-// answers Y and ends the program with Ctrl+X.
-const char *const leave_a_drask =
-	CONTROL_AND("KEY_Q")
-	"settle\n"
-	"frames +3\n"
-	"save question.ppm\n"
-	"key KEY_Y 1\n"
-	"key KEY_Y 0\n"
-	"settle\n"
-	CONTROL_AND("KEY_X");
-
 std::string flight_script(gunship_choice gunship, bool first_a_pilot)
 {
 	std::string script = title_to_main_menu;
@@ -179,7 +171,7 @@ std::string flight_script(gunship_choice gunship, bool first_a_pilot)
 	script += main_menu_to_gunship_screen;
 	script += gunship == FALXON ? "move 92 120\n" : "move 227 120\n";
 	script += "settle\nbutton 0 1\nbutton 0 0\n";
-	return script + lift_off + (gunship == FALXON ? std::string(ask_and_fly_on) + leave : std::string(leave_a_drask));
+	return script + lift_off + ask_and_fly_on + leave;
 }
 
 // The demo starts by itself once Demo (100, 380, where the combat button was) is chosen:
@@ -402,16 +394,18 @@ double share_showing_graphic(const ppm_picture &p, const std::string &graphic_pa
 	return (double)same / ((double)(y2 - y1) * (x2 - x1));
 }
 
-// The mean difference of two pictures over rows y1..y2.
-double row_difference(const ppm_picture &a, const ppm_picture &b, int y1, int y2)
+// The mean difference of two cockpit pictures where the outside shows through both
+// gunships' cockpits: below the reach of the rotor blades' shadow across the canopy's
+// top and above the panels, which stand still while the gunship moves.
+double outside_difference(const ppm_picture &a, const ppm_picture &b)
 {
-	return difference(a, b, 0, y1, a.width, y2);
+	return difference(a, b, 0, 170, a.width, 295);
 }
 
 // The whole road of a flight started from the menus, with the pictures a player would see
 // on the way; the frame intervals of the flight are left in frame_times.txt.
 void fly_from_the_main_menu_and_leave(installation &install, const std::string &script, const std::string &wrapper, const std::string &video_driver,
-	const std::string &kept_prefix, bool back_in_the_menus = true)
+	const std::string &kept_prefix)
 {
 	std::string out;
 	const int code = install.run_script(script, wrapper, video_driver, &out);
@@ -451,9 +445,9 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	ASSERT_EQ(spun_up.width, 640);
 	ASSERT_EQ(lifting.width, 640);
 	ASSERT_EQ(climbing.width, 640);
-	const double standing = row_difference(world, spun_up, 240, 480);
-	EXPECT_GT(row_difference(spun_up, lifting, 240, 480), 2 * standing + 2.0) << "lifted off";
-	EXPECT_GT(row_difference(lifting, climbing, 240, 480), 2 * standing + 2.0) << "still climbing";
+	const double standing = outside_difference(world, spun_up);
+	EXPECT_GT(outside_difference(spun_up, lifting), 2 * standing + 2.0) << "lifted off";
+	EXPECT_GT(outside_difference(lifting, climbing), 2 * standing + 2.0) << "still climbing";
 	EXPECT_GT(sky_share(climbing, 240, 480), sky_share(spun_up, 240, 480) + 0.02) << "the horizon sank";
 
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
@@ -475,8 +469,6 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)orange / n;
 	};
 	EXPECT_GT(frame_share(question), 0.9) << "the box";
-	if (!back_in_the_menus)
-		return;
 
 	// the game type screen again: its picture where no object lies
 	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
@@ -623,7 +615,7 @@ TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 TEST(Executable, FliesADraskFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask", false);
+	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask");
 }
 
 // The demo needs no choice: its session starts by itself and the camera shows the world,
