@@ -123,7 +123,9 @@ const char *const lift_off =
 	"times 90 frame_times.txt\n"
 	"key KEY_R 1\n"
 	"key KEY_R 0\n"
-	"frames +300\n"
+	"frames +270\n"
+	"save standing.ppm\n"
+	"frames +30\n"
 	"save spun_up.ppm\n"
 	"key KEY_Q 1\n"
 	"frames +90\n"
@@ -395,11 +397,12 @@ double share_showing_graphic(const ppm_picture &p, const std::string &graphic_pa
 }
 
 // The mean difference of two cockpit pictures where the outside shows through both
-// gunships' cockpits: below the reach of the rotor blades' shadow across the canopy's
-// top and above the panels, which stand still while the gunship moves.
+// gunships' cockpits at the pad's surroundings: under the clouds, which drift, and above
+// the panels, which stand still while the gunship moves (the Drask's hides the ground
+// below the horizon).
 double outside_difference(const ppm_picture &a, const ppm_picture &b)
 {
-	return difference(a, b, 0, 170, a.width, 295);
+	return difference(a, b, 0, 215, a.width, 298);
 }
 
 // The whole road of a flight started from the menus, with the pictures a player would see
@@ -415,7 +418,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
+		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "standing.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
 				 "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + kept_prefix + "_" + name);
 
@@ -436,18 +439,21 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_LT(sky_share(world, 240, 480), 0.3) << "ground";
 	EXPECT_GT(sky_mean(world, 0, 240, 0), 100.0) << "a daylight sky";
 
-	// while the rotor spins up the gunship stands where it stood; under the collective it
-	// rises, and the ground below the horizon changes from picture to picture while the
-	// horizon sinks into the lower half, as it does seen from higher up
+	// with the rotor spun up the gunship stands where it stood (what changes between two
+	// pictures a second apart is the measure); under the collective it rises, the pad's
+	// surroundings sink away and stay away, and the horizon sinks into the lower half, as
+	// it does seen from higher up
+	const ppm_picture standing_picture = read_ppm(install.program_folder + "/standing.ppm");
 	const ppm_picture spun_up = read_ppm(install.program_folder + "/spun_up.ppm");
 	const ppm_picture lifting = read_ppm(install.program_folder + "/lifting.ppm");
 	const ppm_picture climbing = read_ppm(install.program_folder + "/climbing.ppm");
+	ASSERT_EQ(standing_picture.width, 640);
 	ASSERT_EQ(spun_up.width, 640);
 	ASSERT_EQ(lifting.width, 640);
 	ASSERT_EQ(climbing.width, 640);
-	const double standing = outside_difference(world, spun_up);
+	const double standing = outside_difference(standing_picture, spun_up);
 	EXPECT_GT(outside_difference(spun_up, lifting), 2 * standing + 2.0) << "lifted off";
-	EXPECT_GT(outside_difference(lifting, climbing), 2 * standing + 2.0) << "still climbing";
+	EXPECT_GT(outside_difference(spun_up, climbing), 2 * standing + 2.0) << "still off the pad";
 	EXPECT_GT(sky_share(climbing, 240, 480), sky_share(spun_up, 240, 480) + 0.02) << "the horizon sank";
 
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
