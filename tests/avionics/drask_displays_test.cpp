@@ -943,4 +943,30 @@ TEST_F(DraskDisplaysTest, GroundClutterIsStippledAndTheLargestIsLeftOff)
 	const int far_y = (int)(200.0f + (0.65f - 900.0f * 1.414213562f / 2000.0f) * 166.0f);
 	EXPECT_EQ(lit_in(185, far_y - 10, 215, far_y + 10), 0);
 }
+
+// The panel's other instruments, the HUD and the game's exit box are drawn after the
+// display: each way of drawing it gives the caller's viewport and screen back.
+TEST_F(DraskDisplaysTest, DrawingTheDisplayLeavesTheCallersViewportAndScreen)
+{
+	make_screen(128);
+	set_drask_ekran_lines("TV", "FAILURE", "C:01 F:02", "FUEL 1234");
+	set_viewport(4.0f, 5.0f, 100.999f, 110.999f);
+	const clip_rectangle_record before = clip_rectangle;
+	const auto same_viewport = [&before] {
+		return clip_rectangle.ix_min == before.ix_min && clip_rectangle.iy_min == before.iy_min && clip_rectangle.ix_max == before.ix_max &&
+			clip_rectangle.iy_max == before.iy_max;
+	};
+
+	draw_drask_ekran_on_panel(10.0f, 20.0f);
+	EXPECT_TRUE(same_viewport()) << "on the panel";
+	EXPECT_EQ(active_screen, display);
+	EXPECT_FALSE(display->locked);
+	EXPECT_GT(lit_in(10, 20, 45, 43), 0);
+
+	draw_drask_ekran_texture();
+	EXPECT_TRUE(same_viewport()) << "into the texture";
+	EXPECT_EQ(active_screen, display);
+	ASSERT_NE(drask_ekran_screen, nullptr);
+	EXPECT_FALSE(drask_ekran_screen->locked);
+}
 }  // namespace

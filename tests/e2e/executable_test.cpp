@@ -46,7 +46,9 @@ const char *const menu_script =
 // program. Each answer in flight waits until its keys are events and a few frames have
 // passed, so the frame saved after it shows what the game made of it; the game type
 // screen is waited for by its picture, since a menu presents frames only when something
-// in it changes.
+// in it changes: first by the top of its picture, then, the pointer sent from where the
+// gunship was chosen (the Drask's place lies on the picture) to the top left corner, by
+// the whole.
 #define CONTROL_AND(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\n"
 // A free flight's time of day and weather are random unless the player sets them: the
 // session screen's "Setup" (300, 458), "Midday" (440, 214), "Good" (400, 244), back.
@@ -121,7 +123,9 @@ const char *const lift_off =
 	"times 90 frame_times.txt\n"
 	"key KEY_R 1\n"
 	"key KEY_R 0\n"
-	"frames +300\n"
+	"frames +270\n"
+	"save standing.ppm\n"
+	"frames +30\n"
 	"save spun_up.ppm\n"
 	"key KEY_Q 1\n"
 	"frames +90\n"
@@ -148,6 +152,9 @@ const char *const leave =
 	"frames +3\n"
 	"key KEY_Y 1\n"
 	"key KEY_Y 0\n"
+	"part 320 0 320 200 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	"move -2000 -2000\n"
+	"settle\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"save game_type.ppm\n"
 	CONTROL_AND("KEY_X");
@@ -158,19 +165,6 @@ enum gunship_choice
 	DRASK
 };
 
-// After a Drask's flight the menus present no frame again yet (the game type screen is
-// not seen, though the program goes on and takes Ctrl+X): its road is asked to leave,
-// answers Y and ends the program with Ctrl+X.
-const char *const leave_a_drask =
-	CONTROL_AND("KEY_Q")
-	"settle\n"
-	"frames +3\n"
-	"save question.ppm\n"
-	"key KEY_Y 1\n"
-	"key KEY_Y 0\n"
-	"settle\n"
-	CONTROL_AND("KEY_X");
-
 std::string flight_script(gunship_choice gunship, bool first_a_pilot)
 {
 	std::string script = title_to_main_menu;
@@ -179,7 +173,7 @@ std::string flight_script(gunship_choice gunship, bool first_a_pilot)
 	script += main_menu_to_gunship_screen;
 	script += gunship == FALXON ? "move 92 120\n" : "move 227 120\n";
 	script += "settle\nbutton 0 1\nbutton 0 0\n";
-	return script + lift_off + (gunship == FALXON ? std::string(ask_and_fly_on) + leave : std::string(leave_a_drask));
+	return script + lift_off + ask_and_fly_on + leave;
 }
 
 // The demo starts by itself once Demo (100, 380, where the combat button was) is chosen:
@@ -402,16 +396,19 @@ double share_showing_graphic(const ppm_picture &p, const std::string &graphic_pa
 	return (double)same / ((double)(y2 - y1) * (x2 - x1));
 }
 
-// The mean difference of two pictures over rows y1..y2.
-double row_difference(const ppm_picture &a, const ppm_picture &b, int y1, int y2)
+// The mean difference of two cockpit pictures where the outside shows through both
+// gunships' cockpits at the pad's surroundings: under the clouds, which drift, and above
+// the panels, which stand still while the gunship moves (the Drask's hides the ground
+// below the horizon).
+double outside_difference(const ppm_picture &a, const ppm_picture &b)
 {
-	return difference(a, b, 0, y1, a.width, y2);
+	return difference(a, b, 0, 215, a.width, 298);
 }
 
 // The whole road of a flight started from the menus, with the pictures a player would see
 // on the way; the frame intervals of the flight are left in frame_times.txt.
 void fly_from_the_main_menu_and_leave(installation &install, const std::string &script, const std::string &wrapper, const std::string &video_driver,
-	const std::string &kept_prefix, bool back_in_the_menus = true)
+	const std::string &kept_prefix)
 {
 	std::string out;
 	const int code = install.run_script(script, wrapper, video_driver, &out);
@@ -421,7 +418,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
+		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "standing.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
 				 "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + kept_prefix + "_" + name);
 
@@ -442,18 +439,21 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_LT(sky_share(world, 240, 480), 0.3) << "ground";
 	EXPECT_GT(sky_mean(world, 0, 240, 0), 100.0) << "a daylight sky";
 
-	// while the rotor spins up the gunship stands where it stood; under the collective it
-	// rises, and the ground below the horizon changes from picture to picture while the
-	// horizon sinks into the lower half, as it does seen from higher up
+	// with the rotor spun up the gunship stands where it stood (what changes between two
+	// pictures a second apart is the measure); under the collective it rises, the pad's
+	// surroundings sink away and stay away, and the horizon sinks into the lower half, as
+	// it does seen from higher up
+	const ppm_picture standing_picture = read_ppm(install.program_folder + "/standing.ppm");
 	const ppm_picture spun_up = read_ppm(install.program_folder + "/spun_up.ppm");
 	const ppm_picture lifting = read_ppm(install.program_folder + "/lifting.ppm");
 	const ppm_picture climbing = read_ppm(install.program_folder + "/climbing.ppm");
+	ASSERT_EQ(standing_picture.width, 640);
 	ASSERT_EQ(spun_up.width, 640);
 	ASSERT_EQ(lifting.width, 640);
 	ASSERT_EQ(climbing.width, 640);
-	const double standing = row_difference(world, spun_up, 240, 480);
-	EXPECT_GT(row_difference(spun_up, lifting, 240, 480), 2 * standing + 2.0) << "lifted off";
-	EXPECT_GT(row_difference(lifting, climbing, 240, 480), 2 * standing + 2.0) << "still climbing";
+	const double standing = outside_difference(standing_picture, spun_up);
+	EXPECT_GT(outside_difference(spun_up, lifting), 2 * standing + 2.0) << "lifted off";
+	EXPECT_GT(outside_difference(spun_up, climbing), 2 * standing + 2.0) << "still off the pad";
 	EXPECT_GT(sky_share(climbing, 240, 480), sky_share(spun_up, 240, 480) + 0.02) << "the horizon sank";
 
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
@@ -475,8 +475,6 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 		return (double)orange / n;
 	};
 	EXPECT_GT(frame_share(question), 0.9) << "the box";
-	if (!back_in_the_menus)
-		return;
 
 	// the game type screen again: its picture where no object lies
 	const ppm_picture game_type = read_ppm(install.program_folder + "/game_type.ppm");
@@ -623,7 +621,7 @@ TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 TEST(Executable, FliesADraskFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask", false);
+	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask");
 }
 
 // The demo needs no choice: its session starts by itself and the camera shows the world,

@@ -98,6 +98,8 @@ void update_drask_ekran(void)
 
 void draw_drask_ekran(float x, float y)
 {
+	// the panel's instruments and the HUD are drawn after it through the caller's viewport
+	const clip_rectangle_record saved = clip_rectangle;
 	set_viewport(x, y, x + 35.999f, y + 35.999f);
 	set_mono_font_type(MONO_FONT_TYPE_3X6);
 	set_mono_font_colour(amber);
@@ -106,6 +108,7 @@ void draw_drask_ekran(float x, float y)
 		set_mono_font_position(x, y + 6.0f * (float)n);
 		print_mono_font_string(drask_ekran_lines[n]);
 	}
+	set_viewport(saved.x_min, saved.y_min, saved.x_max, saved.y_max);
 }
 
 void draw_drask_ekran_on_panel(float x, float y)
