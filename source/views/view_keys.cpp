@@ -260,7 +260,8 @@ void push_numpad_cockpit_view_events(void)
 
 void pop_numpad_cockpit_view_events(void)
 {
-	pop_event_set(set_numpad_cockpit_view_events);
+	// wherever it sits: the exit question's keys may stand above it
+	remove_event_set(set_numpad_cockpit_view_events);
 }
 
 void set_demo_view_mode_events(void)

@@ -577,3 +577,26 @@ TEST_F(ViewsOnFlatMap, FlightStartPicksTheViewByWhatThereIs)
 	deinitialise_views();
 }
 
+
+namespace
+{
+void question_keys(void) {}
+}
+
+// The helmet sight's numpad keys go when it is deselected, even under the exit question's
+// keys, which stay on top.
+TEST(ViewKeySets, TheNumpadKeysGoFromUnderAnotherSet)
+{
+	initialise_event_sets();
+	push_empty_event_set();
+	push_numpad_cockpit_view_events();
+	push_event_set(question_keys, "question");
+	const int sets = get_number_of_event_sets();
+	pop_numpad_cockpit_view_events();
+	EXPECT_EQ(get_number_of_event_sets(), sets - 1);
+	EXPECT_EQ(get_top_event_set_function(), question_keys);
+	push_numpad_cockpit_view_events();
+	EXPECT_EQ(get_top_event_set_function(), set_numpad_cockpit_view_events) << "pushed again without popping the question";
+	EXPECT_EQ(get_number_of_event_sets(), sets);
+	deinitialise_event_sets();
+}
