@@ -623,6 +623,14 @@ void reset_campaign_file_state(void)
 	reset_state();
 }
 
+void set_campaign_file_names(const char *folder, const char *population, const char *sector_map, const char *keysite_routes)
+{
+	state.folder = folder ? folder : "";
+	state.population = population ? population : "";
+	state.sector_map = sector_map ? sector_map : "";
+	state.keysite_routes = keysite_routes ? keysite_routes : "";
+}
+
 const char *get_campaign_load_error(void) { return state.error.c_str(); }
 const char *get_campaign_folder(void) { return state.folder.c_str(); }
 const char *get_campaign_sector_map_name(void) { return state.sector_map.c_str(); }

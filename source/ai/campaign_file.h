@@ -34,6 +34,9 @@ const char *get_campaign_folder(void);
 const char *get_campaign_sector_map_name(void);
 const char *get_campaign_population_name(void);
 const char *get_campaign_keysite_route_name(void);
+// A joining client takes the server's campaign folder and file names (null or "" clears
+// a name): its world's towns and keysites are read again from them.
+void set_campaign_file_names(const char *folder, const char *population, const char *sector_map, const char *keysite_routes);
 // The flight dynamics options a campaign forces on (bit n: option n).
 int get_campaign_flight_dynamics_override(void);
 float get_campaign_regen_frequency(int side);

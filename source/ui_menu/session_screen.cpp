@@ -280,6 +280,8 @@ void get_campaign_description(comms_campaign_description *description)
 void set_campaign_description(const comms_campaign_description *description)
 {
 	set_session_map_directory(description->directory);
+	set_campaign_file_names(description->directory, description->population_file_name, description->sector_side_file_name,
+		description->keysite_route_file_name);
 }
 
 int campaign_map_exists(const char *directory)

@@ -123,6 +123,7 @@ struct GeneratedCampaignFile : ::testing::Test
 		unload_3d_terrain();
 		unload_object_3d_route_graphs();
 		gametype = GAME_TYPE_INVALID;
+		set_game_status(GAME_STATUS_UNINITIALISED);
 		platform_set_installation_root(nullptr);
 		set_fatal_errors_throw(false);
 	}
@@ -496,6 +497,60 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignSaveByType,
 	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
+
+// The world a server sends a joining client: each generated campaign, packed as the
+// server has it after loading, comes out on a client that read only the map's files
+// with the same entities of the same types at the same indices.
+class GeneratedCampaignJoinByType : public GeneratedCampaignFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedCampaignJoinByType, TheServersWorldUnpacksOnAJoiningClient)
+{
+	// both machines read the campaign while their session starts
+	set_game_status(GAME_STATUS_INITIALISING);
+	load(GetParam());
+	std::vector<unsigned char> stream(1 << 20);
+	int size = (int)stream.size();
+	ASSERT_EQ(pack_session(stream.data(), &size, PACK_MODE_JOIN_TRANSFER), 0);
+	stream.resize((std::size_t)size);
+	const std::string population = get_campaign_population_name(), sector_map = get_campaign_sector_map_name(),
+					  keysite_routes = get_campaign_keysite_route_name();
+	std::map<int, int> types_before;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		types_before[get_local_entity_index(e)] = get_local_entity_type(e);
+
+	empty_world();
+	// a fresh client knows only what the session information told it
+	set_campaign_file_names(map_folder, population.c_str(), sector_map.c_str(), keysite_routes.c_str());
+	session_unpack_game.reload_campaign_population_and_routes = reload_campaign_population_and_routes;
+	set_comms_model(COMMS_MODEL_CLIENT);
+	create_local_only_entities(1);
+	// the client's front end names the server's map, whose bridges come with it
+	load_bridges_in_folder(1, map_folder);
+	reset_entity_data_errors();
+	const int refused = unpack_session(stream.data(), (int)stream.size(), PACK_MODE_JOIN_TRANSFER);
+	const char *error = get_last_entity_data_error();
+	set_comms_model(COMMS_MODEL_SERVER);
+	session_unpack_game.reload_campaign_population_and_routes = nullptr;
+	ASSERT_EQ(refused, 0) << (error ? error : "");
+	ASSERT_NE(session_entity, nullptr);
+	std::map<int, int> types_after;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		types_after[get_local_entity_index(e)] = get_local_entity_type(e);
+	int differ = 0;
+	for (const auto &[index, type] : types_before)
+	{
+		auto it = types_after.find(index);
+		if (it == types_after.end() || it->second != type)
+		{
+			if (differ++ < 4)
+				ADD_FAILURE() << index << ": " << entity_type_names[type] << " / " << (it == types_after.end() ? "none" : entity_type_names[it->second]);
+		}
+	}
+	EXPECT_EQ(differ, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignJoinByType,
+	::testing::Values(GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL));
 
 // Every fourth city block (the 2nd, 6th ...) puts an infantry group of one at each part
 // of its buildings' objects, turned with the building.

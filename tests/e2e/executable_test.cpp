@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
@@ -665,6 +672,159 @@ TEST(Executable, FliesUnderXvfbThroughTheX11Driver)
 		GTEST_SKIP() << "no Xvfb";
 	installation install;
 	fly_from_the_main_menu_and_leave(install, "flight.script", "xvfb-run -a -s '-screen 0 1024x768x24'", "x11", "x11");
+}
+
+
+// Two copies of the program on 127.0.0.1: the host picks TCP/IP, Combat, Special, its
+// campaign and a Falxon and flies; the client types the host's address on the connection
+// screen, joins the listed session, takes the world the host sends and flies a Falxon in
+// it. Each script ends flying; the test ends both programs itself.
+const char *const multiplayer_to_tcpip =
+	"frames 2\n"
+	"key KEY_SPACE 1\n"
+	"key KEY_SPACE 0\n"
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"move 225 192\n"
+	"settle\nbutton 0 1\nbutton 0 0\n"
+	"part 0 0 640 90 GRAPHICS/UI/FALXON/MULTI.RGB\n"
+	"move -2000 -2000\nsettle\nmove 105 67\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n";
+
+// Back to the main menu, Combat (100, 380), Special (100, 310), the sessions screen.
+const char *const tcpip_to_special_sessions =
+	"move -2000 -2000\nsettle\nmove 10 230\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n"
+	"move -2000 -2000\nsettle\nmove 50 190\nsettle\nbutton 0 1\nbutton 0 0\n"
+	"move 0 -35\nsettle\nbutton 0 1\nbutton 0 0\n"
+	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
+	"frames +3\n";
+
+// The Falxon (184, 240) once the gunship screen shows; a client's gunships show only
+// once the host's world has arrived.
+const char *const pick_the_falxon_and_fly =
+	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
+	"wait 8000\n"
+	"move -2000 -2000\nsettle\nmove 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
+	"frames +60\n";
+
+std::string type_text_keys(const std::string &text)
+{
+	std::string keys;
+	for (char c : text)
+	{
+		if (c >= '0' && c <= '9')
+			keys += std::string("key KEY_") + c + " 1\nkey KEY_" + c + " 0\n";
+		else if (c == '.')
+			keys += "key KEY_FULL_STOP 1\nkey KEY_FULL_STOP 0\n";
+		else if (c == ':')
+			keys += "key KEY_LEFT_SHIFT 1\nkey KEY_SEMICOLON 1\nkey KEY_SEMICOLON 0\nkey KEY_LEFT_SHIFT 0\n";
+	}
+	return keys;
+}
+
+std::string host_script(void)
+{
+	// the host's session is the first of the list (40, 76)
+	return std::string(multiplayer_to_tcpip) + tcpip_to_special_sessions +
+		"move -2000 -2000\nsettle\nmove 20 38\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
+		"move 260 193\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save host_flying.ppm\n"
+		"frames +100000\n";
+}
+
+std::string client_script(int port)
+{
+	// the address field (480, 298), the address, Enter; the host's session is the list's
+	// second line (40, 108) under the campaign of the same name, then the start (560, 462)
+	return std::string(multiplayer_to_tcpip) + "move -2000 -2000\nsettle\nmove 240 149\nsettle\nbutton 0 1\nbutton 0 0\nsettle\n" +
+		type_text_keys("127.0.0.1:" + std::to_string(port)) + "key KEY_ENTER 1\nkey KEY_ENTER 0\nsettle\n" + tcpip_to_special_sessions +
+		"move -2000 -2000\nsettle\nmove 20 54\nsettle\nbutton 0 1\nbutton 0 0\nwait 3000\nmove 2 0\nsettle\nframes +1\n"
+		"save client_joined.ppm\n"
+		"move -2000 -2000\nsettle\nmove 280 231\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save client_flying.ppm\n"
+		"frames +100000\n";
+}
+
+// A UDP port no one holds now.
+int free_udp_port(void)
+{
+	const int s = socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof address;
+	int port = 0;
+	if (s >= 0 && bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+		getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+		port = ntohs(address.sin_port);
+	if (s >= 0)
+		close(s);
+	return port;
+}
+
+// Starts the program in the background with its script; the id of its timeout wrapper.
+int start_in_background(const installation &install, const std::string &script, const std::string &arguments)
+{
+	std::string out;
+	run_command("cd " + install.program_folder + " && (FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask " + arguments +
+		" > out.txt 2>&1 & echo $! > run.pid)", &out);
+	return std::atoi(read_text_file(install.program_folder + "/run.pid").c_str());
+}
+
+// Waits for a file the script saves, while the run goes on.
+bool wait_for_file(const std::string &path, int seconds)
+{
+	for (int i = 0; i < seconds * 4; i++)
+	{
+		if (std::filesystem::exists(path))
+			return true;
+		usleep(250000);
+	}
+	return false;
+}
+
+void stop_run(int pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGTERM);
+	// the program's folder goes with the test: let it close its files first
+	for (int i = 0; i < 40 && kill(pid, 0) == 0; i++)
+		usleep(250000);
+}
+
+TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
+{
+	const int port = free_udp_port();
+	ASSERT_GT(port, 0);
+	installation host, client;
+	write_text_file(host.program_folder + "/host.script", host_script());
+	write_text_file(client.program_folder + "/client.script", client_script(port));
+
+	const int host_run = start_in_background(host, "host.script", "-spt:" + std::to_string(port));
+	const bool host_flies = wait_for_file(host.program_folder + "/host_flying.ppm", 600);
+	int client_run = 0;
+	bool client_flies = false;
+	if (host_flies)
+	{
+		client_run = start_in_background(client, "client.script", "");
+		client_flies = wait_for_file(client.program_folder + "/client_flying.ppm", 600);
+	}
+	stop_run(client_run);
+	stop_run(host_run);
+	const std::string client_log = read_text_file(client.program_folder + "/input.log");
+	const std::string client_debug = read_text_file(client.program_folder + "/DEBUG.LOG");
+	ASSERT_TRUE(host_flies) << read_text_file(host.program_folder + "/input.log") << read_text_file(host.program_folder + "/out.txt");
+	ASSERT_TRUE(client_flies) << client_log << read_text_file(client.program_folder + "/out.txt") << client_debug;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+	{
+		run_command(std::string("cp ") + host.program_folder + "/host_flying.ppm " + keep + "/host_flying.ppm");
+		for (const char *name : {"client_joined.ppm", "client_flying.ppm"})
+			run_command(std::string("cp ") + client.program_folder + "/" + name + " " + keep + "/" + name);
+	}
+	// the client flies in the world the host sent, not on the result screen of a refused one
+	EXPECT_EQ(client_debug.find("COMMS MAN"), std::string::npos) << client_debug;
+	const ppm_picture flying = read_ppm(client.program_folder + "/client_flying.ppm");
+	ASSERT_EQ(flying.width, 640);
+	EXPECT_GT(sky_share(flying, 0, 120), 0.3) << "the client's view of the sky";
+	EXPECT_LT(share_showing_graphic(flying, client.program_folder + "/GRAPHICS/UI/FALXON/GUNSHIP.RGB", 320, 0, 640, 200), 0.5);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/dplay/dplay.h"
 #include "engine/system/timing.h"
+#include "source/ai/campaign_file.h"
 #include "source/comms/data_exchange.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
@@ -42,6 +43,7 @@ struct SessionListJoin : ::testing::Test
 		destroy_test_peer(client);
 		destroy_test_peer(server);
 		set_timing_clock_override(nullptr);
+		reset_campaign_file_state();
 	}
 
 	// The client's session list of the game type, asking the host's address.
@@ -100,14 +102,28 @@ TEST_F(SessionListJoin, TheClientTakesTheDirectoryTheServerNamesCutToItsField)
 
 	comms_campaign_description description = {};
 	std::snprintf(description.directory, sizeof description.directory, "..\\common\\maps\\map1");
+	std::snprintf(description.population_file_name, sizeof description.population_file_name, "campaign\\populate.dat");
+	std::snprintf(description.sector_side_file_name, sizeof description.sector_side_file_name, "campaign\\sides.SID");
+	std::snprintf(description.keysite_route_file_name, sizeof description.keysite_route_file_name, "campaign\\keysite.dat");
 	comms_data_exchange_game.set_campaign_description(&description);
 	EXPECT_STREQ(get_front_end_session_functions().get_session_map_directory(), "..\\common\\maps\\map1");
+	// the joined world's towns and keysites are read again from the server's files
+	EXPECT_STREQ(get_campaign_folder(), "..\\common\\maps\\map1");
+	EXPECT_STREQ(get_campaign_population_name(), "campaign\\populate.dat");
+	EXPECT_STREQ(get_campaign_sector_map_name(), "campaign\\sides.SID");
+	EXPECT_STREQ(get_campaign_keysite_route_name(), "campaign\\keysite.dat");
 
 	// the server's campaign comes back as it describes it
 	set_comms_model(COMMS_MODEL_SERVER);
 	comms_campaign_description told = {};
 	comms_data_exchange_game.get_campaign_description(&told);
 	EXPECT_STREQ(told.directory, "..\\common\\maps\\map1");
+	EXPECT_STREQ(told.population_file_name, "campaign\\populate.dat");
+
+	// a name the server leaves empty clears the client's
+	description.population_file_name[0] = 0;
+	comms_data_exchange_game.set_campaign_description(&description);
+	EXPECT_STREQ(get_campaign_population_name(), "");
 
 	// a map this machine lacks is not taken
 	EXPECT_EQ(comms_data_exchange_game.campaign_map_exists("..\\common\\maps\\nowhere"), 0);
