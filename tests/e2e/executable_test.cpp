@@ -288,6 +288,15 @@ bool is_sky(const unsigned char *rgb)
 }
 
 // The share of rows y1..y2 that is sky, and the mean of a channel over those pixels.
+// Up to 200 colours of every seventh pixel: the 3D world shows many, a cleared screen one.
+std::size_t count_colours(const ppm_picture &p)
+{
+	std::set<int> seen;
+	for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
+		seen.insert(p.rgb[at] << 16 | p.rgb[at + 1] << 8 | p.rgb[at + 2]);
+	return seen.size();
+}
+
 double sky_share(const ppm_picture &p, int y1, int y2)
 {
 	int sky = 0;
@@ -506,13 +515,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
 	// (what lies around the box is not compared: the gunship flies on meanwhile)
 	// still the 3D world: a picture of many colours, not a screen cleared to one
-	const auto colours = [](const ppm_picture &p) {
-		std::set<int> seen;
-		for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
-			seen.insert(p.rgb[at] << 16 | p.rgb[at + 1] << 8 | p.rgb[at + 2]);
-		return seen.size();
-	};
-	EXPECT_GE(colours(flying), 200u) << "still flying";
+	EXPECT_GE(count_colours(flying), 200u) << "still flying";
 }
 
 // From the main menu's first button into the pilots screen (waited for by its picture's
@@ -651,13 +654,7 @@ TEST(Executable, TheDemoStartsByItselfAndLeavesThroughTheGameExit)
 	const ppm_picture later = read_ppm(install.program_folder + "/demo_later.ppm");
 	ASSERT_EQ(first.width, 640);
 	ASSERT_EQ(later.width, 640);
-	const auto colours = [](const ppm_picture &p) {
-		std::set<int> seen;
-		for (std::size_t at = 0; at + 2 < p.rgb.size() && seen.size() < 200; at += 3 * 7)
-			seen.insert(p.rgb[at] << 16 | p.rgb[at + 1] << 8 | p.rgb[at + 2]);
-		return seen.size();
-	};
-	EXPECT_GE(colours(first), 200u) << "the 3D world";
+	EXPECT_GE(count_colours(first), 200u) << "the 3D world";
 	EXPECT_GT(difference(first, later, 0, 0, 640, 480), 4.0) << "the camera moved on";
 	const ppm_picture left = read_ppm(install.program_folder + "/demo_left.ppm");
 	ASSERT_EQ(left.width, 640);
@@ -823,7 +820,8 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	EXPECT_EQ(client_debug.find("COMMS MAN"), std::string::npos) << client_debug;
 	const ppm_picture flying = read_ppm(client.program_folder + "/client_flying.ppm");
 	ASSERT_EQ(flying.width, 640);
-	EXPECT_GT(sky_share(flying, 0, 120), 0.3) << "the client's view of the sky";
+	// the 3D world of the host's session (at whatever time of day it has), not a menu
+	EXPECT_GE(count_colours(flying), 200u) << "the client's view of the world";
 	EXPECT_LT(share_showing_graphic(flying, client.program_folder + "/GRAPHICS/UI/FALXON/GUNSHIP.RGB", 320, 0, 640, 200), 0.5);
 }
 

@@ -59,6 +59,8 @@ struct CampaignResult : ui_fixture
 	void TearDown() override
 	{
 		set_campaign_result_reason(nullptr);
+		// the objects go with the UI manager: later tests that end a campaign find no screen
+		campaign_result_screen = nullptr;
 		clear_pilot_kills_table();
 		gametype = GAME_TYPE_INVALID;
 		set_session_entity(nullptr);
