@@ -105,3 +105,11 @@ void create_front_end_screens(void)
 	create_mission_page();
 	create_status_page();
 }
+
+void show_front_end_choice(ui_object *object, int selected)
+{
+	if (selected)
+		select_ui_object(object);
+	else
+		unselect_ui_object(object);
+}

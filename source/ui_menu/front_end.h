@@ -106,6 +106,8 @@ using front_end_button_action = void (*)(ui_object *button);
 
 // A button's event: the pressed picture on a press, the action on a click, the plain
 // picture back on anything else.
+// A choice shown chosen or not, set directly: a toggle's own state change would flip it.
+void show_front_end_choice(ui_object *object, int selected);
 void notify_front_end_button(ui_object *button, int event, int button_type, front_end_button_action action);
 
 ui_object *create_front_end_button(ui_object *parent, int button_type, int x, int y, int width, int height, void (*function)(ui_object *, int));

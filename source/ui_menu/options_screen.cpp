@@ -42,14 +42,6 @@ const char *options_screen_row_names[NUM_OPTIONS_SCREEN_ROWS + 1] =
 namespace
 {
 
-// A choice shown chosen or not: a toggle's own state change would flip it.
-void show_selected(ui_object *object, int selected)
-{
-	if (selected)
-		select_ui_object(object);
-	else
-		unselect_ui_object(object);
-}
 enum
 {
 	CAPTION_FONT = 15,
@@ -283,7 +275,7 @@ void leave_options_screen(ui_object *)
 void highlight_list(ui_object *list, int value)
 {
 	for (ui_object *item = get_ui_object_child(list); item; item = get_ui_object_next(item))
-		show_selected(item, get_ui_object_item_number(item) == value);
+		show_front_end_choice(item, get_ui_object_item_number(item) == value);
 }
 
 int stored_value(int row)
@@ -431,7 +423,7 @@ void options_screen_function(ui_object *screen, int *)
 		const int value = stored_value(row);
 		for (ui_object *button : row_choices[row])
 			if (button)
-				show_selected(button, get_ui_object_item_number(button) == value);
+				show_front_end_choice(button, get_ui_object_item_number(button) == value);
 	}
 	highlight_list(joystick_list, o.joystick_device_index);
 
@@ -452,7 +444,7 @@ void options_screen_function(ui_object *screen, int *)
 	highlight_list(card_list, card);
 
 	for (int place = 0; place < NUM_OPTIONS_DYNAMICS_TOGGLES; place++)
-		show_selected(toggles[place], (o.option_flags >> get_dynamics_option_flag_bit(dynamics_toggles[place].option)) & 1);
+		show_front_end_choice(toggles[place], (o.option_flags >> get_dynamics_option_flag_bit(dynamics_toggles[place].option)) & 1);
 	set_ui_object_redraw(screen, 1);
 }
 

@@ -3,9 +3,14 @@
 
 #include "source/ui_menu/planner.h"
 
+#include <cstdio>
+
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_world.h"
+#include "source/flight/flight.h"
 #include "source/entity/system/entity.h"
 #include "source/global/planner_access.h"
 #include "source/comms/comms.h"
@@ -105,6 +110,17 @@ void forget_planner_entity(entity *en)
 int planner_tour_of_duty_shown(void)
 {
 	return gametype == GAME_TYPE_DYNAMIC_CAMPAIGN && !get_comms_connection_list() && global_options.tour_of_duty_on;
+}
+
+void show_planner_tour_of_duty_clock(ui_object *clock)
+{
+	if (!session_entity || !clock)
+		return;
+	int hours, minutes, seconds;
+	convert_seconds_to_int_clock_time(get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME), &hours, &minutes, &seconds);
+	char text[64];
+	std::snprintf(text, sizeof text, "Tour of duty %02d:%02d:%02d", hours, minutes, seconds);
+	set_ui_object_text(clock, text);
 }
 
 // The base page's rules, the mission page's, the map's, then the status page's.

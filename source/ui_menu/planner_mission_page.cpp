@@ -845,13 +845,7 @@ void mission_map_button(ui_object *, int event)
 
 void update_mission_page_clock(void)
 {
-	if (!session_entity || !tour_clock)
-		return;
-	int hours, minutes, seconds;
-	convert_seconds_to_int_clock_time(get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME), &hours, &minutes, &seconds);
-	char text[64];
-	std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", "Tour of duty", hours, minutes, seconds);
-	set_ui_object_text(tour_clock, text);
+	show_planner_tour_of_duty_clock(tour_clock);
 }
 
 void blink_receiving_orders(void)

@@ -12,6 +12,8 @@ struct ui_object;
 // Whether the pages' tour-of-duty clocks show: a campaign without a connection, the
 // option on.
 int planner_tour_of_duty_shown(void);
+// "Tour of duty hh:mm:ss" from the session, on a page's clock.
+void show_planner_tour_of_duty_clock(ui_object *clock);
 // The planner's way of listing a timed function: one already listed stays listed once.
 void register_planner_update_function(void (*function)(void), float period, float first_countdown);
 

@@ -312,9 +312,7 @@ void update_status_page_clock(void)
 	std::snprintf(text, sizeof text, "Time elapsed: %d days %02d:%02d:%02d", get_local_entity_int_value(session_entity, INT_TYPE_ELAPSED_DAYS),
 		hours, minutes, seconds);
 	set_ui_object_text(elapsed_text, text);
-	convert_seconds_to_int_clock_time(get_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME), &hours, &minutes, &seconds);
-	std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", "Tour of duty", hours, minutes, seconds);
-	set_ui_object_text(tour_clock, text);
+	show_planner_tour_of_duty_clock(tour_clock);
 }
 
 void status_page_back_button(ui_object *button, int event)

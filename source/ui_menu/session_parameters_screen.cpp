@@ -46,14 +46,6 @@ const char *session_parameter_row_names[NUM_SESSION_PARAMETER_ROWS + 1] =
 namespace
 {
 
-// A choice shown chosen or not: a toggle's own state change would flip it.
-void show_selected(ui_object *object, int selected)
-{
-	if (selected)
-		select_ui_object(object);
-	else
-		unselect_ui_object(object);
-}
 enum
 {
 	CAPTION_FONT = 10,
@@ -147,14 +139,14 @@ void select_choice(int row, int value)
 {
 	for (ui_object *choice : choices[row])
 		if (choice && get_ui_object_item_number(choice) == value)
-			show_selected(choice, 1);
+			show_front_end_choice(choice, 1);
 }
 
 void clear_choices(int row)
 {
 	for (ui_object *choice : choices[row])
 		if (choice)
-			show_selected(choice, 0);
+			show_front_end_choice(choice, 0);
 }
 
 void show_row(int row, int shown)
@@ -374,7 +366,7 @@ void session_parameters_screen_function(ui_object *, int *)
 	for (int row : {SESSION_ROW_TIME_OF_DAY, SESSION_ROW_WEATHER, SESSION_ROW_TOUR_OF_DUTY, SESSION_ROW_MULTIPLAYER_TYPE})
 		clear_choices(row);
 	for (int row = SESSION_ROW_INFINITE_WEAPONS; row <= SESSION_ROW_SUPPRESS_AI_FIRE; row++)
-		show_selected(choices[row][0], 0);
+		show_front_end_choice(choices[row][0], 0);
 	show_limit(LIMIT_KILL, global_options.session_kill_limit);
 	show_limit(LIMIT_TIME, global_options.session_time_limit);
 
@@ -387,7 +379,7 @@ void session_parameters_screen_function(ui_object *, int *)
 		const int bits = realism_group(gametype);
 		for (int bit = 0; bit < 4; bit++)
 			if (bits & (1 << bit))
-				show_selected(choices[SESSION_ROW_INFINITE_WEAPONS + bit][0], 1);
+				show_front_end_choice(choices[SESSION_ROW_INFINITE_WEAPONS + bit][0], 1);
 		if (gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
 			select_choice(SESSION_ROW_TOUR_OF_DUTY, global_options.tour_of_duty_on);
 		if (slot == 3)
