@@ -25,6 +25,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_list.h"
+#include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/session_screen.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/support/demo_installation.h"
@@ -58,12 +59,15 @@ struct SessionScreen : ui_fixture
 		set_fatal_errors_throw(true);
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILS"},
-			{GRAPHICS_FOLDER_UI_COMMON, "UA_BRIEF"}});
+			{GRAPHICS_FOLDER_UI_COMMON, "UA_BRIEF"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHIP"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHPAU"},
+			{GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_A"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHPHU"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHP_H"}});
 		set_global_options_defaults();
 		set_comms_model(COMMS_MODEL_SERVER);
 		install_front_end_sessions();
 		create_game_type_screen();
 		create_session_screen();
+		// a started session goes on to the gunship screen
+		create_gunship_screen();
 		push_ui_screen(game_type_screen);
 	}
 
