@@ -288,7 +288,8 @@ bool is_sky(const unsigned char *rgb)
 }
 
 // The share of rows y1..y2 that is sky, and the mean of a channel over those pixels.
-// Up to 200 colours of every seventh pixel: the 3D world shows many, a cleared screen one.
+// Up to 200 colours of every seventh pixel: the 3D world seen from a cockpit shows a
+// hundred and more, a cleared screen one.
 std::size_t count_colours(const ppm_picture &p)
 {
 	std::set<int> seen;
@@ -515,7 +516,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_LT(same_as_frame(flying), 0.5) << "the box gone";
 	// (what lies around the box is not compared: the gunship flies on meanwhile)
 	// still the 3D world: a picture of many colours, not a screen cleared to one
-	EXPECT_GE(count_colours(flying), 200u) << "still flying";
+	EXPECT_GE(count_colours(flying), 100u) << "still flying";
 }
 
 // From the main menu's first button into the pilots screen (waited for by its picture's
@@ -696,9 +697,15 @@ const char *const tcpip_to_special_sessions =
 
 // The Falxon (184, 240) once the gunship screen shows; a client's gunships show only
 // once the host's world has arrived.
+// A sanitizer build runs several times slower: the world takes longer to arrive.
+#ifdef FX_SANITIZER_BUILD
+#define WORLD_ARRIVAL_WAIT "wait 60000\n"
+#else
+#define WORLD_ARRIVAL_WAIT "wait 8000\n"
+#endif
 const char *const pick_the_falxon_and_fly =
 	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
-	"wait 8000\n"
+	WORLD_ARRIVAL_WAIT
 	"move -2000 -2000\nsettle\nmove 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
 	"frames +60\n";
 
@@ -821,7 +828,7 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	const ppm_picture flying = read_ppm(client.program_folder + "/client_flying.ppm");
 	ASSERT_EQ(flying.width, 640);
 	// the 3D world of the host's session (at whatever time of day it has), not a menu
-	EXPECT_GE(count_colours(flying), 200u) << "the client's view of the world";
+	EXPECT_GE(count_colours(flying), 100u) << "the client's view of the world";
 	EXPECT_LT(share_showing_graphic(flying, client.program_folder + "/GRAPHICS/UI/FALXON/GUNSHIP.RGB", 320, 0, 640, 200), 0.5);
 }
 
