@@ -371,6 +371,8 @@ void make_world(void)
 	install_test_owner_packing();
 	install_fuzz_aircraft();
 	create_local_only_entities(0);
+	// an earlier input's session may have set the map's size: the world is the fuzzer's own
+	set_map_dimensions(16, 16, 1024);
 	create_sector_grid();
 	make_campaign_keysites();
 	make_campaign_root();
@@ -526,6 +528,7 @@ void empty_world(void)
 	install_test_owner_packing();
 	install_fuzz_aircraft();
 	create_local_only_entities(1);
+	set_map_dimensions(16, 16, 1024);
 	create_sector_grid();
 	make_campaign_keysites();
 }
