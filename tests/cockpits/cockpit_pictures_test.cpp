@@ -121,15 +121,8 @@ struct CockpitPictures : ui_fixture
 		display_mode_list[0] = {width, height, 0};
 		global_options.window_3d_width = (float)width;
 		global_options.window_3d_height = (float)height;
-		initialise_maths();
-		bind_d3d_device_to_display();
-		if (create_d3d_device() != 1)
+		if (!start_flight_3d_device())
 			return false;
-		create_d3d_vertex_buffers();
-		reset_translucent_polygon_buffers();
-		if (initialise_hardware_textures() != 1)
-			return false;
-		initialise_3d_system();
 		// only the Falxon's cockpit pictures: converting the rest would take long
 		kept_enabled.clear();
 		for (graphics_file &row : graphics_files)

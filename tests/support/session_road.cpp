@@ -1,6 +1,11 @@
 #include "tests/support/session_road.h"
 
 #include "engine/3d/3d_objects.h"
+#include "engine/d3d/d3d.h"
+#include "engine/d3d/d3d_translucent.h"
+#include "engine/d3d/d3d_vertex.h"
+#include "engine/graphics/textures.h"
+#include "engine/maths/maths.h"
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
@@ -13,6 +18,7 @@
 #include "source/entity/system/en_update.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/update/update.h"
+#include "source/view3d/view3d_system.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
@@ -97,4 +103,18 @@ void forget_chosen_campaign(void)
 	free_session_list(&list);
 	set_session_list(nullptr);
 	set_front_end_session_functions(nullptr);
+}
+
+int start_flight_3d_device(void)
+{
+	initialise_maths();
+	bind_d3d_device_to_display();
+	if (create_d3d_device() != 1)
+		return 0;
+	create_d3d_vertex_buffers();
+	reset_translucent_polygon_buffers();
+	if (initialise_hardware_textures() != 1)
+		return 0;
+	initialise_3d_system();
+	return 1;
 }

@@ -12,6 +12,10 @@ struct session_list_entry;
 void install_campaign_modules(void);
 void uninstall_campaign_modules(void);
 
+// The display's 3D device, its hardware textures and the 3D system, as the program's
+// start-up makes them; 0 when the device or the textures cannot be made.
+int start_flight_3d_device(void);
+
 // The first new campaign of the game type, to be flown at midday in good weather; none
 // when the installation has none.
 session_list_entry *choose_first_new_campaign(int game_type);

@@ -113,15 +113,8 @@ struct ViewsFlight : ui_fixture
 		if (chdir((root.path + "/fxdrask").c_str()) != 0)
 			return false;
 		platform_set_installation_root(root.path.c_str());
-		initialise_maths();
-		bind_d3d_device_to_display();
-		if (create_d3d_device() != 1)
+		if (!start_flight_3d_device())
 			return false;
-		create_d3d_vertex_buffers();
-		reset_translucent_polygon_buffers();
-		if (initialise_hardware_textures() != 1)
-			return false;
-		initialise_3d_system();
 		install_campaign_modules();
 		initialise_entity_system(102400);
 		// Free Flight's first campaign, the world the session screen's start makes
