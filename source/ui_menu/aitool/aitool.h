@@ -1,0 +1,270 @@
+#pragma once
+// The campaign editor ("AI-Tool"): run_mode 1 opens it instead of the game. A person
+// picks a campaign and a war zone, sees its map, paints sectors, places keysites,
+// objects and routes, edits the route networks and saves them back.
+//
+// This header is what the editor's parts share: the edit modes and object types with
+// their name tables, the editor state, and the functions each part offers the others.
+// Application thread only, inside the UI loop and its key and mouse handlers.
+
+#include "engine/maths/maths.h"
+
+struct entity;
+struct ui_object;
+struct route_network;
+
+// ---- modes and types ----
+
+enum aitool_mode_types
+{
+	AITOOL_MODE_SPLICE,
+	AITOOL_MODE_BREAK,
+	AITOOL_MODE_INSERT,
+	AITOOL_MODE_EDIT,
+	AITOOL_MODE_DESTROY,
+	NUM_AITOOL_MODE_TYPES
+};
+
+extern const char *const aitool_mode_type_names[NUM_AITOOL_MODE_TYPES];
+
+enum aitool_type_types
+{
+	AITOOL_TYPE_NONE,
+	AITOOL_TYPE_DRAG_BOX,
+	AITOOL_TYPE_SET_GRID,
+	AITOOL_TYPE_SET_SIDE,
+	AITOOL_TYPE_SELECT_ROUTE,
+	AITOOL_TYPE_DRAW_ENTITIES,
+	AITOOL_TYPE_SET_POINT_SNAP,
+	AITOOL_TYPE_SEPARATOR_1,
+	AITOOL_TYPE_DRAW_SECTORS,
+	AITOOL_TYPE_FILL_SECTORS,
+	AITOOL_TYPE_SET_SECTOR,
+	AITOOL_TYPE_RIVER_TYPE,
+	AITOOL_TYPE_SEPARATOR_2,
+	AITOOL_TYPE_NO_ROUTES,
+	AITOOL_TYPE_AIR_NODE,
+	AITOOL_TYPE_AIR_LINK,
+	AITOOL_TYPE_RIVER_NODE,
+	AITOOL_TYPE_RIVER_LINK,
+	AITOOL_TYPE_ROAD_NODE,
+	AITOOL_TYPE_ROAD_LINK,
+	AITOOL_TYPE_SEA_NODE,
+	AITOOL_TYPE_SEA_LINK,
+	AITOOL_TYPE_PYLON,
+	AITOOL_TYPE_BRIDGE,
+	AITOOL_TYPE_SEPARATOR_3,
+	AITOOL_TYPE_OBJECT_3D,
+	AITOOL_TYPE_CITY_BLOCK,
+	AITOOL_TYPE_KEYSITE,
+	AITOOL_TYPE_MOBILE,
+	AITOOL_TYPE_TERRAIN_OBJECT,
+	AITOOL_TYPE_TRAFFIC_ROUTE,
+	AITOOL_TYPE_WAYPOINT,
+	NUM_AITOOL_TYPE_TYPES
+};
+
+// Both the enumeration's names and the Type list's items ("None", "Drag Box", ...).
+extern const char *const aitool_type_type_names[NUM_AITOOL_TYPE_TYPES];
+
+// Types 14 to 21: the route network a type edits (air, river, road, sea; route_network.h
+// numbering), and whether it is a link type. None / 0 for the other types.
+int is_editor_route_type(int type);
+int is_editor_link_type(int type);
+route_network *get_editor_type_network(int type);
+
+// The network shown and edited.
+enum aitool_network_shown
+{
+	AITOOL_NETWORK_NONE,
+	AITOOL_NETWORK_ROAD,
+	AITOOL_NETWORK_SEA,
+	AITOOL_NETWORK_AIR,
+	AITOOL_NETWORK_RIVER,
+};
+
+// ---- the editor state ----
+
+// What a left click on the map does, given the world position under the pointer (y is
+// the terrain height there).
+typedef void (*aitool_click_tool)(vec3d *position);
+
+enum { AITOOL_SELECTION_SIZE = 101 };
+
+struct aitool_changed_flags
+{
+	int population, road, sea, air, river, sectors;
+};
+
+struct aitool_display_flags
+{
+	int grid, entities, sectors, pylons;
+	int network;          // aitool_network_shown
+	int drag_box;         // the drag box is drawn
+	int focus_marker;
+	int hover_readout;
+};
+
+// The route tools' pending picks; -1 (nodes) or none (points) when unset.
+struct aitool_route_picks
+{
+	int link_first_node;                 // insert link
+	int splice_first_node, splice_second_node;
+	vec3d splice_first_position, splice_second_position;
+	int break_first_node;
+	int river_select_first_node;         // select river link
+	int snap_first_node;
+	vec3d *snap_first_point;
+	int selected_river_link;             // index into the river network's link points, -1 none
+	int dragged_node;
+	vec3d *dragged_point;
+	int drag_accumulator_x, drag_accumulator_z;
+};
+
+struct aitool_state
+{
+	int mode;                 // aitool_mode_types
+	int type;                 // aitool_type_types
+	int sub_type;             // the chosen Sub Type item's value; -1 after every type choice
+	aitool_click_tool click_tool;
+	int current_side;
+
+	entity *current_keysite, *current_waypoint, *current_landing, *current_task, *current_pylon;
+	entity *last_placed;
+
+	float objective_formation, navigation_formation;
+	int objective_criteria, navigation_criteria;
+	float objective_velocity, navigation_velocity;
+	float objective_altitude, navigation_altitude;
+	float waypoint_radius;
+	float navigation_count;
+	float heading;            // degrees
+
+	int cost;                 // 0 .. 100
+	int zoom, zoom_base;
+	float focus_x, focus_z;   // focus_z: the world's maximum z minus z
+	int map_3d;               // "3DMap" on
+	int map_2d_colour;        // "2DMap" on: the colour map shown, else the height map
+	int first_load_done;
+
+	float world_units_per_pixel_x, world_units_per_pixel_z;   // of the map picture
+	int picture_width, picture_height;
+	float grid_pitch;         // the last the grid drawing computed, 0 until shown
+
+	int multi_select;
+	entity *selection[AITOOL_SELECTION_SIZE];
+	int selection_last;       // index of the last used entry (0 when empty)
+
+	entity *pick_memory;
+	int pick_memory_distance;
+
+	int bridge_waiting;
+	vec3d bridge_first_position;
+
+	int network_index[5];     // the stepping index of each network shown (aitool_network_shown)
+	entity *step_entity;      // the pylon or bridge stepped to last
+
+	vec3d drag_box_corner_a, drag_box_corner_b;
+
+	aitool_changed_flags changed;
+	aitool_display_flags display;
+	aitool_route_picks picks;
+};
+
+extern aitool_state editor;
+
+// Program start values (mode 0, type 0, sub type -1, no tool, the flags off).
+void initialise_editor_state(void);
+// The per-campaign values a load resets (side 1, no current entities, the panel's
+// values), as every entry into the editor screen does.
+void reset_editor_state_for_load(void);
+
+// ================================================================================
+// The campaign file screen, the editor screen, modes and keys, the map view
+// (aitool_file_screen.cpp, aitool_screen.cpp, aitool_modes.cpp, aitool_draw.cpp)
+// ================================================================================
+
+extern ui_object *campaign_file_screen, *editor_screen;
+
+// Start-up (run_mode 1): the two screens built; the key set bound; the file screen shown.
+void set_up_campaign_editor(void);
+void set_aitool_events(void);
+void push_campaign_file_screen(void);
+
+// A timed message on the editor screen's message area (up to 3 s, or until a key or a
+// mouse release), and the area itself for the save's progress texts.
+void show_editor_message(const char *text);
+ui_object *get_editor_message_area(void);
+
+// The tool bar's Mode, Type and Sub Type buttons (their texts show the choices).
+ui_object *get_editor_mode_button(void);
+ui_object *get_editor_type_button(void);
+ui_object *get_editor_sub_type_button(void);
+// The title bar's entity name text.
+ui_object *get_editor_entity_name_text(void);
+
+// Choosing a type and applying the mode's tool (as the lists and keys do).
+void select_editor_type(int type);
+void set_editor_click_tool(void);
+
+void request_editor_redraw(int all);
+void request_editor_overlay_redraw(int all);
+
+// The map view's scale: map picture pixels per screen pixel (1 / e, or -e for e < 0).
+float get_editor_zoom_scale(void);
+// A mouse motion of (dx, dy) screen pixels as a world motion (x, z; z grows upwards on
+// the map), so that what is dragged stays under the pointer at every zoom.
+void get_editor_world_motion(float dx, float dy, float *world_dx, float *world_dz);
+
+// ================================================================================
+// Entities, route networks, saving, analysis files, drop-downs and the entity panel
+// (aitool_entities.cpp, aitool_routes.cpp, aitool_save.cpp, aitool_files.cpp,
+// aitool_lists.cpp)
+// ================================================================================
+
+// The selection.
+void add_editor_selection(entity *en);
+void clear_editor_selection(void);
+entity *get_editor_selected_entity(void);
+
+// Entity click tools.
+entity *find_editor_entity(vec3d *position);
+void place_editor_entity(vec3d *position);
+void edit_editor_entity(vec3d *position);
+void destroy_editor_entity(vec3d *position);
+// A Traffic route sub type chosen while a keysite is current.
+void choose_editor_landing(int landing_sub_type);
+
+// Route click tools, by mode and route type.
+int find_editor_route_node(route_network *network, vec3d *position);
+vec3d *find_editor_link_point(route_network *network, vec3d *position);
+void add_editor_route_link(route_network *network, int a, int b);
+void remove_editor_route_link(route_network *network, int a, int b);
+void insert_editor_route_node(vec3d *position);
+void insert_editor_route_link(vec3d *position);
+void splice_editor_route_link(vec3d *position);
+void break_editor_route_link(vec3d *position);
+void destroy_editor_route_node(vec3d *position);
+void edit_editor_route_node(vec3d *position);
+void edit_editor_link_point(vec3d *position);
+void select_editor_river_link(vec3d *position);
+void snap_editor_link_point(vec3d *position);
+void cycle_editor_river_type(void);
+void reset_editor_route_picks(void);
+// "Rclc"
+void recalculate_editor_road_clearance(void);
+
+// "Save", and the keysite text (also written for a new campaign).
+void save_editor_campaign(void);
+int write_editor_campaign_file(const char *path);
+
+// "Brdg" and "RdErr"; 1 when written, 0 with a message shown.
+int write_bridge_file(void);
+int write_road_error_file(void);
+
+// The drop-downs and the entity panel, made on the editor screen.
+void create_editor_drop_downs(ui_object *screen);
+void editor_mode_button_function(ui_object *button, int event);
+void editor_type_button_function(ui_object *button, int event);
+void editor_sub_type_button_function(ui_object *button, int event);
+void update_editor_entity_panel(void);
