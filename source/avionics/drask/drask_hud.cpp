@@ -96,7 +96,6 @@ const std::uint8_t drask_hud_vertical_speed_pointer_small[4 + 8 * 5] = {
 namespace
 {
 
-constexpr float pi = 3.14159265f;
 constexpr float radians_to_degrees = 57.29577951307855f;
 
 struct hud_draw
