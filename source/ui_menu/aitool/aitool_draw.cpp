@@ -545,6 +545,7 @@ void draw_editor_map_area(ui_object *)
 				std::clamp(e, -(int)MAXIMUM_BLIT_STEP, (int)MAXIMUM_BLIT_STEP));
 	}
 	draw_overlay();
+	add_ui_update_rectangle(0, 0, MAP_AREA_WIDTH + 1, MAP_AREA_HEIGHT + 1);
 	set_ui_draw_origin(origin_x, origin_y);
 }
 
