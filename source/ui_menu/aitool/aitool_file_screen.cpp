@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -231,11 +233,14 @@ void make_button(const char *text, int x, ui_function function)
 		UI_ATTR_END);
 }
 
-void write_text(const std::string &path, const std::string &text)
+// 1 when the whole text was written.
+int write_text(const std::string &path, const std::string &text)
 {
-	FILE *file = safe_fopen(path.c_str(), "w");
-	std::fputs(text.c_str(), file);
-	safe_fclose(file);
+	FILE *file = open_file(path.c_str(), "w");
+	if (!file)
+		return 0;
+	const int written = std::fputs(text.c_str(), file) >= 0;
+	return std::fclose(file) == 0 && written;
 }
 }
 
@@ -427,8 +432,16 @@ session_list_entry *create_editor_campaign(const char *zone, const char *name)
 		":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n"
 		":END\n",
 		name, zone, x_sectors, z_sectors, AITOOL_NEW_MAP_SECTOR_SIDE, keysite_name.c_str());
-	write_text(directory + "\\" + keysite_name, ":START\n:END\n");
-	write_text(directory + "\\" + file_name, text);
+	// a zone without campaigns has no campaign folder yet
+	std::error_code ignored;
+	std::filesystem::create_directories(get_file_path_on_disk((directory + "\\campaign").c_str()), ignored);
+	if (!write_text(directory + "\\" + keysite_name, ":START\n:END\n") || !write_text(directory + "\\" + file_name, text))
+	{
+		delete_file((directory + "\\" + keysite_name).c_str());
+		delete_file((directory + "\\" + file_name).c_str());
+		show_editor_message("The campaign cannot be written");
+		return nullptr;
+	}
 
 	const std::string title = directory + "\\" + file_name;
 	return add_session_list_item(title.c_str(), SESSION_LIST_TYPE_HOST, 1, nullptr, directory.c_str(), file_name.c_str(), zone,
