@@ -43,6 +43,7 @@ struct campaign_file_screen_fixture : ui_fixture
 	void TearDown() override
 	{
 		set_current_session(nullptr);
+		destroy_editor_screens();
 		pictures.take_away();
 		ui_fixture::TearDown();
 	}

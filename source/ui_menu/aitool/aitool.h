@@ -219,6 +219,9 @@ void get_editor_world_motion(float dx, float dy, float *world_dx, float *world_d
 // The campaign file screen's parts.
 void create_campaign_file_screen(void);
 void create_editor_screen(void);
+// Both screens and the editor's campaign list gone (the objects with the UI's).
+void destroy_campaign_file_screen(void);
+void destroy_editor_screens(void);
 // The timed message; the scan code of the key that closed it, else -1.
 int show_editor_message_until_key(const char *text);
 enum
@@ -251,6 +254,8 @@ int open_editor_campaign(session_list_entry *entry);
 void load_editor_campaign(ui_object *screen_object, int *creation_count);
 // The map pictures of the zone folder and the world scale computed from them (each zone).
 void load_editor_map_pictures(const char *directory);
+// Left with the editor.
+void release_editor_map_pictures(void);
 void set_editor_world_scale(int picture_width, int picture_height);
 // Zoom in (+1) or out (-1); the zoom box's text.
 void zoom_editor_map(int direction);

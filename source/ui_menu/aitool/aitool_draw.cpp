@@ -378,11 +378,16 @@ void draw_3d_map(void)
 
 // ---- the pictures and the scale ----
 
-void load_editor_map_pictures(const char *directory)
+void release_editor_map_pictures(void)
 {
 	destroy_paletted_image(colour_map);
 	destroy_paletted_image(height_map);
 	colour_map = height_map = nullptr;
+}
+
+void load_editor_map_pictures(const char *directory)
+{
+	release_editor_map_pictures();
 	const std::string colour_path = std::string(directory) + "\\graphics\\size_3.tga";
 	const std::string height_path = std::string(directory) + "\\graphics\\height.tga";
 	colour_map = load_paletted_tga_image(colour_path.c_str());

@@ -297,6 +297,20 @@ void create_campaign_file_screen(void)
 		UI_ATTR_END);
 }
 
+void destroy_campaign_file_screen(void)
+{
+	if (campaign_file_screen)
+		destroy_ui_object(campaign_file_screen);
+	campaign_file_screen = nullptr;
+	campaign_panel = campaign_list = zone_panel = zone_list = name_box = name_input = file_message_area = nullptr;
+	if (get_current_session())
+		for (session_list_entry *e = editor_sessions; e; e = e->next)
+			for (session_list_entry *a = e; a; a = a->next_alternative)
+				if (a == get_current_session())
+					set_current_session(nullptr);
+	free_session_list(&editor_sessions);
+}
+
 void push_campaign_file_screen(void)
 {
 	push_ui_screen(campaign_file_screen);

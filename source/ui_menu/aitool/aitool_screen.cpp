@@ -361,6 +361,18 @@ void create_editor_screen(void)
 	show_cost();
 }
 
+void destroy_editor_screens(void)
+{
+	release_editor_map_pictures();
+	if (editor_screen)
+		destroy_ui_object(editor_screen);
+	editor_screen = nullptr;
+	map_area = title_bar = tool_bar = altitude_text = position_text = entity_name_text = grid_text = nullptr;
+	mode_button = type_button = sub_type_button = zoom_text = cost_text = bridge_input = bridge_text = nullptr;
+	map_3d_toggle = map_2d_toggle = saving_box = message_area = nullptr;
+	destroy_campaign_file_screen();
+}
+
 void set_up_campaign_editor(void)
 {
 	initialise_editor_state();
@@ -425,6 +437,13 @@ void load_editor_campaign(ui_object *, int *)
 	set_ui_update_function(editor_update_function);
 	set_ui_redraw_test_function(editor_redraw_test);
 
+	// the first load, and another zone whose map the focus may lie off, start centred
+	if (!editor.first_load_done || loaded_zone != entry->path)
+	{
+		editor.focus_x = middle_map_x;
+		editor.focus_z = maximum_map_z - middle_map_z;
+		loaded_zone = entry->path;
+	}
 	if (!editor.first_load_done)
 	{
 		editor.first_load_done = 1;
@@ -433,13 +452,6 @@ void load_editor_campaign(ui_object *, int *)
 		editor.zoom_base = 4;
 		editor.zoom = 1;
 		editor.cost = 1;
-	}
-	// another zone's focus may lie off this map
-	if (loaded_zone != entry->path)
-	{
-		editor.focus_x = middle_map_x;
-		editor.focus_z = maximum_map_z - middle_map_z;
-		loaded_zone = entry->path;
 	}
 	editor.focus_x = std::clamp(editor.focus_x, minimum_map_x, maximum_map_x);
 	editor.focus_z = std::clamp(editor.focus_z, 0.0f, maximum_map_z - minimum_map_z);
@@ -522,6 +534,7 @@ int get_editor_changed(void)
 void quit_editor(void)
 {
 	destroy_world_of_editor();
+	release_editor_map_pictures();
 	leave_current_session();
 	pop_ui_screen();
 }
