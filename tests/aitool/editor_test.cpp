@@ -90,12 +90,13 @@ TEST_F(editor_state_fixture, the_2d_zoom_skips_2_and_3_and_stays_within_1_and_64
 
 TEST_F(editor_state_fixture, the_3d_zoom_doubles_and_halves_within_8_and_32768_and_leaving_it_brings_the_zoom_to_8)
 {
+	editor.zoom = 4;
 	set_editor_3d_map(1);
-	EXPECT_EQ(editor.zoom, 8) << "the 3D map starts at its smallest zoom";
+	EXPECT_EQ(editor.zoom, 4) << "the 3D map shows the view as it was";
 	const struct
 	{
 		int from, direction, to;
-	} cases[] = {{8, 1, 16}, {16, -1, 8}, {8, -1, 8}, {32768, 1, 32768}, {16384, 1, 32768}, {512, -1, 256}};
+	} cases[] = {{4, 1, 8}, {8, 1, 16}, {16, -1, 8}, {8, -1, 8}, {32768, 1, 32768}, {16384, 1, 32768}, {512, -1, 256}};
 	for (const auto &c : cases)
 	{
 		editor.zoom = c.from;

@@ -507,10 +507,10 @@ void set_editor_3d_map(int on)
 	// the map area never clears itself: the 2D draw fills it and the 3D map lies under it
 	if (map_3d_toggle)
 		set_ui_object_state_bits(map_3d_toggle, editor.map_3d);
+	// the 3D map shows the view as it is; leaving it brings a deep zoom back into the
+	// pictures' range
 	if (!editor.map_3d)
 		editor.zoom = std::clamp(editor.zoom, 1, (int)ZOOM_LEAVING_3D_MAXIMUM);
-	else
-		editor.zoom = std::clamp(editor.zoom, (int)ZOOM_3D_MINIMUM, (int)ZOOM_3D_MAXIMUM);
 	show_zoom();
 	redraw_everything();
 }
