@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "source/entity/system/en_world.h"
+#include "source/flight/game_exit.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/aitool/aitool.h"
 #include "source/ui_menu/session_list.h"
@@ -195,6 +196,42 @@ TEST_F(campaign_file_screen_fixture, no_campaign_is_made_from_a_bad_name_or_a_te
 	}
 	EXPECT_FALSE(std::filesystem::exists(maps + "/alpha/campaign")) << "nothing written";
 	EXPECT_FATAL(create_editor_campaign("nowhere", "Lost"), "Error opening file for reading");
+}
+
+// Leaving with Esc: at once when nothing changed; with unsaved changes only after a
+// second Esc answers the question.
+TEST_F(campaign_file_screen_fixture, esc_asks_before_leaving_unsaved_changes)
+{
+	create_editor_screen();
+	ui_object *exit_screen_stand_in = create_ui_object(UI_TYPE_SCREEN, UI_ATTR_POSITION, 0, 0, UI_ATTR_SIZE, 640, 480, UI_ATTR_END);
+	set_game_exit_exit_screen(exit_screen_stand_in, nullptr, 0);
+	push_empty_event_set();
+	push_ui_screen(editor_screen);
+
+	editor.changed.sectors = 1;
+	int left = -1;
+	initialise_events();
+	queue_key_event(KEY_N, KEY_STATE_DOWN);
+	left = request_editor_exit();
+	EXPECT_EQ(left, 0) << "another key keeps the editor";
+	EXPECT_EQ(get_ui_quit_flag(), 0);
+	EXPECT_EQ(get_ui_top_screen(), editor_screen);
+
+	initialise_events();
+	queue_key_event(KEY_ESCAPE, KEY_STATE_DOWN);
+	EXPECT_EQ(request_editor_exit(), 0) << "the answering Esc is taken";
+	EXPECT_EQ(get_ui_quit_flag(), 0);
+	EXPECT_EQ(request_editor_exit(), 1) << "its release leaves";
+	EXPECT_EQ(get_ui_quit_flag(), 1);
+
+	set_ui_quit_flag(0);
+	editor.changed = {};
+	push_ui_screen(editor_screen);
+	initialise_events();
+	EXPECT_EQ(request_editor_exit(), 1) << "nothing changed: at once";
+	EXPECT_EQ(get_ui_quit_flag(), 1);
+	set_ui_quit_flag(0);
+	set_game_exit_exit_screen(nullptr, nullptr, 0);
 }
 
 }  // namespace

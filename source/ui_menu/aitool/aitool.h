@@ -236,6 +236,10 @@ int check_editor_campaign_name(const char *name);
 // The zone's sector counts from its "terrain\default.sec" (half its header's two sizes);
 // 0 when they lie outside 1 .. AITOOL_MAXIMUM_MAP_SECTORS. A missing file is fatal.
 int read_editor_zone_sectors(const char *zone_directory, int *x_sectors, int *z_sectors);
+// The same from the file's first bytes (AITOOL_ZONE_HEADER_SIZE of them); a shorter
+// header gives no map.
+enum { AITOOL_ZONE_HEADER_SIZE = 8 };
+int decode_editor_zone_sectors(const unsigned char *bytes, unsigned long size, int *x_sectors, int *z_sectors);
 // A new campaign of the zone folder ("..\common\maps\ZONE"): "campaign\NAME.cmp" naming
 // the zone, both forces and its keysite file "campaign\NAME.pop", which is written empty.
 // The session entry it adds to the editor's list, or none (with a message shown).

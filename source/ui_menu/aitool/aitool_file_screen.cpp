@@ -392,15 +392,10 @@ int read_editor_zone_sectors(const char *zone_directory, int *x_sectors, int *z_
 {
 	const std::string path = std::string(zone_directory) + "\\terrain\\default.sec";
 	FILE *file = safe_fopen(path.c_str(), "rb");
-	std::uint8_t header[8] = {};
+	std::uint8_t header[AITOOL_ZONE_HEADER_SIZE] = {};
 	const std::size_t got = std::fread(header, 1, sizeof header, file);
 	safe_fclose(file);
-	if (got != sizeof header)
-		return 0;
-	const int a = header[4] | (header[5] << 8), b = header[6] | (header[7] << 8);
-	*x_sectors = a / 2;
-	*z_sectors = b / 2;
-	return *x_sectors >= 1 && *z_sectors >= 1 && *x_sectors <= AITOOL_MAXIMUM_MAP_SECTORS && *z_sectors <= AITOOL_MAXIMUM_MAP_SECTORS;
+	return decode_editor_zone_sectors(header, got, x_sectors, z_sectors);
 }
 
 session_list_entry *create_editor_campaign(const char *zone, const char *name)
