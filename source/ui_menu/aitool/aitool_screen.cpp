@@ -464,7 +464,7 @@ void load_editor_campaign(ui_object *, int *)
 	show_cost();
 	set_ui_object_state_bits(map_3d_toggle, editor.map_3d);
 	set_ui_object_state_bits(map_2d_toggle, editor.map_2d_colour);
-	set_ui_object_text(mode_button, aitool_mode_type_names[editor.mode]);
+	// the Mode button says "None" until a mode is chosen
 	set_ui_object_text(type_button, aitool_type_type_names[editor.type]);
 	redraw_everything();
 }
