@@ -270,4 +270,45 @@ TEST_F(editor_installation, the_map_shows_the_road_network_and_the_painted_secto
 	EXPECT_EQ(crossed, 0);
 }
 
+TEST_F(editor_installation, tab_and_space_step_through_the_bridges_and_a_typed_number_goes_to_one)
+{
+	enter("campaign\\campaign.CMP");
+	std::vector<entity *> bridges, pylons;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		if (get_local_entity_type(en) == ENTITY_TYPE_BRIDGE)
+			bridges.push_back(en);
+		if (get_local_entity_type(en) == ENTITY_TYPE_PYLON)
+			pylons.push_back(en);
+	}
+	ASSERT_GE(bridges.size(), 2u) << "the generated map has bridges";
+	editor.type = AITOOL_TYPE_BRIDGE;
+	step_editor(1);
+	EXPECT_EQ(editor.step_entity, bridges[0]);
+	// the focus is the first segment's place
+	entity *segment = get_local_entity_first_child(bridges[0], LIST_TYPE_SEGMENT);
+	ASSERT_NE(segment, nullptr);
+	const vec3d *at = get_local_entity_vec3d_ptr(segment, VEC3D_TYPE_POSITION);
+	EXPECT_NEAR(editor.focus_x, at->x, 1.0f);
+	EXPECT_NEAR(maximum_map_z - editor.focus_z, at->z, 1.0f);
+	step_editor(1);
+	EXPECT_EQ(editor.step_entity, bridges[1]);
+	step_editor(-1);
+	step_editor(-1);
+	EXPECT_EQ(editor.step_entity, bridges.back()) << "back past the first is the last";
+	EXPECT_EQ(go_to_editor_item(2), 2);
+	EXPECT_EQ(editor.step_entity, bridges[1]);
+	EXPECT_EQ(go_to_editor_item(10000), (int)bridges.size()) << "fewer: the last one found";
+
+	// pylons: none on this map leaves the focus where it is
+	editor.type = AITOOL_TYPE_PYLON;
+	editor.step_entity = nullptr;
+	const float focus_x = editor.focus_x;
+	step_editor(1);
+	if (pylons.empty())
+		EXPECT_FLOAT_EQ(editor.focus_x, focus_x);
+	else
+		EXPECT_EQ(editor.step_entity, pylons[0]);
+}
+
 }  // namespace
