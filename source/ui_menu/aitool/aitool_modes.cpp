@@ -185,6 +185,7 @@ void bridge_key(int direction)
 void next_bridge_key(input_event *) { bridge_key(1); }
 void previous_bridge_key(input_event *) { bridge_key(-1); }
 
+// The world position under the mouse, off the map when the pointer is.
 void mouse_world_position(float *x, float *z)
 {
 	ui_object *area = get_editor_map_area();
@@ -192,18 +193,12 @@ void mouse_world_position(float *x, float *z)
 	get_editor_map_world_position((float)get_mouse_x() - ax, (float)get_mouse_y() - ay, x, z);
 }
 
-// The raw position under the mouse, off the map when the pointer is.
-void mouse_raw_world_position(float *x, float *z)
-{
-	mouse_world_position(x, z);
-}
-
 void paint_key(input_event *event)
 {
 	if (event->type == INPUT_EVENT_MOUSE_BUTTON && event->state != KEY_STATE_DOWN)
 		return;
 	float x, z;
-	mouse_raw_world_position(&x, &z);
+	mouse_world_position(&x, &z);
 	paint_editor_sector(x, z, event->type == INPUT_EVENT_MOUSE_MOVE);
 	request_editor_overlay_redraw(1);
 }
@@ -246,11 +241,6 @@ void drag_box_events(void)
 	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, drag_box_move_key);
 	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, drag_box_end_key);
 	set_event(MOUSE_LEFT_BUTTON, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, drag_box_end_key);
-}
-
-float zoom_scale(void)
-{
-	return get_editor_zoom_scale();
 }
 
 void move_focus_to(const vec3d *position)
@@ -528,7 +518,7 @@ void start_editor_sector_painting(void)
 	push_event_set(set_sector_events, "aitool set sector events");
 	last_painted_sector = nullptr;
 	float x, z;
-	mouse_raw_world_position(&x, &z);
+	mouse_world_position(&x, &z);
 	if (!(x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z) || world_sector_side <= 0)
 		return;
 	const vec3d position = {x, 0.0f, z};
@@ -577,7 +567,7 @@ void move_editor_drag_box(int dx, int dy)
 {
 	const float side = (float)world_sector_side;
 	const float width = (float)num_map_x_sectors * side, depth = (float)num_map_z_sectors * side;
-	const float s = zoom_scale();
+	const float s = get_editor_zoom_scale();
 	editor.drag_box_corner_b.x += (float)dx * (width / 639.0f) * s;
 	editor.drag_box_corner_b.z -= (float)dy * (depth / 479.0f) * s;
 	request_editor_overlay_redraw(1);
