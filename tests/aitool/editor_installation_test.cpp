@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,19 +98,19 @@ struct editor_installation : ui_fixture
 		ui_fixture::TearDown();
 	}
 
-	session_list_entry *find_campaign(const char *file_name)
+	session_list_entry *find_campaign(const char *file_name, const char *zone)
 	{
 		fill_editor_campaign_list();
 		for (session_list_entry *e = get_editor_session_list(); e; e = e->next)
-			if (std::strcmp(e->file_name, file_name) == 0)
+			if (std::strcmp(e->file_name, file_name) == 0 && e->map_folder == zone)
 				return e;
 		return nullptr;
 	}
 
 	// "Ok" on the campaign of that file.
-	void enter(const char *file_name)
+	void enter(const char *file_name, const char *zone = "map1")
 	{
-		session_list_entry *entry = find_campaign(file_name);
+		session_list_entry *entry = find_campaign(file_name, zone);
 		ASSERT_NE(entry, nullptr) << file_name;
 		EXPECT_EQ(open_editor_campaign(entry), 1);
 		push_ui_screen(editor_screen);
@@ -309,6 +311,40 @@ TEST_F(editor_installation, tab_and_space_step_through_the_bridges_and_a_typed_n
 		EXPECT_FLOAT_EQ(editor.focus_x, focus_x);
 	else
 		EXPECT_EQ(editor.step_entity, pylons[0]);
+}
+
+// A paletted picture of the given size, as the generator writes the map pictures.
+void write_map_picture(const std::string &path, int width, int height)
+{
+	std::vector<std::uint8_t> bytes = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, (std::uint8_t)width, (std::uint8_t)(width >> 8), (std::uint8_t)height,
+		(std::uint8_t)(height >> 8), 8, 32};
+	for (int i = 0; i < 256; i++)
+		bytes.insert(bytes.end(), {(std::uint8_t)i, (std::uint8_t)(255 - i), (std::uint8_t)(i / 2)});
+	for (int i = 0; i < width * height; i++)
+		bytes.push_back((std::uint8_t)(i % 251));
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+TEST_F(editor_installation, a_second_zone_with_a_smaller_picture_gets_its_own_scale)
+{
+	// the same land with pictures of half the size
+	const std::string maps = root.path + "/common/maps";
+	std::filesystem::copy(maps + "/map1", maps + "/map2", std::filesystem::copy_options::recursive);
+	write_map_picture(maps + "/map2/graphics/size_3.tga", 640, 640);
+	write_map_picture(maps + "/map2/graphics/height.tga", 640, 640);
+
+	enter("campaign\\campaign.CMP", "map1");
+	const float first = editor.world_units_per_pixel_x;
+	EXPECT_EQ(editor.picture_width, 1280);
+	EXPECT_NEAR(first, (maximum_map_x - minimum_map_x) / 1280.0f, 0.01f);
+	quit_editor();
+	enter("campaign\\campaign.CMP", "map2");
+	EXPECT_EQ(editor.picture_width, 640);
+	EXPECT_NEAR(editor.world_units_per_pixel_x, 2.0f * first, 0.01f);
+	EXPECT_NEAR(editor.world_units_per_pixel_z, (maximum_map_z - minimum_map_z) / 640.0f, 0.01f);
+	quit_editor();
+	enter("campaign\\campaign.CMP", "map1");
+	EXPECT_NEAR(editor.world_units_per_pixel_x, first, 0.01f);
 }
 
 }  // namespace
