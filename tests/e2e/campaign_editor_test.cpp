@@ -1,0 +1,197 @@
+// The campaign editor in the real program (run_mode 1), as a person would use it with
+// the mouse: the generated campaign opened from the campaign file screen, its map, a
+// zoom, the first bridge (Tab), the 3D map, a flight (F12) and back, Quit, a new
+// campaign named on the file screen, and Exit.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_installation.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+#define CLICK "settle\nbutton 0 1\nbutton 0 0\nsettle\n"
+#define TYPE(NAME) "key " NAME " 1\nkey " NAME " 0\n"
+
+// The pointer moves twice the scripted motion. From the top left corner: the campaign
+// (100, 120), "Ok" (390, 462); the zoom box's "+" (470, 466); "3DMap" (400, 458); in
+// flight Ctrl+Q and Y lead back; "Quit" (14, 458); "New" (458, 462), the first zone
+// (470, 120), a name and Enter; "Exit" (598, 462).
+const char *const editor_script =
+	"frames 2\n"
+	TYPE("KEY_SPACE")
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"save file_screen.ppm\n"
+	"move 50 60\n"
+	CLICK
+	"frames +1\n"
+	"save campaign_chosen.ppm\n"
+	"move 145 171\n"
+	CLICK
+	"frames +1\n"
+	"wait 1500\n"
+	"save editor_map.ppm\n"
+	"move 40 2\n"
+	CLICK
+	"frames +1\n"
+	"wait 600\n"
+	"save zoomed.ppm\n"
+	TYPE("KEY_TAB")
+	"settle\n"
+	"frames +1\n"
+	"wait 600\n"
+	"save bridge.ppm\n"
+	"move -35 -4\n"
+	CLICK
+	"frames +1\n"
+	"wait 1500\n"
+	"save map_3d.ppm\n"
+	CLICK
+	"frames +1\n"
+	"wait 600\n"
+	"save map_2d_again.ppm\n"
+	TYPE("KEY_F12")
+	"settle\n"
+	"frames +20\n"
+	"save flying.ppm\n"
+	"key KEY_LEFT_CONTROL 1\n" TYPE("KEY_Q") "key KEY_LEFT_CONTROL 0\n"
+	"settle\n"
+	"frames +3\n"
+	TYPE("KEY_Y")
+	"settle\n"
+	"frames +2\n"
+	"wait 2000\n"
+	"save back_from_flight.ppm\n"
+	"move -193 0\n"
+	CLICK
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"save file_screen_again.ppm\n"
+	"move 222 2\n"
+	CLICK
+	"frames +1\n"
+	"move 6 -171\n"
+	CLICK
+	"frames +1\n"
+	TYPE("KEY_R") TYPE("KEY_I") TYPE("KEY_D") TYPE("KEY_G") TYPE("KEY_E") TYPE("KEY_ENTER")
+	"settle\n"
+	"frames +1\n"
+	"wait 600\n"
+	"save new_campaign.ppm\n"
+	"move 64 171\n"
+	CLICK;
+
+#undef CLICK
+#undef TYPE
+
+struct picture
+{
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb;
+
+	const unsigned char *at(int x, int y) const { return &rgb[((std::size_t)y * width + x) * 3]; }
+};
+
+picture read_picture(const std::string &path)
+{
+	picture p;
+	std::ifstream file(path, std::ios::binary);
+	std::string magic;
+	int maximum = 0;
+	if (!(file >> magic >> p.width >> p.height >> maximum) || magic != "P6" || maximum != 255)
+		return {};
+	file.get();
+	p.rgb.resize((std::size_t)p.width * p.height * 3);
+	if (!file.read(reinterpret_cast<char *>(p.rgb.data()), (std::streamsize)p.rgb.size()))
+		return {};
+	return p;
+}
+
+double mean_difference(const picture &a, const picture &b, int x1, int y1, int x2, int y2)
+{
+	double sum = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			for (int c = 0; c < 3; c++)
+				sum += std::abs((int)a.at(x, y)[c] - (int)b.at(x, y)[c]);
+	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
+}
+
+// Distinct colours among every seventh pixel of a rectangle, up to 300.
+int count_colours(const picture &p, int x1, int y1, int x2, int y2)
+{
+	std::vector<int> seen;
+	for (int y = y1; y < y2; y += 7)
+		for (int x = x1; x < x2 && seen.size() < 300; x += 7)
+		{
+			const unsigned char *c = p.at(x, y);
+			const int value = c[0] << 16 | c[1] << 8 | c[2];
+			bool known = false;
+			for (int s : seen)
+				known = known || s == value;
+			if (!known)
+				seen.push_back(value);
+		}
+	return (int)seen.size();
+}
+
+}  // namespace
+
+TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampaign)
+{
+	temporary_folder folder;
+	const std::string program = folder.path + "/fxdrask";
+	std::string error;
+	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
+	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
+		program + "/fxdrask"), 0);
+	write_text_file(program + "/editor.script", editor_script);
+	std::string out;
+	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask -run_mode:1 2>&1;"
+		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
+	const std::string log = read_text_file(program + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	const char *const names[] = {"file_screen", "campaign_chosen", "editor_map", "zoomed", "bridge", "map_3d", "map_2d_again", "flying",
+		"back_from_flight", "file_screen_again", "new_campaign"};
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : names)
+			run_command("cp " + program + "/" + name + ".ppm " + keep + "/editor_" + name + ".ppm");
+
+	std::vector<picture> p;
+	for (const char *name : names)
+	{
+		p.push_back(read_picture(program + "/" + name + ".ppm"));
+		ASSERT_EQ(p.back().width, 640) << name;
+	}
+	const picture &file_screen = p[0], &chosen = p[1], &map = p[2], &zoomed = p[3], &bridge = p[4], &map_3d = p[5], &map_2d = p[6],
+		&flying = p[7], &back = p[8], &again = p[9], &made = p[10];
+
+	// the chosen campaign's line lights up; "Ok" shows its map under the two bars
+	EXPECT_GT(mean_difference(file_screen, chosen, 20, 110, 430, 130), 1.0) << "the campaign chosen";
+	EXPECT_GT(mean_difference(file_screen, map, 0, 30, 640, 430), 30.0) << "the map, not the file screen";
+	EXPECT_GT(count_colours(map, 0, 30, 640, 430), 15) << "a picture of the land";
+	// "+" magnifies the view about the focus; Tab goes to the first bridge
+	EXPECT_GT(mean_difference(map, zoomed, 0, 30, 640, 430), 10.0) << "zoomed";
+	EXPECT_GT(mean_difference(zoomed, bridge, 0, 30, 640, 430), 10.0) << "the view moved to the bridge";
+	// the 3D map draws the terrain itself, the 2D map comes back as it was
+	EXPECT_GT(mean_difference(bridge, map_3d, 0, 30, 640, 430), 10.0) << "the 3D map";
+	EXPECT_LT(mean_difference(bridge, map_2d, 0, 30, 640, 430), 3.0) << "the picture again";
+	// the flight shows the world, and the editor comes back with its map and bars
+	EXPECT_GT(mean_difference(map_2d, flying, 0, 0, 640, 480), 20.0) << "flying";
+	EXPECT_LT(mean_difference(map_2d, back, 0, 440, 640, 480), 6.0) << "the tool bar again";
+	EXPECT_LT(mean_difference(map_2d, back, 0, 30, 640, 430), 6.0) << "the edited world's map again";
+	// Quit leads back to the file screen; "New" made a campaign the list shows
+	EXPECT_LT(mean_difference(file_screen, again, 440, 100, 630, 400), 3.0);
+	EXPECT_GT(mean_difference(again, made, 20, 110, 430, 150), 1.0) << "listed";
+	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.cmp"));
+	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.pop"));
+}
