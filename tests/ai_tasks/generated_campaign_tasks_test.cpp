@@ -43,6 +43,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
+#include "source/global/planner_access.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
 #include "tests/support/demo_installation.h"
@@ -557,6 +558,34 @@ TEST_F(GeneratedCampaignTasks, AClientsTaskRequestsAreCheckedBeforeTheServerActs
 	ASSERT_NE(made, nullptr);
 	EXPECT_EQ(get_local_entity_int_value(made, INT_TYPE_ENTITY_SUB_TYPE), TASK_SCOUT);
 	EXPECT_EQ(get_entity_data_error_count(), errors);
+}
+
+// A task that goes is taken off its lists before the mission page is refilled, so the
+// page never offers it; while the game shuts down nothing is refilled.
+TEST_F(GeneratedCampaignTasks, ATaskThatGoesRefillsTheMissionPageWithoutIt)
+{
+	static std::vector<bool> still_offered;
+	static entity *going;
+	planner_functions functions = {};
+	functions.update_mission_screen = [] {
+		entity *keysite = get_local_entity_parent(going, LIST_TYPE_AIR_TASK);
+		still_offered.push_back(keysite != nullptr);
+	};
+	set_planner_functions(&functions);
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	for (int status : {(int)GAME_STATUS_INITIALISED, (int)GAME_STATUS_UNINITIALISING})
+	{
+		set_game_status(status);
+		still_offered.clear();
+		going = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+		ASSERT_NE(going, nullptr);
+		ASSERT_NE(get_local_entity_parent(going, LIST_TYPE_AIR_TASK), nullptr);
+		destroy_local_entity_family(going);
+		EXPECT_EQ(still_offered, status == GAME_STATUS_INITIALISED ? std::vector<bool>{false} : std::vector<bool>{}) << game_status_names[status];
+	}
+	set_game_status(GAME_STATUS_UNINITIALISED);
+	set_planner_functions(nullptr);
 }
 
 TEST_F(GeneratedCampaignTasks, AGroundRouteWithoutSearchStaysAtTheNearestRoadNode)
