@@ -249,6 +249,8 @@ ui_object *get_base_member_list(void) { return member_list; }
 ui_object *get_base_crew_list(void) { return crew_list; }
 ui_object *get_base_save_button(void) { return save_button; }
 ui_object *get_base_view_button(void) { return view_button; }
+ui_object *get_base_forward_button(void) { return forward_button; }
+ui_object *get_base_forward_caption(void) { return forward_caption; }
 int get_base_group_count(void) { return num_base_groups; }
 const char *get_base_page_notice(void) { return notice.c_str(); }
 

@@ -100,6 +100,8 @@ ui_object *get_base_member_list(void);
 ui_object *get_base_crew_list(void);
 ui_object *get_base_save_button(void);
 ui_object *get_base_view_button(void);
+ui_object *get_base_forward_button(void);
+ui_object *get_base_forward_caption(void);
 
 // ---- the mission page ----
 
