@@ -395,6 +395,10 @@ void run_flight_loop(void)
 		get_player_view_functions().set_view_mode(PLAYER_GUNSHIP_VIEW_MODE);
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 	}
+	// dynamic missions and campaigns open on the planner's page: the player chooses a
+	// helicopter and a mission there
+	else if (gametype == GAME_TYPE_DYNAMIC_MISSIONS || gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
+		set_flight_display_mode(FLIGHT_DISPLAY_MODE_PLANNER);
 	// Until every road into a flight gives the player a gunship, a flight without one
 	// opens on the 3D view too; Enter brings the planner up.
 	else if (gametype != GAME_TYPE_DEMO)

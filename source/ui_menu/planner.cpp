@@ -123,6 +123,12 @@ void show_planner_tour_of_duty_clock(ui_object *clock)
 	set_ui_object_text(clock, text);
 }
 
+ui_object *make_planner_caption(ui_object *parent, int x, int y, const char *text)
+{
+	return create_ui_object(UI_TYPE_TEXT, UI_ATTR_PARENT, parent, UI_ATTR_POSITION, x, y, UI_ATTR_TEXT, text, UI_ATTR_FONT, 10,
+		UI_ATTR_STATE_TYPE, UI_STATE_TYPE_CANCEL, UI_ATTR_END);
+}
+
 // The base page's rules, the mission page's, the map's, then the status page's.
 void refresh_planner_pages(void)
 {
@@ -260,6 +266,6 @@ void install_planner_functions(void)
 	functions.push_mission_screen = push_mission_page;
 	functions.push_base_screen = push_base_page;
 	functions.set_mission_exit_question_text = set_mission_exit_question_text;
-	functions.update_mission_screen = update_mission_screen;
+	functions.update_mission_screen = update_shown_mission_screen;
 	set_planner_functions(&functions);
 }

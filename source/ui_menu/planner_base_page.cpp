@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/input/events.h"
 #include "engine/input/mouse.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
@@ -20,6 +21,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_attributes.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
@@ -223,17 +225,17 @@ void create_base_page(void)
 	record_list = make_list(panel, 470, 43, 150, 227, 4, 15, 12, nullptr);
 	member_list = make_list(panel, 380, 300, 260, 90, -1, 10, 11, base_member_list_function);
 	crew_list = make_list(panel, 185, 303, 193, 87, 4, 10, 11, base_member_list_function);
-	make_text(base_screen, 55, 450, "Quit", 10);
 	create_front_end_button(base_screen, FRONT_END_BACK_BUTTON, 0, 450, 120, 30, base_quit_button);
+	make_planner_caption(base_screen, 55, 450, "Quit");
 	save_button = make_small_button(230, 55, "Save", base_save_button);
 	status_button = make_small_button(290, 75, "Status", base_status_button);
 	view_button = make_small_button(370, 55, "View", base_view_button);
 	set_ui_object_drawable(view_button, 0);
-	forward_caption = make_text(base_screen, 520, 450, "Forward", 10);
-	set_ui_object_drawable(forward_caption, 0);
 	forward_button = create_front_end_button(base_screen, FRONT_END_FORWARD_BUTTON, 520, 450, 120, 30, base_forward_button);
 	set_ui_object_drawable(forward_button, 0);
-	notice_text = make_text(base_screen, 430, 453, "", 10);
+	forward_caption = make_planner_caption(base_screen, 520, 450, "Missions");
+	set_ui_object_drawable(forward_caption, 0);
+	notice_text = make_text(base_screen, 230, 428, "", 10);
 	exit_prompt_panel = create_ui_object(UI_TYPE_AREA, UI_ATTR_PARENT, base_screen, UI_ATTR_POSITION, 220, 180, UI_ATTR_SIZE, 240, 160,
 		UI_ATTR_RGB_ALPHA_GRAPHIC, get_front_end_graphic(GRAPHICS_FOLDER_UI_COMMON, "UA_V"), UI_ATTR_DRAWABLE, 0, UI_ATTR_END);
 	exit_prompt_text = create_ui_object(UI_TYPE_AREA, UI_ATTR_PARENT, base_screen, UI_ATTR_POSITION, 205, 175, UI_ATTR_SIZE, 240, 160,
@@ -247,6 +249,8 @@ ui_object *get_base_member_list(void) { return member_list; }
 ui_object *get_base_crew_list(void) { return crew_list; }
 ui_object *get_base_save_button(void) { return save_button; }
 ui_object *get_base_view_button(void) { return view_button; }
+ui_object *get_base_forward_button(void) { return forward_button; }
+ui_object *get_base_forward_caption(void) { return forward_caption; }
 int get_base_group_count(void) { return num_base_groups; }
 const char *get_base_page_notice(void) { return notice.c_str(); }
 
@@ -284,6 +288,8 @@ void update_base_page(void)
 		destroy_ui_object_children(list);
 	fill_base_group_lists();
 	fill_base_member_lists();
+	// the group's task may have come or gone: the forward caption says where it leads
+	refresh_base_page();
 	set_ui_object_redraw(base_screen, 1);
 }
 
@@ -532,12 +538,33 @@ void base_quit_button(ui_object *button, int event)
 	});
 }
 
+// The road on from the chosen helicopter: to the cockpit when its group already has a
+// task, else to the mission page to choose one.
 void base_forward_button(ui_object *button, int event)
 {
-	// the button stays hidden; its click leads to the mission page
 	notify_front_end_button(button, event, FRONT_END_FORWARD_BUTTON, [](ui_object *) {
-		if (get_planner_group() && get_planner_view_entity())
-			push_mission_page();
+		entity *group = get_planner_group(), *view = get_planner_view_entity();
+		if (!group || !view)
+			return;
+		if (entity *task = get_local_group_primary_task(group))
+		{
+			if (get_comms_model() == COMMS_MODEL_CLIENT)
+				transmit_entity_comms_message(ENTITY_COMMS_TASK_REQUEST_CREATE_WAYPOINT_ROUTE, view, task);
+			pop_event_set(set_planner_events);
+			set_gunship_entity(view);
+			push_event_set(set_planner_events, "planner events");
+			if (get_comms_model() != COMMS_MODEL_CLIENT)
+				transmit_entity_comms_message(ENTITY_COMMS_CREATE_WAYPOINT_ROUTE, task, group);
+			if (get_gunship_entity())
+				set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
+			return;
+		}
+		if (get_comms_model() == COMMS_MODEL_CLIENT)
+		{
+			pop_event_set(set_planner_events);
+			push_event_set(set_planner_events, "planner events");
+		}
+		push_mission_page();
 	});
 }
 
@@ -591,6 +618,10 @@ void refresh_base_page(void)
 	set_ui_object_drawable(tour_clock, planner_tour_of_duty_shown());
 	set_ui_object_drawable(view_button, get_planner_view_entity() != nullptr);
 	set_ui_object_drawable(save_button, get_comms_model() != COMMS_MODEL_CLIENT);
-	set_ui_object_drawable(forward_caption, 0);
-	set_ui_object_drawable(forward_button, 0);
+	// the road on to the mission page or the cockpit, for a chosen helicopter
+	entity *group = get_planner_group();
+	const int forward = group && get_planner_view_entity();
+	set_ui_object_text(forward_caption, forward && get_local_group_primary_task(group) ? "Cockpit" : "Missions");
+	set_ui_object_drawable(forward_caption, forward);
+	set_ui_object_drawable(forward_button, forward);
 }

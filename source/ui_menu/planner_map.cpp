@@ -345,20 +345,11 @@ void create_planner_map_screen(void)
 	zoom_out_button = make_bar_button(UI_TYPE_BUTTON, 406, 29, 80, 14, zoom_out_text, 15, 23, zoom_out_planner_map);
 	goto_toggle = make_bar_button(UI_TYPE_TOGGLE, 201, 18, 40, 20, goto_text, 10, 11, planner_goto_toggle_function);
 	set_ui_object_drawable(goto_toggle, command_line_planner_goto_button != 0);
-	left_caption = create_ui_object(UI_TYPE_TEXT,
-		UI_ATTR_PARENT, bottom_bar,
-		UI_ATTR_POSITION, 55, 19,
-		UI_ATTR_TEXT, "Mission",
-		UI_ATTR_FONT, 10,
-		UI_ATTR_END);
+	// the captions over their buttons
 	left_button = create_front_end_button(bottom_bar, FRONT_END_BACK_BUTTON, 0, 19, 120, 30, planner_quit_mission_button);
-	right_caption = create_ui_object(UI_TYPE_TEXT,
-		UI_ATTR_PARENT, bottom_bar,
-		UI_ATTR_POSITION, 526, 19,
-		UI_ATTR_TEXT, cockpit_text,
-		UI_ATTR_FONT, 10,
-		UI_ATTR_END);
+	left_caption = make_planner_caption(bottom_bar, 55, 19, "Mission");
 	right_button = create_front_end_button(bottom_bar, FRONT_END_FORWARD_BUTTON, 520, 19, 120, 30, planner_cockpit_button);
+	right_caption = make_planner_caption(bottom_bar, 526, 19, cockpit_text);
 	weapons_button = make_bar_button(UI_TYPE_BUTTON, 290, 18, 78, 20, weapons_text, 10, 11, planner_weapons_button);
 	planner_map.overview_corner = 0;
 }

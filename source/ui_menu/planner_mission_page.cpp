@@ -16,6 +16,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/ai/briefing_texts.h"
+#include "source/ai/route_network.h"
 #include "source/ai/route_search.h"
 #include "source/ai/task_assignment.h"
 #include "source/ai/task_generation.h"
@@ -240,6 +241,19 @@ bool objective_line(entity *task, const char *home, char *text, std::size_t size
 	}
 }
 
+// The route of a committed task, without a group: planned within the air planner's
+// default distance, and for a mission of the player's own making straight through its
+// points, not over the route networks.
+int build_committed_task_route(entity *task)
+{
+	route_cost_limit = 50 * world_sector_side;
+	if (new_mission_type)
+		route_search_enabled = 0;
+	const int built = create_group_task_route(nullptr, task);
+	route_search_enabled = 1;
+	return built;
+}
+
 void gunship_change(entity *view)
 {
 	pop_event_set(set_planner_events);
@@ -356,10 +370,10 @@ void create_mission_page(void)
 	missions_list = make_list(430, 132, 210, 210, 0, 10, missions_list_function);
 	create_ui_object(UI_TYPE_AREA, UI_ATTR_PARENT, mission_screen, UI_ATTR_POSITION, 20, 352, UI_ATTR_SIZE, 620, 78, UI_ATTR_CLEAR, 1, UI_ATTR_END);
 	description_list = make_list(20, 352, 620, 78, 1, DESCRIPTION_FONT, nullptr);
-	left_caption = make_text(55, 450, "Groups", 10);
 	create_front_end_button(mission_screen, FRONT_END_BACK_BUTTON, 0, 450, 120, 30, mission_left_button);
-	commit_caption = make_text(523, 450, "Commit", 10);
+	left_caption = make_planner_caption(mission_screen, 55, 450, "Groups");
 	commit_button = create_front_end_button(mission_screen, FRONT_END_FORWARD_BUTTON, 520, 450, 120, 30, mission_commit_button);
+	commit_caption = make_planner_caption(mission_screen, 523, 450, "Commit");
 	map_button = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, mission_screen, UI_ATTR_POSITION, 280, 450, UI_ATTR_SIZE, 69, 20,
 		UI_ATTR_TEXT, "Map", UI_ATTR_FONT, 10, UI_ATTR_HIGHLIGHTED_FONT, 11, UI_ATTR_CLEAR, 1, UI_ATTR_FUNCTION, mission_map_button,
 		UI_ATTR_END);
@@ -573,7 +587,10 @@ void describe_planner_task(void)
 			"You may add extra waypoints to make better use of terrain and cover nearby ground forces.", ""};
 		const char *const *lines = new_mission_type == TASK_SCOUT ? scout_lines : new_mission_type == TASK_COMBAT_AIR_PATROL ? patrol_lines : nullptr;
 		for (int i = 0; lines && i < 4; i++)
-			add_line(lines[i]);
+			if (*lines[i])
+				add_description_text(lines[i]);
+			else
+				add_line(lines[i]);
 		return;
 	}
 	if (unavailable_mission_mark)
@@ -737,8 +754,12 @@ void commit_planner_mission(void)
 		else if (group)
 		{
 			set_planner_group(group);
-			if (!create_group_task_route(nullptr, task) && !create_group_task_route(nullptr, task))
+			if (!build_committed_task_route(task))
+			{
+				// a route that cannot be made is tried once more, and the task is not given
+				build_committed_task_route(task);
 				return;
+			}
 			if (!assign_task_to_group(group, task, -1))
 				assign_task_to_group(group, task, -1);
 			set_local_entity_int_value(task, INT_TYPE_PLAYER_TASK, 1);
@@ -759,7 +780,7 @@ void commit_planner_mission(void)
 			{
 				if (!get_gunship_entity())
 					return;
-				create_group_task_route(nullptr, task);
+				build_committed_task_route(task);
 				if (group && !assign_task_to_group(group, task, -1))
 					assign_task_to_group(group, task, -1);
 				set_local_entity_int_value(task, INT_TYPE_PLAYER_TASK, 1);
@@ -841,6 +862,14 @@ void mission_map_button(ui_object *, int event)
 		notify_local_entity(SET_CAMERA_ACTION, camera, nullptr, (int)CAMERA_ACTION_CINEMATIC);
 	remove_planner_update_functions();
 	get_planner_functions().show_planner_map_screen();
+}
+
+// What the modules below ask for when tasks are given or go: the page is refilled
+// while a player sees it; pushed again later, it refills itself.
+void update_shown_mission_screen(void)
+{
+	if (mission_screen && flight_display_mode == FLIGHT_DISPLAY_MODE_PLANNER && get_ui_top_screen() == mission_screen)
+		update_mission_screen();
 }
 
 void update_mission_page_clock(void)

@@ -14,6 +14,8 @@ struct ui_object;
 int planner_tour_of_duty_shown(void);
 // "Tour of duty hh:mm:ss" from the session, on a page's clock.
 void show_planner_tour_of_duty_clock(ui_object *clock);
+// A button's caption, drawn over its picture and letting clicks through to it.
+ui_object *make_planner_caption(ui_object *parent, int x, int y, const char *text);
 // The planner's way of listing a timed function: one already listed stays listed once.
 void register_planner_update_function(void (*function)(void), float period, float first_countdown);
 
@@ -98,6 +100,8 @@ ui_object *get_base_member_list(void);
 ui_object *get_base_crew_list(void);
 ui_object *get_base_save_button(void);
 ui_object *get_base_view_button(void);
+ui_object *get_base_forward_button(void);
+ui_object *get_base_forward_caption(void);
 
 // ---- the mission page ----
 
@@ -148,6 +152,8 @@ const vec3d *get_planned_air_route(void);
 void create_mission_page(void);
 void mission_page_screen_function(ui_object *screen, int *message);
 void update_mission_screen(void);
+// update_mission_screen while the page is on screen in the planner.
+void update_shown_mission_screen(void);
 void fill_campaign_mission_lists(void);
 void fill_dynamic_mission_lists(void);
 void describe_planner_task(void);

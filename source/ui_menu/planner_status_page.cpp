@@ -214,8 +214,8 @@ void create_status_page(void)
 	allied_label = make_text(panel, 116, 287, "Allied forces strength", 9);
 	enemy_label = make_text(panel, 528, 357, "Enemy forces strength", 8);
 	set_ui_object_text_justify(enemy_label, UI_JUSTIFY_RIGHT);
-	make_text(status_screen, 55, 450, "Groups", 10);
 	create_front_end_button(status_screen, FRONT_END_BACK_BUTTON, 0, 450, 120, 30, status_page_back_button);
+	make_planner_caption(status_screen, 55, 450, "Groups");
 	exit_prompt_panel = create_ui_object(UI_TYPE_AREA,
 		UI_ATTR_PARENT, status_screen,
 		UI_ATTR_POSITION, 220, 180,

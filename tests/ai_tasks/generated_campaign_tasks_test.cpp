@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -35,10 +37,13 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
+#include "source/global/planner_access.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
 #include "tests/support/demo_installation.h"
@@ -455,6 +460,132 @@ TEST_F(GeneratedCampaignTasks, AClientsRequestForAPlayerTaskIsMadeAndGivenOrRefu
 		entity_comms_game.create_player_task(asking, task_type);
 		EXPECT_EQ(get_local_entity_first_child(other, LIST_TYPE_TASK_STACK), nullptr) << task_type;
 	}
+}
+
+// What the server sends back after applying one message a client's planner packed.
+std::vector<int> deliver_client_request(const std::function<void()> &send)
+{
+	static unsigned char request[1 << 12], reply[1 << 18];
+	set_entity_comms_packer(pack_entity_comms_message_data);
+	open_pack_buffer(request, sizeof request);
+	send();
+	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
+	const int length = close_pack_buffer();
+	open_pack_buffer(reply, sizeof reply);
+	open_unpack_buffer(request, length);
+	receive_entity_comms_messages();
+	close_unpack_buffer();
+	transmit_entity_comms_message(ENTITY_COMMS_END, nullptr);
+	const int reply_length = close_pack_buffer();
+	set_entity_comms_packer(nullptr);
+	// the first reply's message number, none for none
+	std::vector<int> messages;
+	open_unpack_buffer(reply, reply_length);
+	const int message = reply_length > 0 ? (int)unpack_unsigned_data(6) : ENTITY_COMMS_END;
+	if (message != ENTITY_COMMS_END)
+		messages.push_back(message);
+	close_unpack_buffer();
+	return messages;
+}
+
+// A client's planner asks the server to give, make and route tasks: the server acts only
+// for a helicopter of a group and a task of the helicopter's side that is free or its
+// group's own; anything else is a counted data error and changes nothing.
+TEST_F(GeneratedCampaignTasks, AClientsTaskRequestsAreCheckedBeforeTheServerActs)
+{
+	ASSERT_NE(entity_comms_game.create_player_task, nullptr);
+	entity *group = make_airborne_group(SIDE_BLUE_FORCE, 2);
+	entity *gunship = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	entity *other_group = make_airborne_group(SIDE_BLUE_FORCE, 1);
+	entity *enemy = get_local_entity_first_child(make_airborne_group(SIDE_RED_FORCE, 1), LIST_TYPE_MEMBER);
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	entity *own_task = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+	entity *taken_task = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+	ASSERT_NE(own_task, nullptr);
+	ASSERT_NE(taken_task, nullptr);
+	ASSERT_TRUE(assign_task_to_group(other_group, taken_task, -1));
+	entity *keysite = keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE);
+	entity *waypoint = get_local_entity_first_child(taken_task, LIST_TYPE_WAYPOINT);
+	ASSERT_NE(waypoint, nullptr);
+
+	struct refused_case
+	{
+		const char *name;
+		std::function<void()> send;
+		const char *error;
+	};
+	const refused_case refused[] = {
+		{"an assignment to the other side's helicopter", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, enemy, own_task); },
+			"other side"},
+		{"an assignment to a keysite", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, keysite, own_task); },
+			"no helicopter of a group"},
+		{"an assignment of a waypoint", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, waypoint); }, "no task"},
+		{"an assignment of another group's task", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, taken_task); },
+			"another group"},
+		{"a route of another group's task",
+			[&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_REQUEST_CREATE_WAYPOINT_ROUTE, gunship, taken_task); }, "another group"},
+		{"a route of a free task", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_REQUEST_CREATE_WAYPOINT_ROUTE, gunship, own_task); },
+			"another group"},
+		{"a new task for a keysite", [&] { transmit_entity_comms_message(ENTITY_COMMS_CREATE_TASK_REQUEST, keysite, (int)TASK_SCOUT); },
+			"no helicopter of a group"},
+		{"a new task of type 0", [&] { transmit_entity_comms_message(ENTITY_COMMS_CREATE_TASK_REQUEST, gunship, (int)TASK_NOTHING); },
+			"which there is not"},
+		{"a new task for a group that has one", [&] { transmit_entity_comms_message(ENTITY_COMMS_CREATE_TASK_REQUEST, get_local_entity_first_child(other_group, LIST_TYPE_MEMBER), (int)TASK_SCOUT); },
+			"has a task"},
+	};
+	for (const refused_case &c : refused)
+	{
+		const int errors = get_entity_data_error_count();
+		EXPECT_TRUE(deliver_client_request(c.send).empty()) << c.name;
+		EXPECT_EQ(get_entity_data_error_count(), errors + 1) << c.name;
+		EXPECT_NE(std::string(get_last_entity_data_error()).find(c.error), std::string::npos) << c.name << ": " << get_last_entity_data_error();
+		EXPECT_EQ(get_local_entity_parent(own_task, LIST_TYPE_TASK_STACK), nullptr) << c.name;
+		EXPECT_EQ(get_local_entity_parent(taken_task, LIST_TYPE_TASK_STACK), other_group) << c.name;
+		EXPECT_EQ(get_local_entity_first_child(group, LIST_TYPE_TASK_STACK), nullptr) << c.name;
+	}
+
+	// the helicopter's own side's free task is given to its group, then routed on asking
+	const int errors = get_entity_data_error_count();
+	deliver_client_request([&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, own_task); });
+	EXPECT_EQ(get_local_entity_parent(own_task, LIST_TYPE_TASK_STACK), group);
+	EXPECT_EQ(deliver_client_request([&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_REQUEST_CREATE_WAYPOINT_ROUTE, gunship, own_task); }),
+		std::vector<int>{ENTITY_COMMS_CREATE_WAYPOINT_ROUTE});
+	// and a helicopter of an idle group gets the task it asks to be made
+	entity *idle = make_airborne_group(SIDE_BLUE_FORCE, 1);
+	deliver_client_request([&] { transmit_entity_comms_message(ENTITY_COMMS_CREATE_TASK_REQUEST, get_local_entity_first_child(idle, LIST_TYPE_MEMBER), (int)TASK_SCOUT); });
+	entity *made = get_local_group_primary_task(idle);
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(get_local_entity_int_value(made, INT_TYPE_ENTITY_SUB_TYPE), TASK_SCOUT);
+	EXPECT_EQ(get_entity_data_error_count(), errors);
+}
+
+// A task that goes is taken off its lists before the mission page is refilled, so the
+// page never offers it; while the game shuts down nothing is refilled.
+TEST_F(GeneratedCampaignTasks, ATaskThatGoesRefillsTheMissionPageWithoutIt)
+{
+	static std::vector<bool> still_offered;
+	static entity *going;
+	planner_functions functions = {};
+	functions.update_mission_screen = [] {
+		entity *keysite = get_local_entity_parent(going, LIST_TYPE_AIR_TASK);
+		still_offered.push_back(keysite != nullptr);
+	};
+	set_planner_functions(&functions);
+	const vec3d first = position_of(keysite_of_type(SIDE_BLUE_FORCE, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(SIDE_BLUE_FORCE);
+	for (int status : {(int)GAME_STATUS_INITIALISED, (int)GAME_STATUS_UNINITIALISING})
+	{
+		set_game_status(status);
+		still_offered.clear();
+		going = create_recon_task(SIDE_BLUE_FORCE, &first, &recon, nullptr);
+		ASSERT_NE(going, nullptr);
+		ASSERT_NE(get_local_entity_parent(going, LIST_TYPE_AIR_TASK), nullptr);
+		destroy_local_entity_family(going);
+		EXPECT_EQ(still_offered, status == GAME_STATUS_INITIALISED ? std::vector<bool>{false} : std::vector<bool>{}) << game_status_names[status];
+	}
+	set_game_status(GAME_STATUS_UNINITIALISED);
+	set_planner_functions(nullptr);
 }
 
 TEST_F(GeneratedCampaignTasks, AGroundRouteWithoutSearchStaysAtTheNearestRoadNode)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,8 @@
 #include "source/ai/task_generation.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/mobile/operational_states.h"
+#include "source/ai/faction.h"
 #include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -948,5 +951,86 @@ TEST_F(GeneratedCampaignFile, TheBasePageFindsABaseWithAFreeGunshipAndListsItsGr
 		gunship_group |= get_base_group_entry(i)->gunship_type && get_base_group_entry(i)->group == get_local_entity_parent(free_gunships[0], LIST_TYPE_MEMBER);
 	EXPECT_TRUE(gunship_group);
 	EXPECT_EQ(get_base_group_entry(get_base_group_count()), nullptr);
+	clear_planner_selection();
+}
+
+// The planner base stays while it is in use, alive and holds a gunship the player could
+// take; otherwise it is dropped and the choice by warmth starts again, letting go of
+// the chosen group.
+TEST_F(GeneratedCampaignFile, ThePlannerBaseIsKeptOnlyWhileItHoldsAFreeGunship)
+{
+	struct base_case
+	{
+		const char *name;
+		std::function<void(entity *base, const std::vector<entity *> &gunships)> change;
+		bool kept;
+	};
+	const base_case cases[] = {
+		{"as loaded", [](entity *, const std::vector<entity *> &) {}, true},
+		{"one gunship landing", [](entity *, const std::vector<entity *> &g) { set_local_entity_int_value(g[0], INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDING); }, true},
+		{"out of use", [](entity *b, const std::vector<entity *> &) { set_local_entity_int_value(b, INT_TYPE_IN_USE, 0); }, false},
+		{"destroyed", [](entity *b, const std::vector<entity *> &) { set_local_entity_int_value(b, INT_TYPE_ALIVE, 0); }, false},
+		{"every gunship landing", [](entity *, const std::vector<entity *> &g) {
+			for (entity *en : g) set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDING); }, false},
+		{"every gunship taxiing", [](entity *, const std::vector<entity *> &g) {
+			for (entity *en : g) set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_TAXIING); }, false},
+		{"every gunship flown by a player", [](entity *, const std::vector<entity *> &g) { for (entity *en : g) set_local_entity_int_value(en, INT_TYPE_PLAYER, 2); }, false},
+	};
+	for (const base_case &c : cases)
+	{
+		load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+		clear_planner_selection();
+		ASSERT_EQ(validate_planner_base(), 1) << c.name;
+		entity *base = get_planner_base();
+		const int gunship_sub_type = get_gunship_type_sub_type(global_options.gunship_type);
+		std::vector<entity *> gunships;
+		for (entity *m : children(base, LIST_TYPE_KEYSITE_MEMBER))
+			if (get_local_entity_type(m) == ENTITY_TYPE_HELICOPTER && get_local_entity_int_value(m, INT_TYPE_ENTITY_SUB_TYPE) == gunship_sub_type)
+				gunships.push_back(m);
+		ASSERT_GE(gunships.size(), 2u) << c.name;
+		entity *group = get_local_entity_parent(gunships[0], LIST_TYPE_MEMBER);
+		set_planner_group(group);
+		c.change(base, gunships);
+		validate_planner_base();
+		EXPECT_EQ(get_planner_group() == group, c.kept) << c.name;
+		if (c.kept)
+		{
+			EXPECT_EQ(get_planner_base(), base) << c.name;
+		}
+		clear_planner_selection();
+		empty_world();
+	}
+}
+
+// The group table holds 32 groups: of 33 standing at the base, one is not listed.
+TEST_F(GeneratedCampaignFile, TheBasePageListsThirtyTwoGroupsAtMost)
+{
+	load(GAME_TYPE_DYNAMIC_CAMPAIGN);
+	clear_planner_selection();
+	ASSERT_EQ(validate_planner_base(), 1);
+	entity *base = get_planner_base();
+	fill_base_group_lists();
+	const int gunship_sub_type = get_gunship_type_sub_type(global_options.gunship_type);
+	entity *force = get_local_force_entity(global_options.player_side);
+	std::vector<entity *> groups;
+	for (int i = 0; i < get_base_group_count(); i++)
+		groups.push_back(get_base_group_entry(i)->group);
+	for (int i = get_base_group_count(); i <= MAXIMUM_BASE_GROUPS; i++)
+	{
+		entity *group = create_keysite_group_members(force, base, gunship_sub_type, GROUP_ATTACK_HELICOPTER, 1, 0);
+		ASSERT_NE(group, nullptr);
+		groups.push_back(group);
+	}
+	fill_base_group_lists();
+	EXPECT_EQ(get_base_group_count(), (int)MAXIMUM_BASE_GROUPS);
+	int unlisted = 0;
+	for (entity *group : groups)
+	{
+		bool listed = false;
+		for (int i = 0; i < get_base_group_count(); i++)
+			listed |= get_base_group_entry(i)->group == group;
+		unlisted += listed ? 0 : 1;
+	}
+	EXPECT_EQ(unlisted, 1);
 	clear_planner_selection();
 }

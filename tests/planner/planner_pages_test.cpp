@@ -9,10 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/ui_object.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/global/comms_model.h"
+#include "source/ui_menu/planner.h"
 #include "source/ui_menu/planner_pages.h"
 
 namespace {
+
+// Save is the server's alone; the forward button shows only with a helicopter chosen.
+TEST(PlannerBasePage, SaveIsHiddenOnAClientAndForwardWaitsForAChosenHelicopter)
+{
+	initialise_ui_object_types();
+	initialise_ui_object_pool(400);
+	// the page's pictures are not loaded here: its objects are all that is looked at
+	create_base_page();
+	clear_planner_selection();
+	const int model = get_comms_model();
+	set_comms_model(COMMS_MODEL_CLIENT);
+	refresh_base_page();
+	EXPECT_FALSE(get_ui_object_drawable(get_base_save_button()));
+	EXPECT_FALSE(get_ui_object_drawable(get_base_forward_button()));
+	EXPECT_FALSE(get_ui_object_drawable(get_base_forward_caption()));
+	set_comms_model(COMMS_MODEL_SERVER);
+	refresh_base_page();
+	EXPECT_TRUE(get_ui_object_drawable(get_base_save_button()));
+	EXPECT_FALSE(get_ui_object_drawable(get_base_view_button()));
+	set_comms_model(model);
+	// the page stays for the program's run, as it does in the game: the other tests'
+	// selection changes refresh it
+}
 
 TEST(PlannerStatusPage, TheBarKeepsTwoPixelsAndFillsToItsEnd)
 {

@@ -125,6 +125,11 @@ void draw_gunship_silhouette(art_canvas &art, int cx, int cy, int s, art_colour 
 	art.fill(cx + 5 * s, cy + 5 * s, cx + 6 * s, cy + 8 * s, c);
 }
 
+bool is_planner_page_background(const std::string &name)
+{
+	return name == "FARP" || name == "AIRBASE" || name == "SHIP" || name == "DYN_MIS";
+}
+
 void draw_background(art_canvas &art, const graphics_file &row)
 {
 	art_colour c = folder_colour(row.folder);
@@ -132,8 +137,16 @@ void draw_background(art_canvas &art, const graphics_file &row)
 	art.frame(8, 8, art.width - 8, art.height - 8, {c.r + 60, c.g + 60, c.b + 60}, 2);
 	art.fill(8, 60, art.width - 8, 62, {c.r + 60, c.g + 60, c.b + 60});
 	auto caption = background_captions.find(row.name);
-	art.text_centred(art.width / 2, 20, caption == background_captions.end() ? row.name : caption->second, 4, white);
 	std::string name = row.name;
+	if (is_planner_page_background(name))
+	{
+		// the planner's pages write their own titles and clocks over the header: their
+		// picture's name stands small in its top right corner
+		const std::string label = std::string(folder_side(row.folder)) + " " + caption->second;
+		art.text(art.width - 20 - art_canvas::text_width(label, 2), 14, label, 2, {c.r + 90, c.g + 90, c.b + 90});
+		return;
+	}
+	art.text_centred(art.width / 2, 20, caption == background_captions.end() ? row.name : caption->second, 4, white);
 	// the side in the header, as the bottom corners hold the back and forward buttons;
 	// the title's caption names both sides
 	if (name != "TITLE")
@@ -166,15 +179,19 @@ void draw_button(art_canvas &art, const graphics_file &row, const button_art &b)
 	draw_button_face(art, 0, 0, b, amber, {30, 20, 5}, true);
 }
 
-void draw_panel(art_canvas &art, const button_art &p)
+void draw_panel(art_canvas &art, const std::string &name, const button_art &p)
 {
-	art.fill(0, 0, art.width, art.height, dark, 96);   // see-through
-	art.frame(0, 0, art.width, art.height, amber, art.width > 8 ? 2 : 1);
-	for (int y = 0; y < art.height; y++)
+	// the planner pages' headings are a tab over the top of their lists, clear below
+	const bool heading = name == "UA_GSHIP" || name == "UA_TASKS" || name == "UA_BAL";
+	const int height = heading ? 30 : art.height;
+	art.fill(0, 0, art.width, art.height, dark, 255);
+	art.fill(0, 0, art.width, height, dark, 96);   // see-through
+	art.frame(0, 0, art.width, height, amber, art.width > 8 ? 2 : 1);
+	for (int y = 0; y < height; y++)
 		for (int x = 0; x < art.width; x++)
-			if (x < 2 || y < 2 || x >= art.width - 2 || y >= art.height - 2)
+			if (x < 2 || y < 2 || x >= art.width - 2 || y >= height - 2)
 				art.set_alpha(x, y, 0);
-	art.text_centred(art.width / 2, (art.height - 14) / 2, p.caption, 2, white);
+	art.text_centred(art.width / 2, (height - 14) / 2, p.caption, 2, white);
 	for (int y = 0; y < art.height; y++)
 		for (int x = 0; x < art.width; x++)
 		{
@@ -378,7 +395,7 @@ static void generate_graphics(const generator_context &context)
 		else if (button != buttons.end())
 			draw_button(art, row, button->second);
 		else if (panel != panels.end())
-			draw_panel(art, panel->second);
+			draw_panel(art, name, panel->second);
 		else if (name == "POINTER")
 			draw_pointer(art);
 		else if (name.rfind("PLAN_", 0) == 0)

@@ -20,6 +20,7 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
+#include "source/entity/special/task/task_names.h"
 
 namespace {
 
@@ -582,10 +583,61 @@ void receive_group_internal_waypoint(entity *group)
 	}
 }
 
+// A client's planner asks for its helicopter: one still flying, in a group.
+int check_requesting_helicopter(entity *helicopter, int message)
+{
+	if (live_of_type(helicopter, ENTITY_TYPE_HELICOPTER) && get_local_entity_int_value(helicopter, INT_TYPE_ALIVE) &&
+		get_parent_if_linked(helicopter, LIST_TYPE_MEMBER))
+		return 1;
+	report_entity_data_error("%s for %s (index = %d), which is no helicopter of a group", message_name(message),
+		get_local_entity_type_name(helicopter), get_local_entity_safe_index(helicopter));
+	return 0;
+}
+
+// The task a client asks about: a task of the helicopter's side that is free, or that
+// the helicopter's own group already has; with own_only, only the latter.
+int check_requested_task(entity *helicopter, entity *task, int message, bool own_only)
+{
+	if (!live_of_type(task, ENTITY_TYPE_TASK))
+	{
+		report_entity_data_error("%s about %s (index = %d), which is no task", message_name(message), get_local_entity_type_name(task),
+			get_local_entity_safe_index(task));
+		return 0;
+	}
+	if (get_local_entity_int_value(task, INT_TYPE_SIDE) != get_local_entity_int_value(helicopter, INT_TYPE_SIDE))
+	{
+		report_entity_data_error("%s about a task of the other side (index = %d)", message_name(message), get_local_entity_index(task));
+		return 0;
+	}
+	entity *group = get_parent_if_linked(task, LIST_TYPE_TASK_STACK);
+	if (group == get_parent_if_linked(helicopter, LIST_TYPE_MEMBER) || (!group && !own_only))
+		return 1;
+	report_entity_data_error("%s about a task of another group (index = %d)", message_name(message), get_local_entity_index(task));
+	return 0;
+}
+
+// A new player task: of a type there is, for a helicopter whose group has none yet.
+int check_create_task_request(entity *helicopter, int task_type)
+{
+	if (!check_requesting_helicopter(helicopter, ENTITY_COMMS_CREATE_TASK_REQUEST))
+		return 0;
+	if (task_type <= 0 || task_type >= NUM_ENTITY_SUB_TYPE_TASKS)
+	{
+		report_entity_data_error("ENTITY_COMMS_CREATE_TASK_REQUEST of task type %d, which there is not", task_type);
+		return 0;
+	}
+	if (get_first_child_if_owned(get_parent_if_linked(helicopter, LIST_TYPE_MEMBER), LIST_TYPE_TASK_STACK))
+	{
+		report_entity_data_error("ENTITY_COMMS_CREATE_TASK_REQUEST for a group that has a task (index = %d)", get_local_entity_index(helicopter));
+		return 0;
+	}
+	return 1;
+}
+
 void receive_task_assign_request(entity *gunship, entity *task)
 {
-	if (get_comms_model() != COMMS_MODEL_SERVER || !check_live(gunship, ENTITY_COMMS_TASK_ASSIGN_REQUEST) ||
-		!check_live(task, ENTITY_COMMS_TASK_ASSIGN_REQUEST))
+	if (get_comms_model() != COMMS_MODEL_SERVER || !check_requesting_helicopter(gunship, ENTITY_COMMS_TASK_ASSIGN_REQUEST) ||
+		!check_requested_task(gunship, task, ENTITY_COMMS_TASK_ASSIGN_REQUEST, false))
 		return;
 	entity *group = get_parent_if_linked(gunship, LIST_TYPE_MEMBER);
 	int assigned = group && entity_comms_game.assign_task_to_group && entity_comms_game.assign_task_to_group(group, task);
@@ -729,7 +781,8 @@ void receive_message(int message)
 		case ENTITY_COMMS_CREATE_TASK_REQUEST:
 		{
 			int task_type = unpack_int_value(nullptr, INT_TYPE_ENTITY_SUB_TYPE);
-			if (!get_unpack_buffer_overflow() && get_comms_model() == COMMS_MODEL_SERVER && check_live(en, message) && entity_comms_game.create_player_task)
+			if (!get_unpack_buffer_overflow() && get_comms_model() == COMMS_MODEL_SERVER && check_create_task_request(en, task_type) &&
+				entity_comms_game.create_player_task)
 				entity_comms_game.create_player_task(en, task_type);
 			return;
 		}
@@ -1047,11 +1100,10 @@ void receive_message(int message)
 		case ENTITY_COMMS_TASK_REQUEST_CREATE_WAYPOINT_ROUTE:
 		{
 			entity *task = unpack_entity_safe_ptr();
-			if (get_unpack_buffer_overflow() || get_comms_model() != COMMS_MODEL_SERVER || !check_live(en, message) || !check_live(task, message))
+			if (get_unpack_buffer_overflow() || get_comms_model() != COMMS_MODEL_SERVER || !check_requesting_helicopter(en, message) ||
+				!check_requested_task(en, task, message, true))
 				return;
-			entity *group = get_parent_if_linked(en, LIST_TYPE_MEMBER);
-			if (group && get_entity_type_list_root_served(get_local_entity_type(task), LIST_TYPE_WAYPOINT))
-				transmit_entity_comms_message(ENTITY_COMMS_CREATE_WAYPOINT_ROUTE, task, group);
+			transmit_entity_comms_message(ENTITY_COMMS_CREATE_WAYPOINT_ROUTE, task, get_parent_if_linked(en, LIST_TYPE_MEMBER));
 			return;
 		}
 		case ENTITY_COMMS_UPDATE:

@@ -14,6 +14,8 @@
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/front_end_records.h"
+#include "source/global/game_state.h"
+#include "source/global/planner_access.h"
 
 namespace {
 
@@ -291,6 +293,9 @@ void destroy_local(entity *en)
 	get_front_end_record_functions().forget_debriefing_entity(en);
 	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	take_off_lists(en);
+	// off its lists now, the task is no longer offered on the mission page
+	if (game_status != GAME_STATUS_UNINITIALISING)
+		get_planner_functions().update_mission_screen();
 	free_memory(d->route_dependents);
 	free_memory(d->route_formation_types);
 	free_memory(d->route_waypoint_types);
