@@ -283,12 +283,7 @@ void request_free_flight_task(entity *gunship, int task_type)
 	if (!group)
 		return;
 	if (entity *task = create_player_task(gunship, task_type, get_local_entity_vec3d_ptr(gunship, VEC3D_TYPE_POSITION)))
-	{
-		// the player's route goes straight to its point, not over the route networks
-		route_search_enabled = 0;
 		assign_task_to_group(group, task, -1);
-		route_search_enabled = 1;
-	}
 }
 
 // Each candidate in turn is offered as the player's gunship until one is taken.
