@@ -523,9 +523,9 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_GT(outside_difference(spun_up, lifting), 2 * standing + 2.0) << "lifted off";
 	EXPECT_GT(outside_difference(spun_up, climbing), 2 * standing + 2.0) << "still off the pad";
 	// How high it went the program says itself: the collective alone leaves the attitude to
-	// the flight model (torque and the wind's gusts turn and tilt a gunship that has left
-	// the ground), so the horizon's place in the picture is no measure of height. The
-	// flight opened with the free flight's own task, recon from the base it stands on.
+	// the flight model, which may turn and tilt a gunship that has left the ground, so the
+	// horizon's place in the picture is no measure of height. The flight opened with the
+	// free flight's own task, recon from the base it stands on.
 	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
 	ASSERT_GE(own.size(), 10u) << "a line a second for the gunship flown";
 	EXPECT_GT(height_gained(own, own.front().index), 20.0) << "lifted off and climbed";
