@@ -600,6 +600,11 @@ void take_digest(comms_connection *c, const unsigned char *body, int length)
 	}
 	if (dx->join_state != COMMS_JOIN_IN_SESSION || dx->repairing)
 		return;
+	// In flight a client moves the world's entities itself between the server's messages,
+	// so its world cannot match the server's byte for byte there: only a client that is
+	// not flying compares.
+	if (game_status == GAME_STATUS_INITIALISED)
+		return;
 	comms_world_digest theirs{static_cast<std::uint32_t>(get32(body)) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(get32(body + 4))) << 32,
 		get32(body + 8)};
 	std::vector<int> aside(static_cast<std::size_t>(count));

@@ -36,6 +36,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_list.h"
 #include "source/flight/debug_display.h"
+#include "source/flight/flight_report.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
@@ -409,6 +410,7 @@ void run_flight_loop(void)
 	if (get_comms_model() == COMMS_MODEL_SERVER)
 		open_server_comms_session();
 	set_game_status(GAME_STATUS_INITIALISED);
+	start_flight_report();
 	// the demo watches the world through the camera's automatic editing
 	if (gametype == GAME_TYPE_DEMO)
 		if (entity *camera = get_camera_entity())
@@ -450,6 +452,7 @@ void run_flight_loop(void)
 	}
 
 	set_game_status(GAME_STATUS_UNINITIALISING);
+	stop_flight_report();
 	set_display_for_planner();
 	dump_session_data("EXIT SESSION DATA");
 	pop_event_sets_to_empty_set();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "source/entity/special/task/task_names.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -259,11 +261,61 @@ struct installation
 	int run_script(const std::string &script, const std::string &wrapper, const std::string &video_driver, std::string *out)
 	{
 		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
-			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 " + wrapper + " env SDL_VIDEODRIVER=" + video_driver +
+			" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=900 " + wrapper + " env SDL_VIDEODRIVER=" + video_driver +
 			" SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 };
+
+// A line of the program's flight report: each second of a flight, every player's gunship
+// in its world.
+struct report_line
+{
+	int second = 0;
+	bool own = false;
+	int index = -1;
+	double x = 0, y = 0, z = 0;
+	int task_type = -1;
+};
+
+std::vector<report_line> read_flight_report(const std::string &path)
+{
+	std::vector<report_line> lines;
+	std::ifstream file(path);
+	report_line line;
+	std::string who;
+	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type)
+	{
+		line.own = who == "own";
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+// The lines of one side: this copy's gunship, or the others'.
+std::vector<report_line> report_lines(const std::vector<report_line> &report, bool own)
+{
+	std::vector<report_line> chosen;
+	for (const report_line &line : report)
+		if (line.own == own)
+			chosen.push_back(line);
+	return chosen;
+}
+
+// How far a gunship rose above where it was first reported.
+double height_gained(const std::vector<report_line> &lines, int index)
+{
+	double first = 0, highest = 0;
+	bool seen = false;
+	for (const report_line &line : lines)
+		if (line.index == index)
+		{
+			if (!seen)
+				first = highest = line.y, seen = true;
+			highest = std::max(highest, line.y);
+		}
+	return seen ? highest - first : 0.0;
+}
 
 struct ppm_picture
 {
@@ -436,7 +488,7 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_EQ(code, 0) << "the program ends by itself after Ctrl+X\n" << out;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
 		for (const char *name : {"session.ppm", "session_chosen.ppm", "gunship.ppm", "world.ppm", "standing.ppm", "spun_up.ppm", "lifting.ppm", "climbing.ppm",
-				 "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt"})
+				 "question.ppm", "flying.ppm", "game_type.ppm", "frame_times.txt", "flight_report.txt"})
 			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + kept_prefix + "_" + name);
 
 	// the gunship screen: its picture above the two gunships' buttons, which cover it
@@ -457,9 +509,8 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	EXPECT_GT(sky_mean(world, 0, 240, 0), 100.0) << "a daylight sky";
 
 	// with the rotor spun up the gunship stands where it stood (what changes between two
-	// pictures a second apart is the measure); under the collective it rises, the pad's
-	// surroundings sink away and stay away, and the horizon sinks into the lower half, as
-	// it does seen from higher up
+	// pictures a second apart is the measure); under the collective it rises and the pad's
+	// surroundings sink away and stay away
 	const ppm_picture standing_picture = read_ppm(install.program_folder + "/standing.ppm");
 	const ppm_picture spun_up = read_ppm(install.program_folder + "/spun_up.ppm");
 	const ppm_picture lifting = read_ppm(install.program_folder + "/lifting.ppm");
@@ -471,7 +522,18 @@ void fly_from_the_main_menu_and_leave(installation &install, const std::string &
 	const double standing = outside_difference(standing_picture, spun_up);
 	EXPECT_GT(outside_difference(spun_up, lifting), 2 * standing + 2.0) << "lifted off";
 	EXPECT_GT(outside_difference(spun_up, climbing), 2 * standing + 2.0) << "still off the pad";
-	EXPECT_GT(sky_share(climbing, 240, 480), sky_share(spun_up, 240, 480) + 0.02) << "the horizon sank";
+	// How high it went the program says itself: the collective alone leaves the attitude to
+	// the flight model, which may turn and tilt a gunship that has left the ground, so the
+	// horizon's place in the picture is no measure of height. The flight opened with the
+	// free flight's own task, recon from the base it stands on.
+	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
+	ASSERT_GE(own.size(), 10u) << "a line a second for the gunship flown";
+	EXPECT_GT(height_gained(own, own.front().index), 20.0) << "lifted off and climbed";
+	for (const report_line &line : own)
+	{
+		EXPECT_EQ(line.index, own.front().index) << "one gunship all the flight";
+		EXPECT_EQ(line.task_type, TASK_RECON) << "at second " << line.second;
+	}
 
 	const std::string times = read_text_file(install.program_folder + "/frame_times.txt");
 	EXPECT_FALSE(times.empty());
@@ -677,7 +739,8 @@ TEST(Executable, FliesUnderXvfbThroughTheX11Driver)
 // Two copies of the program on 127.0.0.1: the host picks TCP/IP, Combat, Special, its
 // campaign and a Falxon and flies; the client types the host's address on the connection
 // screen, joins the listed session, takes the world the host sends and flies a Falxon in
-// it. Each script ends flying; the test ends both programs itself.
+// it. Once both fly, each lifts off. Each script ends flying; the test ends both programs
+// itself.
 const char *const multiplayer_to_tcpip =
 	"frames 2\n"
 	"key KEY_SPACE 1\n"
@@ -696,13 +759,20 @@ const char *const tcpip_to_special_sessions =
 	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
 	"frames +3\n";
 
-// The Falxon (184, 240) once the gunship screen shows; a client's gunships show only
-// once the host's world has arrived.
+// The Falxon (184, 240) once its frame shows on the gunship screen: a client's gunships
+// show only once the host's world has arrived.
 const char *const pick_the_falxon_and_fly =
 	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
-	"wait 8000\n"
+	"graphic 90 215 GRAPHICS/UI/FALXON/GUNSHPAU.RGB\n"
 	"move -2000 -2000\nsettle\nmove 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
 	"frames +60\n";
+
+// The engines started, spun up, the collective held up and the climb.
+const char *const lift_off_and_climb =
+	"key KEY_R 1\nkey KEY_R 0\n"
+	"frames +300\n"
+	"key KEY_Q 1\nframes +90\nkey KEY_Q 0\n"
+	"frames +150\n";
 
 std::string type_text_keys(const std::string &text)
 {
@@ -719,24 +789,31 @@ std::string type_text_keys(const std::string &text)
 	return keys;
 }
 
-std::string host_script(void)
+std::string host_script(const std::string &client_flying)
 {
-	// the host's session is the first of the list (40, 76)
+	// the host's session is the first of the list (40, 76); it lifts off once the client
+	// flies too
 	return std::string(multiplayer_to_tcpip) + tcpip_to_special_sessions +
 		"move -2000 -2000\nsettle\nmove 20 38\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
 		"move 260 193\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save host_flying.ppm\n"
+		"file " + client_flying + "\n" + lift_off_and_climb + "save host_lifted.ppm\n"
 		"frames +100000\n";
 }
 
 std::string client_script(int port)
 {
 	// the address field (480, 298), the address, Enter; the host's session is the list's
-	// second line (40, 108) under the campaign of the same name, then the start (560, 462)
+	// second line (40, 108) under the campaign of the same name, then the start (560, 462),
+	// which shows once the host has answered (a picture with alpha, which the script
+	// cannot wait for): the start is clicked again later, where the gunship screen that a
+	// click that counted opened has nothing
 	return std::string(multiplayer_to_tcpip) + "move -2000 -2000\nsettle\nmove 240 149\nsettle\nbutton 0 1\nbutton 0 0\nsettle\n" +
 		type_text_keys("127.0.0.1:" + std::to_string(port)) + "key KEY_ENTER 1\nkey KEY_ENTER 0\nsettle\n" + tcpip_to_special_sessions +
 		"move -2000 -2000\nsettle\nmove 20 54\nsettle\nbutton 0 1\nbutton 0 0\nwait 3000\nmove 2 0\nsettle\nframes +1\n"
 		"save client_joined.ppm\n"
-		"move -2000 -2000\nsettle\nmove 280 231\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save client_flying.ppm\n"
+		"move -2000 -2000\nsettle\nmove 280 231\nsettle\nbutton 0 1\nbutton 0 0\n"
+		"wait 15000\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save client_flying.ppm\n" +
+		lift_off_and_climb + "save client_lifted.ppm\n"
 		"frames +100000\n";
 }
 
@@ -762,7 +839,7 @@ int start_in_background(const installation &install, const std::string &script, 
 {
 	std::string out;
 	run_command("cd " + install.program_folder + " && (FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask " + arguments +
+		" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1500 ./fxdrask " + arguments +
 		" > out.txt 2>&1 & echo $! > run.pid)", &out);
 	return std::atoi(read_text_file(install.program_folder + "/run.pid").c_str());
 }
@@ -789,6 +866,34 @@ void stop_run(int pid)
 		usleep(250000);
 }
 
+// What each copy's report says of the other's gunship: both players' gunships, each seen
+// by the other copy rising as its player lifts it off.
+struct seen_by_each_other
+{
+	int host_gunship = -1, client_gunship = -1;
+	double client_rise_seen_by_host = 0, host_rise_seen_by_client = 0;
+
+	bool complete(void) const
+	{
+		return host_gunship >= 0 && client_gunship >= 0 && client_rise_seen_by_host > 10.0 && host_rise_seen_by_client > 10.0;
+	}
+};
+
+seen_by_each_other read_what_each_saw(const installation &host, const installation &client)
+{
+	seen_by_each_other seen;
+	const std::vector<report_line> host_report = read_flight_report(host.program_folder + "/flight_report.txt");
+	const std::vector<report_line> client_report = read_flight_report(client.program_folder + "/flight_report.txt");
+	const std::vector<report_line> host_own = report_lines(host_report, true), client_own = report_lines(client_report, true);
+	if (!host_own.empty())
+		seen.host_gunship = host_own.front().index;
+	if (!client_own.empty())
+		seen.client_gunship = client_own.front().index;
+	seen.client_rise_seen_by_host = height_gained(report_lines(host_report, false), seen.client_gunship);
+	seen.host_rise_seen_by_client = height_gained(report_lines(client_report, false), seen.host_gunship);
+	return seen;
+}
+
 TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 {
 #if defined(FX_SANITIZER_BUILD)
@@ -799,29 +904,41 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	const int port = free_udp_port();
 	ASSERT_GT(port, 0);
 	installation host, client;
-	write_text_file(host.program_folder + "/host.script", host_script());
+	write_text_file(host.program_folder + "/host.script", host_script(client.program_folder + "/client_flying.ppm"));
 	write_text_file(client.program_folder + "/client.script", client_script(port));
 
 	const int host_run = start_in_background(host, "host.script", "-spt:" + std::to_string(port));
 	const bool host_flies = wait_for_file(host.program_folder + "/host_flying.ppm", 600);
 	int client_run = 0;
-	bool client_flies = false;
+	bool client_flies = false, both_lifted = false;
+	seen_by_each_other seen;
 	if (host_flies)
 	{
 		client_run = start_in_background(client, "client.script", "");
 		client_flies = wait_for_file(client.program_folder + "/client_flying.ppm", 600);
 	}
+	if (client_flies)
+	{
+		both_lifted = wait_for_file(client.program_folder + "/client_lifted.ppm", 600) && wait_for_file(host.program_folder + "/host_lifted.ppm", 600);
+		// what one copy does reaches the other a moment later
+		for (int i = 0; i < 240 && both_lifted && !(seen = read_what_each_saw(host, client)).complete(); i++)
+			usleep(250000);
+	}
 	stop_run(client_run);
 	stop_run(host_run);
 	const std::string client_log = read_text_file(client.program_folder + "/input.log");
 	const std::string client_debug = read_text_file(client.program_folder + "/DEBUG.LOG");
-	ASSERT_TRUE(host_flies) << read_text_file(host.program_folder + "/input.log") << read_text_file(host.program_folder + "/out.txt");
+	const std::string host_log = read_text_file(host.program_folder + "/input.log");
+	ASSERT_TRUE(host_flies) << host_log << read_text_file(host.program_folder + "/out.txt");
 	ASSERT_TRUE(client_flies) << client_log << read_text_file(client.program_folder + "/out.txt") << client_debug;
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
 	{
-		run_command(std::string("cp ") + host.program_folder + "/host_flying.ppm " + keep + "/host_flying.ppm");
-		for (const char *name : {"client_joined.ppm", "client_flying.ppm"})
+		for (const char *name : {"host_flying.ppm", "host_lifted.ppm"})
+			run_command(std::string("cp ") + host.program_folder + "/" + name + " " + keep + "/" + name);
+		run_command("cp " + host.program_folder + "/flight_report.txt " + keep + "/host_flight_report.txt");
+		for (const char *name : {"client_joined.ppm", "client_flying.ppm", "client_lifted.ppm"})
 			run_command(std::string("cp ") + client.program_folder + "/" + name + " " + keep + "/" + name);
+		run_command("cp " + client.program_folder + "/flight_report.txt " + keep + "/client_flight_report.txt");
 	}
 	// the client flies in the world the host sent, not on the result screen of a refused one
 	EXPECT_EQ(client_debug.find("COMMS MAN"), std::string::npos) << client_debug;
@@ -830,6 +947,16 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	// the 3D world of the host's session (at whatever time of day it has), not a menu
 	EXPECT_GE(count_colours(flying), 100u) << "the client's view of the world";
 	EXPECT_LT(share_showing_graphic(flying, client.program_folder + "/GRAPHICS/UI/FALXON/GUNSHIP.RGB", 320, 0, 640, 200), 0.5);
+
+	// both lifted off, and each copy saw the other's gunship, the one the other flies, rise
+	ASSERT_TRUE(both_lifted) << host_log << client_log;
+	const std::string reports = "host's report:\n" + read_text_file(host.program_folder + "/flight_report.txt") + "client's report:\n" +
+		read_text_file(client.program_folder + "/flight_report.txt");
+	ASSERT_GE(seen.host_gunship, 0) << reports;
+	ASSERT_GE(seen.client_gunship, 0) << reports;
+	EXPECT_NE(seen.host_gunship, seen.client_gunship) << reports;
+	EXPECT_GT(seen.client_rise_seen_by_host, 10.0) << "the client's gunship in the host's world\n" << reports;
+	EXPECT_GT(seen.host_rise_seen_by_client, 10.0) << "the host's gunship in the client's world\n" << reports;
 }
 
 }  // namespace

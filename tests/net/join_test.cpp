@@ -45,6 +45,7 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
+#include "source/global/game_state.h"
 #include "source/options.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/net/peers.h"
@@ -904,6 +905,25 @@ TEST_F(JoinTest, AtThirtyPercentLossWorldsStayEqualOrAreSentAgain)
 	EXPECT_GT(get_comms_digests_compared(), 30);
 }
 
+// A thing moved and a member list reordered in the selected peer's world alone.
+bool change_the_world_here_alone(const std::vector<int> &changeable, const std::vector<int> &owners)
+{
+	entity *moved = get_local_entity_from_index(changeable[5]);
+	get_test_thing(moved)->side = (get_test_thing(moved)->side + 1) % 4;
+	entity *owner = get_local_entity_from_index(owners[0]);
+	entity *member = get_local_entity_first_child(owner, LIST_TYPE_MEMBER);
+	if (!member)
+		return false;
+	delete_local_entity_from_parents_child_list(member, LIST_TYPE_MEMBER);
+	std::vector<entity *> rest;
+	for (entity *m = get_local_entity_first_child(owner, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
+		rest.push_back(m);
+	if (rest.empty())
+		return false;
+	insert_local_entity_into_parents_child_list(member, LIST_TYPE_MEMBER, owner, rest.back());
+	return true;
+}
+
 // A client whose world differs (here changed behind the session's back) finds it at the
 // next digest, says so, and gets the session afresh as a late joiner would.
 TEST_F(JoinTest, AWorldThatDiffersIsFoundSaidAndSentAgain)
@@ -918,18 +938,7 @@ TEST_F(JoinTest, AWorldThatDiffersIsFoundSaidAndSentAgain)
 	EXPECT_GT(compared, 0);
 	EXPECT_EQ(first.diverged, 0);
 
-	// a thing moved and a member list reordered here alone
-	entity *moved = get_local_entity_from_index(changeable[5]);
-	get_test_thing(moved)->side = (get_test_thing(moved)->side + 1) % 4;
-	entity *owner = get_local_entity_from_index(owners[0]);
-	entity *member = get_local_entity_first_child(owner, LIST_TYPE_MEMBER);
-	ASSERT_NE(member, nullptr);
-	delete_local_entity_from_parents_child_list(member, LIST_TYPE_MEMBER);
-	std::vector<entity *> rest;
-	for (entity *m = get_local_entity_first_child(owner, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
-		rest.push_back(m);
-	ASSERT_FALSE(rest.empty());
-	insert_local_entity_into_parents_child_list(member, LIST_TYPE_MEMBER, owner, rest.back());
+	ASSERT_TRUE(change_the_world_here_alone(changeable, owners));
 	ASSERT_FALSE(worlds_agree(peers, &difference));
 
 	for (int n = 0; n < 5 * 15 && !first.repaired; n++)
@@ -945,6 +954,36 @@ TEST_F(JoinTest, AWorldThatDiffersIsFoundSaidAndSentAgain)
 	EXPECT_TRUE(settle(peers, 30, &difference)) << difference;
 	expect_clients_in_session(peers);
 	EXPECT_EQ(first.diverged, 1);
+}
+
+// In flight a client moves the entities itself between the server's messages: its world
+// is not compared then, and nothing is sent again while it flies; once the flight is
+// over the next digest finds the difference.
+TEST_F(JoinTest, AFlyingClientsWorldIsNotComparedUntilItsFlightEnds)
+{
+	std::vector<game_peer *> peers = {&server, &first};
+	run_session(peers, 0, 10, 0.0, 1);
+	std::string difference;
+	ASSERT_TRUE(settle(peers, 30, &difference)) << difference;
+	select_game_peer(first);
+	ASSERT_TRUE(change_the_world_here_alone(changeable, owners));
+	ASSERT_FALSE(worlds_agree(peers, &difference));
+
+	const int kept_status = game_status;
+	game_status = GAME_STATUS_INITIALISED;
+	for (int n = 0; n < 5 * 15; n++)
+		tick(peers, n, false);
+	game_status = kept_status;
+	EXPECT_EQ(first.diverged, 0);
+	EXPECT_EQ(first.repaired, 0);
+	select_game_peer(first);
+	EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_IN_SESSION);
+
+	for (int n = 0; n < 5 * 15 && !first.repaired; n++)
+		tick(peers, n, false);
+	EXPECT_EQ(first.diverged, 1);
+	EXPECT_EQ(first.repaired, 1);
+	EXPECT_TRUE(worlds_agree(peers, &difference)) << difference;
 }
 
 // A client that holds back more of the server's packets than the history may keep is

@@ -33,6 +33,8 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/session/session.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
@@ -65,6 +67,7 @@ struct road_flight
 	entity *flown;              // the player's gunship at the first update
 	int flown_sub_type, flown_side;
 	int view_mode, avionics_up, landed, engines_off_at_entry, display_mode;
+	int task_type, task_waypoints;   // the free flight's own task
 	float time, ground, highest;
 	int phase;
 	std::vector<std::uint8_t> cockpit, climbing;   // 640 x 480 rgb
@@ -115,6 +118,11 @@ void pilot(void)
 		road.flown_sub_type = get_local_entity_int_value(road.flown, INT_TYPE_ENTITY_SUB_TYPE);
 		road.flown_side = get_local_entity_int_value(road.flown, INT_TYPE_SIDE);
 		road.engines_off_at_entry = (current_flight_dynamics->flags & DYNAMICS_FLAG_ENGINES_SHUT_DOWN) != 0;
+		entity *group = get_local_entity_parent(road.flown, LIST_TYPE_MEMBER);
+		entity *task = group ? get_local_group_primary_task(group) : nullptr;
+		road.task_type = task ? get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE) : -1;
+		for (entity *w = task ? get_local_entity_first_child(task, LIST_TYPE_WAYPOINT) : nullptr; w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+			road.task_waypoints++;
 		road.ground = road.highest = gunship_height();
 		press_key(KEY_R);
 		set_time_acceleration(4);
@@ -301,6 +309,11 @@ TEST_F(GunshipRoad, FreeFlightAndTheFalxonOpenTheCockpitOnTheGroundAndCtrlQYLead
 	EXPECT_EQ(road.avionics_up, 1);
 	EXPECT_EQ(road.landed, 1) << "on the ground";
 	EXPECT_EQ(road.engines_off_at_entry, 1);
+	// the free flight's own task with its route: here no planner chose a base, so the
+	// gunship was found on the update list and its task is a visit (the program's road,
+	// from the planner's base, gives recon: the e2e road checks that one)
+	EXPECT_EQ(road.task_type, TASK_VISIT);
+	EXPECT_GE(road.task_waypoints, 1);
 	EXPECT_GT(road.highest, road.ground + 20.0f) << "the collective lifted it off";
 	EXPECT_EQ(road.phase, 5) << "left through Ctrl+Q and Y";
 

@@ -130,6 +130,13 @@ std::string build_campaign_file_text(int game_type)
 			add(&t, ":CAMPAIGN_CRITERIA\n:CRITERIA BALANCE_OF_POWER :COUNT 90 :RESULT CAMPAIGN_CRITERIA_RESULT_SUCCESS\n");
 			add(&t, ":CRITERIA TIME_DURATION :COUNT %d :RESULT CAMPAIGN_CRITERIA_RESULT_STALEMATE\n", 3600 * std::atoi(k->tour_of_duty));
 		}
+		else
+		{
+			// no war, only the player's own task: recon from his base, a visit when his
+			// gunship has none; a type left out is never made
+			add(&t, ":TASK_GENERATION\n:TYPE %s 1.0 50 50\n:TYPE %s 1.0 50 50\n", entity_sub_type_task_names[TASK_RECON],
+				entity_sub_type_task_names[TASK_VISIT]);
+		}
 		// ground forces along the front first
 		if (k->frontline_groups > 0)
 			add(&t, ":FRONTLINE_FORCES %d\n", k->frontline_groups);
