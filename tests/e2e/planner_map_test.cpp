@@ -263,19 +263,6 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
 	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
-	// The free flight's sides make no task of any type, the player's own recon among them,
-	// so his gunship has no route; this copy's sides may make recon tasks, and his has one.
-	const std::string free_flight = folder.path + "/common/maps/map1/campaign/freeflt.FRE";
-	std::string campaign = read_text_file(free_flight);
-	const std::string regen = ":REGEN_FREQUENCY 1.0\n";
-	int sides = 0;
-	for (std::size_t at = campaign.find(regen); at != std::string::npos; at = campaign.find(regen, at), sides++)
-	{
-		at += regen.size();
-		campaign.insert(at, ":TASK_GENERATION\n:TYPE TASK_RECON 1.0 50 50\n");
-	}
-	ASSERT_EQ(sides, 2) << free_flight;
-	write_text_file(free_flight, campaign);
 	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
 		program + "/fxdrask"), 0);
 	write_text_file(program + "/planner.script", planner_script);
