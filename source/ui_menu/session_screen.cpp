@@ -355,6 +355,13 @@ void leave_client_session(int result_kind, const char *why)
 }
 }
 
+void forget_session_screen(void)
+{
+	session_screen = nullptr;
+	briefing_header = list_box = description_area = nullptr;
+	start_caption = start_button = delete_button = setup_button = nullptr;
+}
+
 void show_session_start_button(int visible)
 {
 	start_visible = visible;

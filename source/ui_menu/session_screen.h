@@ -8,6 +8,9 @@ struct ui_object;
 extern ui_object *session_screen;
 
 void create_session_screen(void);
+// The screen's objects forgotten once the UI that held them is gone, so that a later
+// session change does not reach them.
+void forget_session_screen(void);
 
 void session_screen_function(ui_object *screen, int *);
 void session_list_function(ui_object *item, int value);

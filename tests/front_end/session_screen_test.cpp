@@ -84,6 +84,7 @@ struct SessionScreen : ui_fixture
 		platform_set_installation_root(nullptr);
 		set_fatal_errors_throw(false);
 		ui_fixture::TearDown();
+		forget_session_screen();
 	}
 
 	void click_at(int x, int y)
