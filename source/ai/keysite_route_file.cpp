@@ -639,6 +639,28 @@ void load_keysite_route_file_in_folder(const char *path, const char *folder)
 		make_record(&state, r);
 }
 
+int load_landing_route_file(entity *landing, const char *folder, const char *file_name)
+{
+	const std::string path = std::string(folder) + "\\route\\" + file_name;
+	FILE *file = open_file(path.c_str(), "r");
+	if (!file)
+		return 0;
+	std::vector<route_file_route> routes;
+	try
+	{
+		routes = parse_route_file(file, path.c_str());
+	}
+	catch (...)
+	{
+		std::fclose(file);
+		throw;
+	}
+	std::fclose(file);
+	for (const route_file_route &route : routes)
+		make_route(landing, route);
+	return 1;
+}
+
 // ---- the writers ----
 
 namespace {
