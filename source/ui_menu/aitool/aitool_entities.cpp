@@ -38,7 +38,7 @@ const char *const traffic_route_files[NUM_ENTITY_SUB_TYPE_LANDINGS] = {"FIXED_W.
 
 float terrain_height_or(float x, float z, float otherwise)
 {
-	return terrain_3d_map.loaded ? get_terrain_elevation(x, z, nullptr) : otherwise;
+	return terrain_3d_map.loaded && check_terrain_position_on_map(x, z) ? get_terrain_elevation(x, z, nullptr) : otherwise;
 }
 
 int in_pick_family(int entity_type)

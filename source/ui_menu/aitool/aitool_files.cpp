@@ -47,7 +47,7 @@ int is_water(int type)
 
 int on_map(float x, float z)
 {
-	return x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z;
+	return x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z && check_terrain_position_on_map(x, z);
 }
 
 // The polyline a link record follows: its first node, its points, its second node.
@@ -134,7 +134,7 @@ std::vector<bridge_file_record> find_editor_bridges(void)
 					if (!get_2d_line_intersection(&a1, &a2, &b1, &b2, &crossing))
 						continue;
 					float h;
-					if (terrain_type_at(crossing.x, crossing.y, &data, &h) != TERRAIN_TYPE_RIVER)
+					if (!on_map(crossing.x, crossing.y) || terrain_type_at(crossing.x, crossing.y, &data, &h) != TERRAIN_TYPE_RIVER)
 						continue;
 					float lowest = h, highest = h;
 					bridge_file_record r{};
@@ -167,11 +167,12 @@ std::string make_road_error_text(void)
 	clear_terrain_point_data(&data);
 	const auto check = [&](const char *what, const vec3d &p) {
 		float h;
-		const int type = terrain_type_at(p.x, p.z, &data, &h);
-		if (type == TERRAIN_TYPE_ROAD || type == TERRAIN_TYPE_ROAD_BANK || type == TERRAIN_TYPE_TRACK)
+		const int on_terrain = on_map(p.x, p.z);
+		const int type = on_terrain ? terrain_type_at(p.x, p.z, &data, &h) : 0;
+		if (on_terrain && (type == TERRAIN_TYPE_ROAD || type == TERRAIN_TYPE_ROAD_BANK || type == TERRAIN_TYPE_TRACK))
 			return;
 		char line[200];
-		std::snprintf(line, sizeof line, "%s : %f, %f over %s\n", what, p.x, p.z, get_terrain_type_name(type));
+		std::snprintf(line, sizeof line, "%s : %f, %f over %s\n", what, p.x, p.z, on_terrain ? get_terrain_type_name(type) : "no terrain");
 		text += line;
 	};
 	for (std::size_t i = 0; i < road_network.nodes.size() && i < road_network.positions.size(); i++)

@@ -179,7 +179,7 @@ vec3d *link_point(route_network *network, int record, int point)
 
 float terrain_height_or(float x, float z, float otherwise)
 {
-	return terrain_3d_map.loaded ? get_terrain_elevation(x, z, nullptr) : otherwise;
+	return terrain_3d_map.loaded && check_terrain_position_on_map(x, z) ? get_terrain_elevation(x, z, nullptr) : otherwise;
 }
 
 // ---- the drag key sets ----
@@ -643,7 +643,7 @@ void recalculate_editor_road_clearance(void)
 			for (float angle = 0.0f; angle < 6.28318530718f && !failed; angle += 0.7853981852531433f)
 			{
 				const float x = p.x + std::sin(angle) * (float)r, z = p.z + std::cos(angle) * (float)r;
-				if (!(x > minimum_map_x && x < maximum_map_x && z > minimum_map_z && z < maximum_map_z))
+				if (!(x > minimum_map_x && x < maximum_map_x && z > minimum_map_z && z < maximum_map_z) || !check_terrain_position_on_map(x, z))
 				{
 					failed = 1;
 					break;

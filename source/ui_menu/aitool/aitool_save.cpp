@@ -65,7 +65,7 @@ struct text_writer
 
 float terrain_height_or(float x, float z, float otherwise)
 {
-	return terrain_3d_map.loaded ? get_terrain_elevation(x, z, nullptr) : otherwise;
+	return terrain_3d_map.loaded && check_terrain_position_on_map(x, z) ? get_terrain_elevation(x, z, nullptr) : otherwise;
 }
 
 const char *object_name(int object)
