@@ -197,6 +197,14 @@ TEST_F(AitoolFiles, ARoadCrossingARiverTwiceGivesTwoBridgesTheBridgeLoaderReads)
 			EXPECT_TRUE((end->x >= 2030.0f && end->x <= 2048.0f) || (end->x >= 4096.0f && end->x <= 4115.0f)) << end->x;
 	}
 
+	// the loader makes them
+	install_route_network_functions();
+	load_bridges_in_folder(0, folder.c_str());
+	int bridges = 0;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		bridges += get_local_entity_type(en) == ENTITY_TYPE_BRIDGE;
+	EXPECT_EQ(bridges, 2);
+
 	// "ROAD_ERR.TXT": the nodes and points off road terrain, the track not among them
 	ASSERT_EQ(write_road_error_file(), 1);
 	const std::string errors = read_text(root.file("common/maps/map1/ROAD_ERR.TXT"));

@@ -16,6 +16,7 @@
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
+#include "source/entity/special/waypoint/route_network_access.h"
 #include "source/global/front_end_sessions.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/ui_menu/aitool/aitool.h"
@@ -60,6 +61,7 @@ struct AitoolWorldTest : CampaignWorldTest
 		set_campaign_file_names(nullptr, nullptr, nullptr, nullptr);
 		set_front_end_session_functions(nullptr);
 		deinitialise_bridge_type_database();
+		install_route_network_access(nullptr);
 		CampaignWorldTest::TearDown();
 	}
 

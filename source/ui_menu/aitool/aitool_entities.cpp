@@ -419,10 +419,11 @@ void choose_editor_landing(int landing_sub_type)
 
 void edit_editor_entity(vec3d *position)
 {
-	add_editor_selection(find_editor_entity(position));
-	entity *en = get_editor_selected_entity();
-	if (!en)
+	entity *picked = find_editor_entity(position);
+	if (!picked)
 		return;
+	add_editor_selection(picked);
+	entity *en = get_editor_selected_entity();
 	const int type = get_local_entity_type(en);
 	if (ui_object *name = get_editor_entity_name_text())
 		set_ui_object_text(name, get_entity_type_name(type));
