@@ -295,6 +295,10 @@ struct aitool_list_item
 	entity *keysite;
 };
 
+// The drop-downs and the panel forgotten when their screen goes (the panel's state
+// stays).
+void forget_editor_drop_downs(void);
+
 // The Sub Type list for the current type and mode (empty when it does not open).
 int get_editor_sub_type_items(aitool_list_item *items, int size);
 // A Sub Type item chosen (as a click on the list does).

@@ -251,7 +251,7 @@ void fill_sub_type_list(void)
 
 void panel_row_function(ui_object *row, int)
 {
-	const int section = get_ui_object_user_flag1(row), r = get_ui_object_user_flag2(row);
+	const int section = get_ui_object_user_flag1(row), r = get_ui_object_spare_value(row);
 	panel_row_objects &o = row_objects[section][r];
 	set_shown(o.value, 0);
 	if (o.input)
@@ -264,7 +264,7 @@ void panel_row_function(ui_object *row, int)
 
 void panel_input_function(ui_object *input, int)
 {
-	const int section = get_ui_object_user_flag1(input), r = get_ui_object_user_flag2(input);
+	const int section = get_ui_object_user_flag1(input), r = get_ui_object_spare_value(input);
 	panel_row_objects &o = row_objects[section][r];
 	set_shown(o.value, 1);
 	const char *text = get_ui_object_text(input);
@@ -323,13 +323,12 @@ void make_section(ui_object *parent, int section, int x, const char *caption, co
 	{
 		const int r = rows[k];
 		panel_row_objects &o = row_objects[section][r];
-		o.area = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, area, UI_ATTR_POSITION, r == AITOOL_PANEL_VELOCITY && section == 0 ? 5 : 5,
-			row_y[k], UI_ATTR_SIZE, 120, 20, UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE, UI_ATTR_USER_FLAG1, section, UI_ATTR_USER_FLAG2, r,
+		o.area = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, area, UI_ATTR_POSITION, 5, row_y[k], UI_ATTR_SIZE, 120, 20, UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE, UI_ATTR_USER_FLAG1, section, UI_ATTR_SPARE_VALUE, r,
 			UI_ATTR_FUNCTION, panel_row_function, UI_ATTR_DRAWABLE, 0, UI_ATTR_END);
 		make_text(o.area, 5, 3, aitool_panel_row_names[r]);
 		o.value = make_text(o.area, 80, 3, panel.value[section][r]);
 		o.input = create_ui_object(UI_TYPE_TEXT_INPUT, UI_ATTR_PARENT, o.area, UI_ATTR_POSITION, 80, 3, UI_ATTR_SIZE, 38, 16, UI_ATTR_FONT,
-			LIST_FONT, UI_ATTR_USER_FLAG1, section, UI_ATTR_USER_FLAG2, r, UI_ATTR_FUNCTION, panel_input_function, UI_ATTR_END);
+			LIST_FONT, UI_ATTR_USER_FLAG1, section, UI_ATTR_SPARE_VALUE, r, UI_ATTR_FUNCTION, panel_input_function, UI_ATTR_END);
 	}
 }
 
@@ -648,6 +647,20 @@ void editor_sub_type_button_function(ui_object *, int)
 	fill_sub_type_list();
 	if (sub_type_item_count > 0)
 		open_drop_down(&drop_downs[DROP_DOWN_SUB_TYPE]);
+}
+
+void forget_editor_drop_downs(void)
+{
+	for (drop_down &d : drop_downs)
+		d = {};
+	panel_object = panel_title = panel_sub_type = nullptr;
+	for (int s = 0; s < NUM_AITOOL_PANEL_SECTIONS; s++)
+	{
+		section_objects[s] = nullptr;
+		row_objects_buttons[s][0] = row_objects_buttons[s][1] = nullptr;
+		for (panel_row_objects &o : row_objects[s])
+			o = {};
+	}
 }
 
 void create_editor_drop_downs(ui_object *screen)
