@@ -113,7 +113,7 @@ TEST_F(AitoolDropDowns, TheSubTypeListOpensOnlyWithItems)
 TEST_F(AitoolDropDowns, APanelRowTakesTypedText)
 {
 	editor.type = AITOOL_TYPE_PYLON;
-	update_editor_entity_panel();
+	show_editor_entity_panel();
 	ASSERT_EQ(get_editor_entity_panel_row_shown(AITOOL_PANEL_OBJECTIVE, AITOOL_PANEL_HEADING), 1);
 	// the Heading row of the Objective section: panel (150, 150), section (1, 30), row (5, 140)
 	press(150 + 1 + 5 + 10, 150 + 30 + 140 + 10);

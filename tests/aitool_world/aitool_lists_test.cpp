@@ -154,9 +154,9 @@ TEST_F(AitoolLists, TheEntityPanelsRowsByType)
 	for (const auto &r : rows)
 	{
 		editor.type = r.type;
-		update_editor_entity_panel();
+		show_editor_entity_panel();
 		EXPECT_EQ(get_editor_entity_panel_shown(), 1) << r.title;
-		EXPECT_STREQ(get_editor_entity_panel_title(), r.title);
+		EXPECT_STREQ(get_editor_entity_panel_heading(), r.title);
 		EXPECT_EQ(rows_shown(O), r.objective) << r.title;
 		EXPECT_EQ(rows_shown(N), r.navigation) << r.title;
 		EXPECT_EQ(get_editor_entity_panel_section_shown(N), !r.navigation.empty()) << r.title;
@@ -199,8 +199,12 @@ TEST_F(AitoolLists, ThePanelShowsThePickedWaypointAndItsFieldsChangeIt)
 	// only a keysite takes a name
 	EXPECT_EQ(set_editor_entity_panel_value(AITOOL_PANEL_OBJECTIVE, AITOOL_PANEL_NAME, "Somewhere"), 0);
 
+	EXPECT_EQ(get_editor_entity_panel_shown(), 1);
 	choose_editor_formation(AITOOL_PANEL_OBJECTIVE, 3);
 	EXPECT_EQ(get_local_entity_int_value(w, INT_TYPE_WAYPOINT_FORMATION), 3);
+	EXPECT_EQ(get_editor_entity_panel_shown(), 0);
+	// filling the panel again does not open it; a placement does
+	update_editor_entity_panel();
 	EXPECT_EQ(get_editor_entity_panel_shown(), 0);
 	choose_editor_criteria(AITOOL_PANEL_OBJECTIVE, 3);
 	EXPECT_EQ(get_local_entity_int_value(w, INT_TYPE_WAYPOINT_CRITERIA), CRITERIA_MIN_RADIUS);

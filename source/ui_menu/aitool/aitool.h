@@ -326,10 +326,13 @@ enum aitool_panel_rows
 
 extern const char *const aitool_panel_row_names[NUM_AITOOL_PANEL_ROWS];
 
+// The panel opened (after a placement or an Edit pick) with the current type's rows;
+// update_editor_entity_panel fills it without opening it.
+void show_editor_entity_panel(void);
 int get_editor_entity_panel_shown(void);
 int get_editor_entity_panel_section_shown(int section);
 int get_editor_entity_panel_row_shown(int section, int row);
-const char *get_editor_entity_panel_title(void);
+const char *get_editor_entity_panel_heading(void);
 const char *get_editor_entity_panel_sub_type(void);
 const char *get_editor_entity_panel_value(int section, int row);
 // A row's typed text applied (as finishing its input does); 0 when refused.

@@ -390,7 +390,7 @@ void place_editor_entity(vec3d *position)
 		default:
 			return;
 	}
-	update_editor_entity_panel();
+	show_editor_entity_panel();
 	request_editor_overlay_redraw(1);
 }
 
@@ -462,7 +462,7 @@ void edit_editor_entity(vec3d *position)
 		default:
 			break;
 	}
-	update_editor_entity_panel();
+	show_editor_entity_panel();
 	push_event_set(set_edit_entity_events, "aitool edit entity events");
 	set_mouse_pointer_off();
 }

@@ -405,6 +405,12 @@ void choose_editor_sub_type(const aitool_list_item *item, const char *text)
 
 // ---- the entity panel ----
 
+void show_editor_entity_panel(void)
+{
+	panel.shown = 1;
+	update_editor_entity_panel();
+}
+
 int get_editor_entity_panel_shown(void)
 {
 	return panel.shown;
@@ -422,7 +428,7 @@ int get_editor_entity_panel_row_shown(int section, int row)
 	return panel.row_shown[section][row];
 }
 
-const char *get_editor_entity_panel_title(void)
+const char *get_editor_entity_panel_heading(void)
 {
 	return panel.title;
 }
@@ -453,7 +459,7 @@ void update_editor_entity_panel(void)
 		if (selected && value >= 0 && value < count)
 			std::snprintf(panel.sub_type, sizeof panel.sub_type, "%s", names[value]);
 	};
-	panel.shown = 1;
+	int has_panel = 1;
 	switch (editor.type)
 	{
 		case AITOOL_TYPE_PYLON:
@@ -509,9 +515,11 @@ void update_editor_entity_panel(void)
 				{AITOOL_PANEL_FORMATION, AITOOL_PANEL_CRITERIA, AITOOL_PANEL_VELOCITY, AITOOL_PANEL_ALTITUDE, AITOOL_PANEL_HEADING});
 			break;
 		default:
-			panel.shown = 0;
+			has_panel = 0;
 			break;
 	}
+	if (!has_panel)
+		panel.shown = 0;
 	if (selected && panel.row_shown[AITOOL_PANEL_OBJECTIVE][AITOOL_PANEL_HEADING])
 		set_value(AITOOL_PANEL_OBJECTIVE, AITOOL_PANEL_HEADING, "%0.2f deg",
 			get_local_entity_float_value(selected, FLOAT_TYPE_HEADING) / DEGREES_TO_RADIANS);
