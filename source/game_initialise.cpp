@@ -14,6 +14,7 @@
 #include "engine/system/timing.h"
 #include "engine/3d/3d_objects.h"
 #include "source/ui_menu/session_list.h"
+#include "source/ui_menu/aitool/aitool.h"
 #include "source/ui_menu/session_screen.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/mobile.h"
@@ -55,7 +56,6 @@
 #include "source/flight/game_exit.h"
 #include "source/flight/message_menu.h"
 #include "source/flight/user_keys.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_system.h"
 #include "source/views/views.h"
 #include "source/ui_menu/debriefing.h"
@@ -124,7 +124,7 @@ void push_start_up_event_set(void)
 {
 	initialise_event_sets();
 	if (command_line_run_mode == 1)
-		push_event_set(pending::set_aitool_events, "aitool events");
+		push_event_set(set_aitool_events, "aitool events");
 	else
 		push_event_set(set_ui_events, "ui events");
 }

@@ -39,9 +39,4 @@ inline void transmit_recon_data(entity *sender) { (void)sender; }
 inline void debug_log_entity_force_hierarchy(entity *session, const char *title) { (void)session; (void)title; }
 inline void debug_log_keysite_report(void) {}
 
-// ---- ui_menu/aitool/: the campaign editor ----
-inline void set_aitool_events(void) {}
-inline void set_up_campaign_editor(void) {}
-inline void push_campaign_file_screen(void) {}
-
 }  // namespace pending

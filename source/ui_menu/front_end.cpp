@@ -1,6 +1,7 @@
 // What every front-end screen shares: its picture, its creation and the arrow buttons.
 
 #include "source/ui_menu/front_end.h"
+#include "source/ui_menu/aitool/aitool.h"
 #include "source/ui_menu/planner_pages.h"
 #include "source/ui_menu/planner.h"
 #include "source/ui_menu/session_screen.h"
@@ -87,7 +88,6 @@ ui_object *create_front_end_button(ui_object *parent, int button_type, int x, in
 
 void create_front_end_screens(void)
 {
-	// the planner and campaign editor screens arrive with their modules
 	create_main_menu_screen();
 	create_pilots_screen();
 	create_connection_screen();
@@ -97,6 +97,8 @@ void create_front_end_screens(void)
 	create_session_screen();
 	create_gunship_screen();
 	create_combat_zone_screen();
+	create_editor_screen();
+	create_campaign_file_screen();
 	create_campaign_result_screen();
 	create_flight_screen();
 	create_planner_map_screen();

@@ -9,7 +9,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/misc/cd_music.h"
-#include "source/pending_modules.h"
+#include "source/ui_menu/aitool/aitool.h"
 #include "source/ui_menu/front_end.h"
 
 ui_object *loading_screen;
@@ -44,8 +44,8 @@ static void loading_screen_function(ui_object *, int *)
 	set_mouse_pointer_on();
 	if (command_line_run_mode == 1)
 	{
-		pending::set_up_campaign_editor();
-		pending::push_campaign_file_screen();
+		set_up_campaign_editor();
+		push_campaign_file_screen();
 	}
 	else
 	{

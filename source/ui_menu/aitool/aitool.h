@@ -220,6 +220,102 @@ float get_editor_zoom_scale(void);
 // the map), so that what is dragged stays under the pointer at every zoom.
 void get_editor_world_motion(float dx, float dy, float *world_dx, float *world_dz);
 
+// The campaign file screen's parts.
+void create_campaign_file_screen(void);
+void create_editor_screen(void);
+// The timed message; the scan code of the key that closed it, else -1.
+int show_editor_message_until_key(const char *text);
+enum
+{
+	AITOOL_CAMPAIGN_NAME_LENGTH = 40,   // what fits "campaign\NAME.cmp" in a session's file name
+	AITOOL_MAXIMUM_MAP_SECTORS = 4096,  // per side, as the campaign loader accepts
+	AITOOL_NEW_MAP_SECTOR_SIDE = 4096,
+};
+// 1 when a typed name may become a file name: 1 to AITOOL_CAMPAIGN_NAME_LENGTH letters,
+// digits, '_' and '-'.
+int check_editor_campaign_name(const char *name);
+// The zone's sector counts from its "terrain\default.sec" (half its header's two sizes);
+// 0 when they lie outside 1 .. AITOOL_MAXIMUM_MAP_SECTORS. A missing file is fatal.
+int read_editor_zone_sectors(const char *zone_directory, int *x_sectors, int *z_sectors);
+// A new campaign of the zone folder ("..\common\maps\ZONE"): "campaign\NAME.cmp" naming
+// the zone, both forces and its keysite file "campaign\NAME.pop", which is written empty.
+// The session entry it adds to the editor's list, or none (with a message shown).
+struct session_list_entry;
+session_list_entry *create_editor_campaign(const char *zone, const char *name);
+// The two lists filled again from the folders (as every entry into the screen does).
+void fill_editor_combat_zone_list(void);
+void fill_editor_campaign_list(void);
+ui_object *get_editor_combat_zone_list(void);
+ui_object *get_editor_campaign_list(void);
+session_list_entry *get_editor_session_list(void);
+// A campaign list choice: the entry becomes current; 0 when its file is read only.
+int open_editor_campaign(session_list_entry *entry);
+
+// The editor screen's parts.
+void load_editor_campaign(ui_object *screen_object, int *creation_count);
+// The map pictures of the zone folder and the world scale computed from them (each zone).
+void load_editor_map_pictures(const char *directory);
+void set_editor_world_scale(int picture_width, int picture_height);
+// Zoom in (+1) or out (-1); the zoom box's text.
+void zoom_editor_map(int direction);
+const char *get_editor_zoom_text(void);
+void change_editor_cost(int delta);
+void set_editor_3d_map(int on);
+void set_editor_2d_map(int colour);
+// "Quit": the session left and back to the campaign file screen.
+void quit_editor(void);
+// F12: the loaded world flown as it stands, then loaded again from its files.
+void fly_editor_world(void);
+// Esc: leaves at once when nothing changed; otherwise asks first. 1 when it left.
+int request_editor_exit(void);
+int get_editor_changed(void);
+
+// Modes and keys.
+void set_editor_mode(int mode);
+// N and L: the node or link type of the same network (nothing for other types).
+void set_editor_node_or_link_type(int link);
+// The entity panel's title the last placement type gave ("Keysite", "Traffic route 30").
+const char *get_editor_entity_panel_title(void);
+// Space / Shift+Space (+1 / -1); Tab / Shift+Tab set "Bridge" first.
+void step_editor(int direction);
+// The bridge box's number: the n-th item of the chosen type (from 1; a node index for
+// route types). The number shown.
+int go_to_editor_item(int number);
+// v to the nearest multiple of the pitch.
+float snap_to_editor_grid(float v, float pitch);
+// The drag box's click and motion (screen pixels) and its end.
+void start_editor_drag_box(vec3d *position);
+void move_editor_drag_box(int dx, int dy);
+void end_editor_drag_box(void);
+// Arrow keys: the focus by grid pitches (z up the map).
+void move_editor_focus(int dx, int dz);
+// Every sector to the current side; painting at a world point (off the map: nothing).
+void fill_editor_sectors(void);
+void paint_editor_sector(float x, float z, int moving);
+void start_editor_sector_painting(void);
+void end_editor_sector_painting(void);
+// The square a sector is drawn as: the same sector the game finds at every point in it.
+void get_editor_sector_square(int x_sector, int z_sector, float *x1, float *z1, float *x2, float *z2);
+
+// The map view.
+// A point of the map area (pixels from its top left) in the world (off the map where
+// the pointer is).
+void get_editor_map_world_position(float sx, float sy, float *x, float *z);
+void set_up_editor_view(void);
+void get_editor_view_world_rectangle(float *x1, float *z1, float *x2, float *z2);
+// The grid's pitch for the view and how many lines it draws (capped).
+float get_editor_grid_pitch(void);
+int count_editor_grid_lines(float pitch);
+enum { AITOOL_MAXIMUM_GRID_LINES = 400 };
+void editor_update_function(void);
+int editor_redraw_test(int redraw_count);
+void draw_editor_map_area(ui_object *area);
+void update_editor_hover_readout(void);
+ui_object *get_editor_map_area(void);
+void set_editor_title_readouts(const char *altitude, const char *position);
+void set_editor_grid_text(const char *text);
+void set_editor_bridge_text(const char *text);
+
 // ================================================================================
 // Entities, route networks, saving, analysis files, drop-downs and the entity panel
 // (aitool_entities.cpp, aitool_routes.cpp, aitool_save.cpp, aitool_files.cpp,
