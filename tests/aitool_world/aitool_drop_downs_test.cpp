@@ -19,6 +19,9 @@ struct AitoolDropDowns : ui_fixture
 	void SetUp() override
 	{
 		ui_fixture::SetUp();
+		// the editor's lists are in font 15
+		create_ui_font(font_sheet.data(), 15);
+		set_ui_font(0);
 		initialise_editor_state();
 		screen = make_screen();
 		create_editor_drop_downs(screen);

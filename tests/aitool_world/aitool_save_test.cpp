@@ -33,21 +33,34 @@ struct AitoolSave : AitoolWorldTest
 		return root.file("common/maps/map1/" + name);
 	}
 
-	// A side-1 port with a helicopter landing and a building, and a building and a
-	// terrain object of their own.
+	// A building of its own read from a keysite route file; then placed: a side-1 port
+	// with a helicopter landing, a fixed wing landing whose route file the map lacks and
+	// a building, and a terrain object. A keysite and a building the population file made
+	// are there too.
 	void make_small_world(void)
 	{
+		keysite_route_record kiev{};
+		kiev.kind = KEYSITE_ROUTE_RECORD_BUILDING;
+		kiev.object = OBJECT_3D_KIEV_CLASS;
+		kiev.side = SIDE_RED_FORCE;
+		kiev.position = {9000.0f, 0.0f, 9500.0f};
+		load_keysite_route_file_in_folder(write("campaign/first.dat", write_keysite_route_file_text({kiev})).c_str(), folder.c_str());
+		write("route/HC_TARAW.RT", write_route_file_text({{TASK_LANDING, {{WAYPOINT_LANDED, 0, {0, 0, 10}, 0, 5.0f, 10.0f}}}}));
+
+		create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, get_local_force_entity(SIDE_RED_FORCE),
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_FACTORY, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_END);
+		create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_AIST_CLASS, ENTITY_ATTR_END);
+
 		editor.mode = AITOOL_MODE_INSERT;
 		entity *port = place_keysite(5000.0f, 6000.0f, KEYSITE_PORT);
 		ASSERT_NE(port, nullptr);
 		set_local_entity_string(port, STRING_TYPE_KEYSITE_NAME, "North harbour");
+		choose_editor_landing(LANDING_FIXED_WING);
 		choose_editor_landing(LANDING_HELICOPTER);
 		editor.heading = 90.0f;
 		ASSERT_NE(place(AITOOL_TYPE_OBJECT_3D, OBJECT_3D_TARAWA, 5100.0f, 5950.0f), nullptr);
 		editor.heading = 180.0f;
 		ASSERT_NE(place(AITOOL_TYPE_TERRAIN_OBJECT, OBJECT_3D_LCAC, 7000.0f, 8000.0f), nullptr);
-		create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_KIEV_CLASS, ENTITY_ATTR_INT_VALUE,
-			INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 9000.0, 0.0, 9500.0, ENTITY_ATTR_END);
 		editor.changed.population = 1;
 	}
 };
@@ -57,13 +70,14 @@ TEST_F(AitoolSave, TheKeysiteTextOfASmallWorld)
 	make_small_world();
 	// the entity list holds the newest first
 	const std::string expected = rule + "\n:START " + rule +
-		"\n\n//Buildings\n:BUILDING \n:TYPE ENTITY_TYPE_SCENIC \n:OBJECT_NUMBER KIEV_CLASS \n:HEADING 0.00 \n:POSITION 9000.00 0.00 9500.00 "
-		"\n:SIDE SIDE_RED_FORCE \n\n//Buildings\n:TERRAIN_OBJECT \n:TYPE ENTITY_TYPE_SCENIC \n:OBJECT_NUMBER LCAC \n:HEADING 180.00 "
+		"\n\n//Buildings\n:TERRAIN_OBJECT \n:TYPE ENTITY_TYPE_SCENIC \n:OBJECT_NUMBER LCAC \n:HEADING 180.00 "
 		"\n:POSITION 7000.00 0.00 8000.00 \n" + rule + "\n//Keysite" + rule +
 		"\n:KEYSITE KEYSITE_PORT \n:NAME North harbour\n:SIDE SIDE_BLUE_FORCE \n:POSITION 5000.00 0.00 6000.00 \n" + rule + "\n//\n//LANDING_HELICOPTER\n//" +
 		rule + "\n\n:TRAFFIC_ROUTE \n:TYPE LANDING_HELICOPTER \n:COUNT 5 \n:FILENAME HC_TARAW.RT\n" + rule + "\n//Site objects" + rule +
 		"\n\n:BUILDING \n:TYPE ENTITY_TYPE_SITE \n:OBJECT_NUMBER TARAWA \n:HEADING 90.00 \n:POSITION 100.00 0.00 -50.00 \n" + rule +
-		"\n:KEYSITE_END " + rule + "\n" + rule + "\n:END " + rule;
+		"\n:KEYSITE_END " + rule +
+		"\n\n//Buildings\n:BUILDING \n:TYPE ENTITY_TYPE_SCENIC \n:OBJECT_NUMBER KIEV_CLASS \n:HEADING 0.00 \n:POSITION 9000.00 0.00 9500.00 "
+		"\n:SIDE SIDE_RED_FORCE \n" + rule + "\n:END " + rule;
 	EXPECT_EQ(make_editor_campaign_text(), expected);
 }
 
@@ -73,8 +87,6 @@ TEST_F(AitoolSave, SaveWritesTheKeysiteRouteFileTheCampaignNamesAndTheLoaderRead
 	const std::string campaign = ":TITLE a campaign of its own\n:END\n";
 	write("campaign/test.cmp", campaign);
 	set_campaign_file_names(folder.c_str(), nullptr, nullptr, "campaign\\keysite.dat");
-	const std::vector<route_file_route> routes = {{TASK_LANDING, {{WAYPOINT_LANDED, 0, {0, 0, 10}, 0, 5.0f, 10.0f}}}};
-	write("route/HC_TARAW.RT", write_route_file_text(routes));
 
 	save_editor_campaign();
 	EXPECT_EQ(editor.changed.population, 0);
@@ -107,15 +119,20 @@ TEST_F(AitoolSave, SaveWritesTheKeysiteRouteFileTheCampaignNamesAndTheLoaderRead
 	EXPECT_EQ(get_local_entity_int_value(site, INT_TYPE_OBJECT_3D_SHAPE), OBJECT_3D_TARAWA);
 	EXPECT_FLOAT_EQ(entity_position(site).x, 5100.0f);
 	EXPECT_FLOAT_EQ(entity_position(site).z, 5950.0f);
-	int scenic = 0;
+	EXPECT_EQ(get_keysite_landing_entity(port, LANDING_FIXED_WING), nullptr);
+	int scenic = 0, keysites = 0;
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		keysites += get_local_entity_type(en) == ENTITY_TYPE_KEYSITE;
 		if (get_local_entity_type(en) == ENTITY_TYPE_SCENIC)
 		{
 			scenic++;
 			EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE), OBJECT_3D_KIEV_CLASS);
 			EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_SIDE), SIDE_RED_FORCE);
 		}
+	}
 	EXPECT_EQ(scenic, 1);
+	EXPECT_EQ(keysites, 1);
 }
 
 TEST_F(AitoolSave, AFileThatCannotBeWrittenKeepsItsFlagForTheNextSave)

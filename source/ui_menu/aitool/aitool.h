@@ -437,6 +437,10 @@ int set_editor_entity_panel_value(int section, int row, const char *text);
 void choose_editor_formation(int section, int value);
 void choose_editor_criteria(int section, int value);
 
+// Whether Save writes the keysite or building: it came from the keysite route file or
+// was placed in the editor since (the population file's are that file's own).
+int is_editor_entity_written(entity *en);
+
 // The keysite route text Save writes (keysites with their traffic routes and site
 // objects, buildings and terrain objects).
 std::string make_editor_campaign_text(void);

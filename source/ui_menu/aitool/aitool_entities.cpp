@@ -5,10 +5,12 @@
 
 #include "source/ui_menu/aitool/aitool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/input/events.h"
@@ -73,10 +75,27 @@ vec3d pick_position(entity *en)
 	return p;
 }
 
+// The keysites and terrain objects placed since the keysite route file was read.
+std::vector<entity *> placed_entities;
+int placed_load_count = -1;
+
+void remember_placed(entity *en)
+{
+	if (placed_load_count != get_keysite_route_file_load_count())
+	{
+		placed_entities.clear();
+		placed_load_count = get_keysite_route_file_load_count();
+	}
+	placed_entities.push_back(en);
+}
+
 void placed(entity *en, int make_current_keysite, int make_current_waypoint)
 {
 	if (!en)
 		return;
+	const int type = get_local_entity_type(en);
+	if (type == ENTITY_TYPE_KEYSITE || type == ENTITY_TYPE_SCENIC)
+		remember_placed(en);
 	if (make_current_keysite)
 		editor.current_keysite = en;
 	else if (make_current_waypoint)
@@ -300,6 +319,15 @@ void forget_dead(entity **reference, const std::unordered_set<entity *> &live)
 }
 
 }  // namespace
+
+int is_editor_entity_written(entity *en)
+{
+	const std::vector<entity *> &read = get_keysite_route_file_entities();
+	if (std::find(read.begin(), read.end(), en) != read.end())
+		return 1;
+	return placed_load_count == get_keysite_route_file_load_count() &&
+		std::find(placed_entities.begin(), placed_entities.end(), en) != placed_entities.end();
+}
 
 // ---- the selection ----
 

@@ -168,11 +168,21 @@ int parse_number(const char *text, int *value)
 
 // ---- opening and choosing ----
 
+// The list font is current while items are made and measured: an item takes the height
+// of the font current then.
+struct list_font_scope
+{
+	int saved = get_ui_font();
+	list_font_scope() { set_ui_font(LIST_FONT); }
+	~list_font_scope() { set_ui_font(saved); }
+};
+
 void open_drop_down(drop_down *d)
 {
 	if (!d->pane || !d->list)
 		return;
-	const float height = get_ui_list_box_end_position(d->list) + get_ui_font_height();
+	const list_font_scope font;
+	const float height = std::min(get_ui_list_box_end_position(d->list) + get_ui_font_height(), (float)SCREEN_HEIGHT);
 	const float x = std::clamp((float)get_mouse_x() - (float)d->width * 0.5f, 0.0f, (float)(SCREEN_WIDTH - d->width));
 	const float y = std::clamp((float)get_mouse_y() - 20.0f - height, 0.0f, std::max(0.0f, (float)SCREEN_HEIGHT - height));
 	set_ui_object_x(d->pane, x);
@@ -242,6 +252,7 @@ void fill_sub_type_list(void)
 	sub_type_item_count = get_editor_sub_type_items(sub_type_items, (int)(sizeof sub_type_items / sizeof sub_type_items[0]));
 	if (!list)
 		return;
+	const list_font_scope font;
 	destroy_ui_object_children(list);
 	for (int k = 0; k < sub_type_item_count; k++)
 		add_ui_list_box_item(sub_type_items[k].text, list, k, LIST_FONT);
@@ -295,8 +306,8 @@ drop_down make_drop_down(ui_object *screen, int width, ui_function choose, int s
 	d.width = width;
 	d.pane = create_ui_object(UI_TYPE_AREA, UI_ATTR_PARENT, screen, UI_ATTR_POSITION, 0, 0, UI_ATTR_SIZE, width, 70, UI_ATTR_DRAWABLE, 0,
 		UI_ATTR_CLEAR, 1, UI_ATTR_USER_FLAG1, section, UI_ATTR_END);
-	d.list = create_ui_object(UI_TYPE_LIST_BOX, UI_ATTR_PARENT, d.pane, UI_ATTR_POSITION, 0, 0, UI_ATTR_SIZE, width - 12, 70, UI_ATTR_FONT,
-		LIST_FONT, UI_ATTR_HIGHLIGHTED_FONT, LIST_FONT, UI_ATTR_VSLIDER, 0, 300, 12, UI_ATTR_USER_FLAG1, section, UI_ATTR_FUNCTION, choose,
+	d.list = create_ui_object(UI_TYPE_LIST_BOX, UI_ATTR_PARENT, d.pane, UI_ATTR_POSITION, 0, 0, UI_ATTR_SIZE, width, 70, UI_ATTR_FONT,
+		LIST_FONT, UI_ATTR_HIGHLIGHTED_FONT, LIST_FONT, UI_ATTR_USER_FLAG1, section, UI_ATTR_FUNCTION, choose,
 		UI_ATTR_END);
 	return d;
 }
@@ -680,6 +691,7 @@ void create_editor_drop_downs(ui_object *screen)
 		for (int r = 0; r < NUM_AITOOL_PANEL_ROWS; r++)
 			std::snprintf(panel.value[s][r], sizeof panel.value[s][r], "%s", r == AITOOL_PANEL_NAME ? "Unknown" : "0.0");
 
+	const list_font_scope font;
 	drop_downs[DROP_DOWN_MODE] = make_drop_down(screen, 70, mode_item_function, 0);
 	for (int m = 0; m < NUM_AITOOL_MODE_TYPES; m++)
 		add_ui_list_box_item(aitool_mode_type_names[m], drop_downs[DROP_DOWN_MODE].list, m, LIST_FONT);

@@ -80,7 +80,22 @@ const char *side_name(int side)
 	return side >= 0 && side < NUM_ENTITY_SIDES ? entity_side_names[side] : entity_side_names[0];
 }
 
-const char *landing_file_name(entity *keysite, int landing_type)
+std::string session_folder(void)
+{
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
+	if (folder && folder[0])
+		return folder;
+	folder = get_campaign_folder();
+	return folder && folder[0] ? folder : ".";
+}
+
+int route_file_exists(const char *name)
+{
+	return check_file_exists((session_folder() + "\\route\\" + name).c_str());
+}
+
+// The route file a landing of the type reads.
+const char *landing_file_name_by_type(entity *keysite, int landing_type)
 {
 	switch (landing_type)
 	{
@@ -101,6 +116,19 @@ const char *landing_file_name(entity *keysite, int landing_type)
 			return nullptr;
 	}
 }
+
+// The route file of a landing as the loader will read it again; none when the session
+// has no such file (the loader would stop at it), so that landing is left out.
+const char *landing_file_name(entity *keysite, int landing_type)
+{
+	const char *name = landing_file_name_by_type(keysite, landing_type);
+	if (name && !route_file_exists(name) && landing_type == LANDING_HELICOPTER)
+		name = "HELICOP.RT";
+	return name && route_file_exists(name) ? name : nullptr;
+}
+
+// Landings left out of the last text for want of their route file.
+int skipped_landings;
 
 void write_keysite(text_writer *w, entity *keysite)
 {
@@ -126,8 +154,15 @@ void write_keysite(text_writer *w, entity *keysite)
 		 landing = get_local_entity_child_succ(landing, LIST_TYPE_LANDING_SITE))
 	{
 		const int type = get_local_entity_int_value(landing, INT_TYPE_ENTITY_SUB_TYPE);
-		const int known = type >= 0 && type < NUM_ENTITY_SUB_TYPE_LANDINGS;
-		const char *name = known ? entity_sub_type_landing_names[type] : entity_sub_type_landing_names[0];
+		if (type < 0 || type >= NUM_ENTITY_SUB_TYPE_LANDINGS)
+			continue;
+		const char *file = landing_file_name(keysite, type);
+		if (!file)
+		{
+			skipped_landings++;
+			continue;
+		}
+		const char *name = entity_sub_type_landing_names[type];
 		w->rule();
 		w->comment("");
 		w->comment(name);
@@ -139,11 +174,8 @@ void write_keysite(text_writer *w, entity *keysite)
 		w->word(name);
 		w->tag(FILE_TAG_COUNT);
 		w->integer(get_local_entity_int_value(landing, INT_TYPE_TOTAL_LANDING_SITES));
-		if (const char *file = known ? landing_file_name(keysite, type) : nullptr)
-		{
-			w->tag(FILE_TAG_FILENAME);
-			w->string(file);
-		}
+		w->tag(FILE_TAG_FILENAME);
+		w->string(file);
 		w->new_line();
 	}
 	w->rule();
@@ -240,25 +272,17 @@ void save_network(int *flag, const char *progress, const char *what, int type, v
 	*flag = 0;
 }
 
-std::string session_folder(void)
-{
-	const char *folder = get_front_end_session_functions().get_session_map_directory();
-	if (folder && folder[0])
-		return folder;
-	folder = get_campaign_folder();
-	return folder && folder[0] ? folder : ".";
-}
-
 }  // namespace
 
 std::string make_editor_campaign_text(void)
 {
 	text_writer w;
+	skipped_landings = 0;
 	w.rule();
 	w.tag(FILE_TAG_START);
 	w.rule();
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
-		switch (get_local_entity_type(en))
+		switch (is_editor_entity_written(en) ? get_local_entity_type(en) : ENTITY_TYPE_UNKNOWN)
 		{
 			case ENTITY_TYPE_KEYSITE:
 				write_keysite(&w, en);
@@ -284,6 +308,8 @@ int write_editor_campaign_file(const char *path)
 		report_failure("the keysites to", path ? path : "");
 		return 0;
 	}
+	if (skipped_landings)
+		show_editor_message("Landings without a route file in the route folder were not saved");
 	return 1;
 }
 
