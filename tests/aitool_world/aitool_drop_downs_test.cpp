@@ -102,7 +102,10 @@ TEST_F(AitoolDropDowns, TheSubTypeListOpensOnlyWithItems)
 	editor_sub_type_button_function(nullptr, 0);
 	EXPECT_EQ(shown_panes(), 0);
 	editor.type = AITOOL_TYPE_BRIDGE;
+	// the placement tool stays while a sub type is chosen
+	editor.click_tool = place_editor_entity;
 	editor_sub_type_button_function(nullptr, 0);
+	EXPECT_EQ(editor.click_tool, place_editor_entity);
 	ui_object *pane = shown_pane_at(320.0f - 115.0f, 0.0f);
 	for (ui_object *o = get_ui_object_child(screen); o && !pane; o = get_ui_object_next(o))
 		if (get_ui_object_drawable(o) && get_ui_object_width(o) == 230.0f)

@@ -198,9 +198,12 @@ void close_drop_down(drop_down *d)
 	set_shown(d->pane, 0);
 }
 
-void before_main_drop_down(void)
+// The Mode and Type lists put the tool back when an item is chosen; the Sub Type list
+// keeps it, or a placement type would place nothing once its sub type is chosen.
+void before_main_drop_down(int clear_tool)
 {
-	editor.click_tool = nullptr;
+	if (clear_tool)
+		editor.click_tool = nullptr;
 	editor.display.hover_readout = 1;
 	editor.display.focus_marker = 1;
 }
@@ -650,19 +653,19 @@ void choose_editor_criteria(int section, int value)
 
 void editor_mode_button_function(ui_object *, int)
 {
-	before_main_drop_down();
+	before_main_drop_down(1);
 	open_drop_down(&drop_downs[DROP_DOWN_MODE]);
 }
 
 void editor_type_button_function(ui_object *, int)
 {
-	before_main_drop_down();
+	before_main_drop_down(1);
 	open_drop_down(&drop_downs[DROP_DOWN_TYPE]);
 }
 
 void editor_sub_type_button_function(ui_object *, int)
 {
-	before_main_drop_down();
+	before_main_drop_down(0);
 	fill_sub_type_list();
 	if (sub_type_item_count > 0)
 		open_drop_down(&drop_downs[DROP_DOWN_SUB_TYPE]);
