@@ -231,6 +231,19 @@ TEST_F(AitoolEntities, DraggingASegmentMovesItsWholeBridge)
 	}
 }
 
+TEST_F(AitoolEntities, AnEditPickHoldsTheDragSetUntilTheReleaseOfItsPress)
+{
+	entity *keysite = place_keysite(3000.0f, 3000.0f);
+	editor.mode = AITOOL_MODE_EDIT;
+	vec3d at = entity_position(keysite);
+	edit_editor_entity(&at);
+	EXPECT_EQ(editor.current_keysite, keysite);
+	ASSERT_STREQ(get_top_event_set_name(), "aitool edit entity events");
+	queue_mouse_button_event(MOUSE_LEFT_BUTTON, KEY_STATE_UP);
+	process_events();
+	EXPECT_NE(get_top_event_set_name() ? std::string(get_top_event_set_name()) : std::string(), "aitool edit entity events");
+}
+
 TEST_F(AitoolEntities, ADragStopsAtTheMapsEdge)
 {
 	editor.world_units_per_pixel_x = editor.world_units_per_pixel_z = 1000.0f;

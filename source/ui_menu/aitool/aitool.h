@@ -16,6 +16,7 @@ struct entity;
 struct ui_object;
 struct route_network;
 struct bridge_file_record;
+struct input_event;
 
 // ---- modes and types ----
 
@@ -376,6 +377,10 @@ void update_editor_entity_panel(void);
 void drag_editor_selection(float dx, float dy);
 void drag_editor_route_node(float dx, float dy);
 void drag_editor_link_point(int dx, int dy);
+
+// A drag's key set is pushed from the press on the map: its left button entries start
+// as held, so that the release of that press ends the drag.
+void bind_editor_drag_end(void (*handler)(input_event *event));
 
 // The network the route tools work on: the route type's, else the one shown.
 route_network *get_editor_current_network(void);

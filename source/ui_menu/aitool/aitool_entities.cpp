@@ -14,7 +14,7 @@
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/input/events.h"
-#include "engine/input/mouse.h"
+#include "engine/graphics/pointer.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/ui/ui_object.h"
@@ -291,7 +291,7 @@ void entity_motion(input_event *event)
 
 void end_entity_drag(input_event *)
 {
-	set_mouse_pointer_on();
+	set_mouse_pointer_display_on();
 	request_editor_redraw(1);
 	pop_event_set(get_top_event_set_function());
 }
@@ -299,8 +299,7 @@ void end_entity_drag(input_event *)
 void set_edit_entity_events(void)
 {
 	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, entity_motion);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, end_entity_drag);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, end_entity_drag);
+	bind_editor_drag_end(end_entity_drag);
 }
 
 // ---- destroying ----
@@ -327,6 +326,15 @@ int is_editor_entity_written(entity *en)
 		return 1;
 	return placed_load_count == get_keysite_route_file_load_count() &&
 		std::find(placed_entities.begin(), placed_entities.end(), en) != placed_entities.end();
+}
+
+void bind_editor_drag_end(void (*handler)(input_event *event))
+{
+	for (int column : {MODIFIER_NONE, MODIFIER_MOUSE_LEFT_BUTTON})
+	{
+		set_event(MOUSE_LEFT_BUTTON, column, KEY_STATE_EITHER, handler);
+		event_table[MOUSE_LEFT_BUTTON][column].last_state = KEY_STATE_DOWN;
+	}
 }
 
 // ---- the selection ----
@@ -492,7 +500,7 @@ void edit_editor_entity(vec3d *position)
 	}
 	show_editor_entity_panel();
 	push_event_set(set_edit_entity_events, "aitool edit entity events");
-	set_mouse_pointer_off();
+	set_mouse_pointer_display_off();
 }
 
 void drag_editor_selection(float dx, float dy)

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "engine/input/events.h"
-#include "engine/input/mouse.h"
+#include "engine/graphics/pointer.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_types.h"
@@ -186,7 +186,7 @@ float terrain_height_or(float x, float z, float otherwise)
 
 void end_drag(input_event *)
 {
-	set_mouse_pointer_on();
+	set_mouse_pointer_display_on();
 	request_editor_redraw(1);
 	pop_event_set(get_top_event_set_function());
 }
@@ -209,20 +209,18 @@ void end_route_drag(input_event *event)
 void set_edit_route_events(void)
 {
 	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, route_node_motion);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, end_route_drag);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, end_route_drag);
+	bind_editor_drag_end(end_route_drag);
 }
 
 void set_edit_route_link_events(void)
 {
 	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, link_point_motion);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_NONE, KEY_STATE_EITHER, end_route_drag);
-	set_event(MOUSE_LEFT_BUTTON, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, end_route_drag);
+	bind_editor_drag_end(end_route_drag);
 }
 
 void start_drag(event_set_function set, const char *name)
 {
-	set_mouse_pointer_off();
+	set_mouse_pointer_display_off();
 	push_event_set(set, name);
 }
 
