@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/3d/3d_object_names.h"
+#include "engine/input/mouse.h"
 #include "source/ai/keysite_route_file.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
@@ -233,6 +234,9 @@ TEST_F(AitoolEntities, DraggingASegmentMovesItsWholeBridge)
 
 TEST_F(AitoolEntities, AnEditPickHoldsTheDragSetUntilTheReleaseOfItsPress)
 {
+	// the editor's screen takes the mouse
+	const int pointer_was_on = get_mouse_pointer_on();
+	set_mouse_pointer_on();
 	entity *keysite = place_keysite(3000.0f, 3000.0f);
 	editor.mode = AITOOL_MODE_EDIT;
 	vec3d at = entity_position(keysite);
@@ -242,6 +246,8 @@ TEST_F(AitoolEntities, AnEditPickHoldsTheDragSetUntilTheReleaseOfItsPress)
 	queue_mouse_button_event(MOUSE_LEFT_BUTTON, KEY_STATE_UP);
 	process_events();
 	EXPECT_NE(get_top_event_set_name() ? std::string(get_top_event_set_name()) : std::string(), "aitool edit entity events");
+	if (!pointer_was_on)
+		set_mouse_pointer_off();
 }
 
 TEST_F(AitoolEntities, ADragStopsAtTheMapsEdge)
