@@ -482,6 +482,9 @@ void make_route(entity *landing, const route_file_route &route)
 // The folder whose "route" folder holds the route files: the session's.
 std::string route_files_folder = ".";
 
+std::vector<entity *> made_entities;
+int load_count;
+
 void read_route_file(entity *landing, const std::string &file_name)
 {
 	const std::string path = route_files_folder + "\\route\\" + file_name;
@@ -546,6 +549,7 @@ void make_record(reader_state *s, const keysite_route_record &r)
 				INT_TYPE_ENTITY_SUB_TYPE, r.sub_type, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, get_local_entity_int_value(s->force, INT_TYPE_SIDE),
 				ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, r.position.x, y, r.position.z, ENTITY_ATTR_STRING, STRING_TYPE_KEYSITE_NAME, r.text.c_str(),
 				ENTITY_ATTR_END);
+			made_entities.push_back(s->keysite);
 			s->object = nullptr;
 			break;
 		}
@@ -582,6 +586,8 @@ void make_record(reader_state *s, const keysite_route_record &r)
 				s->object = create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, r.object, ENTITY_ATTR_INT_VALUE,
 					INT_TYPE_SIDE, r.side < 0 ? 0 : r.side, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_FLOAT_VALUE,
 					FLOAT_TYPE_HEADING, r.heading, ENTITY_ATTR_END);
+			if (!s->keysite)
+				made_entities.push_back(s->object);
 			if (r.has_regen)
 				make_regen(s, r, p);
 			break;
@@ -619,9 +625,21 @@ void load_keysite_route_file(const char *path)
 	load_keysite_route_file_in_folder(path, folder ? folder : ".");
 }
 
+const std::vector<entity *> &get_keysite_route_file_entities(void)
+{
+	return made_entities;
+}
+
+int get_keysite_route_file_load_count(void)
+{
+	return load_count;
+}
+
 void load_keysite_route_file_in_folder(const char *path, const char *folder)
 {
 	route_files_folder = folder;
+	made_entities.clear();
+	load_count++;
 	FILE *file = safe_fopen(path, "r");
 	std::vector<keysite_route_record> records;
 	try
@@ -637,6 +655,28 @@ void load_keysite_route_file_in_folder(const char *path, const char *folder)
 	reader_state state{};
 	for (const keysite_route_record &r : records)
 		make_record(&state, r);
+}
+
+int load_landing_route_file(entity *landing, const char *folder, const char *file_name)
+{
+	const std::string path = std::string(folder) + "\\route\\" + file_name;
+	FILE *file = open_file(path.c_str(), "r");
+	if (!file)
+		return 0;
+	std::vector<route_file_route> routes;
+	try
+	{
+		routes = parse_route_file(file, path.c_str());
+	}
+	catch (...)
+	{
+		std::fclose(file);
+		throw;
+	}
+	std::fclose(file);
+	for (const route_file_route &route : routes)
+		make_route(landing, route);
+	return 1;
 }
 
 // ---- the writers ----

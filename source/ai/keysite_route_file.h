@@ -70,6 +70,16 @@ std::vector<route_file_route> parse_route_file(FILE *file, const char *name);
 void load_keysite_route_file(const char *path);
 // The same with the folder the route files' "route" folder is in given.
 void load_keysite_route_file_in_folder(const char *path, const char *folder);
+// The keysites and free-standing buildings the last keysite route file made, and how
+// many files have been read: the campaign editor writes back only these (and what it
+// placed itself), never what the population file made.
+const std::vector<entity *> &get_keysite_route_file_entities(void);
+int get_keysite_route_file_load_count(void);
+
+// Reads one route file (a name in the folder's "route" folder) onto a landing, as a
+// landing of a keysite route file gets it: the campaign editor's traffic route. 0 when
+// the file cannot be opened; a damaged file is fatal as in the loader.
+int load_landing_route_file(entity *landing, const char *folder, const char *file_name);
 // Checks the waypoints of one landing route task; every failure is fatal. 1.
 int check_landing_route(entity *route_task);
 

@@ -292,6 +292,26 @@ void save_river_network(void)
 	write_route_file(get_route_path(current_folder(), ROUTE_FILE_RIVER_LINK_POINTS, ".wp"), encode_route_network_link_points(&river_network, 1));
 }
 
+std::vector<std::string> get_route_network_save_paths(int type)
+{
+	const char *folder = current_folder();
+	switch (type)
+	{
+		case ROUTE_NETWORK_ROAD:
+			return {get_route_path(folder, ROUTE_FILE_ROAD_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_ROAD_NODES, ".nde"),
+				get_route_path(folder, ROUTE_FILE_ROAD_LINK_POINTS, ".wp")};
+		case ROUTE_NETWORK_SEA:
+			return {get_route_path(folder, ROUTE_FILE_SEA_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_SEA_NODES, ".nde")};
+		case ROUTE_NETWORK_AIR:
+			return {get_route_path(folder, ROUTE_FILE_AIR_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_AIR_NODES, ".nde")};
+		case ROUTE_NETWORK_RIVER:
+			return {get_route_path(folder, ROUTE_FILE_RIVER_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_RIVER_NODES, ".nde"),
+				get_route_path(folder, ROUTE_FILE_RIVER_LINK_POINTS, ".wp")};
+		default:
+			return {};
+	}
+}
+
 void save_route_networks_in_folder(const char *folder)
 {
 	route_folder = folder;

@@ -62,6 +62,8 @@ void set_route_node_side(route_node *node, int side);
 int get_route_node_recon_sides(const route_node *node);
 void set_route_node_recon_sides(route_node *node, int sides);
 void set_route_node_fields(route_node *node, int id, int clear_radius);
+// Word 1's link count, kept with the links the campaign editor adds and removes.
+void set_route_node_link_count(route_node *node, int count);
 
 // The points a road or river follows between two nodes (the lower id first).
 struct route_link_points
@@ -157,6 +159,9 @@ void save_sea_network(void);
 void save_air_network(void);
 void save_river_network(void);
 void save_route_networks_in_folder(const char *folder);
+// The files a network's save writes (1 air, 2 road, 3 sea, 4 river), so that the campaign
+// editor can see they are writable first; none for any other type.
+std::vector<std::string> get_route_network_save_paths(int type);
 
 // The side of the sector under each air, road and sea node.
 void set_route_node_sides(void);

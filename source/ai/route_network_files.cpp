@@ -50,6 +50,8 @@ void set_route_node_side(route_node *node, int side) { set_bits(&node->word1, 16
 int get_route_node_recon_sides(const route_node *node) { return (int)get_bits(node->word1, 18, 2); }
 void set_route_node_recon_sides(route_node *node, int sides) { set_bits(&node->word1, 18, 2, sides); }
 
+void set_route_node_link_count(route_node *node, int count) { set_bits(&node->word1, 0, 7, count); }
+
 void set_route_node_fields(route_node *node, int id, int clear_radius)
 {
 	set_bits(&node->word0, 0, 14, id);

@@ -7,11 +7,16 @@
 // their name tables, the editor state, and the functions each part offers the others.
 // Application thread only, inside the UI loop and its key and mouse handlers.
 
+#include <string>
+#include <vector>
+
 #include "engine/maths/maths.h"
 
 struct entity;
 struct ui_object;
 struct route_network;
+struct bridge_file_record;
+struct input_event;
 
 // ---- modes and types ----
 
@@ -373,3 +378,87 @@ void editor_mode_button_function(ui_object *button, int event);
 void editor_type_button_function(ui_object *button, int event);
 void editor_sub_type_button_function(ui_object *button, int event);
 void update_editor_entity_panel(void);
+
+// ---- the second half's own: what its key sets, lists and tests reach ----
+
+// A drag's mouse motion applied: the selection (a segment takes its whole bridge), the
+// dragged route node, the dragged link point (grid-stepped while the grid is shown).
+void drag_editor_selection(float dx, float dy);
+void drag_editor_route_node(float dx, float dy);
+void drag_editor_link_point(int dx, int dy);
+
+// A drag's key set is pushed from the press on the map: its left button entries start
+// as held, so that the release of that press ends the drag.
+void bind_editor_drag_end(void (*handler)(input_event *event));
+
+// The network the route tools work on: the route type's, else the one shown.
+route_network *get_editor_current_network(void);
+// The added node's number made by the last insertion or splice, -1 when it was refused.
+int get_editor_last_added_node(void);
+
+// One item of a drop-down list: its text, its value and, for keysites in mode Edit, the
+// keysite it names.
+struct aitool_list_item
+{
+	const char *text;
+	int value;
+	entity *keysite;
+};
+
+// The drop-downs and the panel forgotten when their screen goes (the panel's state
+// stays).
+void forget_editor_drop_downs(void);
+
+// The Sub Type list for the current type and mode (empty when it does not open).
+int get_editor_sub_type_items(aitool_list_item *items, int size);
+// A Sub Type item chosen (as a click on the list does).
+void choose_editor_sub_type(const aitool_list_item *item, const char *text);
+
+// The entity panel's sections and rows.
+enum aitool_panel_sections
+{
+	AITOOL_PANEL_OBJECTIVE,
+	AITOOL_PANEL_NAVIGATION,
+	NUM_AITOOL_PANEL_SECTIONS
+};
+
+enum aitool_panel_rows
+{
+	AITOOL_PANEL_FORMATION,
+	AITOOL_PANEL_CRITERIA,
+	AITOOL_PANEL_NAME,
+	AITOOL_PANEL_VELOCITY,
+	AITOOL_PANEL_ALTITUDE,
+	AITOOL_PANEL_HEADING,
+	AITOOL_PANEL_COUNT,
+	NUM_AITOOL_PANEL_ROWS
+};
+
+extern const char *const aitool_panel_row_names[NUM_AITOOL_PANEL_ROWS];
+
+// The panel opened (after a placement or an Edit pick) with the current type's rows;
+// update_editor_entity_panel fills it without opening it.
+void show_editor_entity_panel(void);
+int get_editor_entity_panel_shown(void);
+int get_editor_entity_panel_section_shown(int section);
+int get_editor_entity_panel_row_shown(int section, int row);
+const char *get_editor_entity_panel_heading(void);
+const char *get_editor_entity_panel_sub_type(void);
+const char *get_editor_entity_panel_value(int section, int row);
+// A row's typed text applied (as finishing its input does); 0 when refused.
+int set_editor_entity_panel_value(int section, int row, const char *text);
+// A Formation (item value) or Criteria (bit number) list item chosen.
+void choose_editor_formation(int section, int value);
+void choose_editor_criteria(int section, int value);
+
+// Whether Save writes the keysite or building: it came from the keysite route file or
+// was placed in the editor since (the population file's are that file's own).
+int is_editor_entity_written(entity *en);
+
+// The keysite route text Save writes (keysites with their traffic routes and site
+// objects, buildings and terrain objects).
+std::string make_editor_campaign_text(void);
+// The bridge file's records for the road and river networks over the terrain.
+std::vector<bridge_file_record> find_editor_bridges(void);
+// "ROAD_ERR.TXT"'s text.
+std::string make_road_error_text(void);

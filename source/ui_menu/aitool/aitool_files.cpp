@@ -1,0 +1,191 @@
+// The editor's analysis files: "route\bridge.dat", a bridge wherever a road link's
+// points cross a river link's over river terrain (read back by the bridge loader), and
+// "ROAD_ERR.TXT", the road nodes and link points that stand off road terrain. Both are
+// written whole through a new file and a rename; a failure is reported, never fatal.
+
+#include "source/ui_menu/aitool/aitool.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/system/files.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
+#include "engine/terrain/terrain_types.h"
+#include "source/ai/campaign_file.h"
+#include "source/ai/route_network.h"
+#include "source/entity/special/bridge/bridge.h"
+#include "source/entity/system/en_world.h"
+#include "source/global/front_end_sessions.h"
+
+namespace {
+
+constexpr float BRIDGE_PROBE_STEP = 10.0f;
+// How far each end walks from the crossing at most: a river that seems to run along
+// the road for longer is no place for a bridge.
+constexpr float MAXIMUM_BRIDGE_HALF_LENGTH = 2500.0f;
+
+std::string session_folder(void)
+{
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
+	if (folder && folder[0])
+		return folder;
+	folder = get_campaign_folder();
+	return folder && folder[0] ? folder : ".";
+}
+
+int terrain_type_at(float x, float z, terrain_point_data *data, float *height)
+{
+	*height = get_terrain_elevation(x, z, data);
+	return get_terrain_point_data_type(data);
+}
+
+int is_water(int type)
+{
+	return type == TERRAIN_TYPE_RIVER || type == TERRAIN_TYPE_RESERVOIR || type == TERRAIN_TYPE_RIVER_BANK;
+}
+
+int on_map(float x, float z)
+{
+	return x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z && check_terrain_position_on_map(x, z);
+}
+
+// The polyline a link record follows: its first node, its points, its second node.
+std::vector<vec3d> link_polyline(const route_network *network, const route_link_points &record)
+{
+	std::vector<vec3d> line;
+	const auto position = [&](int node) {
+		return node < (int)network->positions.size() ? network->positions[(std::size_t)node] : vec3d{0.0f, 0.0f, 0.0f};
+	};
+	line.push_back(position(record.from));
+	line.insert(line.end(), record.points.begin(), record.points.end());
+	line.push_back(position(record.to));
+	return line;
+}
+
+// From the crossing along the road's direction while the ground is water, stopping at
+// the map's edge and the longest walk; the lowest and highest heights met are kept.
+vec3d walk(vec2d from, float dx, float dz, terrain_point_data *data, float *lowest, float *highest)
+{
+	float h;
+	vec3d at = {from.x, 0.0f, from.y};
+	for (float walked = 0.0f; walked < MAXIMUM_BRIDGE_HALF_LENGTH; walked += BRIDGE_PROBE_STEP)
+	{
+		const int type = terrain_type_at(at.x, at.z, data, &h);
+		*lowest = std::fmin(*lowest, h);
+		*highest = std::fmax(*highest, h);
+		if (!is_water(type))
+			break;
+		const float x = at.x + dx * BRIDGE_PROBE_STEP, z = at.z + dz * BRIDGE_PROBE_STEP;
+		if (!on_map(x, z))
+			break;
+		at.x = x;
+		at.z = z;
+	}
+	at.y = get_terrain_elevation(at.x, at.z, data);
+	*lowest = std::fmin(*lowest, at.y);
+	*highest = std::fmax(*highest, at.y);
+	return at;
+}
+
+int write_whole(const std::string &path, const void *bytes, std::size_t size, const char *what)
+{
+	if (replace_file(path.c_str(), bytes, size, 0))
+		return 1;
+	char text[300];
+	std::snprintf(text, sizeof text, "Cannot write %s %s", what, path.c_str());
+	show_editor_message(text);
+	return 0;
+}
+
+}  // namespace
+
+std::vector<bridge_file_record> find_editor_bridges(void)
+{
+	std::vector<bridge_file_record> records;
+	if (!terrain_3d_map.loaded)
+		return records;
+	terrain_point_data data;
+	clear_terrain_point_data(&data);
+	for (const route_link_points &road : road_network.link_points)
+	{
+		if (road.points.size() < 2)
+			continue;
+		const std::vector<vec3d> road_line = link_polyline(&road_network, road);
+		for (const route_link_points &river : river_network.link_points)
+		{
+			if (river.points.size() < 2)
+				continue;
+			const std::vector<vec3d> river_line = link_polyline(&river_network, river);
+			for (std::size_t i = 0; i + 1 < road_line.size(); i++)
+			{
+				const vec2d a1 = {road_line[i].x, road_line[i].z}, a2 = {road_line[i + 1].x, road_line[i + 1].z};
+				float dx = a2.x - a1.x, dz = a2.y - a1.y;
+				const float length = std::sqrt(dx * dx + dz * dz);
+				// a segment of no length has no direction to build along
+				if (length <= 0.0f)
+					continue;
+				dx /= length;
+				dz /= length;
+				for (std::size_t j = 0; j + 1 < river_line.size(); j++)
+				{
+					const vec2d b1 = {river_line[j].x, river_line[j].z}, b2 = {river_line[j + 1].x, river_line[j + 1].z};
+					vec2d crossing;
+					if (!get_2d_line_intersection(&a1, &a2, &b1, &b2, &crossing))
+						continue;
+					float h;
+					if (!on_map(crossing.x, crossing.y) || terrain_type_at(crossing.x, crossing.y, &data, &h) != TERRAIN_TYPE_RIVER)
+						continue;
+					float lowest = h, highest = h;
+					bridge_file_record r{};
+					r.start = walk(crossing, -dx, -dz, &data, &lowest, &highest);
+					r.end = walk(crossing, dx, dz, &data, &lowest, &highest);
+					r.start_node = road.from;
+					r.end_node = road.to;
+					r.bridge_type = get_bridge_type(&r.start, &r.end, highest - lowest);
+					r.terrain_clearance = get_bridge_max_terrain_clearance(&r.start, &r.end, r.bridge_type);
+					records.push_back(r);
+				}
+			}
+		}
+	}
+	return records;
+}
+
+int write_bridge_file(void)
+{
+	const std::vector<std::uint8_t> bytes = encode_bridge_file(find_editor_bridges());
+	return write_whole(session_folder() + "\\route\\bridge.dat", bytes.data(), bytes.size(), "the bridges to");
+}
+
+std::string make_road_error_text(void)
+{
+	std::string text;
+	if (!terrain_3d_map.loaded)
+		return text;
+	terrain_point_data data;
+	clear_terrain_point_data(&data);
+	const auto check = [&](const char *what, const vec3d &p) {
+		float h;
+		const int on_terrain = on_map(p.x, p.z);
+		const int type = on_terrain ? terrain_type_at(p.x, p.z, &data, &h) : 0;
+		if (on_terrain && (type == TERRAIN_TYPE_ROAD || type == TERRAIN_TYPE_ROAD_BANK || type == TERRAIN_TYPE_TRACK))
+			return;
+		char line[200];
+		std::snprintf(line, sizeof line, "%s : %f, %f over %s\n", what, p.x, p.z, on_terrain ? get_terrain_type_name(type) : "no terrain");
+		text += line;
+	};
+	for (std::size_t i = 0; i < road_network.nodes.size() && i < road_network.positions.size(); i++)
+		check("NODE", road_network.positions[i]);
+	for (const route_link_points &record : road_network.link_points)
+		if (record.points.size() >= 2)
+			for (const vec3d &p : record.points)
+				check("SUB-NODE", p);
+	return text;
+}
+
+int write_road_error_file(void)
+{
+	const std::string text = make_road_error_text();
+	return write_whole(session_folder() + "\\ROAD_ERR.TXT", text.data(), text.size(), "the road errors to");
+}
