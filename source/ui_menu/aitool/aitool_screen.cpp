@@ -370,6 +370,8 @@ void destroy_editor_screens(void)
 	map_area = title_bar = tool_bar = altitude_text = position_text = entity_name_text = grid_text = nullptr;
 	mode_button = type_button = sub_type_button = zoom_text = cost_text = bridge_input = bridge_text = nullptr;
 	map_3d_toggle = map_2d_toggle = saving_box = message_area = nullptr;
+	// the drop-downs and the entity panel went with the screen
+	forget_editor_drop_downs();
 	destroy_campaign_file_screen();
 }
 
