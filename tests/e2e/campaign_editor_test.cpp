@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -89,57 +90,6 @@ const char *const editor_script =
 #undef CLICK
 #undef TYPE
 
-struct picture
-{
-	int width = 0, height = 0;
-	std::vector<unsigned char> rgb;
-
-	const unsigned char *at(int x, int y) const { return &rgb[((std::size_t)y * width + x) * 3]; }
-};
-
-picture read_picture(const std::string &path)
-{
-	picture p;
-	std::ifstream file(path, std::ios::binary);
-	std::string magic;
-	int maximum = 0;
-	if (!(file >> magic >> p.width >> p.height >> maximum) || magic != "P6" || maximum != 255)
-		return {};
-	file.get();
-	p.rgb.resize((std::size_t)p.width * p.height * 3);
-	if (!file.read(reinterpret_cast<char *>(p.rgb.data()), (std::streamsize)p.rgb.size()))
-		return {};
-	return p;
-}
-
-double mean_difference(const picture &a, const picture &b, int x1, int y1, int x2, int y2)
-{
-	double sum = 0;
-	for (int y = y1; y < y2; y++)
-		for (int x = x1; x < x2; x++)
-			for (int c = 0; c < 3; c++)
-				sum += std::abs((int)a.at(x, y)[c] - (int)b.at(x, y)[c]);
-	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
-}
-
-// Distinct colours among every seventh pixel of a rectangle, up to 300.
-int count_colours(const picture &p, int x1, int y1, int x2, int y2)
-{
-	std::vector<int> seen;
-	for (int y = y1; y < y2; y += 7)
-		for (int x = x1; x < x2 && seen.size() < 300; x += 7)
-		{
-			const unsigned char *c = p.at(x, y);
-			const int value = c[0] << 16 | c[1] << 8 | c[2];
-			bool known = false;
-			for (int s : seen)
-				known = known || s == value;
-			if (!known)
-				seen.push_back(value);
-		}
-	return (int)seen.size();
-}
-
 }  // namespace
 
 TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampaign)
@@ -147,9 +97,7 @@ TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampa
 	temporary_folder folder;
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
-	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
-		program + "/fxdrask"), 0);
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
 	write_text_file(program + "/editor.script", editor_script);
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"

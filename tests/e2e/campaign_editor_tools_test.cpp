@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -100,9 +101,7 @@ TEST(Executable, TheCampaignEditorPlacesSavesFindsAgainAndFlies)
 	temporary_folder folder;
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
-	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
-		program + "/fxdrask"), 0);
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
 	const std::string map = folder.path + "/common/maps/map1/";
 	const std::string keysites_before = read_text_file(map + "campaign/keysite.dat");
 	const std::string campaign_before = read_text_file(map + "campaign/campaign.CMP");

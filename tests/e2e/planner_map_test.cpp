@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -130,40 +131,6 @@ const char *const planner_script =
 #undef TAP
 #undef CONTROL_AND
 
-struct picture
-{
-	int width = 0, height = 0;
-	std::vector<unsigned char> rgb;
-
-	const unsigned char *at(int x, int y) const { return &rgb[((std::size_t)y * width + x) * 3]; }
-};
-
-picture read_picture(const std::string &path)
-{
-	picture p;
-	std::ifstream file(path, std::ios::binary);
-	std::string magic;
-	int maximum = 0;
-	if (!(file >> magic >> p.width >> p.height >> maximum) || magic != "P6" || maximum != 255)
-		return {};
-	file.get();
-	p.rgb.resize((std::size_t)p.width * p.height * 3);
-	if (!file.read(reinterpret_cast<char *>(p.rgb.data()), (std::streamsize)p.rgb.size()))
-		return {};
-	return p;
-}
-
-// The mean difference of two pictures over a rectangle, all channels.
-double mean_difference(const picture &a, const picture &b, int x1, int y1, int x2, int y2)
-{
-	double sum = 0;
-	for (int y = y1; y < y2; y++)
-		for (int x = x1; x < x2; x++)
-			for (int c = 0; c < 3; c++)
-				sum += std::abs((int)a.at(x, y)[c] - (int)b.at(x, y)[c]);
-	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
-}
-
 // The overview's frame is 156 pixels square, light grey on its outer two pixels.
 constexpr int FRAME_SIZE = 156;
 
@@ -262,9 +229,7 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 	temporary_folder folder;
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
-	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
-		program + "/fxdrask"), 0);
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
 	write_text_file(program + "/planner.script", planner_script);
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=planner.script FXDRASK_INPUT_LOG=input.log"

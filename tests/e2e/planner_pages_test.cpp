@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -156,29 +157,6 @@ const char *const load_script =
 	"key KEY_LEFT_CONTROL 0\n"
 ;
 
-struct picture
-{
-	int width = 0, height = 0;
-	std::vector<unsigned char> rgb;
-
-	const unsigned char *at(int x, int y) const { return &rgb[((std::size_t)y * width + x) * 3]; }
-};
-
-picture read_picture(const std::string &path)
-{
-	picture p;
-	std::ifstream file(path, std::ios::binary);
-	std::string magic;
-	int maximum = 0;
-	if (!(file >> magic >> p.width >> p.height >> maximum) || magic != "P6" || maximum != 255)
-		return {};
-	file.get();
-	p.rgb.resize((std::size_t)p.width * p.height * 3);
-	if (!file.read(reinterpret_cast<char *>(p.rgb.data()), (std::streamsize)p.rgb.size()))
-		return {};
-	return p;
-}
-
 // The share of a row's pixels from x1 to x2 near the colour.
 double share_near(const picture &p, int y, int x1, int x2, int r, int g, int b)
 {
@@ -231,9 +209,7 @@ TEST(Executable, ADynamicCampaignOpensOnTheBasePageAndFliesAScoutMissionMadeTher
 	temporary_folder folder;
 	const std::string program = folder.path + "/fxdrask";
 	std::string error;
-	ASSERT_TRUE(copy_demo_installation(folder.path, {}, &error)) << error;
-	ASSERT_EQ(run_command(std::string("ln -f ") + FXDRASK_EXECUTABLE + " " + program + "/fxdrask 2>/dev/null || cp " + FXDRASK_EXECUTABLE + " " +
-		program + "/fxdrask"), 0);
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
 	// The airbase's one gunship group would be given the blue side's first recon task
 	// before the player could choose it; without recon tasks it waits for him, and once
 	// chosen the assignment passes it over.

@@ -462,3 +462,6 @@ std::string make_editor_campaign_text(void);
 std::vector<bridge_file_record> find_editor_bridges(void);
 // "ROAD_ERR.TXT"'s text.
 std::string make_road_error_text(void);
+// The folder the editor's files are written to: the session's map folder, else the
+// campaign's.
+std::string get_editor_session_folder(void);

@@ -25,15 +25,6 @@ constexpr float BRIDGE_PROBE_STEP = 10.0f;
 // the road for longer is no place for a bridge.
 constexpr float MAXIMUM_BRIDGE_HALF_LENGTH = 2500.0f;
 
-std::string session_folder(void)
-{
-	const char *folder = get_front_end_session_functions().get_session_map_directory();
-	if (folder && folder[0])
-		return folder;
-	folder = get_campaign_folder();
-	return folder && folder[0] ? folder : ".";
-}
-
 int terrain_type_at(float x, float z, terrain_point_data *data, float *height)
 {
 	*height = get_terrain_elevation(x, z, data);
@@ -155,7 +146,7 @@ std::vector<bridge_file_record> find_editor_bridges(void)
 int write_bridge_file(void)
 {
 	const std::vector<std::uint8_t> bytes = encode_bridge_file(find_editor_bridges());
-	return write_whole(session_folder() + "\\route\\bridge.dat", bytes.data(), bytes.size(), "the bridges to");
+	return write_whole(get_editor_session_folder() + "\\route\\bridge.dat", bytes.data(), bytes.size(), "the bridges to");
 }
 
 std::string make_road_error_text(void)
@@ -187,5 +178,5 @@ std::string make_road_error_text(void)
 int write_road_error_file(void)
 {
 	const std::string text = make_road_error_text();
-	return write_whole(session_folder() + "\\ROAD_ERR.TXT", text.data(), text.size(), "the road errors to");
+	return write_whole(get_editor_session_folder() + "\\ROAD_ERR.TXT", text.data(), text.size(), "the road errors to");
 }

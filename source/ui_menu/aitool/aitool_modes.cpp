@@ -218,6 +218,18 @@ void drag_box_end_key(input_event *)
 	end_editor_drag_box();
 }
 
+// F12, the arrows, comma and full stop: the same in the editor's set and the painting set.
+void set_view_keys(void)
+{
+	set_event(KEY_F12, MODIFIER_NONE, KEY_STATE_UP, fly_key);
+	set_event(KEY_LEFT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, left_key);
+	set_event(KEY_RIGHT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, right_key);
+	set_event(KEY_UP_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, up_key);
+	set_event(KEY_DOWN_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, down_key);
+	set_event(KEY_COMMA, MODIFIER_NONE, KEY_STATE_DOWN, zoom_out_key);
+	set_event(KEY_FULL_STOP, MODIFIER_NONE, KEY_STATE_DOWN, zoom_in_key);
+}
+
 void set_sector_events(void)
 {
 	set_event(MOUSE_MOVE, MODIFIER_MOUSE_LEFT_BUTTON, KEY_STATE_EITHER, paint_key);
@@ -226,13 +238,7 @@ void set_sector_events(void)
 	set_event(MOUSE_RIGHT_BUTTON, MODIFIER_NONE, KEY_STATE_UP, end_painting_key);
 	// leaving asks first here too when something changed
 	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_UP, escape_key);
-	set_event(KEY_F12, MODIFIER_NONE, KEY_STATE_UP, fly_key);
-	set_event(KEY_LEFT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, left_key);
-	set_event(KEY_RIGHT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, right_key);
-	set_event(KEY_UP_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, up_key);
-	set_event(KEY_DOWN_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, down_key);
-	set_event(KEY_COMMA, MODIFIER_NONE, KEY_STATE_DOWN, zoom_out_key);
-	set_event(KEY_FULL_STOP, MODIFIER_NONE, KEY_STATE_DOWN, zoom_in_key);
+	set_view_keys();
 }
 
 void drag_box_events(void)
@@ -439,14 +445,8 @@ void set_editor_node_or_link_type(int link)
 void set_aitool_events(void)
 {
 	set_event(KEY_ESCAPE, MODIFIER_NONE, KEY_STATE_UP, escape_key);
-	set_event(KEY_F12, MODIFIER_NONE, KEY_STATE_UP, fly_key);
-	set_event(KEY_LEFT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, left_key);
-	set_event(KEY_RIGHT_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, right_key);
-	set_event(KEY_UP_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, up_key);
-	set_event(KEY_DOWN_ARROW, MODIFIER_NONE, KEY_STATE_DOWN, down_key);
-	set_event(KEY_COMMA, MODIFIER_NONE, KEY_STATE_DOWN, zoom_out_key);
+	set_view_keys();
 	set_event(KEY_MINUS, MODIFIER_NONE, KEY_STATE_DOWN, zoom_out_key);
-	set_event(KEY_FULL_STOP, MODIFIER_NONE, KEY_STATE_DOWN, zoom_in_key);
 	set_event(KEY_EQUALS, MODIFIER_NONE, KEY_STATE_DOWN, zoom_in_key);
 	for (int modifier : {MODIFIER_NONE, MODIFIER_LEFT_SHIFT})
 	{

@@ -80,18 +80,9 @@ const char *side_name(int side)
 	return side >= 0 && side < NUM_ENTITY_SIDES ? entity_side_names[side] : entity_side_names[0];
 }
 
-std::string session_folder(void)
-{
-	const char *folder = get_front_end_session_functions().get_session_map_directory();
-	if (folder && folder[0])
-		return folder;
-	folder = get_campaign_folder();
-	return folder && folder[0] ? folder : ".";
-}
-
 int route_file_exists(const char *name)
 {
-	return check_file_exists((session_folder() + "\\route\\" + name).c_str());
+	return check_file_exists((get_editor_session_folder() + "\\route\\" + name).c_str());
 }
 
 // The route file a landing of the type reads.
@@ -322,7 +313,7 @@ void save_editor_campaign(void)
 		const char *name = get_campaign_keysite_route_name();
 		if (!name || !name[0])
 			show_editor_message("The campaign names no keysite route file to save to");
-		else if (write_editor_campaign_file((session_folder() + "\\" + name).c_str()))
+		else if (write_editor_campaign_file((get_editor_session_folder() + "\\" + name).c_str()))
 			editor.changed.population = 0;
 	}
 	save_network(&editor.changed.road, "Saving ... Road node data", "the road network to", ROUTE_NETWORK_ROAD, save_road_network);
@@ -332,7 +323,7 @@ void save_editor_campaign(void)
 	if (editor.changed.sectors)
 	{
 		show_progress("Saving ... Sector node data");
-		const std::string path = session_folder() + "\\campaign\\sector.dat";
+		const std::string path = get_editor_session_folder() + "\\campaign\\sector.dat";
 		if (check_writable("the sector sides to", {path}))
 		{
 			save_sector_side_file();
@@ -342,4 +333,13 @@ void save_editor_campaign(void)
 	if (ui_object *area = get_editor_message_area())
 		set_ui_object_drawable(area, 0);
 	request_editor_redraw(1);
+}
+
+std::string get_editor_session_folder(void)
+{
+	const char *folder = get_front_end_session_functions().get_session_map_directory();
+	if (folder && folder[0])
+		return folder;
+	folder = get_campaign_folder();
+	return folder && folder[0] ? folder : ".";
 }

@@ -1,0 +1,25 @@
+#pragma once
+// What the tests that run the real program share: its installation in a folder, and the
+// frames it saves (binary PPM).
+
+#include <string>
+#include <vector>
+
+struct picture
+{
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb;
+
+	const unsigned char *at(int x, int y) const { return &rgb[((std::size_t)y * width + x) * 3]; }
+};
+
+// An empty picture when the file is not a 255-level P6 PPM.
+picture read_picture(const std::string &path);
+// The mean difference of two pictures over a rectangle, all channels.
+double mean_difference(const picture &a, const picture &b, int x1, int y1, int x2, int y2);
+// Distinct colours among every seventh pixel of a rectangle, up to 300.
+int count_colours(const picture &p, int x1, int y1, int x2, int y2);
+
+// The demo installation copied into the folder, with the program in its "fxdrask"
+// folder (linked where it can be); false with the reason in error.
+bool install_program(const std::string &folder, std::string *error);
