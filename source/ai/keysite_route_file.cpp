@@ -485,10 +485,9 @@ std::string route_files_folder = ".";
 std::vector<entity *> made_entities;
 int load_count;
 
-void read_route_file(entity *landing, const std::string &file_name)
+// The routes of an open route file onto the landing; the file is closed.
+void make_routes_of_file(entity *landing, FILE *file, const std::string &path)
 {
-	const std::string path = route_files_folder + "\\route\\" + file_name;
-	FILE *file = safe_fopen(path.c_str(), "r");
 	std::vector<route_file_route> routes;
 	try
 	{
@@ -502,6 +501,12 @@ void read_route_file(entity *landing, const std::string &file_name)
 	std::fclose(file);
 	for (const route_file_route &route : routes)
 		make_route(landing, route);
+}
+
+void read_route_file(entity *landing, const std::string &file_name)
+{
+	const std::string path = route_files_folder + "\\route\\" + file_name;
+	make_routes_of_file(landing, safe_fopen(path.c_str(), "r"), path);
 }
 
 void make_regen(reader_state *s, const keysite_route_record &r, const vec3d &position)
@@ -663,19 +668,7 @@ int load_landing_route_file(entity *landing, const char *folder, const char *fil
 	FILE *file = open_file(path.c_str(), "r");
 	if (!file)
 		return 0;
-	std::vector<route_file_route> routes;
-	try
-	{
-		routes = parse_route_file(file, path.c_str());
-	}
-	catch (...)
-	{
-		std::fclose(file);
-		throw;
-	}
-	std::fclose(file);
-	for (const route_file_route &route : routes)
-		make_route(landing, route);
+	make_routes_of_file(landing, file, path);
 	return 1;
 }
 
