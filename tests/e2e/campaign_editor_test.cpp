@@ -35,26 +35,26 @@ const char *const editor_script =
 	"save campaign_chosen.ppm\n"
 	"move 145 171\n"
 	CLICK
-	"frames +1\n"
+	"frames +2\n"
 	"wait 1500\n"
 	"save editor_map.ppm\n"
 	"move 40 2\n"
 	CLICK
-	"frames +1\n"
+	"frames +2\n"
 	"wait 600\n"
 	"save zoomed.ppm\n"
 	TYPE("KEY_TAB")
 	"settle\n"
-	"frames +1\n"
+	"frames +2\n"
 	"wait 600\n"
 	"save bridge.ppm\n"
 	"move -35 -4\n"
 	CLICK
-	"frames +1\n"
+	"frames +2\n"
 	"wait 1500\n"
 	"save map_3d.ppm\n"
 	CLICK
-	"frames +1\n"
+	"frames +2\n"
 	"wait 600\n"
 	"save map_2d_again.ppm\n"
 	TYPE("KEY_F12")
@@ -66,7 +66,7 @@ const char *const editor_script =
 	"frames +3\n"
 	TYPE("KEY_Y")
 	"settle\n"
-	"frames +2\n"
+	"frames +3\n"
 	"wait 2000\n"
 	"save back_from_flight.ppm\n"
 	"move -193 0\n"
