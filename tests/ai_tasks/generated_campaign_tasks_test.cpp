@@ -521,6 +521,8 @@ TEST_F(GeneratedCampaignTasks, AClientsTaskRequestsAreCheckedBeforeTheServerActs
 		{"an assignment to a keysite", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, keysite, own_task); },
 			"no helicopter of a group"},
 		{"an assignment of a waypoint", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, waypoint); }, "no task"},
+		{"an assignment of no entity", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, (entity *)nullptr); },
+			"no entity"},
 		{"an assignment of another group's task", [&] { transmit_entity_comms_message(ENTITY_COMMS_TASK_ASSIGN_REQUEST, gunship, taken_task); },
 			"another group"},
 		{"a route of another group's task",

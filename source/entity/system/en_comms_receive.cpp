@@ -72,6 +72,12 @@ int live_of_type(const entity *en, int type)
 	return en && get_local_entity_type(en) == type;
 }
 
+// A message may name no entity at all: its report says so.
+const char *reported_type_name(const entity *en)
+{
+	return en ? get_local_entity_type_name(en) : "no entity";
+}
+
 // The entity a message is about exists here.
 int check_live(const entity *en, int message)
 {
@@ -511,7 +517,7 @@ int check_moveable_waypoint(entity *waypoint, int message)
 		get_local_entity_int_value(waypoint, INT_TYPE_PLANNER_MOVEABLE))
 		return check_client_route(waypoint, message);
 	report_entity_data_error("%s about %s (index = %d), which the planner may not move", message_name(message),
-		get_local_entity_type_name(waypoint), get_local_entity_index(waypoint));
+		reported_type_name(waypoint), get_local_entity_safe_index(waypoint));
 	return 0;
 }
 
@@ -590,7 +596,7 @@ int check_requesting_helicopter(entity *helicopter, int message)
 		get_parent_if_linked(helicopter, LIST_TYPE_MEMBER))
 		return 1;
 	report_entity_data_error("%s for %s (index = %d), which is no helicopter of a group", message_name(message),
-		get_local_entity_type_name(helicopter), get_local_entity_safe_index(helicopter));
+		reported_type_name(helicopter), get_local_entity_safe_index(helicopter));
 	return 0;
 }
 
@@ -600,7 +606,7 @@ int check_requested_task(entity *helicopter, entity *task, int message, bool own
 {
 	if (!live_of_type(task, ENTITY_TYPE_TASK))
 	{
-		report_entity_data_error("%s about %s (index = %d), which is no task", message_name(message), get_local_entity_type_name(task),
+		report_entity_data_error("%s about %s (index = %d), which is no task", message_name(message), reported_type_name(task),
 			get_local_entity_safe_index(task));
 		return 0;
 	}
