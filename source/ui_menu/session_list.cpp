@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,11 +239,11 @@ session_list_entry *get_nth_session_list_entry(session_list_entry *list, int n)
 	return n >= 1 ? list : nullptr;
 }
 
-void scan_campaign_files(const char *folder, session_list_entry **list)
+void search_folders_depth_first(const std::string &folder, const char *pattern,
+	const std::function<void(const std::string &folder, const std::string &name)> &found)
 {
-	const std::string pattern = std::string(folder) + "\\*." + get_campaign_file_extension(gametype);
 	std::vector<std::string> files, folders;
-	if (directory_search *search = start_directory_search(pattern.c_str()))
+	if (directory_search *search = start_directory_search((folder + "\\" + pattern).c_str()))
 	{
 		do
 			if (get_directory_search_file_type(search) == DIRECTORY_SEARCH_TYPE_FILE)
@@ -251,10 +252,8 @@ void scan_campaign_files(const char *folder, session_list_entry **list)
 		stop_directory_search(search);
 	}
 	for (const std::string &name : files)
-		read_campaign_file(folder, name.c_str(), list);
-
-	const std::string all = std::string(folder) + "\\*";
-	if (directory_search *search = start_directory_search(all.c_str()))
+		found(folder, name);
+	if (directory_search *search = start_directory_search((folder + "\\*").c_str()))
 	{
 		do
 		{
@@ -265,7 +264,14 @@ void scan_campaign_files(const char *folder, session_list_entry **list)
 		stop_directory_search(search);
 	}
 	for (const std::string &name : folders)
-		scan_campaign_files((std::string(folder) + "\\" + name).c_str(), list);
+		search_folders_depth_first(folder + "\\" + name, pattern, found);
+}
+
+void scan_campaign_files(const char *folder, session_list_entry **list)
+{
+	const std::string pattern = std::string("*.") + get_campaign_file_extension(gametype);
+	search_folders_depth_first(folder, pattern.c_str(),
+		[list](const std::string &in, const std::string &name) { read_campaign_file(in.c_str(), name.c_str(), list); });
 }
 
 void add_local_session_entries(session_list_entry **list)

@@ -3,6 +3,7 @@
 // the games saved from them and the network sessions other copies offer; the current
 // session that the loaders read; saved games written and deleted.
 
+#include <functional>
 #include <string>
 
 enum session_list_types
@@ -60,6 +61,9 @@ void set_chosen_session(session_list_entry *entry);
 // The n-th entry of the list (from 1), none past its end.
 session_list_entry *get_nth_session_list_entry(session_list_entry *list, int n);
 
+// The files of one pattern in a folder, then its sub-folders' the same way, depth first.
+void search_folders_depth_first(const std::string &folder, const char *pattern,
+	const std::function<void(const std::string &folder, const std::string &name)> &found);
 void scan_campaign_files(const char *folder, session_list_entry **list);
 void add_local_session_entries(session_list_entry **list);
 void add_network_session_entries(session_list_entry **list);

@@ -52,34 +52,6 @@ std::string after_maps(const std::string &path)
 	return at == std::string::npos ? path : path.substr(at + std::strlen(maps_marker));
 }
 
-// Files of one pattern in a folder, then its sub-folders, depth first.
-void search_folders(const std::string &folder, const char *pattern, void (*found)(const std::string &folder, const std::string &name))
-{
-	std::vector<std::string> files, folders;
-	if (directory_search *search = start_directory_search((folder + "\\" + pattern).c_str()))
-	{
-		do
-			if (get_directory_search_file_type(search) == DIRECTORY_SEARCH_TYPE_FILE)
-				files.push_back(get_directory_search_filename(search));
-		while (continue_directory_search(search));
-		stop_directory_search(search);
-	}
-	for (const std::string &name : files)
-		found(folder, name);
-	if (directory_search *search = start_directory_search((folder + "\\*").c_str()))
-	{
-		do
-		{
-			const std::string name = get_directory_search_filename(search);
-			if (get_directory_search_file_type(search) == DIRECTORY_SEARCH_TYPE_DIRECTORY && name != "." && name != "..")
-				folders.push_back(name);
-		} while (continue_directory_search(search));
-		stop_directory_search(search);
-	}
-	for (const std::string &name : folders)
-		search_folders(folder + "\\" + name, pattern, found);
-}
-
 int zone_count;
 
 void add_zone(const std::string &folder, const std::string &)
@@ -320,7 +292,7 @@ void fill_editor_combat_zone_list(void)
 {
 	destroy_ui_object_children(zone_list);
 	zone_count = 0;
-	search_folders(maps_folder, "*.ffp", add_zone);
+	search_folders_depth_first(maps_folder, "*.ffp", add_zone);
 }
 
 void fill_editor_campaign_list(void)
@@ -338,7 +310,7 @@ void fill_editor_campaign_list(void)
 	if (current_is_ours)
 		set_current_session(nullptr);
 	free_session_list(&editor_sessions);
-	search_folders(maps_folder, "*.cmp", add_campaign);
+	search_folders_depth_first(maps_folder, "*.cmp", add_campaign);
 	if (current_is_ours)
 		for (session_list_entry *e = editor_sessions; e; e = e->next)
 			if (entry_file(e) == current_file)
