@@ -5,6 +5,18 @@
 #include <string>
 #include <vector>
 
+// The start of a script: past the title, then the main menu's combat button (50, 190)
+// to the game type screen.
+#define TITLE_TO_GAME_TYPE_SCREEN \
+	"frames 2\n" \
+	"key KEY_SPACE 1\n" \
+	"key KEY_SPACE 0\n" \
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n" \
+	"move 50 190\n" \
+	"settle\n" \
+	"button 0 1\n" \
+	"button 0 0\n"
+
 struct picture
 {
 	int width = 0, height = 0;

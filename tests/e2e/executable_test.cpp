@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "source/entity/special/task/task_names.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 
@@ -189,14 +190,7 @@ std::string flight_script(gunship_choice gunship, bool first_a_pilot)
 // its session, and the world watched through the camera, with no gunship. Ctrl+Q and Y
 // leave it.
 const char *const demo_script =
-	"frames 2\n"
-	"key KEY_SPACE 1\n"
-	"key KEY_SPACE 0\n"
-	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
-	"move 50 190\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	TITLE_TO_GAME_TYPE_SCREEN
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	"settle\n"
 	"button 0 1\n"

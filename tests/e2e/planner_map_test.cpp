@@ -24,14 +24,7 @@ namespace {
 // Into a free flight over the first map as the menus lead there (see the flight road of
 // executable_test.cpp), then the planner.
 const char *const planner_script =
-	"frames 2\n"
-	"key KEY_SPACE 1\n"
-	"key KEY_SPACE 0\n"
-	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
-	"move 50 190\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	TITLE_TO_GAME_TYPE_SCREEN
 	"move 0 -140\n"
 	"settle\n"
 	"button 0 1\n"

@@ -26,14 +26,7 @@ namespace {
 // button (610, 464), where the mission page's Commit and the map's Cockpit button stand
 // too.
 const char *const road_script =
-	"frames 2\n"
-	"key KEY_SPACE 1\n"
-	"key KEY_SPACE 0\n"
-	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
-	"move 50 190\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	TITLE_TO_GAME_TYPE_SCREEN
 	"move 0 -70\n"
 	"settle\n"
 	"button 0 1\n"
@@ -116,14 +109,7 @@ const char *const road_script =
 
 // The saved game, second in the session list (40, 108), then the start and the Falxon.
 const char *const load_script =
-	"frames 2\n"
-	"key KEY_SPACE 1\n"
-	"key KEY_SPACE 0\n"
-	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
-	"move 50 190\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	TITLE_TO_GAME_TYPE_SCREEN
 	"move 0 -70\n"
 	"settle\n"
 	"button 0 1\n"
