@@ -181,6 +181,23 @@ int gunship_int(int int_type)
 	return gunship ? get_local_entity_int_value(gunship, int_type) : 0;
 }
 
+// A landed gunship neither sinks nor falls (the ground holds it), so when it tilts on its
+// wheels and lifts them clear of the ground it is set back down on the lowest one. One
+// standing on something higher (a deck, a roof) stays there.
+void settle_onto_the_ground(void)
+{
+	dynamics_record *d = current_flight_dynamics;
+	const float highest_settle = 1.0f;
+	float gap = highest_settle;
+	for (int i = 0; i < d->number_of_fixed_collision_points; i++)
+	{
+		const dynamics_collision_point &p = d->fixed_collision_points[i];
+		gap = std::fmin(gap, p.world_position.y - p.terrain_elevation);
+	}
+	if (gap > 0.0f && gap < highest_settle)
+		d->position[1] -= (double)gap;
+}
+
 void copy_previous(dynamics_collision_point *points, dynamics_collision_point *previous, int count, const matrix3x3 attitude)
 {
 	const dynamics_record *d = current_flight_dynamics;
@@ -405,6 +422,8 @@ void decide_dynamics_landing(void)
 	{
 		if (gunship_int(INT_TYPE_LANDED) && d->world_velocity.y > 0.0f)
 			dynamics_takeoff();
+		else if (gunship_int(INT_TYPE_LANDED))
+			settle_onto_the_ground();
 		return;
 	}
 	if (gunship_int(INT_TYPE_LANDED))

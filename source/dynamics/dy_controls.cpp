@@ -53,40 +53,57 @@ void cancel_hover_hold(void)
 	}
 }
 
+// Per-frame amounts tuned at the reference frame rate become rates and decays per
+// second, so that a control moves the same whatever the frame rate.
+float get_per_frame_decay(float factor_per_frame, float frame_time)
+{
+	return std::pow(factor_per_frame, frame_time * dynamics_reference_frame_rate);
+}
+
 void update_cyclic_axis(dynamics_variable &rate, dynamics_variable &position, const dynamics_variable &trim, int minus_held, int plus_held)
 {
-	const dynamics_record *d = current_flight_dynamics;
-	const float t = d->sub_step_time;
-	if (minus_held)
+	const float ft = delta_time;
+	// Per frame at the reference rate the key adds t x 50 to the rate and the rate t x 50
+	// times itself to the position, t the reference sub-step time.
+	const float k = dynamics_reference_sub_step_time * 50.0f;
+	const float per_second = k * dynamics_reference_frame_rate;
+	const float old_rate = rate.value;
+	float travel;
+	if (minus_held || plus_held)
 	{
-		if (rate.value > 0.0f)
+		const float sign = minus_held ? -1.0f : 1.0f;
+		if (rate.value * sign < 0.0f)
 			rate.value = 0.0f;
-		if (position.value > 0.0f)
-			position.value *= 0.5f;
-		rate.value -= t * 50.0f;
-		cancel_hover_hold();
-	}
-	else if (plus_held)
-	{
-		if (rate.value < 0.0f)
-			rate.value = 0.0f;
-		if (position.value < 0.0f)
-			position.value *= 0.5f;
-		rate.value += t * 50.0f;
+		if (position.value * sign < 0.0f)
+			position.value *= get_per_frame_decay(0.5f, ft);
+		const float start = rate.value;
+		rate.value = clamp(rate.value + sign * per_second * ft, -100.0f, 100.0f);
+		travel = (start + rate.value) * 0.5f * ft;
 		cancel_hover_hold();
 	}
 	else if (std::fabs(rate.value) < 1.0f)
+	{
 		rate.value = 0.0f;
+		travel = 0.0f;
+	}
 	else
-		rate.value -= rate.value * t * 50.0f * 0.5f;
-	rate.value = clamp(rate.value, -100.0f, 100.0f);
+	{
+		// exponential decay; the position takes the rate's integral over the frame
+		const float factor = 1.0f - k * 0.5f;
+		const float decay = -std::log(factor) * dynamics_reference_frame_rate;
+		rate.value = clamp(old_rate * std::exp(-decay * ft), -100.0f, 100.0f);
+		travel = (old_rate - rate.value) / decay;
+	}
 
 	if (rate.value != 0.0f)
-		position.value += t * 50.0f * rate.value;
+		position.value += per_second * travel;
 	else if (global_options.cyclic_input == 1)
-		position.value += (trim.value - position.value) * t * 50.0f * (get_dynamics_option(DYNAMICS_OPTIONS_KEYBOARD_ASSISTANCE) ? 0.0625f : 0.75f);
+	{
+		const float centring = get_dynamics_option(DYNAMICS_OPTIONS_KEYBOARD_ASSISTANCE) ? 0.0625f : 0.75f;
+		position.value = trim.value + (position.value - trim.value) * get_per_frame_decay(1.0f - k * centring, ft);
+	}
 	else if (std::fabs(position.value) < 5.0f)
-		position.value *= 0.8f;
+		position.value *= get_per_frame_decay(0.8f, ft);
 }
 
 // A held control key: its bit on the press, cleared on the release (also when the
@@ -259,7 +276,7 @@ void set_flight_dynamics_events(void)
 void update_cyclic(void)
 {
 	dynamics_record *d = current_flight_dynamics;
-	const float t = d->sub_step_time;
+	const float t = dynamics_reference_sub_step_time * delta_time * dynamics_reference_frame_rate;
 	const int device = global_options.cyclic_input;
 	if (device == 1 || device == 3)
 	{
@@ -305,6 +322,8 @@ void update_collective(void)
 	const float old = d->collective.value;
 	const int device = global_options.collective_input;
 	dynamics_variable &rate = d->collective_rate;
+	if (device != 5)
+		d->collective_throttle_read = 0;
 	if (device == 1 || device == 3)
 	{
 		const int keys = device == 1 ? d->collective_keys : 0;
@@ -328,10 +347,13 @@ void update_collective(void)
 	{
 		const int joystick = d->collective_joystick;
 		const float a = joystick >= 0 && joystick < MAX_JOYSTICK_DEVICES ? (float)joystick_devices[joystick].current_state.axes[joystick_throttle_axis] : 0.0f;
-		if (get_dynamics_option(DYNAMICS_OPTIONS_REVERSE_THROTTLE_INPUT))
-			d->collective.value = 60.0f - a * 120.0f * 0.00005f;
-		else
-			d->collective.value = 60.0f + a * 120.0f * 0.00005f;
+		const float throttle = get_dynamics_option(DYNAMICS_OPTIONS_REVERSE_THROTTLE_INPUT) ? 60.0f - a * 120.0f * 0.00005f : 60.0f + a * 120.0f * 0.00005f;
+		if (!d->collective_throttle_read || throttle != d->collective_throttle)
+		{
+			d->collective.value = throttle;
+			d->collective_throttle = throttle;
+			d->collective_throttle_read = 1;
+		}
 	}
 	if (rate.value != 0.0f)
 		d->collective.value += rate.value * 10.0f * ft;

@@ -257,7 +257,8 @@ void update_dynamics_damage_over_time(void)
 	entity *gunship = get_dynamics_gunship();
 	if ((d->damage & DYNAMICS_DAMAGE_STABILISER) && !(gunship && get_local_entity_int_value(gunship, INT_TYPE_LANDED)))
 	{
-		const float t = d->sub_step_time;
+		// the drift tuned per frame at the reference rate, as a rate per second
+		const float t = dynamics_reference_sub_step_time * dynamics_reference_frame_rate * delta_time;
 		d->centre_of_gravity.x = std::fmin(std::fmax(d->centre_of_gravity.x + d->roll.value * t, -0.1f), 0.1f);
 		d->centre_of_gravity.z = std::fmin(std::fmax(d->centre_of_gravity.z - d->pitch.value * t, -0.1f), 0.1f);
 	}

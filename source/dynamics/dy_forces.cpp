@@ -433,13 +433,16 @@ void integrate_dynamics_forces(void)
 	}
 	if (d->flags & DYNAMICS_FLAG_HOVER_HOLD)
 	{
-		d->body_acceleration.x = -(10.0f * t) * d->body_velocity.x;
-		d->body_acceleration.z = -(10.0f * t) * d->body_velocity.z;
+		// damping and nudges as tuned per reference sub-step, whatever this one lasts
+		const float damping = 10.0f * dynamics_reference_sub_step_time;
+		const float nudge = 0.1f * t / dynamics_reference_sub_step_time;
+		d->body_acceleration.x = -damping * d->body_velocity.x;
+		d->body_acceleration.z = -damping * d->body_velocity.z;
 		d->body_acceleration.y = sum.y;
 		if (d->vertical_velocity.value < 0.0f && sum.y < 1.0f)
-			d->collective.value += 0.1f;
+			d->collective.value += nudge;
 		else if (d->vertical_velocity.value > 0.0f && sum.y > -1.0f)
-			d->collective.value -= 0.1f;
+			d->collective.value -= nudge;
 	}
 	else
 		d->body_acceleration = sum;

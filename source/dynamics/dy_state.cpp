@@ -21,6 +21,9 @@ const float density_factor_table[71] = {
 	0.44f, 0.43f, 0.419f, 0.409f, 0.4f, 0.39f, 0.381f, 0.372f, 0.363f, 0.354f, 0.346f, 0.337f, 0.329f, 0.322f, 0.314f,
 	0.307f, 0.299f, 0.292f, 0.285f, 0.278f, 0.272f, 0.265f, 0.259f, 0.252f, 0.246f, 0.241f};
 
+// Half of gravity: wheels on the ground hold against a slope of up to about 26 degrees.
+const float ground_grip_deceleration = 0.5f * 9.81f;
+
 float clamp(float x, float low, float high)
 {
 	return x < low ? low : (x > high ? high : x);
@@ -278,6 +281,19 @@ void update_dynamics_motion(void)
 	d->world_velocity.x += d->world_acceleration.x * t;
 	d->world_velocity.y += d->world_acceleration.y * t;
 	d->world_velocity.z += d->world_acceleration.z * t;
+	if (gunship_landed())
+	{
+		// The ground's grip on the wheels: it takes up to its own deceleration off the
+		// rolling speed each sub-step, so the pull of a tilt or a slope never starts a
+		// gunship at rest rolling, whatever the sub-step; the ground carries it, so only
+		// a lift moves it up and nothing sinks it.
+		const float grip = ground_grip_deceleration * t;
+		const float rolling = std::sqrt(d->world_velocity.x * d->world_velocity.x + d->world_velocity.z * d->world_velocity.z);
+		const float kept = rolling > grip ? (rolling - grip) / rolling : 0.0f;
+		d->world_velocity.x *= kept;
+		d->world_velocity.z *= kept;
+		d->world_velocity.y = std::fmax(0.0f, d->world_velocity.y);
+	}
 	d->vertical_speed.value = d->world_velocity.y;
 
 	multiply_transpose_matrix3x3_vec3d(&d->body_velocity, d->attitude, &d->world_velocity);

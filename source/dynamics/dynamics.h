@@ -146,6 +146,10 @@ struct dynamics_record
 	dynamics_variable cyclic_vertical_rate, cyclic_horizontal_rate;
 	int cyclic_joystick;
 	int collective_joystick;
+	// The collective the throttle last set, and whether it set one: the throttle sets the
+	// collective only when it moves, so that hover hold can hold the height.
+	float collective_throttle;
+	int collective_throttle_read;
 	std::uint8_t cyclic_keys;
 	dynamics_variable collective, collective_rate;
 	std::uint8_t collective_keys;
@@ -198,6 +202,12 @@ struct dynamics_record
 	std::int16_t stall_direction;
 	int flags;
 };
+
+// The controls, hover hold and stabiliser drift were tuned at 30 frames a second, whose
+// frames run two sub-steps of 1/60 s; their per-frame and per-sub-step amounts become
+// amounts per second through these, so the gunship answers alike at any frame rate.
+constexpr float dynamics_reference_frame_rate = 30.0f;
+constexpr float dynamics_reference_sub_step_time = 1.0f / 60.0f;
 
 // ---- core ----
 // The campaign's override of the options (bit n: option n); 0 takes the global options.

@@ -256,6 +256,8 @@ void request_program_exit(input_event *)
 void set_game_exit_events(void)
 {
 	set_event(KEY_S, MODIFIER_RIGHT_SHIFT, KEY_STATE_DOWN, screenshot_key);
+	// The question replaces the flight's keys; leaving the program still works under it.
+	set_event(KEY_X, MODIFIER_LEFT_CONTROL, KEY_STATE_UP, request_program_exit);
 	switch (game_exit_mode)
 	{
 		case GAME_EXIT_QUIT_MISSION:

@@ -94,19 +94,35 @@ TEST_F(DemoMapFlight, HoverHoldKeepsItsPlace)
 	EXPECT_EQ(current_flight_dynamics->damage, 1);
 }
 
-TEST_F(DemoMapFlight, ParkedWithEnginesOffStaysPut)
+// Parked, engines off or running, it stays where it stands at any frame rate.
+TEST_F(DemoMapFlight, ParkedStaysWhereItStands)
 {
-	fly({flat.x, flat.y + ground_clearance(), flat.z}, 1);
-	ASSERT_NE(current_flight_dynamics->flags & DYNAMICS_FLAG_ENGINES_SHUT_DOWN, 0);
-	run_frames(600, 1.0f / 30.0f);
-	const vec3d p = position();
-	EXPECT_NEAR(p.x, flat.x, 0.5f);
-	EXPECT_NEAR(p.z, flat.z, 0.5f);
-	// it settles a little off level on its three wheels, the tail wheel lifting it
-	EXPECT_NEAR(p.y, flat.y + ground_clearance(), 0.6f);
-	EXPECT_LT(std::fabs(current_flight_dynamics->pitch.value), 0.1f);
-	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LANDED), 1);
-	EXPECT_EQ(current_flight_dynamics->damage, 1);
+	struct { int engines; float frame_rate; } cases[] = {{0, 20.0f}, {0, 30.0f}, {1, 60.0f}, {0, 144.0f}};
+	const float x = flat.x;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "engines " << c.engines << ", " << c.frame_rate << " fps");
+		fly({x, flat.y + ground_clearance(), flat.z}, 1);
+		ASSERT_NE(current_flight_dynamics->flags & DYNAMICS_FLAG_ENGINES_SHUT_DOWN, 0);
+		if (c.engines)
+			set_dynamics_engine_shutdown(0);
+		// it settles a little off level on its three wheels in the first seconds, the tail
+		// wheel lifting it, then stays
+		run_frames((int)(c.frame_rate * 10.0f), 1.0f / c.frame_rate);
+		const vec3d settled = position();
+		EXPECT_NEAR(settled.y, flat.y + ground_clearance(), 0.6f);
+		EXPECT_LT(std::fabs(current_flight_dynamics->pitch.value), 0.1f);
+		run_frames((int)(c.frame_rate * 110.0f), 1.0f / c.frame_rate);
+		const vec3d p = position();
+		EXPECT_NEAR(p.x, x, 0.01f);
+		EXPECT_NEAR(p.z, flat.z, 0.01f);
+		EXPECT_NEAR(p.y, settled.y, 0.01f);
+		EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LANDED), 1);
+		EXPECT_EQ(current_flight_dynamics->damage, 1);
+		deinitialise_flight_dynamics();
+		const vec3d away = {x, flat.y + 2000.0f, flat.z};   // out of the next one's way
+		set_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &away);
+	}
 }
 
 TEST_F(DemoMapFlight, HardDescentOntoFlatGroundDestroys)

@@ -87,15 +87,16 @@ TEST_F(DynamicsCore, KeyboardCyclicCentresOnTheTrim)
 {
 	fly_airborne();
 	dynamics_record *d = current_flight_dynamics;
-	d->sub_step_time = 0.02f;
+	set_delta_time(1.0f / 30.0f);
 	d->cyclic_horizontal_trim.value = 0.0f;
+	// a frame at 30 frames a second: 50 x 1/60 x 0.75 (0.0625 assisted) of the way back
 	for (int assistance : {0, 1})
 	{
 		set_dynamics_option(DYNAMICS_OPTIONS_KEYBOARD_ASSISTANCE, assistance);
 		d->cyclic_horizontal.value = 50.0f;
 		d->cyclic_horizontal_rate.value = 0.0f;
 		update_cyclic();
-		EXPECT_FLOAT_EQ(d->cyclic_horizontal.value, assistance ? 46.875f : 12.5f);
+		EXPECT_FLOAT_EQ(d->cyclic_horizontal.value, assistance ? 50.0f * (1.0f - 50.0f / 60.0f * 0.0625f) : 50.0f * (1.0f - 50.0f / 60.0f * 0.75f));
 	}
 
 	// left against a right cyclic halves it and drops the rightward rate
@@ -103,8 +104,104 @@ TEST_F(DynamicsCore, KeyboardCyclicCentresOnTheTrim)
 	d->cyclic_horizontal_rate.value = 3.0f;
 	d->cyclic_keys = 1;
 	update_cyclic();
-	EXPECT_FLOAT_EQ(d->cyclic_horizontal_rate.value, -1.0f);
-	EXPECT_FLOAT_EQ(d->cyclic_horizontal.value, 20.0f + 0.02f * 50.0f * -1.0f);
+	EXPECT_FLOAT_EQ(d->cyclic_horizontal_rate.value, -50.0f / 60.0f);
+	EXPECT_NEAR(d->cyclic_horizontal.value, 20.0f - 25.0f * (50.0f / 60.0f) * 0.5f / 30.0f, 1e-4f);
+}
+
+// The cyclic keys move the cyclic alike at any frame rate, as they move it at 30 frames
+// a second: half a second of key, and a key's short push with its coasting and
+// centring after it.
+TEST_F(DynamicsCore, CyclicKeysAnswerAlikeAtAnyFrameRate)
+{
+	fly_airborne();
+	dynamics_record *d = current_flight_dynamics;
+	set_dynamics_option(DYNAMICS_OPTIONS_KEYBOARD_ASSISTANCE, 1);
+	struct { float frame_rate, held, released; } rows[] = {{20.0f, 0, 0}, {30.0f, 0, 0}, {60.0f, 0, 0}, {144.0f, 0, 0}};
+	auto run = [&](float seconds, float frame_rate) {
+		const int frames = (int)std::lround(seconds * frame_rate);
+		for (int i = 0; i < frames; i++)
+			update_cyclic();
+	};
+	for (auto &row : rows)
+	{
+		set_delta_time(1.0f / row.frame_rate);
+		d->cyclic_horizontal.value = d->cyclic_horizontal_trim.value = d->cyclic_horizontal_rate.value = 0.0f;
+		d->cyclic_keys = 2;   // right
+		run(0.5f, row.frame_rate);
+		row.held = d->cyclic_horizontal.value;
+		d->cyclic_horizontal.value = d->cyclic_horizontal_rate.value = 0.0f;
+		run(0.3f, row.frame_rate);
+		d->cyclic_keys = 0;
+		run(0.5f, row.frame_rate);
+		row.released = d->cyclic_horizontal.value;
+	}
+	// at 30 frames a second the key's half second gave 73 to 83 percent, by the frame
+	// the key went down in
+	EXPECT_GT(rows[1].held, 73.0f);
+	EXPECT_LT(rows[1].held, 83.0f);
+	EXPECT_GT(rows[1].released, 10.0f);
+	for (const auto &row : rows)
+	{
+		EXPECT_NEAR(row.held, rows[1].held, 0.05f * rows[1].held) << row.frame_rate;
+		EXPECT_NEAR(row.released, rows[1].released, 0.05f * rows[1].released) << row.frame_rate;
+	}
+}
+
+// A damaged stabiliser shifts the centre of gravity with the roll and pitch by the same
+// amount a second at any frame rate: half the angle a second, as at 30 frames a second.
+TEST_F(DynamicsCore, StabiliserDriftIsPerSecond)
+{
+	fly_airborne();
+	dynamics_record *d = current_flight_dynamics;
+	apply_dynamics_damage(DYNAMICS_DAMAGE_STABILISER, 0);
+	for (float frame_rate : {20.0f, 30.0f, 60.0f, 144.0f})
+	{
+		d->centre_of_gravity.x = d->centre_of_gravity.z = 0.0f;
+		d->roll.value = 0.08f;
+		d->pitch.value = 0.04f;
+		set_delta_time(1.0f / frame_rate);
+		for (int i = 0; i < (int)frame_rate; i++)
+			update_dynamics_damage_over_time();
+		EXPECT_NEAR(d->centre_of_gravity.x, 0.04f, 1e-4f) << frame_rate;
+		EXPECT_NEAR(d->centre_of_gravity.z, -0.02f, 1e-4f) << frame_rate;
+	}
+}
+
+// Hover hold's damping and nudges are per second: at any frame rate it keeps its height
+// within 2 m for 20 s, also with a joystick throttle as the collective, which sets the
+// collective only when it moves.
+TEST_F(DynamicsCore, HoverHoldHoldsHeightAtAnyFrameRateWithKeysOrThrottle)
+{
+	struct { int collective_input; float frame_rate; } cases[] = {{5, 20.0f}, {5, 30.0f}, {5, 60.0f}, {5, 144.0f}, {1, 30.0f}, {1, 144.0f}};
+	float x = 5200.0f;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "collective input " << c.collective_input << ", " << c.frame_rate << " fps");
+		global_options.collective_input = c.collective_input;
+		joystick_devices[0].current_state.axes[PLATFORM_JOYSTICK_Z] = 0;   // collective 60
+		fly({x, 100.0f, 6000.0f}, 0);
+		set_dynamics_auto_pilot(0);
+		current_flight_dynamics->collective.value = 60.0f;
+		toggle_dynamics_hover_hold();
+		ASSERT_NE(current_flight_dynamics->flags & DYNAMICS_FLAG_HOVER_HOLD, 0);
+		run_frames((int)(20.0f * c.frame_rate), 1.0f / c.frame_rate);
+		vec3d p;
+		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
+		EXPECT_NEAR(p.y, 100.0f, 2.0f);
+		EXPECT_NEAR(p.x, x, 5.0f);
+		EXPECT_NEAR(p.z, 6000.0f, 5.0f);
+		EXPECT_NE(current_flight_dynamics->flags & DYNAMICS_FLAG_HOVER_HOLD, 0);
+		if (c.collective_input == 5)
+		{
+			// a moved throttle sets the collective (hover hold then nudges it on)
+			joystick_devices[0].current_state.axes[PLATFORM_JOYSTICK_Z] = 5000;
+			run_frames(1, 1.0f / c.frame_rate);
+			EXPECT_NEAR(current_flight_dynamics->collective.value, 90.0f, 1.0f);
+		}
+		deinitialise_flight_dynamics();
+		x += 350.0f;
+	}
+	joystick_devices[0].current_state = {};
 }
 
 TEST_F(DynamicsCore, JoystickCyclicDeadZoneAndThrottle)
@@ -254,18 +351,24 @@ TEST_F(DynamicsCore, MomentsAndHoverHoldNudge)
 	EXPECT_FLOAT_EQ(c, 3.0f);
 	update_dynamics_force_list();
 
-	// hover hold: a descending gunship with little lift gains 0.1 collective
+	// hover hold: a descending gunship with little lift gains 0.1 collective a sub-step of
+	// 1/60 s (six a second, whatever the sub-step); the damping is per second too
 	d->flags |= DYNAMICS_FLAG_HOVER_HOLD;
-	d->vertical_velocity.value = -1.0f;
-	d->body_velocity = {2.0f, -1.0f, 3.0f};
-	d->collective.value = 50.0f;
-	const vec3d weak = {0.0f, 0.5f, 0.0f};
-	add_dynamics_force("", 1.0f, 0.0f, &up, &weak, 0);
-	integrate_dynamics_forces();
-	EXPECT_FLOAT_EQ(d->collective.value, 50.1f);
-	EXPECT_FLOAT_EQ(d->body_acceleration.x, -0.1f * 2.0f);
-	EXPECT_FLOAT_EQ(d->body_acceleration.z, -0.1f * 3.0f);
-	EXPECT_FLOAT_EQ(d->body_acceleration.y, 0.5f);
+	for (float t : {1.0f / 60.0f, 1.0f / 144.0f})
+	{
+		d->sub_step_time = t;
+		d->vertical_velocity.value = -1.0f;
+		d->body_velocity = {2.0f, -1.0f, 3.0f};
+		d->collective.value = 50.0f;
+		const vec3d weak = {0.0f, 0.5f, 0.0f};
+		add_dynamics_force("", 1.0f, 0.0f, &up, &weak, 0);
+		integrate_dynamics_forces();
+		update_dynamics_force_list();
+		EXPECT_FLOAT_EQ(d->collective.value, 50.0f + 6.0f * t);
+		EXPECT_FLOAT_EQ(d->body_acceleration.x, -(10.0f / 60.0f) * 2.0f);
+		EXPECT_FLOAT_EQ(d->body_acceleration.z, -(10.0f / 60.0f) * 3.0f);
+		EXPECT_FLOAT_EQ(d->body_acceleration.y, 0.5f);
+	}
 }
 
 TEST_F(DynamicsCore, LandedTermsLiftWithoutMoment)
@@ -516,36 +619,68 @@ TEST_F(DynamicsLanding, RotorStrikesDoDamageButNotTheTailWhenLanded)
 
 // ---- short flights over flat land at 30 frames a second ----
 
-TEST_F(DynamicsCore, HoverHoldKeepsItsPlace)
+// A parked gunship stays where it stands, on flat ground and on a slope (a pad on a
+// hillside, the gunship set level with it, its rotor turning down or its engines
+// started with the collective down), at any frame rate, for minutes.
+TEST_F(DynamicsCore, ParkedStaysWhereItStands)
 {
-	fly_airborne();
-	toggle_dynamics_hover_hold();
-	ASSERT_NE(current_flight_dynamics->flags & DYNAMICS_FLAG_HOVER_HOLD, 0);
-	current_flight_dynamics->collective.value = 60.0f;
-	run_frames(300, 1.0f / 30.0f);
-	vec3d p;
-	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
-	EXPECT_NEAR(p.x, 6000.0f, 5.0f);
-	EXPECT_NEAR(p.z, 6000.0f, 5.0f);
-	EXPECT_NEAR(p.y, 100.0f, 10.0f);
-	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_ALIVE), 1);
+	struct { int rise, engines; float rotor_rpm, frame_rate, seconds; } cases[] = {{0, 0, 0.0f, 20.0f, 180.0f}, {0, 0, 0.0f, 30.0f, 180.0f},
+		{0, 0, 0.0f, 60.0f, 180.0f}, {0, 0, 0.0f, 144.0f, 180.0f}, {0, 1, 0.0f, 30.0f, 180.0f}, {0, 1, 0.0f, 144.0f, 180.0f},
+		{100, 0, 0.0f, 20.0f, 180.0f}, {100, 0, 60.0f, 30.0f, 420.0f}, {100, 0, 0.0f, 60.0f, 180.0f}, {100, 0, 60.0f, 144.0f, 180.0f},
+		{100, 1, 0.0f, 20.0f, 180.0f}, {100, 1, 0.0f, 30.0f, 420.0f}, {100, 1, 0.0f, 60.0f, 180.0f}};
+	float x = 5100.0f;   // each its own place, apart from the ones before
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "rise " << c.rise << ", engines " << c.engines << ", rotor " << c.rotor_rpm << ", " << c.frame_rate
+						<< " fps");
+		load_sloped_map(0, c.rise);
+		terrain_point_data data = {};
+		const vec3d start = {x, get_terrain_elevation(x, 6000.0f, &data) + 1.5f, 6000.0f};
+		x += 170.0f;
+		gunship = create_stand_in_gunship(start, 1);
+		set_local_entity_attitude_angles(gunship, 0.0f, std::atan((float)c.rise / 2048.0f), 0.0f);
+		set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, c.rotor_rpm);
+		initialise_flight_dynamics(gunship);
+		set_stand_in_collision_points();
+		if (c.engines)
+			set_dynamics_engine_shutdown(0);
+		// it settles onto its wheels at its balance angle in the first seconds, a little
+		// off level (its centre of gravity is off the wheels' middle), then stays
+		run_frames((int)(c.frame_rate * 10.0f), 1.0f / c.frame_rate);
+		vec3d settled, p;
+		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &settled);
+		EXPECT_NEAR(settled.y, start.y, 0.15f);
+		EXPECT_LT(std::fabs(current_flight_dynamics->pitch.value), 0.1f);
+		run_frames((int)(c.frame_rate * (c.seconds - 10.0f)), 1.0f / c.frame_rate);
+		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
+		EXPECT_NEAR(p.x, start.x, 0.01f);
+		EXPECT_NEAR(p.z, start.z, 0.01f);
+		EXPECT_NEAR(p.y, settled.y, 0.01f);
+		EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LANDED), 1);
+		EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_ALIVE), 1);
+		EXPECT_EQ(current_flight_dynamics->damage, 1);
+		if (!c.engines)
+		{
+			EXPECT_FLOAT_EQ(current_flight_dynamics->main_rotor_rpm.value, 0.0f);
+		}
+		deinitialise_flight_dynamics();
+	}
 }
 
-// It settles a few degrees off level (its centre of gravity is off the wheels' middle)
-// and creeps under the brake by centimetres a second.
-TEST_F(DynamicsCore, ParkedWithEnginesOffStaysPut)
+// A gunship that touches down rolling is slowed by the ground and stops.
+TEST_F(DynamicsCore, ARollingTouchdownStops)
 {
 	fly({6000.0f, 1.5f, 6000.0f}, 1);
+	current_flight_dynamics->world_velocity = {0.0f, 0.0f, 8.0f};
+	set_dynamics_wheel_brake(0);
+	run_frames(15, 1.0f / 30.0f);
+	EXPECT_GT(current_flight_dynamics->world_velocity.z, 1.0f) << "still rolling after half a second";
+	run_frames(165, 1.0f / 30.0f);
+	EXPECT_FLOAT_EQ(current_flight_dynamics->world_velocity.z, 0.0f);
+	const float rolled = (float)current_flight_dynamics->position[2] - 6000.0f;
+	EXPECT_GT(rolled, 2.0f);
 	run_frames(300, 1.0f / 30.0f);
-	vec3d p;
-	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
-	EXPECT_NEAR(p.x, 6000.0f, 0.01f);
-	EXPECT_NEAR(p.z, 6000.0f, 0.25f);
-	EXPECT_NEAR(p.y, 1.5f, 0.25f);
-	EXPECT_LT(std::fabs(current_flight_dynamics->pitch.value), 0.1f);
-	EXPECT_FLOAT_EQ(current_flight_dynamics->main_rotor_rpm.value, 0.0f);
-	EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_LANDED), 1);
-	EXPECT_EQ(current_flight_dynamics->damage, 1);
+	EXPECT_NEAR((float)current_flight_dynamics->position[2] - 6000.0f, rolled, 0.03f) << "at rest it stays";
 }
 
 TEST_F(DynamicsCore, HardDescentOntoFlatGroundDestroys)

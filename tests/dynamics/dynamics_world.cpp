@@ -208,6 +208,22 @@ void DynamicsTest::load_flat_map(int height)
 	load(map);
 }
 
+void DynamicsTest::load_sloped_map(int height, int rise)
+{
+	unload_3d_terrain();
+	test_terrain_map map;
+	map.columns = map.rows = 6;
+	test_terrain_sector sector = make_flat_terrain_sector(TERRAIN_TYPE_LAND, height);
+	for (test_terrain_point &point : sector.points)
+		if (point.z > 0)
+			point.height += rise;
+	sector.maximum_height = height + rise;
+	sector.centre_height = height + rise / 2;
+	for (int i = 0; i < 36; i++)
+		map.sectors.push_back(sector);
+	load(map);
+}
+
 void DynamicsTest::fly(const vec3d &position, int landed)
 {
 	gunship = create_stand_in_gunship(position, landed);

@@ -42,6 +42,9 @@ struct DynamicsTest : terrain_fixture
 	void TearDown() override;
 	// Loads the flat map with its ground at the height.
 	void load_flat_map(int height);
+	// Loads a map whose every sector rises from the height on its south edge by the rise
+	// on its north edge.
+	void load_sloped_map(int height, int rise);
 	// Sets the flight model up for a stand-in gunship at the position.
 	void fly(const vec3d &position, int landed);
 	// n frames of the flight model at the frame time.

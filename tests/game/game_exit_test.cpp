@@ -299,6 +299,28 @@ TEST_F(game_exit_fixture, control_q_asks_in_flight_and_control_x_leaves_from_the
 	EXPECT_EQ(flight_exit_flag, 1);
 }
 
+// The question holds the keys, yet Ctrl+X leaves the program under every question.
+TEST_F(game_exit_fixture, control_x_leaves_the_program_under_every_question)
+{
+	struct { int game_type, mode; } cases[] = {{GAME_TYPE_FREE_FLIGHT, GAME_EXIT_QUIT_MISSION}, {GAME_TYPE_FREE_FLIGHT, GAME_EXIT_EXIT_CAMPAIGN},
+		{GAME_TYPE_DEMO, GAME_EXIT_EXIT_DEMO}, {GAME_TYPE_FREE_FLIGHT, GAME_EXIT_PLAYER_LOST}, {GAME_TYPE_FREE_FLIGHT, GAME_EXIT_ENGINES_SHUT_DOWN},
+		{GAME_TYPE_SPECIAL, GAME_EXIT_NEW_GUNSHIP}};
+	const int sets = get_number_of_event_sets();
+	for (const auto &c : cases)
+	{
+		gametype = c.game_type;
+		start_game_exit(c.mode);
+		ASSERT_TRUE(asking()) << c.mode;
+		control_tap(KEY_X);
+		EXPECT_FALSE(get_game_exit_display()) << c.mode;
+		EXPECT_EQ(get_ui_quit_flag(), 1) << c.mode;
+		EXPECT_EQ(flight_exit_flag, 1) << c.mode;
+		EXPECT_EQ(get_ui_top_screen(), exit_screen) << c.mode;
+		EXPECT_EQ(get_number_of_event_sets(), sets) << "the question's keys are gone: " << c.mode;
+		back_in_flight();
+	}
+}
+
 TEST_F(game_exit_fixture, the_demo_asks_when_escape_is_released)
 {
 	gametype = GAME_TYPE_DEMO;
