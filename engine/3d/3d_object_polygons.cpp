@@ -422,31 +422,34 @@ void multitexture_face(int point_count, bool clipped, bool smooth)
 		}
 	}
 	const float specular_factor = (float)ctx.surface->specular;
+	// The translucent flat form passes its second texture only over a whole face.
+	auto output = [&](clip_vertex *list, bool whole) {
+		if (opaque)
+		{
+			commit_queued_d3d_states();
+			if (smooth)
+				draw_d3d_textured_lit_polygon(list);
+			else
+				draw_d3d_textured_polygon(list, colour, specular);
+			second_pass(list);
+		}
+		else if (smooth)
+			add_lit_textured_face(list);
+		else
+		{
+			add_translucent_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
+			if (whole)
+				second_pass(list);
+		}
+	};
 	// A face needing no clip goes out whole: one fan with its second pass, or one face
 	// for the sorting.
 	if (!clipped)
 	{
 		whole_face_specular_factor = specular_factor;
 		whole_face_point_count = point_count;
-		clip_vertex *face = whole_unclipped_face(point_count, smooth ? build_multitexture_gouraud_fan_triangle : build_multitexture_fan_triangle);
-		if (!face)
-			return;
-		if (opaque)
-		{
-			commit_queued_d3d_states();
-			if (smooth)
-				draw_d3d_textured_lit_polygon(face);
-			else
-				draw_d3d_textured_polygon(face, colour, specular);
-			second_pass(face);
-		}
-		else if (smooth)
-			add_lit_textured_face(face);
-		else
-		{
-			add_translucent_textured_polygon(face, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
-			second_pass(face);
-		}
+		if (clip_vertex *face = whole_unclipped_face(point_count, smooth ? build_multitexture_gouraud_fan_triangle : build_multitexture_fan_triangle))
+			output(face, true);
 		return;
 	}
 	for (int t = 0; t < point_count - 2; t++)
@@ -457,26 +460,8 @@ void multitexture_face(int point_count, bool clipped, bool smooth)
 				  ctx.normals, specular_factor, ctx.object_alpha, &outcode_or)
 			: build_3d_multitexture_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates, second_coordinates(point_count),
 				  &outcode_or);
-		if (!list)
-			continue;
-		if (clipped && !(list = clip_list(list, outcode_or, true, true)))
-			continue;
-		if (opaque)
-		{
-			commit_queued_d3d_states();
-			if (smooth)
-				draw_d3d_textured_lit_polygon(list);
-			else
-				draw_d3d_textured_polygon(list, colour, specular);
-			second_pass(list);
-		}
-		else
-		{
-			if (smooth)
-				add_lit_textured_face(list);
-			else
-				add_translucent_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
-		}
+		if (list && (list = clip_list(list, outcode_or, true, true)))
+			output(list, false);
 	}
 }
 
