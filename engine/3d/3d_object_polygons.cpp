@@ -140,6 +140,62 @@ const object_3d_texture_coordinate *second_coordinates(int point_count)
 	return ctx.texture_coordinates + point_count;
 }
 
+// ---- whole faces ----
+
+// An unclipped face whole, from its fan triangles as the builder makes them: points 0
+// and 1 of the first triangle, then the last point of each. Null when a triangle is not built.
+clip_vertex unclipped_face[256];
+
+clip_vertex *whole_unclipped_face(int point_count, clip_vertex *(*build)(int triangle))
+{
+	int n = 0;
+	for (int t = 0; t < point_count - 2; t++)
+	{
+		const clip_vertex *list = build(t);
+		if (!list || !list->next || !list->next->next)
+			return nullptr;
+		if (t == 0)
+		{
+			unclipped_face[n++] = *list;
+			unclipped_face[n++] = *list->next;
+		}
+		unclipped_face[n++] = *list->next->next;
+	}
+	for (int i = 0; i < n; i++)
+		unclipped_face[i].next = i + 1 < n ? &unclipped_face[i + 1] : nullptr;
+	return n ? unclipped_face : nullptr;
+}
+
+float whole_face_specular_factor;
+
+clip_vertex *build_unclipped_gouraud_fan_triangle(int t)
+{
+	return build_3d_unclipped_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.normals, whole_face_specular_factor);
+}
+
+clip_vertex *build_textured_gouraud_fan_triangle(int t)
+{
+	int outcode_or = 0;
+	return build_3d_textured_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates, ctx.normals,
+		whole_face_specular_factor, &outcode_or);
+}
+
+int whole_face_point_count;
+
+clip_vertex *build_multitexture_fan_triangle(int t)
+{
+	int outcode_or = 0;
+	return build_3d_multitexture_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates,
+		second_coordinates(whole_face_point_count), &outcode_or);
+}
+
+clip_vertex *build_multitexture_gouraud_fan_triangle(int t)
+{
+	int outcode_or = 0;
+	return build_3d_multitexture_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates,
+		second_coordinates(whole_face_point_count), ctx.normals, whole_face_specular_factor, ctx.object_alpha, &outcode_or);
+}
+
 // ---- untextured ----
 
 void flat_face(int point_count, bool clipped, bool white)
@@ -179,6 +235,16 @@ void gouraud_face(int point_count, bool clipped, bool white)
 	const float specular_factor = !white && ctx.specular ? (float)ctx.surface->specular : 0.0f;
 	const bool translucent = flag(SURFACE_FLAG_TRANSLUCENT);
 	const int alpha = translucent_alpha();
+	if (!clipped && !translucent)
+	{
+		whole_face_specular_factor = specular_factor;
+		if (clip_vertex *face = whole_unclipped_face(point_count, build_unclipped_gouraud_fan_triangle))
+		{
+			commit_queued_d3d_states();
+			draw_d3d_gouraud_polygon(face, red, green, blue);
+		}
+		return;
+	}
 	for (int t = 0; t < point_count - 2; t++)
 	{
 		int outcode_or = 0;
@@ -271,69 +337,26 @@ void add_lit_textured_face(const clip_vertex *list)
 		ctx.address_u, ctx.address_v, ctx.specular, 0);
 }
 
-// An unclipped face whole, from its fan triangles as the builder makes them: points 0
-// and 1 of the first triangle, then the last point of each. Null when a triangle is not built.
-clip_vertex unclipped_face[256];
-
-clip_vertex *whole_unclipped_face(int point_count, clip_vertex *(*build)(int triangle))
-{
-	int n = 0;
-	for (int t = 0; t < point_count - 2; t++)
-	{
-		const clip_vertex *list = build(t);
-		if (!list || !list->next || !list->next->next)
-			return nullptr;
-		if (t == 0)
-		{
-			unclipped_face[n++] = *list;
-			unclipped_face[n++] = *list->next;
-		}
-		unclipped_face[n++] = *list->next->next;
-	}
-	for (int i = 0; i < n; i++)
-		unclipped_face[i].next = i + 1 < n ? &unclipped_face[i + 1] : nullptr;
-	return n ? unclipped_face : nullptr;
-}
-
-float whole_face_specular_factor;
-
-clip_vertex *build_textured_gouraud_fan_triangle(int t)
-{
-	int outcode_or = 0;
-	return build_3d_textured_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates, ctx.normals,
-		whole_face_specular_factor, &outcode_or);
-}
-
-int whole_face_point_count;
-
-clip_vertex *build_multitexture_fan_triangle(int t)
-{
-	int outcode_or = 0;
-	return build_3d_multitexture_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates,
-		second_coordinates(whole_face_point_count), &outcode_or);
-}
-
-clip_vertex *build_multitexture_gouraud_fan_triangle(int t)
-{
-	int outcode_or = 0;
-	return build_3d_multitexture_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates,
-		second_coordinates(whole_face_point_count), ctx.normals, whole_face_specular_factor, ctx.object_alpha, &outcode_or);
-}
-
 void textured_gouraud_face(int point_count, bool clipped, bool with_highlight)
 {
 	const float specular_factor = with_highlight ? (float)ctx.surface->specular : 0.0f;
 	const bool opaque = opaque_texture(ctx.texture);
 	const std::uint32_t alpha = (std::uint32_t)ctx.object_alpha << 24;
-	// A translucent face needing no clip is sorted as one face, not triangle by triangle.
-	if (!clipped && !opaque)
+	// A face needing no clip goes out whole: one fan, or one face for the sorting.
+	if (!clipped)
 	{
 		whole_face_specular_factor = specular_factor;
 		if (clip_vertex *face = whole_unclipped_face(point_count, build_textured_gouraud_fan_triangle))
 		{
 			for (clip_vertex *v = face; v; v = v->next)
 				v->colour = (v->colour & 0x00ffffffu) | alpha;
-			add_lit_textured_face(face);
+			if (opaque)
+			{
+				commit_queued_d3d_states();
+				draw_d3d_textured_lit_polygon(face);
+			}
+			else
+				add_lit_textured_face(face);
 		}
 		return;
 	}
@@ -364,9 +387,9 @@ void second_pass(const clip_vertex *list)
 {
 	if (!ctx.second_pass || !ctx.second_texture)
 		return;
-	clip_vertex copy[64];
+	static clip_vertex copy[256];
 	int n = 0;
-	for (const clip_vertex *v = list; v && n < 64; v = v->next, n++)
+	for (const clip_vertex *v = list; v && n < 256; v = v->next, n++)
 	{
 		copy[n] = *v;
 		copy[n].u = v->u2;
@@ -399,21 +422,34 @@ void multitexture_face(int point_count, bool clipped, bool smooth)
 		}
 	}
 	const float specular_factor = (float)ctx.surface->specular;
-	// A translucent face needing no clip is sorted as one face, not triangle by triangle.
-	if (!clipped && !opaque)
+	// The translucent flat form passes its second texture only over a whole face.
+	auto output = [&](clip_vertex *list, bool whole) {
+		if (opaque)
+		{
+			commit_queued_d3d_states();
+			if (smooth)
+				draw_d3d_textured_lit_polygon(list);
+			else
+				draw_d3d_textured_polygon(list, colour, specular);
+			second_pass(list);
+		}
+		else if (smooth)
+			add_lit_textured_face(list);
+		else
+		{
+			add_translucent_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
+			if (whole)
+				second_pass(list);
+		}
+	};
+	// A face needing no clip goes out whole: one fan with its second pass, or one face
+	// for the sorting.
+	if (!clipped)
 	{
 		whole_face_specular_factor = specular_factor;
 		whole_face_point_count = point_count;
-		clip_vertex *face = whole_unclipped_face(point_count, smooth ? build_multitexture_gouraud_fan_triangle : build_multitexture_fan_triangle);
-		if (!face)
-			return;
-		if (smooth)
-			add_lit_textured_face(face);
-		else
-		{
-			add_translucent_textured_polygon(face, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
-			second_pass(face);
-		}
+		if (clip_vertex *face = whole_unclipped_face(point_count, smooth ? build_multitexture_gouraud_fan_triangle : build_multitexture_fan_triangle))
+			output(face, true);
 		return;
 	}
 	for (int t = 0; t < point_count - 2; t++)
@@ -424,30 +460,8 @@ void multitexture_face(int point_count, bool clipped, bool smooth)
 				  ctx.normals, specular_factor, ctx.object_alpha, &outcode_or)
 			: build_3d_multitexture_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates, second_coordinates(point_count),
 				  &outcode_or);
-		if (!list)
-			continue;
-		if (clipped && !(list = clip_list(list, outcode_or, true, true)))
-			continue;
-		if (opaque)
-		{
-			commit_queued_d3d_states();
-			if (smooth)
-				draw_d3d_textured_lit_polygon(list);
-			else
-				draw_d3d_textured_polygon(list, colour, specular);
-			second_pass(list);
-		}
-		else
-		{
-			if (smooth)
-				add_lit_textured_face(list);
-			else
-			{
-				add_translucent_textured_polygon(list, ctx.texture, ctx.filter, ctx.mip_filter, ctx.address_u, ctx.address_v, colour, specular, 0);
-				if (!clipped)
-					second_pass(list);
-			}
-		}
+		if (list && (list = clip_list(list, outcode_or, true, true)))
+			output(list, false);
 	}
 }
 

@@ -110,11 +110,12 @@ void link_sector(terrain_3d_sector *sector, const sector_offsets &o, const mappe
 		type_runs += sector->polygons[i] >> 7;
 	}
 	const int reference_size = get_terrain_3d_point_reference_size(sector);
-	sector->point_references = take_sector_block(ffp, sec, sec, column, row, o.references, references, reference_size, "point index list");
+	// the lengths of the index list and of the type runs are the descriptors'
+	sector->point_references = take_sector_block(ffp, sec, ffp, column, row, o.references, references, reference_size, "point index list");
 	if (q == 0 && (o.types < 0 || o.types >= ffp.size))
 		sector->surface_types = &no_terrain_type;
 	else
-		sector->surface_types = take_sector_block(ffp, sec, sec, column, row, o.types, type_runs, 1, "terrain type runs");
+		sector->surface_types = take_sector_block(ffp, sec, ffp, column, row, o.types, type_runs, 1, "terrain type runs");
 
 	// every run's type is read (the first also where no polygon uses it): in range
 	for (std::int64_t i = 0; i < type_runs; i++)

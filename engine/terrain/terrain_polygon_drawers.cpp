@@ -15,6 +15,13 @@
 
 namespace {
 
+// The detail layer lies one unit of the 16-bit depth in front of its ground, so that the
+// depth test (less or equal) passes it on every pixel of the ground. At the ground's own
+// depth it lost pixels along shared triangle edges: the layer and the ground are separate
+// primitives with other textures, which the rasterizer may draw by its other path, and the
+// depth each rounds there can come out a unit apart.
+constexpr double detail_layer_depth_step = 1.0 / 65536.0;
+
 enum texture_mappings
 {
 	MAPPING_PLANAR,
@@ -159,7 +166,7 @@ void store_terrain_3d_triangle_second_layer(const clip_vertex *list)
 	{
 		v->x = c->screen_x;
 		v->y = c->screen_y;
-		v->z = (float)(d3d_zbuffer_constant - c->q);
+		v->z = (float)(d3d_zbuffer_constant - c->q - detail_layer_depth_step);
 		v->rhw = c->q;
 		v->diffuse = c->colour2;
 		v->specular = 0;
@@ -238,17 +245,13 @@ void draw_terrain_3d_clipped_polygon(int n, bool word, const drawer_variant &var
 
 // ---- whole polygons ----
 
-// A point's screen place and depth. The detail layer lies at its ground's own depth,
-// which the depth test (less or equal) passes. A few pixels along shared triangle edges can still lose it: the two passes are
-// separate primitives (the base in the triangle batch, the layer in the terrain's vertex
-// batch) and the rasterizer's 16-bit depth, rounded from each one's own set-up, can come
-// out a unit apart there.
-void set_projected_vertex(tl_vertex &v, int p)
+// A point's screen place and depth.
+void set_projected_vertex(tl_vertex &v, int p, double depth_step = 0.0)
 {
 	const object_3d_projected_point &pp = projected_points[p];
 	v.x = pp.screen_x;
 	v.y = pp.screen_y;
-	v.z = (float)(d3d_zbuffer_constant - pp.q);
+	v.z = (float)(d3d_zbuffer_constant - pp.q - depth_step);
 	v.rhw = pp.q;
 }
 
@@ -290,7 +293,7 @@ void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_varian
 	for (int i = 0; i < n; i++)
 	{
 		const int p = polygon_point(points, i, word);
-		set_projected_vertex(v[i], p);
+		set_projected_vertex(v[i], p, detail_layer_depth_step);
 		v[i].diffuse = second_layer_colour(p);
 		v[i].specular = 0;
 		// the wall forms lay the detail with the base texture's scales, up the wall

@@ -3,6 +3,7 @@
 #include "source/ai/campaign_file.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -866,8 +867,13 @@ int parse_campaign_file(const char *folder, const char *file_name)
 					get_next_file_tag(f.file);
 					parts[i] = get_next_file_int(f.file);
 				}
+			// the tour is kept, and written back, in whole seconds of an int
+			const long long seconds = parts[0] * 3600LL + parts[1] * 60LL + parts[2];
+			if (parts[0] < 0 || parts[1] < 0 || parts[2] < 0 || seconds > INT_MAX)
+				report_fatal_error("PARSER: campaign load: tour of duty of %d hours %d minutes %d seconds (%s)", parts[0], parts[1], parts[2],
+					f.path.c_str());
 			if (session_entity)
-				set_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME, (float)(parts[0] * 3600 + parts[1] * 60 + parts[2]));
+				set_local_entity_float_value(session_entity, FLOAT_TYPE_TOUR_OF_DUTY_TIME, (float)seconds);
 			break;
 		}
 		case FILE_TAG_WEATHER:

@@ -552,7 +552,9 @@ void update_weapon_loading_gauges(void)
 	if (repairing)
 	{
 		const float whole = dynamics_damage_database[row].repair_time;
-		const float done = whole > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, current_flight_dynamics->repair_time / whole)) : 0.0f;
+		// the record counts the time left down; the bar shows the time spent
+		const float spent = whole - current_flight_dynamics->repair_time;
+		const float done = whole > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, spent / whole)) : 0.0f;
 		const vec3d repair_scale = {1.0f, done, 1.0f};
 		set_sub_object_type_scale(instance, DAMAGE_GAUGE_BAR_SUB_OBJECT, &repair_scale);
 	}

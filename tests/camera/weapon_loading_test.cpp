@@ -257,3 +257,36 @@ TEST_F(WeaponLoadingOverDemoMap, AtNightTheFloodlightIsLitOnceAndPutOutOnLeaving
 	destroy_3d_environment(main_3d_env);
 	main_3d_env = nullptr;
 }
+
+TEST_F(WeaponLoadingOverDemoMap, TheRepairGaugeFillsWithTheRepairTimeSpent)
+{
+	gunship_of_type(0);
+	dynamics_record record{};
+	dynamics_record *kept = current_flight_dynamics;
+	current_flight_dynamics = &record;
+	record.damage = DYNAMICS_DAMAGE_NONE | DYNAMICS_DAMAGE_LEFT_ENGINE;
+	record.repair_damage = DYNAMICS_DAMAGE_LEFT_ENGINE;   // 30 s to repair
+	open();
+	ASSERT_EQ(weapon_loading.active, 1);
+	struct
+	{
+		float time_left;
+		float bar;
+	} cases[] = {{30.0f, 0.0f}, {15.0f, 0.5f}, {0.0f, 1.0f}, {45.0f, 0.0f}};
+	for (const auto &c : cases)
+	{
+		record.repair_time = c.time_left;
+		update_weapon_loading_gauges();
+		EXPECT_EQ(visible(50), 1) << c.time_left;
+		EXPECT_EQ(visible(51), 1) << c.time_left;
+		object_3d_sub_object_search_data found;
+		ASSERT_TRUE(find_sub_object_type(instance(), 51, 0, &found));
+		EXPECT_FLOAT_EQ(found.result_sub_object->scale.y, c.bar) << c.time_left;
+		EXPECT_FLOAT_EQ(found.result_sub_object->scale.x, 1.0f) << c.time_left;
+	}
+	record.repair_damage = DYNAMICS_DAMAGE_NONE;
+	update_weapon_loading_gauges();
+	EXPECT_EQ(visible(51), 0) << "nothing left to repair";
+	leave_weapon_loading();
+	current_flight_dynamics = kept;
+}

@@ -858,6 +858,9 @@ TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
 		{":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:END\n", "Undefined Faction 2"},
 		{":TASK_GENERATION\n:TYPE TASK_RECON 1 2 3\n:END\n", "before any FACTION"},
 		{":CAMPAIGN_DATA\n:FILENAME x.dat\n:MAP_X_SIZE 0\n:MAP_Z_SIZE 64\n:MAP_SECTOR_SIZE 2048\n:END\n", "map of 0 x 64"},
+		{":TOUR_OF_DUTY :HOURS 2147483647\n:END\n", "tour of duty of 2147483647 hours 0 minutes 0 seconds"},
+		{":TOUR_OF_DUTY :HOURS 596523 :MINUTES 15\n:END\n", "tour of duty of 596523 hours 15 minutes"},   // one minute past
+		{":TOUR_OF_DUTY :HOURS 2 :MINUTES -5\n:END\n", "tour of duty of 2 hours -5 minutes"},
 	};
 	for (const auto &c : cases)
 	{
@@ -873,6 +876,9 @@ TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
 			EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
 		}
 	}
+	// the longest tour a whole int of seconds holds is read
+	write("campaign/longest.CMP", ":TOUR_OF_DUTY :HOURS 596523 :MINUTES 14 :SECONDS 7\n:END\n");
+	EXPECT_NO_THROW(parse_campaign_file(map_folder, "campaign\\longest.CMP"));
 	// a keysite that no force has
 	const std::string text = build_campaign_file_text(GAME_TYPE_FREE_FLIGHT);
 	std::string wrong = text;

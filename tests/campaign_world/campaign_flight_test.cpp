@@ -13,6 +13,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "source/ai/campaign_file.h"
+#include "source/ai/faction.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
@@ -88,6 +89,9 @@ struct CampaignFlight : ::testing::Test
 		reset_campaign_file_state();
 		global_options.player_side = SIDE_BLUE_FORCE;
 		set_random_seed(7);
+		// the program counts its frontline placements from its start; each war here starts
+		// as a program's first
+		frontline_placement_counter = 0;
 		saved_game_functions = entity_comms_game;
 		entity_comms_game.start_game_exit = record_game_exit;
 		game_exits.clear();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -457,4 +459,57 @@ TEST_F(KeysiteTest, TheKeysiteBlockCarriesSuppliesUseAndReservations)
 	unpack_keysite_states(PACK_MODE_SAVED_GAME);
 	EXPECT_TRUE(get_unpack_buffer_overflow());
 	close_unpack_buffer();
+}
+
+TEST_F(KeysiteTest, ASavedSupplyLevelAboveFullOrNotANumberIsRefusedAndANegativeOneKept)
+{
+	entity *a = make_keysite(KEYSITE_AIRBASE, blue, 20.5f * 1024.0f, 20.5f * 1024.0f, 1, 40.0f);
+	struct level_case
+	{
+		float ammo, fuel;
+		bool refused;
+	} cases[] = {
+		{-10.0f, 100.0f, false},   // two pick-ups within one cycle
+		{100.0f, -10.0f, false},
+		{1e6f, 50.0f, true},
+		{50.0f, 1e9f, true},
+		{INFINITY, 50.0f, true},
+		{50.0f, NAN, true},
+		{100.5f, 50.0f, true},
+	};
+	for (const level_case &c : cases)
+	{
+		set_local_entity_float_value(a, FLOAT_TYPE_AMMO_SUPPLY_LEVEL, 40.0f);
+		set_local_entity_float_value(a, FLOAT_TYPE_FUEL_SUPPLY_LEVEL, 40.0f);
+		std::vector<unsigned char> buffer(4096);
+		open_pack_buffer(buffer.data(), (int)buffer.size());
+		pack_entity_index(get_local_entity_index(a));
+		for (float level : {c.ammo, c.fuel})
+		{
+			std::uint32_t bits;
+			std::memcpy(&bits, &level, sizeof bits);
+			pack_unsigned_data((int)bits, 32);
+		}
+		pack_unsigned_data(1, 1);
+		pack_unsigned_data(1, 1);
+		close_pack_buffer();
+
+		reset_entity_data_errors();
+		open_unpack_buffer(buffer.data(), (int)buffer.size());
+		unpack_keysite_states(PACK_MODE_SAVED_GAME);
+		EXPECT_EQ(get_unpack_buffer_overflow() != 0, c.refused) << c.ammo << " " << c.fuel;
+		close_unpack_buffer();
+		if (c.refused)
+		{
+			EXPECT_EQ(get_entity_data_error_count(), 1) << c.ammo << " " << c.fuel;
+			EXPECT_NE(std::string(get_last_entity_data_error()).find("supply level"), std::string::npos);
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(a, FLOAT_TYPE_AMMO_SUPPLY_LEVEL), 40.0f) << "left as it was";
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(a, FLOAT_TYPE_FUEL_SUPPLY_LEVEL), 40.0f);
+		}
+		else
+		{
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(a, FLOAT_TYPE_AMMO_SUPPLY_LEVEL), c.ammo);
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(a, FLOAT_TYPE_FUEL_SUPPLY_LEVEL), c.fuel);
+		}
+	}
 }

@@ -14,6 +14,8 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/entity/fixed/segment.h"
+#include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
 #include "tests/fixed/fixed_world.h"
 #include "tests/support/test_support.h"
@@ -205,6 +207,29 @@ TEST_F(FixedTest, PylonSubTypeOutsideThePylonsIsFatal)
 {
 	EXPECT_FATAL(create_local_entity(ENTITY_TYPE_PYLON, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, FIXED_CITY, ENTITY_ATTR_END),
 		"Fixed sub type 4 is not a valid pylon type");
+}
+
+TEST_F(FixedTest, AServersSubTypeThatIsNotAPylonsIsRefusedAsItIsRead)
+{
+	entity *pylon = create_local_entity(ENTITY_TYPE_PYLON, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, FIXED_ELECTRICITY_PYLON_STANDARD,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 500.0, 0.0, 500.0, ENTITY_ATTR_END);
+	set_comms_model(COMMS_MODEL_CLIENT);
+	set_comms_data_flow(1);   // the server's data being applied
+	struct
+	{
+		int sub_type;
+		int kept;
+	} cases[] = {{FIXED_CITY, FIXED_ELECTRICITY_PYLON_STANDARD}, {-1, FIXED_ELECTRICITY_PYLON_STANDARD},
+		{FIXED_ELECTRICITY_PYLON_END_TERMINATOR, FIXED_ELECTRICITY_PYLON_END_TERMINATOR}};
+	for (const auto &c : cases)
+	{
+		reset_entity_data_errors();
+		set_client_server_entity_int_value(pylon, INT_TYPE_ENTITY_SUB_TYPE, c.sub_type);
+		EXPECT_EQ(get_local_entity_int_value(pylon, INT_TYPE_ENTITY_SUB_TYPE), c.kept) << c.sub_type;
+		EXPECT_EQ(get_entity_data_error_count(), c.kept == c.sub_type ? 0 : 1) << c.sub_type;
+	}
+	set_comms_data_flow(0);
+	set_comms_model(COMMS_MODEL_SERVER);
 }
 
 TEST_F(FixedTest, KilledPylonBecomesAWreckWithACrater)

@@ -165,6 +165,62 @@ TEST_F(HelicopterTest, AJoinTransferCarriesTheRotorInStepsOfSevenAndTheGunshipAs
 	}
 }
 
+TEST_F(HelicopterTest, AWeaponConfigurationNotOfTheGunshipsOwnIsRefusedFromAPeerOrASavedGame)
+{
+	entity *en = create_helicopter(AIRCRAFT_AH64D_FALXON_LONGBOW, {3000.0f, 150.0f, 4000.0f}, 1, nullptr, OPERATIONAL_STATE_NAVIGATING, false);
+	const int own = get_local_entity_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE);
+	ASSERT_NE(own, 0);
+	// from a peer: a server's to a client, a client's to the server
+	struct peer_case
+	{
+		int model;
+		int config;
+		bool taken;
+	} cases[] = {
+		{COMMS_MODEL_CLIENT, 81, false},   // the Talvenor's
+		{COMMS_MODEL_CLIENT, 51, false},   // the eastern gunship's first
+		{COMMS_MODEL_SERVER, 81, false},
+		{COMMS_MODEL_CLIENT, 42, true},
+		{COMMS_MODEL_SERVER, 47, true},
+		{COMMS_MODEL_CLIENT, 0, true},     // no weapons at all
+	};
+	for (const peer_case &c : cases)
+	{
+		const int before = get_local_entity_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE);
+		set_comms_model(c.model);
+		set_comms_data_flow(1);
+		reset_entity_data_errors();
+		set_client_server_entity_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE, c.config);
+		set_comms_data_flow(0);
+		set_comms_model(COMMS_MODEL_SERVER);
+		EXPECT_EQ(get_local_entity_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE), c.taken ? c.config : before) << c.config;
+		EXPECT_EQ(get_entity_data_error_count(), c.taken ? 0 : 1) << c.config;
+	}
+	// every configuration the game gives its aircraft passes
+	for (int sub_type = 0; sub_type < NUM_ENTITY_SUB_TYPE_AIRCRAFT; sub_type++)
+	{
+		const aircraft_data &row = aircraft_database[sub_type];
+		for (int config : {row.default_weapon_config_type, row.air_to_air_weapon_config_type, row.air_to_surface_weapon_config_type})
+			EXPECT_TRUE(check_aircraft_weapon_config_type(sub_type, config)) << sub_type << " " << config;
+	}
+
+	// a saved game carrying one refuses the stream
+	set_local_entity_raw_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE, 81);
+	unsigned char buffer[4096];
+	open_pack_buffer(buffer, sizeof buffer);
+	pack_local_entity_data(en, PACK_MODE_SAVED_GAME);
+	const int size = close_pack_buffer();
+	destroy_local_entity_family(en);
+	reset_entity_data_errors();
+	open_unpack_buffer(buffer, size);
+	const int type = unpack_entity_type();
+	ASSERT_EQ(type, ENTITY_TYPE_HELICOPTER);
+	unpack_local_entity_data(nullptr, type, PACK_MODE_SAVED_GAME);
+	EXPECT_TRUE(get_unpack_buffer_overflow());
+	close_unpack_buffer();
+	EXPECT_NE(std::string(get_last_entity_data_error()).find("weapon configuration 81"), std::string::npos) << get_last_entity_data_error();
+}
+
 TEST_F(HelicopterTest, TheGunshipSwitchTakesOnlyAFreeLiveGunshipOfThePlayersTypeAndSide)
 {
 	entity *group = create_bag(BAG_GROUP);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/3d/3d_clouds.h"
@@ -16,6 +17,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_smoke_trails.h"
 #include "engine/d3d/d3d_translucent.h"
+#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/textures.h"
 
 namespace {
@@ -379,7 +381,95 @@ file_object pentagon(std::uint32_t flags, int texture, int second_texture)
 	return o;
 }
 
+// A regular polygon of n points facing the eye, as the pentagon.
+file_object regular_face(int n, std::uint32_t flags, int texture, int second_texture)
+{
+	const float box[6] = {-1, 1, -1, 1, 0, 0};
+	std::vector<vec3d> corners;
+	for (int k = 0; k < n; k++)
+	{
+		const float a = 6.2831853f * (float)k / (float)n;
+		corners.push_back({std::sin(a), std::cos(a), 0.0f});
+	}
+	file_object o = square_face(corners, {0, 0, -32767}, box, 255, 255, 255, flags);
+	file_surface &s = o.surfaces[0];
+	s.texture = texture;
+	s.second_texture = second_texture;
+	file_polygon &p = s.polygons[0];
+	p.points = {0};
+	for (int k = n - 1; k > 0; k--)
+		p.points.push_back(k);
+	p.uvs.clear();
+	if (flags & SURFACE_FLAG_TEXTURED)
+		for (int point : p.points)
+			p.uvs.insert(p.uvs.end(), {0.5f + 0.5f * corners[(std::size_t)point].x, 0.5f - 0.5f * corners[(std::size_t)point].y});
+	if (flags & SURFACE_FLAG_SMOOTH)
+		p.point_normals.assign((std::size_t)n, 0);
+	if (flags & SURFACE_FLAG_SECOND_TEXTURE)
+	{
+		const std::vector<float> first = p.uvs;
+		p.uvs.insert(p.uvs.end(), first.begin(), first.end());
+	}
+	return o;
+}
+
 }  // namespace
+
+// An opaque face that needs no clipping goes to the triangle batch as one fan of its own
+// points, whatever its surface, and a second texture over it passes as one face too,
+// however many points it has.
+TEST_F(object_drawing, AnOpaqueFaceInsideTheViewIsOneFanAndItsSecondPassOneFace)
+{
+	const std::uint32_t TEXTURED = SURFACE_FLAG_TEXTURED, SMOOTH = SURFACE_FLAG_SMOOTH, SECOND = SURFACE_FLAG_SECOND_TEXTURE;
+	struct face_case
+	{
+		const char *what;
+		std::uint32_t flags;
+		int second_passes;
+	};
+	const face_case cases[] = {
+		{"flat", 0, 0},
+		{"smooth", SMOOTH, 0},
+		{"textured flat", TEXTURED, 0},
+		{"textured smooth", TEXTURED | SMOOTH, 0},
+		{"two textures flat", TEXTURED | SECOND, 1},
+		{"two textures smooth", TEXTURED | SMOOTH | SECOND, 1},
+	};
+	for (const face_case &c : cases)
+		for (int n : {5, 80})
+		{
+			SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(n) + " points");
+			for (object_3d_instance *i : instances)
+				destroy_object_3d_instance(i);
+			instances.clear();
+			deinitialise_3d_objects();
+			objects = {regular_face(n, c.flags, WHITE_TEXTURE, WHITE_TEXTURE)};
+			scenes = {make_scene(1, 1)};
+			load();
+			object_3d_instance *face = place(1, 0.0f, 0.0f, 6.0f);
+			face->flags |= INSTANCE_FLAG_SECOND_TEXTURE_PASS;
+			int fans = 0, triangles = 0, unsorted = 0;
+			long unsorted_vertices = 0;
+			frame([&] {
+				prepare_instance_surfaces(face);
+				object_3d_drawing.second_pass = 1;
+				reset_unsorted_translucent_polygons();
+				const tl_vertex *unsorted_start = get_unsorted_translucent_polygon_vertices();
+				const d3d_batch_statistics before = d3d_batch_statistics_frame;
+				draw_object_3d_polygons_unclipped(1, &face->view_position, object_3d_draw.lights, &object_3d_draw);
+				fans = d3d_batch_statistics_frame.fans - before.fans;
+				triangles = d3d_batch_statistics_frame.triangles - before.triangles;
+				unsorted = get_unsorted_translucent_polygon_count();
+				unsorted_vertices = get_unsorted_translucent_polygon_vertices() - unsorted_start;
+				draw_object_3d_second_texture_passes();
+			});
+			EXPECT_EQ(fans, 1);
+			EXPECT_EQ(triangles, n - 2);
+			EXPECT_EQ(unsorted, c.second_passes);
+			EXPECT_EQ(unsorted_vertices, c.second_passes * n) << "the second pass takes every point";
+			EXPECT_GT(green(80, 60), 0) << "the face shows";
+		}
+}
 
 // Translucent textured faces that need no clipping are sorted as whole faces: a pentagon
 // is one polygon of five points in the translucent list, not three triangles. The
@@ -402,9 +492,9 @@ TEST_F(object_drawing, TranslucentFacesAreSortedWholeAndSecondTexturesPassOverOp
 		{"textured smooth, alpha texture", TEXTURED | SMOOTH, ALPHA_TEXTURE, false, 1, 5, 0},
 		{"two textures smooth, alpha first", TEXTURED | SMOOTH | SECOND, ALPHA_TEXTURE, true, 1, 5, 0},
 		{"two textures flat, alpha first", TEXTURED | SECOND, ALPHA_TEXTURE, true, 1, 5, 1},
-		// over an opaque first texture the pass goes with each triangle drawn
-		{"two textures flat, opaque first", TEXTURED | SECOND, WHITE_TEXTURE, true, 0, 0, 3},
-		{"two textures smooth, opaque first", TEXTURED | SMOOTH | SECOND, WHITE_TEXTURE, true, 0, 0, 3},
+		// over an opaque first texture the pass goes with the face drawn, whole
+		{"two textures flat, opaque first", TEXTURED | SECOND, WHITE_TEXTURE, true, 0, 0, 1},
+		{"two textures smooth, opaque first", TEXTURED | SMOOTH | SECOND, WHITE_TEXTURE, true, 0, 0, 1},
 		{"two textures, opaque first, no second pass", TEXTURED | SECOND, WHITE_TEXTURE, false, 0, 0, 0},
 	};
 	for (const face_case &c : cases)

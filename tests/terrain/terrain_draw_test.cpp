@@ -15,6 +15,8 @@
 #include "engine/d3d/d3d.h"
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
+#include "engine/graphics/textures.h"
+#include "engine/platform/raster/raster.h"
 #include "engine/terrain/terrain.h"
 #include "tests/terrain/terrain_fixture.h"
 
@@ -666,4 +668,76 @@ TEST_F(terrain_scene_test, static_objects_are_filed_by_sector_and_inserted_even_
 	// unloading destroys the instances the lists hold
 	unload_3d_terrain();
 	EXPECT_EQ(terrain_3d_map.sectors, nullptr);
+}
+
+// A flat sector of 8 x 8 squares of land with its detail layer, seen low along the ground where
+// the layer fades: the layer covers every pixel of the ground it lies on, as it does with
+// no depth test at all, shared triangle edges included.
+TEST_F(terrain_draw_test, the_detail_layer_covers_its_ground_along_every_shared_edge)
+{
+	test_terrain_map map;
+	test_terrain_sector s;
+	for (int i = 0; i <= 8; i++)
+		for (int k = 0; k <= 8; k++)
+			s.points.push_back({-16384 + k * 4096, -16384 + i * 4096, 100, 240, 0});
+	for (int i = 0; i < 8; i++)
+		for (int k = 0; k < 8; k++)
+		{
+			const int a = i * 9 + k;
+			s.polygons.push_back({TERRAIN_TYPE_LAND, {a, a + 9, a + 10, a + 1}});
+		}
+	s.colours = {200, 40, 40};
+	s.minimum_height = s.maximum_height = s.centre_height = 100;
+	map.sectors = {s};
+	load(map);
+	// the land's textures: a ground of one colour and a white detail, each of one level
+	auto make_texture = [](int index, int size, std::uint16_t texel) {
+		system_texture &t = system_textures[index];
+		t.type = TEXTURE_TYPE_COLOUR;
+		t.in_use = 1;
+		t.width = t.height = size;
+		t.texture = raster_create_texture(RASTER_TEXEL_565, size, size, 1);
+		std::uint16_t *texels = raster_get_texture_texels(t.texture, 0, nullptr);
+		for (int i = 0; i < size * size; i++)
+			texels[i] = (i + i / size) & 1 ? texel : (std::uint16_t)(texel & 0xE79C);
+		raster_texture_changed(t.texture);
+	};
+	make_texture(797, 256, 0xF800);
+	make_texture(988, 64, 0xFFFF);
+	set_d3d_hardware_texture_function(nullptr);
+	const int kept = d3d_modulate_alpha_blending;
+	d3d_modulate_alpha_blending = 1;
+	set_terrain_type_drawing_mode(0);
+	set_terrain_type_drawing_mode(1);
+	eye.position = {1024.0f, 40.0f, 20.0f};
+	get_3d_transformation_matrix(eye.attitude, 0.3f, -0.25f, 0.0f);
+	auto picture = [&](bool depth_test) {
+		std::fill(target_colour.begin(), target_colour.end(), 0);
+		std::fill(target_depth.begin(), target_depth.end(), 0xffff);
+		begin_d3d_scene();
+		set_d3d_default_render_states();
+		set_d3d_render_state(D3DRENDERSTATE_ZENABLE, depth_test ? 1 : 0);
+		set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
+		set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+		prepare_terrain_3d_frame();
+		draw_terrain_3d_sector(0, 0, TERRAIN_3D_SECTOR_UNCLIPPED, 0);
+		end_d3d_scene();
+		return target_colour;
+	};
+	const std::vector<std::uint16_t> tested = picture(true), open = picture(false);
+	int ground = 0, lost = 0;
+	for (std::size_t i = 0; i < tested.size(); i++)
+	{
+		ground += open[i] != 0;
+		lost += tested[i] != open[i];
+	}
+	EXPECT_GT(ground, width * height / 3);
+	EXPECT_EQ(lost, 0);
+	for (int index : {797, 988})
+	{
+		raster_destroy_texture(system_textures[index].texture);
+		system_textures[index] = {};
+	}
+	d3d_modulate_alpha_blending = kept;
+	set_terrain_type_drawing_mode(1);
 }

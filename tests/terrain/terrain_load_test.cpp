@@ -168,11 +168,24 @@ const std::vector<damage_case> &damage_cases(void)
 			"default.sec, sector 1, 0", "point positions outside \"terrain.ffp\""},
 		{"offset far past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 28, 0x7fffffff); },
 			"default.sec, sector 1, 0", "polygon descriptors outside \"terrain.ffp\""},
-		{"index list past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 24, (std::int64_t)f.ffp.size() - 4); },
+		{"index list past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 24, (std::int64_t)f.ffp.size() + 4); },
 			"default.sec, sector 1, 0", "point index list outside \"terrain.ffp\""},
+		{"descriptors longer than the index list",
+			[](terrain_files &f) {
+				for (std::size_t i = land_sector(f).polygons; i < land_sector(f).references; i++)
+					f.ffp[i] |= 0x7f;
+			},
+			"terrain.ffp, sector 1, 0", "point index list outside \"terrain.ffp\""},
+		{"descriptors starting more type runs than there are",
+			[](terrain_files &f) {
+				for (std::size_t i = land_sector(f).polygons; i < land_sector(f).references; i++)
+					f.ffp[i] |= 0x80;
+				f.ffp.resize(land_sector(f).types + 1);   // the one run there is, and the file ends
+			},
+			"terrain.ffp, sector 1, 0", "terrain type runs outside \"terrain.ffp\""},
 		{"polygon counts that run past the index list", [](terrain_files &f) { put_le16(f.sec, land_sector(f).record + 4, 20000); },
 			"default.sec, sector 1, 0", "outside \"terrain.ffp\""},
-		{"type runs past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 32, (std::int64_t)f.ffp.size()); },
+		{"type runs past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 32, (std::int64_t)f.ffp.size() + 1); },
 			"default.sec, sector 1, 0", "terrain type runs outside \"terrain.ffp\""},
 		{"shade runs past the end", [](terrain_files &f) { put_le32(f.sec, land_sector(f).record + 36, (std::int64_t)f.ffp.size()); },
 			"default.sec, sector 1, 0", "shade index runs outside \"terrain.ffp\""},

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/system/timing.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/system/en_3d_objects.h"
+#include "tests/support/demo_objects.h"
 #include "tests/vehicle/vehicle_world.h"
 
 namespace {
@@ -145,4 +153,80 @@ TEST_F(ShipTest, TheClientsCopySailsTowardsItsWaypointButNeverScans)
 	EXPECT_EQ(count_bag_messages(WAYPOINT_REACHED), 0) << "route progress is the server's";
 	EXPECT_EQ(count_bag_messages(FORCE_TARGET_GROUP), 0);
 	EXPECT_EQ(get_local_entity_float_value(ship, FLOAT_TYPE_TARGET_SCAN_TIMER), 0.0f) << "no scan ran";
+}
+
+namespace {
+
+std::unique_ptr<demo_objects> objects;
+
+// Ships of the demo installation's shapes, whose wakes carry width markers.
+struct ShipOverDemoObjects : ShipTest
+{
+	static void SetUpTestSuite() { objects = std::make_unique<demo_objects>(); }
+	static void TearDownTestSuite() { objects.reset(); }
+	void SetUp() override
+	{
+		ASSERT_TRUE(objects && objects->ready);
+		ShipTest::SetUp();
+	}
+
+	// The width adjustments of the ship's smoke lists of the wake's smoke type, in
+	// list order.
+	static std::vector<std::pair<int, float>> wake_adjustments(entity *ship)
+	{
+		std::vector<std::pair<int, float>> found;
+		for (entity *e = get_local_entity_first_child(ship, LIST_TYPE_SPECIAL_EFFECT); e; e = get_local_entity_child_succ(e, LIST_TYPE_SPECIAL_EFFECT))
+			if (get_local_entity_type(e) == ENTITY_TYPE_SMOKE_LIST)
+				found.push_back({get_local_entity_int_value(e, INT_TYPE_SMOKE_TYPE), get_local_entity_float_value(e, FLOAT_TYPE_WIDTH_ADJUSTMENT)});
+		return found;
+	}
+};
+
+// How far the first width marker lies below the n-th wake point of the type.
+float marker_distance(entity *ship, int wake_type)
+{
+	auto *instance = static_cast<object_3d_instance *>(get_local_entity_ptr_value(ship, PTR_TYPE_INSTANCE_3D_OBJECT));
+	object_3d_sub_object_search_data wake, marker;
+	if (!find_sub_object_type(instance, wake_type, 0, &wake) || !find_sub_object_type_below(&wake, 168, 0, &marker))
+		return 0.0f;
+	const vec3d &p = marker.result_sub_object->position;
+	return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
+}  // namespace
+
+TEST_F(ShipOverDemoObjects, AWakeStartsAsWideAsItsMarkerMeasuresOnTheServerAndAfterAnUnpack)
+{
+	entity *ship = create_test_vehicle_of_type(ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_TARAWA_CLASS, group, {2000.0f, 0.0f, 2000.0f});
+	ASSERT_NE(ship, nullptr);
+	const float stern = marker_distance(ship, 170), bow = marker_distance(ship, 167);
+	ASSERT_GT(stern, 1.0f);
+	ASSERT_GT(bow, 1.0f);
+	struct path
+	{
+		const char *what;
+		void (*attach)(entity *);
+	} paths[] = {
+		{"made by the server", attach_ship_vehicle_meta_smoke_lists},
+		{"re-attached after an unpack", [](entity *en) {
+			 create_local_sub_object_meta_smoke_lists(en, META_SMOKE_LIST_TYPE_SHIP_WAKE_1, 170, nullptr);
+			 create_local_sub_object_meta_smoke_lists(en, META_SMOKE_LIST_TYPE_SHIP_WAKE_2, 167, nullptr);
+		 }},
+	};
+	for (const path &p : paths)
+	{
+		p.attach(ship);
+		const auto lists = wake_adjustments(ship);
+		ASSERT_EQ(lists.size(), 2u) << p.what;
+		// each starts as wide as its wake point: the smoke type's own radius plus the
+		// adjustment (the later list is the first on the ship's list)
+		EXPECT_NEAR(lists[1].second + smoke_type_table[lists[1].first].radius_0, stern, 1e-4f) << p.what;
+		EXPECT_NEAR(lists[0].second + smoke_type_table[lists[0].first].radius_0, bow, 1e-4f) << p.what;
+		for (entity *e = get_local_entity_first_child(ship, LIST_TYPE_SPECIAL_EFFECT), *next; e; e = next)
+		{
+			next = get_local_entity_child_succ(e, LIST_TYPE_SPECIAL_EFFECT);
+			if (get_local_entity_type(e) == ENTITY_TYPE_SMOKE_LIST)
+				destroy_local_entity(e);
+		}
+	}
 }

@@ -2,10 +2,18 @@
 // hit tests, decoys, and whole launches from armed stand-ins.
 
 #include <cmath>
+#include <memory>
 #include <vector>
+
+#include "engine/3d/3d_instances.h"
+#include "engine/3d/3d_object_names.h"
 
 #include "engine/system/timing.h"
 #include "source/global/comms_model.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/system/en_3d_objects.h"
+#include "tests/support/demo_objects.h"
 #include "tests/weapon/weapon_world.h"
 
 namespace {
@@ -303,13 +311,45 @@ TEST_F(WeaponFlightTest, AServerAndAClientMakeTheSameWeaponAlike)
 	set_comms_model(COMMS_MODEL_SERVER);
 }
 
-TEST_F(WeaponFlightTest, ATurretSharedByTwoPackagesTurnsTogetherAtItsRate)
+namespace {
+
+std::unique_ptr<demo_objects> objects;
+
+// The turrets turn the sub-objects of a real shape: the demo installation's.
+struct WeaponTurretOverDemoObjects : WeaponFlightTest
 {
-	// the eastern gunship's cannon: high explosive and armour piercing on one mount (masks 12)
-	entity *gunship = create_test_armed({1000.0f, 60.0f, 2000.0f}, 0.0f, 51);
-	entity *target = create_test_armed({2000.0f, 60.0f, 1500.0f}, 0.0f, 0);   // to the right and behind
-	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_TARGET, target, nullptr);
-	set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_2A42_30MM_AP_ROUND);
+	static void SetUpTestSuite() { objects = std::make_unique<demo_objects>(); }
+	static void TearDownTestSuite() { objects.reset(); }
+	void SetUp() override
+	{
+		ASSERT_TRUE(objects && objects->ready);
+		WeaponFlightTest::SetUp();
+	}
+
+	// The eastern gunship's cannon (high explosive and armour piercing on one mount,
+	// masks 12) with a target to the right and behind.
+	entity *cannon_with_target(int scene)
+	{
+		entity *gunship = create_test_armed({1000.0f, 60.0f, 2000.0f}, 0.0f, 51);
+		if (scene)
+			get_test_armed(gunship)->instance = create_object_3d_instance(scene);
+		entity *target = create_test_armed({2000.0f, 60.0f, 1500.0f}, 0.0f, 0);
+		insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_TARGET, target, nullptr);
+		set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_2A42_30MM_AP_ROUND);
+		return gunship;
+	}
+};
+
+int eastern_gunship_scene(void)
+{
+	return aircraft_database[get_gunship_type_sub_type(1)].default_3d_shape;
+}
+
+}  // namespace
+
+TEST_F(WeaponTurretOverDemoObjects, ATurretSharedByTwoPackagesTurnsTogetherAtItsRate)
+{
+	entity *gunship = cannon_with_target(eastern_gunship_scene());
 	const weapon_package_status *status = get_test_armed(gunship)->status;
 	set_delta_time(0.1f);
 	update_weapon_system_heading_and_pitch(gunship);
@@ -317,9 +357,12 @@ TEST_F(WeaponFlightTest, ATurretSharedByTwoPackagesTurnsTogetherAtItsRate)
 	EXPECT_EQ(status[2].weapon_system_heading, status[3].weapon_system_heading);
 	for (int i = 0; i < 20; i++)
 		update_weapon_system_heading_and_pitch(gunship);
-	// the mount stops at its limit, 1.9199 rad
+	// the mount stops at its limit, 1.9199 rad, and its heading part shows it
 	EXPECT_NEAR(status[3].weapon_system_heading, 1.9199f, 1e-4f);
 	EXPECT_EQ(status[2].weapon_system_heading, status[3].weapon_system_heading);
+	object_3d_sub_object_search_data heading_part;
+	ASSERT_TRUE(find_sub_object_type(get_test_armed(gunship)->instance, 3, get_weapon_configuration(51)[3].heading_depth, &heading_part));
+	EXPECT_EQ(heading_part.result_sub_object->heading, status[3].weapon_system_heading);
 
 	// another weapon selected: the cannon goes back to rest
 	set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_CHAFF);
@@ -327,6 +370,34 @@ TEST_F(WeaponFlightTest, ATurretSharedByTwoPackagesTurnsTogetherAtItsRate)
 		update_weapon_system_heading_and_pitch(gunship);
 	EXPECT_EQ(status[2].weapon_system_heading, 0.0f);
 	EXPECT_EQ(status[3].weapon_system_heading, 0.0f);
+	EXPECT_EQ(heading_part.result_sub_object->heading, 0.0f);
+}
+
+TEST_F(WeaponTurretOverDemoObjects, AShapeWithoutTheTurretsPartsEndsThePassAndTurnsNothing)
+{
+	struct shape
+	{
+		const char *what;
+		int scene;
+	} shapes[] = {{"no shape at all", 0}, {"a shape without turret parts", OBJECT_3D_HORIZON}};
+	set_delta_time(0.1f);
+	for (const shape &c : shapes)
+	{
+		entity *gunship = cannon_with_target(c.scene);
+		weapon_package_status *status = get_test_armed(gunship)->status;
+		for (int i = 0; i < 5; i++)
+			update_weapon_system_heading_and_pitch(gunship);
+		for (int p = 0; p < 4; p++)
+		{
+			EXPECT_EQ(status[p].weapon_system_heading, 0.0f) << c.what << " package " << p;
+			EXPECT_EQ(status[p].weapon_system_pitch, 0.0f) << c.what << " package " << p;
+		}
+		// a turret that has turned and loses its target goes back to rest only with parts
+		status[3].weapon_system_heading = status[2].weapon_system_heading = 1.0f;
+		set_local_entity_int_value(gunship, INT_TYPE_SELECTED_WEAPON, WEAPON_CHAFF);
+		update_weapon_system_heading_and_pitch(gunship);
+		EXPECT_EQ(status[3].weapon_system_heading, 1.0f) << c.what;
+	}
 }
 
 TEST_F(WeaponFlightTest, ASmokeGrenadeComesToRestAndLiesUntilItsLifetimeEnds)

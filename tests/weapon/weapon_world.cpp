@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_types.h"
@@ -129,6 +130,8 @@ void set_armed_float(entity *en, int t, float value)
 void *get_armed_ptr(entity *en, int t)
 {
 	test_armed *raw = get_test_armed(en);
+	if (t == PTR_TYPE_INSTANCE_3D_OBJECT)
+		return raw->instance;
 	return t == PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY && raw->config ? raw->status : nullptr;
 }
 
@@ -199,6 +202,8 @@ void destroy_armed(entity *en)
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		delete_local_entity_from_parents_child_list(en, lt);
+	if (get_test_armed(en)->instance)
+		destroy_object_3d_instance(get_test_armed(en)->instance);
 	free_local_entity(en);
 }
 
@@ -232,6 +237,7 @@ void install_weapon_world_types(void)
 		fn_set_local_entity_raw_float_value[type][t] = set_armed_float;
 	}
 	fn_get_local_entity_ptr_value[type][PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY] = get_armed_ptr;
+	fn_get_local_entity_ptr_value[type][PTR_TYPE_INSTANCE_3D_OBJECT] = get_armed_ptr;
 	for (int t : {VEC3D_TYPE_WEAPON_VECTOR, VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR, VEC3D_TYPE_POSITION, VEC3D_TYPE_MOTION_VECTOR})
 	{
 		fn_get_local_entity_vec3d[type][t] = get_armed_vec3d;

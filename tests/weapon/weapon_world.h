@@ -31,6 +31,7 @@ struct test_armed
 	float view_interest;
 	vec3d weapon_vector;
 	vec3d weapon_to_target_vector;
+	struct object_3d_instance *instance;   // none unless a test gives it a shape
 };
 
 enum { TEST_ARMED_TYPE = ENTITY_TYPE_ANTI_AIRCRAFT };

@@ -18,6 +18,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
@@ -75,6 +76,24 @@ int get_pylon_type(int sub_type)
 		case FIXED_ELECTRICITY_PYLON_END_TERMINATOR: return 2;
 		default: report_fatal_error("Fixed sub type %d is not a valid pylon type", sub_type);
 	}
+}
+
+int is_pylon_sub_type(int sub_type)
+{
+	return sub_type == FIXED_ELECTRICITY_PYLON_STANDARD || sub_type == FIXED_ELECTRICITY_PYLON_START_TERMINATOR ||
+		sub_type == FIXED_ELECTRICITY_PYLON_END_TERMINATOR;
+}
+
+// A server's sub type that is not a pylon's would make the next draw fatal: refused as
+// it is read.
+void set_client_sub_type(entity *en, int int_type, int value)
+{
+	if (get_comms_data_flow() && !is_pylon_sub_type(value))
+	{
+		report_entity_data_error("Pylon %d: sub type %d is not a pylon's", get_local_entity_index(en), value);
+		return;
+	}
+	set_client_entity_int_value(en, int_type, value);
 }
 
 // ---- the type ----
@@ -384,6 +403,7 @@ void overload_pylon_functions(void)
 	fn_set_local_entity_int_value[type][INT_TYPE_DAMAGE_LEVEL] = set_int;
 	fn_set_local_entity_raw_int_value[type][INT_TYPE_DAMAGE_LEVEL] = set_int;
 	install_client_server_int_value(type, INT_TYPE_DAMAGE_LEVEL);
+	fn_set_client_server_entity_int_value[type][INT_TYPE_ENTITY_SUB_TYPE][COMMS_MODEL_CLIENT] = set_client_sub_type;
 	fn_pack_local_entity_data[type] = pack_nothing;
 	fn_unpack_local_entity_data[type] = unpack_nothing;
 	fn_get_local_entity_ptr_value[type][PTR_TYPE_SUCC] = get_ptr;

@@ -266,6 +266,22 @@ void set_aircraft_raw_int(entity *en, int int_type, int value)
 	}
 }
 
+// A peer's configuration that is not one of the aircraft's own: refused, the current
+// one kept.
+void set_aircraft_client_server_weapon_config(entity *en, int int_type, int value)
+{
+	if (get_comms_data_flow() && !check_aircraft_weapon_config_type(get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE), value))
+	{
+		report_entity_data_error("%s %d: weapon configuration %d is not one of its own", get_local_entity_type_name(en), get_local_entity_index(en),
+			value);
+		return;
+	}
+	if (get_comms_model() == COMMS_MODEL_SERVER)
+		set_server_entity_int_value(en, int_type, value);
+	else
+		set_client_entity_int_value(en, int_type, value);
+}
+
 void set_aircraft_int(entity *en, int int_type, int value)
 {
 	aircraft *raw = get_aircraft_data(en);
@@ -501,6 +517,16 @@ int get_aircraft_launch_request(entity *en)
 	return (get_aircraft_data(en)->flags & AIRCRAFT_FLAG_LAUNCH_REQUEST) ? 1 : 0;
 }
 
+int check_aircraft_weapon_config_type(int sub_type, int config)
+{
+	if (config == 0)
+		return 1;
+	if (sub_type < 0 || sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
+		return 0;
+	const aircraft_data &row = aircraft_database[sub_type];
+	return config >= row.min_weapon_config_type && config <= row.max_weapon_config_type;
+}
+
 void overload_aircraft_functions(int type)
 {
 	overload_mobile_functions(type);
@@ -535,6 +561,8 @@ void overload_aircraft_functions(int type)
 		fn_set_local_entity_raw_int_value[type][t] = set_aircraft_raw_int;
 		install_client_server_int_value(type, t);
 	}
+	for (int model : {COMMS_MODEL_SERVER, COMMS_MODEL_CLIENT})
+		fn_set_client_server_entity_int_value[type][INT_TYPE_WEAPON_CONFIG_TYPE][model] = set_aircraft_client_server_weapon_config;
 	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_CPG_IDENTIFIED, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY,
 			 INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID})
 	{

@@ -131,6 +131,14 @@ void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 		raw->decoy_release_timer = unpack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER);
 
 	raw->weapon_config_type = unpack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE);
+	if (!check_aircraft_weapon_config_type(raw->mob.sub_type, raw->weapon_config_type))
+	{
+		// its packages cannot be read, nor its stations loaded
+		report_entity_data_error("%s %d: weapon configuration %d is not one of its own", get_local_entity_type_name(en), get_local_entity_index(en),
+			raw->weapon_config_type);
+		set_unpack_buffer_overflow();
+		raw->weapon_config_type = 0;
+	}
 	free_memory(raw->weapon_package_status_array);
 	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
 	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));

@@ -169,6 +169,9 @@ const aircraft_data *get_aircraft_database_row(entity *en);
 // ---- installers ----
 
 void overload_aircraft_functions(int type);
+// 1 when the weapon configuration is one of the aircraft type's own, or 0 (none): only
+// those put on its stations weapons the stations can take.
+int check_aircraft_weapon_config_type(int sub_type, int config);
 void overload_aircraft_message_responses(int type);
 
 // ---- packing (saved games and joins) ----

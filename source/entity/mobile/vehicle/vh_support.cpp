@@ -363,7 +363,7 @@ void attach_vehicle_meta_smoke_lists(entity *en, const vehicle_smoke_attachment 
 			vec3d offset;
 			object_3d_sub_object_search_data search;
 			for (int i = 0; get_sub_object_type_offset(raw->inst3d, id, i, &offset, &search); i++)
-				create_client_server_meta_smoke_list(rows[r].meta_smoke_list_type, en, &offset);
+				create_client_server_meta_smoke_list(rows[r].meta_smoke_list_type, en, &offset, get_sub_object_exhaust_width(&search));
 		}
 }
 

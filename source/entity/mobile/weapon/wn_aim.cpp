@@ -309,6 +309,8 @@ void update_weapon_system_heading_and_pitch(entity *en)
 		const weapon_package &p = packages[i];
 		if (p.rotate)
 		{
+			// a turret is turned through its heading and pitch parts; a shape without
+			// them ends the pass and leaves every angle as it is
 			object_3d_sub_object_search_data heading_part = {}, pitch_part = {};
 			const int have_parts = inst3d && find_sub_object_type(inst3d, SUB_OBJECT_WEAPON_HEADING, p.heading_depth, &heading_part) &&
 								   find_sub_object_type_below(&heading_part, SUB_OBJECT_WEAPON_PITCH, p.pitch_depth, &pitch_part);
@@ -323,30 +325,20 @@ void update_weapon_system_heading_and_pitch(entity *en)
 				}
 				else if (status[i].number > 0 && speed < p.max_aiming_speed && target)
 				{
-					vec3d from;
-					matrix3x3 axes;
-					if (have_parts)
-					{
-						// the mount's own axes, at rest
-						const float h = heading_part.result_sub_object->heading, pt = pitch_part.result_sub_object->pitch;
-						heading_part.result_sub_object->heading = 0.0f;
-						pitch_part.result_sub_object->pitch = 0.0f;
-						viewpoint vp;
-						get_3d_sub_object_world_viewpoint(pitch_part.result_sub_object, &vp);
-						heading_part.result_sub_object->heading = h;
-						pitch_part.result_sub_object->pitch = pt;
-						from = vp.position;
-						std::memcpy(axes, vp.attitude, sizeof(matrix3x3));
-					}
-					else
-					{
-						get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &from);
-						get_local_entity_attitude_matrix(en, axes);
-					}
+					if (!have_parts)
+						return;
+					// the mount's own axes, at rest
+					const float h = heading_part.result_sub_object->heading, pt = pitch_part.result_sub_object->pitch;
+					heading_part.result_sub_object->heading = 0.0f;
+					pitch_part.result_sub_object->pitch = 0.0f;
+					viewpoint vp;
+					get_3d_sub_object_world_viewpoint(pitch_part.result_sub_object, &vp);
+					heading_part.result_sub_object->heading = h;
+					pitch_part.result_sub_object->pitch = pt;
 					vec3d v;
-					if (get_weapon_aim_vector(en, target, selected, &from, &v))
+					if (get_weapon_aim_vector(en, target, selected, &vp.position, &v))
 					{
-						multiply_transpose_matrix3x3_vec3d(&v, axes, &v);
+						multiply_transpose_matrix3x3_vec3d(&v, vp.attitude, &v);
 						desired_heading = std::clamp(std::atan2(v.x, v.z), p.min_heading_limit, p.max_heading_limit);
 						desired_pitch = std::clamp(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)), p.min_pitch_limit, p.max_pitch_limit);
 					}
@@ -355,6 +347,8 @@ void update_weapon_system_heading_and_pitch(entity *en)
 
 			if (desired_heading != status[i].weapon_system_heading || desired_pitch != status[i].weapon_system_pitch)
 			{
+				if (!have_parts)
+					return;
 				const int full_circle = p.min_heading_limit == -3.1416f && p.max_heading_limit == 3.1416f;
 				const float heading = step_weapon_system_heading(status[i].weapon_system_heading, desired_heading, p.heading_rate, delta_time, full_circle);
 				const float pitch = step_weapon_system_pitch(status[i].weapon_system_pitch, desired_pitch, p.pitch_rate, delta_time);
@@ -376,11 +370,8 @@ void update_weapon_system_heading_and_pitch(entity *en)
 				}
 				else
 					status[i].weapon_system_pitch = pitch;
-				if (have_parts)
-				{
-					heading_part.result_sub_object->heading = status[i].weapon_system_heading;
-					pitch_part.result_sub_object->pitch = -status[i].weapon_system_pitch;
-				}
+				heading_part.result_sub_object->heading = status[i].weapon_system_heading;
+				pitch_part.result_sub_object->pitch = -status[i].weapon_system_pitch;
 			}
 		}
 		if (p.muzzle_flash_type)

@@ -9,6 +9,7 @@
 #include "source/entity/system/en_list.h"
 
 struct entity;
+struct object_3d_sub_object_search_data;
 struct entity_argument_reader;
 
 enum entity_sub_type_effects
@@ -227,7 +228,14 @@ extern const char *meta_smoke_list_type_names[NUM_META_SMOKE_LIST_TYPES + 1];
 
 int get_meta_smoke_list_entity_count(int meta_smoke_list_type);
 int create_local_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, int *indices);
-int create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset);
+// The same, its smoke lists starting as wide as an exhaust measured to be width across
+// (0: as wide as the smoke type makes them).
+int create_local_meta_smoke_list_of_width(int meta_smoke_list_type, entity *en, const vec3d *offset, float width, int *indices);
+// An exhaust's width: how far the first width marker below it lies from it; 0 without one.
+enum { SUB_OBJECT_EXHAUST_WIDTH = 168 };
+float get_sub_object_exhaust_width(const object_3d_sub_object_search_data *exhaust);
+// The offset travels to the clients, the width does not: theirs start as the type makes them.
+int create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, float width = 0.0f);
 
 // ---- sprites ----
 

@@ -4,6 +4,7 @@
 
 #include "source/entity/special/keysite/keysite.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -796,8 +797,18 @@ void unpack_keysite_states(int pack_mode)
 			return;
 		}
 		keysite_data *d = get_data(en);
-		d->ammo_supply_level = unpack_raw_float();
-		d->fuel_supply_level = unpack_raw_float();
+		const float ammo = unpack_raw_float(), fuel = unpack_raw_float();
+		// a level stays at or below the full 100 (a pick-up can take it below 0); a larger
+		// one would fill the keysite with cargo
+		for (const float level : {ammo, fuel})
+			if (!std::isfinite(level) || level > KEYSITE_MAXIMUM_SUPPLY_LEVEL)
+			{
+				report_entity_data_error("Keysite %d has the supply level %g (100 at most)", index, (double)level);
+				set_unpack_buffer_overflow();
+				return;
+			}
+		d->ammo_supply_level = ammo;
+		d->fuel_supply_level = fuel;
 		d->alive = unpack_unsigned_data(1);
 		const int in_use = unpack_unsigned_data(1);
 		if (in_use != d->in_use)

@@ -524,13 +524,15 @@ int create_local_sub_object_meta_smoke_lists(entity *en, int meta_smoke_list_typ
 	std::vector<int> slot((size_t)per_list, -1);
 	int created = 0;
 	vec3d offset;
-	for (int i = 0; get_sub_object_type_offset(instance, sub_object_type, i, &offset, nullptr); i++)
+	object_3d_sub_object_search_data exhaust;
+	for (int i = 0; get_sub_object_type_offset(instance, sub_object_type, i, &offset, &exhaust); i++)
 	{
 		const vec3d local = {offset.x * m[0][0] + offset.y * m[0][1] + offset.z * m[0][2], offset.x * m[1][0] + offset.y * m[1][1] + offset.z * m[1][2],
 			offset.x * m[2][0] + offset.y * m[2][1] + offset.z * m[2][2]};
 		for (int k = 0; k < per_list; k++)
 			slot[(size_t)k] = indices ? indices[i * per_list + k] : -1;
-		created += create_local_meta_smoke_list(meta_smoke_list_type, en, &local, slot.empty() ? nullptr : slot.data());
+		created += create_local_meta_smoke_list_of_width(meta_smoke_list_type, en, &local, get_sub_object_exhaust_width(&exhaust),
+			slot.empty() ? nullptr : slot.data());
 	}
 	return created;
 }

@@ -2,10 +2,13 @@
 // (a missile's trail and glow, a fire, a wake, damage smoke), under entity indices the
 // server chooses and sends.
 
+#include <cmath>
 #include <vector>
 
+#include "engine/3d/3d_instances.h"
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -184,7 +187,21 @@ int get_meta_smoke_list_entity_count(int meta_smoke_list_type)
 	return n;
 }
 
+float get_sub_object_exhaust_width(const object_3d_sub_object_search_data *exhaust)
+{
+	object_3d_sub_object_search_data marker;
+	if (!exhaust || !find_sub_object_type_below(exhaust, SUB_OBJECT_EXHAUST_WIDTH, 0, &marker))
+		return 0.0f;
+	const vec3d &p = marker.result_sub_object->position;
+	return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
 int create_local_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, int *indices)
+{
+	return create_local_meta_smoke_list_of_width(meta_smoke_list_type, en, offset, 0.0f, indices);
+}
+
+int create_local_meta_smoke_list_of_width(int meta_smoke_list_type, entity *en, const vec3d *offset, float width, int *indices)
 {
 	if (!get_comms_data_flow() && get_comms_model() == COMMS_MODEL_CLIENT)
 		report_fatal_error("CREATE META SMOKE LIST : CLIENT creating in t/x mode");
@@ -199,20 +216,20 @@ int create_local_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec
 		{
 			case META_SMOKE_LIST_COMPONENT_NONE: break;
 			case META_SMOKE_LIST_COMPONENT_SPRITE: created += create_sprites(c, en, place, indices, &next); break;
-			case META_SMOKE_LIST_COMPONENT_SMOKE_LIST: created += create_smoke_list(c, en, place, offset != nullptr, 0.0f, indices, &next); break;
+			case META_SMOKE_LIST_COMPONENT_SMOKE_LIST: created += create_smoke_list(c, en, place, offset != nullptr, width, indices, &next); break;
 			default: report_fatal_error("META SMOKE LIST : Unknown component type %d", c.kind);
 		}
 	}
 	return created;
 }
 
-int create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset)
+int create_client_server_meta_smoke_list(int meta_smoke_list_type, entity *en, const vec3d *offset, float width)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER)
 		return 0;
 	const int n = get_meta_smoke_list_entity_count(meta_smoke_list_type);
 	std::vector<int> indices((size_t)n, -1);
-	create_local_meta_smoke_list(meta_smoke_list_type, en, offset, indices.empty() ? nullptr : indices.data());
+	create_local_meta_smoke_list_of_width(meta_smoke_list_type, en, offset, width, indices.empty() ? nullptr : indices.data());
 	transmit_entity_comms_message(ENTITY_COMMS_CREATE_META_SMOKE_LIST_SPECIFIED_OFFSET, nullptr, meta_smoke_list_type, en, offset, n,
 		indices.empty() ? nullptr : indices.data());
 	return n;
