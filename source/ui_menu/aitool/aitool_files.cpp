@@ -2,12 +2,18 @@
 // points cross a river link's over river terrain (read back by the bridge loader), and
 // "ROAD_ERR.TXT", the road nodes and link points that stand off road terrain. Both are
 // written whole through a new file and a rename; a failure is reported, never fatal.
+// And "graphics\flatten.psd", where the ground lies under keysites and buildings.
 
 #include "source/ui_menu/aitool/aitool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_objects.h"
+#include "engine/graphics/psd.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
@@ -16,6 +22,7 @@
 #include "source/ai/route_network.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/system/en_world.h"
+#include "source/entity/system/entity.h"
 #include "source/global/front_end_sessions.h"
 
 namespace {
@@ -89,6 +96,22 @@ int write_whole(const std::string &path, const void *bytes, std::size_t size, co
 	return 0;
 }
 
+// The count at the head of a bridge file; 0 when there is none to read.
+int count_bridge_file_records(const std::string &path)
+{
+	FILE *file = open_file(path.c_str(), "rb");
+	if (!file)
+		return 0;
+	std::uint8_t head[4] = {};
+	const std::size_t got = std::fread(head, 1, sizeof head, file);
+	std::fclose(file);
+	if (got != sizeof head)
+		return 0;
+	const std::int32_t count = (std::int32_t)((std::uint32_t)head[0] | (std::uint32_t)head[1] << 8 | (std::uint32_t)head[2] << 16 |
+		(std::uint32_t)head[3] << 24);
+	return count > 0 ? count : 0;
+}
+
 }  // namespace
 
 std::vector<bridge_file_record> find_editor_bridges(void)
@@ -145,8 +168,19 @@ std::vector<bridge_file_record> find_editor_bridges(void)
 
 int write_bridge_file(void)
 {
-	const std::vector<std::uint8_t> bytes = encode_bridge_file(find_editor_bridges());
-	return write_whole(get_editor_session_folder() + "\\route\\bridge.dat", bytes.data(), bytes.size(), "the bridges to");
+	const std::vector<bridge_file_record> records = find_editor_bridges();
+	const std::string path = get_editor_session_folder() + "\\route\\bridge.dat";
+	// networks that cross nowhere would wipe out the map's bridges: asked first
+	if (records.empty())
+		if (const int held = count_bridge_file_records(path))
+		{
+			char text[200];
+			std::snprintf(text, sizeof text, "No road crosses a river: Y replaces the %d bridges of route\\bridge.dat with none", held);
+			if (show_editor_message_until_key(text) != KEY_Y)
+				return 0;
+		}
+	const std::vector<std::uint8_t> bytes = encode_bridge_file(records);
+	return write_whole(path, bytes.data(), bytes.size(), "the bridges to");
 }
 
 std::string make_road_error_text(void)
@@ -179,4 +213,44 @@ int write_road_error_file(void)
 {
 	const std::string text = make_road_error_text();
 	return write_whole(get_editor_session_folder() + "\\ROAD_ERR.TXT", text.data(), text.size(), "the road errors to");
+}
+
+std::vector<std::uint8_t> make_flatten_mask(int *width, int *height)
+{
+	constexpr float PIXELS_PER_METRE = 0.0078125f;
+	*width = std::max(0, (int)(maximum_map_x * PIXELS_PER_METRE + 0.5f));
+	*height = std::max(0, (int)(maximum_map_z * PIXELS_PER_METRE + 0.5f));
+	std::vector<std::uint8_t> mask((std::size_t)*width * (std::size_t)*height, 0);
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		const int type = get_local_entity_type(en);
+		if (type != ENTITY_TYPE_KEYSITE && type != ENTITY_TYPE_SCENIC && type != ENTITY_TYPE_SITE)
+			continue;
+		const int shape = get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
+		const object_3d_bounds *box = shape > 0 && shape < OBJECT_3D_LAST ? get_object_3d_bounding_box(shape) : nullptr;
+		if (!box)
+			continue;
+		vec3d p;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
+		const float heading = get_local_entity_float_value(en, FLOAT_TYPE_HEADING);
+		const float c = std::cos(heading), s = std::sin(heading);
+		const auto turned_x = [&](float x, float z) { return (x * c + z * s + p.x) * PIXELS_PER_METRE; };
+		const auto turned_z = [&](float x, float z) { return (z * c - x * s + p.z) * PIXELS_PER_METRE; };
+		const float x1 = turned_x(box->xmin, box->zmin), z1 = turned_z(box->xmin, box->zmin);
+		const float x2 = turned_x(box->xmax, box->zmax), z2 = turned_z(box->xmax, box->zmax);
+		const int left = std::max(0, (int)std::floor(std::fmin(x1, x2))), right = std::min(*width - 1, (int)std::floor(std::fmax(x1, x2)));
+		const int low = std::max(0, (int)std::floor(std::fmin(z1, z2))), high = std::min(*height - 1, (int)std::floor(std::fmax(z1, z2)));
+		// rows count from the picture's bottom
+		for (int z = low; z <= high; z++)
+			for (int x = left; x <= right; x++)
+				mask[(std::size_t)(*height - 1 - z) * (std::size_t)*width + (std::size_t)x] = 255;
+	}
+	return mask;
+}
+
+void write_flatten_mask(void)
+{
+	int width, height;
+	const std::vector<std::uint8_t> mask = make_flatten_mask(&width, &height);
+	save_psd_greyscale_file((get_editor_session_folder() + "\\graphics\\flatten.psd").c_str(), width, height, width, mask.data());
 }

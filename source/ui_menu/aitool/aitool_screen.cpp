@@ -431,6 +431,7 @@ void load_editor_campaign(ui_object *, int *)
 	load_city_names();
 	load_campaign(entry->path, entry->file_name);
 	close_pack_buffer();
+	make_editor_terrain_objects();
 	// each zone's map has its own size: the picture's scale is taken again
 	set_editor_world_scale(editor.picture_width, editor.picture_height);
 
