@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,42 @@ const char *const editor_script =
 	"move 64 171\n"
 	CLICK;
 
+// The campaign opened as above; then "Brdg" (336, 458) on a map whose rivers have no
+// network, N to the question, "Brdg" again and Y; "Quit", "Exit".
+const char *const bridge_question_script =
+	"frames 2\n"
+	TYPE("KEY_SPACE")
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"move 50 60\n"
+	CLICK
+	"frames +1\n"
+	"move 145 171\n"
+	CLICK
+	"frames +2\n"
+	"wait 1500\n"
+	"save before_question.ppm\n"
+	"move -27 -2\n"
+	CLICK
+	"wait 800\n"
+	"save bridge_question.ppm\n"
+	TYPE("KEY_N")
+	"settle\n"
+	"frames +2\n"
+	"wait 600\n"
+	"save after_no.ppm\n"
+	CLICK
+	"wait 800\n"
+	TYPE("KEY_Y")
+	"settle\n"
+	"frames +2\n"
+	"wait 600\n"
+	"move -161 0\n"
+	CLICK
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"move 292 2\n"
+	CLICK;
+
 #undef CLICK
 #undef TYPE
 
@@ -142,4 +179,43 @@ TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampa
 	EXPECT_GT(mean_difference(again, made, 20, 110, 430, 150), 1.0) << "listed";
 	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.cmp"));
 	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.pop"));
+}
+
+TEST(Executable, CampaignEditorAsksBeforeBrdgReplacesTheMapsBridgesWithNone)
+{
+	temporary_folder folder;
+	const std::string program = folder.path + "/fxdrask";
+	std::string error;
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
+	// the map's rivers without their network: no road crosses one
+	const std::string route = folder.path + "/common/maps/map1/route/";
+	for (const char *name : {"rivdata.dat", "rivdata.nde", "rivdata.wp"})
+		std::filesystem::remove(route + name);
+	const std::string bridges = read_text_file(route + "bridge.dat");
+	ASSERT_GT(bridges.size(), 4u);
+	write_text_file(program + "/question.script", bridge_question_script);
+	std::string out;
+	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=question.script FXDRASK_INPUT_LOG=input.log"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask -run_mode:1 2>&1;"
+		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
+	const std::string log = read_text_file(program + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	const char *const names[] = {"before_question", "bridge_question", "after_no"};
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : names)
+			run_command("cp " + program + "/" + name + ".ppm " + keep + "/editor_" + name + ".ppm");
+	std::vector<picture> p;
+	for (const char *name : names)
+	{
+		p.push_back(read_picture(program + "/" + name + ".ppm"));
+		ASSERT_EQ(p.back().width, 640) << name;
+	}
+	// the question shows over the map, and goes with the answer
+	EXPECT_GT(mean_difference(p[0], p[1], 0, 30, 640, 430), 1.0) << "the question";
+	EXPECT_LT(mean_difference(p[0], p[2], 0, 30, 640, 430), 3.0) << "the map again";
+	// N kept the map's bridges; Y then replaced them with none
+	EXPECT_EQ(read_text_file(route + "bridge.dat"), std::string(4, '\0'));
 }
