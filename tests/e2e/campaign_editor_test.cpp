@@ -109,15 +109,13 @@ const char *const bridge_question_script =
 	"save bridge_question.ppm\n"
 	TYPE("KEY_N")
 	"settle\n"
-	"frames +2\n"
-	"wait 600\n"
+	"wait 1000\n"
 	"save after_no.ppm\n"
 	CLICK
 	"wait 800\n"
 	TYPE("KEY_Y")
 	"settle\n"
-	"frames +2\n"
-	"wait 600\n"
+	"wait 1000\n"
 	"move -161 0\n"
 	CLICK
 	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"

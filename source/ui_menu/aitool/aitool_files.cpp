@@ -175,7 +175,7 @@ int write_bridge_file(void)
 		if (const int held = count_bridge_file_records(path))
 		{
 			char text[200];
-			std::snprintf(text, sizeof text, "No road crosses a river: Y replaces the %d bridges of route\\bridge.dat with none", held);
+			std::snprintf(text, sizeof text, "No bridges found: Y wipes the %d in route\\bridge.dat", held);
 			if (show_editor_message_until_key(text) != KEY_Y)
 				return 0;
 		}
