@@ -19,6 +19,7 @@
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_types.h"
 #include "source/ai/campaign_file.h"
+#include "source/ai/river_bridges.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/system/en_world.h"
@@ -27,20 +28,10 @@
 
 namespace {
 
-constexpr float BRIDGE_PROBE_STEP = 10.0f;
-// How far each end walks from the crossing at most: a river that seems to run along
-// the road for longer is no place for a bridge.
-constexpr float MAXIMUM_BRIDGE_HALF_LENGTH = 2500.0f;
-
 int terrain_type_at(float x, float z, terrain_point_data *data, float *height)
 {
 	*height = get_terrain_elevation(x, z, data);
 	return get_terrain_point_data_type(data);
-}
-
-int is_water(int type)
-{
-	return type == TERRAIN_TYPE_RIVER || type == TERRAIN_TYPE_RESERVOIR || type == TERRAIN_TYPE_RIVER_BANK;
 }
 
 int on_map(float x, float z)
@@ -48,42 +39,25 @@ int on_map(float x, float z)
 	return x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z && check_terrain_position_on_map(x, z);
 }
 
-// The polyline a link record follows: its first node, its points, its second node.
-std::vector<vec3d> link_polyline(const route_network *network, const route_link_points &record)
+int terrain_bridge_ground(float x, float z, float *height, void *context)
 {
-	std::vector<vec3d> line;
-	const auto position = [&](int node) {
-		return node < (int)network->positions.size() ? network->positions[(std::size_t)node] : vec3d{0.0f, 0.0f, 0.0f};
-	};
-	line.push_back(position(record.from));
-	line.insert(line.end(), record.points.begin(), record.points.end());
-	line.push_back(position(record.to));
-	return line;
+	if (!on_map(x, z))
+		return BRIDGE_GROUND_OFF_MAP;
+	switch (terrain_type_at(x, z, static_cast<terrain_point_data *>(context), height))
+	{
+		case TERRAIN_TYPE_RIVER:
+			return BRIDGE_GROUND_RIVER;
+		case TERRAIN_TYPE_RESERVOIR:
+		case TERRAIN_TYPE_RIVER_BANK:
+			return BRIDGE_GROUND_WATER;
+		default:
+			return BRIDGE_GROUND_DRY;
+	}
 }
 
-// From the crossing along the road's direction while the ground is water, stopping at
-// the map's edge and the longest walk; the lowest and highest heights met are kept.
-vec3d walk(vec2d from, float dx, float dz, terrain_point_data *data, float *lowest, float *highest)
+float terrain_bridge_clearance(const vec3d *start, const vec3d *end, int bridge_type, void *)
 {
-	float h;
-	vec3d at = {from.x, 0.0f, from.y};
-	for (float walked = 0.0f; walked < MAXIMUM_BRIDGE_HALF_LENGTH; walked += BRIDGE_PROBE_STEP)
-	{
-		const int type = terrain_type_at(at.x, at.z, data, &h);
-		*lowest = std::fmin(*lowest, h);
-		*highest = std::fmax(*highest, h);
-		if (!is_water(type))
-			break;
-		const float x = at.x + dx * BRIDGE_PROBE_STEP, z = at.z + dz * BRIDGE_PROBE_STEP;
-		if (!on_map(x, z))
-			break;
-		at.x = x;
-		at.z = z;
-	}
-	at.y = get_terrain_elevation(at.x, at.z, data);
-	*lowest = std::fmin(*lowest, at.y);
-	*highest = std::fmax(*highest, at.y);
-	return at;
+	return get_bridge_max_terrain_clearance(start, end, bridge_type);
 }
 
 int write_whole(const std::string &path, const void *bytes, std::size_t size, const char *what)
@@ -116,54 +90,11 @@ int count_bridge_file_records(const std::string &path)
 
 std::vector<bridge_file_record> find_editor_bridges(void)
 {
-	std::vector<bridge_file_record> records;
 	if (!terrain_3d_map.loaded)
-		return records;
+		return {};
 	terrain_point_data data;
 	clear_terrain_point_data(&data);
-	for (const route_link_points &road : road_network.link_points)
-	{
-		if (road.points.size() < 2)
-			continue;
-		const std::vector<vec3d> road_line = link_polyline(&road_network, road);
-		for (const route_link_points &river : river_network.link_points)
-		{
-			if (river.points.size() < 2)
-				continue;
-			const std::vector<vec3d> river_line = link_polyline(&river_network, river);
-			for (std::size_t i = 0; i + 1 < road_line.size(); i++)
-			{
-				const vec2d a1 = {road_line[i].x, road_line[i].z}, a2 = {road_line[i + 1].x, road_line[i + 1].z};
-				float dx = a2.x - a1.x, dz = a2.y - a1.y;
-				const float length = std::sqrt(dx * dx + dz * dz);
-				// a segment of no length has no direction to build along
-				if (length <= 0.0f)
-					continue;
-				dx /= length;
-				dz /= length;
-				for (std::size_t j = 0; j + 1 < river_line.size(); j++)
-				{
-					const vec2d b1 = {river_line[j].x, river_line[j].z}, b2 = {river_line[j + 1].x, river_line[j + 1].z};
-					vec2d crossing;
-					if (!get_2d_line_intersection(&a1, &a2, &b1, &b2, &crossing))
-						continue;
-					float h;
-					if (!on_map(crossing.x, crossing.y) || terrain_type_at(crossing.x, crossing.y, &data, &h) != TERRAIN_TYPE_RIVER)
-						continue;
-					float lowest = h, highest = h;
-					bridge_file_record r{};
-					r.start = walk(crossing, -dx, -dz, &data, &lowest, &highest);
-					r.end = walk(crossing, dx, dz, &data, &lowest, &highest);
-					r.start_node = road.from;
-					r.end_node = road.to;
-					r.bridge_type = get_bridge_type(&r.start, &r.end, highest - lowest);
-					r.terrain_clearance = get_bridge_max_terrain_clearance(&r.start, &r.end, r.bridge_type);
-					records.push_back(r);
-				}
-			}
-		}
-	}
-	return records;
+	return find_river_bridges(road_network, river_network, {terrain_bridge_ground, terrain_bridge_clearance, &data});
 }
 
 int write_bridge_file(void)
