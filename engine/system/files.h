@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum { MAX_FILE_MAPS = 1024 };
 
@@ -40,6 +41,20 @@ int rename_file(const char *old_path, const char *new_path);
 int replace_file(const char *path, const void *bytes, std::size_t size, int durable);
 // 1 when replace_file could make its new file beside path now.
 int check_file_replaceable(const char *path);
+// Replaces files that are read together as one set: every new file is written whole
+// beside its old one, a mark then says the set is whole, and only then are they renamed
+// over the old files and the mark removed. 1 done; 0 failed, with the path that failed
+// in *failed: before the mark the old set stands and the new files are gone, after it
+// recover_file_set finishes the set.
+int replace_file_set(const std::vector<std::string> &paths, const std::vector<std::vector<std::uint8_t>> &contents, std::string *failed);
+// The same, stopping after the given number of steps (a file written, the mark, a
+// rename, the mark removed) as a kill there would: for the start's recovery to be tried.
+int replace_file_set_steps(const std::vector<std::string> &paths, const std::vector<std::vector<std::uint8_t>> &contents, std::string *failed,
+	int steps);
+// Before a set is read: a set left half replaced is finished when its mark is there,
+// else its new files are removed and the old set stands. 1 when there was something to
+// mend.
+int recover_file_set(const std::vector<std::string> &paths);
 
 struct directory_search;
 

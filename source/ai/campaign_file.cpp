@@ -237,10 +237,7 @@ void read_campaign_data(file_state &f)
 	// 9. the sector sides
 	for (char &c : state.sector_map)
 		c = (char)std::toupper((unsigned char)c);
-	if (state.sector_map.find("SID") != std::string::npos)
-		load_sector_side_map(in_folder(f, state.sector_map).c_str());
-	else if (state.sector_map.find("DAT") != std::string::npos)
-		load_sector_side_file(in_folder(f, state.sector_map).c_str());
+	load_campaign_sector_sides(f.folder.c_str(), state.sector_map.c_str());
 	// 10. to 13.
 	set_route_node_sides();
 	if (!state.population.empty())

@@ -3,6 +3,7 @@
 
 #include "source/ai/keysite_route_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -483,7 +484,34 @@ void make_route(entity *landing, const route_file_route &route)
 std::string route_files_folder = ".";
 
 std::vector<entity *> made_entities;
+std::vector<keysite_route_record> read_terrain_objects;
 int load_count;
+
+std::string trimmed(std::string text)
+{
+	while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n'))
+		text.pop_back();
+	return text;
+}
+
+// A keysite the population file made at the spot, of the type, side and name: its
+// buildings added in the editor come back to it instead of a second keysite.
+entity *find_population_keysite(entity *force, const keysite_route_record &r)
+{
+	const std::string name = trimmed(r.text);
+	for (entity *k = get_local_entity_first_child(force, LIST_TYPE_KEYSITE_FORCE); k; k = get_local_entity_child_succ(k, LIST_TYPE_KEYSITE_FORCE))
+	{
+		if (std::find(made_entities.begin(), made_entities.end(), k) != made_entities.end())
+			continue;
+		vec3d p;
+		get_local_entity_vec3d(k, VEC3D_TYPE_POSITION, &p);
+		const char *k_name = get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+		if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == r.sub_type && get_local_entity_int_value(k, INT_TYPE_SIDE) == r.side &&
+			std::fabs(p.x - r.position.x) < 1.0f && std::fabs(p.z - r.position.z) < 1.0f && k_name && trimmed(k_name) == name)
+			return k;
+	}
+	return nullptr;
+}
 
 // The routes of an open route file onto the landing; the file is closed.
 void make_routes_of_file(entity *landing, FILE *file, const std::string &path)
@@ -549,6 +577,11 @@ void make_record(reader_state *s, const keysite_route_record &r)
 			s->force = get_local_force_entity(r.side);
 			if (!s->force)
 				report_fatal_error("KEYSITE_ROUTE: keysite %s of side %s has no force", r.text.c_str(), entity_side_names[r.side]);
+			if ((s->keysite = find_population_keysite(s->force, r)) != nullptr)
+			{
+				s->object = nullptr;
+				break;
+			}
 			const float y = terrain_height(r.position.x, r.position.z, r.position.y);
 			s->keysite = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, s->force, ENTITY_ATTR_INT_VALUE,
 				INT_TYPE_ENTITY_SUB_TYPE, r.sub_type, ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, get_local_entity_int_value(s->force, INT_TYPE_SIDE),
@@ -591,8 +624,7 @@ void make_record(reader_state *s, const keysite_route_record &r)
 				s->object = create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, r.object, ENTITY_ATTR_INT_VALUE,
 					INT_TYPE_SIDE, r.side < 0 ? 0 : r.side, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_FLOAT_VALUE,
 					FLOAT_TYPE_HEADING, r.heading, ENTITY_ATTR_END);
-			if (!s->keysite)
-				made_entities.push_back(s->object);
+			made_entities.push_back(s->object);
 			if (r.has_regen)
 				make_regen(s, r, p);
 			break;
@@ -608,6 +640,7 @@ void make_record(reader_state *s, const keysite_route_record &r)
 			break;
 		case KEYSITE_ROUTE_RECORD_TERRAIN_OBJECT:
 		{
+			read_terrain_objects.push_back(r);
 			if (!terrain_3d_map.loaded)
 				break;
 			object_3d_instance *instance = create_object_3d_instance(r.object);
@@ -635,6 +668,11 @@ const std::vector<entity *> &get_keysite_route_file_entities(void)
 	return made_entities;
 }
 
+const std::vector<keysite_route_record> &get_keysite_route_file_terrain_objects(void)
+{
+	return read_terrain_objects;
+}
+
 int get_keysite_route_file_load_count(void)
 {
 	return load_count;
@@ -644,6 +682,7 @@ void load_keysite_route_file_in_folder(const char *path, const char *folder)
 {
 	route_files_folder = folder;
 	made_entities.clear();
+	read_terrain_objects.clear();
 	load_count++;
 	FILE *file = safe_fopen(path, "r");
 	std::vector<keysite_route_record> records;

@@ -70,10 +70,15 @@ std::vector<route_file_route> parse_route_file(FILE *file, const char *name);
 void load_keysite_route_file(const char *path);
 // The same with the folder the route files' "route" folder is in given.
 void load_keysite_route_file_in_folder(const char *path, const char *folder);
-// The keysites and free-standing buildings the last keysite route file made, and how
-// many files have been read: the campaign editor writes back only these (and what it
-// placed itself), never what the population file made.
+// The keysites and buildings the last keysite route file made, and how many files have
+// been read: the campaign editor writes back only these (and what it placed itself),
+// never what the population file made. A keysite of the file that stands where the
+// population file made one of its type, side and name is that keysite, not a second
+// one (it is not among these; its buildings from the file are).
 const std::vector<entity *> &get_keysite_route_file_entities(void);
+// The terrain objects the last file read: they are drawn with the terrain, not
+// entities, so the editor makes its own of them to keep them for the next save.
+const std::vector<keysite_route_record> &get_keysite_route_file_terrain_objects(void);
 int get_keysite_route_file_load_count(void);
 
 // Reads one route file (a name in the folder's "route" folder) onto a landing, as a

@@ -70,6 +70,18 @@ bool read_whole_file(const std::string &path, std::vector<unsigned char> *bytes)
 	return true;
 }
 
+// The file of the last network save that failed.
+std::string failed_route_path;
+
+// A network's files (".dat", ".nde" and, with link points, ".wp") in the folder.
+std::vector<std::string> get_network_paths(const char *folder, int data_slot, int nodes_slot, int link_points_slot)
+{
+	std::vector<std::string> paths = {get_route_path(folder, data_slot, ".dat"), get_route_path(folder, nodes_slot, ".nde")};
+	if (link_points_slot >= 0)
+		paths.push_back(get_route_path(folder, link_points_slot, ".wp"));
+	return paths;
+}
+
 void refuse_route_file(const std::string &path, const std::string &error)
 {
 	report_fatal_error("AI_ROUTE: bad route file %s: %s", path.c_str(), error.c_str());
@@ -79,6 +91,8 @@ void refuse_route_file(const std::string &path, const std::string &error)
 void load_network(route_network *network, const char *folder, int data_slot, int nodes_slot, int link_points_slot)
 {
 	empty_network(network);
+	// a save cut short between its renames is finished, or undone, first
+	recover_file_set(get_network_paths(folder, data_slot, nodes_slot, link_points_slot));
 	std::vector<unsigned char> bytes;
 	std::string error;
 	const std::string data_path = get_route_path(folder, data_slot, ".dat");
@@ -113,12 +127,6 @@ const char *current_folder(void)
 	return route_folder.c_str();
 }
 
-void write_route_file(const std::string &path, const std::vector<std::uint8_t> &bytes)
-{
-	if (!replace_file(path.c_str(), bytes.data(), bytes.size(), 0))
-		report_fatal_error("AI_ROUTE: cannot write %s", path.c_str());
-}
-
 float terrain_height_or(float x, float z, float otherwise)
 {
 	return terrain_3d_map.loaded ? get_terrain_elevation(x, z, nullptr) : otherwise;
@@ -141,11 +149,15 @@ std::vector<vec3d> get_positions_to_write(route_network *network, int loaded_on_
 	return positions;
 }
 
-void save_network(route_network *network, int data_slot, int nodes_slot, const std::vector<vec3d> &positions)
+// The files are read together: they are replaced as one set, or not at all.
+int save_network(route_network *network, int data_slot, int nodes_slot, int link_points_slot, const std::vector<vec3d> &positions)
 {
-	const char *folder = current_folder();
-	write_route_file(get_route_path(folder, data_slot, ".dat"), encode_route_network_data(network, maximum_map_x, maximum_map_z));
-	write_route_file(get_route_path(folder, nodes_slot, ".nde"), encode_route_network_nodes(positions));
+	std::vector<std::vector<std::uint8_t>> contents = {encode_route_network_data(network, maximum_map_x, maximum_map_z),
+		encode_route_network_nodes(positions)};
+	if (link_points_slot >= 0)
+		contents.push_back(encode_route_network_link_points(network, network == &river_network));
+	failed_route_path.clear();
+	return replace_file_set(get_network_paths(current_folder(), data_slot, nodes_slot, link_points_slot), contents, &failed_route_path);
 }
 
 route_node *get_checked_node(int movement_type, int node)
@@ -253,10 +265,10 @@ void load_route_networks(void)
 	load_route_networks_in_folder(current_folder());
 }
 
-void save_road_network(void)
+int save_road_network(void)
 {
 	const int first = !road_network_saved;
-	save_network(&road_network, ROUTE_FILE_ROAD_DATA, ROUTE_FILE_ROAD_NODES, get_positions_to_write(&road_network, first, 1));
+	const std::vector<vec3d> positions = get_positions_to_write(&road_network, first, 1);
 	if (first && terrain_3d_map.loaded)
 	{
 		terrain_point_data data;
@@ -270,26 +282,33 @@ void save_road_network(void)
 					p.y = y;
 			}
 	}
-	write_route_file(get_route_path(current_folder(), ROUTE_FILE_ROAD_LINK_POINTS, ".wp"), encode_route_network_link_points(&road_network, 0));
+	if (!save_network(&road_network, ROUTE_FILE_ROAD_DATA, ROUTE_FILE_ROAD_NODES, ROUTE_FILE_ROAD_LINK_POINTS, positions))
+		return 0;
 	road_network_saved = 1;
+	return 1;
 }
 
-void save_sea_network(void)
+int save_sea_network(void)
 {
-	save_network(&sea_network, ROUTE_FILE_SEA_DATA, ROUTE_FILE_SEA_NODES, get_positions_to_write(&sea_network, 0, 0));
+	return save_network(&sea_network, ROUTE_FILE_SEA_DATA, ROUTE_FILE_SEA_NODES, -1, get_positions_to_write(&sea_network, 0, 0));
 }
 
-void save_air_network(void)
+int save_air_network(void)
 {
 	for (std::size_t i = 0; i < air_network.positions.size(); i++)
 		air_network.positions[i].y = terrain_height_or(air_network.positions[i].x, air_network.positions[i].z, air_network.positions[i].y);
-	save_network(&air_network, ROUTE_FILE_AIR_DATA, ROUTE_FILE_AIR_NODES, get_positions_to_write(&air_network, 0, 1));
+	return save_network(&air_network, ROUTE_FILE_AIR_DATA, ROUTE_FILE_AIR_NODES, -1, get_positions_to_write(&air_network, 0, 1));
 }
 
-void save_river_network(void)
+int save_river_network(void)
 {
-	save_network(&river_network, ROUTE_FILE_RIVER_DATA, ROUTE_FILE_RIVER_NODES, get_positions_to_write(&river_network, 0, 0));
-	write_route_file(get_route_path(current_folder(), ROUTE_FILE_RIVER_LINK_POINTS, ".wp"), encode_route_network_link_points(&river_network, 1));
+	return save_network(&river_network, ROUTE_FILE_RIVER_DATA, ROUTE_FILE_RIVER_NODES, ROUTE_FILE_RIVER_LINK_POINTS,
+		get_positions_to_write(&river_network, 0, 0));
+}
+
+const char *get_failed_route_network_path(void)
+{
+	return failed_route_path.c_str();
 }
 
 std::vector<std::string> get_route_network_save_paths(int type)
@@ -298,28 +317,27 @@ std::vector<std::string> get_route_network_save_paths(int type)
 	switch (type)
 	{
 		case ROUTE_NETWORK_ROAD:
-			return {get_route_path(folder, ROUTE_FILE_ROAD_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_ROAD_NODES, ".nde"),
-				get_route_path(folder, ROUTE_FILE_ROAD_LINK_POINTS, ".wp")};
+			return get_network_paths(folder, ROUTE_FILE_ROAD_DATA, ROUTE_FILE_ROAD_NODES, ROUTE_FILE_ROAD_LINK_POINTS);
 		case ROUTE_NETWORK_SEA:
-			return {get_route_path(folder, ROUTE_FILE_SEA_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_SEA_NODES, ".nde")};
+			return get_network_paths(folder, ROUTE_FILE_SEA_DATA, ROUTE_FILE_SEA_NODES, -1);
 		case ROUTE_NETWORK_AIR:
-			return {get_route_path(folder, ROUTE_FILE_AIR_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_AIR_NODES, ".nde")};
+			return get_network_paths(folder, ROUTE_FILE_AIR_DATA, ROUTE_FILE_AIR_NODES, -1);
 		case ROUTE_NETWORK_RIVER:
-			return {get_route_path(folder, ROUTE_FILE_RIVER_DATA, ".dat"), get_route_path(folder, ROUTE_FILE_RIVER_NODES, ".nde"),
-				get_route_path(folder, ROUTE_FILE_RIVER_LINK_POINTS, ".wp")};
+			return get_network_paths(folder, ROUTE_FILE_RIVER_DATA, ROUTE_FILE_RIVER_NODES, ROUTE_FILE_RIVER_LINK_POINTS);
 		default:
 			return {};
 	}
 }
 
-void save_route_networks_in_folder(const char *folder)
+int save_route_networks_in_folder(const char *folder)
 {
 	route_folder = folder;
-	save_road_network();
-	save_sea_network();
-	save_air_network();
+	int saved = save_road_network();
+	saved &= save_sea_network();
+	saved &= save_air_network();
 	if (river_network.loaded)
-		save_river_network();
+		saved &= save_river_network();
+	return saved;
 }
 
 void set_route_node_sides(void)

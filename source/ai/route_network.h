@@ -154,13 +154,18 @@ void free_route_networks(void);
 void load_route_networks(void);
 void load_route_networks_in_folder(const char *folder);
 
-void save_road_network(void);
-void save_sea_network(void);
-void save_air_network(void);
-void save_river_network(void);
-void save_route_networks_in_folder(const char *folder);
-// The files a network's save writes (1 air, 2 road, 3 sea, 4 river), so that the campaign
-// editor can see they are writable first; none for any other type.
+// A network's files are replaced as one set (a start finishes or undoes a set a kill
+// left half replaced, before the network is read). 1 saved; 0 when a file cannot be
+// written, the old files kept and the network in memory as it was.
+int save_road_network(void);
+int save_sea_network(void);
+int save_air_network(void);
+int save_river_network(void);
+int save_route_networks_in_folder(const char *folder);
+// The file the last failed save could not write.
+const char *get_failed_route_network_path(void);
+// The files a network's save writes (1 air, 2 road, 3 sea, 4 river); none for any
+// other type.
 std::vector<std::string> get_route_network_save_paths(int type);
 
 // The side of the sector under each air, road and sea node.

@@ -2,6 +2,7 @@
 
 #include "source/ai/sector_side_map.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -222,7 +223,7 @@ int read_sector_side_file_bytes(const std::uint8_t *bytes, std::size_t size, int
 	return 1;
 }
 
-void save_sector_side_file_to(const char *path)
+int save_sector_side_file_to(const char *path)
 {
 	std::vector<int> sides;
 	for (int x = 0; x < num_map_x_sectors; x++)
@@ -232,15 +233,14 @@ void save_sector_side_file_to(const char *path)
 			sides.push_back(sector ? get_local_entity_int_value(sector, INT_TYPE_SIDE) : 0);
 		}
 	const std::vector<std::uint8_t> bytes = make_sector_side_file_bytes(sides);
-	if (!replace_file(path, bytes.data(), bytes.size(), 0))
-		report_fatal_error("POPREAD: cannot write sector side file %s", path);
+	return replace_file(path, bytes.data(), bytes.size(), 0);
 }
 
-void save_sector_side_file(void)
+int save_sector_side_file(void)
 {
 	const char *folder = get_front_end_session_functions().get_session_map_directory();
-	const std::string path = std::string(folder ? folder : ".") + "\\campaign\\sector.dat";
-	save_sector_side_file_to(path.c_str());
+	const std::string path = std::string(folder ? folder : ".") + "\\" + EDITOR_SECTOR_SIDE_FILE;
+	return save_sector_side_file_to(path.c_str());
 }
 
 void load_sector_side_file(const char *path)
@@ -265,4 +265,42 @@ void load_sector_side_file(const char *path)
 		for (int z = 0; z < num_map_z_sectors; z++, i++)
 			if (entity *sector = get_local_raw_sector_entity(x, z))
 				set_local_entity_int_value(sector, INT_TYPE_SIDE, sides[i]);
+}
+
+void load_campaign_sector_sides(const char *folder, const char *name)
+{
+	std::string upper = name ? name : "";
+	for (char &c : upper)
+		c = (char)std::toupper((unsigned char)c);
+	const std::string path = std::string(folder) + "\\" + (name ? name : "");
+	if (upper.find("SID") != std::string::npos)
+	{
+		load_sector_side_map(path.c_str());
+		// the editor's painted sides over the map's, its other layers kept
+		const std::string painted = std::string(folder) + "\\" + EDITOR_SECTOR_SIDE_FILE;
+		if (!check_file_exists(painted.c_str()))
+			return;
+		// a new campaign of the zone may have saved another grid's sides there
+		if (get_file_size(painted.c_str()) != (std::int64_t)num_map_x_sectors * num_map_z_sectors * 4)
+		{
+			report_ai_warning("sector side file %s is another grid's: the map's sides are kept", painted.c_str());
+			return;
+		}
+		load_sector_side_file(painted.c_str());
+		if (kept_width != num_map_x_sectors || kept_height != num_map_z_sectors)
+			return;
+		for (int x = 0; x < num_map_x_sectors; x++)
+			for (int z = 0; z < num_map_z_sectors; z++)
+				if (entity *sector = get_local_raw_sector_entity(x, z))
+				{
+					const int side = get_local_entity_int_value(sector, INT_TYPE_SIDE);
+					unsigned char *pixel = &kept_background[((std::size_t)(kept_height - 1 - z) * kept_width + x) * 3];
+					pixel[0] = side == 2 ? 255 : 0;
+					pixel[1] = 0;
+					pixel[2] = side == 1 ? 255 : 0;
+					set_local_entity_int_value(sector, INT_TYPE_FRONTLINE_FLAG, 0);
+				}
+	}
+	else if (upper.find("DAT") != std::string::npos)
+		load_sector_side_file(path.c_str());
 }

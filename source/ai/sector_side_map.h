@@ -22,9 +22,11 @@ int get_sector_map_side(int x_sector, int z_sector);
 // Forgets the kept background.
 void free_sector_side_map(void);
 
-// "campaign\sector.dat" in the session's folder.
-void save_sector_side_file(void);
-void save_sector_side_file_to(const char *path);
+// The sector side file the campaign editor's Save writes, in the session's folder.
+inline constexpr const char EDITOR_SECTOR_SIDE_FILE[] = "campaign\\sector.dat";
+// 1 written; 0 when it cannot be (the old file kept), for the editor to report.
+int save_sector_side_file(void);
+int save_sector_side_file_to(const char *path);
 // A file that cannot be opened leaves the sectors as they are, with a warning; one whose
 // length is not four bytes a sector is fatal.
 void load_sector_side_file(const char *path);
@@ -34,3 +36,10 @@ void load_sector_side_file(const char *path);
 int read_sector_side_file_bytes(const std::uint8_t *bytes, std::size_t size, int x_count, int z_count, std::vector<int> *sides,
 	const char **error);
 std::vector<std::uint8_t> make_sector_side_file_bytes(const std::vector<int> &sides);
+
+// A campaign's sector sides by the name its campaign file gives (in the folder): a name
+// holding "SID" is a sector side map, one holding "DAT" a sector side file (the test in
+// capitals), any other leaves the sectors as they are. Over a side map the editor's
+// sector side file, when the folder has one, gives the painted sides; the map's warmth
+// and objectives stay.
+void load_campaign_sector_sides(const char *folder, const char *name);

@@ -320,15 +320,7 @@ void load_client_campaign(const comms_campaign_description *description)
 	load_warzone_terrain();
 	load_city_names();
 	load_route_networks();
-	std::string sides = description->sector_side_file_name;
-	std::string upper = sides;
-	for (char &c : upper)
-		c = (char)std::toupper((unsigned char)c);
-	const std::string path = std::string(description->directory) + "\\" + sides;
-	if (upper.find("SID") != std::string::npos)
-		load_sector_side_map(path.c_str());
-	else if (upper.find("DAT") != std::string::npos)
-		load_sector_side_file(path.c_str());
+	load_campaign_sector_sides(description->directory, description->sector_side_file_name);
 	unload_formations();
 	load_formations();
 	load_formation_components();

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "engine/platform/paths.h"
+#include "engine/system/files.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_world.h"
@@ -355,6 +357,69 @@ TEST_F(route_files, SavedNetworksLoadAgainAndTheEntitiesSeeThem)
 	clear_route_node_recon_side(1, 0, 1);
 	EXPECT_EQ(get_route_node_recon_sides(&air_network.nodes[0]), 2);
 	add_route_node_side(1, 99, 1);   // no such node: nothing
+}
+
+std::vector<std::uint8_t> file_bytes(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(route_files, ASaveKilledAtAnyStepIsFinishedOrUndoneByTheNextStart)
+{
+	const char *names[] = {"roaddata.dat", "roaddata.nde", "roaddata.wp"};
+	auto save_road = [&](int nodes) {
+		if (nodes == 3)
+			make_test_network(&road_network, {{100, 5, 100}, {200, 5, 100}, {300, 5, 100}});
+		else
+			make_test_network(&road_network, {{100, 5, 100}, {200, 5, 100}});
+		for (int i = 1; i < nodes; i++)
+			add_test_link(&road_network, i - 1, i, 100, true);
+		EXPECT_EQ(save_route_networks_in_folder(folder), 1);
+		std::vector<std::vector<std::uint8_t>> set;
+		for (const char *name : names)
+			set.push_back(file_bytes(path(name)));
+		return set;
+	};
+	const std::vector<std::vector<std::uint8_t>> second = save_road(3), first = save_road(2);
+	const std::vector<std::string> paths = get_route_network_save_paths(ROUTE_NETWORK_ROAD);
+	ASSERT_EQ(paths.size(), 3u);
+
+	// three files written, the mark, three renames, the mark removed
+	for (int steps = 0; steps <= 8; steps++)
+	{
+		for (std::size_t i = 0; i < 3; i++)
+			put(names[i], first[i]);
+		platform_clear_path_cache();
+		EXPECT_EQ(replace_file_set_steps(paths, second, nullptr, steps), steps == 8 ? 1 : 0) << steps;
+		load_route_networks_in_folder(folder);
+		// before the mark the old set stands; from it on the new one
+		EXPECT_EQ(road_network.nodes.size(), steps < 4 ? 2u : 3u) << steps;
+		EXPECT_EQ(road_network.link_points.size(), steps < 4 ? 1u : 2u) << steps;
+		for (std::size_t i = 0; i < 3; i++)
+			EXPECT_EQ(file_bytes(path(names[i])), steps < 4 ? first[i] : second[i]) << steps << " " << names[i];
+		int left = 0;
+		for (const auto &file : std::filesystem::directory_iterator(root.file("common/maps/map1/route")))
+			left += file.path().extension() == ".next" || file.path().extension() == ".whole";
+		EXPECT_EQ(left, 0) << steps;
+	}
+}
+
+TEST_F(route_files, ASaveThatCannotWriteKeepsTheOldFilesAndNamesTheFile)
+{
+	make_test_network(&road_network, {{100, 5, 100}, {600, 6, 100}});
+	add_test_link(&road_network, 0, 1, 500, true);
+	ASSERT_EQ(save_route_networks_in_folder(folder), 1);
+	const std::vector<std::uint8_t> old_nodes = file_bytes(path("roaddata.nde"));
+	make_test_network(&road_network, {{100, 5, 100}, {600, 6, 100}, {900, 6, 100}});
+	// the link point file's new name is taken by a folder
+	std::filesystem::create_directories(path("roaddata.wp.next") + "/in_the_way");
+	platform_clear_path_cache();
+	EXPECT_EQ(save_road_network(), 0);
+	EXPECT_NE(std::string(get_failed_route_network_path()).find("roaddata.wp"), std::string::npos) << get_failed_route_network_path();
+	EXPECT_EQ(file_bytes(path("roaddata.nde")), old_nodes);
+	EXPECT_FALSE(std::filesystem::exists(path("roaddata.nde.next")));
+	EXPECT_EQ(road_network.nodes.size(), 3u) << "the edits kept";
 }
 
 TEST_F(route_files, CityNamesAreReadNewestFirst)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/paths.h"
 #include "source/entity/system/en_world.h"
 #include "source/flight/game_exit.h"
 #include "source/misc/graphics_files.h"
@@ -158,7 +159,7 @@ TEST_F(campaign_file_screen_fixture, a_new_campaign_is_a_listed_campaign_file_wi
 	EXPECT_STREQ(entry->path, "..\\common\\maps\\alpha");
 	EXPECT_STREQ(entry->file_name, "campaign\\Hills.cmp");
 	const std::string text = read_text_file(maps + "/alpha/campaign/Hills.cmp");
-	for (const char *line : {":WARZONE_NAME alpha\n", ":MAP_X_SIZE 32\n", ":MAP_Z_SIZE 24\n", ":MAP_SECTOR_SIZE 4096\n", ":FILENAME campaign\\Hills.pop\n",
+	for (const char *line : {":WARZONE_NAME alpha\n", ":CAMPAIGN_DATA\n:FILENAME campaign\\sector.dat\n", ":MAP_X_SIZE 32\n", ":MAP_Z_SIZE 24\n", ":MAP_SECTOR_SIZE 4096\n", ":FILENAME campaign\\Hills.pop\n",
 			 ":FACTION :SIDE SIDE_BLUE_FORCE :COLOUR COL_BLUE_FORCE\n", ":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE\n", ":END\n"})
 		EXPECT_NE(text.find(line), std::string::npos) << line;
 	EXPECT_EQ(read_text_file(maps + "/alpha/campaign/Hills.pop"), ":START\n:END\n");
@@ -171,6 +172,12 @@ TEST_F(campaign_file_screen_fixture, a_new_campaign_is_a_listed_campaign_file_wi
 	write_text_file(maps + "/alpha/campaign/Hills.pop", "kept");
 	EXPECT_TRUE(with_message_answered([&] { EXPECT_EQ(create_editor_campaign("alpha", "Hills"), nullptr); }));
 	EXPECT_EQ(read_text_file(maps + "/alpha/campaign/Hills.pop"), "kept");
+
+	// the zone's sector side file of another grid is not named: the new one has none
+	write_text_file(maps + "/alpha/campaign/sector.dat", std::string(8, '\0'));
+	platform_clear_path_cache();
+	ASSERT_NE(create_editor_campaign("alpha", "Dales"), nullptr);
+	EXPECT_NE(read_text_file(maps + "/alpha/campaign/Dales.cmp").find(":CAMPAIGN_DATA\n:FILENAME campaign\\none\n"), std::string::npos);
 }
 
 TEST_F(campaign_file_screen_fixture, no_campaign_is_made_from_a_bad_name_or_a_terrain_header_without_a_map)

@@ -12,15 +12,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/ui/env2d.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
@@ -311,6 +315,57 @@ TEST_F(editor_installation, tab_and_space_step_through_the_bridges_and_a_typed_n
 		EXPECT_FLOAT_EQ(editor.focus_x, focus_x);
 	else
 		EXPECT_EQ(editor.step_entity, pylons[0]);
+}
+
+std::vector<bridge_file_record> read_bridges(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+	std::vector<bridge_file_record> records;
+	std::string error;
+	EXPECT_EQ(read_bridge_file(bytes.data(), bytes.size(), &records, &error), 1) << error;
+	return records;
+}
+
+TEST_F(editor_installation, brdg_finds_the_generated_maps_own_bridges_and_asks_before_none_replace_them)
+{
+	// the editor reads the river network in its own run mode
+	struct editor_run_mode
+	{
+		editor_run_mode() { command_line_run_mode = 1; }
+		~editor_run_mode() { command_line_run_mode = 0; }
+	} run_mode;
+	enter("campaign\\campaign.CMP");
+	const std::string file = root.path + "/common/maps/map1/route/bridge.dat";
+	const std::vector<bridge_file_record> placed = read_bridges(file);
+	ASSERT_GT(placed.size(), 20u) << "the generated map's bridges";
+	ASSERT_FALSE(river_network.link_points.empty()) << "the rivers' network";
+
+	const std::vector<bridge_file_record> found = find_editor_bridges();
+	ASSERT_EQ(found.size(), placed.size());
+	for (std::size_t i = 0; i < found.size(); i++)
+	{
+		EXPECT_EQ(found[i].start_node, placed[i].start_node) << i;
+		EXPECT_EQ(found[i].end_node, placed[i].end_node) << i;
+		// the same crossing; the ends within a probe or two of the generator's
+		for (const auto &ends : {std::make_pair(found[i].start, placed[i].start), std::make_pair(found[i].end, placed[i].end)})
+			EXPECT_LT(std::hypot(ends.first.x - ends.second.x, ends.first.z - ends.second.z), 25.0f) << i;
+	}
+	ASSERT_EQ(write_bridge_file(), 1);
+	EXPECT_EQ(read_bridges(file).size(), placed.size());
+
+	// networks that cross nowhere: asked first; any key but Y keeps the file
+	free_road_network();
+	const std::vector<std::uint8_t> before = encode_bridge_file(read_bridges(file));
+	initialise_events();
+	queue_key_event(KEY_N, KEY_STATE_DOWN);
+	EXPECT_EQ(write_bridge_file(), 0);
+	EXPECT_EQ(get_number_of_pending_events(), 0) << "the question waited for the key";
+	EXPECT_EQ(encode_bridge_file(read_bridges(file)), before);
+	queue_key_event(KEY_Y, KEY_STATE_DOWN);
+	EXPECT_EQ(write_bridge_file(), 1);
+	EXPECT_TRUE(read_bridges(file).empty());
+	initialise_events();
 }
 
 // A paletted picture of the given size, as the generator writes the map pictures.

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_objects.h"
 #include "source/ai/keysite_route_file.h"
+#include "source/ai/sector_side_map.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
@@ -135,6 +138,116 @@ TEST_F(AitoolSave, SaveWritesTheKeysiteRouteFileTheCampaignNamesAndTheLoaderRead
 	EXPECT_EQ(keysites, 1);
 }
 
+// What the keysite route file made, and what the editor placed, destroyed: the world as
+// the population file alone leaves it.
+void destroy_keysite_route_entities(void)
+{
+	for (entity *en = get_local_entity_list(); en;)
+	{
+		entity *next = get_local_entity_succ(en);
+		if (is_editor_entity_written(en))
+		{
+			destroy_local_entity_family(en);
+			next = get_local_entity_list();
+		}
+		en = next;
+	}
+}
+
+int count_entities(int type)
+{
+	int n = 0;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		n += get_local_entity_type(en) == type;
+	return n;
+}
+
+TEST_F(AitoolSave, ATerrainObjectAndABuildingOnAPopulationKeysiteSurviveEverySave)
+{
+	// the population file's factory, with a building of its own
+	entity *factory = create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE,
+		get_local_force_entity(SIDE_RED_FORCE), ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, KEYSITE_FACTORY, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 3000.0, 0.0, 4000.0, ENTITY_ATTR_STRING,
+		STRING_TYPE_KEYSITE_NAME, "KEYSITE FACTORY 000", ENTITY_ATTR_END);
+	entity *group = get_local_entity_first_child(factory, LIST_TYPE_GROUP);
+	ASSERT_NE(group, nullptr);
+	create_local_entity(ENTITY_TYPE_SITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE,
+		OBJECT_3D_KIEV_CLASS, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 3010.0, 0.0, 4010.0, ENTITY_ATTR_END);
+	write("campaign/keysite.dat", ":START\n:END\n");
+	set_campaign_file_names(folder.c_str(), nullptr, nullptr, "campaign\\keysite.dat");
+	load_keysite_route_file_in_folder((folder + "\\campaign\\keysite.dat").c_str(), folder.c_str());
+
+	editor.mode = AITOOL_MODE_INSERT;
+	editor.current_keysite = factory;
+	ASSERT_NE(place(AITOOL_TYPE_OBJECT_3D, OBJECT_3D_TARAWA, 3100.0f, 3900.0f), nullptr);
+	editor.heading = 180.0f;
+	ASSERT_NE(place(AITOOL_TYPE_TERRAIN_OBJECT, OBJECT_3D_LCAC, 7000.0f, 8000.0f), nullptr);
+	editor.changed.population = 1;
+	save_editor_campaign();
+	ASSERT_EQ(editor.changed.population, 0);
+	const std::string first = read_text(disk("campaign/keysite.dat"));
+	// the factory's block holds the added building only, and no traffic routes
+	EXPECT_NE(first.find(":KEYSITE KEYSITE_FACTORY \n:NAME KEYSITE FACTORY 000\n"), std::string::npos) << first;
+	EXPECT_NE(first.find(":OBJECT_NUMBER TARAWA "), std::string::npos) << first;
+	EXPECT_EQ(first.find(":OBJECT_NUMBER KIEV_CLASS "), std::string::npos) << first;
+	EXPECT_EQ(first.find(":TRAFFIC_ROUTE"), std::string::npos) << first;
+
+	// two loads and saves more, each as the editor opens the campaign
+	for (int round = 0; round < 2; round++)
+	{
+		destroy_keysite_route_entities();
+		ASSERT_EQ(count_entities(ENTITY_TYPE_SCENIC), 0);
+		load_keysite_route_file_in_folder((folder + "\\campaign\\keysite.dat").c_str(), folder.c_str());
+		make_editor_terrain_objects();
+
+		EXPECT_EQ(count_entities(ENTITY_TYPE_KEYSITE), 1);
+		EXPECT_EQ(count_entities(ENTITY_TYPE_SITE), 2);
+		int on_factory = 0;
+		for (entity *m = get_local_entity_first_child(group, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
+			on_factory += get_local_entity_int_value(m, INT_TYPE_OBJECT_3D_SHAPE) == OBJECT_3D_TARAWA;
+		EXPECT_EQ(on_factory, 1);
+		entity *terrain_object = nullptr;
+		for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+			if (get_local_entity_type(en) == ENTITY_TYPE_SCENIC)
+				terrain_object = en;
+		ASSERT_NE(terrain_object, nullptr);
+		EXPECT_EQ(get_local_entity_int_value(terrain_object, INT_TYPE_ENTITY_SUB_TYPE), FIXED_TERRAIN_OBJECT);
+		EXPECT_EQ(get_local_entity_int_value(terrain_object, INT_TYPE_OBJECT_3D_SHAPE), OBJECT_3D_LCAC);
+		EXPECT_FLOAT_EQ(entity_position(terrain_object).x, 7000.0f);
+		EXPECT_NEAR(get_local_entity_float_value(terrain_object, FLOAT_TYPE_HEADING), 3.14159265f, 1e-4f);
+
+		editor.changed.population = 1;
+		save_editor_campaign();
+		EXPECT_EQ(read_text(disk("campaign/keysite.dat")), first);
+	}
+}
+
+TEST_F(AitoolSave, PaintedSectorsAreSavedAndReadBackByTheCampaign)
+{
+	auto side_at = [](int x, int z) { return get_local_entity_int_value(get_local_raw_sector_entity(x, z), INT_TYPE_SIDE); };
+	for (int x = 0; x < num_map_x_sectors; x++)
+		for (int z = 0; z < num_map_z_sectors; z++)
+			set_local_entity_int_value(get_local_raw_sector_entity(x, z), INT_TYPE_SIDE, SIDE_BLUE_FORCE);
+	const float side = (float)world_sector_side;
+	paint_editor_sector(2.5f * side, 1.5f * side, 0);
+	ASSERT_EQ(side_at(2, 1), SIDE_RED_FORCE);
+	editor.changed.sectors = 1;
+
+	// a zone's file of another grid is kept, and so is the flag
+	write("campaign/sector.dat", std::string(8, '\0'));
+	save_editor_campaign();
+	EXPECT_EQ(editor.changed.sectors, 1);
+	EXPECT_EQ(read_text(disk("campaign/sector.dat")), std::string(8, '\0'));
+
+	ASSERT_EQ(delete_file((folder + "\\campaign\\sector.dat").c_str()), 1);
+	save_editor_campaign();
+	EXPECT_EQ(editor.changed.sectors, 0);
+	set_local_entity_int_value(get_local_raw_sector_entity(2, 1), INT_TYPE_SIDE, SIDE_BLUE_FORCE);
+	load_campaign_sector_sides(folder.c_str(), "CAMPAIGN\\SECTOR.DAT");
+	EXPECT_EQ(side_at(2, 1), SIDE_RED_FORCE);
+	EXPECT_EQ(side_at(1, 2), SIDE_BLUE_FORCE);
+}
+
 TEST_F(AitoolSave, AFileThatCannotBeWrittenKeepsItsFlagForTheNextSave)
 {
 	make_small_world();
@@ -237,6 +350,46 @@ TEST_F(AitoolFiles, EmptyNetworksGiveAnEmptyBridgeFileAndNoRoadErrors)
 	EXPECT_EQ(read_text(root.file("common/maps/map1/route/bridge.dat")), std::string(4, '\0'));
 	ASSERT_EQ(write_road_error_file(), 1);
 	EXPECT_EQ(read_text(root.file("common/maps/map1/ROAD_ERR.TXT")), "");
+}
+
+TEST_F(AitoolFiles, TheFlattenMaskCoversEachObjectsTurnedBoxOnePixelEach128Metres)
+{
+	object_3d_bounds &box = objects_3d_scene_database[OBJECT_3D_TARAWA].bounding_box;
+	const object_3d_bounds kept = box;
+	box = {-100.0f, 100.0f, 0.0f, 10.0f, -50.0f, 50.0f};
+	create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_TARAWA, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, 1000.0, 0.0, 2000.0, ENTITY_ATTR_END);
+	// turned a quarter: 100 m across, 200 m along z
+	create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_TARAWA, ENTITY_ATTR_VEC3D,
+		VEC3D_TYPE_POSITION, 3000.0, 0.0, 1000.0, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_HEADING, 1.5707963267948966, ENTITY_ATTR_END);
+	// a keysite without an object marks nothing
+	create_local_entity(ENTITY_TYPE_KEYSITE, -1, ENTITY_ATTR_PARENT, LIST_TYPE_KEYSITE_FORCE, get_local_force_entity(SIDE_RED_FORCE),
+		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, SIDE_RED_FORCE, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 5000.0, 0.0, 5000.0, ENTITY_ATTR_END);
+	int width = 0, height = 0;
+	const std::vector<std::uint8_t> mask = make_flatten_mask(&width, &height);
+	box = kept;
+	EXPECT_EQ(width, (int)(maximum_map_x / 128.0f + 0.5f));
+	EXPECT_EQ(height, (int)(maximum_map_z / 128.0f + 0.5f));
+	ASSERT_EQ(mask.size(), (std::size_t)width * (std::size_t)height);
+	std::vector<std::pair<int, int>> marked;
+	for (int row = 0; row < height; row++)
+		for (int column = 0; column < width; column++)
+			if (mask[(std::size_t)row * (std::size_t)width + (std::size_t)column])
+			{
+				EXPECT_EQ(mask[(std::size_t)row * (std::size_t)width + (std::size_t)column], 255);
+				marked.push_back({column, height - 1 - row});
+			}
+	// x 900 to 1100, z 1950 to 2050; then x 2950 to 3050, z 900 to 1100 (rows from the bottom)
+	const std::vector<std::pair<int, int>> expected = {{23, 7}, {23, 8}, {7, 15}, {8, 15}, {7, 16}, {8, 16}};
+	std::vector<std::pair<int, int>> sorted = marked, wanted = expected;
+	std::sort(sorted.begin(), sorted.end());
+	std::sort(wanted.begin(), wanted.end());
+	EXPECT_EQ(sorted, wanted);
+
+	std::filesystem::create_directories(root.file("common/maps/map1/graphics"));
+	platform_clear_path_cache();
+	write_flatten_mask();
+	EXPECT_EQ(read_text(root.file("common/maps/map1/graphics/flatten.psd")).substr(0, 4), "8BPS");
 }
 
 TEST_F(AitoolFiles, AFolderThatCannotBeWrittenIsReportedNotFatal)

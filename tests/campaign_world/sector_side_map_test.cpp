@@ -138,4 +138,45 @@ TEST_F(SectorSideMapTest, TheSideFileRoundTripsAndIsCheckedAgainstTheGrid)
 	EXPECT_EQ(side_at(1, 0), 1);
 }
 
+TEST_F(SectorSideMapTest, TheEditorsSideFileOverASideMapGivesItsSidesAndKeepsTheOtherLayers)
+{
+	// the map: all blue, warm for red, the sector (2, top) a blue objective
+	map_file({layer("BACKGROUND", {0, 0, 255}), layer("RED_GROUND_WARMTH", {40, 0, 0}),
+		layer("BLUE_HOT_SPOTS", {255, 255, 255}, {{{2, 0}, {0, 0, 0}}})});
+	// the editor painted the sector (1, 2) red
+	std::vector<int> sides((std::size_t)num_map_x_sectors * (std::size_t)num_map_z_sectors, SIDE_BLUE_FORCE);
+	sides[(std::size_t)1 * (std::size_t)num_map_z_sectors + 2] = SIDE_RED_FORCE;
+	write_bytes("campaign/sector.dat", make_sector_side_file_bytes(sides));
+
+	for (const char *name : {"campaign\\sides.psd", "CAMPAIGN\\SIDES.PSD"})
+	{
+		set_local_entity_int_value(get_local_raw_sector_entity(1, 2), INT_TYPE_SIDE, 0);
+		load_campaign_sector_sides(folder.c_str(), name);
+		EXPECT_EQ(side_at(1, 2), SIDE_RED_FORCE) << name;
+		EXPECT_EQ(side_at(1, 3), SIDE_BLUE_FORCE);
+		// what the population reader asks follows the painting
+		EXPECT_EQ(get_sector_map_side(1, 2), SIDE_RED_FORCE);
+		EXPECT_EQ(get_sector_map_side(1, 3), SIDE_BLUE_FORCE);
+		EXPECT_EQ(get_sector_ground_warmth(get_local_raw_sector_entity(1, 2), SIDE_RED_FORCE), 40);
+		EXPECT_EQ(get_local_entity_int_value(get_local_raw_sector_entity(2, top_row()), INT_TYPE_SIDE_OBJECTIVE), 1);
+	}
+
+	// a side file of another grid is passed over with a warning naming it
+	write_bytes("campaign/sector.dat", make_sector_side_file_bytes({SIDE_RED_FORCE, SIDE_RED_FORCE}));
+	const int warnings = get_ai_warning_count();
+	load_campaign_sector_sides(folder.c_str(), "campaign\\sides.psd");
+	EXPECT_EQ(get_ai_warning_count(), warnings + 1);
+	EXPECT_NE(std::string(get_last_ai_warning()).find("sector.dat"), std::string::npos);
+	EXPECT_EQ(side_at(1, 2), SIDE_BLUE_FORCE);
+	EXPECT_EQ(get_sector_map_side(1, 2), SIDE_BLUE_FORCE);
+
+	// a campaign naming the side file reads it alone; another name changes nothing
+	write_bytes("campaign/sector.dat", make_sector_side_file_bytes(sides));
+	load_campaign_sector_sides(folder.c_str(), "campaign\\sector.dat");
+	EXPECT_EQ(side_at(1, 2), SIDE_RED_FORCE);
+	set_local_entity_int_value(get_local_raw_sector_entity(1, 2), INT_TYPE_SIDE, 0);
+	load_campaign_sector_sides(folder.c_str(), "campaign\\none");
+	EXPECT_EQ(side_at(1, 2), 0);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -87,18 +88,49 @@ const char *const editor_script =
 	"move 64 171\n"
 	CLICK;
 
+// The campaign opened as above; then "Brdg" (336, 458) on a map whose rivers have no
+// network, N to the question, "Brdg" again and Y; "Quit", "Exit".
+const char *const bridge_question_script =
+	"frames 2\n"
+	TYPE("KEY_SPACE")
+	"graphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\n"
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"move 50 60\n"
+	CLICK
+	"frames +1\n"
+	"move 145 171\n"
+	CLICK
+	"frames +2\n"
+	"wait 1500\n"
+	"save before_question.ppm\n"
+	"move -27 -2\n"
+	CLICK
+	"wait 800\n"
+	"save bridge_question.ppm\n"
+	TYPE("KEY_N")
+	"settle\n"
+	"wait 1000\n"
+	"save after_no.ppm\n"
+	CLICK
+	"wait 800\n"
+	TYPE("KEY_Y")
+	"settle\n"
+	"wait 1000\n"
+	"move -161 0\n"
+	CLICK
+	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
+	"move 292 2\n"
+	CLICK;
+
 #undef CLICK
 #undef TYPE
 
-}  // namespace
-
-TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampaign)
+// Runs the editor (run_mode 1) with the script, checks that it played to its end and the
+// program left cleanly, and keeps the named pictures for a person to look at; the
+// pictures, each 640 wide.
+std::vector<picture> run_editor_script(const std::string &program, const char *script, const std::vector<const char *> &names)
 {
-	temporary_folder folder;
-	const std::string program = folder.path + "/fxdrask";
-	std::string error;
-	ASSERT_TRUE(install_program(folder.path, &error)) << error;
-	write_text_file(program + "/editor.script", editor_script);
+	write_text_file(program + "/editor.script", script);
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"
 		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask -run_mode:1 2>&1;"
@@ -108,18 +140,31 @@ TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampa
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << out;
-	const char *const names[] = {"file_screen", "campaign_chosen", "editor_map", "zoomed", "bridge", "map_3d", "map_2d_again", "flying",
-		"back_from_flight", "file_screen_again", "new_campaign"};
 	if (const char *keep = std::getenv("FX_TEST_DATA"))
 		for (const char *name : names)
 			run_command("cp " + program + "/" + name + ".ppm " + keep + "/editor_" + name + ".ppm");
-
 	std::vector<picture> p;
 	for (const char *name : names)
 	{
 		p.push_back(read_picture(program + "/" + name + ".ppm"));
-		ASSERT_EQ(p.back().width, 640) << name;
+		EXPECT_EQ(p.back().width, 640) << name;
 	}
+	return p;
+}
+
+}  // namespace
+
+TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampaign)
+{
+	temporary_folder folder;
+	const std::string program = folder.path + "/fxdrask";
+	std::string error;
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
+	const std::vector<picture> p = run_editor_script(program, editor_script, {"file_screen", "campaign_chosen", "editor_map", "zoomed", "bridge",
+		"map_3d", "map_2d_again", "flying", "back_from_flight", "file_screen_again", "new_campaign"});
+	ASSERT_EQ(p.size(), 11u);
+	for (const picture &one : p)
+		ASSERT_EQ(one.width, 640);
 	const picture &file_screen = p[0], &chosen = p[1], &map = p[2], &zoomed = p[3], &bridge = p[4], &map_3d = p[5], &map_2d = p[6],
 		&flying = p[7], &back = p[8], &again = p[9], &made = p[10];
 
@@ -142,4 +187,26 @@ TEST(Executable, CampaignEditorOpensTheCampaignShowsItsMapFliesAndMakesANewCampa
 	EXPECT_GT(mean_difference(again, made, 20, 110, 430, 150), 1.0) << "listed";
 	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.cmp"));
 	EXPECT_TRUE(file_exists_on_disk(folder.path + "/common/maps/map1/campaign/ridge.pop"));
+}
+
+TEST(Executable, CampaignEditorAsksBeforeBrdgReplacesTheMapsBridgesWithNone)
+{
+	temporary_folder folder;
+	const std::string program = folder.path + "/fxdrask";
+	std::string error;
+	ASSERT_TRUE(install_program(folder.path, &error)) << error;
+	// the map's rivers without their network: no road crosses one
+	const std::string route = folder.path + "/common/maps/map1/route/";
+	for (const char *name : {"rivdata.dat", "rivdata.nde", "rivdata.wp"})
+		std::filesystem::remove(route + name);
+	const std::string bridges = read_text_file(route + "bridge.dat");
+	ASSERT_GT(bridges.size(), 4u);
+	const std::vector<picture> p = run_editor_script(program, bridge_question_script, {"before_question", "bridge_question", "after_no"});
+	for (const picture &one : p)
+		ASSERT_EQ(one.width, 640);
+	// the question shows over the map, and goes with the answer
+	EXPECT_GT(mean_difference(p[0], p[1], 0, 30, 640, 430), 1.0) << "the question";
+	EXPECT_LT(mean_difference(p[0], p[2], 0, 30, 640, 430), 3.0) << "the map again";
+	// N kept the map's bridges; Y then replaced them with none
+	EXPECT_EQ(read_text_file(route + "bridge.dat"), std::string(4, '\0'));
 }

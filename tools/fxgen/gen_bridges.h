@@ -1,6 +1,7 @@
 #pragma once
-// The demo map's bridges, "route\bridge.dat": one where a road crosses a river, from the
-// last dry ground before the water to the first after it.
+// The demo map's bridges, "route\bridge.dat": one where a road link crosses a river link
+// over the river's water, from the first dry ground behind the crossing to the first
+// ahead along the road, as the editor's Brdg finds them.
 
 #include <vector>
 
@@ -9,4 +10,4 @@
 
 struct terrain_world;
 
-std::vector<bridge_file_record> build_bridge_records(const terrain_world &world, const route_network &road);
+std::vector<bridge_file_record> build_bridge_records(const terrain_world &world, const route_network &road, const route_network &river);

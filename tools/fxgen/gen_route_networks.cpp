@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/terrain/terrain_types.h"
 #include "tools/fxgen/gen_terrain_world.h"
 #include "tools/fxgen/generator.h"
 
@@ -326,6 +327,62 @@ void build_air_network(const terrain_world &world, route_network *network)
 	assemble(nodes, thin_links((int)nodes.size(), links), network, false);
 }
 
+// Each river's run over the map as one link between a node at either end, its points
+// the river's middle at the water's level: what the editor's bridge finder crosses the
+// roads with.
+void build_river_network(const terrain_world &world, route_network *network)
+{
+	network->nodes.clear();
+	network->positions.clear();
+	network->link_points.clear();
+	const auto inside = [](const world_river_point &p) { return p.x > 1.0f && p.z > 1.0f && p.x < DEMO_MAP_SIZE - 2.0f && p.z < DEMO_MAP_SIZE - 2.0f; };
+	const auto add_run = [&](const std::vector<world_river_point> &run) {
+		// the ends are the nodes; a link needs two points between them
+		if (run.size() < 4 || network->nodes.size() + 2 > 0x3fff)
+			return;
+		const int a = (int)network->nodes.size(), b = a + 1;
+		float length = 0.0f;
+		for (std::size_t i = 1; i < run.size(); i++)
+			length += std::hypot(run[i].x - run[i - 1].x, run[i].z - run[i - 1].z);
+		for (int end = 0; end < 2; end++)
+		{
+			const world_river_point &p = end ? run.back() : run.front();
+			route_node node = {0, 0, {}};
+			set_route_node_fields(&node, a + end, 0);
+			route_link link = {(int)length, (std::uint16_t)(end ? a : b), 0};
+			set_route_link_status(&link, 1);
+			node.links.push_back(link);
+			node.word1 = (node.word1 & ~0x7fu) | 1u;
+			network->nodes.push_back(node);
+			network->positions.push_back({p.x, p.level, p.z});
+		}
+		route_link_points record;
+		record.from = (std::uint16_t)a;
+		record.to = (std::uint16_t)b;
+		record.third = TERRAIN_TYPE_RIVER;
+		for (std::size_t i = 1; i + 1 < run.size(); i++)
+			record.points.push_back({run[i].x, run[i].level, run[i].z});
+		record.count = (std::uint16_t)record.points.size();
+		network->link_points.push_back(record);
+	};
+	for (const world_river &river : world.rivers)
+	{
+		std::vector<world_river_point> run;
+		for (const world_river_point &p : river.points)
+		{
+			if (inside(p) && run.size() < 60000)
+			{
+				run.push_back(p);
+				continue;
+			}
+			add_run(run);
+			run.clear();
+		}
+		add_run(run);
+	}
+	network->loaded = 1;
+}
+
 std::string city_name_for(std::uint32_t n)
 {
 	static const char *const first[] = {"Vel", "Kar", "Dor", "Mir", "Sol", "Tar", "Bel", "Nov", "Ostr", "Luk", "Grad", "Pol"};
@@ -340,6 +397,7 @@ void build_route_networks(const terrain_world &world, generated_route_networks *
 	build_road_network(world, &networks->road);
 	build_sea_network(world, &networks->sea);
 	build_air_network(world, &networks->air);
+	build_river_network(world, &networks->river);
 	networks->cities.clear();
 	std::uint32_t n = world.seed;
 	for (const world_site &site : world.sites)
@@ -364,6 +422,9 @@ void write_route_networks(const generated_route_networks &networks, const std::s
 		write_file_bytes(route_folder + "/" + f.name + ".nde", encode_route_network_nodes(f.network->positions));
 	}
 	write_file_bytes(route_folder + "/roaddata.wp", encode_route_network_link_points(&networks.road, 0));
+	write_file_bytes(route_folder + "/rivdata.dat", encode_route_network_data(&networks.river, max_x, max_z));
+	write_file_bytes(route_folder + "/rivdata.nde", encode_route_network_nodes(networks.river.positions));
+	write_file_bytes(route_folder + "/rivdata.wp", encode_route_network_link_points(&networks.river, 1));
 	std::string text;
 	char line[256];
 	for (const generated_route_networks::city &city : networks.cities)

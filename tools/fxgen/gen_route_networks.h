@@ -1,8 +1,8 @@
 #pragma once
-// The demo map's route networks, "route\roaddata", "route\seadata" and "route\airdata"
-// (".dat", ".nde", and ".wp" for the road), and its city names "route\cityname.dat":
-// roads between the towns and airbases along the valleys, sea lanes off the coast and an
-// air network over the whole map.
+// The demo map's route networks, "route\roaddata", "route\seadata", "route\airdata" and
+// "route\rivdata" (".dat", ".nde", and ".wp" for the road and the river), and its city
+// names "route\cityname.dat": roads between the towns and airbases along the valleys,
+// sea lanes off the coast, an air network over the whole map and the rivers' middles.
 
 #include <string>
 
@@ -12,7 +12,7 @@ struct terrain_world;
 
 struct generated_route_networks
 {
-	route_network road, sea, air;
+	route_network road, sea, air, river;
 	struct city
 	{
 		std::string name;

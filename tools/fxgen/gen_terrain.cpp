@@ -224,7 +224,7 @@ void generate_terrain(const generator_context &context)
 	generated_route_networks networks;
 	build_route_networks(world, &networks);
 	write_route_networks(networks, route);
-	const std::vector<bridge_file_record> bridges = build_bridge_records(world, networks.road);
+	const std::vector<bridge_file_record> bridges = build_bridge_records(world, networks.road, networks.river);
 	write_file_bytes(route + "/bridge.dat", encode_bridge_file(bridges));
 	generated_campaign_world campaign;
 	build_campaign_world(world, networks, &campaign);

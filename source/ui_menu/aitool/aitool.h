@@ -7,6 +7,7 @@
 // their name tables, the editor state, and the functions each part offers the others.
 // Application thread only, inside the UI loop and its key and mouse handlers.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -368,9 +369,16 @@ void recalculate_editor_road_clearance(void);
 void save_editor_campaign(void);
 int write_editor_campaign_file(const char *path);
 
-// "Brdg" and "RdErr"; 1 when written, 0 with a message shown.
+// "Brdg" and "RdErr"; 1 when written, 0 with a message shown. Brdg asks before no
+// bridges replace a file that holds some; 0 when the answer keeps it.
 int write_bridge_file(void);
 int write_road_error_file(void);
+// "graphics\flatten.psd": one pixel each 128 m, 255 under the turned bounding box of
+// every keysite's, building's and site's object, rows from the bottom; the picture
+// alone for make_flatten_mask. Not called from a button; a file that cannot be
+// written is fatal.
+std::vector<std::uint8_t> make_flatten_mask(int *width, int *height);
+void write_flatten_mask(void);
 
 // The drop-downs and the entity panel, made on the editor screen.
 void create_editor_drop_downs(ui_object *screen);
@@ -454,6 +462,9 @@ void choose_editor_criteria(int section, int value);
 // Whether Save writes the keysite or building: it came from the keysite route file or
 // was placed in the editor since (the population file's are that file's own).
 int is_editor_entity_written(entity *en);
+// The terrain objects the campaign's keysite route file holds, as entities the editor
+// shows, moves and saves again; after each load of a campaign.
+void make_editor_terrain_objects(void);
 
 // The keysite route text Save writes (keysites with their traffic routes and site
 // objects, buildings and terrain objects).

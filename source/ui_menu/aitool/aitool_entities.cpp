@@ -94,7 +94,7 @@ void placed(entity *en, int make_current_keysite, int make_current_waypoint)
 	if (!en)
 		return;
 	const int type = get_local_entity_type(en);
-	if (type == ENTITY_TYPE_KEYSITE || type == ENTITY_TYPE_SCENIC)
+	if (type == ENTITY_TYPE_KEYSITE || type == ENTITY_TYPE_SCENIC || type == ENTITY_TYPE_SITE)
 		remember_placed(en);
 	if (make_current_keysite)
 		editor.current_keysite = en;
@@ -326,6 +326,15 @@ int is_editor_entity_written(entity *en)
 		return 1;
 	return placed_load_count == get_keysite_route_file_load_count() &&
 		std::find(placed_entities.begin(), placed_entities.end(), en) != placed_entities.end();
+}
+
+void make_editor_terrain_objects(void)
+{
+	for (const keysite_route_record &r : get_keysite_route_file_terrain_objects())
+		if (entity *en = create_local_entity(ENTITY_TYPE_SCENIC, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, FIXED_TERRAIN_OBJECT,
+				ENTITY_ATTR_INT_VALUE, INT_TYPE_OBJECT_3D_SHAPE, r.object, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, (double)r.position.x,
+				(double)r.position.y, (double)r.position.z, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_HEADING, (double)r.heading, ENTITY_ATTR_END))
+			remember_placed(en);
 }
 
 void bind_editor_drag_end(void (*handler)(input_event *event))

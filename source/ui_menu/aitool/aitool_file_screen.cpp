@@ -21,6 +21,7 @@
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
+#include "source/ai/sector_side_map.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/aitool/aitool.h"
@@ -208,11 +209,7 @@ void make_button(const char *text, int x, ui_function function)
 // 1 when the whole text was written.
 int write_text(const std::string &path, const std::string &text)
 {
-	FILE *file = open_file(path.c_str(), "w");
-	if (!file)
-		return 0;
-	const int written = std::fputs(text.c_str(), file) >= 0;
-	return std::fclose(file) == 0 && written;
+	return replace_file(path.c_str(), text.data(), text.size(), 0);
 }
 }
 
@@ -395,14 +392,19 @@ session_list_entry *create_editor_campaign(const char *zone, const char *name)
 	}
 	set_map_dimensions(x_sectors, z_sectors, AITOOL_NEW_MAP_SECTOR_SIDE);
 
-	// the zone's own sector file fits another campaign's grid: a new one starts without
+	// the sides Save paints are read back from the zone's sector side file, unless the
+	// zone's holds another grid than the new campaign's (Save then keeps it as it is)
+	const std::string sides_path = directory + "\\" + EDITOR_SECTOR_SIDE_FILE;
+	const char *sides_name = EDITOR_SECTOR_SIDE_FILE;
+	if (check_file_exists(sides_path.c_str()) && get_file_size(sides_path.c_str()) != (std::int64_t)x_sectors * z_sectors * 4)
+		sides_name = "campaign\\none";
 	char text[1024];
 	std::snprintf(text, sizeof text,
 		":START\n"
 		":TITLE %s\n"
 		":WARZONE_NAME %s\n"
 		":CAMPAIGN_DATA\n"
-		":FILENAME campaign\\none\n"
+		":FILENAME %s\n"
 		":MAP_X_SIZE %d\n"
 		":MAP_Z_SIZE %d\n"
 		":MAP_SECTOR_SIZE %d\n"
@@ -412,7 +414,7 @@ session_list_entry *create_editor_campaign(const char *zone, const char *name)
 		":FACTION :SIDE SIDE_BLUE_FORCE :COLOUR COL_BLUE_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n"
 		":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n"
 		":END\n",
-		name, zone, x_sectors, z_sectors, AITOOL_NEW_MAP_SECTOR_SIDE, keysite_name.c_str());
+		name, zone, sides_name, x_sectors, z_sectors, AITOOL_NEW_MAP_SECTOR_SIDE, keysite_name.c_str());
 	// a zone without campaigns has no campaign folder yet
 	std::error_code ignored;
 	std::filesystem::create_directories(get_file_path_on_disk((directory + "\\campaign").c_str()), ignored);

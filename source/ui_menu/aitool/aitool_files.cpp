@@ -2,28 +2,31 @@
 // points cross a river link's over river terrain (read back by the bridge loader), and
 // "ROAD_ERR.TXT", the road nodes and link points that stand off road terrain. Both are
 // written whole through a new file and a rename; a failure is reported, never fatal.
+// And "graphics\flatten.psd", where the ground lies under keysites and buildings.
 
 #include "source/ui_menu/aitool/aitool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_objects.h"
+#include "engine/graphics/psd.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_types.h"
 #include "source/ai/campaign_file.h"
+#include "source/ai/river_bridges.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/system/en_world.h"
+#include "source/entity/system/entity.h"
 #include "source/global/front_end_sessions.h"
 
 namespace {
-
-constexpr float BRIDGE_PROBE_STEP = 10.0f;
-// How far each end walks from the crossing at most: a river that seems to run along
-// the road for longer is no place for a bridge.
-constexpr float MAXIMUM_BRIDGE_HALF_LENGTH = 2500.0f;
 
 int terrain_type_at(float x, float z, terrain_point_data *data, float *height)
 {
@@ -31,52 +34,30 @@ int terrain_type_at(float x, float z, terrain_point_data *data, float *height)
 	return get_terrain_point_data_type(data);
 }
 
-int is_water(int type)
-{
-	return type == TERRAIN_TYPE_RIVER || type == TERRAIN_TYPE_RESERVOIR || type == TERRAIN_TYPE_RIVER_BANK;
-}
-
 int on_map(float x, float z)
 {
 	return x >= minimum_map_x && x <= maximum_map_x && z >= minimum_map_z && z <= maximum_map_z && check_terrain_position_on_map(x, z);
 }
 
-// The polyline a link record follows: its first node, its points, its second node.
-std::vector<vec3d> link_polyline(const route_network *network, const route_link_points &record)
+int terrain_bridge_ground(float x, float z, float *height, void *context)
 {
-	std::vector<vec3d> line;
-	const auto position = [&](int node) {
-		return node < (int)network->positions.size() ? network->positions[(std::size_t)node] : vec3d{0.0f, 0.0f, 0.0f};
-	};
-	line.push_back(position(record.from));
-	line.insert(line.end(), record.points.begin(), record.points.end());
-	line.push_back(position(record.to));
-	return line;
+	if (!on_map(x, z))
+		return BRIDGE_GROUND_OFF_MAP;
+	switch (terrain_type_at(x, z, static_cast<terrain_point_data *>(context), height))
+	{
+		case TERRAIN_TYPE_RIVER:
+			return BRIDGE_GROUND_RIVER;
+		case TERRAIN_TYPE_RESERVOIR:
+		case TERRAIN_TYPE_RIVER_BANK:
+			return BRIDGE_GROUND_WATER;
+		default:
+			return BRIDGE_GROUND_DRY;
+	}
 }
 
-// From the crossing along the road's direction while the ground is water, stopping at
-// the map's edge and the longest walk; the lowest and highest heights met are kept.
-vec3d walk(vec2d from, float dx, float dz, terrain_point_data *data, float *lowest, float *highest)
+float terrain_bridge_clearance(const vec3d *start, const vec3d *end, int bridge_type, void *)
 {
-	float h;
-	vec3d at = {from.x, 0.0f, from.y};
-	for (float walked = 0.0f; walked < MAXIMUM_BRIDGE_HALF_LENGTH; walked += BRIDGE_PROBE_STEP)
-	{
-		const int type = terrain_type_at(at.x, at.z, data, &h);
-		*lowest = std::fmin(*lowest, h);
-		*highest = std::fmax(*highest, h);
-		if (!is_water(type))
-			break;
-		const float x = at.x + dx * BRIDGE_PROBE_STEP, z = at.z + dz * BRIDGE_PROBE_STEP;
-		if (!on_map(x, z))
-			break;
-		at.x = x;
-		at.z = z;
-	}
-	at.y = get_terrain_elevation(at.x, at.z, data);
-	*lowest = std::fmin(*lowest, at.y);
-	*highest = std::fmax(*highest, at.y);
-	return at;
+	return get_bridge_max_terrain_clearance(start, end, bridge_type);
 }
 
 int write_whole(const std::string &path, const void *bytes, std::size_t size, const char *what)
@@ -89,64 +70,48 @@ int write_whole(const std::string &path, const void *bytes, std::size_t size, co
 	return 0;
 }
 
+// The count at the head of a bridge file; 0 when there is none to read.
+int count_bridge_file_records(const std::string &path)
+{
+	FILE *file = open_file(path.c_str(), "rb");
+	if (!file)
+		return 0;
+	std::uint8_t head[4] = {};
+	const std::size_t got = std::fread(head, 1, sizeof head, file);
+	std::fclose(file);
+	if (got != sizeof head)
+		return 0;
+	const std::int32_t count = (std::int32_t)((std::uint32_t)head[0] | (std::uint32_t)head[1] << 8 | (std::uint32_t)head[2] << 16 |
+		(std::uint32_t)head[3] << 24);
+	return count > 0 ? count : 0;
+}
+
 }  // namespace
 
 std::vector<bridge_file_record> find_editor_bridges(void)
 {
-	std::vector<bridge_file_record> records;
 	if (!terrain_3d_map.loaded)
-		return records;
+		return {};
 	terrain_point_data data;
 	clear_terrain_point_data(&data);
-	for (const route_link_points &road : road_network.link_points)
-	{
-		if (road.points.size() < 2)
-			continue;
-		const std::vector<vec3d> road_line = link_polyline(&road_network, road);
-		for (const route_link_points &river : river_network.link_points)
-		{
-			if (river.points.size() < 2)
-				continue;
-			const std::vector<vec3d> river_line = link_polyline(&river_network, river);
-			for (std::size_t i = 0; i + 1 < road_line.size(); i++)
-			{
-				const vec2d a1 = {road_line[i].x, road_line[i].z}, a2 = {road_line[i + 1].x, road_line[i + 1].z};
-				float dx = a2.x - a1.x, dz = a2.y - a1.y;
-				const float length = std::sqrt(dx * dx + dz * dz);
-				// a segment of no length has no direction to build along
-				if (length <= 0.0f)
-					continue;
-				dx /= length;
-				dz /= length;
-				for (std::size_t j = 0; j + 1 < river_line.size(); j++)
-				{
-					const vec2d b1 = {river_line[j].x, river_line[j].z}, b2 = {river_line[j + 1].x, river_line[j + 1].z};
-					vec2d crossing;
-					if (!get_2d_line_intersection(&a1, &a2, &b1, &b2, &crossing))
-						continue;
-					float h;
-					if (!on_map(crossing.x, crossing.y) || terrain_type_at(crossing.x, crossing.y, &data, &h) != TERRAIN_TYPE_RIVER)
-						continue;
-					float lowest = h, highest = h;
-					bridge_file_record r{};
-					r.start = walk(crossing, -dx, -dz, &data, &lowest, &highest);
-					r.end = walk(crossing, dx, dz, &data, &lowest, &highest);
-					r.start_node = road.from;
-					r.end_node = road.to;
-					r.bridge_type = get_bridge_type(&r.start, &r.end, highest - lowest);
-					r.terrain_clearance = get_bridge_max_terrain_clearance(&r.start, &r.end, r.bridge_type);
-					records.push_back(r);
-				}
-			}
-		}
-	}
-	return records;
+	return find_river_bridges(road_network, river_network, {terrain_bridge_ground, terrain_bridge_clearance, &data});
 }
 
 int write_bridge_file(void)
 {
-	const std::vector<std::uint8_t> bytes = encode_bridge_file(find_editor_bridges());
-	return write_whole(get_editor_session_folder() + "\\route\\bridge.dat", bytes.data(), bytes.size(), "the bridges to");
+	const std::vector<bridge_file_record> records = find_editor_bridges();
+	const std::string path = get_editor_session_folder() + "\\route\\bridge.dat";
+	// networks that cross nowhere would wipe out the map's bridges: asked first
+	if (records.empty())
+		if (const int held = count_bridge_file_records(path))
+		{
+			char text[200];
+			std::snprintf(text, sizeof text, "No bridges found: Y wipes the %d in route\\bridge.dat", held);
+			if (show_editor_message_until_key(text) != KEY_Y)
+				return 0;
+		}
+	const std::vector<std::uint8_t> bytes = encode_bridge_file(records);
+	return write_whole(path, bytes.data(), bytes.size(), "the bridges to");
 }
 
 std::string make_road_error_text(void)
@@ -179,4 +144,44 @@ int write_road_error_file(void)
 {
 	const std::string text = make_road_error_text();
 	return write_whole(get_editor_session_folder() + "\\ROAD_ERR.TXT", text.data(), text.size(), "the road errors to");
+}
+
+std::vector<std::uint8_t> make_flatten_mask(int *width, int *height)
+{
+	constexpr float PIXELS_PER_METRE = 0.0078125f;
+	*width = std::max(0, (int)(maximum_map_x * PIXELS_PER_METRE + 0.5f));
+	*height = std::max(0, (int)(maximum_map_z * PIXELS_PER_METRE + 0.5f));
+	std::vector<std::uint8_t> mask((std::size_t)*width * (std::size_t)*height, 0);
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+	{
+		const int type = get_local_entity_type(en);
+		if (type != ENTITY_TYPE_KEYSITE && type != ENTITY_TYPE_SCENIC && type != ENTITY_TYPE_SITE)
+			continue;
+		const int shape = get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
+		const object_3d_bounds *box = shape > 0 && shape < OBJECT_3D_LAST ? get_object_3d_bounding_box(shape) : nullptr;
+		if (!box)
+			continue;
+		vec3d p;
+		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
+		const float heading = get_local_entity_float_value(en, FLOAT_TYPE_HEADING);
+		const float c = std::cos(heading), s = std::sin(heading);
+		const auto turned_x = [&](float x, float z) { return (x * c + z * s + p.x) * PIXELS_PER_METRE; };
+		const auto turned_z = [&](float x, float z) { return (z * c - x * s + p.z) * PIXELS_PER_METRE; };
+		const float x1 = turned_x(box->xmin, box->zmin), z1 = turned_z(box->xmin, box->zmin);
+		const float x2 = turned_x(box->xmax, box->zmax), z2 = turned_z(box->xmax, box->zmax);
+		const int left = std::max(0, (int)std::floor(std::fmin(x1, x2))), right = std::min(*width - 1, (int)std::floor(std::fmax(x1, x2)));
+		const int low = std::max(0, (int)std::floor(std::fmin(z1, z2))), high = std::min(*height - 1, (int)std::floor(std::fmax(z1, z2)));
+		// rows count from the picture's bottom
+		for (int z = low; z <= high; z++)
+			for (int x = left; x <= right; x++)
+				mask[(std::size_t)(*height - 1 - z) * (std::size_t)*width + (std::size_t)x] = 255;
+	}
+	return mask;
+}
+
+void write_flatten_mask(void)
+{
+	int width, height;
+	const std::vector<std::uint8_t> mask = make_flatten_mask(&width, &height);
+	save_psd_greyscale_file((get_editor_session_folder() + "\\graphics\\flatten.psd").c_str(), width, height, width, mask.data());
 }

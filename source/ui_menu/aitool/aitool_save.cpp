@@ -22,6 +22,7 @@
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
+#include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_sessions.h"
 #include "source/misc/file_tag.h"
@@ -121,7 +122,19 @@ const char *landing_file_name(entity *keysite, int landing_type)
 // Landings left out of the last text for want of their route file.
 int skipped_landings;
 
-void write_keysite(text_writer *w, entity *keysite)
+// A keysite the population file made is not written; buildings added to it are, in a
+// block of its own that the loader gives back to that keysite.
+int has_written_members(entity *keysite)
+{
+	if (entity *group = get_local_entity_first_child(keysite, LIST_TYPE_GROUP))
+		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member;
+			 member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+			if (is_editor_entity_written(member))
+				return 1;
+	return 0;
+}
+
+void write_keysite(text_writer *w, entity *keysite, int whole)
 {
 	vec3d k;
 	get_local_entity_vec3d(keysite, VEC3D_TYPE_POSITION, &k);
@@ -141,7 +154,7 @@ void write_keysite(text_writer *w, entity *keysite)
 	w->real(k.y);
 	w->real(k.z);
 	w->new_line();
-	for (entity *landing = get_local_entity_first_child(keysite, LIST_TYPE_LANDING_SITE); landing;
+	for (entity *landing = whole ? get_local_entity_first_child(keysite, LIST_TYPE_LANDING_SITE) : nullptr; landing;
 		 landing = get_local_entity_child_succ(landing, LIST_TYPE_LANDING_SITE))
 	{
 		const int type = get_local_entity_int_value(landing, INT_TYPE_ENTITY_SUB_TYPE);
@@ -177,6 +190,8 @@ void write_keysite(text_writer *w, entity *keysite)
 		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member;
 			 member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
 		{
+			if (!whole && !is_editor_entity_written(member))
+				continue;
 			vec3d p;
 			get_local_entity_vec3d(member, VEC3D_TYPE_POSITION, &p);
 			w->new_line();
@@ -240,27 +255,15 @@ void report_failure(const char *what, const char *path)
 	show_editor_message(text);
 }
 
-// 1 when every file can be replaced now; else the first that cannot is reported.
-int check_writable(const char *what, const std::vector<std::string> &paths)
-{
-	for (const std::string &path : paths)
-		if (!check_file_replaceable(path.c_str()))
-		{
-			report_failure(what, path.c_str());
-			return 0;
-		}
-	return 1;
-}
-
-void save_network(int *flag, const char *progress, const char *what, int type, void (*save)(void))
+void save_network(int *flag, const char *progress, const char *what, int (*save)(void))
 {
 	if (!*flag)
 		return;
 	show_progress(progress);
-	if (!check_writable(what, get_route_network_save_paths(type)))
-		return;
-	save();
-	*flag = 0;
+	if (save())
+		*flag = 0;
+	else
+		report_failure(what, get_failed_route_network_path());
 }
 
 }  // namespace
@@ -273,13 +276,17 @@ std::string make_editor_campaign_text(void)
 	w.tag(FILE_TAG_START);
 	w.rule();
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
-		switch (is_editor_entity_written(en) ? get_local_entity_type(en) : ENTITY_TYPE_UNKNOWN)
+		switch (get_local_entity_type(en))
 		{
 			case ENTITY_TYPE_KEYSITE:
-				write_keysite(&w, en);
+				if (is_editor_entity_written(en))
+					write_keysite(&w, en, 1);
+				else if (has_written_members(en))
+					write_keysite(&w, en, 0);
 				break;
 			case ENTITY_TYPE_SCENIC:
-				write_scenic(&w, en);
+				if (is_editor_entity_written(en))
+					write_scenic(&w, en);
 				break;
 			default:
 				break;
@@ -316,19 +323,21 @@ void save_editor_campaign(void)
 		else if (write_editor_campaign_file((get_editor_session_folder() + "\\" + name).c_str()))
 			editor.changed.population = 0;
 	}
-	save_network(&editor.changed.road, "Saving ... Road node data", "the road network to", ROUTE_NETWORK_ROAD, save_road_network);
-	save_network(&editor.changed.sea, "Saving ... Sea node data", "the sea network to", ROUTE_NETWORK_SEA, save_sea_network);
-	save_network(&editor.changed.air, "Saving ... Air node data", "the air network to", ROUTE_NETWORK_AIR, save_air_network);
-	save_network(&editor.changed.river, "Saving ... River node data", "the river network to", ROUTE_NETWORK_RIVER, save_river_network);
+	save_network(&editor.changed.road, "Saving ... Road node data", "the road network to", save_road_network);
+	save_network(&editor.changed.sea, "Saving ... Sea node data", "the sea network to", save_sea_network);
+	save_network(&editor.changed.air, "Saving ... Air node data", "the air network to", save_air_network);
+	save_network(&editor.changed.river, "Saving ... River node data", "the river network to", save_river_network);
 	if (editor.changed.sectors)
 	{
 		show_progress("Saving ... Sector node data");
-		const std::string path = get_editor_session_folder() + "\\campaign\\sector.dat";
-		if (check_writable("the sector sides to", {path}))
-		{
-			save_sector_side_file();
+		const std::string path = get_editor_session_folder() + "\\" + EDITOR_SECTOR_SIDE_FILE;
+		// the zone's other campaigns read the file: one of another grid is not replaced
+		if (check_file_exists(path.c_str()) && get_file_size(path.c_str()) != (std::int64_t)num_map_x_sectors * num_map_z_sectors * 4)
+			show_editor_message("campaign\\sector.dat holds another grid's sides: the painted sides are not saved");
+		else if (save_sector_side_file())
 			editor.changed.sectors = 0;
-		}
+		else
+			report_failure("the sector sides to", path.c_str());
 	}
 	if (ui_object *area = get_editor_message_area())
 		set_ui_object_drawable(area, 0);

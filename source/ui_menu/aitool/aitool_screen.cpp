@@ -185,6 +185,8 @@ void recalculate_function(ui_object *, int)
 void bridge_file_function(ui_object *, int)
 {
 	write_bridge_file();
+	// the question or message drawn over the map goes
+	request_editor_redraw(1);
 }
 
 void road_error_function(ui_object *, int)
@@ -350,10 +352,11 @@ void create_editor_screen(void)
 		UI_ATTR_FONT, MESSAGE_FONT,
 		UI_ATTR_DRAWABLE, 0,
 		UI_ATTR_END);
+	// wide enough for a question with a file's name
 	message_area = create_ui_object(UI_TYPE_AREA,
 		UI_ATTR_PARENT, editor_screen,
-		UI_ATTR_POSITION, 190, 210,
-		UI_ATTR_SIZE, 260, 60,
+		UI_ATTR_POSITION, 20, 210,
+		UI_ATTR_SIZE, 600, 60,
 		UI_ATTR_FONT, MESSAGE_FONT,
 		UI_ATTR_DRAWABLE, 0,
 		UI_ATTR_END);
@@ -431,6 +434,7 @@ void load_editor_campaign(ui_object *, int *)
 	load_city_names();
 	load_campaign(entry->path, entry->file_name);
 	close_pack_buffer();
+	make_editor_terrain_objects();
 	// each zone's map has its own size: the picture's scale is taken again
 	set_editor_world_scale(editor.picture_width, editor.picture_height);
 
