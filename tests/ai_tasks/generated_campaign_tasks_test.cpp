@@ -185,6 +185,27 @@ struct GeneratedCampaignTasks : ::testing::Test
 	}
 };
 
+// Supply levels are percent: every base starts full, those the campaign names as well as
+// those its population places, not at the floor the keysite's update would lift it to.
+TEST_F(GeneratedCampaignTasks, EveryNamedBaseStartsWithFullSupplies)
+{
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		int bases = 0;
+		for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
+		{
+			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
+			if (type != KEYSITE_AIRBASE && type != KEYSITE_FARP && type != KEYSITE_SPECIAL)
+				continue;
+			SCOPED_TRACE(get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME));
+			bases++;
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(k, FLOAT_TYPE_AMMO_SUPPLY_LEVEL), 100.0f);
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(k, FLOAT_TYPE_FUEL_SUPPLY_LEVEL), 100.0f);
+		}
+		EXPECT_GE(bases, 3);
+	}
+}
+
 TEST_F(GeneratedCampaignTasks, AReconTaskGoesUnderAKeysiteOfItsSideWithItsTimers)
 {
 	const int side = SIDE_BLUE_FORCE;
