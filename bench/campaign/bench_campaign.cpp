@@ -117,6 +117,19 @@ bool load_campaign(const char *file_name)
 	return loaded == 1 && session_entity;
 }
 
+// A flight's start: the world loaded empty of the last, the update functions with the AI's
+// timed functions registered and the random numbers from the seed.
+bool start_campaign_flight(int seed)
+{
+	empty_world();
+	initialise_update_functions();
+	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+		return false;
+	register_ai_update_functions();
+	set_random_seed(seed);
+	return true;
+}
+
 // This thread's processor time: the machine is shared, and a busy machine stretches the
 // wall time of a single update far beyond its work.
 double thread_cpu_ms(void)
@@ -236,15 +249,11 @@ void BM_campaign_update(benchmark::State &state)
 		return;
 	}
 	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
-	empty_world();
-	initialise_update_functions();
-	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+	if (!start_campaign_flight(7))
 	{
 		state.SkipWithError("the campaign did not load");
 		return;
 	}
-	register_ai_update_functions();
-	set_random_seed(7);
 	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
 	long long updates = 0, worst_update = 0;
 	int largest = 0;
@@ -405,15 +414,11 @@ void BM_campaign_hour(benchmark::State &state)
 	const int seed = (int)state.range(1);
 	for (auto _ : state)
 	{
-		empty_world();
-		initialise_update_functions();
-		if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+		if (!start_campaign_flight(seed))
 		{
 			state.SkipWithError("the campaign did not load");
 			return;
 		}
-		register_ai_update_functions();
-		set_random_seed(seed);
 		war_record record;
 		std::set<entity *> assigned, weapons;
 		const float frame = 0.2f;
