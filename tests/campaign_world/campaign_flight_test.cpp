@@ -248,7 +248,7 @@ int destroyed_hardware(int side)
 
 }  // namespace
 
-TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
+TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForAnHour)
 {
 	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
 	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
@@ -258,8 +258,10 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
 	war_record w;
 	watch_world(w);
 	const int starting_entities = w.largest_entity_count;
-	// half an hour of game time at high time acceleration: updates of a fifth of a second
-	for (int pass = 0; pass < 30 * 60 * 5; pass++)
+	// an hour of game time at high time acceleration, updates of a fifth of a second: the
+	// first suppression flight can take off well after the first half hour, since the gunship
+	// pads' gunships wait for the players
+	for (int pass = 0; pass < 60 * 60 * 5; pass++)
 	{
 		set_delta_time(0.2f);
 		update_local_entities();
