@@ -13,10 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 
 #include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
+#include "engine/maths/maths.h"
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain_3d.h"
 #include "source/ai/ai_system.h"
@@ -25,8 +28,14 @@
 #include "source/ai/high_level.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/force/force_names.h"
+#include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/special/regen/regen.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_main.h"
@@ -106,6 +115,19 @@ bool load_campaign(const char *file_name)
 	const int loaded = parse_campaign_file(map_folder, file_name);
 	set_game_status(GAME_STATUS_INITIALISED);
 	return loaded == 1 && session_entity;
+}
+
+// A flight's start: the world loaded empty of the last, the update functions with the AI's
+// timed functions registered and the random numbers from the seed.
+bool start_campaign_flight(int seed)
+{
+	empty_world();
+	initialise_update_functions();
+	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+		return false;
+	register_ai_update_functions();
+	set_random_seed(seed);
+	return true;
 }
 
 // This thread's processor time: the machine is shared, and a busy machine stretches the
@@ -227,15 +249,11 @@ void BM_campaign_update(benchmark::State &state)
 		return;
 	}
 	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
-	empty_world();
-	initialise_update_functions();
-	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
+	if (!start_campaign_flight(7))
 	{
 		state.SkipWithError("the campaign did not load");
 		return;
 	}
-	register_ai_update_functions();
-	set_random_seed(7);
 	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
 	long long updates = 0, worst_update = 0;
 	int largest = 0;
@@ -271,6 +289,158 @@ void BM_campaign_update(benchmark::State &state)
 	empty_world();
 }
 
+// What the war of one game hour was made of, for each side: the tasks made and given to a
+// group, the weapons fired by the kind of launcher, the losses by category and the minutes
+// a player who lost his gunship would have found a free one of each type at a gunship pad.
+struct war_record
+{
+	int assigned[3][NUM_ENTITY_SUB_TYPE_TASKS] = {};
+	std::map<std::string, int> fired[3];
+	double free_minutes[4] = {};
+	float supplies_after_a_minute[3][2] = {};
+};
+
+void note_assigned_tasks(std::set<entity *> *was_assigned, war_record *r)
+{
+	std::set<entity *> now;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_TASK && get_local_entity_parent(e, LIST_TYPE_TASK_STACK))
+		{
+			now.insert(e);
+			const int side = get_local_entity_int_value(e, INT_TYPE_SIDE), type = get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE);
+			if (!was_assigned->count(e) && side >= 0 && side < 3 && type >= 0 && type < NUM_ENTITY_SUB_TYPE_TASKS)
+				r->assigned[side][type]++;
+		}
+	*was_assigned = std::move(now);
+}
+
+void note_fired_weapons(std::set<entity *> *known, war_record *r)
+{
+	std::set<entity *> now;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		if (get_local_entity_type(e) == ENTITY_TYPE_WEAPON)
+		{
+			now.insert(e);
+			entity *launcher = get_local_entity_parent(e, LIST_TYPE_LAUNCHED_WEAPON);
+			if (known->count(e) || !launcher)
+				continue;
+			const int side = get_local_entity_int_value(launcher, INT_TYPE_SIDE);
+			if (side >= 0 && side < 3)
+				r->fired[side][get_local_entity_type_name(launcher)]++;
+		}
+	*known = std::move(now);
+}
+
+// the gunship pad's search as a player's request makes it, without moving the game's
+// random numbers on
+void note_free_gunships(double minutes, war_record *r)
+{
+	const int seed = get_random_seed();
+	for (int type = 0; type < 4; type++)
+		if (find_free_gunship_of_type(type))
+			r->free_minutes[type] += minutes;
+	set_random_seed(seed);
+}
+
+void note_supplies(war_record *r)
+{
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		float lowest[2] = {100.0f, 100.0f};
+		for (entity *k = get_local_entity_first_child(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE); k;
+			 k = get_local_entity_child_succ(k, LIST_TYPE_KEYSITE_FORCE))
+		{
+			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
+			if (type != KEYSITE_AIRBASE && type != KEYSITE_FARP && type != KEYSITE_SPECIAL)
+				continue;
+			lowest[0] = std::min(lowest[0], get_local_entity_float_value(k, FLOAT_TYPE_AMMO_SUPPLY_LEVEL));
+			lowest[1] = std::min(lowest[1], get_local_entity_float_value(k, FLOAT_TYPE_FUEL_SUPPLY_LEVEL));
+		}
+		r->supplies_after_a_minute[side][0] = lowest[0];
+		r->supplies_after_a_minute[side][1] = lowest[1];
+	}
+}
+
+void print_war_record(int game_type, int seed, const war_record &r)
+{
+	std::printf("\n== %s, seed %d, one game hour ==\n", get_generated_campaign_file_name(game_type).c_str(), seed);
+	std::printf("%-32s %14s %14s\n", "task (made/assigned)", "blue", "red");
+	for (int type = 0; type < NUM_ENTITY_SUB_TYPE_TASKS; type++)
+	{
+		int made[3] = {};
+		for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+			if (force_task_generation_row *row = get_force_task_generation_row(get_local_force_entity(side), type))
+				made[side] = row->created;
+		if (made[1] + made[2] + r.assigned[1][type] + r.assigned[2][type] == 0)
+			continue;
+		char blue[32], red[32];
+		std::snprintf(blue, sizeof blue, "%d/%d", made[1], r.assigned[1][type]);
+		std::snprintf(red, sizeof red, "%d/%d", made[2], r.assigned[2][type]);
+		std::printf("%-32s %14s %14s\n", entity_sub_type_task_names[type], blue, red);
+	}
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		std::printf("%s fired:", side == SIDE_BLUE_FORCE ? "blue" : "red");
+		for (const auto &f : r.fired[side])
+			std::printf(" %s %d", f.first.c_str(), f.second);
+		std::printf("\n%s lost:", side == SIDE_BLUE_FORCE ? "blue" : "red");
+		for (int category = 0; category < NUM_FORCE_INFO_CATAGORIES; category++)
+		{
+			force_hardware_counts counts{};
+			get_force_hardware_counts(get_local_force_entity(side), category, &counts);
+			if (counts.destroyed)
+				std::printf(" %s %d", force_info_catagory_names[category], counts.destroyed);
+		}
+		std::printf("\n%s lowest base supplies after a minute: ammo %.0f%%, fuel %.0f%%\n", side == SIDE_BLUE_FORCE ? "blue" : "red",
+			(double)r.supplies_after_a_minute[side][0], (double)r.supplies_after_a_minute[side][1]);
+	}
+	std::printf("free gunship minutes:");
+	for (int type = 0; type < 4; type++)
+		std::printf(" %s %.1f", entity_sub_type_aircraft_names[get_gunship_type_sub_type(type)], r.free_minutes[type]);
+	std::printf("\n");
+	std::fflush(stdout);
+}
+
+// One game hour of a generated campaign on the flight's update path, printing its war.
+// Arguments: the game type and the random seed.
+void BM_campaign_hour(benchmark::State &state)
+{
+	if (!open_campaign_data())
+	{
+		state.SkipWithError("no campaign installation");
+		return;
+	}
+	gametype = (int)state.range(0);
+	const int seed = (int)state.range(1);
+	for (auto _ : state)
+	{
+		if (!start_campaign_flight(seed))
+		{
+			state.SkipWithError("the campaign did not load");
+			return;
+		}
+		war_record record;
+		std::set<entity *> assigned, weapons;
+		const float frame = 0.2f;
+		const int updates_a_minute = 300, free_check_every = 50;
+		for (int update = 0; update < 60 * updates_a_minute; update++)
+		{
+			set_delta_time(frame);
+			update_local_entities();
+			process_update_functions();
+			note_assigned_tasks(&assigned, &record);
+			note_fired_weapons(&weapons, &record);
+			if (update % free_check_every == 0)
+				note_free_gunships((double)(free_check_every * frame) / 60.0, &record);
+			if (update == updates_a_minute)
+				note_supplies(&record);
+		}
+		print_war_record(gametype, seed, record);
+		unregister_ai_update_functions();
+		empty_world();
+	}
+}
+
 void generated_game_types(benchmark::internal::Benchmark *b)
 {
 	for (int type : {GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL})
@@ -283,6 +453,10 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
+BENCHMARK(BM_campaign_hour)
+	->ArgsProduct({{GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL}, {7, 11}})
+	->Iterations(1)
+	->Unit(benchmark::kSecond);
 BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -7,10 +7,12 @@
 
 #include "engine/system/fatal.h"
 #include "source/ai/task_generation_support.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/group/group_behaviour.h"
+#include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_comms.h"
@@ -74,6 +76,32 @@ bool group_landed_ai(entity *group)
 	for (entity *m = first_member(group); m; m = next_member(m))
 		if (get_local_entity_int_value(m, INT_TYPE_PLAYER) || !get_local_entity_int_value(m, INT_TYPE_LANDED))
 			return false;
+	return true;
+}
+
+bool player_gunship_type(entity *member)
+{
+	const int sub_type = get_local_entity_int_value(member, INT_TYPE_ENTITY_SUB_TYPE);
+	for (int type = 0; type < 4; type++)
+		if (get_gunship_type_sub_type(type) == sub_type)
+			return true;
+	return false;
+}
+
+// A player who loses his gunship takes a free one from his side's gunship pad, so the
+// gunships standing there are kept out of the AI's war.
+bool group_kept_at_gunship_pad(entity *group)
+{
+	entity *m = first_member(group);
+	if (!m || get_local_entity_type(m) != ENTITY_TYPE_HELICOPTER)
+		return false;
+	for (; m; m = next_member(m))
+	{
+		entity *keysite = get_local_entity_parent(m, LIST_TYPE_KEYSITE_MEMBER);
+		if (!keysite || get_local_entity_int_value(keysite, INT_TYPE_ENTITY_SUB_TYPE) != KEYSITE_SPECIAL || !get_local_entity_int_value(m, INT_TYPE_LANDED) ||
+			!player_gunship_type(m))
+			return false;
+	}
 	return true;
 }
 
@@ -219,7 +247,7 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 		if (sub_type == GROUP_ASSAULT_SHIP || group == planner_group || group_has_player(group) ||
 			get_local_entity_int_value(group, INT_TYPE_GROUP_MODE) != GROUP_MODE_IDLE || get_local_entity_int_value(group, INT_TYPE_SIDE) != side ||
 			get_local_entity_float_value(group, FLOAT_TYPE_SLEEP) > 0.0f || !check_group_type_valid_for_task(sub_type, task) ||
-			group_taking_off_or_landing(group))
+			group_taking_off_or_landing(group) || group_kept_at_gunship_pad(group))
 			continue;
 		float distance = 0.0f;
 		if (!check_group_can_reach_task_in_time(group, task, &distance))

@@ -185,6 +185,27 @@ struct GeneratedCampaignTasks : ::testing::Test
 	}
 };
 
+// Supply levels are percent: every base starts full, those the campaign names as well as
+// those its population places, not at the floor the keysite's update would lift it to.
+TEST_F(GeneratedCampaignTasks, EveryNamedBaseStartsWithFullSupplies)
+{
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		int bases = 0;
+		for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
+		{
+			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
+			if (type != KEYSITE_AIRBASE && type != KEYSITE_FARP && type != KEYSITE_SPECIAL)
+				continue;
+			SCOPED_TRACE(get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME));
+			bases++;
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(k, FLOAT_TYPE_AMMO_SUPPLY_LEVEL), 100.0f);
+			EXPECT_FLOAT_EQ(get_local_entity_float_value(k, FLOAT_TYPE_FUEL_SUPPLY_LEVEL), 100.0f);
+		}
+		EXPECT_GE(bases, 3);
+	}
+}
+
 TEST_F(GeneratedCampaignTasks, AReconTaskGoesUnderAKeysiteOfItsSideWithItsTimers)
 {
 	const int side = SIDE_BLUE_FORCE;
@@ -344,6 +365,33 @@ TEST_F(GeneratedCampaignTasks, ASearchedAirRoutePassesTheRoutePointsOverTheAirNe
 		}
 	}
 	EXPECT_EQ(recons, 1);
+}
+
+// The gunships standing at a side's gunship pad are the players' spares: the AI's walk
+// offers a task beside the pad to the side's other groups and, with those all busy, to none.
+TEST_F(GeneratedCampaignTasks, TheGunshipsLandedAtAPadAreLeftForThePlayers)
+{
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		SCOPED_TRACE(side);
+		entity *pad = keysite_of_type(side, KEYSITE_SPECIAL);
+		ASSERT_NE(pad, nullptr);
+		std::vector<entity *> pad_members = children(pad, LIST_TYPE_KEYSITE_MEMBER);
+		ASSERT_FALSE(pad_members.empty());
+		entity *pad_group = get_local_entity_parent(pad_members.front(), LIST_TYPE_MEMBER);
+		ASSERT_NE(pad_group, nullptr);
+		const vec3d at_pad = position_of(pad);
+		entity *task = create_recon_task(side, &at_pad, &at_pad, nullptr);
+		ASSERT_NE(task, nullptr);
+		entity *best = get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task);
+		EXPECT_NE(best, nullptr);
+		EXPECT_NE(best, pad_group);
+		for (entity *g = get_local_entity_first_child(session_entity, LIST_TYPE_AIR_REGISTRY); g;
+			 g = get_local_entity_child_succ(g, LIST_TYPE_AIR_REGISTRY))
+			if (g != pad_group && get_local_entity_int_value(g, INT_TYPE_SIDE) == side)
+				set_local_entity_int_value(g, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY);
+		EXPECT_EQ(get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task), nullptr);
+	}
 }
 
 TEST_F(GeneratedCampaignTasks, TheAssignmentWalkGivesATaskToAnIdleGroupOfItsSide)

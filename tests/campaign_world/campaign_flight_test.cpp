@@ -23,6 +23,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_update.h"
+#include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/group/formation.h"
@@ -251,7 +252,7 @@ int destroyed_hardware(int side)
 
 }  // namespace
 
-TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
+TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForAnHour)
 {
 	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
 	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
@@ -261,8 +262,10 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
 	war_record w;
 	watch_world(w);
 	const int starting_entities = w.largest_entity_count;
-	// half an hour of game time at high time acceleration: updates of a fifth of a second
-	for (int pass = 0; pass < 30 * 60 * 5; pass++)
+	// an hour of game time at high time acceleration, updates of a fifth of a second: the
+	// first suppression flight can take off well after the first half hour, since the gunship
+	// pads' gunships wait for the players
+	for (int pass = 0; pass < 60 * 60 * 5; pass++)
 	{
 		set_delta_time(0.2f);
 		update_local_entities();
@@ -290,6 +293,51 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForHalfAnHour)
 		w.tasks_seen[TASK_RECON], w.tasks_seen[TASK_SCOUT], w.tasks_seen[TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES], w.most_busy_groups, w.waypoint_moves, w.landings, w.takeoffs,
 		w.weapons_by_side[SIDE_BLUE_FORCE], w.weapons_by_side[SIDE_RED_FORCE], destroyed_hardware(SIDE_BLUE_FORCE), destroyed_hardware(SIDE_RED_FORCE),
 		starting_entities, w.largest_entity_count);
+}
+
+namespace {
+
+// A player who loses his gunship asks for a free one of his type at his side's gunship pad:
+// the minutes of the first quarter hour of war at whose end one stands there, per side.
+void count_free_gunship_minutes(int game_type, int free_minutes[2])
+{
+	gametype = game_type;
+	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
+	set_game_status(GAME_STATUS_INITIALISED);
+	register_ai_update_functions();
+	for (int minute = 0; minute < 15; minute++)
+	{
+		for (int pass = 0; pass < 60 * 5; pass++)
+		{
+			set_delta_time(0.2f);
+			update_local_entities();
+			process_update_functions();
+		}
+		for (int type : {0, 1})
+			if (entity *gunship = find_free_gunship_of_type(type))
+			{
+				free_minutes[type]++;
+				EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_SIDE), type == 0 ? SIDE_BLUE_FORCE : SIDE_RED_FORCE);
+			}
+	}
+}
+
+}  // namespace
+
+TEST_F(CampaignFlight, AFreeGunshipOfEachSidesTypeStaysAtItsPadInTheCampaign)
+{
+	int free_minutes[2] = {};
+	count_free_gunship_minutes(GAME_TYPE_DYNAMIC_CAMPAIGN, free_minutes);
+	EXPECT_EQ(free_minutes[0], 15);
+	EXPECT_EQ(free_minutes[1], 15);
+}
+
+TEST_F(CampaignFlight, AFreeGunshipOfEachSidesTypeStaysAtItsPadInAMultiplayerGame)
+{
+	int free_minutes[2] = {};
+	count_free_gunship_minutes(GAME_TYPE_SPECIAL, free_minutes);
+	EXPECT_EQ(free_minutes[0], 15);
+	EXPECT_EQ(free_minutes[1], 15);
 }
 
 namespace {

@@ -141,19 +141,19 @@ std::string build_campaign_file_text(int game_type)
 		if (k->frontline_groups > 0)
 			add(&t, ":FRONTLINE_FORCES %d\n", k->frontline_groups);
 		// the airbase: the side's gunships (the player's among them) and transports on its pads
-		add(&t, ":KEYSITE KEYSITE_AIRBASE :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", bases[side]);
+		add(&t, ":KEYSITE KEYSITE_AIRBASE :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n", bases[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 3\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER :MEMBER %s :COUNT 2\n",
 			member_name(GROUP_MEDIUM_LIFT_TRANSPORT_HELICOPTER, side));
 		// the player starts from his own side's airbase, a Falxon's pilot from the blue, a
 		// Drask's from the red (the reader passes over the other side's)
 		add(&t, ":START_BASE\n");
-		add(&t, ":KEYSITE KEYSITE_FARP :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", farps[side]);
+		add(&t, ":KEYSITE KEYSITE_FARP :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n", farps[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
 		// scouts near the front take the reconnaissance, leaving the gunships free to strike
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_RECON_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_RECON_ATTACK_HELICOPTER, side));
 		// the gunship pad: free gunships a player takes when his own is lost
-		add(&t, ":KEYSITE KEYSITE_SPECIAL :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 1.0 :FUEL_SUPPLIES 1.0\n", gunship_pads[side]);
+		add(&t, ":KEYSITE KEYSITE_SPECIAL :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n", gunship_pads[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 	}
 	add(&t, "\n:PLANNER_DATA :POSITION %d %d :ZOOM 1\n:END\n", DEMO_MAP_SIZE / 2, DEMO_MAP_SIZE / 2);

@@ -432,15 +432,17 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 				}
 				case ART_WET_GLASS:
 				{
-					// drops: small bright discs on clear glass
-					int cell = 8;
+					// drops: a few small beads on clear glass, faint at the rim with a bright
+					// point of light, so that the world shows through them; the glass is
+					// magnified several times across the canopy, so a bead is a texel or two
+					int cell = 11;
 					int cx = x / cell, cy = y / cell;
-					float dx = (float)(x % cell) - random01(cx, cy, seed) * (float)cell;
-					float dy = (float)(y % cell) - random01(cx, cy, seed + 1u) * (float)cell;
-					float size = 1.0f + 2.5f * random01(cx, cy, seed + 2u);
+					float dx = (float)(x % cell) - (1.5f + random01(cx, cy, seed) * (float)(cell - 3));
+					float dy = (float)(y % cell) - (1.5f + random01(cx, cy, seed + 1u) * (float)(cell - 3));
+					float size = 0.6f + 0.9f * random01(cx, cy, seed + 2u);
 					float d = std::hypot(dx, dy) / size;
-					if (d < 1.0f && random01(cx, cy, seed + 3u) > 0.25f)
-						p.set(x, y, d < 0.4f ? 2 : 0, 0.85f - 0.3f * d, 0.55f + 0.4f * (1.0f - d));
+					if (d < 1.0f && random01(cx, cy, seed + 3u) > 0.55f)
+						p.set(x, y, d < 0.35f ? 2 : 0, 0.95f - 0.25f * d, 0.45f - 0.25f * d);
 					else
 						p.clear(x, y);
 					break;
