@@ -207,6 +207,8 @@ ui_object *get_editor_type_button(void);
 ui_object *get_editor_sub_type_button(void);
 // The title bar's entity name text.
 ui_object *get_editor_entity_name_text(void);
+// The title bar's entity name, set smaller when it would run into the grid pitch.
+void set_editor_entity_name_text(const char *text);
 
 // Choosing a type and applying the mode's tool (as the lists and keys do).
 void select_editor_type(int type);

@@ -461,8 +461,7 @@ void edit_editor_entity(vec3d *position)
 	add_editor_selection(picked);
 	entity *en = get_editor_selected_entity();
 	const int type = get_local_entity_type(en);
-	if (ui_object *name = get_editor_entity_name_text())
-		set_ui_object_text(name, get_entity_type_name(type));
+	set_editor_entity_name_text(get_entity_type_name(type));
 	switch (type)
 	{
 		case ENTITY_TYPE_BRIDGE:
