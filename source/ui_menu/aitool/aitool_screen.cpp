@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/2d_draw.h"
@@ -58,6 +59,8 @@ ui_object *mode_button, *type_button, *sub_type_button, *zoom_text, *cost_text, 
 ui_object *map_3d_toggle, *map_2d_toggle, *saving_box, *message_area;
 std::vector<unsigned char> pack_memory(PACK_BUFFER_SIZE);
 std::string loaded_zone;
+// The room each value may take; its own width follows its text.
+std::vector<std::pair<ui_object *, float>> text_rooms;
 
 float text_width(int font, const char *text)
 {
@@ -68,22 +71,11 @@ float text_width(int font, const char *text)
 	return width;
 }
 
-// The bars keep their places, made for a narrower type than ours: a text that would run
-// past its room (into the next text or off its button) is set smaller.
 void fit_text(ui_object *o, float room)
 {
-	if (!o)
-		return;
-	const int font = text_width(TEXT_FONT, get_ui_object_text(o)) <= room ? TEXT_FONT : SMALL_TEXT_FONT;
-	set_ui_object_font(o, font);
-	set_ui_object_highlighted_font(o, font);
+	fit_editor_text(o, room);
 }
 
-// A value's place after its caption: where it belongs, or past a caption that runs longer.
-int value_x(int caption_x, const char *caption, int x)
-{
-	return std::max(x, caption_x + (int)std::ceil(text_width(TEXT_FONT, caption)) + 4);
-}
 
 ui_object *make_text(ui_object *parent, int x, int y, const char *text)
 {
@@ -188,7 +180,7 @@ void show_zoom(void)
 	if (zoom_text)
 	{
 		set_ui_object_text(zoom_text, get_editor_zoom_text());
-		fit_text(zoom_text, get_ui_object_width(zoom_text));
+		fit_editor_text(zoom_text);
 	}
 }
 
@@ -199,7 +191,7 @@ void show_cost(void)
 	if (cost_text)
 	{
 		set_ui_object_text(cost_text, text);
-		fit_text(cost_text, get_ui_object_width(cost_text));
+		fit_editor_text(cost_text);
 	}
 }
 
@@ -275,10 +267,9 @@ ui_object *make_plus_minus_box(int x, int width, const char *caption, int value_
 		UI_ATTR_POSITION, x, 0,
 		UI_ATTR_SIZE, width, 36,
 		UI_ATTR_END);
-	make_text(box, 5, 2, caption);
-	const int at = value_x(5, caption, value_place);
+	const int at = get_editor_value_x(make_text(box, 5, 2, caption), value_place);
 	*value = make_text(box, at, 2, "1");
-	set_ui_object_width(*value, (float)(width - at - 2));
+	set_editor_text_room(*value, (float)(width - at - 2));
 	make_button(box, UI_TYPE_BUTTON, 3, 18, 21, 16, "+", function, 1);
 	make_button(box, UI_TYPE_BUTTON, 26, 18, 21, 16, "-", function, -1);
 	return box;
@@ -341,17 +332,15 @@ void create_title_bar(void)
 		UI_ATTR_END);
 	make_text(title_bar, 10, 5, "AI-Tool Campaign Editor");
 	altitude_text = make_text(title_bar, 200, 5, "");
-	set_ui_object_width(altitude_text, 96.0f);
+	set_editor_text_room(altitude_text, 96.0f);
 	position_text = make_text(title_bar, 300, 5, "");
-	set_ui_object_width(position_text, 96.0f);
-	make_text(title_bar, 400, 5, "Entity:");
-	const int entity_x = value_x(400, "Entity:", 440);
+	set_editor_text_room(position_text, 96.0f);
+	const int entity_x = get_editor_value_x(make_text(title_bar, 400, 5, "Entity:"), 440);
 	entity_name_text = make_text(title_bar, entity_x, 5, "none");
-	set_ui_object_width(entity_name_text, (float)(556 - entity_x));
-	make_text(title_bar, 560, 5, "Grid :");
-	const int grid_x = value_x(560, "Grid :", 590);
+	set_editor_text_room(entity_name_text, (float)(556 - entity_x));
+	const int grid_x = get_editor_value_x(make_text(title_bar, 560, 5, "Grid :"), 590);
 	grid_text = make_text(title_bar, grid_x, 5, "");
-	set_ui_object_width(grid_text, (float)(640 - grid_x));
+	set_editor_text_room(grid_text, (float)(640 - grid_x));
 }
 
 void destroy_world_of_editor(void)
@@ -414,6 +403,7 @@ void destroy_editor_screens(void)
 		destroy_ui_object(editor_screen);
 	editor_screen = nullptr;
 	map_area = title_bar = tool_bar = altitude_text = position_text = entity_name_text = grid_text = nullptr;
+	text_rooms.clear();
 	mode_button = type_button = sub_type_button = zoom_text = cost_text = bridge_input = bridge_text = nullptr;
 	map_3d_toggle = map_2d_toggle = saving_box = message_area = nullptr;
 	// the drop-downs and the entity panel went with the screen
@@ -438,12 +428,49 @@ ui_object *get_editor_type_button(void) { return type_button; }
 ui_object *get_editor_sub_type_button(void) { return sub_type_button; }
 ui_object *get_editor_entity_name_text(void) { return entity_name_text; }
 
+void set_editor_text_room(ui_object *o, float room)
+{
+	for (auto &r : text_rooms)
+		if (r.first == o)
+		{
+			r.second = room;
+			fit_editor_text(o);
+			return;
+		}
+	text_rooms.push_back({o, room});
+	fit_editor_text(o);
+}
+
+void fit_editor_text(ui_object *o)
+{
+	for (const auto &r : text_rooms)
+		if (r.first == o)
+			fit_editor_text(o, r.second);
+}
+
+void fit_editor_text(ui_object *o, float room)
+{
+	if (!o)
+		return;
+	const int font = text_width(TEXT_FONT, get_ui_object_text(o)) <= room ? TEXT_FONT : SMALL_TEXT_FONT;
+	set_ui_object_font(o, font);
+	set_ui_object_highlighted_font(o, font);
+}
+
+int get_editor_value_x(ui_object *caption, int x)
+{
+	if (!caption)
+		return x;
+	return std::max(x, (int)std::ceil(get_ui_object_x(caption) - get_ui_object_x(get_ui_object_parent(caption)) +
+		text_width(get_ui_object_font(caption), get_ui_object_text(caption))) + 4);
+}
+
 void set_editor_entity_name_text(const char *text)
 {
 	if (!entity_name_text)
 		return;
 	set_ui_object_text(entity_name_text, text);
-	fit_text(entity_name_text, get_ui_object_width(entity_name_text));
+	fit_editor_text(entity_name_text);
 	if (title_bar)
 		set_ui_object_redraw(title_bar, 1);
 }
@@ -454,12 +481,12 @@ void set_editor_title_readouts(const char *altitude, const char *position)
 	if (altitude && altitude_text)
 	{
 		set_ui_object_text(altitude_text, altitude);
-		fit_text(altitude_text, get_ui_object_width(altitude_text));
+		fit_editor_text(altitude_text);
 	}
 	if (position && position_text)
 	{
 		set_ui_object_text(position_text, position);
-		fit_text(position_text, get_ui_object_width(position_text));
+		fit_editor_text(position_text);
 	}
 	if (title_bar)
 		set_ui_object_redraw(title_bar, 1);
@@ -470,7 +497,7 @@ void set_editor_grid_text(const char *text)
 	if (grid_text && (!get_ui_object_text(grid_text) || std::string(get_ui_object_text(grid_text)) != text))
 	{
 		set_ui_object_text(grid_text, text);
-		fit_text(grid_text, get_ui_object_width(grid_text));
+		fit_editor_text(grid_text);
 		if (title_bar)
 			set_ui_object_redraw(title_bar, 1);
 	}
