@@ -189,6 +189,18 @@ struct FalxonFlightPictures : ::testing::Test
 		eo_viewpoint = main_vp;
 	}
 
+	// An enemy helicopter hovering at p with the heading, the gunship's target.
+	entity *target_enemy_helicopter(const vec3d &p, double heading)
+	{
+		entity *enemy = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI24D_HIND,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, (double)p.x, (double)p.y, (double)p.z, ENTITY_ATTR_ATTITUDE_ANGLES, heading, 0.0, 0.0,
+			ENTITY_ATTR_END);
+		add_to_gunship_target_list(enemy);
+		set_gunship_target(enemy);
+		return enemy;
+	}
+
 	// The chase camera 30 m behind and 8 m above the gunship, looking at it.
 	void chase(float heading)
 	{
@@ -264,11 +276,7 @@ TEST_F(FalxonFlightPictures, EachWeaponsAimingSymbolWithAndWithoutALock)
 {
 	// an enemy helicopter hovering 600 m ahead, a little right and low, as the target
 	const vec3d p = {start.x + 40.0f, start.y - 10.0f, start.z + 600.0f};
-	entity *enemy = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI24D_HIND,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D,
-		VEC3D_TYPE_POSITION, (double)p.x, (double)p.y, (double)p.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.5, 0.0, 0.0, ENTITY_ATTR_END);
-	add_to_gunship_target_list(enemy);
-	set_gunship_target(enemy);
+	entity *enemy = target_enemy_helicopter(p, 0.5);
 	ASSERT_EQ(get_local_entity_parent(gunship, LIST_TYPE_TARGET), enemy);
 	hud_mode = HUD_MODE_WEAPON;
 	left_falxon_mfd_mode = MFD_MODE_OFF;
@@ -373,11 +381,7 @@ TEST_F(FalxonFlightPictures, TheEoPageBracketsTheTargetsAimPoint)
 	fly(0.0f, 0.0f, 0.0f);
 	const vec3d eye = eo_viewpoint.position;
 	const vec3d p = {eye.x + 3.0f, eye.y - 1.5f, eye.z + 100.0f};
-	entity *enemy = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI24D_HIND,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D,
-		VEC3D_TYPE_POSITION, (double)p.x, (double)p.y, (double)p.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.0, 0.0, 0.0, ENTITY_ATTR_END);
-	add_to_gunship_target_list(enemy);
-	set_gunship_target(enemy);
+	entity *enemy = target_enemy_helicopter(p, 0.0);
 	ASSERT_EQ(get_local_entity_parent(gunship, LIST_TYPE_TARGET), enemy);
 	vec3d aim;
 	get_entity_target_point(enemy, &aim);
