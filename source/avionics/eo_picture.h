@@ -16,3 +16,7 @@ struct eo_picture
 };
 
 void draw_eo_picture(const eo_picture *picture, const viewpoint *vp);
+// A world point through the same picture: the screen pixel where the sensor shows it,
+// with the projection's result (1 in front of the eye, 3 before the near distance, 0
+// without a 3D view); the main view is as it was afterwards.
+int get_eo_picture_point_screen_position(const eo_picture *picture, const viewpoint *vp, const vec3d *point, float *x, float *y);

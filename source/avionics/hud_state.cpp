@@ -1,9 +1,13 @@
 #include "source/avionics/hud_state.h"
 
+#include "engine/3d/3d_environment.h"
+#include "engine/graphics/screens.h"
 #include "source/avionics/avionics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/entity.h"
 #include "source/global_options.h"
+#include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
 
 const char *hud_mode_names[NUM_HUD_MODES + 1] = {"HUD_MODE_NAVIGATION", "HUD_MODE_WEAPON", "NUM_HUD_MODES"};
 
@@ -121,3 +125,24 @@ float wrap_hud_angle(float a)
 		a += 2.0f * pi;
 	return a;
 }
+
+void set_hud_display_view(float *centre_x, float *centre_y, int *projection)
+{
+	environment_3d *env = main_3d_env;
+	const window_3d &w = full_screen_3d_window;
+	if (env && w.width > 0.0f && w.height > 0.0f)
+		set_main_3d_full_view(main_3d_view.kind, main_3d_view.tint_level, main_3d_view.noise_level);
+	if (env && env->viewport_x2 > env->viewport_x1 && env->viewport_y2 > env->viewport_y1)
+	{
+		set_3d_active_environment(env);
+		*centre_x = env->screen_centre_x;
+		*centre_y = env->screen_centre_y;
+		*projection = env->vp != nullptr;
+		return;
+	}
+	// no 3D view: the middle of the screen, nothing projected
+	*centre_x = (float)get_screen_width(active_screen) / 2.0f;
+	*centre_y = (float)get_screen_height(active_screen) / 2.0f;
+	*projection = 0;
+}
+

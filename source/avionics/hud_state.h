@@ -43,3 +43,7 @@ void draw_gunship_hud_overlay(void);
 void clip_hud_point(float *x, float *y);
 // An angle brought into -pi..pi.
 float wrap_hud_angle(float a);
+// The main 3D view over the whole 3D window as the HUDs draw over it (a sensor page may
+// have narrowed it to its own picture), its environment active; the screen centre, and
+// whether points can be projected into it.
+void set_hud_display_view(float *centre_x, float *centre_y, int *projection);

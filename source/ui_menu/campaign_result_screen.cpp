@@ -365,6 +365,10 @@ void create_campaign_result_screen(void)
 		UI_ATTR_END);
 	objects[CAMPAIGN_RESULT_TOUR_LINE] = make_text(160, 380, LINE_FONT, "");
 	objects[CAMPAIGN_RESULT_TIME_LINE] = make_text(480, 400, LINE_FONT, "");
+	// the lines stand in one place until a campaign's end places them: none is shown before
+	for (int which : {CAMPAIGN_RESULT_OBJECTIVE_LINE, CAMPAIGN_RESULT_ALLIED_LINE, CAMPAIGN_RESULT_ENEMY_LINE, CAMPAIGN_RESULT_TOUR_LINE,
+			 CAMPAIGN_RESULT_TIME_LINE})
+		hide(which);
 	objects[CAMPAIGN_RESULT_LEFT_SCORES] = make_score_list(100);
 	objects[CAMPAIGN_RESULT_RIGHT_SCORES] = make_score_list(420);
 	create_front_end_button(campaign_result_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, campaign_result_back_button_function);

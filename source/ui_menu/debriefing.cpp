@@ -27,6 +27,7 @@
 #include "source/options.h"
 #include "source/pending_modules.h"
 #include "source/ui_menu/player_log.h"
+#include "source/ui_menu/session_parameters_screen.h"
 #include "source/view3d/view3d_window.h"
 #include "source/ui_menu/planner.h"
 
@@ -268,7 +269,7 @@ int get_debriefing_counts(void)
 	if (gametype == GAME_TYPE_DYNAMIC_CAMPAIGN)
 		return 1;
 	if (gametype == GAME_TYPE_DYNAMIC_MISSIONS)
-		return !(global_options.session_options & (SESSION_OPTION_INFINITE_WEAPONS | SESSION_OPTION_INFINITE_FUEL | SESSION_OPTION_INVULNERABLE));
+		return !(get_session_realism_bits(GAME_TYPE_DYNAMIC_MISSIONS) & (SESSION_OPTION_INFINITE_WEAPONS | SESSION_OPTION_INFINITE_FUEL | SESSION_OPTION_INVULNERABLE));
 	return 0;
 }
 

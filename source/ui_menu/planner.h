@@ -3,6 +3,8 @@
 // what the map draws over its image (grid, frontline, city names, icons from the
 // object lists, routes), route editing, and the selection the planner's pages share.
 
+#include <vector>
+
 #include "engine/maths/maths.h"
 
 struct entity;
@@ -122,6 +124,15 @@ void remove_planner_map_object(entity *en);
 // the spacing and label of the grid over a visible extent (metres)
 float get_planner_grid_spacing(float extent, float sector_size);
 void get_planner_grid_label(float spacing, char *text, int size);
+// A screen box a map text takes.
+struct planner_label_box
+{
+	float x1, y1, x2, y2;
+};
+// Where a waypoint's time label of the size goes: right of its symbol at (sx, sy), or left
+// of it where the map's right edge would cut it off; moved down past the boxes already
+// taken (symbols, and the labels of waypoints close by), then taken itself.
+void place_planner_time_label(std::vector<planner_label_box> *taken, float width, float height, float sx, float sy, float *x, float *y);
 void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seconds);
 void draw_planner_map(ui_object *object);
 void draw_planner_overview_area(ui_object *object);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 #include <cstring>
 
 #include "engine/graphics/2d_draw.h"
@@ -210,7 +211,9 @@ void draw_planner_grid(void)
 	char text[64];
 	set_ui_font(GRID_FONT);
 	get_planner_grid_label(spacing, text, sizeof(text));
-	draw_text_at(text, (float)PLANNER_MAP_AREA_WIDTH - get_ui_font_string_width(text), 10.0f);
+	// clear of the map's right edge, which would cut the last letter's overhang
+	const float label_x = (float)PLANNER_MAP_AREA_WIDTH - get_ui_font_string_width(text) - 4.0f;
+	draw_text_at(text, label_x, 10.0f);
 	const float first_x = std::trunc(left / spacing) * spacing, first_z = std::trunc(bottom / spacing) * spacing;
 	for (float x = first_x; x < right; x += spacing)
 	{
@@ -218,8 +221,9 @@ void draw_planner_grid(void)
 		std::snprintf(text, sizeof(text), "%03d", (int)(x / sector));
 		float sx, sy;
 		world_to_screen(x, top, &sx, &sy);
-		// a line left of the view is cut off; so would its label be
-		if (sx >= 0.0f)
+		// a line left of the view is cut off; so would its label be; one under the grid
+		// label would be written over by it
+		if (sx >= 0.0f && sx + get_ui_font_string_width(text) < label_x - 2.0f)
 			draw_text_at(text, sx, 0.0f);
 	}
 	for (float z = first_z; z < top; z += spacing)
@@ -313,7 +317,7 @@ void draw_list(int list, int generic)
 	}
 }
 
-void draw_map_waypoint(entity *waypoint, int own, int selected, int font)
+void draw_map_waypoint(entity *waypoint)
 {
 	vec3d p;
 	get_local_entity_vec3d(waypoint, VEC3D_TYPE_POSITION, &p);
@@ -336,21 +340,44 @@ void draw_map_waypoint(entity *waypoint, int own, int selected, int font)
 		draw_line(sx + 7.0f, sy + 7.0f, sx - 7.0f, sy + 7.0f, col_waypoint_route);
 		draw_line(sx - 7.0f, sy + 7.0f, sx - 7.0f, sy - 7.0f, col_waypoint_route);
 	}
-	if (selected && own)
+}
+
+// The reach times of the player's own selected route, after all its symbols, so that no
+// symbol covers a time and no time another.
+void draw_waypoint_time_labels(entity *task, int font)
+{
+	std::vector<planner_label_box> taken;
+	for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
 	{
+		vec3d p;
+		get_local_entity_vec3d(w, VEC3D_TYPE_POSITION, &p);
+		float sx, sy;
+		world_to_screen(p.x, p.z, &sx, &sy);
+		taken.push_back({sx - 8.0f, sy - 8.0f, sx + 8.0f, sy + 8.0f});
+	}
+	set_ui_font(font);
+	for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+	{
+		vec3d p;
+		get_local_entity_vec3d(w, VEC3D_TYPE_POSITION, &p);
+		float sx, sy;
+		world_to_screen(p.x, p.z, &sx, &sy);
 		int h, m, s;
-		get_waypoint_time_hms(waypoint, &h, &m, &s);
+		get_waypoint_time_hms(w, &h, &m, &s);
 		char text[32];
 		std::snprintf(text, sizeof(text), "%02d:%02d:%02d", h, m, s);
-		set_ui_font(font);
-		draw_text_at(text, sx + 8.0f, sy - 4.0f);
+		float x, y;
+		place_planner_time_label(&taken, get_ui_font_string_width(text), get_ui_font_height(), sx, sy, &x, &y);
+		draw_text_at(text, x, y);
 	}
 }
 
 void draw_task_route(entity *task, int own, int selected, int font)
 {
 	for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
-		draw_map_waypoint(w, own, selected, font);
+		draw_map_waypoint(w);
+	if (selected && own)
+		draw_waypoint_time_labels(task, font);
 }
 
 void draw_pilot_routes(int side, entity *own_task)
@@ -628,6 +655,23 @@ void get_planner_grid_label(float spacing, char *text, int size)
 		std::snprintf(text, (std::size_t)size, "%s : %d km", "Grid", (int)(spacing * 0.001f));
 	else
 		std::snprintf(text, (std::size_t)size, "%s : %d m", "Grid", (int)spacing);
+}
+
+void place_planner_time_label(std::vector<planner_label_box> *taken, float width, float height, float sx, float sy, float *x, float *y)
+{
+	*x = sx + 8.0f + width > (float)PLANNER_MAP_AREA_WIDTH ? sx - 8.0f - width : sx + 8.0f;
+	*y = sy - 4.0f;
+	for (bool moved = true; moved;)
+	{
+		moved = false;
+		for (const planner_label_box &b : *taken)
+			if (*x < b.x2 && *x + width > b.x1 && *y < b.y2 && *y + height > b.y1)
+			{
+				*y = b.y2 + 1.0f;
+				moved = true;
+			}
+	}
+	taken->push_back({*x, *y, *x + width, *y + height});
 }
 
 void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seconds)

@@ -129,12 +129,6 @@ int row_table_index(int game_type)
 	}
 }
 
-int realism_group(int game_type)
-{
-	const int slot = get_session_parameters_slot(game_type);
-	return slot < 0 ? -1 : (global_options.session_options >> (slot * REALISM_BITS_PER_GAME_TYPE)) & 0xf;
-}
-
 void select_choice(int row, int value)
 {
 	for (ui_object *choice : choices[row])
@@ -273,9 +267,14 @@ entity *session(void)
 	return session_entity;
 }
 
+int realism_bits_of_slot(int slot)
+{
+	return (global_options.session_options >> (slot * REALISM_BITS_PER_GAME_TYPE)) & 0xf;
+}
+
 void apply_realism(int slot)
 {
-	const int bits = (global_options.session_options >> (slot * REALISM_BITS_PER_GAME_TYPE)) & 0xf;
+	const int bits = realism_bits_of_slot(slot);
 	entity *s = session();
 	set_local_entity_int_value(s, INT_TYPE_INFINITE_FUEL, (bits >> 1) & 1);
 	set_local_entity_int_value(s, INT_TYPE_INFINITE_WEAPONS, bits & 1);
@@ -310,6 +309,20 @@ int get_session_parameters_slot(int game_type)
 {
 	const int index = row_table_index(game_type);
 	return index >= 0 && index < NUM_SESSION_GAME_TYPE_SETTINGS ? index : -1;
+}
+
+int get_session_realism_bits(int game_type)
+{
+	const int slot = get_session_parameters_slot(game_type);
+	return slot < 0 ? 0 : realism_bits_of_slot(slot);
+}
+
+void reset_free_flight_session_parameters(void)
+{
+	const int slot = get_session_parameters_slot(GAME_TYPE_FREE_FLIGHT);
+	global_options.session_time_of_day[slot] = 1;
+	global_options.session_weather[slot] = 1;
+	global_options.session_options &= ~(0xf << (slot * REALISM_BITS_PER_GAME_TYPE));
 }
 
 int get_session_parameter_row_shown(int game_type, int row)
@@ -376,7 +389,7 @@ void session_parameters_screen_function(ui_object *, int *)
 	{
 		select_choice(SESSION_ROW_TIME_OF_DAY, global_options.session_time_of_day[slot]);
 		select_choice(SESSION_ROW_WEATHER, global_options.session_weather[slot]);
-		const int bits = realism_group(gametype);
+		const int bits = get_session_realism_bits(gametype);
 		for (int bit = 0; bit < 4; bit++)
 			if (bits & (1 << bit))
 				show_front_end_choice(choices[SESSION_ROW_INFINITE_WEAPONS + bit][0], 1);

@@ -38,6 +38,12 @@ void session_parameters_screen_function(ui_object *screen, int *);
 
 // The stored values' slot of a game type (1, 2, 3, and 4 and 6 together); -1 for none.
 int get_session_parameters_slot(int game_type);
+// The four realism bits "game.cfg" keeps for a game type (SESSION_OPTION_*); 0 for a
+// game type that keeps none.
+int get_session_realism_bits(int game_type);
+// Free Flight starts from its defaults on each visit of the session screen: time of day
+// and weather 1, no realism option.
+void reset_free_flight_session_parameters(void);
 // 1 when the screen shows the row for the game type.
 int get_session_parameter_row_shown(int game_type, int row);
 // A typed limit: decimal, saturated into 0..maximum; -1 for an empty text.

@@ -387,6 +387,8 @@ ui_object *get_session_delete_button(void)
 
 void session_screen_function(ui_object *, int *)
 {
+	// before Setup can be opened from here, so what the player sets there still counts
+	reset_free_flight_session_parameters();
 	set_game_status(GAME_STATUS_UNINITIALISED);
 	session_sources = SESSION_SOURCE_CAMPAIGN_FILES | SESSION_SOURCE_NETWORK | SESSION_SOURCE_SAVED_GAMES;
 	session_list_entry *list = get_session_list();

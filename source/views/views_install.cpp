@@ -2,6 +2,7 @@
 // gunship's own code.
 
 #include "source/avionics/helmet_sight.h"
+#include "source/avionics/hud_state.h"
 #include "source/cockpits/canopy_rain.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -21,10 +22,10 @@ int get_view_gunship_type(void)
 	return get_gunship_entity() ? global_options.gunship_type : -1;
 }
 
-// The avionics' sensor views arrive later: until then the view is in natural colour.
+// The cockpit views take the gunship's sensor tint while its night vision is on.
 int get_monochrome_view(void)
 {
-	return 0;
+	return get_gunship_entity() && night_vision;
 }
 
 // The rain falls past the eye's own motion less the wind's: the gunship's inside the

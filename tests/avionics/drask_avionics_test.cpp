@@ -1117,6 +1117,32 @@ TEST_F(DraskTest, TheLaunchRulesByWeaponAndLockType)
 	EXPECT_EQ(sound_on(ENTITY_SUB_TYPE_EFFECT_SOUND_LOCK_ON_TONE), 0);
 }
 
+// A salvo of all rockets ends with the pods: nothing is left owing once they are empty,
+// and no update launches more than the pods hold.
+TEST_F(DraskTest, AnAllSalvoEndsWhenThePodsAreEmpty)
+{
+	load({WEAPON_S8});
+	select_gunship_weapon(WEAPON_S8);
+	weapon_lock_type = WEAPON_LOCK_NO_TARGET;
+	rocket_salvo_size = 1000;
+	const int before = rounds(WEAPON_S8);
+	ASSERT_GT(before, 0);
+	pending_fire_requests = 1;
+	int updates = 0;
+	for (int left = before; left > 0 && updates < 1000; updates++)
+	{
+		update_drask_weapon_firing();
+		const int now = rounds(WEAPON_S8);
+		EXPECT_GE(now, 0);
+		EXPECT_LE(left - now, 2);
+		left = now;
+	}
+	EXPECT_EQ(rounds(WEAPON_S8), 0);
+	update_drask_weapon_firing();
+	EXPECT_EQ(salvo_rounds_remaining, 0) << "nothing owed from empty pods";
+	EXPECT_EQ(pending_fire_requests, 0);
+}
+
 TEST_F(DraskTest, SalvosGoTwoRocketsAnUpdateAndTheGshFiresTwiceWhileHeld)
 {
 	load({WEAPON_S8});

@@ -321,6 +321,39 @@ TEST_F(DraskDisplaysTest, AFailedHudShowsNothingOnThePanelAndABlackTexture)
 	EXPECT_EQ(lit_in(0, 0, 127, 127, drask_hud_screen), 0);
 }
 
+// The drift vector measures against the stored position: none without it, none once the
+// gunship has gone 500 m from it; at rest it is a point at the centre.
+TEST_F(DraskDisplaysTest, TheDriftVectorIsDrawnOnlyWhileThePositionIsHeld)
+{
+	make_screen();
+	const struct
+	{
+		const char *name;
+		int reference;
+		float metres;
+		int drawn;
+	} cases[] = {{"no reference", 0, 0.0f, 0}, {"held 100 m to the left", 1, 100.0f, 1}, {"held 501 m away", 1, 501.0f, 0}};
+	for (int mode : {HUD_MODE_NAVIGATION, HUD_MODE_WEAPON})
+		for (float speed : {0.0f, 4.0f})
+			for (const auto &c : cases)
+			{
+				hud_mode = mode;
+				const vec3d forward = {0.0f, 0.0f, speed};
+				set_local_entity_vec3d(gunship, VEC3D_TYPE_MOTION_VECTOR, &forward);
+				clear();
+				hud_reference_valid = c.reference;
+				hud_reference_position = {home.x - c.metres, home.y, home.z};
+				draw_drask_hud(1);
+				const std::string what = std::string(c.name) + " mode " + std::to_string(mode) + " speed " + std::to_string((int)speed);
+				// 4 m/s ahead: 0.36 units, 46 pixels up from the centre, past the cross
+				if (speed > 0.0f)
+					EXPECT_EQ(lit_in(126, 128 - 40, 130, 128 - 16) > 0, c.drawn == 1) << what;
+				else
+					EXPECT_EQ(lit_in(127, 127, 129, 129) > 0, c.drawn == 1) << what;
+			}
+	hud_mode = HUD_MODE_NAVIGATION;
+}
+
 TEST_F(DraskDisplaysTest, TheStoredPositionIsDroppedAt500Metres)
 {
 	make_screen();

@@ -626,6 +626,38 @@ TEST_F(FalxonTest, TheHudDrawsTheCentreCrossAndTheHoverBoxUntil500Metres)
 	}
 }
 
+// The velocity vector and its bar belong to the hover position: drawn only against a
+// stored reference, and gone with it at 500 m.
+TEST_F(FalxonTest, TheVelocityVectorIsDrawnOnlyWithTheHoverReference)
+{
+	make_screen();
+	fly();
+	hud_mode = HUD_MODE_NAVIGATION;
+	// 4 m/s straight ahead: 0.39 HUD units up from the centre, about 50 pixels
+	const vec3d forward = {0.0f, 0.0f, 4.0f};
+	set_local_entity_vec3d(gunship, VEC3D_TYPE_MOTION_VECTOR, &forward);
+	const struct
+	{
+		const char *name;
+		int reference;
+		float metres;
+		int drawn;
+	} cases[] = {{"no reference", 0, 0.0f, 0}, {"reference 100 m to the left", 1, 100.0f, 1}, {"reference 500 m away", 1, 500.0f, 0}};
+	for (int mode : {HUD_MODE_NAVIGATION, HUD_MODE_WEAPON})
+		for (const auto &c : cases)
+		{
+			hud_mode = mode;
+			clear();
+			hud_reference_valid = c.reference;
+			hud_reference_position = {home.x - c.metres, home.y, home.z};
+			draw_falxon_hud();
+			// the vector's line between the cross (13 pixels) and its tip, and the bar at the tip
+			EXPECT_EQ(lit_in(126, 128 - 45, 130, 128 - 16) > 0, c.drawn == 1) << c.name << " mode " << mode;
+			EXPECT_EQ(lit_in(124, 128 - 52, 132, 128 - 48) > 0, c.drawn == 1) << c.name << " mode " << mode;
+		}
+	hud_mode = HUD_MODE_NAVIGATION;
+}
+
 // The waypoint's range text as the HUD draws it against the same text printed alone.
 TEST_F(FalxonTest, TheNavigationHudShowsTheWaypointRange)
 {

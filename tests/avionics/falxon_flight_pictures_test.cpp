@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/d3d/d3d.h"
+#include "engine/graphics/2d_draw.h"
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/mono_font.h"
@@ -39,6 +41,7 @@
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
@@ -46,6 +49,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/view3d/view3d_main.h"
+#include "source/view3d/view3d_window.h"
 #include "tests/avionics/overlay_pictures.h"
 #include "tests/support/demo_installation.h"
 #include "tests/support/platform/platform_test_support.h"
@@ -185,6 +189,18 @@ struct FalxonFlightPictures : ::testing::Test
 		eo_viewpoint = main_vp;
 	}
 
+	// An enemy helicopter hovering at p with the heading, the gunship's target.
+	entity *target_enemy_helicopter(const vec3d &p, double heading)
+	{
+		entity *enemy = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI24D_HIND,
+			ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING,
+			ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, (double)p.x, (double)p.y, (double)p.z, ENTITY_ATTR_ATTITUDE_ANGLES, heading, 0.0, 0.0,
+			ENTITY_ATTR_END);
+		add_to_gunship_target_list(enemy);
+		set_gunship_target(enemy);
+		return enemy;
+	}
+
 	// The chase camera 30 m behind and 8 m above the gunship, looking at it.
 	void chase(float heading)
 	{
@@ -260,11 +276,7 @@ TEST_F(FalxonFlightPictures, EachWeaponsAimingSymbolWithAndWithoutALock)
 {
 	// an enemy helicopter hovering 600 m ahead, a little right and low, as the target
 	const vec3d p = {start.x + 40.0f, start.y - 10.0f, start.z + 600.0f};
-	entity *enemy = create_local_entity(ENTITY_TYPE_HELICOPTER, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, AIRCRAFT_MI24D_HIND,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_SIDE, 2, ENTITY_ATTR_INT_VALUE, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING, ENTITY_ATTR_VEC3D,
-		VEC3D_TYPE_POSITION, (double)p.x, (double)p.y, (double)p.z, ENTITY_ATTR_ATTITUDE_ANGLES, 0.5, 0.0, 0.0, ENTITY_ATTR_END);
-	add_to_gunship_target_list(enemy);
-	set_gunship_target(enemy);
+	entity *enemy = target_enemy_helicopter(p, 0.5);
 	ASSERT_EQ(get_local_entity_parent(gunship, LIST_TYPE_TARGET), enemy);
 	hud_mode = HUD_MODE_WEAPON;
 	left_falxon_mfd_mode = MFD_MODE_OFF;
@@ -330,6 +342,89 @@ TEST_F(FalxonFlightPictures, EoPagesByDayAtNightAndInHeavyRain)
 			EXPECT_EQ(main_3d_view.kind, (unsigned)MAIN_3D_ENVIRONMENT_KIND_NORMAL);
 			write(std::string("flight_eo_") + s.name + "_" + t.name);
 		}
+}
+
+// The HUD sets the main view over the whole window itself: a view a sensor page left
+// narrowed moves it nowhere.
+TEST_F(FalxonFlightPictures, TheHudStandsOnTheWholeWindowWhateverViewWasLeft)
+{
+	hud_mode = HUD_MODE_NAVIGATION;
+	fly(0.0f, 0.0f, 0.0f);
+	auto cross_at = [&](int cx, int cy) {
+		lock_screen(main_screen);
+		int lit = 0;
+		for (int y = cy - 2; y <= cy + 2; y++)
+			for (int x = cx + 7; x <= cx + 12; x++)
+				lit += get_raw_pixel(x, y) != 0;
+		unlock_screen(main_screen);
+		return lit;
+	};
+	set_main_3d_view(MAIN_3D_ENVIRONMENT_KIND_GREEN, 0, 1, 10.0f, 10.0f, 128.0f, 128.0f, 0.1f, 0.1f);
+	lock_screen(main_screen);
+	clear_screen();
+	unlock_screen(main_screen);
+	draw_falxon_hud();
+	EXPECT_GT(cross_at(width / 2, height / 2), 0);
+	EXPECT_EQ(cross_at(74, 74), 0);
+	float x1, y1, x2, y2;
+	get_3d_viewport(main_3d_env, &x1, &y1, &x2, &y2);
+	EXPECT_EQ(x1, 0.0f);
+	EXPECT_NEAR(x2, width, 0.01f);
+	EXPECT_NEAR(main_3d_env->horizontal_field_of_view, full_screen_3d_window.horizontal_field_of_view, 1e-6f);
+}
+
+// The EO page's brackets stand on the target's aim point where the sensor's picture shows
+// it: here the display's texture, the medium field of view (7.5 degrees), the target
+// 100 m ahead a little to the right; a target behind the sensor gets none.
+TEST_F(FalxonFlightPictures, TheEoPageBracketsTheTargetsAimPoint)
+{
+	fly(0.0f, 0.0f, 0.0f);
+	const vec3d eye = eo_viewpoint.position;
+	const vec3d p = {eye.x + 3.0f, eye.y - 1.5f, eye.z + 100.0f};
+	entity *enemy = target_enemy_helicopter(p, 0.0);
+	ASSERT_EQ(get_local_entity_parent(gunship, LIST_TYPE_TARGET), enemy);
+	vec3d aim;
+	get_entity_target_point(enemy, &aim);
+	ASSERT_GT(std::fabs(aim.y - p.y), 0.5f) << "the aim point stands apart from the position";
+	// where the sensor, looking north along the nose, shows the aim point on the 128-pixel page
+	const float t = std::tan(60.0f / 8.0f * 0.5f * deg);
+	const float expected_x = 64.0f + 64.0f * (aim.x - eye.x) / (aim.z - eye.z) / t;
+	const float expected_y = 64.0f - 64.0f * (aim.y - eye.y) / (aim.z - eye.z) / t;
+
+	eo.eo_sensor = TARGET_ACQUISITION_SYSTEM_FLIR;
+	target_acquisition_system = TARGET_ACQUISITION_SYSTEM_FLIR;
+	falxon_flir_field_of_view.current = 1;
+	left_falxon_mfd_mode = MFD_MODE_OFF;
+	right_falxon_mfd_mode = MFD_MODE_OFF;
+	select_falxon_mfd_mode(MFD_MODE_FLIR, FALXON_LEFT_MFD);
+	// the lit pixels' box around where the brackets should be
+	auto brackets = [&](int *x1, int *y1, int *x2, int *y2) {
+		draw_falxon_mfd_texture(FALXON_LEFT_MFD);
+		screen *page = falxon_mfd_texture_screens[FALXON_LEFT_MFD];
+		set_active_screen(page);
+		lock_screen(page);
+		*x1 = *y1 = 1000, *x2 = *y2 = -1;
+		for (int y = (int)expected_y - 16; y <= (int)expected_y + 16; y++)
+			for (int x = (int)expected_x - 16; x <= (int)expected_x + 16; x++)
+				if (x >= 0 && y >= 0 && x < 128 && y < 128 && get_raw_pixel(x, y) != 0)
+					*x1 = std::min(*x1, x), *y1 = std::min(*y1, y), *x2 = std::max(*x2, x), *y2 = std::max(*y2, y);
+		unlock_screen(page);
+		set_active_screen(main_screen);
+	};
+	int x1, y1, x2, y2;
+	brackets(&x1, &y1, &x2, &y2);
+	EXPECT_TRUE(write_overlay_png(falxon_mfd_texture_screens[FALXON_LEFT_MFD], "eo_page_target_brackets"));
+	ASSERT_GE(x2, x1) << "no brackets near " << expected_x << ", " << expected_y;
+	// half size 0.2 of the page: 12.8 pixels
+	EXPECT_NEAR((x1 + x2) / 2.0f, expected_x, 1.5f);
+	EXPECT_NEAR((y1 + y2) / 2.0f, expected_y, 1.5f);
+	EXPECT_NEAR(x2 - x1, 25.6f, 2.0f);
+	EXPECT_NEAR(y2 - y1, 25.6f, 2.0f);
+
+	// the sensor turned round: the target is behind it
+	get_3d_transformation_matrix(eo_viewpoint.attitude, pi, 0.0f, 0.0f);
+	brackets(&x1, &y1, &x2, &y2);
+	EXPECT_LT(x2, x1) << "brackets on a target behind the sensor";
 }
 
 TEST_F(FalxonFlightPictures, EveryPageSmallAndLargeOverTheWorld)

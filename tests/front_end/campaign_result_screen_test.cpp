@@ -180,6 +180,10 @@ TEST_F(CampaignResult, WithoutAForceOnlyTheEndingsThatNameNoSideAreShown)
 {
 	show_campaign_result_screen(nullptr, 2);
 	show_campaign_result_screen(nullptr, 4);
+	// the lines made in one place are not drawn over each other unplaced
+	for (int line : {CAMPAIGN_RESULT_TOUR_LINE, CAMPAIGN_RESULT_TIME_LINE, CAMPAIGN_RESULT_ALLIED_LINE, CAMPAIGN_RESULT_ENEMY_LINE,
+			 CAMPAIGN_RESULT_OBJECTIVE_LINE})
+		EXPECT_EQ(shown(line), 0) << campaign_result_object_names[line];
 	EXPECT_EQ(text(CAMPAIGN_RESULT_TITLE), "VICTORY");
 	EXPECT_EQ(text(CAMPAIGN_RESULT_TOUR_LINE), "");
 	// a dropped client has lost its world before it is told why

@@ -42,25 +42,36 @@ TEST(DebriefingPoints, PointsFromTheTaskLevelRatingAndKills)
 		EXPECT_EQ(task_database[l.task_type].base_risk, l.level) << entity_sub_type_task_names[l.task_type];
 }
 
+// "game.cfg" keeps four realism bits for each of four groups of game types (Free Flight,
+// Dynamic Missions, the campaign, the others); only Dynamic Missions' own group decides
+// whether its missions count.
 TEST(DebriefingPoints, OnlyTheCampaignAndFairDynamicMissionsCount)
 {
-	struct { int game_type, options, counts; } cases[] = {
-		{GAME_TYPE_DYNAMIC_CAMPAIGN, SESSION_OPTION_INVULNERABLE, 1},
-		{GAME_TYPE_DYNAMIC_MISSIONS, 0, 1},
-		{GAME_TYPE_DYNAMIC_MISSIONS, SESSION_OPTION_SUPPRESS_AI_FIRE, 1},
-		{GAME_TYPE_DYNAMIC_MISSIONS, SESSION_OPTION_INFINITE_WEAPONS, 0},
-		{GAME_TYPE_DYNAMIC_MISSIONS, SESSION_OPTION_INFINITE_FUEL, 0},
-		{GAME_TYPE_DYNAMIC_MISSIONS, SESSION_OPTION_INVULNERABLE, 0},
-		{GAME_TYPE_FREE_FLIGHT, 0, 0},
-		{GAME_TYPE_SPECIAL, 0, 0},
-		{GAME_TYPE_DEMO, 0, 0},
-	};
-	for (const auto &c : cases)
-	{
-		gametype = c.game_type;
-		global_options.session_options = (std::uint32_t)c.options;
-		EXPECT_EQ(get_debriefing_counts(), c.counts) << c.game_type << " " << c.options;
-	}
+	const int options[] = {SESSION_OPTION_INFINITE_WEAPONS, SESSION_OPTION_INFINITE_FUEL, SESSION_OPTION_INVULNERABLE, SESSION_OPTION_SUPPRESS_AI_FIRE};
+	for (int group = 0; group < 4; group++)
+		for (int option : options)
+		{
+			global_options.session_options = option << (group * 4);
+			const int unfair = group == 1 && option != SESSION_OPTION_SUPPRESS_AI_FIRE;
+			struct { int game_type, counts; } cases[] = {
+				{GAME_TYPE_DYNAMIC_CAMPAIGN, 1},
+				{GAME_TYPE_DYNAMIC_MISSIONS, !unfair},
+				{GAME_TYPE_FREE_FLIGHT, 0},
+				{GAME_TYPE_SPECIAL, 0},
+				{GAME_TYPE_DEMO, 0},
+			};
+			for (const auto &c : cases)
+			{
+				gametype = c.game_type;
+				EXPECT_EQ(get_debriefing_counts(), c.counts) << "game type " << c.game_type << " group " << group << " option " << option;
+			}
+		}
+	gametype = GAME_TYPE_DYNAMIC_MISSIONS;
+	global_options.session_options = 0;
+	EXPECT_EQ(get_debriefing_counts(), 1) << "no realism option at all";
+	// the defaults give Free Flight infinite fuel; Dynamic Missions still count
+	set_global_options_defaults();
+	EXPECT_EQ(get_debriefing_counts(), 1);
 	gametype = GAME_TYPE_INVALID;
 	set_global_options_defaults();
 }

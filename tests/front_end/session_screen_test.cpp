@@ -25,6 +25,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_parameters_screen.h"
 #include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/session_screen.h"
 #include "tests/game/front_end_pictures.h"
@@ -202,6 +203,45 @@ TEST_F(SessionScreen, FreeFlightListsItsCampaignsDrawsThemAndAChoiceShowsTheStar
 	click_at(20, 460);
 	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
 	EXPECT_EQ(gametype, GAME_TYPE_INVALID);
+}
+
+// Free Flight starts each visit from its defaults; what the player then sets in Setup is
+// what the flight gets, and the other game types keep theirs.
+TEST_F(SessionScreen, FreeFlightSettingsResetOnEntryAndSetupIsKeptOnTheWayBack)
+{
+	create_session_parameters_screen();
+	global_options.session_time_of_day[0] = 6;
+	global_options.session_weather[0] = 4;
+	global_options.session_time_of_day[1] = 5;
+	global_options.session_weather[1] = 3;
+	global_options.session_options = 0x3737;
+	choose_game_type(80);
+	ASSERT_EQ(gametype, GAME_TYPE_FREE_FLIGHT);
+	EXPECT_EQ(global_options.session_time_of_day[0], 1);
+	EXPECT_EQ(global_options.session_weather[0], 1);
+	EXPECT_EQ(global_options.session_options, 0x3730) << "only Free Flight's four realism bits are cleared";
+	EXPECT_EQ(global_options.session_time_of_day[1], 5);
+	EXPECT_EQ(global_options.session_weather[1], 3);
+
+	// Setup, Midnight and invulnerable, back: the choices stay for the start
+	click_at(300, 458);
+	ASSERT_EQ(get_ui_top_screen(), session_parameters_screen);
+	for (ui_object *choice : {get_session_parameter_choice(SESSION_ROW_TIME_OF_DAY, 6), get_session_parameter_choice(SESSION_ROW_INVULNERABLE, 2)})
+	{
+		ASSERT_NE(choice, nullptr);
+		click_at((int)get_ui_object_x(choice) + 2, (int)get_ui_object_y(choice) + 4);
+	}
+	click_at(20, 460);
+	ASSERT_EQ(get_ui_top_screen(), session_screen);
+	EXPECT_EQ(global_options.session_time_of_day[0], 6);
+	EXPECT_EQ(global_options.session_options, 0x3734);
+
+	// a new visit starts from the defaults again
+	click_at(20, 460);
+	ASSERT_EQ(get_ui_top_screen(), game_type_screen);
+	choose_game_type(80);
+	EXPECT_EQ(global_options.session_time_of_day[0], 1);
+	EXPECT_EQ(global_options.session_options, 0x3730);
 }
 
 // Special campaigns show their short text; a saved one of another version cannot start.

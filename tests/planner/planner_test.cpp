@@ -344,6 +344,39 @@ TEST_F(PlannerTest, GridSpacingDoublesUntilTenLinesAtMost)
 	}
 }
 
+// Time labels of waypoints close together stand one under the other, clear of the
+// symbols, and one that would run off the map's right edge stands left of its symbol.
+TEST(PlannerTimeLabels, LabelsNeverCoverSymbolsOrEachOther)
+{
+	std::vector<planner_label_box> taken = {{92.0f, 92.0f, 108.0f, 108.0f}, {97.0f, 89.0f, 113.0f, 105.0f}};
+	const struct
+	{
+		const char *what;
+		float sx, sy, x, y;
+	} rows[] = {
+		{"first waypoint: below its neighbour's symbol", 100.0f, 100.0f, 108.0f, 106.0f},
+		{"its neighbour: right of every symbol, above the first label", 105.0f, 97.0f, 113.0f, 93.0f},
+		{"at the right edge: left of the symbol", 620.0f, 300.0f, 620.0f - 8.0f - 50.0f, 296.0f},
+		{"far off: where it belongs", 300.0f, 300.0f, 308.0f, 296.0f},
+	};
+	for (const auto &r : rows)
+	{
+		float x, y;
+		place_planner_time_label(&taken, 50.0f, 12.0f, r.sx, r.sy, &x, &y);
+		EXPECT_FLOAT_EQ(x, r.x) << r.what;
+		EXPECT_FLOAT_EQ(y, r.y) << r.what;
+	}
+	for (std::size_t i = 0; i < taken.size(); i++)
+		for (std::size_t j = i + 1; j < taken.size(); j++)
+		{
+			const planner_label_box &a = taken[i], &b = taken[j];
+			if (j >= 2)
+			{
+				EXPECT_FALSE(a.x1 < b.x2 && a.x2 > b.x1 && a.y1 < b.y2 && a.y2 > b.y1) << i << " " << j;
+			}
+		}
+}
+
 TEST_F(PlannerTest, UnitsWithin22PixelsOfTheSameSideMerge)
 {
 	allocate_planner_map_object_lists();

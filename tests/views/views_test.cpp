@@ -14,6 +14,7 @@
 #include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/avionics/hud_state.h"
 #include "source/cockpits/cockpits.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
@@ -471,6 +472,19 @@ TEST_F(ViewsTest, PrecipitationViewerIsTheGunshipInsideAndTheCameraOutside)
 	EXPECT_EQ(functions->get_precipitation_viewer_motion(&motion), 0);
 	set_raw_gunship_entity(nullptr);
 	EXPECT_EQ(functions->get_gunship_type(), -1);
+}
+
+// The cockpit views are tinted while the gunship's night vision is on, and only then.
+TEST_F(ViewsTest, TheMonochromeQueryIsTheNightVisionOfAFlownGunship)
+{
+	const main_3d_view_functions *functions = get_main_3d_view_functions();
+	ASSERT_NE(functions, nullptr);
+	night_vision = 1;
+	EXPECT_EQ(functions->get_monochrome_view(), 0) << "no gunship";
+	fly_gunship();
+	EXPECT_EQ(functions->get_monochrome_view(), 1);
+	night_vision = 0;
+	EXPECT_EQ(functions->get_monochrome_view(), 0);
 }
 
 TEST_F(ViewsTest, CockpitsByGunshipTypeAndTheirViewports)

@@ -240,7 +240,7 @@ void draw_drask_hms(void)
 	if (!check_weapon_sub_type(draw.weapon))
 		draw.weapon = WEAPON_NO_WEAPON;
 	float centre_x, centre_y;
-	set_drask_display_view(&centre_x, &centre_y, &draw.projection);
+	set_hud_display_view(&centre_x, &centre_y, &draw.projection);
 	set_2d_active_environment(drask_hud_env);
 	set_2d_extent(drask_hud_env, -1.0f, -1.0f, 0.999f, 0.999f);
 	set_2d_window(drask_hud_env, centre_x - 128.0f, centre_y - 128.0f, centre_x + 127.999f, centre_y + 127.999f);

@@ -296,28 +296,28 @@ void draw_waypoint(int marker)
 
 void draw_position_hold(void)
 {
+	// the marker and the drift vector both measure against the stored position
+	if (!hud_reference_valid)
+		return;
 	entity *gunship = draw.gunship;
 	const float heading = get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING);
-	if (hud_reference_valid)
+	vec3d position;
+	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
+	const float dx = hud_reference_position.x - position.x, dz = hud_reference_position.z - position.z;
+	if (dx * dx + dz * dz >= 250000.0f)
 	{
-		vec3d position;
-		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
-		const float dx = hud_reference_position.x - position.x, dz = hud_reference_position.z - position.z;
-		if (dx * dx + dz * dz >= 250000.0f)
-			clear_hud_reference();
-		else
-		{
-			float x = (dx * std::cos(heading) - dz * std::sin(heading)) * 0.01f;
-			float y = (dx * std::sin(heading) + dz * std::cos(heading)) * 0.01f;
-			clip_hud_point(&x, &y);
-			const float corners[8][2] = {{-0.083f, 0.2f}, {0.083f, 0.2f}, {0.2f, 0.083f}, {0.2f, -0.083f}, {0.083f, -0.2f}, {-0.083f, -0.2f},
-				{-0.2f, -0.083f}, {-0.2f, 0.083f}};
-			for (int i = 0; i < 8; i++)
-			{
-				const int j = (i + 1) % 8;
-				line(x + corners[i][0], y + corners[i][1], x + corners[j][0], y + corners[j][1]);
-			}
-		}
+		clear_hud_reference();
+		return;
+	}
+	float x = (dx * std::cos(heading) - dz * std::sin(heading)) * 0.01f;
+	float y = (dx * std::sin(heading) + dz * std::cos(heading)) * 0.01f;
+	clip_hud_point(&x, &y);
+	const float corners[8][2] = {{-0.083f, 0.2f}, {0.083f, 0.2f}, {0.2f, 0.083f}, {0.2f, -0.083f}, {0.083f, -0.2f}, {-0.083f, -0.2f},
+		{-0.2f, -0.083f}, {-0.2f, 0.083f}};
+	for (int i = 0; i < 8; i++)
+	{
+		const int j = (i + 1) % 8;
+		line(x + corners[i][0], y + corners[i][1], x + corners[j][0], y + corners[j][1]);
 	}
 	// the drift vector: ground track against the nose, 20 km/h at full length
 	vec3d motion;
@@ -333,8 +333,8 @@ void draw_position_hold(void)
 	line(0.0f, 0.0f, 0.0f, length);
 	if (drask_hud_drawing.large)
 	{
-		const float y = std::fmax(length - 0.008f, 0.0f);
-		line(-0.008f, y, 0.008f, y);
+		const float cross_y = std::fmax(length - 0.008f, 0.0f);
+		line(-0.008f, cross_y, 0.008f, cross_y);
 	}
 	set_2d_view_rotation(drask_hud_env, 0.0f);
 }
@@ -413,34 +413,13 @@ void deinitialise_drask_hud(void)
 	drask_hud_screen = nullptr;
 }
 
-void set_drask_display_view(float *centre_x, float *centre_y, int *projection)
-{
-	environment_3d *env = main_3d_env;
-	const window_3d &w = full_screen_3d_window;
-	// the EO page may have narrowed the view to its own picture
-	if (env && w.width > 0.0f && w.height > 0.0f)
-		set_main_3d_full_view(main_3d_view.kind, main_3d_view.tint_level, main_3d_view.noise_level);
-	if (env && env->viewport_x2 > env->viewport_x1 && env->viewport_y2 > env->viewport_y1)
-	{
-		set_3d_active_environment(env);
-		*centre_x = env->screen_centre_x;
-		*centre_y = env->screen_centre_y;
-		*projection = env->vp != nullptr;
-		return;
-	}
-	// no 3D view: the middle of the screen, nothing projected
-	*centre_x = (float)get_screen_width(active_screen) / 2.0f;
-	*centre_y = (float)get_screen_height(active_screen) / 2.0f;
-	*projection = 0;
-}
-
 void draw_drask_hud(int large)
 {
 	if (!drask_drawn() || !active_screen || failed(DRASK_DAMAGE_HUD))
 		return;
 	set_up_draw();
 	float centre_x, centre_y;
-	set_drask_display_view(&centre_x, &centre_y, &draw.projection);
+	set_hud_display_view(&centre_x, &centre_y, &draw.projection);
 	set_2d_active_environment(drask_hud_env);
 	if (get_player_view_functions().get_view_mode() == 17)
 		large = global_options.large_hud;

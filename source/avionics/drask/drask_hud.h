@@ -57,9 +57,6 @@ void format_drask_hud_altitude(float radar_altitude, float height, char *buffer,
 // else "%.1fKm".
 void format_drask_range(float range, int laser_working, char *buffer, int size);
 
-// The main 3D view over the whole 3D window as the displays draw over it, its
-// environment active; the screen centre, and whether points can be projected into it.
-void set_drask_display_view(float *centre_x, float *centre_y, int *projection);
 // Text in the HUD colour at a 2D point moved by pixels; right-aligned and centred forms.
 void draw_drask_text(int font, float x, float y, float dx, float dy, const char *s, colour c);
 void draw_drask_right_text(int font, float x, float y, float dx, float dy, const char *s, colour c);

@@ -386,35 +386,35 @@ void draw_falxon_hud_waypoint_information(void)
 
 void draw_falxon_hud_hover_position(void)
 {
+	// the box and the velocity vector both measure against the stored reference
+	if (!hud_reference_valid)
+		return;
 	entity *gunship = frame.gunship;
-	if (hud_reference_valid)
+	vec3d position;
+	get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
+	const float dx = hud_reference_position.x - position.x, dz = hud_reference_position.z - position.z;
+	if (dx * dx + dz * dz >= 250000.0f)
 	{
-		vec3d position;
-		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &position);
-		const float dx = hud_reference_position.x - position.x, dz = hud_reference_position.z - position.z;
-		if (dx * dx + dz * dz >= 250000.0f)
-			hud_reference_valid = 0;
-		else
-		{
-			const float h = get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING);
-			float x = (dx * std::cos(h) - dz * std::sin(h)) * 0.01f;
-			float y = (dx * std::sin(h) + dz * std::cos(h)) * 0.01f;
-			clip_hud_point(&x, &y);
-			const float w = 0.2f, hh = 0.083f, arm = 0.05f;
-			for (float sx : {-1.0f, 1.0f})
-				for (float sy : {-1.0f, 1.0f})
-				{
-					line(x + sx * w, y + sy * hh, x + sx * (w - arm), y + sy * hh);
-					line(x + sx * w, y + sy * hh, x + sx * w, y + sy * (hh - arm));
-				}
-		}
+		hud_reference_valid = 0;
+		return;
 	}
+	const float h = get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING);
+	float x = (dx * std::cos(h) - dz * std::sin(h)) * 0.01f;
+	float y = (dx * std::sin(h) + dz * std::cos(h)) * 0.01f;
+	clip_hud_point(&x, &y);
+	const float w = 0.2f, hh = 0.083f, arm = 0.05f;
+	for (float sx : {-1.0f, 1.0f})
+		for (float sy : {-1.0f, 1.0f})
+		{
+			line(x + sx * w, y + sy * hh, x + sx * (w - arm), y + sy * hh);
+			line(x + sx * w, y + sy * hh, x + sx * w, y + sy * (hh - arm));
+		}
 	vec3d motion;
 	get_local_entity_vec3d(gunship, VEC3D_TYPE_MOTION_VECTOR, &motion);
 	const float speed = std::sqrt(motion.x * motion.x + motion.z * motion.z);
 	if (speed <= 0.0515f)
 		return;
-	const float track = wrap_hud_angle(std::atan2(motion.x, motion.z) - get_local_entity_float_value(gunship, FLOAT_TYPE_HEADING));
+	const float track = wrap_hud_angle(std::atan2(motion.x, motion.z) - h);
 	const float length = 0.0970177f * std::fmin(speed, 5.1537f);
 	const float ux = std::sin(track), uy = std::cos(track);
 	line(0.0f, 0.0f, ux * length, uy * length);
@@ -687,13 +687,13 @@ void set_up_frame(void)
 	frame.gunship = get_gunship_entity();
 	const hud_colour_value &h = hud_colour;
 	frame.c = make_colour(h.red, h.green, h.blue, h.alpha);
+	float centre_x, centre_y;
+	set_hud_display_view(&centre_x, &centre_y, &frame.projection);
 	environment_3d *env = main_3d_env;
-	frame.projection = env != nullptr && env->vp != nullptr;
 	if (env)
 	{
-		set_3d_active_environment(env);
-		frame.centre_x = env->screen_centre_x;
-		frame.centre_y = env->screen_centre_y;
+		frame.centre_x = centre_x;
+		frame.centre_y = centre_y;
 		frame.view_width = env->viewport_x2 - env->viewport_x1;
 		frame.view_height = env->viewport_y2 - env->viewport_y1;
 		frame.horizontal_field_of_view = env->horizontal_field_of_view;

@@ -23,6 +23,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/special/waypoint/waypoint.h"
+#include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/entity.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -238,9 +239,11 @@ void get_falxon_eo_picture_levels(int system, int weather_mode, int day_segment,
 	*noise_level = eo_noise_levels[sensor][row][column];
 }
 
-void draw_falxon_mfd_eo_view(int field_of_view, int system, int mfd)
+namespace
 {
-	(void)mfd;
+// The sensor's picture on the display being drawn: its rectangle, field of view and look.
+eo_picture get_falxon_mfd_eo_picture(int field_of_view, int system)
+{
 	const float angle = get_falxon_mfd_eo_field_of_view(field_of_view);
 	entity *gunship = get_gunship_entity();
 	int weather = WEATHERMODE_DRY, day_segment = 0;
@@ -264,6 +267,14 @@ void draw_falxon_mfd_eo_view(int field_of_view, int system, int mfd)
 	else
 		picture.x = f.left, picture.y = f.top, picture.width = 128.0f, picture.height = 128.0f;
 	picture.field_of_view = angle;
+	return picture;
+}
+}
+
+void draw_falxon_mfd_eo_view(int field_of_view, int system, int mfd)
+{
+	(void)mfd;
+	const eo_picture picture = get_falxon_mfd_eo_picture(field_of_view, system);
 	draw_eo_picture(&picture, &eo_viewpoint);
 }
 
@@ -310,10 +321,9 @@ void draw_falxon_mfd_eo_page(int field_of_view, int system, int sensor_failed)
 	entity *gunship = get_gunship_entity();
 	entity *target = gunship ? get_local_entity_parent(gunship, LIST_TYPE_TARGET) : nullptr;
 	float range = 0.0f;
-	vec3d target_position{};
 	if (target)
 	{
-		vec3d p;
+		vec3d p, target_position;
 		get_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
 		get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &target_position);
 		range = get_3d_range(&p, &target_position);
@@ -332,25 +342,21 @@ void draw_falxon_mfd_eo_page(int field_of_view, int system, int sensor_failed)
 
 	if (!target || field_of_view < 0 || field_of_view > 2)
 		return;
-	// the aim point through the sensor: its own view, whatever the main view is
-	const vec3d relative = {target_position.x - eo_viewpoint.position.x, target_position.y - eo_viewpoint.position.y,
-		target_position.z - eo_viewpoint.position.z};
-	const matrix3x3_pointer m = eo_viewpoint.attitude;
-	const float x = relative.x * m[0][0] + relative.y * m[0][1] + relative.z * m[0][2];
-	const float y = relative.x * m[1][0] + relative.y * m[1][1] + relative.z * m[1][2];
-	const float z = relative.x * m[2][0] + relative.y * m[2][1] + relative.z * m[2][2];
-	if (z <= 0.0f)
+	// the aim point where the sensor's own picture shows it
+	vec3d aim_point;
+	get_entity_target_point(target, &aim_point);
+	const eo_picture picture = get_falxon_mfd_eo_picture(field_of_view, system);
+	float sx, sy, x, y;
+	const int result = get_eo_picture_point_screen_position(&picture, &eo_viewpoint, &aim_point, &sx, &sy);
+	if (result != 1 && result != 2)
 		return;
-	const float t = std::tan(get_falxon_mfd_eo_field_of_view(field_of_view) / 2.0f);
-	const float sx = x / z / t, sy = y / z / t;
-	if (std::fabs(sx) > 1.2f || std::fabs(sy) > 1.2f)
-		return;
+	get_2d_world_position(sx, sy, &x, &y);
 	const float half = 0.2f, arm = 0.05f;
 	for (float dx : {-1.0f, 1.0f})
 		for (float dy : {-1.0f, 1.0f})
 		{
-			line(sx + dx * half, sy + dy * half, sx + dx * (half - arm), sy + dy * half, c);
-			line(sx + dx * half, sy + dy * half, sx + dx * half, sy + dy * (half - arm), c);
+			line(x + dx * half, y + dy * half, x + dx * (half - arm), y + dy * half, c);
+			line(x + dx * half, y + dy * half, x + dx * half, y + dy * (half - arm), c);
 		}
 }
 

@@ -208,6 +208,17 @@ ui_object *get_editor_type_button(void);
 ui_object *get_editor_sub_type_button(void);
 // The title bar's entity name text.
 ui_object *get_editor_entity_name_text(void);
+// The editor's texts keep their places, made for a narrower type than ours: a text that
+// would run past its room (into the next text or off its button) is set smaller.
+void fit_editor_text(ui_object *text, float room);
+// A value's room kept with it, and the value fitted to it after each change.
+void set_editor_text_room(ui_object *text, float room);
+void fit_editor_text(ui_object *text);
+// A value's place (from its parent's left) after its caption: where it belongs, or past a
+// caption that runs longer.
+int get_editor_value_x(ui_object *caption, int x);
+// The title bar's entity name, set smaller when it would run into the grid pitch.
+void set_editor_entity_name_text(const char *text);
 
 // Choosing a type and applying the mode's tool (as the lists and keys do).
 void select_editor_type(int type);

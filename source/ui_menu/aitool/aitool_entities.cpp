@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -470,8 +471,10 @@ void edit_editor_entity(vec3d *position)
 	add_editor_selection(picked);
 	entity *en = get_editor_selected_entity();
 	const int type = get_local_entity_type(en);
-	if (ui_object *name = get_editor_entity_name_text())
-		set_ui_object_text(name, get_entity_type_name(type));
+	// the type's name without the prefix every type shares, as the lists show names
+	const char *name = get_entity_type_name(type);
+	const std::size_t prefix = std::strlen("ENTITY_TYPE_");
+	set_editor_entity_name_text(std::strncmp(name, "ENTITY_TYPE_", prefix) == 0 ? name + prefix : name);
 	switch (type)
 	{
 		case ENTITY_TYPE_BRIDGE:

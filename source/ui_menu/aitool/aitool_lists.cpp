@@ -31,6 +31,8 @@ namespace {
 
 constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 constexpr int LIST_FONT = 15;
+// a row runs across its section, so that a name or a heading with its unit has room
+constexpr int ROW_WIDTH = 159;
 constexpr double DEGREES_TO_RADIANS = 0.01745329251994444;
 
 // ---- the sub-type tables ----
@@ -138,6 +140,8 @@ void show_panel_state(void)
 		{
 			set_shown(row_objects[s][r].area, panel.row_shown[s][r]);
 			set_text(row_objects[s][r].value, panel.value[s][r]);
+			if (row_objects[s][r].value)
+				fit_editor_text(row_objects[s][r].value);
 		}
 	}
 	if (panel_object)
@@ -326,22 +330,27 @@ void make_section(ui_object *parent, int section, int x, const char *caption, co
 	ui_object *area = create_ui_object(UI_TYPE_AREA, UI_ATTR_PARENT, parent, UI_ATTR_POSITION, x, 30, UI_ATTR_SIZE, 169, 168, UI_ATTR_CLEAR, 1,
 		UI_ATTR_DRAWABLE, 0, UI_ATTR_END);
 	section_objects[section] = area;
-	make_text(area, 5, 2, caption);
+	fit_editor_text(make_text(area, 5, 2, caption), 169.0f - 7.0f);
 	const char *const button_texts[2] = {"Formation", "Criteria"};
 	const ui_function button_functions[2] = {formation_button_function, criteria_button_function};
 	for (int b = 0; b < 2; b++)
 		row_objects_buttons[section][b] = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, area, UI_ATTR_POSITION, 5, b ? 50 : 20, UI_ATTR_SIZE, 65,
 			26, UI_ATTR_TEXT, button_texts[b], UI_ATTR_FONT, LIST_FONT, UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE, UI_ATTR_USER_FLAG1, section,
 			UI_ATTR_FUNCTION, button_functions[b], UI_ATTR_END);
+	for (ui_object *button : row_objects_buttons[section])
+		fit_editor_text(button, 63.0f);
 	for (int k = 0; k < row_count; k++)
 	{
 		const int r = rows[k];
 		panel_row_objects &o = row_objects[section][r];
-		o.area = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, area, UI_ATTR_POSITION, 5, row_y[k], UI_ATTR_SIZE, 120, 20, UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE, UI_ATTR_USER_FLAG1, section, UI_ATTR_SPARE_VALUE, r,
+		o.area = create_ui_object(UI_TYPE_BUTTON, UI_ATTR_PARENT, area, UI_ATTR_POSITION, 5, row_y[k], UI_ATTR_SIZE, ROW_WIDTH, 20, UI_ATTR_STATE_TYPE, UI_STATE_TYPE_RELEASE, UI_ATTR_USER_FLAG1, section, UI_ATTR_SPARE_VALUE, r,
 			UI_ATTR_FUNCTION, panel_row_function, UI_ATTR_DRAWABLE, 0, UI_ATTR_END);
-		make_text(o.area, 5, 3, aitool_panel_row_names[r]);
-		o.value = make_text(o.area, 80, 3, panel.value[section][r]);
-		o.input = create_ui_object(UI_TYPE_TEXT_INPUT, UI_ATTR_PARENT, o.area, UI_ATTR_POSITION, 80, 3, UI_ATTR_SIZE, 38, 16, UI_ATTR_FONT,
+		ui_object *caption = make_text(o.area, 5, 3, aitool_panel_row_names[r]);
+		fit_editor_text(caption, 73.0f);
+		const int x = std::min(get_editor_value_x(caption, 80), 100);
+		o.value = make_text(o.area, x, 3, panel.value[section][r]);
+		set_editor_text_room(o.value, (float)(ROW_WIDTH - 2 - x));
+		o.input = create_ui_object(UI_TYPE_TEXT_INPUT, UI_ATTR_PARENT, o.area, UI_ATTR_POSITION, x, 3, UI_ATTR_SIZE, ROW_WIDTH - 2 - x, 16, UI_ATTR_FONT,
 			LIST_FONT, UI_ATTR_USER_FLAG1, section, UI_ATTR_SPARE_VALUE, r, UI_ATTR_FUNCTION, panel_input_function, UI_ATTR_END);
 	}
 }

@@ -2,8 +2,10 @@
 // the chosen campaign, map clicks, zoom, cost, the map toggles, Quit and flying.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/2d_draw.h"
@@ -13,6 +15,7 @@
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_types.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
@@ -40,6 +43,8 @@ namespace
 enum
 {
 	TEXT_FONT = 15,
+	// the same face, smaller: for a text that would run past its room in TEXT_FONT
+	SMALL_TEXT_FONT = 38,
 	MESSAGE_FONT = 0,
 	PACK_BUFFER_SIZE = 64 * 1024,
 	ZOOM_2D_MAXIMUM = 64,
@@ -54,6 +59,23 @@ ui_object *mode_button, *type_button, *sub_type_button, *zoom_text, *cost_text, 
 ui_object *map_3d_toggle, *map_2d_toggle, *saving_box, *message_area;
 std::vector<unsigned char> pack_memory(PACK_BUFFER_SIZE);
 std::string loaded_zone;
+// The room each value may take; its own width follows its text.
+std::vector<std::pair<ui_object *, float>> text_rooms;
+
+float text_width(int font, const char *text)
+{
+	const int before = get_ui_font();
+	set_ui_font(font);
+	const float width = text ? get_ui_font_string_width(text) : 0.0f;
+	set_ui_font(before);
+	return width;
+}
+
+void fit_text(ui_object *o, float room)
+{
+	fit_editor_text(o, room);
+}
+
 
 ui_object *make_text(ui_object *parent, int x, int y, const char *text)
 {
@@ -71,7 +93,7 @@ ui_object *make_text(ui_object *parent, int x, int y, const char *text)
 ui_object *make_button(ui_object *parent, int type, int x, int y, int width, int height, const char *text, ui_function function,
 	int item = 0)
 {
-	return create_ui_object(type,
+	ui_object *button = create_ui_object(type,
 		UI_ATTR_PARENT, parent,
 		UI_ATTR_POSITION, x, y,
 		UI_ATTR_SIZE, width, height,
@@ -81,6 +103,8 @@ ui_object *make_button(ui_object *parent, int type, int x, int y, int width, int
 		UI_ATTR_ITEM_NUMBER, item,
 		UI_ATTR_FUNCTION, function,
 		UI_ATTR_END);
+	fit_text(button, (float)(width - 2));
+	return button;
 }
 
 // A caption with a button under it (Mode, Type, Sub Type).
@@ -91,7 +115,7 @@ ui_object *make_caption_button(int x, int width, const char *caption, const char
 		UI_ATTR_POSITION, x, 0,
 		UI_ATTR_SIZE, width, 36,
 		UI_ATTR_END);
-	make_text(box, 3, 2, caption);
+	fit_text(make_text(box, 3, 2, caption), (float)(width - 3));
 	ui_object *button = make_button(box, UI_TYPE_BUTTON, 1, 16, width - 2, 18, text, function);
 	set_ui_object_state_type(button, UI_STATE_TYPE_PRESS_OR_RELEASE);
 	return button;
@@ -154,7 +178,10 @@ void map_right_function(ui_object *, int notification)
 void show_zoom(void)
 {
 	if (zoom_text)
+	{
 		set_ui_object_text(zoom_text, get_editor_zoom_text());
+		fit_editor_text(zoom_text);
+	}
 }
 
 void show_cost(void)
@@ -162,7 +189,10 @@ void show_cost(void)
 	char text[16];
 	std::snprintf(text, sizeof text, "%d", editor.cost);
 	if (cost_text)
+	{
 		set_ui_object_text(cost_text, text);
+		fit_editor_text(cost_text);
+	}
 }
 
 void quit_function(ui_object *, int)
@@ -232,15 +262,16 @@ void bridge_text_function(ui_object *, int notification)
 	}
 }
 
-ui_object *make_plus_minus_box(int x, int width, const char *caption, int value_x, ui_object **value, ui_function function)
+ui_object *make_plus_minus_box(int x, int width, const char *caption, int value_place, ui_object **value, ui_function function)
 {
 	ui_object *box = create_ui_object(UI_TYPE_AREA,
 		UI_ATTR_PARENT, tool_bar,
 		UI_ATTR_POSITION, x, 0,
 		UI_ATTR_SIZE, width, 36,
 		UI_ATTR_END);
-	make_text(box, 5, 2, caption);
-	*value = make_text(box, value_x, 2, "1");
+	const int at = get_editor_value_x(make_text(box, 5, 2, caption), value_place);
+	*value = make_text(box, at, 2, "1");
+	set_editor_text_room(*value, (float)(width - at - 2));
 	make_button(box, UI_TYPE_BUTTON, 3, 18, 21, 16, "+", function, 1);
 	make_button(box, UI_TYPE_BUTTON, 26, 18, 21, 16, "-", function, -1);
 	return box;
@@ -272,7 +303,7 @@ void create_tool_bar(void)
 		UI_ATTR_POSITION, 584, 0,
 		UI_ATTR_SIZE, 40, 50,
 		UI_ATTR_END);
-	make_text(bridge_box, 3, 2, "Bridge");
+	fit_text(make_text(bridge_box, 3, 2, "Bridge"), 40.0f - 3.0f);
 	bridge_text = create_ui_object(UI_TYPE_TEXT,
 		UI_ATTR_PARENT, bridge_box,
 		UI_ATTR_POSITION, 10, 23,
@@ -303,11 +334,15 @@ void create_title_bar(void)
 		UI_ATTR_END);
 	make_text(title_bar, 10, 5, "AI-Tool Campaign Editor");
 	altitude_text = make_text(title_bar, 200, 5, "");
+	set_editor_text_room(altitude_text, 96.0f);
 	position_text = make_text(title_bar, 300, 5, "");
-	make_text(title_bar, 400, 5, "Entity:");
-	entity_name_text = make_text(title_bar, 440, 5, "none");
-	make_text(title_bar, 560, 5, "Grid :");
-	grid_text = make_text(title_bar, 590, 5, "");
+	set_editor_text_room(position_text, 96.0f);
+	const int entity_x = get_editor_value_x(make_text(title_bar, 400, 5, "Entity:"), 440);
+	entity_name_text = make_text(title_bar, entity_x, 5, "none");
+	set_editor_text_room(entity_name_text, (float)(556 - entity_x));
+	const int grid_x = get_editor_value_x(make_text(title_bar, 560, 5, "Grid :"), 590);
+	grid_text = make_text(title_bar, grid_x, 5, "");
+	set_editor_text_room(grid_text, (float)(640 - grid_x));
 }
 
 void destroy_world_of_editor(void)
@@ -371,6 +406,7 @@ void destroy_editor_screens(void)
 		destroy_ui_object(editor_screen);
 	editor_screen = nullptr;
 	map_area = title_bar = tool_bar = altitude_text = position_text = entity_name_text = grid_text = nullptr;
+	text_rooms.clear();
 	mode_button = type_button = sub_type_button = zoom_text = cost_text = bridge_input = bridge_text = nullptr;
 	map_3d_toggle = map_2d_toggle = saving_box = message_area = nullptr;
 	// the drop-downs and the entity panel went with the screen
@@ -394,14 +430,67 @@ ui_object *get_editor_mode_button(void) { return mode_button; }
 ui_object *get_editor_type_button(void) { return type_button; }
 ui_object *get_editor_sub_type_button(void) { return sub_type_button; }
 ui_object *get_editor_entity_name_text(void) { return entity_name_text; }
+
+void set_editor_text_room(ui_object *o, float room)
+{
+	for (auto &r : text_rooms)
+		if (r.first == o)
+		{
+			r.second = room;
+			fit_editor_text(o);
+			return;
+		}
+	text_rooms.push_back({o, room});
+	fit_editor_text(o);
+}
+
+void fit_editor_text(ui_object *o)
+{
+	for (const auto &r : text_rooms)
+		if (r.first == o)
+			fit_editor_text(o, r.second);
+}
+
+void fit_editor_text(ui_object *o, float room)
+{
+	if (!o)
+		return;
+	const int font = text_width(TEXT_FONT, get_ui_object_text(o)) <= room ? TEXT_FONT : SMALL_TEXT_FONT;
+	set_ui_object_font(o, font);
+	set_ui_object_highlighted_font(o, font);
+}
+
+int get_editor_value_x(ui_object *caption, int x)
+{
+	if (!caption)
+		return x;
+	return std::max(x, (int)std::ceil(get_ui_object_x(caption) - get_ui_object_x(get_ui_object_parent(caption)) +
+		text_width(get_ui_object_font(caption), get_ui_object_text(caption))) + 4);
+}
+
+void set_editor_entity_name_text(const char *text)
+{
+	if (!entity_name_text)
+		return;
+	set_ui_object_text(entity_name_text, text);
+	fit_editor_text(entity_name_text);
+	if (title_bar)
+		set_ui_object_redraw(title_bar, 1);
+}
 ui_object *get_editor_map_area(void) { return map_area; }
 
 void set_editor_title_readouts(const char *altitude, const char *position)
 {
 	if (altitude && altitude_text)
+	{
 		set_ui_object_text(altitude_text, altitude);
+		fit_editor_text(altitude_text);
+	}
 	if (position && position_text)
+	{
 		set_ui_object_text(position_text, position);
+		fit_editor_text(position_text);
+	}
 	if (title_bar)
 		set_ui_object_redraw(title_bar, 1);
 }
@@ -409,7 +498,12 @@ void set_editor_title_readouts(const char *altitude, const char *position)
 void set_editor_grid_text(const char *text)
 {
 	if (grid_text && (!get_ui_object_text(grid_text) || std::string(get_ui_object_text(grid_text)) != text))
+	{
 		set_ui_object_text(grid_text, text);
+		fit_editor_text(grid_text);
+		if (title_bar)
+			set_ui_object_redraw(title_bar, 1);
+	}
 }
 
 void set_editor_bridge_text(const char *text)
