@@ -113,6 +113,20 @@ std::vector<std::string> break_text_into_lines(const std::string &text, int font
 	return lines;
 }
 
+void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, int font, int line_height)
+{
+	destroy_ui_object_children(area);
+	for (std::size_t i = 0; i < lines.size(); i++)
+		create_ui_object(UI_TYPE_TEXT,
+			UI_ATTR_PARENT, area,
+			UI_ATTR_POSITION, 0, (int)i * line_height,
+			UI_ATTR_TEXT, lines[i].c_str(),
+			UI_ATTR_FONT, font,
+			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
+			UI_ATTR_END);
+	set_ui_object_redraw(area, 1);
+}
+
 void create_front_end_screens(void)
 {
 	create_main_menu_screen();

@@ -32,6 +32,9 @@ void create_loading_screen(void (*second_phase)(void));
 // lines no wider than the width in the font; one line when the font is not there.
 std::vector<std::string> break_text_into_lines(const std::string &text, int font, float width);
 
+// The area's text objects replaced by the lines, one below the other from its top.
+void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, int font, int line_height);
+
 // Every other screen, once, from the second start-up phase.
 void create_front_end_screens(void);
 void create_main_menu_screen(void);

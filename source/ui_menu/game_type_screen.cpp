@@ -93,15 +93,7 @@ void show_game_type_screen_notice(const std::vector<std::string> &lines)
 {
 	if (!notice_area)
 		return;
-	destroy_ui_object_children(notice_area);
-	for (std::size_t i = 0; i < lines.size(); i++)
-		create_ui_object(UI_TYPE_TEXT,
-			UI_ATTR_PARENT, notice_area,
-			UI_ATTR_POSITION, 0, (int)i * NOTICE_LINE_HEIGHT,
-			UI_ATTR_TEXT, lines[i].c_str(),
-			UI_ATTR_FONT, NOTICE_FONT,
-			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
-			UI_ATTR_END);
+	show_ui_area_lines(notice_area, lines, NOTICE_FONT, NOTICE_LINE_HEIGHT);
 	set_ui_object_drawable(notice_area, !lines.empty());
 	set_ui_object_redraw(game_type_screen, 1);
 }

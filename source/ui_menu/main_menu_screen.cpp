@@ -61,21 +61,14 @@ static void show_notices(void)
 {
 	if (!notice_area)
 		return;
-	destroy_ui_object_children(notice_area);
 	std::vector<std::string> lines;
 	for (const std::string &notice : notices)
 		for (const std::string &line : break_text_into_lines(notice, NOTICE_FONT, (float)NOTICE_WIDTH))
 			lines.push_back(line);
 	// the latest lines when there are more than the area holds
-	const std::size_t first = lines.size() > NOTICE_LINES ? lines.size() - NOTICE_LINES : 0;
-	for (std::size_t i = first; i < lines.size(); i++)
-		create_ui_object(UI_TYPE_TEXT,
-			UI_ATTR_PARENT, notice_area,
-			UI_ATTR_POSITION, 0, (int)(i - first) * NOTICE_LINE_HEIGHT,
-			UI_ATTR_TEXT, lines[i].c_str(),
-			UI_ATTR_FONT, NOTICE_FONT,
-			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
-			UI_ATTR_END);
+	if (lines.size() > NOTICE_LINES)
+		lines.erase(lines.begin(), lines.end() - NOTICE_LINES);
+	show_ui_area_lines(notice_area, lines, NOTICE_FONT, NOTICE_LINE_HEIGHT);
 	set_ui_object_drawable(notice_area, !notices.empty());
 	set_ui_object_redraw(main_menu_screen, 1);
 }

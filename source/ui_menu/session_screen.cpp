@@ -204,16 +204,7 @@ void show_unlisted_files(void)
 	if (!unlisted_area || lines == shown_unlisted)
 		return;
 	shown_unlisted = lines;
-	destroy_ui_object_children(unlisted_area);
-	for (std::size_t k = 0; k < lines.size(); k++)
-		create_ui_object(UI_TYPE_TEXT,
-			UI_ATTR_PARENT, unlisted_area,
-			UI_ATTR_POSITION, 0, (int)k * LINE_HEIGHT + 2,
-			UI_ATTR_TEXT, lines[k].c_str(),
-			UI_ATTR_FONT, DESCRIPTION_FONT,
-			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
-			UI_ATTR_END);
-	set_ui_object_redraw(unlisted_area, 1);
+	show_ui_area_lines(unlisted_area, lines, DESCRIPTION_FONT, LINE_HEIGHT);
 }
 
 void leave_to_game_type_screen(ui_object *)

@@ -208,36 +208,13 @@ const char *const demo_script =
 	"save demo_left.ppm\n"
 	CONTROL_AND("KEY_X");
 
-// A saved game of another version (its title sorts first, so it is the list's first
-// item at (40, 76)): chosen, started (560, 462), the Falxon (184, 240) refused; the
-// session screen is waited for by its picture again and the frame saved. Then back (20,
-// 460) to the game type screen and out.
+// A saved game of another version (its title sorts first, so it is Free Flight's first
+// session) chosen and started in a Falxon, and refused; the session screen is waited for
+// by its picture again and the frame saved. Then back (20, 460) to the game type screen
+// and out.
 const char *const refused_saved_game_script =
 	TITLE_TO_GAME_TYPE_SCREEN
-	"move 0 -140\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
-	"frames +3\n"
-	"move -2000 -2000\n"
-	"settle\n"
-	"move 20 38\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"frames +3\n"
-	"move 260 193\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
-	"move -2000 -2000\n"
-	"settle\n"
-	"move 92 120\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	FIRST_FREE_FLIGHT_SESSION_IN_A_FALXON
 	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
 	"move -2000 -2000\n"
 	"settle\n"
