@@ -15,6 +15,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
+#include "source/ui_menu/front_end.h"
 #include "engine/sound/sound_samples.h"
 #include "engine/ui/ui_manager.h"
 #include "source/misc/cd_music.h"
@@ -118,11 +119,16 @@ static void clear_and_show_main_screen(void)
 int game_application_main(int argc, char **argv)
 {
 	set_global_options_defaults();
-	load_global_options_data();
+	const char *options_message = load_global_options_data();
 
 	set_debug_windows_mode(1);
 	set_debug_watch_thread_mode(1);
 	initialise_debug_log(1);
+	if (options_message)
+	{
+		report_debug_log_message("%s", options_message);
+		add_main_menu_notice(options_message);
+	}
 
 	set_comms_options_function(apply_comms_options);
 	parse_environment_variable_options("FALXON_DRASK");

@@ -341,9 +341,13 @@ void initialise_game_systems(void)
 	install_front_end_sessions();
 	install_planner_functions();
 	install_session_comms_functions();
-	// a damaged pilot file was kept aside: the player reads why under the steps
+	// a damaged pilot file was kept aside: the player reads why under the steps and on
+	// the main menu
 	if (const char *message = load_player_logs())
+	{
 		add_ui_list_box_item(message, list_box, 0, LOADING_SCREEN_LIST_FONT);
+		add_main_menu_notice(message);
+	}
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_SOUND_SYSTEM);
 	initialise_game_sound();

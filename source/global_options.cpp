@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -267,12 +268,12 @@ void reset_global_graphics_options(void)
 	std::memset(o.display_modes, 0, sizeof(o.display_modes));
 }
 
-void load_global_options_data(void)
+const char *load_global_options_data(void)
 {
 	const char *name = global_options_file_name;
 
 	if (!check_file_exists(name))
-		return;
+		return nullptr;
 
 	FILE *file = open_file(name, "rb");
 	if (!file)
@@ -286,21 +287,31 @@ void load_global_options_data(void)
 
 	if (read_failed)
 		report_fatal_error("Global: Error loading global options data (file : %s)", name);
-	if (size > GLOBAL_OPTIONS_FILE_SIZE)
-		report_fatal_error("Global: Global options file is oversized (file : %s) - Please delete it", name);
+	// a record cut short or overlong is not one this program wrote: its fields would be
+	// read at the wrong places, so none of it is taken
+	if (size != GLOBAL_OPTIONS_FILE_SIZE)
+	{
+		static char message[256];
+		const char *what = size > GLOBAL_OPTIONS_FILE_SIZE ? "oversized" : "cut short";
+		const std::string kept = keep_damaged_file(name);
+		if (!kept.empty())
+			std::snprintf(message, sizeof message, "Options file %s is %s: the defaults are used, the file kept as %s", name, what, kept.c_str());
+		else
+			std::snprintf(message, sizeof message, "Options file %s is %s: the defaults are used", name, what);
+		return message;
+	}
 
-	// A short file covers the start of the record; the rest keeps its defaults.
 	std::uint8_t image[GLOBAL_OPTIONS_FILE_SIZE];
-	pack_global_options_data(global_options, image);
 	std::memcpy(image, buffer, size);
 	unpack_global_options_data(image, global_options);
 
-	if (global_options.version_number != GLOBAL_OPTIONS_VERSION_NUMBER || size != GLOBAL_OPTIONS_FILE_SIZE)
+	if (global_options.version_number != GLOBAL_OPTIONS_VERSION_NUMBER)
 		reset_global_graphics_options();
 
 	validate_global_options();
 
 	global_options.version_number = GLOBAL_OPTIONS_VERSION_NUMBER;
+	return nullptr;
 }
 
 void save_global_options_data(void)

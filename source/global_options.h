@@ -116,7 +116,10 @@ extern global_options_data global_options;
 
 void set_global_options_defaults(void);
 void reset_global_graphics_options(void);
-void load_global_options_data(void);
+// Reads "game.cfg" over the defaults. A file cut short or longer than the record is no
+// record of ours: it is kept aside (keep_damaged_file), the defaults stand, and the
+// answer is the message that says so; none otherwise.
+const char *load_global_options_data(void);
 void save_global_options_data(void);
 
 void set_global_gunship_type(int type);

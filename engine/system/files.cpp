@@ -205,6 +205,23 @@ int rename_file(const char *old_path, const char *new_path)
 	return 1;
 }
 
+std::string keep_damaged_file(const char *path)
+{
+	std::string stem = path;
+	const std::size_t dot = stem.rfind('.');
+	const std::size_t slash = stem.find_last_of("\\/");
+	if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+		stem.resize(dot);
+	for (int n = 0; n < 1000; n++)
+	{
+		const std::string kept = stem + (n ? std::to_string(n) : std::string()) + ".bad";
+		if (check_file_exists(kept.c_str()))
+			continue;
+		return rename_file(path, kept.c_str()) ? kept : std::string();
+	}
+	return "";
+}
+
 FILE *safe_fopen(const char *path, const char *mode)
 {
 	FILE *file = open_file(path, mode);

@@ -34,6 +34,10 @@ FILE *open_file(const char *path, const char *mode);
 int delete_file(const char *path);
 // 1 renamed (replacing a file of the new name), 0 failed.
 int rename_file(const char *old_path, const char *new_path);
+// A damaged file put aside under the first free name of "players.bin" -> "players.bad",
+// "players1.bad", "players2.bad" ..., so that a copy kept before is never replaced; the
+// name it was kept under, "" when it could not be renamed.
+std::string keep_damaged_file(const char *path);
 // Writes the file whole or not at all: the bytes go to a new file, every write and the
 // close are checked, and it is renamed over the old one; durable (the files a player
 // would lose: game.cfg, pilots, saved games) puts the data on the disk first. 1 done;

@@ -98,7 +98,10 @@ void load_briefing_texts(void)
 		report_ai_warning("no briefing texts in %s", path.c_str());
 		return;
 	}
-	read_briefing_texts(file);
+	{
+		const file_tag_file_name naming(file, path.c_str());
+		read_briefing_texts(file);
+	}
 	std::fclose(file);
 }
 

@@ -80,6 +80,8 @@ struct loader_state
 	float planner_x = 0.0f, planner_z = 0.0f;
 	int planner_zoom = 1;
 	std::string error;
+	bool saved_game_read = false;
+	std::string path;   // the file being read, for the messages
 };
 loader_state state;
 
@@ -128,7 +130,7 @@ int read_object(file_state &f)
 	for (int i = 0; i < OBJECT_3D_LAST; i++)
 		if (object_3d_name_table[i].name && std::strcmp(object_3d_name_table[i].name, word) == 0)
 			return i;
-	report_fatal_error("FILE_TAG: unrecognised tag %s", word);
+	report_fatal_error("FILE_TAG: unrecognised tag %s (%s)", word, f.path.c_str());
 }
 
 std::string read_text(file_state &f)
@@ -149,7 +151,7 @@ std::string read_text(file_state &f)
 entity *require_force(const char *tag)
 {
 	if (!state.force)
-		report_fatal_error("PARSER: campaign load: %s before any FACTION", tag);
+		report_fatal_error("PARSER: campaign load: %s before any FACTION (%s)", tag, state.path.c_str());
 	return state.force;
 }
 
@@ -176,7 +178,7 @@ void find_current_keysite(file_state &f)
 			return;
 		}
 	}
-	report_fatal_error("PARSER: campaign load: Can't locate keysite %s", f.keysite_name);
+	report_fatal_error("PARSER: campaign load: Can't locate keysite %s (%s)", f.keysite_name, f.path.c_str());
 }
 
 void read_campaign_data(file_state &f)
@@ -279,7 +281,7 @@ void read_faction(file_state &f)
 	const int attitude = read_enum(f, force_attitude_names, NUM_FORCE_ATTITUDES);
 	entity *force = get_local_force_entity(side);
 	if (!force)
-		report_fatal_error("PARSER: campaign load: Undefined Faction %d", side);
+		report_fatal_error("PARSER: campaign load: Undefined Faction %d (%s)", side, f.path.c_str());
 	f.faction_side = side;
 	state.force = force;
 	set_local_entity_int_value(force, INT_TYPE_FORCE_ATTITUDE, attitude);
@@ -527,7 +529,7 @@ int read_saved_campaign(file_state &f)
 	FILE *file = open_file(path.c_str(), "rb");
 	if (!file)
 	{
-		state.error = "SAVED_GAME: cannot open " + path;
+		state.error = "Saved game " + path + " cannot be opened";
 		report_ai_warning("%s", state.error.c_str());
 		return 0;
 	}
@@ -540,10 +542,11 @@ int read_saved_campaign(file_state &f)
 	std::string error;
 	if (!load_saved_game_bytes(bytes.data(), bytes.size(), global_options.version_number, &error))
 	{
-		state.error = "SAVED_GAME: " + path + ": " + error;
+		state.error = "Saved game " + path + " cannot be loaded: " + error;
 		report_ai_warning("%s", state.error.c_str());
 		return 0;
 	}
+	state.saved_game_read = true;
 	return 1;
 }
 
@@ -630,6 +633,7 @@ void set_campaign_file_names(const char *folder, const char *population, const c
 }
 
 const char *get_campaign_load_error(void) { return state.error.c_str(); }
+int get_campaign_saved_game_read(void) { return state.saved_game_read; }
 const char *get_campaign_folder(void) { return state.folder.c_str(); }
 const char *get_campaign_sector_map_name(void) { return state.sector_map.c_str(); }
 const char *get_campaign_population_name(void) { return state.population.c_str(); }
@@ -654,8 +658,11 @@ int parse_campaign_file(const char *folder, const char *file_name)
 	f.folder = folder;
 	f.path = std::string(folder) + "\\" + file_name;
 	state.error.clear();
+	state.saved_game_read = false;
 	state.folder = folder;
+	state.path = f.path;
 	f.file = safe_fopen(f.path.c_str(), "r");
+	const file_tag_file_name naming(f.file, f.path.c_str());
 	// a fatal error that returns (tests, fuzzing) leaves no file open
 	struct file_closer
 	{
@@ -931,7 +938,7 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 	if (found != version)
 	{
 		char text[96];
-		std::snprintf(text, sizeof text, "COMM_MAN: Server Version No. %d, Client Version No. %d", found, version);
+		std::snprintf(text, sizeof text, "written by version %d, this program is version %d", found, version);
 		*error = text;
 		return 0;
 	}

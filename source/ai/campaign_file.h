@@ -23,6 +23,8 @@ struct entity;
 // again).
 int parse_campaign_file(const char *folder, const char *file_name);
 const char *get_campaign_load_error(void);
+// 1 when the file read last resumed the saved game it names.
+int get_campaign_saved_game_read(void);
 
 // The entities every machine makes for itself from the map, for a campaign of the folder.
 void create_campaign_local_only_entities(const char *folder);

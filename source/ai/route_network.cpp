@@ -87,6 +87,24 @@ void refuse_route_file(const std::string &path, const std::string &error)
 	report_fatal_error("AI_ROUTE: bad route file %s: %s", path.c_str(), error.c_str());
 }
 
+// A node off the map would be looked up in a sector that is not there, far from the file
+// that put it there: it is refused here, naming the file.
+void refuse_positions_off_the_map(const std::string &path, const route_network *network)
+{
+	if (maximum_map_x <= 0.0f || maximum_map_z <= 0.0f)
+		return;
+	for (std::size_t i = 0; i < network->positions.size(); i++)
+	{
+		const vec3d &p = network->positions[i];
+		if (p.x >= 0.0f && p.x <= maximum_map_x && p.z >= 0.0f && p.z <= maximum_map_z)
+			continue;
+		char why[160];
+		std::snprintf(why, sizeof why, "node %d at (%.1f, %.1f) lies off the map of %.0f x %.0f metres", (int)i, (double)p.x, (double)p.z,
+			(double)maximum_map_x, (double)maximum_map_z);
+		refuse_route_file(path, why);
+	}
+}
+
 // Reads a network's files; a damaged file is refused whole.
 void load_network(route_network *network, const char *folder, int data_slot, int nodes_slot, int link_points_slot)
 {
@@ -103,6 +121,7 @@ void load_network(route_network *network, const char *folder, int data_slot, int
 	{
 		if (!read_route_network_nodes(bytes.data(), bytes.size(), network, &error))
 			refuse_route_file(nodes_path, error);
+		refuse_positions_off_the_map(nodes_path, network);
 		if (link_points_slot < 0)
 			network->loaded = 1;
 	}
@@ -387,6 +406,7 @@ void load_city_names_in_folder(const char *folder)
 	FILE *file = open_file(path.c_str(), "r");
 	if (!file)
 		return;
+	const file_tag_file_name naming(file, path.c_str());
 	free_city_names();
 	for (;;)
 	{

@@ -21,10 +21,11 @@ int get_chosen_session_type(void)
 	return get_front_end_session_functions().get_current_session_type();
 }
 
-void start_chosen_session(void)
+int start_chosen_session(void)
 {
-	if (get_front_end_session_functions().get_current_session_type())
-		get_front_end_session_functions().start_current_session();
+	if (!get_front_end_session_functions().get_current_session_type())
+		return 1;
+	return get_front_end_session_functions().start_current_session();
 }
 
 std::string find_campaign_file(const char *map_folder, int game_type)

@@ -6,8 +6,9 @@
 
 // 1 new campaign, 2 network session, 4 saved game; 0 none chosen
 int get_chosen_session_type(void);
-// The chosen session's world made or loaded.
-void start_chosen_session(void);
+// The chosen session's world made or loaded; 0 when it was refused (no session chosen
+// counts as started).
+int start_chosen_session(void);
 
 // The game type's campaign file under the map folder, as the session list names it
 // ("campaign\\x.FRE"): the first by name that is no saved game; "" when there is none.

@@ -50,7 +50,10 @@ int parse_user_defined_keys(const unsigned char *bytes, std::size_t size, std::v
 		while (end < size && name_character(bytes[end]))
 			end++;
 		const std::size_t length = end - at;
-		if (length == 0 || length > MAX_NAME_LENGTH || size - end < 5 || bytes[end] != ' ' || bytes[end + 2] != ' ' || bytes[end + 4] != '\n')
+		// a line may end in CR LF, as an editor of another system leaves it
+		const bool crlf = size - end >= 6 && bytes[end + 4] == '\r' && bytes[end + 5] == '\n';
+		if (length == 0 || length > MAX_NAME_LENGTH || size - end < 5 || bytes[end] != ' ' || bytes[end + 2] != ' ' ||
+			(bytes[end + 4] != '\n' && !crlf))
 		{
 			*error = "line " + std::to_string(line) + " is not a name, a key and a modifier";
 			keys->clear();
@@ -70,7 +73,7 @@ int parse_user_defined_keys(const unsigned char *bytes, std::size_t size, std::v
 				keys->push_back({type, key, modifier});
 				break;
 			}
-		at = end + 5;
+		at = end + (crlf ? 6 : 5);
 		line++;
 	}
 	return 1;

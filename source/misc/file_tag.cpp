@@ -5,8 +5,48 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+
+namespace {
+
+// The files being read that have a name for the messages, the latest last.
+std::vector<std::pair<FILE *, std::string>> named_files;
+
+// " (name)" for a named file, else nothing: the tail of a fatal message.
+std::string named(FILE *file)
+{
+	const char *name = get_file_tag_file_name(file);
+	return *name ? std::string(" (") + name + ")" : std::string();
+}
+
+}  // namespace
+
+file_tag_file_name::file_tag_file_name(FILE *file_ptr, const char *name) : file(file_ptr)
+{
+	named_files.emplace_back(file_ptr, name ? name : "");
+}
+
+file_tag_file_name::~file_tag_file_name()
+{
+	for (auto it = named_files.rbegin(); it != named_files.rend(); ++it)
+		if (it->first == file)
+		{
+			named_files.erase(std::next(it).base());
+			return;
+		}
+}
+
+const char *get_file_tag_file_name(FILE *file_ptr)
+{
+	for (auto it = named_files.rbegin(); it != named_files.rend(); ++it)
+		if (it->first == file_ptr)
+			return it->second.c_str();
+	return "";
+}
 
 const char *file_tag_names[NUM_FILE_TAGS + 1] =
 {
@@ -315,7 +355,7 @@ int get_next_file_tag(FILE *file_ptr)
 	if (length > MAX_FILE_TAG_LENGTH)
 	{
 		name[MAX_FILE_TAG_LENGTH] = 0;
-		report_fatal_error("FILE_TAG: tag too long %s", name);
+		report_fatal_error("FILE_TAG: tag too long %s%s", name, named(file_ptr).c_str());
 	}
 	return find_tag(name);
 }
@@ -331,7 +371,7 @@ int check_next_file_tag(FILE *file_ptr)
 	if (length < 0)
 		return FILE_TAG_UNKNOWN;
 	if (length > MAX_FILE_TAG_LENGTH)
-		report_fatal_error("FILE_TAG: check tag too long");
+		report_fatal_error("FILE_TAG: check tag too long%s", named(file_ptr).c_str());
 	if (position >= 0)
 		std::fseek(file_ptr, position, SEEK_SET);
 	return find_tag(name);
@@ -343,7 +383,7 @@ int get_next_file_int(FILE *file_ptr)
 	char text[MAX_FILE_VALUE_LENGTH + 1];
 	int length = read_until(file_ptr, text, sizeof(text), [](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '.'; });
 	if (length > MAX_FILE_VALUE_LENGTH)
-		report_fatal_error("FILE_TAG: get next int too long");
+		report_fatal_error("FILE_TAG: get next int too long%s", named(file_ptr).c_str());
 
 	const char *p = text;
 	while (is_blank(*p))
@@ -476,13 +516,13 @@ int get_next_file_enum(FILE *file_ptr, const char **names, int last_index)
 	char word[MAX_FILE_VALUE_LENGTH + 1];
 	int length = read_until(file_ptr, word, sizeof(word), [](int c) { return is_blank(c) || c == '\n' || c == ','; });
 	if (length > MAX_FILE_VALUE_LENGTH)
-		report_fatal_error("FILE_TAG: get next enum too long");
+		report_fatal_error("FILE_TAG: get next enum too long%s", named(file_ptr).c_str());
 	if (!word[0])
 		return 0;
 	for (int index = 0; index <= last_index; index++)
 		if (names[index] && same_text(word, names[index]))
 			return index;
-	report_fatal_error("FILE_TAG: unrecognised tag %s", word);
+	report_fatal_error("FILE_TAG: unrecognised tag %s%s", word, named(file_ptr).c_str());
 }
 
 void register_file_tag_variable(const char *name, int *variable)

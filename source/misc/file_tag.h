@@ -168,6 +168,19 @@ int get_next_file_string(FILE *file_ptr, char *buffer, int size);
 int get_next_file_word(FILE *file_ptr, char *buffer, int size);
 int get_next_file_enum(FILE *file_ptr, const char **names, int last_index);
 
+// The name a reader's fatal messages give for the open file (so that a damaged file is
+// named whichever reader found it): set while the guard lives.
+struct file_tag_file_name
+{
+	file_tag_file_name(FILE *file_ptr, const char *name);
+	~file_tag_file_name();
+	file_tag_file_name(const file_tag_file_name &) = delete;
+	file_tag_file_name &operator=(const file_tag_file_name &) = delete;
+	FILE *file;
+};
+// The file's name, "" when none is set.
+const char *get_file_tag_file_name(FILE *file_ptr);
+
 void register_file_tag_variable(const char *name, int *variable);
 void unregister_file_tag_variable(const char *name);
 int *get_file_tag_variable(const char *name);

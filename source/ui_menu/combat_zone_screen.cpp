@@ -108,6 +108,7 @@ int fill_war_zone_description_from_file(const char *campaign_file)
 				safe_fclose(file);
 		}
 	} closer{file};
+	const file_tag_file_name naming(file, campaign_file);
 	int result = 0;
 	for (;;)
 	{

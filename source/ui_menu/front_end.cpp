@@ -7,6 +7,7 @@
 #include "source/ui_menu/session_screen.h"
 
 #include "engine/system/fatal.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/misc/graphics_files.h"
@@ -84,6 +85,46 @@ ui_object *create_front_end_button(ui_object *parent, int button_type, int x, in
 	set_front_end_button_picture(button, button_type, 0);
 	set_ui_object_graphic_type(button, UI_GRAPHIC_RGB_ALPHA);
 	return button;
+}
+
+std::vector<std::string> break_text_into_lines(const std::string &text, int font, float width)
+{
+	const int kept_font = get_ui_font();
+	set_ui_font(font);
+	std::vector<std::string> lines;
+	std::string line;
+	std::size_t start = 0;
+	while (start < text.size())
+	{
+		std::size_t end = text.find_first_of(" \\", start);
+		end = end == std::string::npos ? text.size() : end + 1;
+		const std::string word = text.substr(start, end - start);
+		if (!line.empty() && get_ui_font_string_width((line + word).c_str()) > width)
+		{
+			lines.push_back(line);
+			line.clear();
+		}
+		line += word;
+		start = end;
+	}
+	if (!line.empty())
+		lines.push_back(line);
+	set_ui_font(kept_font);
+	return lines;
+}
+
+void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, int font, int line_height)
+{
+	destroy_ui_object_children(area);
+	for (std::size_t i = 0; i < lines.size(); i++)
+		create_ui_object(UI_TYPE_TEXT,
+			UI_ATTR_PARENT, area,
+			UI_ATTR_POSITION, 0, (int)i * line_height,
+			UI_ATTR_TEXT, lines[i].c_str(),
+			UI_ATTR_FONT, font,
+			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
+			UI_ATTR_END);
+	set_ui_object_redraw(area, 1);
 }
 
 void create_front_end_screens(void)

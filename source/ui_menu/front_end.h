@@ -2,6 +2,9 @@
 // The front end's screens: the title, the loading screen that runs the second
 // start-up phase, the main menu and the exit screen, and what they share.
 
+#include <string>
+#include <vector>
+
 #include "source/global/game_state.h"
 
 struct ui_object;
@@ -25,11 +28,26 @@ extern ui_object *exit_screen_objects[NUM_EXIT_SCREEN_OBJECTS];
 void create_title_screen(void);
 void create_loading_screen(void (*second_phase)(void));
 
+// A message broken at blanks and backslashes (a path breaks between its folders) into
+// lines no wider than the width in the font; one line when the font is not there.
+std::vector<std::string> break_text_into_lines(const std::string &text, int font, float width);
+
+// The area's text objects replaced by the lines, one below the other from its top.
+void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, int font, int line_height);
+
 // Every other screen, once, from the second start-up phase.
 void create_front_end_screens(void);
 void create_main_menu_screen(void);
+// A line the main menu shows until the player goes on from it (a file the start-up
+// refused and what became of it); the loading screen's list passes too quickly to read.
+void add_main_menu_notice(const char *text);
+int get_main_menu_notice_count(void);
 void create_exit_screen(void);
 void create_game_type_screen(void);
+// Lines under the game types saying why the one chosen gave nothing to start; none
+// clears them, as does the next choice.
+void show_game_type_screen_notice(const std::vector<std::string> &lines);
+std::vector<std::string> get_game_type_screen_notice(void);
 void create_flight_screen(void);
 void create_pilots_screen(void);
 void create_combat_zone_screen(void);

@@ -1,5 +1,8 @@
 // The game type screen: free flight, dynamic missions, dynamic campaign, special or demo.
 
+#include <string>
+#include <vector>
+
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
@@ -42,6 +45,10 @@ const language_list game_type_text_list = {game_type_texts, NUM_GAME_TYPE_TEXTS}
 constexpr int GAME_TYPE_FONT = 0, GAME_TYPE_CHOSEN_FONT = 7;
 
 ui_object *radio_buttons[5];
+// why the last game type chosen gave nothing to start (the demo's files)
+ui_object *notice_area;
+constexpr int NOTICE_FONT = 15, NOTICE_LINE_HEIGHT = 12;
+constexpr int NOTICE_X = 300, NOTICE_Y = 360, NOTICE_WIDTH = 335, NOTICE_HEIGHT = 84;
 
 void set_radio_button_fonts(void)
 {
@@ -56,6 +63,7 @@ void go_to_next_screen(void)
 
 void game_type_button_function(ui_object *button, int event)
 {
+	show_game_type_screen_notice({});
 	gametype = get_ui_object_item_number(button);
 	set_radio_button_fonts();
 	set_ui_object_font(button, GAME_TYPE_CHOSEN_FONT);
@@ -79,6 +87,24 @@ void game_type_back_function(ui_object *button, int event)
 {
 	notify_front_end_button(button, event, FRONT_END_BACK_BUTTON, back_to_main_menu);
 }
+}
+
+void show_game_type_screen_notice(const std::vector<std::string> &lines)
+{
+	if (!notice_area)
+		return;
+	show_ui_area_lines(notice_area, lines, NOTICE_FONT, NOTICE_LINE_HEIGHT);
+	set_ui_object_drawable(notice_area, !lines.empty());
+	set_ui_object_redraw(game_type_screen, 1);
+}
+
+std::vector<std::string> get_game_type_screen_notice(void)
+{
+	std::vector<std::string> lines;
+	if (notice_area)
+		for (ui_object *line = get_ui_object_child(notice_area); line; line = get_ui_object_next(line))
+			lines.push_back(get_ui_object_text(line) ? get_ui_object_text(line) : "");
+	return lines;
 }
 
 // The forward arrow of the game type screen; no button of the screen uses it.
@@ -121,6 +147,13 @@ void create_game_type_screen(void)
 			UI_ATTR_END);
 	}
 	create_front_end_button(game_type_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, game_type_back_function);
+	notice_area = create_ui_object(UI_TYPE_AREA,
+		UI_ATTR_PARENT, game_type_screen,
+		UI_ATTR_POSITION, NOTICE_X, NOTICE_Y,
+		UI_ATTR_SIZE, NOTICE_WIDTH, NOTICE_HEIGHT,
+		UI_ATTR_CLEAR, 1,
+		UI_ATTR_DRAWABLE, 0,
+		UI_ATTR_END);
 
 	set_game_exit_game_type_screen(game_type_screen);
 }

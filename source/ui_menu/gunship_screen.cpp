@@ -26,6 +26,8 @@
 #include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/planner.h"
+#include "source/ui_menu/session_list.h"
+#include "source/ui_menu/session_screen.h"
 
 ui_object *gunship_screen;
 
@@ -80,14 +82,16 @@ void set_player_side_for_gunship(int gunship_type)
 	global_options.player_side = gunship_type == 0 ? 1 : 2;
 }
 
-// The host's campaign made or loaded, the progress text running meanwhile.
-void start_hosted_session(void)
+// The host's campaign made or loaded, the progress text running meanwhile; 0 when it was
+// refused.
+int start_hosted_session(void)
 {
 	set_mouse_pointer_off();
 	set_session_progress_text(SESSION_PROGRESS_GENERATING_CAMPAIGN);
 	set_gunship_screen_busy(1);
-	start_chosen_session();
+	const int started = start_chosen_session();
 	set_gunship_screen_busy(0);
+	return started;
 }
 
 void back_to_session_screen(ui_object *)
@@ -196,7 +200,12 @@ void gunship_button_function(ui_object *button, int event)
 	{
 		case GUNSHIP_SCREEN_SESSION_NEW_CAMPAIGN:
 		case GUNSHIP_SCREEN_SESSION_SAVED_GAME:
-			start_hosted_session();
+			// a refused file starts no flight: the session screen says why
+			if (!start_hosted_session())
+			{
+				refuse_session_start(get_session_start_error());
+				return;
+			}
 			break;
 		case GUNSHIP_SCREEN_SESSION_NETWORK:
 			clear_planner_selection();

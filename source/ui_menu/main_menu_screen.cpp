@@ -1,5 +1,8 @@
 // The main menu: four picture buttons into the game's menus and a way out.
 
+#include <string>
+#include <vector>
+
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
@@ -46,25 +49,72 @@ static const char *const main_menu_button_pictures[NUM_MAIN_MENU_BUTTONS] =
 	"MAINCOMB",
 };
 
+// What the start-up could not read as it was: shown on the main menu until the player
+// goes on from it, so that it does not pass by with the loading screen.
+static std::vector<std::string> notices;
+static ui_object *notice_area;
+
+// beside the back button, over the foot of the picture
+enum { NOTICE_FONT = 15, NOTICE_LINE_HEIGHT = 12, NOTICE_X = 140, NOTICE_Y = 430, NOTICE_WIDTH = 495, NOTICE_HEIGHT = 48, NOTICE_LINES = 4 };
+
+static void show_notices(void)
+{
+	if (!notice_area)
+		return;
+	std::vector<std::string> lines;
+	for (const std::string &notice : notices)
+		for (const std::string &line : break_text_into_lines(notice, NOTICE_FONT, (float)NOTICE_WIDTH))
+			lines.push_back(line);
+	// the latest lines when there are more than the area holds
+	if (lines.size() > NOTICE_LINES)
+		lines.erase(lines.begin(), lines.end() - NOTICE_LINES);
+	show_ui_area_lines(notice_area, lines, NOTICE_FONT, NOTICE_LINE_HEIGHT);
+	set_ui_object_drawable(notice_area, !notices.empty());
+	set_ui_object_redraw(main_menu_screen, 1);
+}
+
+void add_main_menu_notice(const char *text)
+{
+	if (!text || !*text)
+		return;
+	notices.push_back(text);
+	show_notices();
+}
+
+int get_main_menu_notice_count(void)
+{
+	return (int)notices.size();
+}
+
+static void leave_main_menu(ui_object *screen)
+{
+	if (!notices.empty())
+	{
+		notices.clear();
+		show_notices();
+	}
+	push_ui_screen(screen);
+}
+
 // They act on every event, so that the screen changes as soon as the button is pressed.
 static void main_menu_play_function(ui_object *, int)
 {
-	push_ui_screen(pilots_screen);
+	leave_main_menu(pilots_screen);
 }
 
 static void main_menu_multiplayer_function(ui_object *, int)
 {
-	push_ui_screen(connection_screen);
+	leave_main_menu(connection_screen);
 }
 
 static void main_menu_options_function(ui_object *, int)
 {
-	push_ui_screen(options_screen);
+	leave_main_menu(options_screen);
 }
 
 static void main_menu_combat_function(ui_object *, int)
 {
-	push_ui_screen(game_type_screen);
+	leave_main_menu(game_type_screen);
 }
 
 static const ui_function main_menu_button_functions[NUM_MAIN_MENU_BUTTONS] =
@@ -119,4 +169,11 @@ void create_main_menu_screen(void)
 	}
 
 	create_front_end_button(main_menu_screen, FRONT_END_BACK_BUTTON, 10, 450, 120, 28, main_menu_back_function);
+	notice_area = create_ui_object(UI_TYPE_AREA,
+		UI_ATTR_PARENT, main_menu_screen,
+		UI_ATTR_POSITION, NOTICE_X, NOTICE_Y,
+		UI_ATTR_SIZE, NOTICE_WIDTH, NOTICE_HEIGHT,
+		UI_ATTR_CLEAR, 1,
+		UI_ATTR_END);
+	show_notices();
 }

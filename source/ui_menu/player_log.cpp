@@ -141,8 +141,9 @@ void write_summary(FILE *file)
 const char *keep_damaged_file_aside(const char *why)
 {
 	static char message[256];
-	if (rename_file(player_log_file_name, player_log_damaged_name))
-		std::snprintf(message, sizeof(message), "Pilot file %s is damaged (%s): kept as %s", player_log_file_name, why, player_log_damaged_name);
+	const std::string kept = keep_damaged_file(player_log_file_name);
+	if (!kept.empty())
+		std::snprintf(message, sizeof(message), "Pilot file %s is damaged (%s): kept as %s", player_log_file_name, why, kept.c_str());
 	else
 		// left where it is: the next save replaces it, which is all a rename could not avoid
 		std::snprintf(message, sizeof(message), "Pilot file %s is damaged (%s) and could not be kept aside", player_log_file_name, why);
@@ -420,11 +421,11 @@ int get_player_log_kill_kind(int entity_type)
 
 // ---- the pilot file ----
 
-int read_player_logs(const std::uint8_t *bytes, std::size_t size, int start_rank)
+int read_player_logs(const std::uint8_t *bytes, std::size_t size, int start_rank, const char **fault)
 {
 	static player_log records[MAX_PLAYER_LOGS];
 	int count = 0, current_index = -1;
-	if (!decode_player_log_file(bytes, size, start_rank, records, &count, &current_index))
+	if (!decode_player_log_file(bytes, size, start_rank, records, &count, &current_index, fault))
 		return 0;
 	player_log *current = nullptr;
 	for (int n = 0; n < count; n++)
@@ -466,9 +467,10 @@ const char *load_player_logs(void)
 		}
 		if (read_failed)
 			report_fatal_error("PLAYER : Error loading pilot file (file : %s)", get_file_path_on_disk(player_log_file_name).c_str());
-		if (read_player_logs(bytes.data(), bytes.size(), start_rank))
+		const char *fault = nullptr;
+		if (read_player_logs(bytes.data(), bytes.size(), start_rank, &fault))
 			return nullptr;
-		message = keep_damaged_file_aside(bytes.size() < 8 ? "too short" : "its entries do not fit it");
+		message = keep_damaged_file_aside(fault);
 	}
 	start_default_player_log(start_rank);
 	return message;

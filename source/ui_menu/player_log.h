@@ -152,21 +152,25 @@ extern const char *const player_log_summary_name;    // "players.log"
 extern const char *const player_log_damaged_name;    // where a damaged pilot file is kept
 
 // The file's bytes into at most MAX_PLAYER_LOGS records (their next links unset), every
-// level word raised to start_rank; 0 when the bytes are no pilot file.
-int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int start_rank, player_log *records, int *count, int *current_index);
+// level word raised to start_rank; 0 when the bytes are no pilot file (cut, a count or a
+// name that does not fit, bytes after the last entry, two pilots of one id), with what
+// is wrong in *fault when given.
+int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int start_rank, player_log *records, int *count, int *current_index,
+	const char **fault = nullptr);
 // The list's bytes into at most capacity bytes; the answer is the file's whole size.
 std::size_t encode_player_log_file(const player_log *head, const player_log *current, std::uint8_t *bytes, std::size_t capacity);
 
 // The file's bytes into a list (records appended after the list's own, the file's
 // current pilot made current); 0 when the bytes are no pilot file, and then the list is
 // left as it was.
-int read_player_logs(const std::uint8_t *bytes, std::size_t size, int start_rank);
+int read_player_logs(const std::uint8_t *bytes, std::size_t size, int start_rank, const char **fault = nullptr);
 // The list as the file's bytes.
 std::size_t write_player_logs(std::uint8_t *bytes, std::size_t capacity);
 
 // The list from "players.bin", or the one pilot "Tallowmere" without it. A damaged file is
-// renamed to player_log_damaged_name and the one pilot starts; the answer is then the
-// message that says so, else none.
+// renamed to player_log_damaged_name (or, when a damaged file is kept there already,
+// "players1.bad", "players2.bad" and so on) and the one pilot starts; the answer is then
+// the message that says so, else none.
 const char *load_player_logs(void);
 // Both files, each written whole or not at all; fatal when they cannot be written.
 void save_player_logs(void);

@@ -94,13 +94,20 @@ void cut_player_log_name(const char *text, char *name)
 	name[length] = '\0';
 }
 
-int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int start_rank, player_log *records, int *count, int *current_index)
+int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int start_rank, player_log *records, int *count, int *current_index,
+	const char **fault)
 {
 	byte_reader in{bytes, size, 0};
 	*count = 0;
 	*current_index = -1;
+	const char *unused;
+	const char *&why = fault ? *fault : unused;
+	why = "its entries do not fit it";
 	if (!bytes || !in.has(8))
+	{
+		why = "too short";
 		return 0;
+	}
 	const int n = (int)in.u32();
 	const int current = (int)in.u32();
 	if (n < 0 || n > MAX_PLAYER_LOGS)
@@ -136,6 +143,14 @@ int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int star
 	// what follows the last entry is no part of a file the game wrote
 	if (in.at != size)
 		return 0;
+	// a pilot is found by its id: two of one id would be one pilot twice
+	for (int i = 0; i < n; i++)
+		for (int j = 0; j < i; j++)
+			if (records[i].id == records[j].id)
+			{
+				why = "two pilots with one id";
+				return 0;
+			}
 	*count = n;
 	*current_index = current;
 	return 1;

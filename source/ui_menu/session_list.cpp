@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ bool saved_game_is_whole(const std::string &folder, const char *file_name)
 	return check_file_exists(stream.c_str()) && get_file_size(stream.c_str()) >= 4;
 }
 
+// The files the last scan left out, each with why: the player is told which and why,
+// and the debug log hears of each once.
+std::vector<std::string> unlisted_files;
+std::set<std::string> logged_unlisted_files;
+
+void leave_out(const std::string &file, const char *why)
+{
+	const std::string message = file + " is not listed: " + why;
+	unlisted_files.push_back(message);
+	if (logged_unlisted_files.insert(message).second)
+		report_debug_log_message("%s", message.c_str());
+}
+
 // One campaign file's header: its title, whether it is a saved game and its map folder.
 void read_campaign_file(const char *folder, const char *file_name, session_list_entry **list)
 {
@@ -103,6 +117,7 @@ void read_campaign_file(const char *folder, const char *file_name, session_list_
 		FILE *file;
 		~closer() { safe_fclose(file); }
 	} close{file};
+	const file_tag_file_name naming(file, full.c_str());
 	session_file_header header;
 	read_session_file_header(file, &header);
 	const int type = header.saved_game ? SESSION_LIST_TYPE_RESTORE : SESSION_LIST_TYPE_HOST;
@@ -121,10 +136,14 @@ void read_campaign_file(const char *folder, const char *file_name, session_list_
 	}
 	// a file directly in a map folder has no campaign folder; a file name longer than its
 	// field could not be found again
-	if (!titled || path.empty() || path.size() >= SESSION_PATH_SIZE || relative.size() >= SESSION_FILE_NAME_SIZE)
-		return;
+	if (!titled)
+		return leave_out(full, "it has no TITLE");
+	if (path.empty())
+		return leave_out(full, "it lies in no campaign folder under a map folder");
+	if (path.size() >= SESSION_PATH_SIZE || relative.size() >= SESSION_FILE_NAME_SIZE)
+		return leave_out(full, "its name is too long");
 	if (type == SESSION_LIST_TYPE_RESTORE && !saved_game_is_whole(path, relative.c_str()))
-		return;
+		return leave_out(full, "the saved game it names is missing or cut short");
 	add_session_list_item(title.c_str(), type, 1, nullptr, path.c_str(), relative.c_str(), map_folder.empty() ? nullptr : map_folder.c_str(),
 		list);
 }
@@ -276,7 +295,15 @@ void scan_campaign_files(const char *folder, session_list_entry **list)
 
 void add_local_session_entries(session_list_entry **list)
 {
+	unlisted_files.clear();
 	scan_campaign_files(session_maps_folder, list);
+	if (gametype == GAME_TYPE_DEMO && !*list && unlisted_files.empty())
+		leave_out(std::string(session_maps_folder) + "\\*\\*." + get_campaign_file_extension(gametype), "there is no such file");
+}
+
+const std::vector<std::string> &get_unlisted_session_files(void)
+{
+	return unlisted_files;
 }
 
 void add_network_session_entries(session_list_entry **list)
@@ -297,6 +324,29 @@ void add_saved_game_entries(session_list_entry **)
 {
 }
 
+// 1 when the file is there and is a campaign of its own, not a saved game's description.
+bool is_campaign_file(const std::string &path)
+{
+	if (!check_file_exists(path.c_str()))
+		return false;
+	FILE *file = open_file(path.c_str(), "r");
+	if (!file)
+		return true;
+	session_file_header header;
+	read_session_file_header(file, &header);
+	std::fclose(file);
+	return !header.saved_game;
+}
+
+int get_saved_game_number(const char *path, const char *campaign_file_name)
+{
+	// a save replaces the save before it, never a campaign that happens to bear its name
+	for (int number = 0; number < 100; number++)
+		if (!is_campaign_file(std::string(path) + "\\" + get_saved_game_description_name(campaign_file_name, number)))
+			return number;
+	return -1;
+}
+
 int save_current_game(session_list_entry *entry)
 {
 	if (!entry || !entry->file_name[0])
@@ -304,7 +354,13 @@ int save_current_game(session_list_entry *entry)
 	// a campaign file without a folder part has no saved-game name of its own
 	if (!std::strchr(entry->file_name, '\\'))
 		return 0;
-	if (!save_campaign_game(entry->path, entry->file_name, entry->title.c_str(), 0))
+	const int number = get_saved_game_number(entry->path, entry->file_name);
+	if (number < 0)
+	{
+		report_debug_log_message("SAVED_GAME: every saved-game name of %s\\%s is a campaign's", entry->path, entry->file_name);
+		return 0;
+	}
+	if (!save_campaign_game(entry->path, entry->file_name, entry->title.c_str(), number))
 		return 0;
 	set_current_session(entry);
 	return 1;
@@ -326,8 +382,14 @@ int delete_saved_game(const session_list_entry *entry)
 	return deleted;
 }
 
+namespace
+{
+std::string session_start_error;
+}
+
 int start_current_session(void)
 {
+	session_start_error.clear();
 	session_list_entry *entry = current_session;
 	if (!entry)
 		return 0;
@@ -337,7 +399,21 @@ int start_current_session(void)
 		case SESSION_LIST_TYPE_HOST:
 		case SESSION_LIST_TYPE_RESTORE:
 			result = load_campaign(entry->path, entry->file_name);
-			if (result && session_entity)
+			// a description cut before the saved game it names would start its campaign
+			// afresh under the saved game's title
+			if (result && entry->type == SESSION_LIST_TYPE_RESTORE && !get_campaign_saved_game_read())
+			{
+				session_start_error = std::string("Saved game ") + entry->path + "\\" + entry->file_name + " names no saved game to load";
+				result = 0;
+			}
+			else if (!result)
+				session_start_error = get_campaign_load_error();
+			if (!result)
+			{
+				report_debug_log_message("%s", session_start_error.c_str());
+				return 0;
+			}
+			if (session_entity)
 			{
 				if (entry->type == SESSION_LIST_TYPE_HOST)
 					apply_new_session_parameters();
@@ -355,6 +431,11 @@ int start_current_session(void)
 	set_ui_update_function(nullptr);
 	set_cd_music(global_options.gunship_type == 0 ? 2 : 3);
 	return result;
+}
+
+const char *get_session_start_error(void)
+{
+	return session_start_error.c_str();
 }
 
 const char *get_session_map_directory(void)

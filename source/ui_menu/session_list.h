@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 enum session_list_types
 {
@@ -66,9 +67,16 @@ void search_folders_depth_first(const std::string &folder, const char *pattern,
 	const std::function<void(const std::string &folder, const std::string &name)> &found);
 void scan_campaign_files(const char *folder, session_list_entry **list);
 void add_local_session_entries(session_list_entry **list);
+// What the last scan left out: a line per campaign file ("<file> is not listed: <why>");
+// for the demo, which starts its first file by itself, also that there was none.
+const std::vector<std::string> &get_unlisted_session_files(void);
 void add_network_session_entries(session_list_entry **list);
 void add_saved_game_entries(session_list_entry **list);
 
+// The number of a campaign's saved game under the folder: 0, unless that name is a
+// campaign file's (not a saved game's), then the first number whose name is not; -1
+// when all are.
+int get_saved_game_number(const char *path, const char *campaign_file_name);
 // Writes the current world as a saved game of the entry's campaign (both files whole or
 // not at all); 1 when written. The entry becomes the current session.
 int save_current_game(session_list_entry *entry);
@@ -76,8 +84,11 @@ int save_current_game(session_list_entry *entry);
 int delete_saved_game(const session_list_entry *entry);
 
 // The flight's start for the current session: loads the campaign (a new one or a saved
-// game); a client's world comes from its server. 1 when the world is there.
+// game); a client's world comes from its server. 1 when the world is there; 0 when a
+// campaign or saved game was refused, the reason, naming its file, in
+// get_session_start_error.
 int start_current_session(void);
+const char *get_session_start_error(void);
 
 // The current session's folder, campaign file name and title; none without a session.
 const char *get_session_map_directory(void);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/dplay/dplay.h"
 #include "engine/input/mouse.h"
@@ -16,6 +17,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/timing.h"
+#include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
@@ -56,6 +58,10 @@ namespace
 {
 constexpr int LIST_FONT_CAMPAIGN = 10, LIST_FONT_NETWORK = 13, LIST_FONT_SAVED = 14, LIST_FONT_EMPTY = 8, LIST_HIGHLIGHT_FONT = 11;
 constexpr int DESCRIPTION_FONT = 15, LINE_HEIGHT = 12;
+// the description area's width less its lines' indent and a margin
+constexpr float DESCRIPTION_WIDTH = 305.0f - 10.0f - 10.0f;
+constexpr float GAME_TYPE_NOTICE_WIDTH = 330.0f;
+constexpr float UNLISTED_AREA_WIDTH = 292.0f;
 
 ui_object *briefing_header;
 ui_object *list_box;
@@ -64,6 +70,9 @@ ui_object *start_caption;
 ui_object *start_button;
 ui_object *delete_button;
 ui_object *setup_button;
+// tells of the campaign files the list leaves out
+ui_object *unlisted_area;
+std::vector<std::string> shown_unlisted;
 
 int session_sources;
 std::uint32_t next_refresh;
@@ -86,6 +95,7 @@ void add_description_line(const char *text, int k)
 		UI_ATTR_END);
 }
 
+
 void clear_description(void)
 {
 	destroy_ui_object_children(description_area);
@@ -106,6 +116,7 @@ void show_campaign_description(const session_list_entry *entry)
 		FILE *file;
 		~closer() { safe_fclose(file); }
 	} close{file};
+	const file_tag_file_name naming(file, name.c_str());
 	session_description description;
 	read_session_description(file, &description);
 	int k = 0;
@@ -180,6 +191,20 @@ void fill_list_box(void)
 	if (!items)
 		add_ui_list_box_item("No games", list_box, 0, LIST_FONT_EMPTY);
 	set_ui_object_redraw(list_box, 1);
+}
+
+// The first of the files the scan left out, which and why, in the area's two lines.
+void show_unlisted_files(void)
+{
+	std::vector<std::string> lines;
+	for (const std::string &unlisted : get_unlisted_session_files())
+		for (const std::string &line : break_text_into_lines(unlisted, DESCRIPTION_FONT, UNLISTED_AREA_WIDTH))
+			if (lines.size() < 2)
+				lines.push_back(line);
+	if (!unlisted_area || lines == shown_unlisted)
+		return;
+	shown_unlisted = lines;
+	show_ui_area_lines(unlisted_area, lines, DESCRIPTION_FONT, LINE_HEIGHT);
 }
 
 void leave_to_game_type_screen(ui_object *)
@@ -314,6 +339,7 @@ void show_session_message(const char *text)
 	add_description_line(text, 1);
 }
 
+
 void load_client_campaign(const comms_campaign_description *description)
 {
 	set_mouse_pointer_off();
@@ -350,7 +376,8 @@ void leave_client_session(int result_kind, const char *why)
 void forget_session_screen(void)
 {
 	session_screen = nullptr;
-	briefing_header = list_box = description_area = nullptr;
+	briefing_header = list_box = description_area = unlisted_area = nullptr;
+	shown_unlisted.clear();
 	start_caption = start_button = delete_button = setup_button = nullptr;
 }
 
@@ -408,7 +435,15 @@ void session_screen_function(ui_object *, int *)
 			start_session_button_function(start_button, UI_NOTIFY_RELEASE);
 		}
 		else
+		{
+			// nothing to start: the game type screen says which file and why
 			pop_ui_screen();
+			std::vector<std::string> lines;
+			for (const std::string &unlisted : get_unlisted_session_files())
+				for (const std::string &line : break_text_into_lines(unlisted, DESCRIPTION_FONT, GAME_TYPE_NOTICE_WIDTH))
+					lines.push_back(line);
+			show_game_type_screen_notice(lines);
+		}
 		return;
 	}
 	set_ui_object_drawable(briefing_header, gametype != GAME_TYPE_FREE_FLIGHT && gametype != GAME_TYPE_DYNAMIC_MISSIONS);
@@ -458,6 +493,7 @@ void refresh_session_list(void)
 				set_chosen_session(e);
 				break;
 			}
+	show_unlisted_files();
 	session_list_entry *old = get_session_list();
 	// the current session went over to the new list; freeing the old one must not drop it
 	session_list_entry *current = get_current_session();
@@ -579,6 +615,23 @@ void leave_current_session(void)
 	flight_exit_flag = 1;
 }
 
+void refuse_session_start(const char *why)
+{
+	leave_current_session();
+	while (get_ui_top_screen() && get_ui_top_screen() != session_screen)
+		pop_ui_screen();
+	set_game_status(GAME_STATUS_UNINITIALISED);
+	set_mouse_pointer_on();
+	set_ui_object_drawable(delete_button, 0);
+	clear_description();
+	const std::vector<std::string> lines = break_text_into_lines(why && *why ? why : "The session could not be started", DESCRIPTION_FONT, DESCRIPTION_WIDTH);
+	for (std::size_t k = 0; k < lines.size(); k++)
+		add_description_line(lines[k].c_str(), (int)k + 1);
+	set_ui_object_redraw(session_screen, 1);
+	next_refresh = get_system_milliseconds() + SESSION_REFRESH_MILLISECONDS;
+	set_ui_update_function(update_session_screen);
+}
+
 void install_session_comms_functions(void)
 {
 	comms_data_exchange_game.get_campaign_description = get_campaign_description;
@@ -609,6 +662,14 @@ void create_session_screen(void)
 		UI_ATTR_SIZE, 300, 30,
 		UI_ATTR_CLEAR, 1,
 		UI_ATTR_END);
+	// between the briefing header and the description, where nothing else is drawn
+	unlisted_area = create_ui_object(UI_TYPE_AREA,
+		UI_ATTR_PARENT, session_screen,
+		UI_ATTR_POSITION, 340, 142,
+		UI_ATTR_SIZE, 295, 26,
+		UI_ATTR_CLEAR, 1,
+		UI_ATTR_END);
+	shown_unlisted.clear();
 	// the list box lies on the screen itself where its frame would hold it: items of a
 	// list inside another area are not found by the mouse
 	ui_function list_function = session_list_function;

@@ -21,6 +21,10 @@ void delete_saved_game_button_function(ui_object *button, int event);
 void session_back_button_function(ui_object *button, int event);
 void session_setup_button_function(ui_object *button, int event);
 void leave_current_session(void);
+// A session that could not start: it is left, the screens above the session screen go,
+// and the session screen shows why (its lines broken to the description area) and
+// refreshes its list again.
+void refuse_session_start(const char *why);
 
 // The start button and its caption shown or hidden (set_current_session).
 void show_session_start_button(int visible);

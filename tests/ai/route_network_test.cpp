@@ -58,6 +58,14 @@ std::vector<unsigned char> data_file(const std::vector<file_node> &nodes)
 	return out;
 }
 
+void put_float_at(std::vector<unsigned char> &out, std::size_t at, float value)
+{
+	std::uint32_t bits;
+	std::memcpy(&bits, &value, 4);
+	for (int i = 0; i < 4; i++)
+		out[at + (std::size_t)i] = (unsigned char)(bits >> (8 * i));
+}
+
 std::vector<unsigned char> node_file(int count)
 {
 	std::vector<unsigned char> out;
@@ -318,6 +326,21 @@ TEST_F(route_files, ADamagedFileIsFatalAndNamed)
 	put("roaddata.nde", node_file(2));
 	put("roaddata.wp", link_point_file(0, 9, {}));
 	EXPECT_FATAL(load_route_networks_in_folder(folder), "roaddata.wp");
+	// a position off the map (of 2000 metres a side) is caught where it is read
+	for (const float x : {-1.0f, 2500.0f})
+	{
+		std::vector<unsigned char> off = node_file(2);
+		put_float_at(off, 4 + 12, x);
+		put("roaddata.nde", off);
+		EXPECT_FATAL(load_route_networks_in_folder(folder), "roaddata.nde: node 1 at");
+	}
+	for (const char *name : {"roaddata.dat", "roaddata.nde", "roaddata.wp"})
+		std::filesystem::remove(path(name));
+	std::vector<unsigned char> below = node_file(2);
+	put_float_at(below, 4 + 8, 9000.0f);   // node 0's z
+	put("airdata.dat", data_file({{0, 0, {1, 5}}, {1, 0, {0, 5}}}));
+	put("airdata.nde", below);
+	EXPECT_FATAL(load_route_networks_in_folder(folder), "airdata.nde: node 0 at");
 }
 
 TEST_F(route_files, SavedNetworksLoadAgainAndTheEntitiesSeeThem)

@@ -848,32 +848,39 @@ TEST_F(GeneratedCampaignFile, AFileWithoutEndStopsWithAWarning)
 	EXPECT_EQ(get_ai_warning_count(), warnings + 2);
 }
 
-TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
+TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessagesNamingIt)
 {
+	// campaign, free flight and demo files are read alike: each fault names the file
 	const struct
 	{
-		const char *text;
+		const char *file;
+		std::string text;
 		const char *message;
 	} cases[] = {
-		{":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:END\n", "Undefined Faction 2"},
-		{":TASK_GENERATION\n:TYPE TASK_RECON 1 2 3\n:END\n", "before any FACTION"},
-		{":CAMPAIGN_DATA\n:FILENAME x.dat\n:MAP_X_SIZE 0\n:MAP_Z_SIZE 64\n:MAP_SECTOR_SIZE 2048\n:END\n", "map of 0 x 64"},
-		{":TOUR_OF_DUTY :HOURS 2147483647\n:END\n", "tour of duty of 2147483647 hours 0 minutes 0 seconds"},
-		{":TOUR_OF_DUTY :HOURS 596523 :MINUTES 15\n:END\n", "tour of duty of 596523 hours 15 minutes"},   // one minute past
-		{":TOUR_OF_DUTY :HOURS 2 :MINUTES -5\n:END\n", "tour of duty of 2 hours -5 minutes"},
+		{"bad.CMP", ":FACTION :SIDE SIDE_RED_FORCE :COLOUR COL_RED_FORCE :ATTITUDE FORCE_ATTITUDE_NORMAL\n:END\n", "Undefined Faction 2"},
+		{"bad.FRE", ":TASK_GENERATION\n:TYPE TASK_RECON 1 2 3\n:END\n", "before any FACTION"},
+		{"bad.DEM", ":CAMPAIGN_DATA\n:FILENAME x.dat\n:MAP_X_SIZE 0\n:MAP_Z_SIZE 64\n:MAP_SECTOR_SIZE 2048\n:END\n", "map of 0 x 64"},
+		{"bad.CMP", ":FACTION :SIDE SIDE_PURPLE_FORCE\n:END\n", "FILE_TAG: unrecognised tag SIDE_PURPLE_FORCE"},
+		{"bad.FRE", ":" + std::string(300, 'X') + "\n", "FILE_TAG: tag too long"},
+		{"bad.DEM", ":KEYSITE KEYSITE_NOWHERE :NAME x\n:END\n", "FILE_TAG: unrecognised tag KEYSITE_NOWHERE"},
+		{"bad.CMP", ":TOUR_OF_DUTY :HOURS 2147483647\n:END\n", "tour of duty of 2147483647 hours 0 minutes 0 seconds"},
+		{"bad.CMP", ":TOUR_OF_DUTY :HOURS 596523 :MINUTES 15\n:END\n", "tour of duty of 596523 hours 15 minutes"},   // one minute past
+		{"bad.CMP", ":TOUR_OF_DUTY :HOURS 2 :MINUTES -5\n:END\n", "tour of duty of 2 hours -5 minutes"},
 	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.text);
-		write("campaign/bad.CMP", c.text);
+		write(std::string("campaign/") + c.file, c.text);
+		const std::string name = std::string("campaign\\") + c.file;
 		try
 		{
-			parse_campaign_file(map_folder, "campaign\\bad.CMP");
+			parse_campaign_file(map_folder, name.c_str());
 			ADD_FAILURE() << "no fatal error";
 		}
 		catch (const fatal_error_exception &e)
 		{
 			EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+			EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
 		}
 	}
 	// the longest tour a whole int of seconds holds is read
@@ -892,6 +899,7 @@ TEST_F(GeneratedCampaignFile, FaultsOfTheFileAreFatalWithTheirMessages)
 	catch (const fatal_error_exception &e)
 	{
 		EXPECT_NE(std::string(e.what()).find("Can't locate keysite Blue Ghost"), std::string::npos) << e.what();
+		EXPECT_NE(std::string(e.what()).find("campaign\\ghost.FRE"), std::string::npos) << e.what();
 	}
 }
 

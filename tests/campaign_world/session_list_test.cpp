@@ -176,6 +176,79 @@ std::vector<placed_mobile> mobiles_where_they_are(void)
 	return mobiles;
 }
 
+// A save keeps the number 0, replacing the save before it, unless a campaign of its own
+// bears the name: a campaign named like a save is never overwritten by one.
+TEST_F(SessionList, ASavedGameTakesAnotherNumberOnlyWhereACampaignBearsItsName)
+{
+	const std::string folder = "../common/maps/map1/campaign/";
+	const char *const path = "..\\common\\maps\\map1";
+	auto write = [&folder](const char *name, const char *text) { std::ofstream(folder + name) << text; };
+	const char *const campaign = ":START\n:TITLE Hills\n:END\n";
+	const char *const saved = ":START\n:TITLE Saved Hills\n:SAVED_CAMPAIGN\n:END\n";
+
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hills.CMP"), 0) << "nothing there";
+	write("hillA00.CMP", saved);
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hills.CMP"), 0) << "a save replaces the save before it";
+	write("hillA00.CMP", campaign);
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hills.CMP"), 1) << "a campaign bears the name";
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hillA00.CMP"), 1) << "the campaign's own name";
+	write("hillA01.CMP", saved);
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hillA00.CMP"), 1) << "its save before";
+	write("hillA01.CMP", campaign);
+	EXPECT_EQ(get_saved_game_number(path, "campaign\\hillA00.CMP"), 2);
+	// the names are formed as ever: only the number moves
+	EXPECT_EQ(get_saved_game_description_name("campaign\\hills.CMP", 2), "campaign\\hillA02.CMP");
+	for (const char *name : {"hillA00.CMP", "hillA01.CMP"})
+		std::remove((folder + name).c_str());
+}
+
+// A file the scan leaves out is named with why, so that an entry never vanishes unsaid.
+TEST_F(SessionList, AFileLeftOutOfTheListIsNamedWithWhy)
+{
+	const std::string folder = "../common/maps/map1/campaign/";
+	std::ofstream(folder + "untitled.FRE") << ":START\n:END\n";
+	std::ofstream(folder + "lostA00.FRE") << ":START\n:TITLE Saved Lost\n:SAVED_CAMPAIGN\n:END\n";
+	std::ofstream(folder + "cutA00.FRE") << ":START\n:TITLE Saved Cut\n:SAVED_CAMPAIGN\n:END\n";
+	std::ofstream(folder + "cutA00.SAV", std::ios::binary) << "ab";
+	std::ofstream("../common/maps/map1/loose.FRE") << ":START\n:TITLE Loose\n:END\n";
+	scan(GAME_TYPE_FREE_FLIGHT);
+	const std::vector<std::string> &unlisted = get_unlisted_session_files();
+	const struct { const char *file, *why; } expected[] = {
+		{"campaign\\untitled.FRE", "no TITLE"},
+		{"campaign\\lostA00.FRE", "missing or cut short"},
+		{"campaign\\cutA00.FRE", "missing or cut short"},
+		{"map1\\loose.FRE", "no campaign folder"},
+	};
+	for (const auto &e : expected)
+	{
+		bool found = false;
+		for (const std::string &line : unlisted)
+			found |= line.find(e.file) != std::string::npos && line.find(e.why) != std::string::npos;
+		EXPECT_TRUE(found) << e.file;
+	}
+	EXPECT_EQ(find("Saved Lost", SESSION_LIST_TYPE_RESTORE), nullptr);
+	EXPECT_NE(list, nullptr) << "the whole files are listed";
+	for (const char *name : {"untitled.FRE", "lostA00.FRE", "cutA00.FRE", "cutA00.SAV"})
+		std::remove((folder + name).c_str());
+	std::remove("../common/maps/map1/loose.FRE");
+
+	// the demo starts its first file by itself: none at all is said too
+	scan(GAME_TYPE_DEMO);
+	std::vector<std::string> demos;
+	for (session_list_entry *e = list; e; e = e->next)
+		demos.push_back(std::string(e->path) + "\\" + e->file_name);
+	for (const std::string &demo : demos)
+		ASSERT_EQ(rename_file(demo.c_str(), (demo + ".kept").c_str()), 1);
+	scan(GAME_TYPE_DEMO);
+	EXPECT_EQ(list, nullptr);
+	ASSERT_EQ(get_unlisted_session_files().size(), 1u);
+	EXPECT_NE(get_unlisted_session_files()[0].find("*.DEM"), std::string::npos) << get_unlisted_session_files()[0];
+	for (const std::string &demo : demos)
+		ASSERT_EQ(rename_file((demo + ".kept").c_str(), demo.c_str()), 1);
+	scan(GAME_TYPE_FREE_FLIGHT);
+	EXPECT_TRUE(get_unlisted_session_files().empty());
+}
+
 TEST_F(SessionList, AGameSavedFromASessionIsListedAndDeletedWithItsFiles)
 {
 	ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);

@@ -17,6 +17,36 @@
 	"button 0 1\n" \
 	"button 0 0\n"
 
+// From the game type screen (the pointer on its Demo button, where the main menu's combat
+// button was) to Free Flight (100, 100), its first session (40, 76) once the session
+// screen's picture shows, the start (560, 462), and on the gunship screen the Falxon
+// (184, 240): the session starts.
+#define FIRST_FREE_FLIGHT_SESSION_IN_A_FALXON \
+	"move 0 -140\n" \
+	"settle\n" \
+	"button 0 1\n" \
+	"button 0 0\n" \
+	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n" \
+	"frames +3\n" \
+	"move -2000 -2000\n" \
+	"settle\n" \
+	"move 20 38\n" \
+	"settle\n" \
+	"button 0 1\n" \
+	"button 0 0\n" \
+	"frames +3\n" \
+	"move 260 193\n" \
+	"settle\n" \
+	"button 0 1\n" \
+	"button 0 0\n" \
+	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n" \
+	"move -2000 -2000\n" \
+	"settle\n" \
+	"move 92 120\n" \
+	"settle\n" \
+	"button 0 1\n" \
+	"button 0 0\n"
+
 struct picture
 {
 	int width = 0, height = 0;

@@ -208,6 +208,25 @@ const char *const demo_script =
 	"save demo_left.ppm\n"
 	CONTROL_AND("KEY_X");
 
+// A saved game of another version (its title sorts first, so it is Free Flight's first
+// session) chosen and started in a Falxon, and refused; the session screen is waited for
+// by its picture again and the frame saved. Then back (20, 460) to the game type screen
+// and out.
+const char *const refused_saved_game_script =
+	TITLE_TO_GAME_TYPE_SCREEN
+	FIRST_FREE_FLIGHT_SESSION_IN_A_FALXON
+	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
+	"move -2000 -2000\n"
+	"settle\n"
+	"frames +3\n"
+	"save refused.ppm\n"
+	"move 10 230\n"
+	"settle\n"
+	"button 0 1\n"
+	"button 0 0\n"
+	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
+	CONTROL_AND("KEY_X");
+
 #undef CONTROL_AND
 #undef SET_UP_MIDDAY_IN_GOOD_WEATHER
 
@@ -689,6 +708,61 @@ TEST(Executable, FliesADraskFromItsPad)
 {
 	installation install;
 	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask");
+}
+
+// A damaged pilot file and a cut "game.cfg" are kept aside at the start, and the main
+// menu says so until the player goes on; then out through the exit screen.
+TEST(Executable, DamagedStartUpFilesAreToldOnTheMainMenu)
+{
+	installation install;
+	write_text_file(install.program_folder + "/players.bin", std::string("\x05\0\0\0", 4));
+	write_text_file(install.program_folder + "/game.cfg", std::string("\x01\x01\0\0", 4));
+	write_text_file(install.program_folder + "/notice.script", std::string(title_to_main_menu) +
+		"save main_notice.ppm\nmove 30 230\nsettle\nbutton 0 1\nbutton 0 0\nsettle\nbutton 0 1\nbutton 0 0\n");
+	std::string out;
+	const int code = install.run_script("notice.script", "", "dummy", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_EQ(code, 0) << out;
+	EXPECT_EQ(read_bytes(install.program_folder + "/players.bad").size(), 4u) << "the pilot file kept as it was";
+	EXPECT_EQ(read_bytes(install.program_folder + "/game.bad").size(), 4u) << "the options kept as they were";
+	const std::string debug = read_text_file(install.program_folder + "/DEBUG.LOG");
+	EXPECT_NE(debug.find("players.bin is damaged"), std::string::npos) << debug;
+	EXPECT_NE(debug.find("game.cfg is cut short"), std::string::npos) << debug;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		run_command(std::string("cp ") + install.program_folder + "/main_notice.ppm " + keep + "/main_notice.ppm");
+	const ppm_picture menu = read_ppm(install.program_folder + "/main_notice.ppm");
+	ASSERT_EQ(menu.width, 640);
+	EXPECT_LT(share_showing_graphic(menu, install.program_folder + "/GRAPHICS/UI/FALXON/MAIN.RGB", 140, 430, 635, 478), 0.98) << "the notices";
+}
+
+// A saved game the program refuses to load starts no flight: the player is back on the
+// session screen, which names the file and why.
+TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
+{
+	installation install;
+	const std::string campaign = install.folder.path + "/common/maps/map1/campaign/";
+	write_text_file(campaign + "brokA00.FRE",
+		":START\n:TITLE Broken Saved Flight\n:SAVED_CAMPAIGN\n:PATH ..\\common\\maps\\map1\n:FILENAME campaign\\brokA00.SAV\n:END\n");
+	write_text_file(campaign + "brokA00.SAV", std::string("\xe7\x03\0\0nothing", 11));   // version 999
+	write_text_file(install.program_folder + "/refused.script", refused_saved_game_script);
+	std::string out;
+	const int code = install.run_script("refused.script", "", "dummy", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	EXPECT_NE(read_text_file(install.program_folder + "/DEBUG.LOG").find("brokA00.SAV cannot be loaded: written by version 999"), std::string::npos);
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		run_command(std::string("cp ") + install.program_folder + "/refused.ppm " + keep + "/refused.ppm");
+
+	// the session screen, its description area written on
+	const ppm_picture refused = read_ppm(install.program_folder + "/refused.ppm");
+	ASSERT_EQ(refused.width, 640);
+	const std::string sessions = install.program_folder + "/GRAPHICS/UI/COMMON/AVAILS.RGB";
+	EXPECT_GT(share_showing_graphic(refused, sessions, 320, 0, 640, 60), 0.95);
+	EXPECT_LT(share_showing_graphic(refused, sessions, 340, 170, 635, 230), 0.98) << "the message";
 }
 
 // The demo needs no choice: its session starts by itself and the camera shows the world,

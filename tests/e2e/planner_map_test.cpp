@@ -25,30 +25,7 @@ namespace {
 // executable_test.cpp), then the planner.
 const char *const planner_script =
 	TITLE_TO_GAME_TYPE_SCREEN
-	"move 0 -140\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
-	"frames +3\n"
-	"move -2000 -2000\n"
-	"settle\n"
-	"move 20 38\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"frames +3\n"
-	"move 260 193\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
-	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
-	"move -2000 -2000\n"
-	"settle\n"
-	"move 92 120\n"
-	"settle\n"
-	"button 0 1\n"
-	"button 0 0\n"
+	FIRST_FREE_FLIGHT_SESSION_IN_A_FALXON
 	"frames +20\n"
 	"save flight.ppm\n"
 	TAP("KEY_ENTER")

@@ -5,11 +5,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include "engine/platform/paths.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
+#include "source/global/front_end_sessions.h"
 #include "tests/support/test_support.h"
 #include "tools/fxgen/gen_formations.h"
 
@@ -190,6 +195,43 @@ TEST_F(Formations, ComponentsNameTheirMembersForBothSides)
 		SCOPED_TRACE(c.text);
 		EXPECT_FATAL(read_text(read_formation_components, c.text), c.message);
 	}
+}
+
+// The campaign's two files, read from the session's map folder: a broken one is refused
+// naming the file, whichever reader's message it is.
+TEST_F(Formations, ABrokenFileOfTheCampaignIsNamed)
+{
+	temporary_folder root;
+	current_folder_guard keep_folder;
+	std::filesystem::create_directories(root.file("fxdrask"));
+	std::filesystem::create_directories(root.file("common/maps/map1/campaign"));
+	ASSERT_EQ(chdir(root.file("fxdrask").c_str()), 0);
+	platform_set_installation_root(root.path.c_str());
+	front_end_session_functions session{};
+	session.get_session_map_directory = [] { return "..\\common\\maps\\map1"; };
+	set_front_end_session_functions(&session);
+	struct named_case { const char *file; void (*load)(void); const char *text, *message; } cases[] = {
+		{"forms.dat", load_formations, ":FORMATION\n:TYPE 3_VEE\n:NAME Cut\n:SIZE :COUNT 3\n:POSITION 0 0 0\n", "FORMS: file ends inside a record"},
+		{"forms.dat", load_formations, ":FORMATION\n:TYPE 3_VEE\n:NAME Many\n:SIZE :COUNT 40000\n", "has 40000 positions"},
+		{"forms.dat", load_formations, ":FORMATION\n:TYPE 33_VEE\n", "FILE_TAG: unrecognised tag 33_VEE"},
+		{"formcomp.dat", load_formation_components, ":FORMATION_COMPONENT\n:TYPE MLRS_GROUP\n:FORMATION 1\n:COUNT 64 GROUP_SELF_PROPELLED_MLRS\n",
+			"has 64 members"},
+		{"formcomp.dat", load_formation_components, ":FORMATION_COMPONENT\n:TYPE NO_SUCH_GROUP\n", "FILE_TAG: unrecognised tag NO_SUCH_GROUP"},
+		{"formcomp.dat", load_formation_components, ":FORMATION_COMPONENT\n:TYPE MLRS_GROUP\n:FORMATION 1\n:COUNT 1 GROUP_SELF_PROPELLED_MLRS\n",
+			"FORMCOMP: file ends inside a record"},
+	};
+	for (const named_case &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		write_text_file(root.file(std::string("common/maps/map1/campaign/") + c.file), c.text);
+		platform_clear_path_cache();
+		const std::string name = std::string("..\\common\\maps\\map1\\campaign\\") + c.file;
+		EXPECT_FATAL(c.load(), c.message);
+		EXPECT_FATAL(c.load(), "(" + name + ")");
+	}
+	set_front_end_session_functions(nullptr);
+	platform_set_installation_root(nullptr);
+	platform_clear_path_cache();
 }
 
 TEST_F(Formations, TheGeneratorsFilesReadBackWhole)

@@ -254,6 +254,14 @@ TEST_F(pilot_files, DamagedPilotFileIsKeptAsideAndNotOverwritten)
 	no_zero[8 + 4 + 5] = 'x';
 	std::vector<unsigned char> trailing = good;
 	trailing.push_back(0);
+	// Bravo's id made Alpha's: each id follows its name's zero
+	std::vector<unsigned char> one_id = good;
+	const std::string text(good.begin(), good.end());
+	const std::size_t alpha = text.find(std::string("Alpha\0", 6)), bravo = text.find(std::string("Bravo\0", 6));
+	ASSERT_NE(alpha, std::string::npos);
+	ASSERT_NE(bravo, std::string::npos);
+	for (int i = 0; i < 4; i++)
+		one_id[bravo + 6 + i] = good[alpha + 6 + i];
 	struct { const char *what; std::vector<unsigned char> bytes; } cases[] = {
 		{"empty", {}},
 		{"counts cut", std::vector<unsigned char>(good.begin(), good.begin() + 6)},
@@ -262,6 +270,7 @@ TEST_F(pilot_files, DamagedPilotFileIsKeptAsideAndNotOverwritten)
 		{"name past the end", long_name},
 		{"name without its zero", no_zero},
 		{"bytes after the last entry", trailing},
+		{"two pilots with one id", one_id},
 	};
 	for (const auto &c : cases)
 	{
@@ -278,12 +287,26 @@ TEST_F(pilot_files, DamagedPilotFileIsKeptAsideAndNotOverwritten)
 	}
 
 	// the game goes on with its one pilot; the damaged file stays as it was
+	std::remove("players.bad");
+	write_bytes("players.bin", trailing);
 	load_player_logs();
 	save_player_logs();
 	EXPECT_EQ(read_bytes("players.bad"), trailing);
 	free_player_logs();
 	EXPECT_EQ(load_player_logs(), nullptr);
 	EXPECT_EQ(count_player_logs(), 1);
+	free_player_logs();
+
+	// a second damaged file is kept beside the first, which stays as it was
+	write_bytes("players.bin", one_id);
+	const char *message = load_player_logs();
+	ASSERT_NE(message, nullptr);
+	EXPECT_NE(std::string(message).find("players1.bad"), std::string::npos) << message;
+	EXPECT_NE(std::string(message).find("two pilots with one id"), std::string::npos) << message;
+	EXPECT_EQ(read_bytes("players.bad"), trailing);
+	EXPECT_EQ(read_bytes("players1.bad"), one_id);
+	std::remove("players.bad");
+	std::remove("players1.bad");
 }
 
 TEST_F(pilot_files, AFileWithoutACurrentIndexMakesTheFirstPilotCurrent)

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "source/comms/data_exchange.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
+#include "source/entity/system/en_main.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
@@ -287,6 +289,105 @@ TEST_F(SessionScreen, SpecialShowsTheShortTextAndRefusesASavedGameOfAnotherVersi
 	EXPECT_EQ(get_current_session(), nullptr);
 	delete_file((folder + "zuluA00.SAV").c_str());
 	delete_file((folder + "zulu.DMO").c_str());
+}
+
+// A saved game whose load is refused starts no flight: the gunship screen goes, the
+// session screen names the file and why, and no session is left half begun.
+TEST_F(SessionScreen, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
+{
+	const std::string folder = "../common/maps/map1/campaign/";
+	const int version = global_options.version_number;
+	auto version_bytes = [](int v) {
+		std::string b(4, '\0');
+		for (int i = 0; i < 4; i++)
+			b[i] = (char)((std::uint32_t)v >> (8 * i));
+		return b;
+	};
+	const struct
+	{
+		const char *what;
+		const char *stream_name;     // as the description names it
+		std::string stream;
+		const char *file_named;      // what the message names
+		const char *why;
+	} cases[] = {
+		// its counts run past its end
+		{"cut", "badA00.SAV", version_bytes(version) + "\xff\xff\xff\xff\xff", "badA00.SAV", "short"},
+		{"flipped", "badA00.SAW", version_bytes(version) + "\x01\x02", "badA00.SAW", "cannot be opened"},
+		{"other version", "badA00.SAV", version_bytes(version + 1) + "\x01\x02", "badA00.SAV", "version"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		{
+			std::ofstream description(folder + "badA00.FRE");
+			description << ":START\n:TITLE Saved Broken Flight\n:SAVED_CAMPAIGN\n:PATH ..\\common\\maps\\map1\n:FILENAME campaign\\"
+						<< c.stream_name << "\n:VERSION_NUMBER " << version << "\n:END\n";
+			std::ofstream stream(folder + "badA00.SAV", std::ios::binary);
+			stream << c.stream;
+		}
+		choose_game_type(80);
+		click_item(item_titled("Saved Broken Flight"));
+		ASSERT_NE(get_current_session(), nullptr);
+		ASSERT_EQ(get_current_session()->type, SESSION_LIST_TYPE_RESTORE);
+		// the start led on to the gunship screen; the Falxon loads the game
+		push_gunship_screen();
+		ASSERT_EQ(get_ui_top_screen(), gunship_screen);
+		click_at(90 + 94, 215 + 24);
+
+		EXPECT_EQ(get_ui_top_screen(), session_screen) << "no flight";
+		std::string shown;
+		for (const std::string &line : description())
+			shown += line;
+		EXPECT_NE(shown.find(c.file_named), std::string::npos) << shown;
+		EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+		EXPECT_EQ(get_current_session(), nullptr);
+		EXPECT_FALSE(get_session_start_button_visible());
+		EXPECT_EQ(get_local_entity_list(), nullptr) << "nothing of the refused world stays";
+		EXPECT_EQ(game_status, GAME_STATUS_UNINITIALISED);
+		// the screen goes on refreshing its list
+		EXPECT_NE(item_titled("Saved Broken Flight"), nullptr);
+		click_at(20, 460);
+		ASSERT_EQ(get_ui_top_screen(), game_type_screen);
+	}
+	delete_file((folder + "badA00.FRE").c_str());
+	delete_file((folder + "badA00.SAV").c_str());
+}
+
+// A demo file left out of the list makes the Demo button start nothing: the game type
+// screen says which file and why instead of doing nothing.
+TEST_F(SessionScreen, ADemoThatCannotStartIsNamedOnTheGameTypeScreen)
+{
+	std::vector<std::string> demos;
+	{
+		session_list_entry *list = nullptr;
+		const int kept = gametype;
+		gametype = GAME_TYPE_DEMO;
+		add_local_session_entries(&list);
+		gametype = kept;
+		for (session_list_entry *e = list; e; e = e->next)
+			demos.push_back(std::string(e->path) + "\\" + e->file_name);
+		free_session_list(&list);
+	}
+	for (const std::string &demo : demos)
+		ASSERT_EQ(rename_file(demo.c_str(), (demo + ".kept").c_str()), 1);
+	std::ofstream("../common/maps/map1/campaign/broken.DEM") << ":START\n:SHORT_TEXT_START\nno title\n:TEXT_END\n:END\n";
+
+	click_at(100, 360 + 20);
+	EXPECT_EQ(get_ui_top_screen(), game_type_screen) << "nothing started";
+	std::string shown;
+	for (const std::string &line : get_game_type_screen_notice())
+		shown += line;
+	EXPECT_NE(shown.find("broken.DEM"), std::string::npos) << shown;
+	EXPECT_NE(shown.find("no TITLE"), std::string::npos) << shown;
+	// the next choice clears it
+	click_at(100, 80 + 20);
+	EXPECT_TRUE(get_game_type_screen_notice().empty());
+	click_at(20, 460);
+
+	delete_file("..\\common\\maps\\map1\\campaign\\broken.DEM");
+	for (const std::string &demo : demos)
+		ASSERT_EQ(rename_file((demo + ".kept").c_str(), demo.c_str()), 1);
 }
 
 // A joined session names its map folder; Start asks the server for the campaign only

@@ -233,6 +233,39 @@ TEST_F(front_end_fixture, ExitCaptionIsDrawnOverTheLeftButtonInFont10)
 
 namespace {
 
+// What the start-up refused is told on the main menu, beside the back button, until the
+// player goes on from it: the loading screen passes too quickly to read.
+TEST_F(front_end_fixture, AStartUpNoticeStaysOnTheMainMenuUntilThePlayerGoesOn)
+{
+	fake_front_end_pictures more;
+	more.put({{GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}});
+	create_ui_font(font_sheet.data(), 15);   // the notices' font
+	create_main_menu_screen();
+	add_main_menu_notice("Pilot file players.bin is damaged (too short): kept as players.bad");
+	create_exit_screen();
+	create_game_type_screen();
+	push_ui_screen(main_menu_screen);
+	auto area = [this] {
+		clear_back_buffer();
+		set_ui_object_redraw(main_menu_screen, 1);
+		update_ui_display();
+		std::vector<std::uint16_t> drawn;
+		for (int y = 430; y < 478; y++)
+			for (int x = 140; x < 635; x++)
+				drawn.push_back(pixel(x, y));
+		return drawn;
+	};
+	EXPECT_EQ(get_main_menu_notice_count(), 1);
+	const std::vector<std::uint16_t> with_notice = area();
+	press(164, 384);
+	release(164, 384);
+	ASSERT_EQ(get_ui_top_screen(), game_type_screen);
+	EXPECT_EQ(get_main_menu_notice_count(), 0);
+	pop_ui_screen();
+	EXPECT_NE(area(), with_notice) << "drawn, then gone once read";
+	more.take_away();
+}
+
 TEST_F(front_end_fixture, CombatButtonLeadsToTheGameTypeScreen)
 {
 	fake_front_end_pictures more;

@@ -206,54 +206,68 @@ TEST_F(global_options_fixture, DefaultsKeepTheUpperOptionBits)
 	EXPECT_EQ(global_options.option_flags, 0xffff7f3fu);
 }
 
-TEST_F(global_options_fixture, ShortOrOlderFilesLoseOnlyTheirGraphicsSettings)
+TEST_F(global_options_fixture, AnOlderFileLosesOnlyItsGraphicsSettings)
 {
-	struct load_case { const char *what; int size; std::int32_t version; bool graphics_reset; } cases[] = {
-		{"whole and current", GLOBAL_OPTIONS_FILE_SIZE, 257, false},
-		{"older version", GLOBAL_OPTIONS_FILE_SIZE, 256, true},
-		{"short file", 1000, 257, true},
-		{"only a version", 4, 257, true},
-		{"empty", 0, 257, true},
+	struct load_case { const char *what; std::int32_t version; bool graphics_reset; } cases[] = {
+		{"whole and current", 257, false},
+		{"older version", 256, true},
 	};
 	for (const load_case &c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		bytes file = hand_made_file();
 		put_u32(file, 0x000, static_cast<std::uint32_t>(c.version));
-		file.resize(c.size);
 		write_file(config(), file);
 
 		global_options = global_options_data{};
 		set_global_options_defaults();
-		load_global_options_data();
+		EXPECT_EQ(load_global_options_data(), nullptr);
 
 		EXPECT_EQ(global_options.version_number, 257);
-		if (c.size > 0x01c)
-		{
-			EXPECT_EQ(global_options.view_information_text, 0);   // taken from the file
-		}
+		EXPECT_EQ(global_options.view_information_text, 0);   // taken from the file
+		EXPECT_EQ(global_options.cpg_assist_type, 1);         // not a graphics field: as read
 		EXPECT_FLOAT_EQ(global_options.window_3d_width, c.graphics_reset ? 640.0f : 800.0f);
 		EXPECT_EQ(global_options.object_detail_level, c.graphics_reset ? 3 : 1);
 		EXPECT_EQ(global_options.number_of_display_modes, c.graphics_reset ? 0 : 2);
-		// a field before 1000 bytes but not a graphics one stays as read
-		if (c.size >= 1000)
-		{
-			EXPECT_EQ(global_options.cpg_assist_type, 1);
-		}
-		// fields past the end of a short file keep their defaults
-		if (c.size == 1000)
-		{
-			EXPECT_EQ(global_options.reserved[GLOBAL_OPTIONS_RESERVED_SIZE - 1], 0);
-		}
 	}
 }
 
-TEST_F(global_options_fixture, OversizedFileIsFatal)
+// A file cut short and one longer than the record are alike no record of ours: the
+// defaults stand whole, the file is kept aside (never over a copy kept before) and the
+// message names it.
+TEST_F(global_options_fixture, ACutOrOversizedFileIsKeptAsideAndTheDefaultsStand)
 {
-	bytes file = hand_made_file();
-	file.push_back(0);
-	write_file(config(), file);
-	EXPECT_FATAL(load_global_options_data(), "Global: Global options file is oversized (file : game.cfg) - Please delete it");
+	set_global_options_defaults();
+	bytes defaults(GLOBAL_OPTIONS_FILE_SIZE), loaded(GLOBAL_OPTIONS_FILE_SIZE);
+	pack_global_options_data(global_options, defaults.data());
+	const bytes whole = hand_made_file();
+	bytes oversized = whole;
+	oversized.push_back(0);
+	struct damaged_case { const char *what; bytes file; const char *said; } cases[] = {
+		{"empty", {}, "cut short"},
+		{"only a version", bytes(whole.begin(), whole.begin() + 4), "cut short"},
+		{"cut at 1000 bytes", bytes(whole.begin(), whole.begin() + 1000), "cut short"},
+		{"one byte over", oversized, "oversized"},
+	};
+	std::vector<std::string> kept_as;
+	for (const damaged_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		write_file(config(), c.file);
+		set_global_options_defaults();
+		const char *message = load_global_options_data();
+		ASSERT_NE(message, nullptr);
+		const std::string said = message;
+		EXPECT_NE(said.find("game.cfg"), std::string::npos) << said;
+		EXPECT_NE(said.find(c.said), std::string::npos) << said;
+		pack_global_options_data(global_options, loaded.data());
+		EXPECT_EQ(loaded, defaults) << "nothing of the file taken";
+		EXPECT_FALSE(std::filesystem::exists(config()));
+		const std::string kept = kept_as.empty() ? "game.bad" : "game" + std::to_string(kept_as.size()) + ".bad";
+		EXPECT_NE(said.find(kept), std::string::npos) << said;
+		EXPECT_EQ(read_file(folder.file(kept)), c.file) << "kept as it was";
+		kept_as.push_back(kept);
+	}
 }
 
 TEST_F(global_options_fixture, DamagedFieldsReturnToTheirDefaults)

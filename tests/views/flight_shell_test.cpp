@@ -198,6 +198,10 @@ TEST(UserKeys, LinesAreReadOrRefused)
 		{BYTES("pedal_left , \x04\n"), 1, 1, ""},                               // any case; a comma key, modifier 4
 		{BYTES("CYCLIC_UP   \x01\n"), 1, 1, ""},                                 // the key may be a blank
 		{BYTES("UNKNOWN_CONTROL A \x00\nPEDAL_RIGHT X \x00\n"), 1, 1, ""},       // unknown names are skipped
+		{BYTES("PEDAL_LEFT Z \x00\r\nPEDAL_RIGHT X \x00\r\n"), 1, 2, ""},        // CR LF line ends
+		{BYTES("PEDAL_LEFT Z \x00\r\nPEDAL_RIGHT X \x00\n"), 1, 2, ""},          // the two mixed
+		{BYTES("PEDAL_LEFT \r \x00\r\n"), 1, 1, ""},                            // a CR key is a key
+		{BYTES("PEDAL_LEFT Z \x00\r"), 0, 0, "line 1"},                          // a CR alone ends no line
 		{BYTES("PEDAL_RIGHT X \x00"), 0, 0, "line 1"},                           // no new line
 		{BYTES("PEDAL_RIGHT X\x00\n"), 0, 0, "line 1"},                          // no blank
 		{BYTES("PEDAL_LEFT Z \x00\nPEDAL_RIGHT X \x09\n"), 0, 0, "line 2 has modifier 9"},

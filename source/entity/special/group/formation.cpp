@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -80,17 +81,23 @@ void free_formation(formation *f)
 }
 
 // A tag word between fields: any tag serves, but the file must not end there.
-void skip_field_tag(FILE *file, const char *reader)
+// " (name)" of the file being read, for the messages; nothing for a file without one.
+std::string named(FILE *file)
 {
-	get_next_file_tag(file);
-	if (std::feof(file))
-		report_fatal_error("%s: file ends inside a record", reader);
+	const char *name = get_file_tag_file_name(file);
+	return *name ? std::string(" (") + name + ")" : std::string();
 }
 
 void check_not_ended(FILE *file, const char *reader)
 {
 	if (std::feof(file))
-		report_fatal_error("%s: file ends inside a record", reader);
+		report_fatal_error("%s: file ends inside a record%s", reader, named(file).c_str());
+}
+
+void skip_field_tag(FILE *file, const char *reader)
+{
+	get_next_file_tag(file);
+	check_not_ended(file, reader);
 }
 
 void read_formation_record(FILE *file)
@@ -105,7 +112,7 @@ void read_formation_record(FILE *file)
 	skip_field_tag(file, "FORMS");
 	const int count = get_next_file_int(file);
 	if (count < 0 || count > MAX_FORMATION_POSITIONS)
-		report_fatal_error("FORMS: formation %s has %d positions", formation_names[type], count);
+		report_fatal_error("FORMS: formation %s has %d positions%s", formation_names[type], count, named(file).c_str());
 	check_not_ended(file, "FORMS");
 	formation *f = push_formation(type, name, count);
 	for (int i = 0; i < count; i++)
@@ -135,7 +142,7 @@ void read_component_record(FILE *file)
 	skip_field_tag(file, "FORMCOMP");
 	const int count = get_next_file_int(file);
 	if (count < 0 || count > MAX_COMPONENT_MEMBERS)
-		report_fatal_error("FORMCOMP: component %s has %d members", formation_component_names[component_type], count);
+		report_fatal_error("FORMCOMP: component %s has %d members%s", formation_component_names[component_type], count, named(file).c_str());
 	check_not_ended(file, "FORMCOMP");
 	const int group_type = get_next_file_enum(file, entity_sub_type_group_names, NUM_ENTITY_SUB_TYPE_GROUPS - 1);
 	const int landing_type = group_database[group_type].landing_type;
@@ -160,14 +167,25 @@ void read_component_record(FILE *file)
 	get_next_file_tag(file);
 }
 
-FILE *open_campaign_file(const char *name)
+// The campaign's file under the session's folder, read by the reader with the file named
+// in its messages.
+void read_campaign_file(const char *name, void (*reader)(FILE *))
 {
 	const char *folder = get_front_end_session_functions().get_session_map_directory();
 	if (!folder)
-		return nullptr;
+		return;
 	char path[1024];
 	std::snprintf(path, sizeof path, "%s\\%s", folder, name);
-	return safe_fopen(path, "r");
+	FILE *file = safe_fopen(path, "r");
+	if (!file)
+		return;
+	struct closer
+	{
+		FILE *file;
+		~closer() { safe_fclose(file); }
+	} close{file};
+	const file_tag_file_name naming(file, path);
+	reader(file);
 }
 
 }  // namespace
@@ -200,21 +218,13 @@ void read_formation_components(FILE *file)
 void load_formations(void)
 {
 	unload_formations();
-	if (FILE *file = open_campaign_file("campaign\\forms.dat"))
-	{
-		read_formations(file);
-		safe_fclose(file);
-	}
+	read_campaign_file("campaign\\forms.dat", read_formations);
 }
 
 void load_formation_components(void)
 {
 	unload_formation_components();
-	if (FILE *file = open_campaign_file("campaign\\formcomp.dat"))
-	{
-		read_formation_components(file);
-		safe_fclose(file);
-	}
+	read_campaign_file("campaign\\formcomp.dat", read_formation_components);
 }
 
 int add_user_formation(int count, const float (*positions)[3])
