@@ -125,6 +125,9 @@ void get_planner_grid_label(float spacing, char *text, int size);
 void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seconds);
 void draw_planner_map(ui_object *object);
 void draw_planner_overview_area(ui_object *object);
+// A waypoint's symbol and its leg to the next on the active 2D map (the planner's or the
+// campaign editor's); own and selected add its reach time in the font.
+void draw_map_waypoint(entity *waypoint, int own, int selected, int font);
 
 // ---- route editing ----
 
