@@ -750,22 +750,29 @@ entity *get_local_entity_last_waypoint(entity *mover)
 	return last;
 }
 
-entity *get_local_entity_next_waypoint(entity *mover)
+namespace {
+
+// The neighbour of the current waypoint that way, past the route's end the other end.
+entity *step_from_current_waypoint(entity *mover, bool forward)
 {
 	entity *current = get_local_entity_current_waypoint(mover);
 	if (!current)
 		return nullptr;
-	entity *next = get_local_entity_child_succ(current, LIST_TYPE_WAYPOINT);
-	return next ? next : get_local_entity_first_waypoint(mover);
+	if (entity *neighbour = forward ? get_local_entity_child_succ(current, LIST_TYPE_WAYPOINT) : get_local_entity_child_pred(current, LIST_TYPE_WAYPOINT))
+		return neighbour;
+	return forward ? get_local_entity_first_waypoint(mover) : get_local_entity_last_waypoint(mover);
+}
+
+}  // namespace
+
+entity *get_local_entity_next_waypoint(entity *mover)
+{
+	return step_from_current_waypoint(mover, true);
 }
 
 entity *get_local_entity_previous_waypoint(entity *mover)
 {
-	entity *current = get_local_entity_current_waypoint(mover);
-	if (!current)
-		return nullptr;
-	entity *previous = get_local_entity_child_pred(current, LIST_TYPE_WAYPOINT);
-	return previous ? previous : get_local_entity_last_waypoint(mover);
+	return step_from_current_waypoint(mover, false);
 }
 
 void tag_task_waypoints(entity *task)
