@@ -223,7 +223,10 @@ void read_campaign_data(file_state &f)
 	{
 		entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
 		if (session)
+		{
+			create_session_ambient_sound_effects(session);
 			randomise_session_weather(session);
+		}
 	}
 	// 8. the forces
 	while (check_next_file_tag(f.file) == FILE_TAG_FACTION)

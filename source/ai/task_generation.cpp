@@ -276,6 +276,8 @@ int load_campaign(const char *folder, const char *campaign_file_name)
 	set_entity_transmission_off();
 	reset_campaign_loader_state();
 	clear_campaign_file_names();
+	// nothing the planner held of an earlier world stays selected
+	get_planner_functions().clear_planner_selection();
 	const int loaded = parse_campaign_file(folder, campaign_file_name);
 	if (loaded)
 	{

@@ -13,6 +13,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_records.h"
 #include "source/global/player_view.h"
@@ -133,8 +134,7 @@ void step_waypoint(int forward)
 	entity *group = get_local_entity_parent(gunship, LIST_TYPE_MEMBER);
 	entity *task = group ? get_local_group_primary_task(group) : nullptr;
 	// both directions wrap at the ends of the route
-	entity *waypoint = forward ? get_local_entity_child_succ_circular(current, LIST_TYPE_WAYPOINT)
-		: get_local_entity_child_pred_circular(current, LIST_TYPE_WAYPOINT);
+	entity *waypoint = forward ? get_local_entity_next_waypoint(gunship) : get_local_entity_previous_waypoint(gunship);
 	if (!waypoint)
 		return;
 	get_front_end_record_functions().set_debriefing_estimated_time(get_estimated_route_time(gunship, waypoint));

@@ -394,7 +394,7 @@ void get_drask_hsi_angles(float *bearing_to_waypoint, float *bearing_to_previous
 		waypoint_position(gunship, waypoint, &w);
 		b1 = std::atan2(w.x - p->x, w.z - p->z) - h;
 		b2 = b1;
-		entity *previous = get_local_entity_child_pred(waypoint, LIST_TYPE_WAYPOINT);
+		entity *previous = get_local_entity_previous_waypoint(gunship);
 		if (previous && previous != waypoint)
 		{
 			vec3d q;

@@ -136,6 +136,9 @@ void place_planner_time_label(std::vector<planner_label_box> *taken, float width
 void get_waypoint_time_hms(entity *waypoint, int *hours, int *minutes, int *seconds);
 void draw_planner_map(ui_object *object);
 void draw_planner_overview_area(ui_object *object);
+// A waypoint's symbol and its leg to the next on the active 2D map (the planner's or the
+// campaign editor's), boxed when it is the planner's selected waypoint.
+void draw_map_waypoint(entity *waypoint);
 
 // ---- route editing ----
 

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "engine/graphics/2d_draw.h"
-#include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/ui/env2d.h"
@@ -30,7 +29,7 @@
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/misc/graphics_files.h"
+#include "source/misc/map_symbols.h"
 
 const char *planner_map_object_list_names[NUM_PLANNER_MAP_OBJECT_LISTS + 1] = {
 	"PLANNER_LIST_OWN_UNITS",
@@ -57,8 +56,6 @@ enum
 	SYMBOL_CIS_SML4 = 435,
 	SYMBOL_CIS_SML8 = 436,
 	SYMBOL_CIS_WPNV = 440,
-	SYMBOL_FORMAT_MASKED = 6,
-	SYMBOL_FORMAT_RGB = 8,
 	GRID_FONT = 17,
 	NAME_FONT = 24,
 	TOUR_FONT = 25,
@@ -103,52 +100,13 @@ void world_to_screen(float x, float z, float *sx, float *sy)
 	get_2d_screen_position(x, z, sx, sy);
 }
 
-// The symbol's format by its row: plain RGB is drawn as it is, RGB with alpha masked.
-int get_symbol_format(int symbol)
-{
-	const char *kind = graphics_files[symbol].destination_extension;
-	if (std::strcmp(kind, "RGB") == 0)
-		return SYMBOL_FORMAT_RGB;
-	if (std::strcmp(kind, "RGA") == 0)
-		return SYMBOL_FORMAT_MASKED;
-	return 0;
-}
-
-const void *get_symbol_graphic(int symbol)
-{
-	// symbols come from entity data: one outside the table is skipped
-	if (symbol <= 0 || symbol >= NUM_GRAPHICS_FILES)
-		return nullptr;
-	return get_graphics_file_data(symbol);
-}
-
-void draw_symbol_at_screen(int symbol, float sx, float sy)
-{
-	const void *graphic = get_symbol_graphic(symbol);
-	if (!graphic)
-		return;
-	const int w = get_ui_graphic_width(graphic), h = get_ui_graphic_height(graphic);
-	const float x1 = std::floor(sx - (float)(w / 2)), y1 = std::floor(sy - (float)(h / 2));
-	switch (get_symbol_format(symbol))
-	{
-		case SYMBOL_FORMAT_RGB:
-			draw_ui_rgb_graphic(x1, y1, x1 + (float)w - 1.0f, y1 + (float)h - 1.0f, graphic);
-			break;
-		case SYMBOL_FORMAT_MASKED:
-			draw_rgb_alpha_graphic(x1, y1, x1 + (float)w, y1 + (float)h, graphic);
-			break;
-		default:
-			report_fatal_error("PLAN_FN: unsupported icon graphic type");
-	}
-}
-
 void draw_symbol(int symbol, float x, float z)
 {
 	float sx, sy;
 	world_to_screen(x, z, &sx, &sy);
 	if (sx < -32.0f || sy < -32.0f || sx > (float)PLANNER_MAP_AREA_WIDTH + 32.0f || sy > (float)PLANNER_MAP_AREA_HEIGHT + 32.0f)
 		return;
-	draw_symbol_at_screen(symbol, sx, sy);
+	draw_map_symbol_at_screen(symbol, sx, sy);
 }
 
 void draw_text_at(const char *text, float sx, float sy)
@@ -193,7 +151,7 @@ void draw_planner_overview(void)
 		vec3d p;
 		get_local_entity_vec3d(k, VEC3D_TYPE_POSITION, &p);
 		const float sx = ox + (float)(int)(p.x * ow / maximum_map_x), sy = oy + (float)(int)((maximum_map_z - p.z) * oh / maximum_map_z);
-		draw_symbol_at_screen(player_side() == 1 ? SYMBOL_US_SML4 : SYMBOL_CIS_SML4, sx, sy);
+		draw_map_symbol_at_screen(player_side() == 1 ? SYMBOL_US_SML4 : SYMBOL_CIS_SML4, sx, sy);
 	}
 	set_viewport(0.0f, 0.0f, (float)PLANNER_MAP_AREA_WIDTH, (float)PLANNER_MAP_AREA_HEIGHT);
 }
@@ -302,6 +260,7 @@ void draw_planner_icon(entity *en, const vec3d &position, int generic)
 	draw_symbol(symbol, position.x, position.z);
 }
 
+// A keysite draws itself, its reach and its landings' crosses; the others their icons.
 void draw_list(int list, int generic)
 {
 	planner_map_object_list &l = planner_map_objects[list];
@@ -313,9 +272,20 @@ void draw_list(int list, int generic)
 		if (e.flags & 1)
 			get_local_entity_vec3d(e.en, VEC3D_TYPE_POSITION, &e.position);
 		e.flags = (unsigned char)((e.flags & ~1) | ((e.flags >> 1) & 1));
-		draw_planner_icon(e.en, e.position, generic);
+		if (get_local_entity_type(e.en) != ENTITY_TYPE_KEYSITE)
+		{
+			draw_planner_icon(e.en, e.position, generic);
+			continue;
+		}
+		// the landings' crosses under the keysite's symbol
+		for (entity *landing = get_local_entity_first_child(e.en, LIST_TYPE_LANDING_SITE); landing;
+			landing = get_local_entity_child_succ(landing, LIST_TYPE_LANDING_SITE))
+			draw_local_entity_on_map(landing);
+		draw_local_entity_on_map(e.en);
 	}
 }
+
+}  // namespace
 
 void draw_map_waypoint(entity *waypoint)
 {
@@ -328,7 +298,7 @@ void draw_map_waypoint(entity *waypoint)
 		draw_2d_line_2_pixels(p.x, p.z, q.x, q.z, col_waypoint_route);
 	}
 	int symbol = get_local_entity_int_value(waypoint, INT_TYPE_2D_SYMBOL_ICON);
-	if (!get_symbol_graphic(symbol))
+	if (!get_map_symbol_graphic(symbol))
 		symbol = player_side() == 1 ? SYMBOL_US_WPNV : SYMBOL_CIS_WPNV;
 	draw_symbol(symbol, p.x, p.z);
 	float sx, sy;
@@ -341,6 +311,8 @@ void draw_map_waypoint(entity *waypoint)
 		draw_line(sx - 7.0f, sy + 7.0f, sx - 7.0f, sy - 7.0f, col_waypoint_route);
 	}
 }
+
+namespace {
 
 // The reach times of the player's own selected route, after all its symbols, so that no
 // symbol covers a time and no time another.

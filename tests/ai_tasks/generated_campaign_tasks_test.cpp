@@ -56,6 +56,17 @@ const char *const map_folder = "..\\common\\maps\\map1";
 
 std::string installation;
 
+// What the planner was told while a campaign loaded: its selection cleared, and whether
+// the world was there yet.
+int planner_selection_clears;
+bool world_there_at_clear;
+
+void record_planner_selection_clear(void)
+{
+	planner_selection_clears++;
+	world_there_at_clear = session_entity != nullptr;
+}
+
 struct GeneratedCampaignTasks : ::testing::Test
 {
 	current_folder_guard keep_folder;
@@ -88,6 +99,10 @@ struct GeneratedCampaignTasks : ::testing::Test
 		global_options.player_side = SIDE_BLUE_FORCE;
 		set_random_seed(7);
 		gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+		planner_selection_clears = 0;
+		planner_functions planner = {};
+		planner.clear_planner_selection = record_planner_selection_clear;
+		set_planner_functions(&planner);
 		ASSERT_EQ(load_campaign(map_folder, get_generated_campaign_file_name(GAME_TYPE_DYNAMIC_CAMPAIGN).c_str()), 1) << get_campaign_load_error();
 		route_search_enabled = 1;
 	}
@@ -95,6 +110,7 @@ struct GeneratedCampaignTasks : ::testing::Test
 	void TearDown() override
 	{
 		route_search_enabled = 0;
+		set_planner_functions(nullptr);
 		destroy_all_local_entities();
 		destroy_local_only_entities();
 		deinitialise_entity_system();
@@ -204,6 +220,13 @@ TEST_F(GeneratedCampaignTasks, EveryNamedBaseStartsWithFullSupplies)
 		}
 		EXPECT_GE(bases, 3);
 	}
+}
+
+TEST_F(GeneratedCampaignTasks, LoadingACampaignClearsThePlannersSelectionBeforeTheWorldIsBuilt)
+{
+	EXPECT_EQ(planner_selection_clears, 1);
+	EXPECT_FALSE(world_there_at_clear);
+	EXPECT_NE(session_entity, nullptr);
 }
 
 TEST_F(GeneratedCampaignTasks, AReconTaskGoesUnderAKeysiteOfItsSideWithItsTimers)

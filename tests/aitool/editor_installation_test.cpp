@@ -276,6 +276,49 @@ TEST_F(editor_installation, the_map_shows_the_road_network_and_the_painted_secto
 	EXPECT_EQ(crossed, 0);
 }
 
+bool is_landing_yellow(const std::uint8_t *p)
+{
+	return p[0] > 240 && p[1] > 240 && p[2] < 20;
+}
+
+bool is_reach_black(const std::uint8_t *p)
+{
+	return p[0] < 10 && p[1] < 10 && p[2] < 10;
+}
+
+TEST_F(editor_installation, the_map_shows_each_keysite_its_radio_reach_its_landings_and_their_routes)
+{
+	enter("campaign\\campaign.CMP");
+	entity *keysite = nullptr;
+	for (entity *en = get_local_entity_list(); en && !keysite; en = get_local_entity_succ(en))
+		if (get_local_entity_type(en) == ENTITY_TYPE_KEYSITE && get_local_entity_int_value(en, INT_TYPE_IN_USE) &&
+			get_local_entity_first_child(en, LIST_TYPE_LANDING_SITE))
+			keysite = en;
+	ASSERT_NE(keysite, nullptr);
+	vec3d at;
+	get_local_entity_vec3d(keysite, VEC3D_TYPE_POSITION, &at);
+	const float reach = get_local_entity_float_value(keysite, FLOAT_TYPE_COMMS_RADIUS);
+	editor.zoom = 5;
+	editor.display.network = AITOOL_NETWORK_NONE;
+	editor.display.sectors = 0;
+	// each picture after a change asks for the redraw, as the editor's controls do
+	auto picture = [&](float x, int entities) {
+		editor.focus_x = x;
+		editor.focus_z = maximum_map_z - at.z;
+		editor.display.entities = entities;
+		request_editor_redraw(1);
+		return draw_map();
+	};
+
+	// at the keysite: its landings' crosses and the legs of their routes in yellow
+	const std::vector<std::uint8_t> with = picture(at.x, 1);
+	write_rgb_png(picture_folder() + "/editor_map_keysites.png", 640, 480, with);
+	EXPECT_GT(count_pixels(with, is_landing_yellow), count_pixels(picture(at.x, 0), is_landing_yellow) + 50);
+
+	// its reach in black, through the middle of a view as far off as the reach
+	EXPECT_GT(count_pixels(picture(at.x + reach, 1), is_reach_black), count_pixels(picture(at.x + reach, 0), is_reach_black) + 100);
+}
+
 TEST_F(editor_installation, tab_and_space_step_through_the_bridges_and_a_typed_number_goes_to_one)
 {
 	enter("campaign\\campaign.CMP");

@@ -5,11 +5,18 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_objects.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/paths.h"
+#include "engine/sound/sound_channels.h"
+#include "engine/sound/sound_samples.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "source/ai/campaign_file.h"
@@ -21,7 +28,11 @@
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/camera/camera.h"
+#include "source/entity/special/effect/effect.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/special/force/force_update.h"
 #include "source/entity/special/regen/regen.h"
 #include "source/entity/special/task/task.h"
@@ -29,6 +40,7 @@
 #include "source/entity/special/group/formation.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
+#include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_main.h"
@@ -61,7 +73,7 @@ struct CampaignFlight : ::testing::Test
 	{
 		static temporary_folder root;
 		std::string error;
-		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files", "objects"}, &error))
+		if (!copy_demo_installation(root.path, {"terrain", "formations", "campaign files", "objects", "sounds"}, &error))
 			ADD_FAILURE() << error;
 		installation = root.path;
 	}
@@ -392,4 +404,110 @@ TEST_F(CampaignFlight, TheCampaignEndsWonOnceTheOtherSidesHardwareIsDestroyed)
 	EXPECT_EQ(campaigns_won, 1);
 	EXPECT_EQ(campaigns_lost, 0);
 	set_front_end_record_functions(nullptr);
+}
+
+namespace {
+
+// The mixed sound at the camera after a few updates: the root mean square of both ears.
+double hear_at_camera(entity *camera)
+{
+	for (int i = 0; i < 3; i++)
+	{
+		set_delta_time(1.0f / 30.0f);
+		update_local_entities();
+	}
+	viewpoint listener = {};
+	get_local_entity_vec3d(camera, VEC3D_TYPE_POSITION, &listener.position);
+	listener.attitude[0][0] = listener.attitude[1][1] = listener.attitude[2][2] = 1.0f;
+	set_sound_effect_listener(&listener);
+	update_local_entity_sound_effects(&listener.position);
+	const int frames = PLATFORM_AUDIO_OUTPUT_RATE / 15;
+	std::vector<std::int16_t> mix((std::size_t)frames * 2);
+	platform_mix_audio(mix.data(), frames);
+	double sum = 0.0;
+	for (std::int16_t s : mix)
+		sum += (double)s * s;
+	return std::sqrt(sum / (double)mix.size());
+}
+
+float ambient_level(int sub_type)
+{
+	for (entity *en = get_local_entity_first_child(session_entity, LIST_TYPE_SPECIAL_EFFECT); en;
+		en = get_local_entity_child_succ(en, LIST_TYPE_SPECIAL_EFFECT))
+		if (get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE) == sub_type)
+			return get_local_entity_float_value(en, FLOAT_TYPE_AMPLIFICATION);
+	ADD_FAILURE() << "no ambient sound of sub type " << sub_type;
+	return -1.0f;
+}
+
+}  // namespace
+
+TEST_F(CampaignFlight, TheAmbientRainIsHeardInTheMixedSoundOfARainyFlight)
+{
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	ASSERT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
+	ASSERT_NE(session_entity, nullptr);
+	platform_set_audio_without_device(true);
+	initialise_game_sound();
+	ASSERT_TRUE(get_game_sound_enabled());
+	const std::uint32_t saved_options = global_options.option_flags;
+	global_options.option_flags |= GLOBAL_OPTION_SOUND_EFFECTS;
+	set_3d_cloud_height(6000.0f);   // as the 3D view sets it
+
+	// the loader made the six ambient sounds under the session
+	int ambient = 0;
+	for (entity *en = get_local_entity_first_child(session_entity, LIST_TYPE_SPECIAL_EFFECT); en;
+		en = get_local_entity_child_succ(en, LIST_TYPE_SPECIAL_EFFECT))
+		ambient += get_local_entity_type(en) == ENTITY_TYPE_SOUND_EFFECT;
+	EXPECT_EQ(ambient, 6);
+
+	// the wind blows in a still cell far off in a corner
+	const vec3d corner = {0.0f, 0.0f, 0.0f};
+	set_local_entity_vec3d(session_entity, VEC3D_TYPE_WIND_EFFECT_POSITION, &corner);
+	set_local_entity_vec3d(session_entity, VEC3D_TYPE_WIND_EFFECT_VELOCITY, &corner);
+	set_local_entity_float_value(session_entity, FLOAT_TYPE_WIND_EFFECT_RADIUS, 8000.0f);
+	set_local_entity_int_value(session_entity, INT_TYPE_WIND_INCREASING, 0);
+
+	entity *camera = get_camera_entity();
+	ASSERT_NE(camera, nullptr);
+	const float x = middle_map_x, z = middle_map_z;
+	const struct
+	{
+		int weather;
+		float height;
+		float heavy, light;
+		bool heard;
+	} cases[] = {
+		{WEATHERMODE_DRY, 400.0f, 0.0f, 0.0f, false},
+		{WEATHERMODE_HEAVY_RAIN, 400.0f, 0.0f, 0.0f, false},   // the camera is above the rain it hears
+		{WEATHERMODE_HEAVY_RAIN, 20.0f, 1.0f - 20.0f / 180.0f, 0.0f, true},
+		{WEATHERMODE_LIGHT_RAIN, 90.0f, 0.0f, 0.5f, true},
+	};
+	for (const auto &c : cases)
+	{
+		set_session_weather_mode(session_entity, c.weather);
+		// the camera measures its height from the ground its modes last met: none here
+		const vec3d at = {x, c.height, z};
+		set_local_entity_vec3d(camera, VEC3D_TYPE_POSITION, &at);
+		ASSERT_EQ(get_local_entity_float_value(camera, FLOAT_TYPE_RADAR_ALTITUDE), c.height);
+		const double level = hear_at_camera(camera);
+		SCOPED_TRACE(testing::Message() << "weather " << c.weather << " at " << c.height << " m");
+		EXPECT_NEAR(ambient_level(ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_RAIN), c.heavy, 0.02f);
+		EXPECT_NEAR(ambient_level(ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_RAIN), c.light, 0.02f);
+		EXPECT_EQ(ambient_level(ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_WIND), 0.0f);
+		EXPECT_EQ(ambient_level(ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_WIND), 0.0f);
+		if (c.heard)
+			EXPECT_GT(level, 100.0);
+		else
+			EXPECT_EQ(level, 0.0);
+	}
+
+	stop_local_entity_sound_channels();
+	global_options.option_flags = saved_options;
+	destroy_all_sound_channels();
+	deinitialise_game_sound();
+	free_sound_samples();
+	reset_game_sound();
+	deinitialise_sound_system();
+	platform_set_audio_without_device(false);
 }

@@ -596,4 +596,29 @@ TEST_F(CampaignRoot, TheServerResendsTheMovingStateEveryMinute)
 	EXPECT_EQ(get_local_entity_int_value(other, INT_TYPE_DAY), 31);
 }
 
+TEST_F(CampaignRoot, AJoinedClientSeesTheCountdownOnlyAfterTheServersFirstSessionUpdate)
+{
+	entity *session = make_session();
+	unsigned char update_stream[256];
+	open_pack_buffer(update_stream, sizeof update_stream);
+	pack_local_entity_data(session, PACK_MODE_UPDATE_ENTITY);
+	const int update_size = close_pack_buffer();
+	auto apply_update = [&](int size) {
+		open_unpack_buffer(update_stream, size);
+		unpack_local_entity_data(session_entity, ENTITY_TYPE_SESSION, PACK_MODE_UPDATE_ENTITY);
+		close_unpack_buffer();
+	};
+	const std::vector<unsigned char> stream = pack(PACK_MODE_JOIN_TRANSFER);
+	for (int round = 0; round < 2; round++)
+	{
+		fresh_world(1);
+		ASSERT_EQ(unpack_session(stream.data(), (int)stream.size(), PACK_MODE_JOIN_TRANSFER), 0);
+		EXPECT_EQ(get_session_countdown_seen(), 0) << round;   // the join clears what the last session showed
+		apply_update(3);   // cut short: not applied
+		EXPECT_EQ(get_session_countdown_seen(), 0) << round;
+		apply_update(update_size);
+		EXPECT_EQ(get_session_countdown_seen(), 1) << round;
+	}
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ namespace {
 struct stand_in_task
 {
 	list_root waypoint_root;
+	list_link task_stack_link;
 	int side, movement_type, sub_type;
 	vec3d position;
 };
@@ -31,6 +32,7 @@ struct stand_in_mover
 {
 	list_root waypoint_root;
 	list_link member_link;
+	list_link current_waypoint_link;
 	int formation_position, side, player, transmitting;
 	float heading, velocity, ground_distance;
 	vec3d position, motion;
@@ -39,6 +41,7 @@ struct stand_in_mover
 struct stand_in_group
 {
 	list_root member_root;
+	list_root task_stack_root;
 	int member_count;
 };
 
@@ -142,6 +145,7 @@ void install_stand_ins(void)
 	fn_create_local_entity[t] = create_plain;
 	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = destroy_task;
 	install_list_root<stand_in_task, &stand_in_task::waypoint_root>(t, LIST_TYPE_WAYPOINT);
+	install_list_link<stand_in_task, &stand_in_task::task_stack_link>(t, LIST_TYPE_TASK_STACK);
 	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_field<stand_in_task, &stand_in_task::side>;
 	fn_set_local_entity_raw_int_value[t][INT_TYPE_SIDE] = set_field<stand_in_task, &stand_in_task::side>;
 	fn_get_local_entity_int_value[t][INT_TYPE_MOVEMENT_TYPE] = get_field<stand_in_task, &stand_in_task::movement_type>;
@@ -154,6 +158,7 @@ void install_stand_ins(void)
 	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = destroy_mover;
 	install_list_root<stand_in_mover, &stand_in_mover::waypoint_root>(t, LIST_TYPE_WAYPOINT);
 	install_list_link<stand_in_mover, &stand_in_mover::member_link>(t, LIST_TYPE_MEMBER);
+	install_list_link<stand_in_mover, &stand_in_mover::current_waypoint_link>(t, LIST_TYPE_CURRENT_WAYPOINT);
 	fn_get_local_entity_int_value[t][INT_TYPE_FORMATION_POSITION] = get_field<stand_in_mover, &stand_in_mover::formation_position>;
 	fn_set_local_entity_raw_int_value[t][INT_TYPE_FORMATION_POSITION] = set_field<stand_in_mover, &stand_in_mover::formation_position>;
 	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_field<stand_in_mover, &stand_in_mover::side>;
@@ -173,6 +178,7 @@ void install_stand_ins(void)
 	fn_create_local_entity[t] = create_plain;
 	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = destroy_group;
 	install_list_root<stand_in_group, &stand_in_group::member_root>(t, LIST_TYPE_MEMBER);
+	install_list_root<stand_in_group, &stand_in_group::task_stack_root>(t, LIST_TYPE_TASK_STACK);
 	fn_get_local_entity_int_value[t][INT_TYPE_MEMBER_COUNT] = get_field<stand_in_group, &stand_in_group::member_count>;
 }
 
@@ -498,4 +504,49 @@ TEST_F(waypoint_test, AReceivedRouteTakesTheDefaultsOfItsGroupsMovers)
 	EXPECT_EQ(entity_comms_game.get_waypoint_database_velocity(99, group), 0.0f);
 	entity_comms_game.get_waypoint_database_radius = nullptr;
 	entity_comms_game.get_waypoint_database_velocity = nullptr;
+}
+
+TEST_F(waypoint_test, TheRouteQueriesWrapAtBothEndsOfRoutesOfOneTwoAndFiveWaypoints)
+{
+	for (int n : {1, 2, 5})
+		for (bool grouped : {false, true})
+		{
+			entity *task = make_task();
+			std::vector<entity *> route;
+			for (int i = 0; i < n; i++)
+				route.push_back(add(task, WAYPOINT_NAVIGATION, {100.0f * (float)i, 0.0f, 0.0f}));
+			// a group's primary task gives the route; a mover without one follows its waypoint's task
+			entity *group = nullptr;
+			if (grouped)
+			{
+				group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_END);
+				insert_local_entity_into_parents_child_list(task, LIST_TYPE_TASK_STACK, group, nullptr);
+			}
+			entity *mover = make_mover(group, 0, {0.0f, 0.0f, 0.0f});
+			SCOPED_TRACE(testing::Message() << n << " waypoints, " << (grouped ? "grouped" : "alone"));
+
+			// without a current waypoint only the group's route answers
+			EXPECT_EQ(get_local_entity_next_waypoint(mover), nullptr);
+			EXPECT_EQ(get_local_entity_previous_waypoint(mover), nullptr);
+			EXPECT_EQ(get_local_entity_first_waypoint(mover), grouped ? route.front() : nullptr);
+			EXPECT_EQ(get_local_entity_last_waypoint(mover), grouped ? route.back() : nullptr);
+
+			for (int i = 0; i < n; i++)
+			{
+				insert_local_entity_into_parents_child_list(mover, LIST_TYPE_CURRENT_WAYPOINT, route[(std::size_t)i], nullptr);
+				EXPECT_EQ(get_local_entity_current_waypoint(mover), route[(std::size_t)i]);
+				EXPECT_EQ(get_local_entity_first_waypoint(mover), route.front()) << i;
+				EXPECT_EQ(get_local_entity_last_waypoint(mover), route.back()) << i;
+				EXPECT_EQ(get_local_entity_next_waypoint(mover), route[(std::size_t)((i + 1) % n)]) << i;
+				EXPECT_EQ(get_local_entity_previous_waypoint(mover), route[(std::size_t)((i + n - 1) % n)]) << i;
+				delete_local_entity_from_parents_child_list(mover, LIST_TYPE_CURRENT_WAYPOINT);
+			}
+			destroy_local_entity(mover);
+			if (group)
+			{
+				delete_local_entity_from_parents_child_list(task, LIST_TYPE_TASK_STACK);
+				destroy_local_entity(group);
+			}
+			destroy_local_entity_family(task);
+		}
 }

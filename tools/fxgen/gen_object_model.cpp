@@ -652,6 +652,25 @@ file_sub_object make_file_sub_object(const model_node &n)
 
 }  // namespace
 
+void add_navigation_lights(model_scene &scene, const model_mesh &body)
+{
+	if (body.points.empty())
+		return;
+	vec3d left = body.points[0], right = left, tail = left;
+	for (const vec3d &p : body.points)
+	{
+		if (p.x < left.x)
+			left = p;
+		if (p.x > right.x)
+			right = p;
+		if (p.z < tail.z)
+			tail = p;
+	}
+	scene.sprite_lights.push_back({left.x - 0.1f, left.y, left.z, 0.5f, {0, 0}, 255, 30, 20});
+	scene.sprite_lights.push_back({right.x + 0.1f, right.y, right.z, 0.5f, {0, 0}, 30, 255, 60});
+	scene.sprite_lights.push_back({tail.x, tail.y, tail.z - 0.1f, 0.5f, {0, 0}, 255, 255, 240});
+}
+
 void object_set::add_scene(const model_scene &m)
 {
 	file_scene s = {};

@@ -160,6 +160,10 @@ struct model_scene
 
 model_scene make_scene(int index, int main_object);
 
+// An aircraft's navigation lights, shown at dusk and night: red at its leftmost point,
+// green at its rightmost (x) and white at its tail (least z), just outside the body.
+void add_navigation_lights(model_scene &scene, const model_mesh &body);
+
 struct object_options
 {
 	bool collision;          // the bounding box is also the collision box

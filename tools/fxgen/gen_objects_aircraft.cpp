@@ -165,6 +165,7 @@ void finish_jet(object_set &set, jet_build &j, int index, const char *name, int 
 	s.nodes = j.nodes;
 	s.nodes.push_back(make_target_point({0.0f, 0.0f, 0.0f}));
 	add_standard_cameras(s, j.length * 0.6f, j.ground * 0.3f);
+	add_navigation_lights(s, j.body);
 	set.add_scene(s);
 
 	// the wreck: burnt, broken in two, lying on its belly

@@ -182,6 +182,7 @@ void finish_helicopter(object_set &set, int index, helicopter_build &h, const ch
 	add_standard_cameras(s, h.length * 0.6f, h.ground * 0.5f);
 	if (gunship_cameras)
 		s.cameras.push_back(make_loading_camera(h.ground));
+	add_navigation_lights(s, h.body);
 	set.add_scene(s);
 }
 

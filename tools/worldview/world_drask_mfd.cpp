@@ -42,9 +42,7 @@ bool place_world_view_drask_mfd(int system, int weather)
 	global_options.player_side = 2;
 
 	// the session keeps the time of day and the weather the sensor's look goes by
-	entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
-	set_session_entity(session);
-	set_local_entity_float_value(session, FLOAT_TYPE_TIME_OF_DAY, get_3d_time_of_day(main_3d_env));
+	entity *session = create_world_view_session();
 	set_session_weather_mode(session, weather);
 
 	// behind the eye, so that the sensor at the eye does not see its own gunship

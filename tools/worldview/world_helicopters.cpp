@@ -7,6 +7,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
@@ -37,9 +38,11 @@ void place_world_view_helicopters(float gunship_rotor_rpm)
 	if (!helicopters_placed)
 	{
 		register_entity_type_master(overload_helicopter_functions, overload_helicopter_message_responses);
+		register_entity_type_master(overload_session_functions, overload_session_message_responses);
 		initialise_entity_system(num_map_sectors + 1024);
 		// the sector grid among them
 		create_local_only_entities(0);
+		create_world_view_session();
 		helicopters_placed = true;
 	}
 	// the gunship hovers 30 m ahead of the eye, a little below it and turned across the
@@ -51,6 +54,9 @@ void place_world_view_helicopters(float gunship_rotor_rpm)
 	g.y = std::fmax(eye.y - 6.0f, std::fmax(get_terrain_elevation(g.x, g.z, nullptr), 0.0f) + 3.0f);
 	entity *gunship = place(AIRCRAFT_AH64D_FALXON_LONGBOW, g, heading + 1.2f, 0.0f, gunship_rotor_rpm, OPERATIONAL_STATE_NAVIGATING);
 	set_raw_gunship_entity(gunship);
+	// the player has its lights on at dusk and at night, as the others have theirs
+	const int segment = get_local_entity_int_value(session_entity, INT_TYPE_DAY_SEGMENT_TYPE);
+	set_local_entity_int_value(gunship, INT_TYPE_LIGHTS_ON, segment == DAY_SEGMENT_TYPE_DUSK || segment == DAY_SEGMENT_TYPE_NIGHT);
 	vec3d f = {eye.x + ahead.x * 150.0f + ahead.z * 30.0f, 0.0f, eye.z + ahead.z * 150.0f - ahead.x * 30.0f};
 	f.y = std::fmax(eye.y + 10.0f, std::fmax(get_terrain_elevation(f.x, f.z, nullptr), 0.0f) + 25.0f);
 	place(AIRCRAFT_MI24D_HIND, f, heading - 1.4f, -0.2f, 90.0f, OPERATIONAL_STATE_NAVIGATING);

@@ -7,6 +7,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
@@ -31,9 +32,11 @@ void place_world_view_jets(void)
 	if (!jets_placed)
 	{
 		register_entity_type_master(overload_fixed_wing_functions, overload_fixed_wing_message_responses);
+		register_entity_type_master(overload_session_functions, overload_session_message_responses);
 		initialise_entity_system(num_map_sectors + 1024);
 		// the sector grid among them
 		create_local_only_entities(0);
+		create_world_view_session();
 		jets_placed = true;
 	}
 	const vec3d eye = main_vp.position;

@@ -10,7 +10,11 @@
 #include "engine/maths/maths.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "engine/3d/3d_environment.h"
+#include "source/entity/special/session/session.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"
+#include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_world.h"
 #include "source/global_options.h"
 #include "source/view3d/view3d_main.h"
@@ -128,4 +132,12 @@ bool record_world_view_trace(world_view &view, const char *file_name)
 	const bool recorded = !get_d3d_trace_running();
 	stop_d3d_trace();
 	return recorded;
+}
+
+entity *create_world_view_session(void)
+{
+	entity *session = create_local_entity(ENTITY_TYPE_SESSION, -1, ENTITY_ATTR_END);
+	set_session_entity(session);
+	set_local_entity_float_value(session, FLOAT_TYPE_TIME_OF_DAY, get_3d_time_of_day(main_3d_env));
+	return session;
 }

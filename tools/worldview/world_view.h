@@ -45,6 +45,12 @@ std::vector<std::uint8_t> get_world_view_rgb(const world_view &view);
 // file_name (engine/d3d/d3d_trace.h); false when the file cannot be made.
 bool record_world_view_trace(world_view &view, const char *file_name);
 
+// The session of a world placed in the view, at the view's time of day, so that what
+// lights up at dusk and night does; the session type's master is registered before the
+// entity system starts.
+struct entity;
+entity *create_world_view_session(void);
+
 // Helicopters in the view set by the last eye: the player's gunship hovering 30 m ahead
 // with its rotor at the speed given, an AI helicopter flying beyond it. Drawn with the
 // world from then on, until removed.

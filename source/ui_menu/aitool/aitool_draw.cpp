@@ -28,6 +28,7 @@
 #include "source/entity/system/entity.h"
 #include "source/options.h"
 #include "source/ui_menu/aitool/aitool.h"
+#include "source/ui_menu/planner.h"
 
 namespace
 {
@@ -269,11 +270,24 @@ bool selected(entity *en)
 	return false;
 }
 
+// The routes in and out of a keysite's landings.
+void draw_keysite_routes(entity *keysite)
+{
+	for (entity *landing = get_local_entity_first_child(keysite, LIST_TYPE_LANDING_SITE); landing;
+		landing = get_local_entity_child_succ(landing, LIST_TYPE_LANDING_SITE))
+		for (entity *task = get_local_entity_first_child(landing, LIST_TYPE_GENERIC_TASK); task;
+			task = get_local_entity_child_succ(task, LIST_TYPE_GENERIC_TASK))
+			for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+				draw_map_waypoint(w);
+}
+
 void draw_entities(void)
 {
 	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
 	{
 		draw_local_entity_on_map(en);
+		if (get_local_entity_type(en) == ENTITY_TYPE_KEYSITE)
+			draw_keysite_routes(en);
 		if (!selected(en))
 			continue;
 		if (vec3d *p = get_local_entity_vec3d_ptr(en, VEC3D_TYPE_POSITION))

@@ -5,13 +5,18 @@
 #include "engine/graphics/screens.h"
 #include "engine/ui/ui_font.h"
 #include "source/entity/special/force/force_update.h"
+#include "source/entity/special/session/session.h"
 #include "source/entity/system/entity.h"
+#include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 
 void draw_force_time_limit_countdown(void)
 {
 	if ((gametype != GAME_TYPE_NO_MENU_ENTRY && gametype != GAME_TYPE_SPECIAL) || !session_entity)
+		return;
+	// a client that joined knows the time left only from the server's session update
+	if (get_comms_model() == COMMS_MODEL_CLIENT && !get_session_countdown_seen())
 		return;
 	const int remaining = get_force_time_limit_remaining(get_local_force_entity(global_options.player_side));
 	if (remaining <= 0 || remaining >= 3600)

@@ -11,6 +11,7 @@
 #include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "engine/ui/env2d.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/force/force.h"
@@ -21,6 +22,7 @@
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
+#include "source/misc/map_symbols.h"
 #include "source/pending_modules.h"
 #include "source/entity/mobile/cargo/cargo.h"
 
@@ -152,6 +154,20 @@ int get_symbol_icon(entity *en)
 		return row.tasks;
 	const int supplied = d->ammo_supply_level != 0.0f && d->fuel_supply_level != 0.0f && get_efficiency(d) >= get_record(d)->minimum_efficiency;
 	return supplied ? row.supplied : row.low;
+}
+
+// Its symbol with the circle its radio reaches, in use and alive only.
+void draw_keysite_on_map(entity *en)
+{
+	keysite_data *d = get_data(en);
+	if (!d->alive || !d->in_use)
+		return;
+	if (environment_2d *env = get_2d_active_environment())
+		reset_2d_object_transform(env);
+	float sx, sy;
+	get_2d_screen_position(d->position.x, d->position.z, &sx, &sy);
+	draw_map_symbol_at_screen(get_symbol_icon(en), sx, sy);
+	draw_2d_circle(d->position.x, d->position.z, get_record(d)->comms_radius, make_colour(0, 0, 0, 255));
 }
 
 // ---- attributes ----
@@ -839,6 +855,7 @@ void overload_keysite_functions(void)
 	fn_destroy_local_entity[t] = destroy_local;
 	fn_destroy_local_entity_family[t] = destroy_local_family;
 	fn_kill_local_entity[t] = destroy_local_family;
+	fn_draw_local_entity_on_map[t] = draw_keysite_on_map;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
 	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;

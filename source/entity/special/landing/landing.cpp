@@ -3,7 +3,11 @@
 
 #include "source/entity/special/landing/landing.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/system/fatal.h"
+#include "engine/ui/env2d.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/operational_states.h"
 #include "source/entity/special/effect/soundeff/speech.h"
@@ -44,6 +48,7 @@ constexpr float LANDED_GROUP_SLEEP = 300.0f;
 constexpr float LOADING_DOOR_TIME = 30.0f;
 constexpr float HANGAR_SQUARED_DISTANCE = 2.0f;
 constexpr float ROUTE_NODE_RANGE = 10.0f;
+constexpr float MAP_CROSS_PIXELS = 24.0f;
 
 // The tower's phrases (speech group 3).
 enum
@@ -609,6 +614,30 @@ void play_landing_tower_speech(entity *member)
 		get_local_entity_int_value(member, INT_TYPE_GROUP_MEMBER_NUMBER) + TOWER_MEMBER_NUMBER_PHRASE, a, b);
 }
 
+namespace {
+
+// A yellow cross at the landing: a unit one, grown to stay 24 pixels wide at any zoom,
+// so that its arms show past the symbol of the keysite it mostly stands on.
+void draw_landing_on_map(entity *en)
+{
+	environment_2d *env = get_2d_active_environment();
+	if (!env)
+		return;
+	const vec3d &p = get_data(en)->position;
+	float x1, y1, x2, y2;
+	get_2d_screen_position(p.x, p.z, &x1, &y1);
+	get_2d_screen_position(p.x + 1.0f, p.z, &x2, &y2);
+	const float pixels_per_unit = std::fabs(x2 - x1);
+	const float size = pixels_per_unit > 0.0f ? std::max(1.0f, MAP_CROSS_PIXELS / pixels_per_unit) : 1.0f;
+	reset_2d_object_transform(env);
+	set_2d_object_scale(env, size, size);
+	set_2d_object_position(env, p.x, p.z);
+	draw_2d_unit_cross(make_colour(255, 255, 0, 255));
+	reset_2d_object_transform(env);
+}
+
+}  // namespace
+
 void overload_landing_functions(void)
 {
 	const int t = ENTITY_TYPE_LANDING;
@@ -617,6 +646,7 @@ void overload_landing_functions(void)
 	fn_destroy_local_entity[t] = destroy_local;
 	fn_destroy_local_entity_family[t] = destroy_local_family;
 	fn_kill_local_entity[t] = destroy_local_family;
+	fn_draw_local_entity_on_map[t] = draw_landing_on_map;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
 	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;

@@ -2,9 +2,13 @@
 
 #include "source/entity/special/session/session.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/3d/3d_clouds.h"
 #include "engine/3d/3d_lightning.h"
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_types.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/effect.h"
@@ -13,6 +17,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
+#include "source/global/player_view.h"
 #include "source/entity/special/pilot/pilot.h"
 #include "source/global_options.h"
 #include "source/options.h"
@@ -85,6 +90,9 @@ constexpr float NIGHT_START = 72000.0f;
 constexpr float WEATHER_SPEED = 185.53315f;
 constexpr float MAXIMUM_TIME_OF_DAY_ACCELERATION = 10000.0f;
 constexpr float PI = 3.14159265f;
+int countdown_seen = 0;
+constexpr float AMBIENT_RAIN_HEIGHT = 180.0f;     // the camera hears no rain from this high
+constexpr float AMBIENT_GROUND_HEIGHT = 280.0f;   // nor the sea or the jungle from this high
 
 session_data *get_data(entity *en)
 {
@@ -321,11 +329,14 @@ void breathe(float *radius, int *increasing, float rate, float minimum, float ma
 	}
 }
 
-// The player's gunship, else the camera.
+// The player's gunship while the view is one of its cockpit's, else the camera.
 entity *get_weather_listener(void)
 {
 	entity *gunship = entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
-	return gunship ? gunship : get_camera_entity();
+	const int mode = get_player_view_functions().get_view_mode();
+	if (gunship && mode >= 0 && mode < CAMERA_VIEW_MODE_EXTERNAL)
+		return gunship;
+	return get_camera_entity();
 }
 
 void strike_lightning(entity *en)
@@ -418,6 +429,95 @@ void update_weather_and_wind(entity *en)
 	normalise_wind_direction(d);
 }
 
+// ---- ambient sounds ----
+
+// The rain, wind, sea and jungle sounds take their levels from the weather and the
+// ground at the listener; the camera hears rain and the ground fade with its height.
+void update_ambient_sound_levels(entity *en, const entity *listener)
+{
+	vec3d p;
+	get_local_entity_vec3d(const_cast<entity *>(listener), VEC3D_TYPE_POSITION, &p);
+	const float a = get_local_entity_float_value(const_cast<entity *>(listener), FLOAT_TYPE_RADAR_ALTITUDE);
+	const bool gunship = get_local_entity_type(listener) != ENTITY_TYPE_CAMERA;
+
+	float rain[WEATHERMODE_LAST + 1] = {};
+	if (get_3d_cloud_height() > p.y && (gunship || a < AMBIENT_RAIN_HEIGHT))
+	{
+		int mode, target;
+		float fraction;
+		get_session_weather_at_position(&p, &mode, &target, &fraction);
+		mode = std::clamp(mode, 0, (int)WEATHERMODE_LAST);
+		target = std::clamp(target, 0, (int)WEATHERMODE_LAST);
+		if (mode == target)
+			rain[mode] = 1.0f;
+		else
+		{
+			rain[target] = fraction;
+			rain[mode] = 1.0f - fraction;
+		}
+		if (!gunship)
+		{
+			rain[mode] *= 1.0f - a / AMBIENT_RAIN_HEIGHT;
+			if (target != mode)
+				rain[target] *= 1.0f - a / AMBIENT_RAIN_HEIGHT;
+		}
+	}
+
+	const float w = get_session_wind_velocity(&p, nullptr);
+	float light_wind = 0.0f, heavy_wind = 0.0f;
+	if (w > 0.0f && w < 0.5f)
+		light_wind = 2.0f * w;
+	else if (w >= 0.5f)
+	{
+		heavy_wind = 2.0f * (w - 0.5f);
+		light_wind = 1.0f - heavy_wind;
+	}
+
+	bool sea = false, jungle = false;
+	if (terrain_3d_map.loaded)
+	{
+		vec3d ground = p;
+		bound_position_to_map_area(&ground);
+		get_terrain_3d_sector_terrain_types(ground.x, ground.z);
+		sea = terrain_3d_sector_terrain_type_flags[TERRAIN_TYPE_SEA] != 0;
+		jungle = terrain_3d_sector_terrain_type_flags[TERRAIN_TYPE_FOREST_TOP] != 0;
+	}
+
+	// the sea and the jungle swell in and fade out over two seconds
+	auto ground_level = [&](entity *sound, bool present) {
+		if (a >= AMBIENT_GROUND_HEIGHT)
+			return 0.0f;
+		float level = get_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION) + (present ? 0.5f : -0.5f) * delta_time;
+		level = std::clamp(level, 0.0f, 1.0f) * (1.0f - a / AMBIENT_GROUND_HEIGHT);
+		return gunship ? level * 0.75f : level;
+	};
+
+	for (entity *sound = get_local_entity_first_child(en, LIST_TYPE_SPECIAL_EFFECT); sound;
+		sound = get_local_entity_child_succ(sound, LIST_TYPE_SPECIAL_EFFECT))
+	{
+		if (get_local_entity_type(sound) != ENTITY_TYPE_SOUND_EFFECT)
+			continue;
+		float level;
+		switch (get_local_entity_int_value(sound, INT_TYPE_ENTITY_SUB_TYPE))
+		{
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_RAIN: level = rain[WEATHERMODE_HEAVY_RAIN]; break;
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_RAIN: level = rain[WEATHERMODE_LIGHT_RAIN]; break;
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_HEAVY_WIND: level = heavy_wind; break;
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_LIGHT_WIND: level = light_wind; break;
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_SEA: level = ground_level(sound, sea); break;
+			case ENTITY_SUB_TYPE_EFFECT_SOUND_AMBIENT_JUNGLE: level = ground_level(sound, jungle); break;
+			default: continue;
+		}
+		set_local_entity_float_value(sound, FLOAT_TYPE_AMPLIFICATION, level);
+	}
+}
+
+void update_ambient_sounds(entity *en)
+{
+	if (entity *listener = get_weather_listener())
+		update_ambient_sound_levels(en, listener);
+}
+
 // ---- time of day and date ----
 
 // Adds the step and takes off the whole days it made, giving their count. A value that
@@ -481,12 +581,14 @@ void update_server(entity *en)
 		d->session_update_timer = 0.0f;
 	}
 	update_weather_and_wind(en);
+	update_ambient_sounds(en);
 }
 
 void update_client(entity *en)
 {
 	update_time_of_day(en);
 	update_weather_and_wind(en);
+	update_ambient_sounds(en);
 }
 
 // ---- creation and destruction ----
@@ -779,6 +881,8 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 			if (gametype == GAME_TYPE_DYNAMIC_MISSIONS)
 				d->time_of_day = get_random_time_of_day();
 			d->day_segment_type = get_day_segment_type(d->time_of_day);
+			// the time left in the game is the server's to tell: its first update tells it
+			countdown_seen = 0;
 			// as every type does on a join: the update list is this machine's own, never sent
 			insert_into_update_list(en);
 			set_session_entity(en);
@@ -809,11 +913,22 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 		}
 		case PACK_MODE_UPDATE_ENTITY:
 			unpack_update(en, get_data(en));
+			if (!get_unpack_buffer_overflow())
+				countdown_seen = 1;
 			break;
 		default:
 			break;
 	}
 }
+
+}  // namespace
+
+int get_session_countdown_seen(void)
+{
+	return countdown_seen;
+}
+
+namespace {
 
 // ---- the session block of saved games ----
 

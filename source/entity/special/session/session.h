@@ -32,3 +32,7 @@ float get_session_wind_velocity(const vec3d *position, vec3d *velocity);
 float get_wind_gust_factor(float gusting_value);
 
 void create_session_ambient_sound_effects(entity *session);
+
+// 0 from a join's transfer of the session until the server's first session update
+// arrives: until then a client knows no time left to count down.
+int get_session_countdown_seen(void);

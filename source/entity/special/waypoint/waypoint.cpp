@@ -11,6 +11,7 @@
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
+#include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/waypoint/route_network_access.h"
@@ -720,6 +721,58 @@ entity *get_local_entity_current_waypoint(entity *mover)
 {
 	return get_entity_type_list_link_served(get_local_entity_type(mover), LIST_TYPE_CURRENT_WAYPOINT)
 		? get_local_entity_parent(mover, LIST_TYPE_CURRENT_WAYPOINT) : nullptr;
+}
+
+namespace {
+
+// The route a mover follows: its group's primary task, else the task of its current waypoint.
+entity *get_mover_route_task(entity *mover)
+{
+	if (entity *task = get_local_entity_primary_task(mover))
+		return task;
+	entity *current = get_local_entity_current_waypoint(mover);
+	return current ? get_local_entity_parent(current, LIST_TYPE_WAYPOINT) : nullptr;
+}
+
+}  // namespace
+
+entity *get_local_entity_first_waypoint(entity *mover)
+{
+	entity *task = get_mover_route_task(mover);
+	return task ? get_local_entity_first_child(task, LIST_TYPE_WAYPOINT) : nullptr;
+}
+
+entity *get_local_entity_last_waypoint(entity *mover)
+{
+	entity *last = get_local_entity_first_waypoint(mover);
+	while (entity *next = last ? get_local_entity_child_succ(last, LIST_TYPE_WAYPOINT) : nullptr)
+		last = next;
+	return last;
+}
+
+namespace {
+
+// The neighbour of the current waypoint that way, past the route's end the other end.
+entity *step_from_current_waypoint(entity *mover, bool forward)
+{
+	entity *current = get_local_entity_current_waypoint(mover);
+	if (!current)
+		return nullptr;
+	if (entity *neighbour = forward ? get_local_entity_child_succ(current, LIST_TYPE_WAYPOINT) : get_local_entity_child_pred(current, LIST_TYPE_WAYPOINT))
+		return neighbour;
+	return forward ? get_local_entity_first_waypoint(mover) : get_local_entity_last_waypoint(mover);
+}
+
+}  // namespace
+
+entity *get_local_entity_next_waypoint(entity *mover)
+{
+	return step_from_current_waypoint(mover, true);
+}
+
+entity *get_local_entity_previous_waypoint(entity *mover)
+{
+	return step_from_current_waypoint(mover, false);
 }
 
 void tag_task_waypoints(entity *task)

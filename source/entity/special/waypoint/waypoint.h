@@ -44,6 +44,13 @@ int get_waypoint_formation_position(int formation_position, entity *waypoint, ve
 void get_waypoint_formation_direction(entity *waypoint, float *cosine, float *sine);
 
 entity *get_local_entity_current_waypoint(entity *mover);
+// The route of a mover is its group's primary task, else the task of its current
+// waypoint. Next and previous step from the current waypoint and wrap at the route's
+// ends; none without a current waypoint.
+entity *get_local_entity_first_waypoint(entity *mover);
+entity *get_local_entity_last_waypoint(entity *mover);
+entity *get_local_entity_next_waypoint(entity *mover);
+entity *get_local_entity_previous_waypoint(entity *mover);
 
 // A mobile's bit off every waypoint of the route (pursuing, waiting, reached).
 void clear_waypoint_route_member_flags(entity *waypoint, entity *mobile);

@@ -158,6 +158,11 @@ void draw_local_helicopter_3d_object(entity *en, float)
 	draw_aircraft_loading_doors(en);
 	draw_aircraft_undercarriage(en);
 	draw_aircraft_weapon_system(en);
+	// the renderer draws the object's lights as one steady set: it has no strobes
+	if (get_helicopter_lights_on(en))
+		inst->flags |= INSTANCE_FLAG_LIGHT_SPRITES;
+	else
+		inst->flags &= ~(std::uint32_t)INSTANCE_FLAG_LIGHT_SPRITES;
 	draw_weapon_muzzle_flashes(en);
 	raw->ac.mob.flags |= MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME;
 	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inst, 0.0f);
