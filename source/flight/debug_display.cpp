@@ -25,7 +25,6 @@
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
 
 const char *debug_display_page_names[NUM_DEBUG_DISPLAY_PAGES + 1] = {"DEBUG_DISPLAY_PAGE_GENERAL", "DEBUG_DISPLAY_PAGE_KEYSITES",

@@ -47,12 +47,12 @@
 #include "source/flight/screenshots.h"
 #include "source/flight/ui_events.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/global/front_end_records.h"
 #include "source/global/planner_access.h"
+#include "source/entity/special/keysite/keysite.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
 	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
@@ -91,7 +91,7 @@ void call(void (*function)(void))
 void dump_session_data(const char *title)
 {
 	if (command_line_dump_session)
-		pending::debug_log_entity_force_hierarchy(session_entity, title);
+		debug_log_entity_force_hierarchy(session_entity, title);
 }
 
 void set_display_for_planner(void)
@@ -194,7 +194,7 @@ void toggle_debug_page_key(input_event *event)
 		{
 			debug_display_page_flags[page] = !debug_display_page_flags[page];
 			if (page == DEBUG_DISPLAY_PAGE_KEYSITES)
-				pending::debug_log_keysite_report();
+				write_keysite_report();
 		}
 }
 

@@ -26,6 +26,7 @@ int no_rank(int)
 
 void no_count(int) {}
 void no_result(entity *, int) {}
+void no_time(int, int) {}
 
 const front_end_record_functions defaults = {
 	.get_current_player_log_name = no_pilot_name,
@@ -44,6 +45,7 @@ const front_end_record_functions defaults = {
 	.set_debriefing_estimated_time = no_count,
 	.show_campaign_result_screen = no_result,
 	.push_campaign_result_screen = nothing,
+	.add_player_log_waypoint_time = no_time,
 };
 front_end_record_functions installed = defaults;
 }

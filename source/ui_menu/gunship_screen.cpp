@@ -23,7 +23,6 @@
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/planner.h"
 

@@ -21,7 +21,6 @@
 #include "source/entity/system/en_funcs.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 

@@ -14,7 +14,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_3d_objects.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/session/session_calendar.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/system/en_main.h"

@@ -7,7 +7,6 @@
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_3d_objects.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"

@@ -16,7 +16,6 @@
 #include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -469,7 +468,7 @@ void update_server_helicopter(entity *en)
 				else
 				{
 					ai_flight(en, raw);
-					pending::update_player_waypoint_reached(en);
+					gunship_dynamics::update_player_waypoint_reached();
 					if (raw->flags & HELICOPTER_FLAG_AUTO_PILOT)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}

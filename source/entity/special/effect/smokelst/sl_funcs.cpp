@@ -18,7 +18,6 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/special/session/session.h"
-#include "source/pending_modules.h"
 
 namespace {
 
