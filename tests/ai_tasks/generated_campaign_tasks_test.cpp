@@ -42,6 +42,8 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/flight/message_menu.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "engine/system/fatal.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global/planner_access.h"
@@ -786,4 +788,56 @@ TEST_F(GeneratedCampaignTasks, TransmitReconSetsTheFlagNearTheReconWaypointAndTh
 	const vec3d p = at;
 	set_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
 	EXPECT_NE(notify_local_entity(WAYPOINT_REACHED, recon_waypoint, gunship, 0.0), 5);
+}
+
+std::vector<std::string> read_lines(const char *path)
+{
+	std::vector<std::string> lines;
+	if (FILE *file = std::fopen(path, "r"))
+	{
+		char line[512];
+		while (std::fgets(line, sizeof line, file))
+			lines.emplace_back(line, std::strcspn(line, "\n"));
+		std::fclose(file);
+	}
+	return lines;
+}
+
+TEST_F(GeneratedCampaignTasks, TheDumpReportsNameEveryKeysiteAndEveryGroupWithItsMembers)
+{
+	std::remove("ks0.txt");
+	ASSERT_EQ(write_keysite_report(), 1);
+	const std::vector<std::string> report = read_lines("ks0.txt");
+	std::remove("ks0.txt");
+	std::size_t keysites = 0;
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+		keysites += children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE).size();
+	ASSERT_GT(keysites, 0u);
+	// the time, a blank line, one line per keysite
+	ASSERT_EQ(report.size(), keysites + 2);
+	EXPECT_EQ(report[0].rfind("Elapsed time: day ", 0), 0u);
+
+	const char *log = "force_hierarchy.log";
+	std::remove(log);
+	set_debug_log_file(log);
+	set_debug_log_enabled(1);
+	entity *group = make_airborne_group(SIDE_BLUE_FORCE, 2);
+	debug_log_entity_force_hierarchy(session_entity, "ENTRY SESSION DATA");
+	set_debug_log_enabled(0);
+	const std::vector<std::string> lines = read_lines(log);
+	std::remove(log);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines[0], "ENTRY SESSION DATA");
+	int forces = 0, members_of_group = 0;
+	bool in_group = false;
+	const std::string group_line = "    group " + std::to_string(get_local_entity_index(group)) + ":";
+	for (const std::string &line : lines)
+	{
+		forces += line.rfind("force ", 0) == 0;
+		if (line.rfind("    group ", 0) == 0)
+			in_group = line.rfind(group_line, 0) == 0;
+		members_of_group += in_group && line.rfind("      member ", 0) == 0;
+	}
+	EXPECT_EQ(forces, 2);
+	EXPECT_EQ(members_of_group, 2);
 }
