@@ -124,7 +124,7 @@ int game_application_main(int argc, char **argv)
 	set_debug_watch_thread_mode(1);
 	initialise_debug_log(1);
 
-	set_comms_options_function(apply_comms_options);
+	install_option_functions();
 	parse_environment_variable_options("FALXON_DRASK");
 	parse_command_line_options(argc, argv);
 	no_sound = command_line_no_sound;

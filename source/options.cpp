@@ -2,6 +2,7 @@
 // against one table, long key before short key.
 
 #include "source/options.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/dplay/dplay.h"
 
@@ -177,6 +178,7 @@ void version_number_effect(bool)
 
 // The comms protocol keeps its own settings; each comms row hands them on.
 void (*comms_options_function)(void);
+REGISTER_HOOK_TABLE(comms_options_function, "options: comms");
 
 void comms_settings_effect(bool)
 {

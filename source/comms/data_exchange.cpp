@@ -1,6 +1,7 @@
 // The join of a client and the periodic exchange of entity comms messages.
 
 #include "source/comms/data_exchange.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,9 @@ const char *gunship_type_names[4] =
 };
 
 comms_data_exchange_game_functions comms_data_exchange_game;
+REGISTER_HOOK_TABLE(comms_data_exchange_game, "comms data exchange: game",
+	HOOK_OPTIONAL(comms_data_exchange_game_functions, reinitialise_entity_system, "default"),
+	HOOK_OPTIONAL(comms_data_exchange_game_functions, join_session_group, "default"));
 
 struct comms_data_exchange_context
 {

@@ -40,7 +40,7 @@ constexpr int DEBUG_MONO_FONT = MONO_FONT_TYPE_7X12;
 const colour debug_text_colour = {255, 255, 255, 255};
 
 float text_y;
-debug_display_line_function line_function;
+debug_display_line_function line_function;   // not a hook: seam
 // Kept as an index, so a destroyed entity simply drops off the page.
 int inspected_entity_index = -1;
 

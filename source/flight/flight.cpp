@@ -1,6 +1,7 @@
 // The flight loop, the frame limiter and time acceleration.
 
 #include "source/flight/flight.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,8 @@ int flight_clear_count;
 namespace
 {
 int time_acceleration = NORMAL_TIME_ACCELERATION;
-comms_connection_query connection_query;
 flight_view_functions view_functions;
+REGISTER_HOOK_TABLE(view_functions, "flight: views");
 
 // The cyclic control device value that means the joystick.
 constexpr int CYCLIC_INPUT_JOYSTICK = 2;
@@ -567,18 +568,19 @@ int get_time_acceleration_limit(void)
 	return TIME_ACCELERATION_LIMIT;
 }
 
-void set_time_acceleration_connection_query(comms_connection_query query)
-{
-	connection_query = query;
-}
-
 void set_time_acceleration(int value)
 {
 	if (get_comms_model() == COMMS_MODEL_CLIENT)
 		return;
-	if (connection_query && connection_query())
+	// a multiplayer game keeps one time for all
+	if (get_comms_connection_list())
 		return;
 	set_time_acceleration_value(value);
+}
+
+void install_flight_comms_functions(void)
+{
+	comms_game.reset_time_acceleration = reset_time_acceleration;
 }
 
 void initialise_time_acceleration(int value)

@@ -11,6 +11,8 @@
 #include "engine/system/timing.h"
 #include "engine/ui/ui_font.h"
 #include "source/comms/comms.h"
+#include "source/comms/data_exchange.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/ai/task_assignment.h"
@@ -712,6 +714,13 @@ void recall_received_message(input_event *)
 	message_menu.received_countdown = RECEIVED_MESSAGE_TIME;
 }
 
+void show_game_message(const char *text)
+{
+	message_menu.received_shown = 1;
+	message_menu.received_countdown = RECEIVED_MESSAGE_TIME;
+	std::snprintf(message_menu.received_text, MESSAGE_TEXT_SIZE, "%s", text);
+}
+
 void clear_received_message(void)
 {
 	message_menu.received_countdown = 0.0f;
@@ -872,4 +881,9 @@ void install_message_menu(void)
 {
 	entity_comms_game.show_received_pilot_message = show_received_pilot_message;
 	entity_comms_game.play_received_radio_message = play_received_radio_message;
+	session_unpack_game.clear_received_message = clear_received_message;
+	// what the server answers a client is said where the player looks
+	comms_data_exchange_game.gunship_refused = [] { show_game_message("GUNSHIP REQUEST REFUSED: no such gunship is free"); };
+	comms_data_exchange_game.session_diverged = [](const char *) { show_game_message("World differs from the server's: sent again"); };
+	comms_data_exchange_game.session_repaired = [] { show_game_message("World received again from the server"); };
 }

@@ -1,4 +1,5 @@
 #include "source/global/front_end_records.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -48,6 +49,7 @@ const front_end_record_functions defaults = {
 	.add_player_log_waypoint_time = no_time,
 };
 front_end_record_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "front end records");
 }
 
 void set_front_end_record_functions(const front_end_record_functions *functions)
@@ -85,6 +87,8 @@ void set_front_end_record_functions(const front_end_record_functions *functions)
 		installed.add_player_log_campaign_won = functions->add_player_log_campaign_won;
 	if (functions->add_player_log_campaign_lost)
 		installed.add_player_log_campaign_lost = functions->add_player_log_campaign_lost;
+	if (functions->add_player_log_waypoint_time)
+		installed.add_player_log_waypoint_time = functions->add_player_log_waypoint_time;
 	if (functions->set_debriefing_estimated_time)
 		installed.set_debriefing_estimated_time = functions->set_debriefing_estimated_time;
 }

@@ -17,6 +17,7 @@
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_update.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
@@ -269,6 +270,7 @@ void create_gunship_screen(void)
 void install_gunship_screen_functions(void)
 {
 	comms_game.update_session_progress_text = update_session_progress_text;
+	session_unpack_game.show_unpacking_progress = update_session_progress_text;
 }
 
 // ---- the player's gunship among the session's helicopters ----

@@ -112,7 +112,6 @@ struct flight_fixture : ui_fixture
 		set_flight_view_functions(nullptr);
 		set_flight_start_function(nullptr);
 		forget_chosen_campaign();
-		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();
 		command_line_max_frame_rate = 30;
@@ -252,10 +251,17 @@ TEST_F(flight_fixture, time_acceleration)
 	set_time_acceleration(1);
 	EXPECT_EQ(get_time_acceleration(), 3) << "a client changes nothing";
 	set_comms_model(COMMS_MODEL_SERVER);
-	set_time_acceleration_connection_query([] { return 1; });
-	set_time_acceleration(1);
-	EXPECT_EQ(get_time_acceleration(), 3) << "nor does a multiplayer server";
-	set_time_acceleration_connection_query(nullptr);
+	// a server with a client connected; the client's connection put it back to normal
+	install_flight_comms_functions();
+	maximise_time_acceleration();
+	register_connection(7);
+	EXPECT_EQ(get_time_acceleration(), 1) << "a new connection sets normal time";
+	set_time_acceleration(3);
+	EXPECT_EQ(get_time_acceleration(), 1) << "nor does a multiplayer server";
+	toggle_time_acceleration_pause();
+	EXPECT_EQ(get_time_acceleration(), 1) << "nor pause";
+	unregister_connection(7);
+	comms_game.reset_time_acceleration = nullptr;
 
 	initialise_time_acceleration(-2);
 	EXPECT_EQ(get_time_acceleration(), 0);

@@ -1,6 +1,7 @@
 // Debug markers: two lists, newest first, of records from the memory-block pools.
 
 #include "source/entity/system/en_debug.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/memory.h"
 #include "engine/system/fatal.h"
@@ -12,6 +13,7 @@ namespace {
 debug_3d_object *first_debug_3d_object;
 debug_3d_line *first_debug_3d_line;
 debug_3d_marker_drawing_functions drawing;
+REGISTER_HOOK_TABLE(drawing, "debug markers");
 
 template <typename T>
 void push_marker(T **head, T *marker)

@@ -2,6 +2,7 @@
 // sounds and the player's gunship's exterior parts.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
@@ -17,6 +18,7 @@
 namespace {
 
 int (*paused_query)(void) = nullptr;
+REGISTER_HOOK_TABLE(paused_query, "helicopter: paused");
 object_3d_instance *virtual_cockpit_rotors[2] = {nullptr, nullptr};
 
 float wrap_angle(float angle)

@@ -1,6 +1,7 @@
 // The helicopter's updates, drawing, messages, the player's gunship and the type master.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 #include <cstring>
 
 #include "engine/3d/3d_scene.h"
@@ -35,6 +36,7 @@ namespace {
 entity *gunship_entity = nullptr;
 float strobe_phase = 0.0f;
 void (*gunship_request_function)(int gunship_type, entity *gunship) = nullptr;
+REGISTER_HOOK_TABLE(gunship_request_function, "helicopter: gunship request");
 
 const int gunship_type_sub_types[4] = {AIRCRAFT_AH64D_FALXON_LONGBOW, AIRCRAFT_MI28N_DRASK_B, AIRCRAFT_RAH66_TALVENOR, AIRCRAFT_KA52_QUESSA_B};
 
