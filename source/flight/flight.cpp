@@ -348,6 +348,9 @@ void run_flight_loop(void)
 	flight_exit_flag = 0;
 	push_empty_event_set();
 	push_event_set(set_flight_events, "flight_events");
+	// the developers' keys delete screenshots and toggle the debug pages: asked for only
+	if (command_line_developer_keys)
+		push_event_overlay(set_debug_flight_events, "debug flight events");
 	call(view_functions.initialise);
 	get_planner_functions().initialise_planner();
 

@@ -169,6 +169,33 @@ TEST_F(flight_fixture, the_demo_ends_when_its_exit_is_confirmed)
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's and the exit's key sets are gone";
 }
 
+// The top key set in each frame of the flight.
+std::vector<std::string> top_event_sets;
+void count_frame_and_note_the_keys(void)
+{
+	count_frame();
+	top_event_sets.push_back(get_top_event_set_name());
+}
+
+TEST_F(flight_fixture, the_developers_keys_are_pushed_only_under_their_option)
+{
+	static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame_and_note_the_keys, nullptr};
+	set_flight_view_functions(&functions);
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	for (int option : {0, 1})
+	{
+		command_line_developer_keys = option;
+		top_event_sets.clear();
+		frames_drawn = 0;
+		push_empty_event_set();
+		run_flight_loop();
+		pop_event_sets_to_empty_set();
+		ASSERT_FALSE(top_event_sets.empty());
+		EXPECT_EQ(top_event_sets.front(), option ? "debug flight events" : "flight_events") << option;
+	}
+	command_line_developer_keys = 0;
+}
+
 TEST_F(flight_fixture, an_unknown_game_type_is_fatal)
 {
 	gametype = 7;
