@@ -130,7 +130,7 @@ int game_application_main(int argc, char **argv)
 		add_main_menu_notice(options_message);
 	}
 
-	set_comms_options_function(apply_comms_options);
+	install_option_functions();
 	parse_environment_variable_options("FALXON_DRASK");
 	parse_command_line_options(argc, argv);
 	no_sound = command_line_no_sound;

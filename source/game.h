@@ -43,6 +43,8 @@ extern const char *const game_version_letter;   // "C"
 
 void run_game(void);
 void initialise_game(void);
+// Before the options are read: the comms rows' function.
+void install_option_functions(void);
 void initialise_game_systems(void);
 void deinitialise_game(void);
 

@@ -51,6 +51,7 @@
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/waypoint/waypoint.h"
+#include "source/entity/special/pilot/pilot.h"
 #include "source/flight/ui_events.h"
 #include "source/flight/flight.h"
 #include "source/flight/game_exit.h"
@@ -184,6 +185,11 @@ void check_game_installation(void)
 			get_file_path_on_disk("GRAPHICS").c_str());
 }
 
+void install_option_functions(void)
+{
+	set_comms_options_function(apply_comms_options);
+}
+
 void initialise_game(void)
 {
 	set_game_status(GAME_STATUS_UNINITIALISED);
@@ -260,6 +266,11 @@ static void install_helicopter_comms_functions(void)
 	comms_data_exchange_game.gunship_assigned = gunship_assigned;
 	set_helicopter_gunship_request_function(send_comms_gunship_request);
 	set_helicopter_paused_query(get_flight_paused);
+	// a client that leaves names its gunship, so that the server frees it
+	comms_game.get_gunship_entity_index = [] { return get_local_entity_safe_index(get_gunship_entity()); };
+	// a connection's gunship counts as flown while its player has the controls
+	comms_game.is_gunship_player_controlled = [](entity *gunship) { return (int)!get_local_entity_int_value(gunship, INT_TYPE_AUTO_PILOT); };
+	entity_comms_game.get_pilot_entity = get_player_pilot_entity;
 }
 
 void initialise_game_systems(void)
@@ -326,6 +337,7 @@ void initialise_game_systems(void)
 	install_avionics();
 	install_views();
 	install_message_menu();
+	install_flight_comms_functions();
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_AI_SYSTEM);
 	initialise_ai_system();

@@ -2,6 +2,7 @@
 // against one table, long key before short key.
 
 #include "source/options.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/dplay/dplay.h"
 
@@ -20,6 +21,7 @@ int command_line_debug_input;
 int command_line_debug_log_timing_info;
 char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
 int command_line_dump_session;
+int command_line_developer_keys;
 int command_line_entity_update_frame_rate;
 int command_line_full_screen;
 int command_line_hardware_render;
@@ -177,6 +179,7 @@ void version_number_effect(bool)
 
 // The comms protocol keeps its own settings; each comms row hands them on.
 void (*comms_options_function)(void);
+REGISTER_HOOK_TABLE(comms_options_function, "options: comms");
 
 void comms_settings_effect(bool)
 {
@@ -232,6 +235,7 @@ const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS] =
 	int_option("debug_log_timing_info", "dt", &command_line_debug_log_timing_info, 1, 1, debug_log_timing_info_effect),
 	{"debug_log", "dl", OPTION_FORMAT_TEXT, command_line_debug_log, 0, 0.0f, "DEBUG.LOG", 0, 0.0f, "DEBUG.LOG", false, debug_log_effect},
 	int_option("dump_session", "ds", &command_line_dump_session, 0, 1),
+	int_option("developer_keys", "dvk", &command_line_developer_keys, 0, 1),
 	int_option("entity_update_frame_rate", "eufr", &command_line_entity_update_frame_rate, 2, 2),
 	int_option("full_screen", "fs", &command_line_full_screen, 1, 1),
 	int_option("hardware_render", "hw", &command_line_hardware_render, 0, 1),

@@ -6,13 +6,15 @@ enum
 {
 	DEBUG_LOG_NAME_SIZE = 100,
 	MAX_ENVIRONMENT_VARIABLE_WORDS = 127,
-	NUM_COMMAND_LINE_OPTIONS = 46,
+	NUM_COMMAND_LINE_OPTIONS = 47,
 	MIN_COMMS_PACKET_DATA_SIZE = 1,
 	MAX_COMMS_PACKET_DATA_SIZE = 32767,
 };
 
 extern int command_line_debug_input;
 extern int command_line_debug_log_timing_info;
+// the developers' in-flight keys (debug pages, screenshots, frame capture); off by default
+extern int command_line_developer_keys;
 extern char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
 extern int command_line_dump_session;
 extern int command_line_entity_update_frame_rate;

@@ -1,6 +1,7 @@
 // 3D environments: projection, fog, weather and time-of-day lighting, activation.
 
 #include "engine/3d/3d_environment.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 
@@ -35,7 +36,9 @@ constexpr float FULL_TURN = 6.28318530718f;
 constexpr float BYTE_SCALE = 0.00392156862745098f;
 
 horizon_3d_function horizon_update_function;
+REGISTER_HOOK_TABLE(horizon_update_function, "horizon: update");
 horizon_3d_function horizon_free_function;
+REGISTER_HOOK_TABLE(horizon_free_function, "horizon: free");
 
 float colour_byte(int byte)
 {

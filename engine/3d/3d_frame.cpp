@@ -22,7 +22,7 @@ int object_3d_textures_enabled = 1;
 namespace
 {
 enum { MAX_FRAME_RESET_FUNCTIONS = 16 };
-frame_3d_reset_function frame_reset_functions[MAX_FRAME_RESET_FUNCTIONS];
+frame_3d_reset_function frame_reset_functions[MAX_FRAME_RESET_FUNCTIONS];   // not a hook: list
 int frame_reset_function_count;
 
 // Weak light from below and from above, so that faces turned away from the sun are not

@@ -1,6 +1,7 @@
 // Lightning strikes: flashes under the cloud base and animated bolts.
 
 #include "engine/3d/3d_lightning.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 
@@ -32,8 +33,11 @@ constexpr float DRAWING_RANGE = 15000.0f;
 int bolt_animation;
 int flash_texture;
 lightning_elevation_function elevation_function;
+REGISTER_HOOK_TABLE(elevation_function, "lightning: terrain height");
 texture_animation_frame_count_function frame_count_function;
+REGISTER_HOOK_TABLE(frame_count_function, "lightning: bolt frame count");
 texture_animation_frame_texture_function frame_texture_function;
+REGISTER_HOOK_TABLE(frame_texture_function, "lightning: bolt frame texture");
 
 int bolt_frame_count(void)
 {

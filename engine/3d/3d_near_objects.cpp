@@ -1,4 +1,5 @@
 #include "engine/3d/3d_near_objects.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ int overflow_count;
 
 float zbuffer_range = 1.0f;
 object_3d_shadow_terrain shadow_terrain;
+REGISTER_HOOK_TABLE(shadow_terrain, "object shadows: terrain");
 
 // Near objects: one draw record per drawn object of the pass, which the stored faces
 // point at until the pass is drawn.

@@ -1,6 +1,7 @@
 // Rain and snow in a box around the eye.
 
 #include "engine/3d/3d_precipitation.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 
@@ -18,6 +19,7 @@ precipitation_state_3d precipitation;
 namespace
 {
 precipitation_terrain_function terrain_function;
+REGISTER_HOOK_TABLE(terrain_function, "precipitation: terrain");
 
 const int rain_targets[WEATHERMODE_LAST] = {0, 0, 256, 512, 0};
 const int snow_targets[WEATHERMODE_LAST] = {0, 0, 0, 0, 256};

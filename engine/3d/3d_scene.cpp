@@ -1,6 +1,7 @@
 // Scene nodes, the sorted scene lists and their drawing.
 
 #include "engine/3d/3d_scene.h"
+#include "engine/system/hook_registry.h"
 
 #include <bit>
 #include <cstring>
@@ -48,7 +49,28 @@ int scene_nodes_dropped;
 namespace
 {
 draw_3d_scene_node_function node_drawers[NUM_SCENE_NODE_TYPES][2];
+// The scene draws the object, shadow, polygon and line nodes itself; three types are
+// unused; a type without a sensor drawer is drawn by its normal one in sensor mode.
+std::vector<hook_optional_slot> get_optional_node_drawers(void)
+{
+	std::vector<hook_optional_slot> slots;
+	auto add = [&](int type, int column, const char *reason)
+	{ slots.push_back({sizeof(draw_3d_scene_node_function) * (std::size_t)(2 * type + column), reason}); };
+	for (int column = 0; column < 2; column++)
+	{
+		for (int type = SCENE_NODE_TYPE_INVALID; type <= SCENE_NODE_TYPE_TERRAIN_SECTOR_OBJECT; type++)
+			add(type, column, "inline");
+		add(SCENE_NODE_TYPE_LINE_SEGMENT, column, "inline");
+		for (int type = SCENE_NODE_TYPE_UNUSED_9; type <= SCENE_NODE_TYPE_UNUSED_11; type++)
+			add(type, column, "unused");
+	}
+	for (int type : {SCENE_NODE_TYPE_TREE, SCENE_NODE_TYPE_CLOUD, SCENE_NODE_TYPE_ANIMATED_OBJECT})
+		add(type, 1, "fallback");
+	return slots;
+}
+REGISTER_HOOK_TABLE(node_drawers, "scene: node drawers", get_optional_node_drawers());
 object_3d_scene_functions instance_functions;
+REGISTER_HOOK_TABLE(instance_functions, "scene: object instance functions");
 
 std::int32_t depth_key(float depth)
 {

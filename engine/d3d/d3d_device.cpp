@@ -2,6 +2,7 @@
 // render-state cache with its shadow tables and deferred queue, and fog.
 
 #include <algorithm>
+#include "engine/system/hook_registry.h"
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +58,7 @@ d3d_texture *device_textures[D3D_TEXTURE_STAGES];
 bool device_states_dirty = true;
 raster_target device_target;
 d3d_render_target_function render_target_function;
+REGISTER_HOOK_TABLE(render_target_function, "d3d: render target");
 
 // The deferred queue.
 struct queued_render_state { int state; std::uint32_t value; };

@@ -17,7 +17,7 @@ std::uint32_t d3d_polygon_colour;
 
 namespace
 {
-d3d_hardware_texture_function hardware_texture_function;
+d3d_hardware_texture_function hardware_texture_function;   // not a hook: seam
 bool buffers_created;
 
 void lock(d3d_vertex_batch &b)

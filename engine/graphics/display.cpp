@@ -2,6 +2,7 @@
 // rasterizer), its modes, the display in a window or full screen, presenting.
 
 #include "engine/graphics/display.h"
+#include "engine/system/hook_registry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,9 @@ std::uint8_t chosen_guid[16];
 int chosen_primary = 1;
 
 void (*release_3d_device)(void) = nullptr;
+REGISTER_HOOK_TABLE(release_3d_device, "display: release 3D device");
 int (*rebuild_3d_device)(void) = nullptr;
+REGISTER_HOOK_TABLE(rebuild_3d_device, "display: rebuild 3D device");
 
 // The extra render surface, only when system_memory_render_buffer is on.
 display_surface *system_render_surface = nullptr;

@@ -2,6 +2,7 @@
 // whole-screen fills and blits.
 
 #include "engine/graphics/screens.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/graphics/display.h"
 #include "engine/system/fatal.h"
@@ -17,6 +18,7 @@ namespace {
 screen main_screen_record;
 screen video_screen_record;
 screen_texture_functions texture_functions = {};
+REGISTER_HOOK_TABLE(texture_functions, "screens: textures");
 
 screen *get_free_screen(void)
 {

@@ -1,6 +1,7 @@
 // The mouse: one move event per batch of movement, buttons as rows 256 and 257.
 
 #include "engine/input/mouse.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,9 @@ std::atomic<int> mouse_x{0};
 std::atomic<int> mouse_y{0};
 std::atomic<int> mouse_pointer_on{0};
 mouse_pointer_display_function pointer_display_on = nullptr;
+REGISTER_HOOK_TABLE(pointer_display_on, "mouse: pointer on");
 mouse_pointer_display_function pointer_display_off = nullptr;
+REGISTER_HOOK_TABLE(pointer_display_off, "mouse: pointer off");
 
 void update_mouse_position(int dx, int dy)
 {

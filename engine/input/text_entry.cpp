@@ -7,9 +7,9 @@
 
 namespace {
 
-alpha_character_function alpha_character;
-alpha_end_function alpha_end;
-alpha_end_function alpha_abort;
+alpha_character_function alpha_character;   // not a hook: state
+alpha_end_function alpha_end;   // not a hook: state
+alpha_end_function alpha_abort;   // not a hook: state
 
 void alpha_character_event(input_event *event)
 {

@@ -47,9 +47,9 @@ window_message_entry window_message_table[MAX_SHELL_REGISTRY_ENTRIES];
 std::atomic<int> number_of_window_messages;
 window_request_entry window_request_table[MAX_SHELL_REGISTRY_ENTRIES];
 std::atomic<int> number_of_window_requests;
-activate_function activate_functions[MAX_SHELL_REGISTRY_ENTRIES];
+activate_function activate_functions[MAX_SHELL_REGISTRY_ENTRIES];   // not a hook: list
 std::atomic<int> number_of_activate_functions;
-activate_function activate_application_functions[MAX_SHELL_REGISTRY_ENTRIES];
+activate_function activate_application_functions[MAX_SHELL_REGISTRY_ENTRIES];   // not a hook: list
 std::atomic<int> number_of_activate_application_functions;
 exit_function_entry exit_function_table[MAX_SHELL_REGISTRY_ENTRIES];
 std::atomic<int> number_of_exit_functions;
@@ -57,13 +57,13 @@ std::atomic<int> number_of_exit_functions;
 int next_window_request_id = 1;
 
 // The function of the call being dispatched, on the thread that dispatches it.
-thread_local int (*call_request_function)(int) = nullptr;
+thread_local int (*call_request_function)(int) = nullptr;   // not a hook: state
 
 // Kept across runs of WinMain: filled before it by the modules above the shell.
-window_thread_start_function window_thread_start_functions[MAX_SHELL_REGISTRY_ENTRIES];
+window_thread_start_function window_thread_start_functions[MAX_SHELL_REGISTRY_ENTRIES];   // not a hook: list
 std::atomic<int> number_of_window_thread_start_functions;
 
-application_main_function application_main = nullptr;
+application_main_function application_main = nullptr;   // not a hook: entry
 std::string program_directory_override;
 std::string application_command_line;
 

@@ -38,7 +38,7 @@ int window_timer_id;
 
 std::int64_t performance_start, performance_end;
 
-std::uint32_t (*clock_override)(void) = nullptr;
+std::uint32_t (*clock_override)(void) = nullptr;   // not a hook: seam
 
 // x87 default: all exceptions masked, 64-bit precision, round to nearest.
 thread_local int fpu_control_word = 0x037f;

@@ -138,7 +138,7 @@ float texture_factor(float numerator, float size)
 
 }  // namespace
 
-terrain_drawer_family terrain_drawer_families[NUM_TERRAIN_DRAWER_FAMILIES];
+terrain_drawer_family terrain_drawer_families[NUM_TERRAIN_DRAWER_FAMILIES];   // not a hook: dispatch
 
 const char *get_terrain_type_name(int type)
 {

@@ -27,8 +27,8 @@
 namespace {
 
 int quit_flag;
-ui_update_function update_function;
-ui_redraw_test_function redraw_test_function;
+ui_update_function update_function;   // not a hook: state
+ui_redraw_test_function redraw_test_function;   // not a hook: state
 ui_object *initial_screen;
 
 int frame_updated = 1;

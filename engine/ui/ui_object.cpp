@@ -61,8 +61,8 @@ const char *ui_attribute_value_kind_names[NUM_UI_VALUE_KINDS + 1] = {
 	"UI_VALUE_DRAW_FUNCTION", "UI_VALUE_SCREEN_FUNCTION", "UI_VALUE_NULL", "NUM_UI_VALUE_KINDS",
 };
 
-ui_object_functions ui_type_functions[NUM_UI_TYPES];
-ui_object_functions ui_base_functions;
+ui_object_functions ui_type_functions[NUM_UI_TYPES];   // not a hook: dispatch
+ui_object_functions ui_base_functions;   // not a hook: dispatch
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 
 namespace
 {

@@ -43,7 +43,6 @@
 #include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 namespace

@@ -416,4 +416,6 @@ void install_frontline_functions(void)
 {
 	install_force_ai_functions(&frontline_functions);
 	install_group_ai_functions(&group_functions);
+	// a sector the server saw taken: this machine's front lines follow
+	entity_comms_game.capture_sector = [](entity *, int, int) { build_all_force_frontlines(); };
 }

@@ -21,7 +21,6 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/update/update.h"
 
 namespace

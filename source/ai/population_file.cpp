@@ -38,7 +38,6 @@
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 
 // ---- parsing ----
 

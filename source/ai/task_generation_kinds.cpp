@@ -19,7 +19,6 @@
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 namespace {

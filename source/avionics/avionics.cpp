@@ -120,7 +120,7 @@ const gunship_avionics_layer own_layers[NUM_AVIONICS_GUNSHIP_TYPES] = {
 		get_drask_eo_viewpoint, draw_drask_hud_overlay},
 };
 
-gunship_avionics_layer layers[NUM_AVIONICS_GUNSHIP_TYPES] = {own_layers[0], own_layers[1]};
+gunship_avionics_layer layers[NUM_AVIONICS_GUNSHIP_TYPES] = {own_layers[0], own_layers[1]};   // not a hook: dispatch
 
 int get_fire_held(void)
 {

@@ -19,7 +19,6 @@
 #include "source/global/player_view.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 
 namespace
 {

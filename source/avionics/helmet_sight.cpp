@@ -1,4 +1,5 @@
 #include "source/avionics/helmet_sight.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,7 @@ void no_events(void) {}
 const helmet_sight_view_functions defaults = {default_get_pilot_head_viewpoint, default_set_pilot_head, default_point_pilot_head_at_target,
 	default_get_closest_cockpit_view_mode, no_events, no_events};
 helmet_sight_view_functions view_functions = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(view_functions, defaults, "helmet sight: views");
 
 viewpoint head;
 float head_heading, head_pitch;

@@ -24,7 +24,7 @@ void blit_from_sheet(const falxon_lamp_record &record, int x, int y)
 	draw_rgb_graphic_region_by_mask_value(sheet, mask, lamp_blit);
 }
 
-falxon_lamp_blit_function blit = blit_from_sheet;
+falxon_lamp_blit_function blit = blit_from_sheet;   // not a hook: seam
 
 struct lamp_group
 {

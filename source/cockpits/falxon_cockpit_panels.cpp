@@ -74,7 +74,7 @@ const falxon_cockpit_panel_functions real_functions = {
 	draw_cockpit_frame, draw_falxon_virtual_cockpit_scene, draw_falxon_virtual_cockpit_instruments, lock_active, unlock_active,
 	draw_graphic, draw_lamps, draw_falxon_altitude_drum, draw_upfront, draw_falxon_mfd, draw_falxon_hud,
 };
-falxon_cockpit_panel_functions drawers = real_functions;
+falxon_cockpit_panel_functions drawers = real_functions;   // not a hook: seam
 
 // A 3D window smaller than the 640 x 480 area has no room for the panel's pictures:
 // blitted there they would write outside the screen.

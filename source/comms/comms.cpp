@@ -3,6 +3,7 @@
 // used, and what fails is dropped and counted.
 
 #include "source/comms/comms.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,7 @@ int comms_connection_receive_size = 204800;
 int comms_resend_list_bytes = 64 * 1024 * 1024;
 
 comms_game_functions comms_game;
+REGISTER_HOOK_TABLE(comms_game, "comms: game");
 
 namespace {
 

@@ -196,7 +196,8 @@ struct comms_connection
 	comms_connection *next;
 	std::uint32_t last_receive_time;
 	// rounds of resend requests sent since anything was last heard from the peer; more
-	// than comms_rerequest_limit and the peer is given up
+	// than comms_rerequest_limit, with nothing heard for comms_timeout, and the peer is
+	// given up
 	int unanswered_requests;
 	// our packets the peer may still ask for: group ones from this number (-1: it takes
 	// none of our group stream), personal ones from this number

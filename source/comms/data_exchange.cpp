@@ -1,6 +1,7 @@
 // The join of a client and the periodic exchange of entity comms messages.
 
 #include "source/comms/data_exchange.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,9 @@ const char *gunship_type_names[4] =
 };
 
 comms_data_exchange_game_functions comms_data_exchange_game;
+REGISTER_HOOK_TABLE(comms_data_exchange_game, "comms data exchange: game",
+	HOOK_OPTIONAL(comms_data_exchange_game_functions, reinitialise_entity_system, "default"),
+	HOOK_OPTIONAL(comms_data_exchange_game_functions, join_session_group, "default"));
 
 struct comms_data_exchange_context
 {
@@ -1041,10 +1045,11 @@ void process_comms_data_exchange(void)
 				break;
 		}
 		// One rule on both sides: a peer is given up when more than comms_rerequest_limit
-		// rounds of resend requests went to it with nothing heard from it between them
-		// (the rounds back off, so that is some seconds of silence). The server drops
-		// the client, again at every pass; a client leaves.
-		if (!gone && c->unanswered_requests > comms_rerequest_limit)
+		// rounds of resend requests went to it unanswered and nothing at all was heard
+		// from it for comms_timeout seconds: an outage of the link shorter than that
+		// loses nobody. The server drops the client, again at every pass; a client leaves.
+		const bool silent = static_cast<std::int32_t>(get_system_milliseconds() - c->last_receive_time) > comms_timeout * 1000;
+		if (!gone && c->unanswered_requests > comms_rerequest_limit && silent)
 		{
 			if (is_server())
 				drop_comms_connection(c, COMMS_DROPPED_NO_ANSWER);

@@ -23,7 +23,6 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"
 

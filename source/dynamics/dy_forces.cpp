@@ -15,7 +15,6 @@
 #include "source/entity/system/en_world.h"
 #include "source/global_options.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/session/session.h"
 

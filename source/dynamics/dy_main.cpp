@@ -22,7 +22,6 @@
 #include "source/global_options.h"
 #include "source/misc/terrain_type_classes.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/global/front_end_records.h"
 
 dynamics_record *current_flight_dynamics;
@@ -449,7 +448,11 @@ void update_dynamics_waypoint_check(void)
 	get_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &b);
 	const double range = 0.0625 * (double)get_2d_range_squared(&a, &b);
 	if (notify_local_entity(WAYPOINT_REACHED, waypoint, gunship, range) == 7)
+	{
+		get_front_end_record_functions().add_player_log_waypoint_time(get_local_entity_int_value(gunship, INT_TYPE_GUNSHIP_TYPE),
+			get_local_entity_int_value(waypoint, INT_TYPE_TIME));
 		take_player_next_waypoint(gunship, waypoint);
+	}
 }
 
 float get_dynamics_fuel_fraction(void)

@@ -25,7 +25,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/global/front_end_records.h"
 
 namespace
@@ -342,7 +341,7 @@ void install_dynamics_functions(void)
 	static const mobile_dynamics_functions functions = {get_dynamics_auto_pilot, set_dynamics_landed_keysite, set_dynamics_engine_shutdown,
 		get_flight_dynamics_current, initialise_flight_dynamics, deinitialise_flight_dynamics, update_flight_dynamics,
 		update_dynamics_fuel_consumption, set_dynamics_auto_pilot, set_dynamics_from_entity, set_entity_damage_from_dynamics,
-		get_dynamics_landed_keysite, damage_dynamics_from_hit_points, crash_dynamics};
+		get_dynamics_landed_keysite, damage_dynamics_from_hit_points, crash_dynamics, update_dynamics_waypoint_check};
 	set_mobile_dynamics_functions(&functions);
 	entity_comms_game.apply_dynamics_damage = apply_dynamics_damage;
 }

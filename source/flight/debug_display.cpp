@@ -25,7 +25,6 @@
 #include "source/entity/system/entity.h"
 #include "source/flight/flight.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
 
 const char *debug_display_page_names[NUM_DEBUG_DISPLAY_PAGES + 1] = {"DEBUG_DISPLAY_PAGE_GENERAL", "DEBUG_DISPLAY_PAGE_KEYSITES",
@@ -41,7 +40,7 @@ constexpr int DEBUG_MONO_FONT = MONO_FONT_TYPE_7X12;
 const colour debug_text_colour = {255, 255, 255, 255};
 
 float text_y;
-debug_display_line_function line_function;
+debug_display_line_function line_function;   // not a hook: seam
 // Kept as an index, so a destroyed entity simply drops off the page.
 int inspected_entity_index = -1;
 

@@ -1,6 +1,7 @@
 // The flight loop, the frame limiter and time acceleration.
 
 #include "source/flight/flight.h"
+#include "engine/system/hook_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,12 +48,12 @@
 #include "source/flight/screenshots.h"
 #include "source/flight/ui_events.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/update/update.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/global/front_end_records.h"
 #include "source/global/planner_access.h"
+#include "source/entity/special/keysite/keysite.h"
 
 const char *flight_display_mode_names[NUM_FLIGHT_DISPLAY_MODES + 1] = {"FLIGHT_DISPLAY_MODE_3D_VIEW",
 	"FLIGHT_DISPLAY_MODE_PLANNER", "NUM_FLIGHT_DISPLAY_MODES"};
@@ -64,8 +65,8 @@ int flight_clear_count;
 namespace
 {
 int time_acceleration = NORMAL_TIME_ACCELERATION;
-comms_connection_query connection_query;
 flight_view_functions view_functions;
+REGISTER_HOOK_TABLE(view_functions, "flight: views");
 
 // The cyclic control device value that means the joystick.
 constexpr int CYCLIC_INPUT_JOYSTICK = 2;
@@ -91,7 +92,7 @@ void call(void (*function)(void))
 void dump_session_data(const char *title)
 {
 	if (command_line_dump_session)
-		pending::debug_log_entity_force_hierarchy(session_entity, title);
+		debug_log_entity_force_hierarchy(session_entity, title);
 }
 
 void set_display_for_planner(void)
@@ -194,7 +195,7 @@ void toggle_debug_page_key(input_event *event)
 		{
 			debug_display_page_flags[page] = !debug_display_page_flags[page];
 			if (page == DEBUG_DISPLAY_PAGE_KEYSITES)
-				pending::debug_log_keysite_report();
+				write_keysite_report();
 		}
 }
 
@@ -347,6 +348,9 @@ void run_flight_loop(void)
 	flight_exit_flag = 0;
 	push_empty_event_set();
 	push_event_set(set_flight_events, "flight_events");
+	// the developers' keys delete screenshots and toggle the debug pages: asked for only
+	if (command_line_developer_keys)
+		push_event_overlay(set_debug_flight_events, "debug flight events");
 	call(view_functions.initialise);
 	get_planner_functions().initialise_planner();
 
@@ -567,18 +571,19 @@ int get_time_acceleration_limit(void)
 	return TIME_ACCELERATION_LIMIT;
 }
 
-void set_time_acceleration_connection_query(comms_connection_query query)
-{
-	connection_query = query;
-}
-
 void set_time_acceleration(int value)
 {
 	if (get_comms_model() == COMMS_MODEL_CLIENT)
 		return;
-	if (connection_query && connection_query())
+	// a multiplayer game keeps one time for all
+	if (get_comms_connection_list())
 		return;
 	set_time_acceleration_value(value);
+}
+
+void install_flight_comms_functions(void)
+{
+	comms_game.reset_time_acceleration = reset_time_acceleration;
 }
 
 void initialise_time_acceleration(int value)

@@ -68,6 +68,8 @@ int get_time_acceleration_limit(void);
 void set_time_acceleration(int value);
 // In every comms model: a negative value pauses, any other is held at 4 at most.
 void initialise_time_acceleration(int value);
+// A new comms connection sets the time back to normal (the start-up installs it).
+void install_flight_comms_functions(void);
 void reset_time_acceleration(void);
 void pause_time_acceleration(void);
 void maximise_time_acceleration(void);
@@ -75,9 +77,6 @@ void increase_time_acceleration(void);
 void decrease_time_acceleration(void);
 void toggle_time_acceleration_pause(void);
 
-// Who says whether a comms connection exists (a multiplayer game); none: never.
-using comms_connection_query = int (*)(void);
-void set_time_acceleration_connection_query(comms_connection_query query);
 
 // ---- clock conversions (the time of day clamped to 0..86399 seconds) ----
 

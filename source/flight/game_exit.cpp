@@ -26,7 +26,6 @@
 #include "source/global/language.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_window.h"
 #include "source/global/front_end_records.h"
 #include "source/global/planner_access.h"

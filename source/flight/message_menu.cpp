@@ -11,15 +11,21 @@
 #include "engine/system/timing.h"
 #include "engine/ui/ui_font.h"
 #include "source/comms/comms.h"
+#include "source/comms/data_exchange.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/ai/task_assignment.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/sector/sector.h"
+#include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
+#include "source/entity/mobile/operational_states.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 
 const char *message_type_names[NUM_MESSAGE_TYPES + 1] = {"MESSAGE_TYPE_NONE", "MESSAGE_TYPE_ROOT", "MESSAGE_TYPE_FLIGHT_GROUP",
 	"MESSAGE_TYPE_WINGMAN_LIST", "MESSAGE_TYPE_LOCAL_BASE", "MESSAGE_TYPE_PLAYER_LIST", "MESSAGE_TYPE_WINGMAN", "MESSAGE_TYPE_ATTACK_MY_TARGET",
@@ -214,6 +220,123 @@ void radio_return_to_base(entity *sender)
 		task = next;
 	}
 	play_radio_message_reply(group, RADIO_REPLY_RETURNING);
+}
+
+// At most this many tasks of a kind stand against one sector or keysite.
+constexpr int MAXIMUM_REQUESTED_TASKS = 3;
+
+int count_ground_strike_tasks(entity *sector)
+{
+	return get_sector_task_count(sector, TASK_CLOSE_AIR_SUPPORT) + get_sector_task_count(sector, TASK_BATTLEFIELD_AIR_INTERDICTION)
+		+ get_sector_task_count(sector, TASK_TANK_BUSTING);
+}
+
+// The keysite a site belongs to, when it stands at or above its minimum efficiency.
+entity *get_strike_keysite(entity *site)
+{
+	entity *group = get_local_entity_parent(site, LIST_TYPE_MEMBER);
+	if (!group || get_local_entity_type(group) != ENTITY_TYPE_GROUP)
+		return nullptr;
+	entity *keysite = get_local_entity_parent(group, LIST_TYPE_GROUP);
+	if (!keysite || get_local_entity_type(keysite) != ENTITY_TYPE_KEYSITE)
+		return nullptr;
+	if (get_local_entity_float_value(keysite, FLOAT_TYPE_EFFICIENCY) < get_local_entity_float_value(keysite, FLOAT_TYPE_MINIMUM_EFFICIENCY))
+		return nullptr;
+	return keysite;
+}
+
+void radio_request_airstrike(entity *sender)
+{
+	entity *target = get_local_entity_parent(sender, LIST_TYPE_TARGET);
+	const int side = get_local_entity_int_value(sender, INT_TYPE_SIDE);
+	if (!target || get_local_entity_int_value(target, INT_TYPE_SIDE) == side)
+		return;
+	entity *group = get_group(sender);
+	entity *task = nullptr;
+	switch (get_local_entity_type(target))
+	{
+		case ENTITY_TYPE_ANTI_AIRCRAFT:
+			if (entity *sector = get_local_entity_parent(target, LIST_TYPE_SECTOR))
+				if (get_sector_task_count(sector, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES) < MAXIMUM_REQUESTED_TASKS)
+					task = create_sead_task(side, sector, group);
+			break;
+		case ENTITY_TYPE_ROUTED_VEHICLE:
+			if (entity *sector = get_local_entity_parent(target, LIST_TYPE_SECTOR))
+				if (count_ground_strike_tasks(sector) < MAXIMUM_REQUESTED_TASKS)
+					task = create_ground_strike_task(side, sector, group);
+			break;
+		case ENTITY_TYPE_SITE:
+		case ENTITY_TYPE_SITE_UPDATABLE:
+			if (entity *keysite = get_strike_keysite(target))
+				if (get_dependent_task_count(keysite, TASK_DEEP_STRIKE, side) < MAXIMUM_REQUESTED_TASKS)
+					task = create_deep_strike_task(side, keysite, group);
+			break;
+		default:
+			break;
+	}
+	// the acknowledgement, without the sender's callsign
+	if (task)
+		play_member_radio_speech(sender, side, SPEECH_ORIGINATOR_WINGMAN, -1.0f, 11, -1.0f, 0, RADIO_REPLY_PHRASE_GROUP, RADIO_REPLY_AFFIRMATIVE,
+			0, nullptr);
+}
+
+// A group that can come to help: alive, flying, armed, of range 4 or more, every member
+// navigating, and within its range of the sender.
+int check_assisting_group(entity *group, const vec3d *sender_position)
+{
+	if (get_local_entity_type(group) != ENTITY_TYPE_GROUP || !get_local_entity_int_value(group, INT_TYPE_ALIVE))
+		return 0;
+	const int sub_type = get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE);
+	if (sub_type < 0 || sub_type >= NUM_ENTITY_SUB_TYPE_GROUPS)
+		return 0;
+	const group_data_record &record = group_database[sub_type];
+	const int range = record.suitability[MOVEMENT_RANGE];
+	if (record.suitability[MOVEMENT_TYPE] != 1 || record.suitability[ATTACK_POWER] <= 0 || range < 4)
+		return 0;
+	entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	if (!member)
+		return 0;
+	for (; member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+		if (get_local_entity_int_value(member, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_NAVIGATING)
+			return 0;
+	vec3d position;
+	get_local_entity_vec3d(group, VEC3D_TYPE_POSITION, &position);
+	const float reach = range * 2000.0f;
+	return get_2d_range_squared(&position, sender_position) <= reach * reach;
+}
+
+int check_threat(entity *threat)
+{
+	return get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_AIRCRAFT) || get_local_entity_int_value(threat, INT_TYPE_IDENTIFY_VEHICLE);
+}
+
+void radio_request_assistance(entity *sender)
+{
+	if (!get_local_entity_first_child(sender, LIST_TYPE_TARGET))
+		return;
+	entity *force = get_local_force_entity(get_local_entity_int_value(sender, INT_TYPE_SIDE));
+	if (!force)
+		return;
+	entity *own_group = get_group(sender);
+	vec3d sender_position;
+	get_local_entity_vec3d(sender, VEC3D_TYPE_POSITION, &sender_position);
+	for (entity *group = get_local_entity_first_child(force, LIST_TYPE_GROUP); group; group = get_local_entity_child_succ(group, LIST_TYPE_GROUP))
+	{
+		if (group == own_group || !check_assisting_group(group, &sender_position))
+			continue;
+		int replied = 0;
+		for (entity *threat = get_local_entity_first_child(sender, LIST_TYPE_TARGET); threat; threat = get_local_entity_child_succ(threat, LIST_TYPE_TARGET))
+		{
+			if (!check_threat(threat))
+				continue;
+			entity *task = create_engage_task(group, threat, sender);
+			if (!task || !assign_task_to_group(group, task, -1))
+				break;
+			if (!replied)
+				play_radio_message_reply(group, RADIO_REPLY_ENGAGING);
+			replied = 1;
+		}
+	}
 }
 
 void notify_radio_message_players(entity *sender, int type, entity *receiver)
@@ -591,6 +714,13 @@ void recall_received_message(input_event *)
 	message_menu.received_countdown = RECEIVED_MESSAGE_TIME;
 }
 
+void show_game_message(const char *text)
+{
+	message_menu.received_shown = 1;
+	message_menu.received_countdown = RECEIVED_MESSAGE_TIME;
+	std::snprintf(message_menu.received_text, MESSAGE_TEXT_SIZE, "%s", text);
+}
+
 void clear_received_message(void)
 {
 	message_menu.received_countdown = 0.0f;
@@ -725,13 +855,13 @@ void process_radio_message(entity *sender, int type, int value)
 				transmit_entity_comms_message(ENTITY_COMMS_REQUEST_TARGET_LIST, sender, receiver);
 			break;
 		case MESSAGE_TYPE_REQUEST_AIRSTRIKE:
-			pending::radio_request_airstrike(sender);
+			radio_request_airstrike(sender);
 			break;
 		case MESSAGE_TYPE_REQUEST_ASSISTANCE:
-			pending::radio_request_assistance(sender);
+			radio_request_assistance(sender);
 			break;
 		case MESSAGE_TYPE_TRANSMIT_RECON:
-			pending::transmit_recon_data(sender);
+			set_gunship_transmitting_data(sender);
 			break;
 		default:
 			break;
@@ -751,4 +881,9 @@ void install_message_menu(void)
 {
 	entity_comms_game.show_received_pilot_message = show_received_pilot_message;
 	entity_comms_game.play_received_radio_message = play_received_radio_message;
+	session_unpack_game.clear_received_message = clear_received_message;
+	// what the server answers a client is said where the player looks
+	comms_data_exchange_game.gunship_refused = [] { show_game_message("GUNSHIP REQUEST REFUSED: no such gunship is free"); };
+	comms_data_exchange_game.session_diverged = [](const char *) { show_game_message("World differs from the server's: sent again"); };
+	comms_data_exchange_game.session_repaired = [] { show_game_message("World received again from the server"); };
 }

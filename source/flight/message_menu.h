@@ -85,6 +85,8 @@ void open_message_menu(input_event *event);
 void close_message_menu(input_event *event);
 void recall_received_message(input_event *event);
 void clear_received_message(void);
+// A message of the game itself, shown as a received one (at most 63 characters).
+void show_game_message(const char *text);
 int is_message_area_active(void);
 void draw_message_area(void);
 void show_received_pilot_message(entity *pilot, const char *text);

@@ -7,7 +7,6 @@
 #include "source/flight/game_exit.h"
 #include "source/flight/message_menu.h"
 #include "source/flight/user_keys.h"
-#include "source/pending_modules.h"
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "source/global/avionics_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ void no_turret(object_3d_instance *) {}
 const avionics_access_functions defaults = {no_avionics, no_avionics, no_avionics, no_damage, no_weapon_reset, no_dynamics_damage, no_repair, no_repair,
 	no_avionics, no_repair, not_held, radio_works, no_threat_warning, no_turret};
 avionics_access_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "avionics access");
 
 template <typename F>
 void take(F &slot, F given)

@@ -1,4 +1,5 @@
 #include "source/global/front_end_records.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -26,6 +27,7 @@ int no_rank(int)
 
 void no_count(int) {}
 void no_result(entity *, int) {}
+void no_time(int, int) {}
 
 const front_end_record_functions defaults = {
 	.get_current_player_log_name = no_pilot_name,
@@ -44,8 +46,10 @@ const front_end_record_functions defaults = {
 	.set_debriefing_estimated_time = no_count,
 	.show_campaign_result_screen = no_result,
 	.push_campaign_result_screen = nothing,
+	.add_player_log_waypoint_time = no_time,
 };
 front_end_record_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "front end records");
 }
 
 void set_front_end_record_functions(const front_end_record_functions *functions)
@@ -83,6 +87,8 @@ void set_front_end_record_functions(const front_end_record_functions *functions)
 		installed.add_player_log_campaign_won = functions->add_player_log_campaign_won;
 	if (functions->add_player_log_campaign_lost)
 		installed.add_player_log_campaign_lost = functions->add_player_log_campaign_lost;
+	if (functions->add_player_log_waypoint_time)
+		installed.add_player_log_waypoint_time = functions->add_player_log_waypoint_time;
 	if (functions->set_debriefing_estimated_time)
 		installed.set_debriefing_estimated_time = functions->set_debriefing_estimated_time;
 }

@@ -27,6 +27,9 @@ struct front_end_record_functions
 	// the campaign result screen filled for a force and a result kind, and shown
 	void (*show_campaign_result_screen)(entity *force, int result_kind);
 	void (*push_campaign_result_screen)(void);
+	// a waypoint's time (milliseconds) reached by the player's gunship, into the current
+	// pilot's flight time for the gunship type
+	void (*add_player_log_waypoint_time)(int gunship_type, int milliseconds);
 };
 
 // Null restores the defaults; a null member keeps its default.

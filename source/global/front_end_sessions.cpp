@@ -1,4 +1,5 @@
 #include "source/global/front_end_sessions.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ const front_end_session_functions defaults = {
 	.start_current_session = none,
 };
 front_end_session_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "front end sessions");
 }
 
 void set_front_end_session_functions(const front_end_session_functions *functions)

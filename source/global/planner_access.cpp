@@ -1,4 +1,5 @@
 #include "source/global/planner_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ const planner_functions defaults = {
 	.update_mission_screen = nothing,
 };
 planner_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "planner access");
 
 template <typename T>
 void take(T &to, T from)

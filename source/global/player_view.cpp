@@ -1,4 +1,5 @@
 #include "source/global/player_view.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
@@ -24,6 +25,7 @@ void no_exterior_parts(entity *) {}
 const player_view_functions defaults = {default_get_view_mode, default_set_view_mode, default_get_view_inside_cockpit, no_cockpits, no_cockpits,
 	no_cockpits, no_cockpits, no_cockpits, no_exterior_parts};
 player_view_functions installed = defaults;
+REGISTER_HOOK_TABLE_WITH_DEFAULTS(installed, defaults, "player view");
 }
 
 void set_player_view_functions(const player_view_functions *functions)

@@ -25,7 +25,6 @@
 #include "source/ui_menu/campaign_result_screen.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/player_log.h"
 #include "source/ui_menu/session_parameters_screen.h"
 #include "source/view3d/view3d_window.h"
@@ -549,6 +548,7 @@ void install_front_end_records(void)
 		.set_debriefing_estimated_time = set_debriefing_estimated_time,
 		.show_campaign_result_screen = show_campaign_result_screen,
 		.push_campaign_result_screen = push_campaign_result_screen,
+		.add_player_log_waypoint_time = add_player_log_waypoint_time,
 	};
 	set_front_end_record_functions(&functions);
 	entity_comms_game.add_player_log_kill = credit_player_kill;

@@ -14,7 +14,7 @@ ui_object *flight_screen;
 
 namespace
 {
-flight_start_function start_function;
+flight_start_function start_function;   // not a hook: seam
 
 void flight_screen_function(ui_object *screen_object, int *)
 {

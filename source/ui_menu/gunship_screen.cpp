@@ -17,13 +17,13 @@
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
+#include "source/entity/system/en_session.h"
 #include "source/entity/system/en_update.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/planner.h"
 #include "source/ui_menu/session_list.h"
@@ -279,6 +279,7 @@ void create_gunship_screen(void)
 void install_gunship_screen_functions(void)
 {
 	comms_game.update_session_progress_text = update_session_progress_text;
+	session_unpack_game.show_unpacking_progress = update_session_progress_text;
 }
 
 // ---- the player's gunship among the session's helicopters ----

@@ -2,6 +2,7 @@
 // goes on to the main menu (or the campaign editor).
 
 #include "engine/input/mouse.h"
+#include "engine/system/hook_registry.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
@@ -34,6 +35,7 @@ static const language_list_entry loading_screen_texts[NUM_LOADING_SCREEN_TEXTS] 
 static const language_list loading_screen_text_list = {loading_screen_texts, NUM_LOADING_SCREEN_TEXTS};
 
 static void (*loading_screen_second_phase)(void);
+REGISTER_HOOK_TABLE(loading_screen_second_phase, "loading screen: second phase");
 
 static void loading_screen_function(ui_object *, int *)
 {

@@ -36,7 +36,6 @@
 #include "source/global/player_view.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/planner_pages.h"
 

@@ -43,7 +43,7 @@ struct deleted_waypoint
 
 deleted_waypoint *deleted_waypoints;
 entity *selected_waypoint;
-planner_map_click_tool click_tool;
+planner_map_click_tool click_tool;   // not a hook: state
 
 entity *player_gunship(void)
 {

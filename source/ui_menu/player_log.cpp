@@ -510,6 +510,13 @@ void add_player_log_campaign_won(int gunship_type)
 		increment_player_log_successful_tours(log, gunship_type);
 }
 
+void add_player_log_waypoint_time(int gunship_type, int milliseconds)
+{
+	if (player_log *log = get_current_player_log())
+		if (gunship_type >= 0 && gunship_type < NUM_PLAYER_LOG_GUNSHIP_BLOCKS)
+			add_player_log_flight_time(log, gunship_type, milliseconds);
+}
+
 void add_player_log_campaign_lost(int gunship_type)
 {
 	if (player_log *log = get_current_player_log())

@@ -84,6 +84,8 @@ int get_current_player_log_rank(int gunship_type);
 // a campaign ended: the current pilot's successful or failed tours in the gunship type
 void add_player_log_campaign_won(int gunship_type);
 void add_player_log_campaign_lost(int gunship_type);
+// The time of a waypoint the player's gunship reached, into the current pilot's flight time.
+void add_player_log_waypoint_time(int gunship_type, int milliseconds);
 
 // ---- ranks ----
 

@@ -46,7 +46,6 @@
 #include "source/misc/file_tag.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/ui_menu/gunship_screen.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_file_headers.h"

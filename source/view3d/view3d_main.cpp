@@ -1,6 +1,7 @@
 // The main 3D view: a frame of the world from any eye.
 
 #include "source/view3d/view3d_main.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 
@@ -42,6 +43,7 @@ main_3d_view_state main_3d_view;
 namespace
 {
 main_3d_view_functions view_functions;
+REGISTER_HOOK_TABLE(view_functions, "main 3D view");
 bool view_functions_set;
 
 constexpr int MAX_TINT_LEVEL = 2;

@@ -39,7 +39,6 @@
 #include "source/global/game_state.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 #include "source/weapon_loading/weapon_loading.h"

@@ -1,6 +1,7 @@
 // The weapon loading screen (weapon_loading.h).
 
 #include "source/weapon_loading/weapon_loading.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "source/entity/system/en_funcs.h"
 #include "source/global/player_view.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 #include "source/view3d/view3d_window.h"
 
@@ -94,6 +94,7 @@ weapon_loading_state state;
 light_3d *floodlight;
 environment_3d *floodlight_environment;
 weapon_loading_functions functions;
+REGISTER_HOOK_TABLE(functions, "weapon loading");
 
 entity *player_gunship(void)
 {

@@ -41,6 +41,9 @@
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
+#include "source/flight/message_menu.h"
+#include "source/entity/special/keysite/keysite.h"
+#include "engine/system/fatal.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global/planner_access.h"
@@ -691,3 +694,221 @@ TEST_F(GeneratedCampaignTasks, AGroundRouteWithoutSearchStaysAtTheNearestRoadNod
 }
 
 }  // namespace
+
+// ---- the radio's requests to the local base ----
+
+enum airstrike_target
+{
+	NO_TARGET,
+	ENEMY_AIR_DEFENCE,
+	ENEMY_ROUTED_VEHICLE,
+	ENEMY_KEYSITE_SITE,
+	ENEMY_SITE_OF_AN_INEFFICIENT_KEYSITE,
+	OWN_AIR_DEFENCE,
+	AIR_DEFENCE_IN_A_SECTOR_WITH_THREE_SEAD_TASKS,
+};
+
+struct airstrike_case
+{
+	const char *name;
+	airstrike_target target;
+	int task_type;   // the task made; -1 none
+};
+
+entity *first_entity_of(int type, int side)
+{
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		if (get_local_entity_type(en) == type && get_local_entity_int_value(en, INT_TYPE_SIDE) == side && get_local_entity_int_value(en, INT_TYPE_ALIVE))
+			if (get_local_entity_parent(en, LIST_TYPE_SECTOR))
+				return en;
+	return nullptr;
+}
+
+// The three ground strike kinds (drawn at random) count as close air support.
+std::map<int, int> count_tasks_by_type(void)
+{
+	std::map<int, int> counts;
+	for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		if (get_local_entity_type(en) == ENTITY_TYPE_TASK)
+		{
+			int type = get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
+			if (type == TASK_BATTLEFIELD_AIR_INTERDICTION || type == TASK_TANK_BUSTING)
+				type = TASK_CLOSE_AIR_SUPPORT;
+			counts[type]++;
+		}
+	return counts;
+}
+
+TEST_F(GeneratedCampaignTasks, AnAirstrikeRequestMakesTheTaskItsTargetCallsFor)
+{
+	const airstrike_case cases[] = {
+		{"an air defence unit", ENEMY_AIR_DEFENCE, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES},
+		{"a routed vehicle", ENEMY_ROUTED_VEHICLE, TASK_CLOSE_AIR_SUPPORT},
+		{"a keysite's site", ENEMY_KEYSITE_SITE, TASK_DEEP_STRIKE},
+		{"a site of a keysite below its minimum efficiency", ENEMY_SITE_OF_AN_INEFFICIENT_KEYSITE, -1},
+		{"no target", NO_TARGET, -1},
+		{"a target of the sender's side", OWN_AIR_DEFENCE, -1},
+		{"three SEAD tasks already", AIR_DEFENCE_IN_A_SECTOR_WITH_THREE_SEAD_TASKS, -1},
+	};
+	const int side = SIDE_BLUE_FORCE, enemy = SIDE_RED_FORCE;
+	for (int type : {TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES, TASK_CLOSE_AIR_SUPPORT, TASK_BATTLEFIELD_AIR_INTERDICTION, TASK_TANK_BUSTING, TASK_DEEP_STRIKE})
+		set_force_task_generation_row(get_local_force_entity(side), type, 1.0f, 100.0f, 100.0f);
+	for (const airstrike_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		entity *group = make_airborne_group(side, 2);
+		entity *sender = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+		ASSERT_NE(sender, nullptr);
+		entity *target = nullptr;
+		switch (c.target)
+		{
+			case NO_TARGET:
+				break;
+			case ENEMY_AIR_DEFENCE:
+			case AIR_DEFENCE_IN_A_SECTOR_WITH_THREE_SEAD_TASKS:
+				target = first_entity_of(ENTITY_TYPE_ANTI_AIRCRAFT, enemy);
+				break;
+			case OWN_AIR_DEFENCE:
+				target = first_entity_of(ENTITY_TYPE_ANTI_AIRCRAFT, side);
+				break;
+			case ENEMY_ROUTED_VEHICLE:
+				target = first_entity_of(ENTITY_TYPE_ROUTED_VEHICLE, enemy);
+				break;
+			case ENEMY_KEYSITE_SITE:
+			case ENEMY_SITE_OF_AN_INEFFICIENT_KEYSITE:
+				for (entity *k : children(get_local_force_entity(enemy), LIST_TYPE_KEYSITE_FORCE))
+					for (entity *g : children(k, LIST_TYPE_GROUP))
+						for (entity *m : children(g, LIST_TYPE_MEMBER))
+							if (!target && (get_local_entity_type(m) == ENTITY_TYPE_SITE || get_local_entity_type(m) == ENTITY_TYPE_SITE_UPDATABLE))
+								target = m;
+				break;
+		}
+		if (c.target != NO_TARGET)
+		{
+			ASSERT_NE(target, nullptr);
+		}
+		if (target)
+			insert_local_entity_into_parents_child_list(sender, LIST_TYPE_TARGET, target, nullptr);
+		entity *keysite = nullptr;
+		if (c.target == ENEMY_KEYSITE_SITE || c.target == ENEMY_SITE_OF_AN_INEFFICIENT_KEYSITE)
+		{
+			keysite = get_local_entity_parent(get_local_entity_parent(target, LIST_TYPE_MEMBER), LIST_TYPE_GROUP);
+			// the efficiency is the strength over its maximum
+			const float minimum = get_local_entity_float_value(keysite, FLOAT_TYPE_MINIMUM_EFFICIENCY);
+			const float maximum = 100.0f;
+			set_local_entity_float_value(keysite, FLOAT_TYPE_KEYSITE_MAXIMUM_STRENGTH, maximum);
+			set_local_entity_float_value(keysite, FLOAT_TYPE_KEYSITE_STRENGTH, maximum * (c.target == ENEMY_KEYSITE_SITE ? minimum + 0.001f : minimum - 0.01f));
+			ASSERT_EQ(get_local_entity_float_value(keysite, FLOAT_TYPE_EFFICIENCY) >= minimum, c.target == ENEMY_KEYSITE_SITE);
+		}
+		if (c.target == AIR_DEFENCE_IN_A_SECTOR_WITH_THREE_SEAD_TASKS)
+		{
+			entity *sector = get_local_entity_parent(target, LIST_TYPE_SECTOR);
+			while (get_sector_task_count(sector, TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES) < 3)
+				ASSERT_NE(create_sead_task(side, sector, nullptr), nullptr);
+		}
+
+		const std::map<int, int> before = count_tasks_by_type();
+		process_radio_message(sender, MESSAGE_TYPE_REQUEST_AIRSTRIKE, get_local_entity_index(group));
+		std::map<int, int> made = count_tasks_by_type();
+		for (const auto &[type, count] : before)
+			made[type] -= count;
+		std::erase_if(made, [](const auto &entry) { return entry.second == 0; });
+		std::map<int, int> expected;
+		if (c.task_type >= 0)
+			expected[c.task_type] = 1;
+		EXPECT_EQ(made, expected);
+		if (target)
+			delete_local_entity_from_parents_child_list(sender, LIST_TYPE_TARGET);
+	}
+}
+
+TEST_F(GeneratedCampaignTasks, TransmitReconSetsTheFlagNearTheReconWaypointAndTheTaskGoesOn)
+{
+	const int side = SIDE_BLUE_FORCE;
+	entity *group = make_airborne_group(side, 1);
+	entity *gunship = get_local_entity_first_child(group, LIST_TYPE_MEMBER);
+	const vec3d first = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(side);
+	entity *task = create_recon_task(side, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	ASSERT_TRUE(assign_task_to_group(group, task, -1));
+	entity *recon_waypoint = nullptr;
+	for (entity *w : children(task, LIST_TYPE_WAYPOINT))
+		if (get_local_entity_int_value(w, INT_TYPE_WAYPOINT_CRITERIA) & 0x100)
+			recon_waypoint = w;
+	ASSERT_NE(recon_waypoint, nullptr);
+	delete_local_entity_from_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT);
+	insert_local_entity_into_parents_child_list(gunship, LIST_TYPE_CURRENT_WAYPOINT, recon_waypoint, nullptr);
+	const vec3d at = position_of(recon_waypoint);
+
+	struct
+	{
+		float distance;
+		int transmitting;
+	} const cases[] = {{600.0f, 0}, {499.0f, 1}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.distance);
+		// horizontally away, and high above: only the horizontal distance counts
+		const vec3d p = {at.x + c.distance, at.y + 800.0f, at.z};
+		set_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
+		process_radio_message(gunship, MESSAGE_TYPE_TRANSMIT_RECON, get_local_entity_index(group));
+		EXPECT_EQ(get_local_entity_int_value(gunship, INT_TYPE_TRANSMITTING_DATA), c.transmitting);
+	}
+	// with the data sent the waypoint no longer waits for it
+	const vec3d p = at;
+	set_local_entity_vec3d(gunship, VEC3D_TYPE_POSITION, &p);
+	EXPECT_NE(notify_local_entity(WAYPOINT_REACHED, recon_waypoint, gunship, 0.0), 5);
+}
+
+std::vector<std::string> read_lines(const char *path)
+{
+	std::vector<std::string> lines;
+	if (FILE *file = std::fopen(path, "r"))
+	{
+		char line[512];
+		while (std::fgets(line, sizeof line, file))
+			lines.emplace_back(line, std::strcspn(line, "\n"));
+		std::fclose(file);
+	}
+	return lines;
+}
+
+TEST_F(GeneratedCampaignTasks, TheDumpReportsNameEveryKeysiteAndEveryGroupWithItsMembers)
+{
+	std::remove("ks0.txt");
+	ASSERT_EQ(write_keysite_report(), 1);
+	const std::vector<std::string> report = read_lines("ks0.txt");
+	std::remove("ks0.txt");
+	std::size_t keysites = 0;
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+		keysites += children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE).size();
+	ASSERT_GT(keysites, 0u);
+	// the time, a blank line, one line per keysite
+	ASSERT_EQ(report.size(), keysites + 2);
+	EXPECT_EQ(report[0].rfind("Elapsed time: day ", 0), 0u);
+
+	const char *log = "force_hierarchy.log";
+	std::remove(log);
+	set_debug_log_file(log);
+	set_debug_log_enabled(1);
+	entity *group = make_airborne_group(SIDE_BLUE_FORCE, 2);
+	debug_log_entity_force_hierarchy(session_entity, "ENTRY SESSION DATA");
+	set_debug_log_enabled(0);
+	const std::vector<std::string> lines = read_lines(log);
+	std::remove(log);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines[0], "ENTRY SESSION DATA");
+	int forces = 0, members_of_group = 0;
+	bool in_group = false;
+	const std::string group_line = "    group " + std::to_string(get_local_entity_index(group)) + ":";
+	for (const std::string &line : lines)
+	{
+		forces += line.rfind("force ", 0) == 0;
+		if (line.rfind("    group ", 0) == 0)
+			in_group = line.rfind(group_line, 0) == 0;
+		members_of_group += in_group && line.rfind("      member ", 0) == 0;
+	}
+	EXPECT_EQ(forces, 2);
+	EXPECT_EQ(members_of_group, 2);
+}

@@ -32,6 +32,14 @@ int safe_fclose(FILE *)
 	return 0;
 }
 
+// the debug reports write nothing in a fuzz run
+FILE *open_file(const char *, const char *)
+{
+	return nullptr;
+}
+
+void report_debug_log_message(const char *, ...) {}
+
 int check_file_exists(const char *)
 {
 	return 0;

@@ -112,7 +112,6 @@ struct flight_fixture : ui_fixture
 		set_flight_view_functions(nullptr);
 		set_flight_start_function(nullptr);
 		forget_chosen_campaign();
-		set_time_acceleration_connection_query(nullptr);
 		pictures.take_away();
 		deinitialise_comms();
 		command_line_max_frame_rate = 30;
@@ -168,6 +167,33 @@ TEST_F(flight_fixture, the_demo_ends_when_its_exit_is_confirmed)
 	EXPECT_LT(frames_drawn, 5);
 	EXPECT_EQ(get_ui_top_screen(), game_type_screen);
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's and the exit's key sets are gone";
+}
+
+// The top key set in each frame of the flight.
+std::vector<std::string> top_event_sets;
+void count_frame_and_note_the_keys(void)
+{
+	count_frame();
+	top_event_sets.push_back(get_top_event_set_name());
+}
+
+TEST_F(flight_fixture, the_developers_keys_are_pushed_only_under_their_option)
+{
+	static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame_and_note_the_keys, nullptr};
+	set_flight_view_functions(&functions);
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	for (int option : {0, 1})
+	{
+		command_line_developer_keys = option;
+		top_event_sets.clear();
+		frames_drawn = 0;
+		push_empty_event_set();
+		run_flight_loop();
+		pop_event_sets_to_empty_set();
+		ASSERT_FALSE(top_event_sets.empty());
+		EXPECT_EQ(top_event_sets.front(), option ? "debug flight events" : "flight_events") << option;
+	}
+	command_line_developer_keys = 0;
 }
 
 TEST_F(flight_fixture, an_unknown_game_type_is_fatal)
@@ -252,10 +278,17 @@ TEST_F(flight_fixture, time_acceleration)
 	set_time_acceleration(1);
 	EXPECT_EQ(get_time_acceleration(), 3) << "a client changes nothing";
 	set_comms_model(COMMS_MODEL_SERVER);
-	set_time_acceleration_connection_query([] { return 1; });
-	set_time_acceleration(1);
-	EXPECT_EQ(get_time_acceleration(), 3) << "nor does a multiplayer server";
-	set_time_acceleration_connection_query(nullptr);
+	// a server with a client connected; the client's connection put it back to normal
+	install_flight_comms_functions();
+	maximise_time_acceleration();
+	register_connection(7);
+	EXPECT_EQ(get_time_acceleration(), 1) << "a new connection sets normal time";
+	set_time_acceleration(3);
+	EXPECT_EQ(get_time_acceleration(), 1) << "nor does a multiplayer server";
+	toggle_time_acceleration_pause();
+	EXPECT_EQ(get_time_acceleration(), 1) << "nor pause";
+	unregister_connection(7);
+	comms_game.reset_time_acceleration = nullptr;
 
 	initialise_time_acceleration(-2);
 	EXPECT_EQ(get_time_acceleration(), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,9 @@
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
 #include "engine/sound/sound_samples.h"
+#include "engine/d3d/d3d.h"
 #include "engine/system/files.h"
+#include "engine/system/hook_registry.h"
 #include "engine/system/memory.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
@@ -41,47 +44,7 @@ std::vector<std::string> list_lines;
 int options_saved, converted_flag, converted_files;
 int entity_records, update_list_served;
 std::vector<std::string> empty_hooks;
-
-// Every hook of a module that is part of the program, as the start-up left it: a hook
-// that only tests fill is a stub. Hooks of modules still to come (the sector grid's
-// sector lookup, the views' gunship and sensor queries) are not listed.
-void record_empty_hooks(void)
-{
-	const object_3d_shadow_terrain *shadow = get_object_3d_shadow_terrain();
-	const debug_3d_marker_drawing_functions *markers = get_debug_3d_marker_drawing_functions();
-	const struct
-	{
-		const char *name;
-		bool filled;
-	} hooks[] = {
-		{"lightning: terrain height", get_3d_lightning_elevation_function() != nullptr},
-		{"lightning: bolt frame count", get_3d_lightning_frame_count_function() != nullptr},
-		{"lightning: bolt frame texture", get_3d_lightning_frame_texture_function() != nullptr},
-		{"debug markers: insert object", markers->insert_object != nullptr},
-		{"debug markers: insert line", markers->insert_line != nullptr},
-		{"object shadows: terrain", shadow->on_map && shadow->elevation && shadow->last_normal},
-		{"precipitation: terrain", get_3d_precipitation_terrain_function() != nullptr},
-		{"horizon: update", get_3d_horizon_update_function() != nullptr},
-		{"scene: object instance functions", get_object_3d_scene_functions() != nullptr},
-		{"scene drawer: terrain sector", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR) != nullptr},
-		{"scene drawer: terrain sector screen clipped", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_SCREEN_CLIPPED) != nullptr},
-		{"scene drawer: terrain sector unclipped", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TERRAIN_SECTOR_UNCLIPPED) != nullptr},
-		{"scene drawer: tree", get_3d_scene_node_drawer(SCENE_NODE_TYPE_TREE) != nullptr},
-		{"scene drawer: cloud", get_3d_scene_node_drawer(SCENE_NODE_TYPE_CLOUD) != nullptr},
-		{"scene drawer: sprite", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SPRITE) != nullptr},
-		{"scene drawer: smoke trail", get_3d_scene_node_drawer(SCENE_NODE_TYPE_SMOKE_TRAIL_SEGMENT) != nullptr},
-		{"scene drawer: animated object", get_3d_scene_node_drawer(SCENE_NODE_TYPE_ANIMATED_OBJECT) != nullptr},
-		{"entity comms: a peer's sound effect", entity_comms_game.create_local_sound_effect != nullptr},
-		{"entity comms: a peer's pause of a sound type", entity_comms_game.pause_local_entity_sound_type != nullptr},
-		{"entity comms: a co-pilot message asked of the server", entity_comms_game.play_client_server_cpg_message != nullptr},
-		{"entity comms: a warning message asked of the server", entity_comms_game.play_client_server_warning_message != nullptr},
-		{"session unpack: a local sound effect", session_unpack_game.create_local_sound_effect != nullptr},
-		{"speech table", speech_table[SPEECH_GROUP_CPG_MESSAGES][SPEECH_ORIGINATOR_CO_PILOT][1].count > 0},
-	};
-	for (const auto &hook : hooks)
-		if (!hook.filled)
-			empty_hooks.push_back(hook.name);
-}
+std::vector<std::string> hook_table_names;
 
 std::string text_of(ui_object *object)
 {
@@ -129,7 +92,6 @@ void run_second_phase(void)
 	for (ui_object *line = get_ui_object_child(loading_screen_list_box); line; line = get_ui_object_next(line))
 		list_lines.push_back(text_of(line));
 	entity_records = number_of_entities;
-	record_empty_hooks();
 	update_list_served = get_entity_type_list_root_served(ENTITY_TYPE_UPDATE, LIST_TYPE_UPDATE);
 	options_saved = check_file_exists("game.cfg");
 	converted_flag = global_options.graphics_converted;
@@ -142,7 +104,6 @@ TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 {
 	status_texts.clear();
 	list_lines.clear();
-	empty_hooks.clear();
 	ASSERT_EQ(run_in_shell(run_second_phase), 0);
 
 	const std::vector<std::string> expected_list = {"", "Version 1.1 C", "", "Finished Initialisation"};
@@ -169,8 +130,42 @@ TEST(SecondPhase, ShowsVersionProgressTextsAndConversionPercentages)
 	// the System Manager step made the entity array and filled the type tables
 	EXPECT_EQ(entity_records, ENTITY_ARRAY_SIZE);
 	EXPECT_EQ(update_list_served, 1);
-	// every hook of the program's own modules is filled by its start-up
-	EXPECT_EQ(empty_hooks, std::vector<std::string>{});
+}
+
+// The program's own start-up, as its main function runs it before the menus: the
+// display and 3D device, the first phase and the second.
+void run_both_phases(void)
+{
+	const std::string root = std::filesystem::current_path().parent_path().string();
+	if (!copy_demo_installation(root, {}))
+		return;
+	set_global_options_defaults();
+	install_option_functions();
+	no_sound = 1;
+	initialise_game_display_device();
+	set_up_game_display_modes(0);
+	set_game_display_resolution(0);
+	initialise_d3d_system();
+	initialise_game();
+	initialise_game_systems();
+	empty_hooks = find_empty_hook_slots();
+	for (const hook_table_registration &table : get_hook_tables())
+		hook_table_names.push_back(table.name);
+	deinitialise_game();
+}
+
+TEST(StartUp, FillsEverySlotOfEveryHookTable)
+{
+	empty_hooks = {"not run"};
+	hook_table_names.clear();
+	ASSERT_EQ(run_in_shell(run_both_phases), 0);
+	// the registry holds the tables of the engine and of the game
+	for (const char *name : {"lightning: terrain height", "entity comms: game", "comms: game", "session unpack", "planner access"})
+		EXPECT_NE(std::find(hook_table_names.begin(), hook_table_names.end(), name), hook_table_names.end()) << name;
+	std::string empty;
+	for (const std::string &slot : empty_hooks)
+		empty += "\n" + slot;
+	EXPECT_TRUE(empty_hooks.empty()) << "left empty:" << empty;
 }
 
 }  // namespace

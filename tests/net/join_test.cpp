@@ -24,9 +24,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/system/timing.h"
 
 #include "engine/platform/net.h"
 #include "engine/terrain/terrain_types.h"
@@ -1066,6 +1069,39 @@ TEST_F(JoinTest, SoakThreePeersTenMinutesAtTwentyPercentLoss)
 		EXPECT_EQ(client->diverged, 0) << client->name;
 }
 
+// A total outage of the link in a session over 20% loss, three peers: shorter than the
+// connections' timeout, it loses no player, and the worlds agree again after it.
+struct JoinOutage : JoinTest, ::testing::WithParamInterface<std::tuple<int, int>>
+{
+};
+
+TEST_P(JoinOutage, NoPlayerIsDroppedAndTheWorldsAgreeAfter)
+{
+	const auto [outage_seconds, seed] = GetParam();
+	ASSERT_LT(outage_seconds, comms_timeout);
+	std::vector<game_peer *> peers = all_peers();
+	run_session(peers, 0, 20, 0.2, (std::uint64_t)seed);
+	std::string difference;
+	ASSERT_TRUE(settle(peers, 60, &difference)) << difference;
+
+	// the link goes while changes flow over it, with packets still missing
+	run_changes(peers, 10);
+	loss_share = 1.0;
+	run_changes(peers, outage_seconds);
+	loss_share = 0.2;
+	run_changes(peers, 20);
+	EXPECT_TRUE(settle(peers, 120, &difference)) << difference;
+	expect_clients_in_session(peers);
+	select_game_peer(server);
+	int connections = 0;
+	for (comms_connection *c = get_comms_connection_list(); c; c = c->next, connections++)
+		EXPECT_FALSE(c->dropped) << c->connection_id;
+	EXPECT_EQ(connections, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwentyAndSixtySeconds, JoinOutage,
+	::testing::Combine(::testing::Values(20, 60), ::testing::Range(1, 9)));
+
 // ---- single packets of the join ----
 
 struct payload
@@ -1343,9 +1379,16 @@ TEST_F(JoinPackets, AClientThatLeavesRequestsUnansweredIsDroppedAtEveryPass)
 		return n;
 	};
 	connection->unanswered_requests = comms_rerequest_limit;
+	advance_test_clock(comms_timeout * 1000 + 1);
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 0);
+	// past the limit, but heard from within the timeout: kept
 	connection->unanswered_requests = comms_rerequest_limit + 1;
+	connection->last_receive_time = get_system_milliseconds() - comms_timeout * 1000;
+	process_comms_data_exchange();
+	EXPECT_EQ(dropped_packets(), 0);
+	EXPECT_FALSE(connection->dropped);
+	advance_test_clock(1);
 	process_comms_data_exchange();
 	process_comms_data_exchange();
 	EXPECT_EQ(dropped_packets(), 2);
@@ -1359,15 +1402,21 @@ TEST_F(JoinPackets, AClientThatLeavesRequestsUnansweredIsDroppedAtEveryPass)
 	EXPECT_EQ(get_comms_connection_list(), nullptr);
 }
 
-// The same rule on a client: a server left unanswering through the limit is left, said so.
+// The same rule on a client: a server left unanswering through the limit and silent for
+// the timeout is left, said so.
 TEST_F(JoinPackets, AClientLeavesAServerThatStoppedAnswering)
 {
 	browse_as_client();
 	set_comms_join_state(COMMS_JOIN_IN_SESSION);
 	connection->unanswered_requests = comms_rerequest_limit;
+	advance_test_clock(comms_timeout * 1000 + 1);
 	process_comms_data_exchange();
 	EXPECT_EQ(first.left, 0);
 	connection->unanswered_requests = comms_rerequest_limit + 1;
+	connection->last_receive_time = get_system_milliseconds() - comms_timeout * 1000;
+	process_comms_data_exchange();
+	EXPECT_EQ(first.left, 0) << "heard from within the timeout";
+	advance_test_clock(1);
 	process_comms_data_exchange();
 	EXPECT_EQ(first.left, COMMS_RESULT_KIND_SERVER_LOST);
 	ASSERT_FALSE(first.messages.empty());

@@ -24,7 +24,6 @@
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/entity.h"
 #include "source/global/player_view.h"
-#include "source/pending_modules.h"
 #include "source/view3d/view3d_main.h"
 
 environment_2d *falxon_hud_env;

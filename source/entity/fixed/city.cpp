@@ -19,7 +19,6 @@
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
 #include "source/options.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/weapon/weapon.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "source/entity/system/en_update.h"
 #include "source/global/comms_model.h"
 #include "source/entity/special/keysite/keysite.h"
-#include "source/pending_modules.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/special/keysite/keysite.h"
-#include "source/pending_modules.h"
 
 namespace {
 

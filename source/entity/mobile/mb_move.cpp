@@ -8,7 +8,6 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
-#include "source/pending_modules.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What every mobile does when given a task and when it reaches a waypoint.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/speech.h"
@@ -14,7 +15,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_3d_objects.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/session/session_calendar.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/system/en_main.h"
@@ -28,6 +28,7 @@ namespace {
 
 // The flight model's calls (installed by it at start-up).
 mobile_dynamics_functions dynamics_functions;
+REGISTER_HOOK_TABLE(dynamics_functions, "mobiles: flight model");
 
 // ---- relations ----
 
@@ -725,6 +726,7 @@ int respond_taken_off_reached(int, entity *en, entity *, entity_argument_reader 
 }
 
 void (*time_acceleration_reset)(void);
+REGISTER_HOOK_TABLE(time_acceleration_reset, "mobiles: time acceleration reset");
 
 }  // namespace
 

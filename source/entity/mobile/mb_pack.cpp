@@ -2,7 +2,6 @@
 
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/mobile.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/effect/effect.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/special/task/task_names.h"
-#include "source/pending_modules.h"
 
 namespace {
 

@@ -142,6 +142,8 @@ struct mobile_dynamics_functions
 	// hits and the loss of the player's gunship
 	void (*damage_dynamics_from_hit_points)(entity *gunship, entity *attacker);
 	void (*crash_dynamics)(int reason, entity *collision_entity);
+	// under auto pilot: the current waypoint reached moves the route on
+	void (*update_player_waypoint_reached)(void);
 };
 
 void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions);

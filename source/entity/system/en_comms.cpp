@@ -2,6 +2,7 @@
 // message.
 
 #include "source/entity/system/en_comms.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/fatal.h"
 #include "source/global/comms_model.h"
@@ -89,6 +90,7 @@ namespace {
 
 int entity_transmission = 1;
 entity_comms_packer installed_packer;
+REGISTER_HOOK_TABLE(installed_packer, "entity comms: packer");
 
 }  // namespace
 
@@ -124,6 +126,7 @@ void transmit_entity_comms_message_with_fields(int message, entity *en, entity_a
 }
 
 entity_comms_game_functions entity_comms_game;
+REGISTER_HOOK_TABLE(entity_comms_game, "entity comms: game");
 
 // ---- packing ----
 

@@ -34,7 +34,7 @@ constexpr int MAX_PLANNER_ROUTE_WAYPOINTS = 20;
 
 constexpr int max_hand_off_targets = 255;
 
-entity_comms_sender_check sender_check;
+entity_comms_sender_check sender_check;   // not a hook: state
 int dropped_batch_count;
 
 // Each field is ENTITY_INDEX_PACK_SIZE bits: the indices of entities a message asks this

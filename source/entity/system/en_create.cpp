@@ -1,6 +1,7 @@
 // Creation from attribute lists.
 
 #include "source/entity/system/en_create.h"
+#include "engine/system/hook_registry.h"
 
 #include <cstring>
 
@@ -103,6 +104,7 @@ void free_local_entity(entity *en)
 namespace {
 
 create_sector_grid_function create_sector_grid;
+REGISTER_HOOK_TABLE(create_sector_grid, "entities: sector grid create");
 
 }  // namespace
 
@@ -137,6 +139,7 @@ void create_local_only_entities(int mode)
 namespace {
 
 destroy_sector_grid_function destroy_sector_grid;
+REGISTER_HOOK_TABLE(destroy_sector_grid, "entities: sector grid destroy");
 
 }  // namespace
 

@@ -1,15 +1,19 @@
 // Debug markers: two lists, newest first, of records from the memory-block pools.
 
 #include "source/entity/system/en_debug.h"
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/memory.h"
+#include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/system/entity.h"
 
 namespace {
 
 debug_3d_object *first_debug_3d_object;
 debug_3d_line *first_debug_3d_line;
 debug_3d_marker_drawing_functions drawing;
+REGISTER_HOOK_TABLE(drawing, "debug markers");
 
 template <typename T>
 void push_marker(T **head, T *marker)
@@ -138,4 +142,54 @@ debug_3d_object *get_debug_3d_object_list(void)
 debug_3d_line *get_debug_3d_line_list(void)
 {
 	return first_debug_3d_line;
+}
+
+// ---- the force hierarchy ----
+
+namespace {
+
+const char *entity_name(entity *en)
+{
+	return get_local_entity_type_name(en);
+}
+
+void log_waypoints(entity *mover)
+{
+	if (!get_entity_type_list_link_served(get_local_entity_type(mover), LIST_TYPE_CURRENT_WAYPOINT))
+		return;
+	entity *current = get_local_entity_parent(mover, LIST_TYPE_CURRENT_WAYPOINT);
+	if (!current)
+		return;
+	entity *route = get_local_entity_parent(current, LIST_TYPE_WAYPOINT);
+	for (entity *wp = route ? get_local_entity_first_child(route, LIST_TYPE_WAYPOINT) : current; wp;
+		 wp = route ? get_local_entity_child_succ(wp, LIST_TYPE_WAYPOINT) : nullptr)
+	{
+		vec3d p;
+		get_local_entity_vec3d(wp, VEC3D_TYPE_POSITION, &p);
+		report_debug_log_message("        waypoint %d%s (%.0f, %.0f, %.0f)", get_local_entity_index(wp), wp == current ? " (current)" : "", p.x, p.y, p.z);
+	}
+}
+
+}  // namespace
+
+void debug_log_entity_force_hierarchy(entity *session, const char *title)
+{
+	if (!session)
+		return;
+	report_debug_log_message("%s", title ? title : "");
+	for (entity *force = get_local_entity_first_child(session, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+	{
+		report_debug_log_message("force %d: side %d", get_local_entity_index(force), get_local_entity_int_value(force, INT_TYPE_SIDE));
+		for (entity *group = get_local_entity_first_child(force, LIST_TYPE_GROUP); group; group = get_local_entity_child_succ(group, LIST_TYPE_GROUP))
+		{
+			report_debug_log_message("    group %d: %s", get_local_entity_index(group), entity_name(group));
+			if (get_local_entity_type(group) != ENTITY_TYPE_GROUP)
+				continue;
+			for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
+			{
+				report_debug_log_message("      member %d: %s", get_local_entity_index(member), entity_name(member));
+				log_waypoints(member);
+			}
+		}
+	}
 }

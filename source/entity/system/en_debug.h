@@ -56,3 +56,9 @@ void destroy_debug_3d_lines(void);
 // Newest first.
 debug_3d_object *get_debug_3d_object_list(void);
 debug_3d_line *get_debug_3d_line_list(void);
+
+struct entity;
+
+// The session's forces, their groups, each group's members and each member's route
+// (its current waypoint marked) into the debug log, under the title.
+void debug_log_entity_force_hierarchy(entity *session, const char *title);

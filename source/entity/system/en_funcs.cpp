@@ -22,62 +22,62 @@
 #include "source/entity/system/en_world.h"
 #include "source/global/planner_access.h"
 
-get_local_entity_attitude_matrix_function fn_get_local_entity_attitude_matrix[NUM_ENTITY_TYPES];
-get_local_entity_attitude_matrix_ptr_function fn_get_local_entity_attitude_matrix_ptr[NUM_ENTITY_TYPES];
-set_local_entity_attitude_matrix_function fn_set_local_entity_attitude_matrix[NUM_ENTITY_TYPES];
-set_local_entity_attitude_matrix_function fn_set_local_entity_raw_attitude_matrix[NUM_ENTITY_TYPES];
-set_local_entity_attitude_matrix_function fn_set_client_server_entity_attitude_matrix[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
-get_local_entity_attitude_angles_function fn_get_local_entity_attitude_angles[NUM_ENTITY_TYPES];
-set_local_entity_attitude_angles_function fn_set_local_entity_attitude_angles[NUM_ENTITY_TYPES];
-set_local_entity_attitude_angles_function fn_set_local_entity_raw_attitude_angles[NUM_ENTITY_TYPES];
-set_local_entity_attitude_angles_function fn_set_client_server_entity_attitude_angles[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_attitude_matrix_function fn_get_local_entity_attitude_matrix[NUM_ENTITY_TYPES];   // not a hook: dispatch
+get_local_entity_attitude_matrix_ptr_function fn_get_local_entity_attitude_matrix_ptr[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_matrix_function fn_set_local_entity_attitude_matrix[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_matrix_function fn_set_local_entity_raw_attitude_matrix[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_matrix_function fn_set_client_server_entity_attitude_matrix[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
+get_local_entity_attitude_angles_function fn_get_local_entity_attitude_angles[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_angles_function fn_set_local_entity_attitude_angles[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_angles_function fn_set_local_entity_raw_attitude_angles[NUM_ENTITY_TYPES];   // not a hook: dispatch
+set_local_entity_attitude_angles_function fn_set_client_server_entity_attitude_angles[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-get_local_entity_char_value_function fn_get_local_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];
-set_local_entity_char_value_function fn_set_local_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];
-set_local_entity_char_value_function fn_set_local_entity_raw_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];
-set_local_entity_char_value_function fn_set_client_server_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_char_value_function fn_get_local_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];   // not a hook: dispatch
+set_local_entity_char_value_function fn_set_local_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];   // not a hook: dispatch
+set_local_entity_char_value_function fn_set_local_entity_raw_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES];   // not a hook: dispatch
+set_local_entity_char_value_function fn_set_client_server_entity_char_value[NUM_ENTITY_TYPES][NUM_CHAR_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-get_local_entity_float_value_function fn_get_local_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];
-set_local_entity_float_value_function fn_set_local_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];
-set_local_entity_float_value_function fn_set_local_entity_raw_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];
-set_local_entity_float_value_function fn_set_client_server_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_float_value_function fn_get_local_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];   // not a hook: dispatch
+set_local_entity_float_value_function fn_set_local_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];   // not a hook: dispatch
+set_local_entity_float_value_function fn_set_local_entity_raw_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES];   // not a hook: dispatch
+set_local_entity_float_value_function fn_set_client_server_entity_float_value[NUM_ENTITY_TYPES][NUM_FLOAT_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-get_local_entity_int_value_function fn_get_local_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];
-set_local_entity_int_value_function fn_set_local_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];
-set_local_entity_int_value_function fn_set_local_entity_raw_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];
-set_local_entity_int_value_function fn_set_client_server_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_int_value_function fn_get_local_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];   // not a hook: dispatch
+set_local_entity_int_value_function fn_set_local_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];   // not a hook: dispatch
+set_local_entity_int_value_function fn_set_local_entity_raw_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES];   // not a hook: dispatch
+set_local_entity_int_value_function fn_set_client_server_entity_int_value[NUM_ENTITY_TYPES][NUM_INT_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-get_local_entity_ptr_value_function fn_get_local_entity_ptr_value[NUM_ENTITY_TYPES][NUM_PTR_TYPES];
-set_local_entity_ptr_value_function fn_set_local_entity_ptr_value[NUM_ENTITY_TYPES][NUM_PTR_TYPES];
+get_local_entity_ptr_value_function fn_get_local_entity_ptr_value[NUM_ENTITY_TYPES][NUM_PTR_TYPES];   // not a hook: dispatch
+set_local_entity_ptr_value_function fn_set_local_entity_ptr_value[NUM_ENTITY_TYPES][NUM_PTR_TYPES];   // not a hook: dispatch
 
-get_local_entity_string_function fn_get_local_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];
-set_local_entity_string_function fn_set_local_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];
-set_local_entity_string_function fn_set_local_entity_raw_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];
-set_local_entity_string_function fn_set_client_server_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_string_function fn_get_local_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];   // not a hook: dispatch
+set_local_entity_string_function fn_set_local_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];   // not a hook: dispatch
+set_local_entity_string_function fn_set_local_entity_raw_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES];   // not a hook: dispatch
+set_local_entity_string_function fn_set_client_server_entity_string[NUM_ENTITY_TYPES][NUM_STRING_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-get_local_entity_vec3d_function fn_get_local_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];
-get_local_entity_vec3d_ptr_function fn_get_local_entity_vec3d_ptr[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];
-set_local_entity_vec3d_function fn_set_local_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];
-set_local_entity_vec3d_function fn_set_local_entity_raw_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];
-set_local_entity_vec3d_function fn_set_client_server_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES][NUM_COMMS_MODEL_TYPES];
+get_local_entity_vec3d_function fn_get_local_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];   // not a hook: dispatch
+get_local_entity_vec3d_ptr_function fn_get_local_entity_vec3d_ptr[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];   // not a hook: dispatch
+set_local_entity_vec3d_function fn_set_local_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];   // not a hook: dispatch
+set_local_entity_vec3d_function fn_set_local_entity_raw_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES];   // not a hook: dispatch
+set_local_entity_vec3d_function fn_set_client_server_entity_vec3d[NUM_ENTITY_TYPES][NUM_VEC3D_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-create_local_entity_function fn_create_local_entity[NUM_ENTITY_TYPES];
-create_local_entity_function fn_create_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
-destroy_local_entity_function fn_destroy_local_entity[NUM_ENTITY_TYPES];
-destroy_local_entity_function fn_destroy_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
-destroy_local_entity_function fn_destroy_local_entity_family[NUM_ENTITY_TYPES];
-destroy_local_entity_function fn_destroy_client_server_entity_family[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
-destroy_local_entity_function fn_kill_local_entity[NUM_ENTITY_TYPES];
-destroy_local_entity_function fn_kill_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
+create_local_entity_function fn_create_local_entity[NUM_ENTITY_TYPES];   // not a hook: dispatch
+create_local_entity_function fn_create_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_destroy_local_entity[NUM_ENTITY_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_destroy_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_destroy_local_entity_family[NUM_ENTITY_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_destroy_client_server_entity_family[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_kill_local_entity[NUM_ENTITY_TYPES];   // not a hook: dispatch
+destroy_local_entity_function fn_kill_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
-draw_local_entity_3d_object_function fn_draw_local_entity_3d_object[NUM_ENTITY_TYPES];
-draw_local_entity_on_map_function fn_draw_local_entity_on_map[NUM_ENTITY_TYPES];
-update_local_entity_sound_effect_function fn_update_local_entity_sound_effect[NUM_ENTITY_TYPES];
+draw_local_entity_3d_object_function fn_draw_local_entity_3d_object[NUM_ENTITY_TYPES];   // not a hook: dispatch
+draw_local_entity_on_map_function fn_draw_local_entity_on_map[NUM_ENTITY_TYPES];   // not a hook: dispatch
+update_local_entity_sound_effect_function fn_update_local_entity_sound_effect[NUM_ENTITY_TYPES];   // not a hook: dispatch
 
-pack_local_entity_data_function fn_pack_local_entity_data[NUM_ENTITY_TYPES];
-unpack_local_entity_data_function fn_unpack_local_entity_data[NUM_ENTITY_TYPES];
+pack_local_entity_data_function fn_pack_local_entity_data[NUM_ENTITY_TYPES];   // not a hook: dispatch
+unpack_local_entity_data_function fn_unpack_local_entity_data[NUM_ENTITY_TYPES];   // not a hook: dispatch
 
-update_client_server_entity_function fn_update_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];
+update_client_server_entity_function fn_update_client_server_entity[NUM_ENTITY_TYPES][NUM_COMMS_MODEL_TYPES];   // not a hook: dispatch
 
 int entity_fixed_draw_range_flag;
 float entity_sound_range;

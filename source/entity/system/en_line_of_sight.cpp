@@ -26,7 +26,6 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 
 vec3d object_3d_target_point_offset[OBJECT_3D_LAST];
 

@@ -59,14 +59,14 @@ const char *list_type_names[NUM_LIST_TYPES + 1] =
 	"NUM_LIST_TYPES",
 };
 
-get_local_entity_list_function fn_get_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-set_local_entity_list_function fn_set_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-get_local_entity_list_function fn_get_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-set_local_entity_list_function fn_set_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-get_local_entity_list_function fn_get_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-set_local_entity_list_function fn_set_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-get_local_entity_list_function fn_get_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
-set_local_entity_list_function fn_set_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];
+get_local_entity_list_function fn_get_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+set_local_entity_list_function fn_set_local_entity_first_child[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+get_local_entity_list_function fn_get_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+set_local_entity_list_function fn_set_local_entity_parent[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+get_local_entity_list_function fn_get_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+set_local_entity_list_function fn_set_local_entity_child_succ[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+get_local_entity_list_function fn_get_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
+set_local_entity_list_function fn_set_local_entity_child_pred[NUM_ENTITY_TYPES][NUM_LIST_TYPES];   // not a hook: dispatch
 
 const char *get_list_type_name(int type)
 {

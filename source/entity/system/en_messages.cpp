@@ -105,7 +105,7 @@ const char *entity_message_names[NUM_ENTITY_MESSAGES + 1] =
 	"NUM_ENTITY_MESSAGES",
 };
 
-entity_message_response fn_notify_local_entity[NUM_ENTITY_TYPES][NUM_ENTITY_MESSAGES];
+entity_message_response fn_notify_local_entity[NUM_ENTITY_TYPES][NUM_ENTITY_MESSAGES];   // not a hook: dispatch
 
 int default_entity_message_response(int, entity *, entity *, entity_argument_reader *)
 {

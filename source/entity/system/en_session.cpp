@@ -1,6 +1,7 @@
 // Packing the whole world and rebuilding it.
 
 #include "source/entity/system/en_session.h"
+#include "engine/system/hook_registry.h"
 
 #include <cstring>
 #include <utility>
@@ -33,6 +34,7 @@ const char *session_block_names[NUM_SESSION_BLOCKS + 1] =
 };
 
 session_unpack_functions session_unpack_game;
+REGISTER_HOOK_TABLE(session_unpack_game, "session unpack");
 
 namespace {
 

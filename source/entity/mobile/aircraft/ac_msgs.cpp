@@ -8,7 +8,6 @@
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/force/force.h"
 #include "source/global/planner_access.h"
 

@@ -6,7 +6,6 @@
 #include "engine/system/memory.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/weapon/weapon.h"
-#include "source/pending_modules.h"
 
 namespace {
 

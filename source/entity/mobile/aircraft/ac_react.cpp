@@ -7,7 +7,6 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_line_of_sight.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/force/force.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/camera/camera.h"
 
 const char *entity_sub_type_cargo_names[NUM_ENTITY_SUB_TYPE_CARGOS + 1] = {"CARGO_AMMO", "CARGO_FUEL", "CARGO_SUPPLIES", "NUM_ENTITY_SUB_TYPE_CARGOS"};

@@ -9,7 +9,6 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/session/session_calendar.h"
 #include "source/entity/system/en_main.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "source/entity/special/force/force_ai_access.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/global/planner_access.h"
 

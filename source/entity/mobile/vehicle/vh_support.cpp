@@ -16,7 +16,6 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/soundeff/speech.h"

@@ -11,7 +11,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 

@@ -12,7 +12,6 @@
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"
-#include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_draw.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/effect/effect.h"
 
 namespace {

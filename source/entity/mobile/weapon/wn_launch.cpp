@@ -13,7 +13,6 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/effect/effect.h"

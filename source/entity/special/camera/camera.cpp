@@ -1,6 +1,7 @@
 // The camera entity type: creation, attributes, lists and messages.
 
 #include "source/entity/special/camera/camera.h"
+#include "engine/system/hook_registry.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@ namespace {
 
 entity *camera_entity;
 camera_game_functions game_functions;
+REGISTER_HOOK_TABLE(game_functions, "camera: game");
 
 entity *create_local(int type, int index, const entity_argument_list *attributes)
 {

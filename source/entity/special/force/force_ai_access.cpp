@@ -1,8 +1,10 @@
 #include "source/entity/special/force/force_ai_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace {
 
 const force_ai_functions *ai_functions;
+REGISTER_HOOK_TABLE_POINTER(ai_functions, nullptr, "forces: AI");
 
 }  // namespace
 

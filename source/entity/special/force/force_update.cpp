@@ -18,7 +18,6 @@
 #include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 const char *campaign_criteria_type_names[NUM_CAMPAIGN_CRITERIA_TYPES + 1] = {"BALANCE_OF_POWER", "CAPTURED_SECTORS", "COMPLETED_TASKS",

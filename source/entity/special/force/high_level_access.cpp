@@ -1,10 +1,12 @@
 // The high-level AI's functions as the entities reach them.
 
 #include "source/entity/special/force/high_level_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace
 {
 high_level_ai_functions installed = {};
+REGISTER_HOOK_TABLE(installed, "forces: high-level AI");
 }
 
 void install_high_level_ai_functions(const high_level_ai_functions *functions)

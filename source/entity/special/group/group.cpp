@@ -13,7 +13,6 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 const char *entity_sub_type_group_names[NUM_ENTITY_SUB_TYPE_GROUPS + 1] = {"GROUP_ATTACK_ASSAULT_HELICOPTER", "GROUP_ATTACK_HELICOPTER",

@@ -1,9 +1,11 @@
 #include "source/entity/special/group/group_ai_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace {
 
 const group_ai_functions no_functions = {};
 const group_ai_functions *installed = &no_functions;
+REGISTER_HOOK_TABLE_POINTER(installed, &no_functions, "groups: AI");
 
 }  // namespace
 

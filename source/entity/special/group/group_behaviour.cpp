@@ -19,7 +19,6 @@
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/global/planner_access.h"
 
 namespace {

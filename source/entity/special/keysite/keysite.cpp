@@ -10,6 +10,7 @@
 
 #include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
+#include "engine/system/files.h"
 #include "engine/system/timing.h"
 #include "engine/ui/env2d.h"
 #include "source/entity/fixed/fixed.h"
@@ -23,7 +24,6 @@
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/misc/map_symbols.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/cargo/cargo.h"
 
 const keysite_data_record keysite_database[NUM_ENTITY_SUB_TYPE_KEYSITES] = {
@@ -925,4 +925,40 @@ void overload_keysite_message_responses(void)
 	fn_notify_local_entity[t][WAYPOINT_DROP_OFF_REACHED] = response_to_drop_off;
 	fn_notify_local_entity[t][WAYPOINT_PICK_UP_REACHED] = response_to_pick_up;
 	fn_notify_local_entity[t][SET_ENTITY_POSITION] = response_to_set_entity_position;
+}
+
+// ---- the keysite report ----
+
+namespace {
+int keysite_reports_written;
+}
+
+int write_keysite_report(void)
+{
+	if (!session_entity)
+		return 0;
+	char name[32];
+	std::snprintf(name, sizeof name, "ks%d.txt", keysite_reports_written);
+	FILE *file = open_file(name, "w");
+	if (!file)
+	{
+		report_debug_log_message("Keysite report: cannot write %s", name);
+		return 0;
+	}
+	keysite_reports_written++;
+	std::fprintf(file, "Elapsed time: day %d, %.1f s\n\n", get_local_entity_int_value(session_entity, INT_TYPE_ELAPSED_DAYS),
+		get_local_entity_float_value(session_entity, FLOAT_TYPE_ELAPSED_TIME_OF_DAY));
+	for (entity *force = get_local_entity_first_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+		for (entity *k = get_local_entity_first_child(force, LIST_TYPE_KEYSITE_FORCE); k; k = get_local_entity_child_succ(k, LIST_TYPE_KEYSITE_FORCE))
+		{
+			const char *keysite_name = get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+			std::fprintf(file, "%-24s side %d in use %d alive %d efficiency %.2f (minimum %.2f) strength %.1f / %.1f ammo %.1f fuel %.1f\n",
+				keysite_name ? keysite_name : "?", get_local_entity_int_value(k, INT_TYPE_SIDE), get_local_entity_int_value(k, INT_TYPE_IN_USE),
+				get_local_entity_int_value(k, INT_TYPE_ALIVE), get_local_entity_float_value(k, FLOAT_TYPE_EFFICIENCY),
+				get_local_entity_float_value(k, FLOAT_TYPE_MINIMUM_EFFICIENCY), get_local_entity_float_value(k, FLOAT_TYPE_KEYSITE_STRENGTH),
+				get_local_entity_float_value(k, FLOAT_TYPE_KEYSITE_MAXIMUM_STRENGTH), get_local_entity_float_value(k, FLOAT_TYPE_AMMO_SUPPLY_LEVEL),
+				get_local_entity_float_value(k, FLOAT_TYPE_FUEL_SUPPLY_LEVEL));
+		}
+	std::fclose(file);
+	return 1;
 }

@@ -51,6 +51,10 @@ constexpr float KEYSITE_MAXIMUM_SUPPLY_LEVEL = 100.0f;
 enum { KEYSITE_CARGO_BOX_OBJECT = 1405 };
 
 void overload_keysite_functions(void);
+
+// "ks%d.txt" (numbered from 0 by the reports of this run) with the session's elapsed time
+// and every keysite's state; 0 without a session or when the file cannot be written.
+int write_keysite_report(void);
 void overload_keysite_message_responses(void);
 
 vec3d *get_keysite_position_ptr(entity *keysite);

@@ -22,7 +22,6 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 
 const char *entity_sub_type_landing_names[NUM_ENTITY_SUB_TYPE_LANDINGS + 1] = {"LANDING_FIXED_WING", "LANDING_HELICOPTER",
 	"LANDING_GROUND", "LANDING_SEA", "NUM_ENTITY_SUB_TYPE_LANDINGS"};

@@ -15,7 +15,6 @@
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 
 pilot_kills_entry pilot_kills_table[PILOT_KILLS_TABLE_SIZE];
 

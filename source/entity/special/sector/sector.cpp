@@ -16,7 +16,6 @@
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 
 
 namespace {

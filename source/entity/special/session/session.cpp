@@ -22,7 +22,6 @@
 #include "source/global_options.h"
 #include "source/options.h"
 #include "source/entity/system/en_session.h"
-#include "source/pending_modules.h"
 
 namespace {
 

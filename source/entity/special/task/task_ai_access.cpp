@@ -1,4 +1,5 @@
 #include "source/entity/special/task/task_ai_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ const task_ai_functions no_task_ai = {
 };
 
 const task_ai_functions *ai_functions = &no_task_ai;
+REGISTER_HOOK_TABLE_POINTER(ai_functions, &no_task_ai, "tasks: AI");
 
 }  // namespace
 

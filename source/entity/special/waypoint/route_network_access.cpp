@@ -1,8 +1,10 @@
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "engine/system/hook_registry.h"
 
 namespace {
 
 const route_network_access_functions *access_functions;
+REGISTER_HOOK_TABLE_POINTER(access_functions, nullptr, "waypoints: route networks");
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/waypoint/waypoint_database.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_session.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/camera/camera.h"
 

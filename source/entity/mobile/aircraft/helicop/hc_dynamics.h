@@ -81,4 +81,10 @@ inline void crash_dynamics(int reason, entity *collision_entity)
 		installed().crash_dynamics(reason, collision_entity);
 }
 
+inline void update_player_waypoint_reached(void)
+{
+	if (installed().update_player_waypoint_reached)
+		installed().update_player_waypoint_reached();
+}
+
 }  // namespace gunship_dynamics

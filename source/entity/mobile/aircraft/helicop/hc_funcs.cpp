@@ -16,7 +16,6 @@
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/game_state.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"

@@ -11,7 +11,6 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"

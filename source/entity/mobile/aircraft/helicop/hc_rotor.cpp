@@ -2,12 +2,12 @@
 // sounds and the player's gunship's exterior parts.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 
 #include "engine/system/timing.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/en_3d_objects.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -18,6 +18,7 @@
 namespace {
 
 int (*paused_query)(void) = nullptr;
+REGISTER_HOOK_TABLE(paused_query, "helicopter: paused");
 object_3d_instance *virtual_cockpit_rotors[2] = {nullptr, nullptr};
 
 float wrap_angle(float angle)

@@ -1,6 +1,7 @@
 // The helicopter's updates, drawing, messages, the player's gunship and the type master.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 #include <cstring>
 
 #include "engine/3d/3d_scene.h"
@@ -16,7 +17,6 @@
 #include "source/global/player_view.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/pending_modules.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -36,6 +36,7 @@ namespace {
 entity *gunship_entity = nullptr;
 float strobe_phase = 0.0f;
 void (*gunship_request_function)(int gunship_type, entity *gunship) = nullptr;
+REGISTER_HOOK_TABLE(gunship_request_function, "helicopter: gunship request");
 
 const int gunship_type_sub_types[4] = {AIRCRAFT_AH64D_FALXON_LONGBOW, AIRCRAFT_MI28N_DRASK_B, AIRCRAFT_RAH66_TALVENOR, AIRCRAFT_KA52_QUESSA_B};
 
@@ -474,7 +475,7 @@ void update_server_helicopter(entity *en)
 				else
 				{
 					ai_flight(en, raw);
-					pending::update_player_waypoint_reached(en);
+					gunship_dynamics::update_player_waypoint_reached();
 					if (raw->flags & HELICOPTER_FLAG_AUTO_PILOT)
 						gunship_dynamics::set_dynamics_from_entity(en);
 				}

@@ -17,7 +17,6 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 

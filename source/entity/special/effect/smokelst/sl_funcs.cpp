@@ -3,6 +3,7 @@
 // sprites or as a textured ribbon.
 
 #include <cmath>
+#include "engine/system/hook_registry.h"
 
 #include "engine/3d/3d_scene.h"
 #include "engine/3d/3d_smoke_trails.h"
@@ -18,7 +19,6 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/special/session/session.h"
-#include "source/pending_modules.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct smoke_list
 	unsigned char *point_valid;
 };
 
-effect_wind_function wind_function;
+effect_wind_function wind_function;   // not a hook: seam
 
 smoke_list *get_smoke_list_data(entity *en)
 {

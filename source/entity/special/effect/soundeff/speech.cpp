@@ -20,7 +20,6 @@
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
-#include "source/pending_modules.h"
 #include "source/global/front_end_records.h"
 
 speech_table_entry speech_table[NUM_SPEECH_GROUPS][NUM_SPEECH_ORIGINATORS][NUM_SPEECH_SIDES];
