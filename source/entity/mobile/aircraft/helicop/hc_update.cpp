@@ -839,6 +839,4 @@ void install_helicopter_type(void)
 	entity_comms_game.get_gunship_entity = get_gunship_entity;
 	entity_comms_game.set_gunship_entity = set_gunship_entity;
 	entity_comms_game.restore_helicopter_rotors = restore_helicopter_rotors;
-	entity_comms_game.find_free_gunship_of_type = find_free_gunship;
-	entity_comms_game.switch_player_to_gunship = set_gunship_entity;
 }
