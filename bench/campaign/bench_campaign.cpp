@@ -23,6 +23,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
+#include "source/ai/route_search.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -218,9 +219,11 @@ void BM_load_saved_game(benchmark::State &state)
 // it at a fifth of a second a frame: every entity's update, then the update functions (the
 // AI's timed functions with the task assignment). The iterations are half an hour of game
 // time, so that every timed function runs at least once; the counters give the mean and
-// the worst update.
+// the worst update. The argument 0 plans every route leg with the depth-first search
+// itself, 1 with the planners' search and its kept results, to compare the two in one run.
 void BM_campaign_update(benchmark::State &state)
 {
+	route_path_cache_enabled = (int)state.range(0);
 	if (!open_campaign_data())
 	{
 		state.SkipWithError("no campaign installation");
@@ -269,6 +272,7 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
 	empty_world();
+	route_path_cache_enabled = 1;
 }
 
 void generated_game_types(benchmark::internal::Benchmark *b)
@@ -283,6 +287,6 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
-BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_campaign_update)->Arg(0)->Arg(1)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
