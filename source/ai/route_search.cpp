@@ -293,7 +293,7 @@ struct path_network
 	// per search
 	std::vector<path_link> ordered;
 	std::vector<float> distance;
-	std::vector<std::uint8_t> mark;
+	std::vector<std::uint16_t> mark;   // wider than a byte, so that writing one does not alias the rest
 	unsigned search;
 	std::unordered_map<std::uint64_t, std::vector<kept_path>> kept;
 	std::size_t kept_count;
@@ -411,37 +411,40 @@ const path_link *usable_links(path_search &s, int node, int *count)
 
 void expand(path_search &s, int current, int depth, int link_cost, int accumulated_cost)
 {
-	std::uint8_t *mark = s.n->mark.data();
-	mark[current] = (std::uint8_t)depth;
+	std::uint16_t *mark = s.n->mark.data();
+	mark[current] = (std::uint16_t)depth;
 	const long long wide_cost = (long long)accumulated_cost + link_cost;
 	const int cost = wide_cost > INT_MAX ? INT_MAX : (int)wide_cost;
 	s.path[depth] = current;
 	int count;
 	const path_link *links = usable_links(s, current, &count);
+	const int goal = s.goal;
+	const bool below_limit = cost < s.cost_limit;
+	const bool deeper = depth + 2 <= MAX_ROUTE_SEARCH_PATH;
 	for (int k = 0; k < count && cost < s.best_cost; k++)
 	{
-		const int other = links[k].other;
-		if (other == s.goal)
+		const path_link link = links[k];
+		if (link.other == goal)
 		{
-			s.path[depth + 1] = other;
+			s.path[depth + 1] = goal;
 			std::memcpy(s.best, &s.path[1], sizeof(int) * (std::size_t)(depth + 1));
 			s.best_cost = cost;
 			s.best_length = depth + 1;
 			break;
 		}
-		if (depth + 2 > MAX_ROUTE_SEARCH_PATH || mark[other] < depth)
+		if (!deeper || mark[link.other] < depth)
 			continue;
-		if (cost >= s.cost_limit)
+		if (!below_limit)
 		{
 			s.stopped = std::min(s.stopped, (long long)cost);
 			continue;
 		}
 		s.passed = std::max(s.passed, (long long)cost);
 		// a node entered at the best cost or dearer only takes the mark
-		if ((long long)cost + links[k].cost >= s.best_cost)
-			mark[other] = (std::uint8_t)(depth + 1);
+		if ((long long)cost + link.cost >= s.best_cost)
+			mark[link.other] = (std::uint16_t)(depth + 1);
 		else
-			expand(s, other, depth + 1, links[k].cost, cost);
+			expand(s, link.other, depth + 1, link.cost, cost);
 	}
 }
 
@@ -476,7 +479,7 @@ int search_copy(path_network *n, const route_network *network, int a, int b, int
 				node.search = 0;
 			n->search = 1;
 		}
-		std::fill(n->mark.begin(), n->mark.end(), (std::uint8_t)ROUTE_SEARCH_MARK_NOT_REACHED);
+		std::fill(n->mark.begin(), n->mark.end(), (std::uint16_t)ROUTE_SEARCH_MARK_NOT_REACHED);
 		expand(s, a, 1, 0, 0);
 		if (n->kept_count >= MAX_KEPT_PATHS)
 		{
