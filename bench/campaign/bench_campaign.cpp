@@ -232,6 +232,8 @@ void BM_campaign_update(benchmark::State &state)
 	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
 	empty_world();
 	initialise_update_functions();
+	// seeded before the load, so that every run starts from the same world
+	set_random_seed(7);
 	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
 	{
 		state.SkipWithError("the campaign did not load");
