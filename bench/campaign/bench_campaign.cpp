@@ -26,6 +26,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
+#include "source/ai/route_search.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
@@ -123,6 +124,8 @@ bool start_campaign_flight(int seed)
 {
 	empty_world();
 	initialise_update_functions();
+	// seeded before the load too, so that every run starts from the same world
+	set_random_seed(seed);
 	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
 		return false;
 	register_ai_update_functions();
@@ -240,9 +243,11 @@ void BM_load_saved_game(benchmark::State &state)
 // it at a fifth of a second a frame: every entity's update, then the update functions (the
 // AI's timed functions with the task assignment). The iterations are half an hour of game
 // time, so that every timed function runs at least once; the counters give the mean and
-// the worst update.
+// the worst update. The argument 0 plans every route leg with the depth-first search
+// itself, 1 with the planners' search and its kept results, to compare the two in one run.
 void BM_campaign_update(benchmark::State &state)
 {
+	route_path_cache_enabled = (int)state.range(0);
 	if (!open_campaign_data())
 	{
 		state.SkipWithError("no campaign installation");
@@ -287,6 +292,7 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
 	empty_world();
+	route_path_cache_enabled = 1;
 }
 
 // What the war of one game hour was made of, for each side: the tasks made and given to a
@@ -453,10 +459,14 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
+<<<<<<< HEAD
 BENCHMARK(BM_campaign_hour)
 	->ArgsProduct({{GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL}, {7, 11}})
 	->Iterations(1)
 	->Unit(benchmark::kSecond);
 BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
+=======
+BENCHMARK(BM_campaign_update)->Arg(0)->Arg(1)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
+>>>>>>> w92r
 
 BENCHMARK_MAIN();

@@ -2,8 +2,12 @@
 
 #include "source/ai/route_search.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 #include "engine/system/fatal.h"
 #include "engine/terrain/terrain.h"
@@ -18,6 +22,13 @@ namespace {
 // have every link the file allows.
 float neighbour_distances[MAX_ROUTE_SEARCH_PATH + 1][MAX_ROUTE_NODE_LINKS + 1];
 int neighbour_order[MAX_ROUTE_SEARCH_PATH + 1][MAX_ROUTE_NODE_LINKS + 1];
+
+// The squared x-z distance from a neighbour to the goal, by which both searches order.
+inline float goal_distance(const vec3d &p, const vec3d &g)
+{
+	const float dx = p.x - g.x, dz = p.z - g.z;
+	return dx * dx + dz * dz;
+}
 
 route_network *get_loaded_network(int type)
 {
@@ -107,8 +118,11 @@ int plan_route(int type, const vec3d *positions, int *count, vec3d **points, int
 		reset_search(network);
 		if (found && a != b)
 		{
-			search_route_network(network->positions.data(), network->nodes.data(), route_search.node_buffer, a, b, 1, 0, 0, route_cost_limit,
-				side_mask);
+			if (route_path_cache_enabled)
+				find_route_network_path(network, a, b, route_cost_limit, side_mask, route_search.node_buffer);
+			else
+				search_route_network(network->positions.data(), network->nodes.data(), route_search.node_buffer, a, b, 1, 0, 0,
+					route_cost_limit, side_mask);
 			found = route_search.best_length > 0 && list.room(route_search.best_length);
 			if (found)
 			{
@@ -197,9 +211,7 @@ int search_route_network(const vec3d *positions, route_node *nodes, int *out, in
 	const vec3d &g = positions[goal];
 	for (int i = 0; i < n; i++)
 	{
-		const vec3d &p = positions[get_route_link_node(&node->links[(std::size_t)i])];
-		const float dx = p.x - g.x, dz = p.z - g.z;
-		distance[i] = dx * dx + dz * dz;
+		distance[i] = goal_distance(positions[get_route_link_node(&node->links[(std::size_t)i])], g);
 		// nearest first; of equal distances the earlier link
 		int k = i;
 		while (k > 0 && distance[order[k - 1]] > distance[i])
@@ -236,6 +248,264 @@ int search_route_network(const vec3d *positions, route_node *nodes, int *out, in
 			search_route_network(positions, nodes, out, other, goal, depth + 1, link->cost, cost, cost_limit, side_mask);
 	}
 	return route_search.best_length;
+}
+
+// ---- the planners' search ----
+//
+// The depth-first search spends its time expanding the same nodes again at other depths;
+// each expansion ordered the node's links afresh. Here a node's usable neighbours (open
+// links, to the goal or to a node of the sides) are ordered once per search, the marks
+// live beside the copy, and whole results are kept: a search makes the same steps for
+// every cost limit that lets through the same costs it met, so a result stands for the
+// range between the largest cost the limit let through and the smallest it stopped.
+
+int route_path_cache_enabled = 1;
+
+namespace {
+
+struct kept_path
+{
+	int side_mask;
+	long long passed, stopped;   // it stands for limits above passed and up to stopped
+	int best_cost, length;
+	std::vector<int> nodes;
+};
+
+struct path_link
+{
+	int other, cost;
+};
+
+struct path_node
+{
+	int first, count;    // its links in the copy; its usable ones, ordered, from first in ordered
+	unsigned search;     // the search that ordered them
+	int side;
+};
+
+struct path_network
+{
+	// the copy: what a search reads of the network
+	std::vector<path_node> nodes;        // one more at the end
+	std::vector<path_link> links;
+	std::vector<std::uint16_t> status;   // the links' node and status words as seen
+	std::vector<float> x, z;
+	// per search
+	std::vector<path_link> ordered;
+	std::vector<float> distance;
+	std::vector<std::uint16_t> mark;   // wider than a byte, so that writing one does not alias the rest
+	unsigned search;
+	std::unordered_map<std::uint64_t, std::vector<kept_path>> kept;
+	std::size_t kept_count;
+};
+
+enum { MAX_KEPT_PATHS = 1 << 14 };
+
+std::map<const route_network *, path_network> path_networks;
+
+// Whether the copy still is the network: its nodes, positions, links and sides.
+bool copy_stands(const path_network &n, const route_network *network)
+{
+	const std::size_t count = network->nodes.size();
+	if (n.nodes.size() != count + 1 || n.x.size() != network->positions.size())
+		return false;
+	for (std::size_t i = 0; i < n.x.size(); i++)
+		if (n.x[i] != network->positions[i].x || n.z[i] != network->positions[i].z)
+			return false;
+	for (std::size_t i = 0; i < count; i++)
+	{
+		const route_node &node = network->nodes[i];
+		const path_node &copy = n.nodes[i];
+		if (copy.side != get_route_node_side(&node) || (std::size_t)(n.nodes[i + 1].first - copy.first) != node.links.size())
+			return false;
+		for (std::size_t k = 0; k < node.links.size(); k++)
+			if (n.links[(std::size_t)copy.first + k].cost != node.links[k].cost || n.status[(std::size_t)copy.first + k] != node.links[k].node_and_status)
+				return false;
+	}
+	return true;
+}
+
+path_network *current_copy(const route_network *network)
+{
+	path_network &n = path_networks[network];
+	if (copy_stands(n, network))
+		return &n;
+	const std::size_t count = network->nodes.size();
+	n.nodes.assign(count + 1, path_node{0, 0, 0, 0});
+	n.links.clear();
+	n.status.clear();
+	n.x.clear();
+	n.z.clear();
+	for (const vec3d &p : network->positions)
+	{
+		n.x.push_back(p.x);
+		n.z.push_back(p.z);
+	}
+	for (std::size_t i = 0; i < count; i++)
+	{
+		const route_node &node = network->nodes[i];
+		n.nodes[i].first = (int)n.links.size();
+		n.nodes[i].side = get_route_node_side(&node);
+		for (const route_link &link : node.links)
+		{
+			n.links.push_back({get_route_link_node(&link), link.cost});
+			n.status.push_back(link.node_and_status);
+		}
+	}
+	n.nodes[count].first = (int)n.links.size();
+	n.ordered.assign(n.links.size(), path_link{0, 0});
+	n.distance.assign(n.links.size(), 0.0f);
+	n.mark.assign(count, ROUTE_SEARCH_MARK_NOT_REACHED);
+	n.search = 0;
+	n.kept.clear();
+	n.kept_count = 0;
+	return &n;
+}
+
+struct path_search
+{
+	path_network *n;
+	const vec3d *positions;
+	int goal, cost_limit, side_mask;
+	int best_cost, best_length;
+	long long passed, stopped;
+	int path[MAX_ROUTE_SEARCH_PATH + 1];
+	int best[MAX_ROUTE_SEARCH_PATH + 1];
+};
+
+// The node's links a search may follow (open, to the goal or to a node of the sides),
+// nearest the goal first and of equal distances the earlier link, ordered on the node's
+// first expansion in this search.
+const path_link *usable_links(path_search &s, int node, int *count)
+{
+	path_network &n = *s.n;
+	path_node &at = n.nodes[(std::size_t)node];
+	const int begin = at.first;
+	if (at.search != n.search)
+	{
+		at.search = n.search;
+		const vec3d &g = s.positions[s.goal];
+		const int end = n.nodes[(std::size_t)node + 1].first;
+		int used = 0;
+		for (int i = begin; i < end; i++)
+		{
+			const path_link link = n.links[(std::size_t)i];
+			if ((n.status[(std::size_t)i] >> 14) == 0 || (link.other != s.goal && !(n.nodes[(std::size_t)link.other].side & s.side_mask)))
+				continue;
+			const float d = goal_distance(s.positions[link.other], g);
+			int k = begin + used++;
+			while (k > begin && n.distance[(std::size_t)k - 1] > d)
+			{
+				n.distance[(std::size_t)k] = n.distance[(std::size_t)k - 1];
+				n.ordered[(std::size_t)k] = n.ordered[(std::size_t)k - 1];
+				k--;
+			}
+			n.distance[(std::size_t)k] = d;
+			n.ordered[(std::size_t)k] = link;
+		}
+		at.count = used;
+	}
+	*count = at.count;
+	return &n.ordered[(std::size_t)begin];
+}
+
+void expand(path_search &s, int current, int depth, int link_cost, int accumulated_cost)
+{
+	std::uint16_t *mark = s.n->mark.data();
+	mark[current] = (std::uint16_t)depth;
+	const long long wide_cost = (long long)accumulated_cost + link_cost;
+	const int cost = wide_cost > INT_MAX ? INT_MAX : (int)wide_cost;
+	s.path[depth] = current;
+	int count;
+	const path_link *links = usable_links(s, current, &count);
+	const int goal = s.goal;
+	const bool below_limit = cost < s.cost_limit;
+	const bool deeper = depth + 2 <= MAX_ROUTE_SEARCH_PATH;
+	for (int k = 0; k < count && cost < s.best_cost; k++)
+	{
+		const path_link link = links[k];
+		if (link.other == goal)
+		{
+			s.path[depth + 1] = goal;
+			std::memcpy(s.best, &s.path[1], sizeof(int) * (std::size_t)(depth + 1));
+			s.best_cost = cost;
+			s.best_length = depth + 1;
+			break;
+		}
+		if (!deeper || mark[link.other] < depth)
+			continue;
+		if (!below_limit)
+		{
+			s.stopped = std::min(s.stopped, (long long)cost);
+			continue;
+		}
+		s.passed = std::max(s.passed, (long long)cost);
+		// a node entered at the best cost or dearer only takes the mark
+		if ((long long)cost + link.cost >= s.best_cost)
+			mark[link.other] = (std::uint16_t)(depth + 1);
+		else
+			expand(s, link.other, depth + 1, link.cost, cost);
+	}
+}
+
+// A search on a copy known to stand, or its kept result.
+int search_copy(path_network *n, const route_network *network, int a, int b, int cost_limit, int side_mask, int *out)
+{
+	route_search.best_cost = INT_MAX;
+	route_search.best_length = 0;
+	const int count = (int)network->nodes.size();
+	if (a < 0 || b < 0 || a >= count || b >= count || network->positions.size() < network->nodes.size())
+		return 0;
+	const std::uint64_t key = (std::uint64_t)(std::uint32_t)a << 32 | (std::uint32_t)b;
+	const kept_path *result = nullptr;
+	for (const kept_path &k : n->kept[key])
+		if (k.side_mask == side_mask && k.passed < cost_limit && cost_limit <= k.stopped)
+			result = &k;
+	if (!result)
+	{
+		static path_search s;
+		s.n = n;
+		s.positions = network->positions.data();
+		s.goal = b;
+		s.cost_limit = cost_limit;
+		s.side_mask = side_mask;
+		s.best_cost = INT_MAX;
+		s.best_length = 0;
+		s.passed = LLONG_MIN;
+		s.stopped = LLONG_MAX;
+		if (++n->search == 0)
+		{
+			for (path_node &node : n->nodes)
+				node.search = 0;
+			n->search = 1;
+		}
+		std::fill(n->mark.begin(), n->mark.end(), (std::uint16_t)ROUTE_SEARCH_MARK_NOT_REACHED);
+		expand(s, a, 1, 0, 0);
+		if (n->kept_count >= MAX_KEPT_PATHS)
+		{
+			n->kept.clear();
+			n->kept_count = 0;
+		}
+		std::vector<kept_path> &into = n->kept[key];
+		into.push_back({side_mask, s.passed, s.stopped, s.best_cost, s.best_length, std::vector<int>(s.best, s.best + s.best_length)});
+		n->kept_count++;
+		result = &into.back();
+	}
+	route_search.best_cost = result->best_cost;
+	route_search.best_length = result->length;
+	if (result->length > 0)
+	{
+		std::copy(result->nodes.begin(), result->nodes.end(), out);
+		out[result->length] = -1;
+	}
+	return result->length;
+}
+
+}  // namespace
+
+int find_route_network_path(route_network *network, int a, int b, int cost_limit, int side_mask, int *out)
+{
+	return search_copy(current_copy(network), network, a, b, cost_limit, side_mask, out);
 }
 
 void reset_road_route_search(void) { reset_search(&road_network); }

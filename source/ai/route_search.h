@@ -33,6 +33,17 @@ int check_route_position_valid(const vec3d *position);
 int search_route_network(const vec3d *positions, route_node *nodes, int *out, int current, int goal, int depth, int link_cost,
 	int accumulated_cost, int cost_limit, int side_mask);
 
+// The planners' search: the same search as search_route_network from a to b (its marks,
+// order, pruning and result alike), over a copy of the network that orders each node's
+// neighbours for the goal once per search. Its results are kept per pair and side mask while
+// the network's nodes, positions, links and sides stay as they are, each for the range of
+// cost limits that prunes alike. Sets the best cost and length, writes the path ended by -1
+// to out and returns the best length; the nodes' own marks are not touched.
+int find_route_network_path(route_network *network, int a, int b, int cost_limit, int side_mask, int *out);
+// On (the default) the planners search with find_route_network_path; off, every leg with
+// search_route_network itself, to measure one against the other.
+extern int route_path_cache_enabled;
+
 void reset_road_route_search(void);
 void reset_air_route_search(void);
 void reset_sea_route_search(void);

@@ -34,6 +34,13 @@ struct route_search_test : ::testing::Test
 		{
 			EXPECT_EQ(out[length], -1);
 		}
+		// the planners' search finds the same, marks and all
+		const int best_cost = route_search.best_cost;
+		int quick[MAX_ROUTE_SEARCH_PATH + 1];
+		const int quick_length = find_route_network_path(&road_network, a, b, cost_limit, side_mask, quick);
+		EXPECT_EQ(std::vector<int>(quick, quick + quick_length), path);
+		EXPECT_EQ(route_search.best_cost, best_cost);
+		EXPECT_EQ(route_search.best_length, length);
 		return path;
 	}
 };
