@@ -735,8 +735,11 @@ int convert_missing_graphics(int group, void (*progress)(int converted, void *da
 	if (threads <= 1)
 	{
 		while (!convert_next_graphics_file(group))
+		{
+			converted++;
 			if (progress)
-				progress(++converted, data);
+				progress(converted, data);
+		}
 		return converted;
 	}
 	// A fatal error (a source of the wrong kind) leaves through the futures' destructors,
@@ -760,8 +763,9 @@ int convert_missing_graphics(int group, void (*progress)(int converted, void *da
 		// only a file that now exists goes into the log
 		record_installed_file(first.destination.c_str());
 		ahead.pop_front();
+		converted++;
 		if (progress)
-			progress(++converted, data);
+			progress(converted, data);
 	}
 	if (group == 1)
 		global_options.graphics_converted = 1;

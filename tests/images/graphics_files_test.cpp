@@ -467,6 +467,13 @@ TEST(graphics_files, converting_on_several_threads_writes_the_same_files_in_the_
 	}
 	active_screen_masks = display_masks;
 	EXPECT_EQ(convert_missing_graphics(1, nullptr, nullptr), 0);   // nothing left
+	for (int threads : {1, 4})
+	{
+		set.remove_converted();
+		set_graphics_conversion_threads(threads);
+		EXPECT_EQ(convert_missing_graphics(1, nullptr, nullptr), (int)set.converted.size()) << threads;
+	}
+	set_graphics_conversion_threads(0);
 }
 
 TEST(graphics_files, a_bad_source_ends_a_threaded_conversion_with_nothing_after_it_written)
