@@ -5,38 +5,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-
-#include "engine/platform/paths.h"
+#include "bench/generated_bench_data.h"
 #include "engine/system/fatal.h"
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 
 namespace {
 
-// Generated into the build tree on first use, again when the generator is newer.
 bool open_artwork(void)
 {
 	static int opened = -1;
 	if (opened >= 0)
 		return opened == 1;
 	opened = 0;
-	const std::string root = std::string(FX_BENCH_DATA) + "/artwork";
-	struct stat generator, made;
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
-	{
-		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root +
-			" graphics \"ui fonts\" > /dev/null && touch " + root + "/made";
-		if (std::system(command.c_str()) != 0)
-			return false;
-	}
-	if (chdir((root + "/fxdrask").c_str()) != 0)
+	if (!enter_generated_bench_data("artwork", "graphics \"ui fonts\""))
 		return false;
-	platform_set_installation_root(root.c_str());
 	set_fatal_errors_throw(true);
 	opened = count_installed_graphics() > 0;
 	return opened == 1;
