@@ -117,8 +117,7 @@ void check_game_graphics_format(void)
 		delete_converted_graphics();
 
 	if (!global_options.graphics_converted || command_line_new_graphics)
-		while (!convert_next_graphics_file(0))
-			;
+		convert_missing_graphics(0, nullptr, nullptr);
 }
 
 void push_start_up_event_set(void)
@@ -233,23 +232,33 @@ static void show_initialisation_step(int button_id)
 	show_initialisation_text(get_language_item_text(game_initialisation_text_list, button_id));
 }
 
+namespace
+{
+struct conversion_progress
+{
+	const char *text;
+	int total;
+};
+
+void show_conversion_progress(int converted, void *data)
+{
+	const conversion_progress &progress = *static_cast<const conversion_progress *>(data);
+	char line[128];
+	std::snprintf(line, sizeof(line), "%s %.0f%%", progress.text, (double)converted / progress.total * 100.0);
+	set_ui_object_text(initialisation_status_line, line);
+	set_ui_object_redraw(loading_screen_list_box, 1);
+	process_ui_frame();
+}
+}
+
 static void convert_remaining_graphics(void)
 {
 	const int total = count_missing_converted_graphics(1);
 	if (total <= 0)
 		return;
-	const char *text = get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
-	char line[128];
-	int converted = 0;
-	while (!convert_next_graphics_file(1))
-	{
-		converted++;
-		std::snprintf(line, sizeof(line), "%s %.0f%%", text, (double)converted / total * 100.0);
-		set_ui_object_text(initialisation_status_line, line);
-		set_ui_object_redraw(loading_screen_list_box, 1);
-		process_ui_frame();
-	}
-	show_initialisation_text(text);
+	conversion_progress progress{get_language_item_text(game_initialisation_text_list, GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION), total};
+	convert_missing_graphics(1, show_conversion_progress, &progress);
+	show_initialisation_text(progress.text);
 }
 
 // The helicopters' share of the comms: the server's answer to a gunship request, the

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generated_bench_data.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/3d/3d_instance_drawing.h"
 #include "engine/3d/3d_instances.h"
@@ -39,18 +40,8 @@ bool open_view(void)
 	static bool opened = false;
 	if (opened)
 		return true;
-	const std::string root = std::string(FX_BENCH_DATA) + "/objects";
-	struct stat generator, made;
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
-	{
-		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root +
-			" textures objects horizon stars 'displacement maps' > /dev/null && touch " + root + "/made";
-		if (std::system(command.c_str()) != 0)
-			return false;
-	}
-	if (chdir((root + "/fxdrask").c_str()) != 0)
+	if (!enter_generated_bench_data("objects", "textures objects horizon stars 'displacement maps'"))
 		return false;
-	platform_set_installation_root(root.c_str());
 	opened = open_object_view(view, 640, 480, false);
 	if (opened)
 	{

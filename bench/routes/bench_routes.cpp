@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/generated_bench_data.h"
 #include "engine/platform/paths.h"
 #include "engine/system/fatal.h"
 #include "source/ai/route_network.h"
@@ -30,17 +31,8 @@ bool load_networks(void)
 	if (loaded >= 0)
 		return loaded == 1;
 	loaded = 0;
-	const std::string root = std::string(FX_BENCH_DATA) + "/routes";
-	struct stat generator, made;
-	if (stat(FXGEN_EXECUTABLE, &generator) != 0 || stat((root + "/made").c_str(), &made) != 0 || made.st_mtime < generator.st_mtime)
-	{
-		const std::string command = "rm -rf " + root + " && " + FXGEN_EXECUTABLE + " " + root + " folders terrain > /dev/null && touch " + root + "/made";
-		if (std::system(command.c_str()) != 0)
-			return false;
-	}
-	if (chdir((root + "/fxdrask").c_str()) != 0)
+	if (!enter_generated_bench_data("routes", "folders terrain"))
 		return false;
-	platform_set_installation_root(root.c_str());
 	set_map_dimensions(64, 64, 2048);
 	initialise_route_networks();
 	load_route_networks_in_folder("..\\common\\maps\\map1");

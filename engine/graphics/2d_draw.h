@@ -119,3 +119,6 @@ void free_ilbm_image(ilbm_image *image);
 
 void dither_rgb_to_screen_pixels(int width, int height, const std::uint8_t *pixels, std::uint16_t *output);
 void dither_rgba_to_screen_pixels(int width, int height, const std::uint8_t *pixels, std::uint16_t *output);
+// The same into the pixel format of the given masks (3 or 4 bytes a source pixel);
+// reads no global state, so any thread may run it.
+void dither_to_pixels_with_masks(const colour_mask_set &masks, int width, int height, const std::uint8_t *pixels, int bytes_per_pixel, std::uint16_t *output);

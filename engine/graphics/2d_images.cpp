@@ -282,9 +282,7 @@ int load_ilbm_image(const char *path, ilbm_image *image)
 
 // ---- dithering ----
 
-namespace {
-
-void dither_to_screen_pixels(int width, int height, const std::uint8_t *pixels, int bytes_per_pixel, std::uint16_t *output)
+void dither_to_pixels_with_masks(const colour_mask_set &masks, int width, int height, const std::uint8_t *pixels, int bytes_per_pixel, std::uint16_t *output)
 {
 	if (width <= 0 || height <= 0)
 		return;
@@ -298,9 +296,9 @@ void dither_to_screen_pixels(int width, int height, const std::uint8_t *pixels, 
 			int value[3];
 			for (int c = 0; c < 3; c++)
 				value[c] = std::clamp(source[c] + current[x * 3 + c], 0, 255);
-			std::uint16_t pixel = convert_colour_to_pixel(make_colour(value[0], value[1], value[2], 255));
+			std::uint16_t pixel = convert_colour_to_pixel_with_masks(masks, make_colour(value[0], value[1], value[2], 255));
 			output[(std::size_t)y * width + x] = pixel;
-			colour quantised = convert_pixel_to_colour(pixel);
+			colour quantised = convert_pixel_to_colour_with_masks(masks, pixel);
 			const int kept[3] = {quantised.red, quantised.green, quantised.blue};
 			for (int c = 0; c < 3; c++)
 			{
@@ -319,14 +317,12 @@ void dither_to_screen_pixels(int width, int height, const std::uint8_t *pixels, 
 	}
 }
 
-}  // namespace
-
 void dither_rgb_to_screen_pixels(int width, int height, const std::uint8_t *pixels, std::uint16_t *output)
 {
-	dither_to_screen_pixels(width, height, pixels, 3, output);
+	dither_to_pixels_with_masks(active_screen_masks, width, height, pixels, 3, output);
 }
 
 void dither_rgba_to_screen_pixels(int width, int height, const std::uint8_t *pixels, std::uint16_t *output)
 {
-	dither_to_screen_pixels(width, height, pixels, 4, output);
+	dither_to_pixels_with_masks(active_screen_masks, width, height, pixels, 4, output);
 }

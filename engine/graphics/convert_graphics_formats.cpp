@@ -230,24 +230,14 @@ const std::uint8_t *get_alpha_mask_graphic_bytes(const void *graphic)
 
 namespace
 {
-// The destination is checked first (a folder where it should go, a path the resolver
-// refuses) and written whole when complete, so that an interrupted conversion never
-// leaves a file that looks converted.
-struct converted_file
+// The destination is checked (a folder where it should go, a path the resolver refuses)
+// before the conversion and written whole when complete, so that an interrupted
+// conversion never leaves a file that looks converted.
+void check_destination(const char *destination, const char *tool)
 {
-	std::string path;
-
-	converted_file(const char *destination, const char *tool) : path(destination)
-	{
-		if (!check_file_replaceable(destination))
-			report_fatal_error("Unable to open file %s during %s", destination, tool);
-	}
-	void write(const std::vector<std::uint8_t> &bytes)
-	{
-		if (!replace_file(path.c_str(), bytes.data(), bytes.size(), 0))
-			report_fatal_error("Error writing file %s (%s)", path.c_str(), get_file_path_on_disk(path.c_str()).c_str());
-	}
-};
+	if (!check_file_replaceable(destination))
+		report_fatal_error("Unable to open file %s during %s", destination, tool);
+}
 
 struct memory_buffer
 {
@@ -258,16 +248,9 @@ struct memory_buffer
 	memory_buffer &operator=(const memory_buffer &) = delete;
 };
 
-// A source image as the tools see it: top row first, red, green, blue(, alpha).
-struct source_image
+converted_graphic_source read_tga_source(const char *path)
 {
-	int width = 0, height = 0, channels = 0;
-	std::vector<std::uint8_t> bytes;
-};
-
-source_image read_tga_source(const char *path)
-{
-	source_image image;
+	converted_graphic_source image;
 	int bits = 0;
 	memory_buffer pixels(load_tga_file(path, &image.width, &image.height, &bits));
 	image.channels = bits / 8;
@@ -296,9 +279,9 @@ source_image read_tga_source(const char *path)
 	return image;
 }
 
-source_image read_psd_source(const char *path)
+converted_graphic_source read_psd_source(const char *path)
 {
-	source_image image;
+	converted_graphic_source image;
 	memory_buffer pixels(load_psd_file(path, &image.width, &image.height, &image.channels));
 	image.bytes.assign(pixels.p, pixels.p + (std::size_t)image.width * image.height * image.channels);
 	return image;
@@ -308,35 +291,32 @@ source_image read_psd_source(const char *path)
 // source's for rgb_alpha, opaque for rle, none for rgb).
 enum source_alpha_use { ALPHA_NONE, ALPHA_SOURCE, ALPHA_OPAQUE };
 
-std::vector<std::uint16_t> convert_source_pixels(const source_image &image, source_alpha_use use)
+std::vector<std::uint16_t> convert_source_pixels(const colour_mask_set &masks, const converted_graphic_source &image, source_alpha_use use)
 {
 	std::vector<std::uint16_t> pixels((std::size_t)image.width * image.height);
 	const std::uint8_t *p = image.bytes.data();
 	for (std::uint16_t &pixel : pixels)
 	{
 		int alpha = use == ALPHA_OPAQUE ? 0xff : use == ALPHA_SOURCE && image.channels == 4 ? p[3] : 0;
-		pixel = convert_colour_to_pixel(make_colour(p[0], p[1], p[2], alpha));
+		pixel = convert_colour_to_pixel_with_masks(masks, make_colour(p[0], p[1], p[2], alpha));
 		p += image.channels;
 	}
 	return pixels;
 }
 
-std::vector<std::uint16_t> dither_source_pixels(const source_image &image)
+std::vector<std::uint16_t> dither_source_pixels(const colour_mask_set &masks, const converted_graphic_source &image)
 {
 	std::vector<std::uint16_t> pixels((std::size_t)image.width * image.height);
-	if (image.channels == 4)
-		dither_rgba_to_screen_pixels(image.width, image.height, image.bytes.data(), pixels.data());
-	else
-		dither_rgb_to_screen_pixels(image.width, image.height, image.bytes.data(), pixels.data());
+	dither_to_pixels_with_masks(masks, image.width, image.height, image.bytes.data(), image.channels, pixels.data());
 	return pixels;
 }
 
-const std::uint8_t *source_alpha(const source_image &image)
+const std::uint8_t *source_alpha(const converted_graphic_source &image)
 {
 	return image.bytes.data() + 3;
 }
 
-void check_channels(const source_image &image, const char *path, bool three_allowed, const char *message)
+void check_channels(const converted_graphic_source &image, const char *path, bool three_allowed, const char *message)
 {
 	if (image.channels == 4 || (three_allowed && image.channels == 3))
 		return;
@@ -347,7 +327,7 @@ void check_channels(const source_image &image, const char *path, bool three_allo
 struct convert_tool
 {
 	const char *name;
-	source_image (*read)(const char *path);
+	converted_graphic_source (*read)(const char *path);
 	bool three_channels_allowed;
 	const char *channels_message;
 	converted_graphic_format format;
@@ -355,106 +335,88 @@ struct convert_tool
 	bool destination_first;   // decides which fault is reported when both files fail
 };
 
-std::vector<std::uint8_t> make_converted_graphic(const source_image &image, converted_graphic_format format, bool dither)
+const convert_tool convert_tools[NUM_GRAPHICS_CONVERTER_TYPES] =
 {
-	if (format == CONVERTED_ALPHA_MASK)
-		return make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4);
-	source_alpha_use use = format == CONVERTED_RGB ? ALPHA_NONE : format == CONVERTED_RGB_ALPHA ? ALPHA_SOURCE : ALPHA_OPAQUE;
-	std::vector<std::uint16_t> pixels = dither ? dither_source_pixels(image) : convert_source_pixels(image, use);
-	if (format == CONVERTED_RGB)
-		return make_rgb_graphic(image.width, image.height, pixels.data());
-	if (format == CONVERTED_RGB_ALPHA)
-		return make_rgb_alpha_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
-	return make_rle_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
+	{"convert_tga_to_alpha_mask", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_alpha_mask", CONVERTED_ALPHA_MASK, false, true},
+	{"convert_tga_to_rgb", read_tga_source, true, "%s must have either 24 or 32 bits/pixel for convert_tga_to_rgb", CONVERTED_RGB, false, true},
+	{"convert_tga_to_rgb_alpha", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, true},
+	{"convert_tga_to_rle", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rle", CONVERTED_RLE, false, false},
+	{"convert_psd_to_alpha_mask", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_alpha_mask", CONVERTED_ALPHA_MASK, false, false},
+	{"convert_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, false, false},
+	{"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, false},
+	{"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, false, false},
+	{"convert_and_dither_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, true, false},
+	{"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, true, false},
+	{"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, true, false},
+};
+
+const convert_tool &get_convert_tool(int converter)
+{
+	if (converter < 0 || converter >= NUM_GRAPHICS_CONVERTER_TYPES)
+		report_fatal_error("Invalid graphics converter = %d", converter);
+	return convert_tools[converter];
 }
 
-source_image read_checked_source(const convert_tool &tool, const char *source)
+converted_graphic_source read_checked_source(const convert_tool &tool, const char *source)
 {
-	source_image image = tool.read(source);
+	converted_graphic_source image = tool.read(source);
 	check_channels(image, source, tool.three_channels_allowed, tool.channels_message);
 	return image;
 }
 
-void run_convert_tool(const convert_tool &tool, const char *source, const char *destination)
+void run_convert_tool(int converter, const char *source, const char *destination)
 {
+	const prepared_graphic_conversion conversion = prepare_graphic_conversion(converter, source, destination);
+	write_converted_graphic(destination, make_prepared_graphic(conversion));
+}
+}
+
+prepared_graphic_conversion prepare_graphic_conversion(int converter, const char *source, const char *destination)
+{
+	const convert_tool &tool = get_convert_tool(converter);
+	prepared_graphic_conversion conversion;
+	conversion.converter = converter;
+	conversion.masks = active_screen_masks;
 	if (tool.destination_first)
-	{
-		converted_file out(destination, tool.name);
-		source_image image = read_checked_source(tool, source);
-		out.write(make_converted_graphic(image, tool.format, tool.dither));
-		return;
-	}
-	source_image image = read_checked_source(tool, source);
-	converted_file out(destination, tool.name);
-	out.write(make_converted_graphic(image, tool.format, tool.dither));
-}
+		check_destination(destination, tool.name);
+	conversion.source = read_checked_source(tool, source);
+	if (!tool.destination_first)
+		check_destination(destination, tool.name);
+	return conversion;
 }
 
-void convert_tga_to_alpha_mask(const char *source, const char *destination)
+std::vector<std::uint8_t> make_prepared_graphic(const prepared_graphic_conversion &conversion)
 {
-	static const convert_tool tool = {"convert_tga_to_alpha_mask", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_alpha_mask", CONVERTED_ALPHA_MASK, false, true};
-	run_convert_tool(tool, source, destination);
+	const converted_graphic_source &image = conversion.source;
+	const convert_tool &tool = convert_tools[conversion.converter];
+	if (tool.format == CONVERTED_ALPHA_MASK)
+		return make_alpha_mask_graphic(image.width, image.height, source_alpha(image), 4);
+	source_alpha_use use = tool.format == CONVERTED_RGB ? ALPHA_NONE : tool.format == CONVERTED_RGB_ALPHA ? ALPHA_SOURCE : ALPHA_OPAQUE;
+	std::vector<std::uint16_t> pixels = tool.dither ? dither_source_pixels(conversion.masks, image) : convert_source_pixels(conversion.masks, image, use);
+	if (tool.format == CONVERTED_RGB)
+		return make_rgb_graphic(image.width, image.height, pixels.data());
+	if (tool.format == CONVERTED_RGB_ALPHA)
+		return make_rgb_alpha_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
+	return make_rle_graphic(image.width, image.height, pixels.data(), source_alpha(image), 4);
 }
 
-void convert_tga_to_rgb(const char *source, const char *destination)
+void write_converted_graphic(const char *destination, const std::vector<std::uint8_t> &bytes)
 {
-	static const convert_tool tool = {"convert_tga_to_rgb", read_tga_source, true, "%s must have either 24 or 32 bits/pixel for convert_tga_to_rgb", CONVERTED_RGB, false, true};
-	run_convert_tool(tool, source, destination);
+	if (!replace_file(destination, bytes.data(), bytes.size(), 0))
+		report_fatal_error("Error writing file %s (%s)", destination, get_file_path_on_disk(destination).c_str());
 }
 
-void convert_tga_to_rgb_alpha(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_tga_to_rgb_alpha", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, true};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_tga_to_rle(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_tga_to_rle", read_tga_source, false, "%s must have 32 bits/pixel for convert_tga_to_rle", CONVERTED_RLE, false, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_psd_to_alpha_mask(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_alpha_mask", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_alpha_mask", CONVERTED_ALPHA_MASK, false, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_psd_to_rgb(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, false, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_psd_to_rgb_alpha(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, false, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_psd_to_rle(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, false, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_and_dither_psd_to_rgb(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_and_dither_psd_to_rgb", read_psd_source, true, "%s must have either 3 or 4 channels/pixel for convert_psd_to_rgb", CONVERTED_RGB, true, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_and_dither_psd_to_rgb_alpha(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_rgb_alpha", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rgb_alpha", CONVERTED_RGB_ALPHA, true, false};
-	run_convert_tool(tool, source, destination);
-}
-
-void convert_and_dither_psd_to_rle(const char *source, const char *destination)
-{
-	static const convert_tool tool = {"convert_psd_to_rle", read_psd_source, false, "%s must have 4 channels/pixel for convert_psd_to_rle", CONVERTED_RLE, true, false};
-	run_convert_tool(tool, source, destination);
-}
+void convert_tga_to_alpha_mask(const char *source, const char *destination) { run_convert_tool(CONVERT_TGA_TO_ALPHA_MASK, source, destination); }
+void convert_tga_to_rgb(const char *source, const char *destination) { run_convert_tool(CONVERT_TGA_TO_RGB, source, destination); }
+void convert_tga_to_rgb_alpha(const char *source, const char *destination) { run_convert_tool(CONVERT_TGA_TO_RGB_ALPHA, source, destination); }
+void convert_tga_to_rle(const char *source, const char *destination) { run_convert_tool(CONVERT_TGA_TO_RLE, source, destination); }
+void convert_psd_to_alpha_mask(const char *source, const char *destination) { run_convert_tool(CONVERT_PSD_TO_ALPHA_MASK, source, destination); }
+void convert_psd_to_rgb(const char *source, const char *destination) { run_convert_tool(CONVERT_PSD_TO_RGB, source, destination); }
+void convert_psd_to_rgb_alpha(const char *source, const char *destination) { run_convert_tool(CONVERT_PSD_TO_RGB_ALPHA, source, destination); }
+void convert_psd_to_rle(const char *source, const char *destination) { run_convert_tool(CONVERT_PSD_TO_RLE, source, destination); }
+void convert_and_dither_psd_to_rgb(const char *source, const char *destination) { run_convert_tool(CONVERT_AND_DITHER_PSD_TO_RGB, source, destination); }
+void convert_and_dither_psd_to_rgb_alpha(const char *source, const char *destination) { run_convert_tool(CONVERT_AND_DITHER_PSD_TO_RGB_ALPHA, source, destination); }
+void convert_and_dither_psd_to_rle(const char *source, const char *destination) { run_convert_tool(CONVERT_AND_DITHER_PSD_TO_RLE, source, destination); }
 
 ////////////////////////////////////////////////////////////////////////////////
 // The drawers

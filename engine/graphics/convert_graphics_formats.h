@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/colour.h"
+
 enum
 {
 	RLE_END = 0xffff,
@@ -95,6 +97,28 @@ extern const char *const graphics_converter_type_names[NUM_GRAPHICS_CONVERTER_TY
 
 using graphics_converter_function = void (*)(const char *source, const char *destination);
 extern const graphics_converter_function graphics_converter_functions[NUM_GRAPHICS_CONVERTER_TYPES];
+
+// A convert tool's run in three steps, so that the pixel work can go to another thread
+// while the files are read and written in order on the caller's: prepare reads and
+// checks the source and the destination as the tool does (fatal as it is) and keeps the
+// active screen's pixel format; make builds the file's bytes from those alone and
+// touches nothing else; write puts them in place (fatal when it cannot).
+struct converted_graphic_source
+{
+	int width = 0, height = 0, channels = 0;
+	std::vector<std::uint8_t> bytes;   // top row first: red, green, blue(, alpha)
+};
+
+struct prepared_graphic_conversion
+{
+	int converter = 0;
+	converted_graphic_source source;
+	colour_mask_set masks{};
+};
+
+prepared_graphic_conversion prepare_graphic_conversion(int converter, const char *source, const char *destination);
+std::vector<std::uint8_t> make_prepared_graphic(const prepared_graphic_conversion &conversion);
+void write_converted_graphic(const char *destination, const std::vector<std::uint8_t> &bytes);
 
 // Where the drawers write: 16-bit pixels, pitch in bytes.
 struct graphic_destination

@@ -1,7 +1,12 @@
 #include "source/misc/graphics_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <string>
+#include <thread>
 
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -668,6 +673,103 @@ int convert_next_graphics_file(int group)
 	if (group == 1)
 		global_options.graphics_converted = 1;
 	return 1;
+}
+
+static int graphics_conversion_threads = 0;
+
+void set_graphics_conversion_threads(int count)
+{
+	graphics_conversion_threads = std::max(count, 0);
+}
+
+int get_graphics_conversion_threads(void)
+{
+	if (graphics_conversion_threads > 0)
+		return graphics_conversion_threads;
+	return std::clamp((int)std::thread::hardware_concurrency(), 1, 8);
+}
+
+namespace
+{
+// A file whose source is read and checked and whose bytes are being made on a thread of
+// their own: that thread owns its copy of the source and the pixel format and touches
+// nothing else; this thread writes the bytes when the file's turn comes.
+struct conversion_ahead
+{
+	int row;
+	std::string destination;
+	std::future<std::vector<std::uint8_t>> bytes;
+};
+
+// The next row from first on that the conversion has to make; a row whose converted file
+// is one already under way (the table lists some twice) is made once, as the walk of
+// convert_next_graphics_file finds it made after the first.
+int find_graphics_file_to_convert(int first, int group, const std::deque<conversion_ahead> &ahead)
+{
+	for (int i = first; i < NUM_GRAPHICS_FILES; i++)
+	{
+		if (!is_graphics_file_to_convert(i, group))
+			continue;
+		char destination[GRAPHICS_PATH_SIZE];
+		get_converted_graphics_file_path(i, destination, sizeof(destination));
+		if (std::none_of(ahead.begin(), ahead.end(), [&](const conversion_ahead &c) { return c.destination == destination; }))
+			return i;
+	}
+	return -1;
+}
+
+conversion_ahead start_graphics_file_conversion(int index)
+{
+	char source[GRAPHICS_PATH_SIZE], destination[GRAPHICS_PATH_SIZE];
+	find_graphics_source_file(index, source, sizeof(source));
+	get_converted_graphics_file_path(index, destination, sizeof(destination));
+	prepared_graphic_conversion conversion = prepare_graphic_conversion(graphics_files[index].converter, source, destination);
+	return {index, destination, std::async(std::launch::async, [conversion = std::move(conversion)] { return make_prepared_graphic(conversion); })};
+}
+}
+
+int convert_missing_graphics(int group, void (*progress)(int converted, void *data), void *data)
+{
+	const int threads = get_graphics_conversion_threads();
+	int converted = 0;
+	if (threads <= 1)
+	{
+		while (!convert_next_graphics_file(group))
+		{
+			converted++;
+			if (progress)
+				progress(converted, data);
+		}
+		return converted;
+	}
+	// A fatal error (a source of the wrong kind) leaves through the futures' destructors,
+	// which wait for the threads still at work.
+	std::deque<conversion_ahead> ahead;
+	int next = 0;
+	for (;;)
+	{
+		while (next >= 0 && (int)ahead.size() < threads)
+		{
+			next = find_graphics_file_to_convert(next, group, ahead);
+			if (next < 0)
+				break;
+			ahead.push_back(start_graphics_file_conversion(next));
+			next++;
+		}
+		if (ahead.empty())
+			break;
+		conversion_ahead &first = ahead.front();
+		write_converted_graphic(first.destination.c_str(), first.bytes.get());
+		// only a file that now exists goes into the log
+		record_installed_file(first.destination.c_str());
+		ahead.pop_front();
+		converted++;
+		if (progress)
+			progress(converted, data);
+	}
+	if (group == 1)
+		global_options.graphics_converted = 1;
+	return converted;
 }
 
 void delete_converted_graphics(void)

@@ -80,6 +80,15 @@ int count_installed_graphics(void);
 // 1 when nothing of the group was left (group 1 then sets the options record's
 // graphics-converted field), 0 after converting one file.
 int convert_next_graphics_file(int group);
+// Everything convert_next_graphics_file would convert, called until it gives 1: the same
+// files with the same bytes, written and logged in the same order, while the pixel work
+// of the next few runs on threads of their own. progress (when given) follows each file
+// with the number converted so far. Returns that number.
+int convert_missing_graphics(int group, void (*progress)(int converted, void *data), void *data);
+// How many files convert_missing_graphics works on at once: 1 converts one after the
+// other on the calling thread; 0 (the default) one per processor, up to 8.
+void set_graphics_conversion_threads(int count);
+int get_graphics_conversion_threads(void);
 // Also clears the graphics-converted field.
 void delete_converted_graphics(void);
 void load_graphics_group(int group);

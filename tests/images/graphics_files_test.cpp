@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -353,4 +355,146 @@ TEST(graphics_files, the_generator_stops_on_a_full_disk_and_leaves_no_file_cut_s
 		EXPECT_LT(entry.file_size(), 64u * 1024) << entry.path();
 	}
 	EXPECT_GT(files, 0u);
+}
+
+namespace
+{
+// A small set of sources for group 1 covering each converter the table uses, a source two
+// rows read (SPRITES) and a converted file two rows name (CIS_GFRP).
+struct threaded_conversion_set
+{
+	conversion_installation install;
+	std::vector<std::string> converted;   // the files the set converts to
+
+	void source(int folder, const char *name, int width, int height, int channels, unsigned seed)
+	{
+		char path[256];
+		std::snprintf(path, sizeof(path), "%s%s.PSD", graphics_folders[folder].destination, name);
+		std::string on_disk = path;
+		std::replace(on_disk.begin(), on_disk.end(), '\\', '/');
+		std::filesystem::create_directories(std::filesystem::path(on_disk).parent_path());
+		bytes pixels((std::size_t)width * height * channels);
+		for (std::size_t i = 0; i < pixels.size(); i++)
+		{
+			seed = seed * 1103515245u + 12345u;
+			// alpha: runs of opaque and clear pixels, so that rows have several spans
+			pixels[i] = channels == 4 && i % 4 == 3 ? ((seed >> 16) % 3 == 0 ? 255 : 0) : (std::uint8_t)(seed >> 16);
+		}
+		save_psd_channels_file(path, width, height, channels, pixels.data());
+	}
+	threaded_conversion_set()
+	{
+		source(GRAPHICS_FOLDER_COCKPITS, "LOGO", 13, 7, 4, 1);
+		source(GRAPHICS_FOLDER_FALXON_LEVEL1, "U40_L90", 40, 30, 4, 2);
+		source(GRAPHICS_FOLDER_FALXON_LEVEL1, "LHS_MFD", 21, 17, 3, 3);
+		source(GRAPHICS_FOLDER_FALXON_LEVEL1, "SPRITES", 19, 11, 4, 4);
+		source(GRAPHICS_FOLDER_UI_FALXON, "MAIN", 64, 48, 3, 5);
+		source(GRAPHICS_FOLDER_UI_COMMON, "US_LNDF", 9, 9, 4, 6);
+		source(GRAPHICS_FOLDER_UI_COMMON, "CIS_GFRP", 8, 5, 3, 7);
+		for (const char *file : {"COCKPITS/LOGO.RGA", "COCKPITS/FALXON/LEVEL1/U40_L90.RLE", "COCKPITS/FALXON/LEVEL1/LHS_MFD.RGB",
+				 "COCKPITS/FALXON/LEVEL1/SPRITES.RGB", "COCKPITS/FALXON/LEVEL1/SPRITES.MSK", "UI/FALXON/MAIN.RGB",
+				 "UI/COMMON/US_LNDF.RGB", "UI/COMMON/CIS_GFRP.RGB"})
+			converted.push_back(std::string("GRAPHICS/") + file);
+	}
+	void remove_converted(void)
+	{
+		for (const std::string &file : converted)
+			std::filesystem::remove(file);
+		write_text_file(install.log(), "");
+	}
+};
+
+struct conversion_result
+{
+	std::vector<bytes> files;
+	std::vector<std::string> log;
+	std::vector<int> progress;
+};
+
+void note_progress(int converted, void *data)
+{
+	static_cast<std::vector<int> *>(data)->push_back(converted);
+}
+
+conversion_result convert_set(threaded_conversion_set &set, int threads)
+{
+	set.remove_converted();
+	set_graphics_conversion_threads(threads);
+	global_options.graphics_converted = 0;
+	conversion_result result;
+	const int converted = convert_missing_graphics(1, note_progress, &result.progress);
+	set_graphics_conversion_threads(0);
+	EXPECT_EQ(converted, (int)set.converted.size());
+	EXPECT_EQ(global_options.graphics_converted, 1);
+	for (const std::string &file : set.converted)
+		result.files.push_back(read_bytes(file));
+	result.log = read_lines(set.install.log());
+	return result;
+}
+}
+
+TEST(graphics_files, converting_on_several_threads_writes_the_same_files_in_the_same_order)
+{
+	threaded_conversion_set set;
+	const colour_mask_set display_masks = active_screen_masks;
+	// the 565 display and a 555 one: each file is made in the format at conversion time
+	for (bool five_five_five : {false, true})
+	{
+		SCOPED_TRACE(five_five_five);
+		if (five_five_five)
+			load_colour_mask_set(&active_screen_masks, 0x7c00, 0x03e0, 0x001f, 0);
+		const conversion_result one_by_one = convert_set(set, 1);
+		ASSERT_EQ(one_by_one.log.size(), set.converted.size());
+		for (std::size_t i = 0; i < set.converted.size(); i++)
+		{
+			EXPECT_FALSE(one_by_one.files[i].empty()) << set.converted[i];
+			EXPECT_NE(one_by_one.log[i].find(set.converted[i]), std::string::npos) << one_by_one.log[i];
+		}
+		EXPECT_EQ(one_by_one.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+		for (int threads : {2, 3, 8})
+		{
+			SCOPED_TRACE(threads);
+			const conversion_result together = convert_set(set, threads);
+			EXPECT_EQ(together.files, one_by_one.files);
+			EXPECT_EQ(together.log, one_by_one.log);   // written (and logged) in table order
+			EXPECT_EQ(together.progress, one_by_one.progress);
+		}
+		if (five_five_five)
+		{
+			active_screen_masks = display_masks;
+			EXPECT_NE(convert_set(set, 4).files, one_by_one.files);
+		}
+	}
+	active_screen_masks = display_masks;
+	EXPECT_EQ(convert_missing_graphics(1, nullptr, nullptr), 0);   // nothing left
+	for (int threads : {1, 4})
+	{
+		set.remove_converted();
+		set_graphics_conversion_threads(threads);
+		EXPECT_EQ(convert_missing_graphics(1, nullptr, nullptr), (int)set.converted.size()) << threads;
+	}
+	set_graphics_conversion_threads(0);
+}
+
+TEST(graphics_files, a_bad_source_ends_a_threaded_conversion_with_nothing_after_it_written)
+{
+	threaded_conversion_set set;
+	// the cockpit panel (the set's second row) is not a PSD
+	write_text_file("GRAPHICS/COCKPITS/FALXON/LEVEL1/U40_L90.PSD", "not an image");
+	for (int threads : {1, 4})
+	{
+		SCOPED_TRACE(threads);
+		set.remove_converted();
+		set_graphics_conversion_threads(threads);
+		EXPECT_FATAL(convert_missing_graphics(1, nullptr, nullptr), "File not a photoshop psd format: GRAPHICS\\COCKPITS\\FALXON\\LEVEL1\\U40_L90.PSD");
+		set_graphics_conversion_threads(0);
+		// nothing after the bad file was written and no file is left half made
+		for (std::size_t i = 1; i < set.converted.size(); i++)
+		{
+			EXPECT_FALSE(file_exists_on_disk(set.converted[i])) << set.converted[i];
+			EXPECT_FALSE(file_exists_on_disk(set.converted[i] + ".new")) << set.converted[i];
+		}
+		for (const std::string &line : read_lines(set.install.log()))
+			EXPECT_NE(line.find("LOGO.RGA"), std::string::npos) << line;
+	}
 }
