@@ -459,14 +459,10 @@ void generated_game_types(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_load_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_save_campaign)->Apply(generated_game_types);
 BENCHMARK(BM_load_saved_game)->Apply(generated_game_types);
-<<<<<<< HEAD
 BENCHMARK(BM_campaign_hour)
 	->ArgsProduct({{GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL}, {7, 11}})
 	->Iterations(1)
 	->Unit(benchmark::kSecond);
-BENCHMARK(BM_campaign_update)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
-=======
 BENCHMARK(BM_campaign_update)->Arg(0)->Arg(1)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
->>>>>>> w92r
 
 BENCHMARK_MAIN();
