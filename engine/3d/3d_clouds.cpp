@@ -22,7 +22,6 @@ namespace
 {
 constexpr float HALF_SIDE = CLOUD_3D_SECTOR_SIDE * 0.5f;
 // Half the sector's diagonal, with root 2 taken as 1.4142.
-constexpr float HALF_DIAGONAL = 23170.2528f;
 constexpr float DEPTH_KEY_OFFSET = 32768.0f;
 constexpr float NEAR_LAYER_BAND = 100.0f;
 
@@ -202,8 +201,11 @@ void insert_3d_clouds_into_scene(void)
 			float dy = clouds_3d.height - vp->position.y;
 			float dz = (float)w * CLOUD_3D_SECTOR_SIDE + HALF_SIDE - vp->position.z;
 			float d = dx * forward[0] + dy * forward[1] + dz * forward[2];
-			// not wholly beyond the far clip
-			if (!(env->far_clip_distance > d - HALF_DIAGONAL))
+			// The layer fades out with horizontal distance, not at the far clip: a sector
+			// dropped while part of it still shows would end the layer in a hard edge
+			// across the sky. Only sectors wholly beyond the fade are left out.
+			const double nx = std::fmax(std::fabs((double)dx) - HALF_SIDE, 0.0), nz = std::fmax(std::fabs((double)dz) - HALF_SIDE, 0.0);
+			if (nx * nx + nz * nz >= clouds_3d.fade_radius_squared)
 				continue;
 			scene_node *node = allocate_3d_scene_node();
 			if (!node)

@@ -52,10 +52,11 @@ struct clouds_ready : cloud_layer
 
 TEST_F(clouds_ready, the_grid_around_the_eye_and_its_order)
 {
+	// a scan radius whose whole grid lies within the fade
+	set_3d_cloud_scan_radius(2);
 	get_3d_transformation_matrix(eye.attitude, 0.0f, 0.0f, 0.0f);
 	insert_3d_clouds_into_scene();
-	// 14 x 14 sectors, all within a far clip of 200 km.
-	EXPECT_EQ(cloud_nodes(), 196);
+	EXPECT_EQ(cloud_nodes(), 16);
 	float last = -1e30f;
 	int lowest_column = 99, highest_column = -99;
 	for (scene_node *node = scene_lists.clouds.far_end; node; node = node->nearer)
@@ -68,29 +69,59 @@ TEST_F(clouds_ready, the_grid_around_the_eye_and_its_order)
 		lowest_column = std::min(lowest_column, (int)node->payload.values[0]);
 		highest_column = std::max(highest_column, (int)node->payload.values[0]);
 	}
-	EXPECT_EQ(lowest_column, -7);
-	EXPECT_EQ(highest_column, 6);
+	EXPECT_EQ(lowest_column, -2);
+	EXPECT_EQ(highest_column, 1);
+}
 
-	// A short far clip keeps the sectors that reach within it and drops those beyond.
-	reset_3d_scene_lists();
-	set_3d_fog_distances(environment, 0.0f, 10000.0f);
-	set_3d_active_environment(environment);
-	insert_3d_clouds_into_scene();
-	int kept = cloud_nodes();
-	EXPECT_GT(kept, 0);
-	EXPECT_LT(kept, 196);
-	for (scene_node *node = scene_lists.clouds.far_end; node; node = node->nearer)
-		EXPECT_LT(node->depth - 32768.0f - 23170.2528f, 10000.0f);
+// The layer ends where it has faded out, whatever the far clip: every sector with a part
+// inside the fade circle is kept, every sector wholly beyond it dropped, so no sector
+// that still shows is cut off into an edge across the sky.
+TEST_F(clouds_ready, sectors_kept_to_the_end_of_the_fade_whatever_the_far_clip)
+{
+	get_3d_transformation_matrix(eye.attitude, 0.0f, 0.0f, 0.0f);
+	const double fade_radius = std::sqrt(2147483648.0);
+	int expected = 0;
+	for (int w = -7; w < 7; w++)
+		for (int c = -7; c < 7; c++)
+		{
+			const double nx = std::fmax(std::fmax(c * 16384.0 - 100.0, 100.0 - (c + 1) * 16384.0), 0.0);
+			const double nz = std::fmax(std::fmax(w * 16384.0 - 100.0, 100.0 - (w + 1) * 16384.0), 0.0);
+			expected += std::sqrt(nx * nx + nz * nz) < fade_radius;
+		}
+	for (float far_clip : {200000.0f, 10000.0f})
+	{
+		set_3d_clip_distances(environment, far_clip, 0.001f);
+		set_3d_active_environment(environment);
+		reset_3d_scene_lists();
+		insert_3d_clouds_into_scene();
+		EXPECT_EQ(cloud_nodes(), expected) << far_clip;
+		for (scene_node *node = scene_lists.clouds.far_end; node; node = node->nearer)
+		{
+			unsigned colour;
+			float nearest = 0.0f;
+			const float cx = node->payload.values[0] * 16384.0f + 8192.0f - 100.0f, cz = node->payload.values[1] * 16384.0f + 8192.0f - 100.0f;
+			// the sector's nearest corner still shows
+			for (float sx : {-8192.0f, 8192.0f})
+				for (float sz : {-8192.0f, 8192.0f})
+				{
+					float opacity;
+					get_3d_cloud_corner_shade(cx + sx, cz + sz, &colour, &opacity);
+					nearest = std::max(nearest, opacity);
+				}
+			EXPECT_GT(nearest, 0.0f);
+		}
+	}
 }
 
 TEST_F(clouds_ready, eye_sector_truncates_toward_zero)
 {
+	set_3d_cloud_scan_radius(2);
 	eye.position = {-100.0f, 0.0f, -100.0f};
 	insert_3d_clouds_into_scene();
 	int lowest = 99;
 	for (scene_node *node = scene_lists.clouds.far_end; node; node = node->nearer)
 		lowest = std::min(lowest, (int)node->payload.values[0]);
-	EXPECT_EQ(lowest, -7);   // column 0, not -1
+	EXPECT_EQ(lowest, -2);   // column 0, not -1
 }
 
 TEST_F(clouds_ready, fade_near_the_layer_and_with_distance)

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -226,6 +227,15 @@ struct CockpitPictures : ui_fixture
 		return p;
 	}
 
+	// The share of the picture's pixels that are near black.
+	static float black_share(const picture &p)
+	{
+		std::size_t black = 0;
+		for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+			black += std::max({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}) < 32;
+		return (float)black / (float)(p.width * p.height);
+	}
+
 	void keep(const picture &p, const std::string &name)
 	{
 		std::filesystem::create_directories(FX_COCKPIT_PICTURES_DIR);
@@ -283,6 +293,21 @@ struct CockpitPictures : ui_fixture
 		}
 		for (const auto &look : {std::make_pair(-1.5707964f, "right"), std::make_pair(0.0f, "ahead"), std::make_pair(1.5707964f, "left")})
 			keep(draw(VIEW_MODE_VIRTUAL_COCKPIT, look.first, -0.25f), "virtual_cockpit_" + std::string(look.second) + "_" + size);
+		// After start-up the rotor turns slowly: its blades, not the disc, over the canopy,
+		// slim grey blades rather than black wedges across the view, through a quarter turn
+		// (a blade passes every point of the view above).
+		set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, 20.0f);
+		float darkest = 0.0f;
+		for (int k = 0; k < 20; k++)
+		{
+			const picture p = draw(0);
+			darkest = std::max(darkest, black_share(p));
+			if (k % 5 == 0)
+				keep(p, "rotor_20_panel_00_" + std::to_string(k / 5) + "_" + size);
+		}
+		EXPECT_LT(darkest, 0.05f);
+		keep(draw(VIEW_MODE_VIRTUAL_COCKPIT, 0.0f, 0.0f), "rotor_20_virtual_cockpit_ahead_" + size);
+		keep(draw(VIEW_MODE_VIRTUAL_COCKPIT, 0.0f, 0.5f), "rotor_20_virtual_cockpit_up_" + size);
 		deinitialise_views();
 		stop_world();
 	}

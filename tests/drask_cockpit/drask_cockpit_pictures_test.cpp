@@ -217,6 +217,9 @@ TEST_F(DraskCockpitPictures, EveryPanelAndTheVirtualCockpit)
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_ahead");
 	// looking down at the main panel as panel 24 does
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_main_panel", -20.0f * 3.14159265f / 180.0f);
+	// after start-up: the rotor's slow blades over the canopy
+	set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, 20.0f);
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_rotor_20_up", 0.5f);
 	unload_cockpit_graphics();
 	stop_world();
 }

@@ -233,7 +233,8 @@ void generate_drask_virtual_cockpit(object_set &set)
 			 OBJECT_3D_DRASK_VIRTUAL_COCKPIT_LARGE_HUD_GLASS_LEVEL3})
 		add_scene_of(set, index, {make_node(large_glass, {}, {0.0f, 0.0f, 0.0f})});
 
-	rotor_design rotor = {{0.0f, 1.1f, -0.6f}, 5, 8.6f, 0.52f, 0.0f, paint(30, 32, 30), paint(60, 60, 60)};
+	// slim, lighter blades over the eye, as the Falxon's
+	rotor_design rotor = {{0.0f, 1.1f, -0.6f}, 5, 8.6f, COCKPIT_ROTOR_CHORD, 0.0f, paint(84, 88, 84), paint(60, 60, 60)};
 	add_scene_of(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_MAIN_ROTOR, {make_main_rotor(set, rotor)});
 	add_scene_of(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_MAIN_ROTOR_HUD, {make_main_rotor(set, rotor)});
 

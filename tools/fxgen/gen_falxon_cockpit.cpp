@@ -765,8 +765,10 @@ void generate_virtual_cockpits(object_set &set)
 		}
 	add_scene_of_nodes(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_LEVEL1, 0, add_shape_objects(set, body, "Falxon cockpit"));
 
-	// the rotor over the cockpit: the gunship's hub less the eye
-	const rotor_design rotor = {{0.0f, 1.2705f, -0.9325f}, 4, 7.32f, 0.53f, 0.7854f, paint(45, 48, 42), paint(40, 40, 40)};
+	// the rotor over the cockpit: the gunship's hub less the eye. Seen from a metre under
+	// the hub the blades' undersides, lit by the ambient light alone, would sweep the view
+	// as black wedges at the full chord: slim blades of a lighter paint read as blades.
+	const rotor_design rotor = {{0.0f, 1.2705f, -0.9325f}, 4, 7.32f, COCKPIT_ROTOR_CHORD, 0.7854f, paint(96, 100, 92), paint(40, 40, 40)};
 	add_scene_of_nodes(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_MAIN_ROTOR, 0, {make_main_rotor(set, rotor)});
 
 	add_adi(set, OBJECT_3D_FALXON_VIRTUAL_COCKPIT_INSTRUMENTS_ADI, adi_dial);

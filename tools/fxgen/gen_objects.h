@@ -196,6 +196,9 @@ struct rotor_design
 	model_style hub_style;
 };
 
+// The blades' chord of the rotors over the virtual cockpits.
+constexpr float COCKPIT_ROTOR_CHORD = 0.22f;
+
 // The main rotor sub-object tree: rotor (2), head (23), hub (24) with the blurred disc
 // (25) and the blades (26) of three segments (26 then two 27), and the slow and fast
 // hub parts (21, 22).
