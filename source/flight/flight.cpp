@@ -4,6 +4,7 @@
 #include "engine/system/hook_registry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/graphics/display.h"
@@ -72,6 +73,17 @@ REGISTER_HOOK_TABLE(view_functions, "flight: views");
 constexpr int CYCLIC_INPUT_JOYSTICK = 2;
 
 frame_pacer limiter = {};
+
+// The frame record: a ring of the last passes.
+flight_frame_time frame_record[FLIGHT_FRAME_RECORD_SIZE];
+long long frame_count;
+
+using frame_clock = std::chrono::steady_clock;
+
+float milliseconds_between(frame_clock::time_point from, frame_clock::time_point to)
+{
+	return std::chrono::duration<float, std::milli>(to - from).count();
+}
 
 // The work of the last pass: its frame time less what the limiter slept in it. Counting
 // the sleep as work would let every pass after a sleep run unchecked, so short and long
@@ -424,8 +436,10 @@ void run_flight_loop(void)
 	if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)
 		poll_joystick(global_options.joystick_device_index);
 
+	frame_count = 0;
 	while (!flight_exit_flag)
 	{
+		const frame_clock::time_point pass_start = frame_clock::now();
 		if (flight_clear_count < 2)
 		{
 			flight_clear_count++;
@@ -433,7 +447,9 @@ void run_flight_loop(void)
 			clear_screen();
 		}
 		platform_sleep_milliseconds(0);
+		const frame_clock::time_point update_start = frame_clock::now();
 		run_simulation_updates();
+		const frame_clock::time_point draw_start = frame_clock::now();
 
 		switch (flight_display_mode)
 		{
@@ -447,12 +463,22 @@ void run_flight_loop(void)
 					update_planner_view_sound_effects();
 				break;
 		}
+		const frame_clock::time_point draw_end = frame_clock::now();
 
 		process_events();
 		if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)
 			poll_joystick(global_options.joystick_device_index);   // errors ignored
+		const frame_clock::time_point wait_start = frame_clock::now();
 		limit_flight_frame_rate();
+		const frame_clock::time_point wait_end = frame_clock::now();
 		update_delta_time();
+
+		flight_frame_time &t = frame_record[frame_count % FLIGHT_FRAME_RECORD_SIZE];
+		t.update_ms = milliseconds_between(update_start, draw_start);
+		t.draw_ms = milliseconds_between(draw_start, draw_end);
+		t.wait_ms = milliseconds_between(wait_start, wait_end);
+		t.frame_ms = milliseconds_between(pass_start, frame_clock::now());
+		frame_count++;
 	}
 
 	set_game_status(GAME_STATUS_UNINITIALISING);
@@ -552,6 +578,19 @@ void limit_flight_frame_rate(void)
 unsigned get_flight_limiter_last_sleep(void)
 {
 	return limiter.last_sleep_milliseconds;
+}
+
+long long get_flight_frame_count(void)
+{
+	return frame_count;
+}
+
+bool get_flight_frame_time(long long frame, flight_frame_time *time)
+{
+	if (frame < 0 || frame >= frame_count || frame_count - frame > FLIGHT_FRAME_RECORD_SIZE)
+		return false;
+	*time = frame_record[frame % FLIGHT_FRAME_RECORD_SIZE];
+	return true;
 }
 
 // ---- time acceleration ----

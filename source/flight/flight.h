@@ -30,6 +30,28 @@ void limit_flight_frame_rate(void);
 // The milliseconds the limiter slept last.
 unsigned get_flight_limiter_last_sleep(void);
 
+// ---- frame times ----
+
+// One pass of the loop in wall milliseconds: the simulation updates, the drawing (3D view
+// or planner, with the flip), the limiter's wait, and the whole pass from its start to
+// the next (so frame - update - draw - wait is the events, the joystick and the clear).
+struct flight_frame_time
+{
+	float update_ms, draw_ms, wait_ms, frame_ms;
+};
+
+// The last passes are kept, always: cheap enough to leave on in every flight.
+enum
+{
+	FLIGHT_FRAME_RECORD_SIZE = 1024,
+};
+
+// The passes of the current (or last) flight, counted from its start.
+long long get_flight_frame_count(void);
+// The pass numbered frame (0 the flight's first); false when it is not kept (not yet
+// run, or more than FLIGHT_FRAME_RECORD_SIZE passes ago).
+bool get_flight_frame_time(long long frame, flight_frame_time *time);
+
 // ---- what other modules give the loop ----
 
 // The view code: its set-up and tear-down around a flight, its per-update step, the

@@ -146,12 +146,7 @@ struct CockpitPictures : ui_fixture
 	{
 		deinitialise_cockpits();
 		deinitialise_avionics();
-		set_raw_gunship_entity(nullptr);
-		destroy_all_local_entities();
-		destroy_local_only_entities();
-		deinitialise_entity_system();
-		unregister_entity_type_masters();
-		uninstall_campaign_modules();
+		stop_campaign_world();
 		forget_chosen_campaign();
 		unload_graphics();
 		for (int i = 0; i < NUM_GRAPHICS_FILES && i < (int)kept_enabled.size(); i++)

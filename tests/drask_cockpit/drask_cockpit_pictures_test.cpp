@@ -164,16 +164,9 @@ struct DraskCockpitPictures : ui_fixture
 		deinitialise_drask_mfd();
 		deinitialise_drask_hud();
 		avionics_initialised = 0;
-		set_raw_gunship_entity(nullptr);
-		destroy_all_local_entities();
-		destroy_local_only_entities();
-		deinitialise_entity_system();
-		unregister_entity_type_masters();
-		uninstall_campaign_modules();
+		stop_campaign_world();
 		forget_chosen_campaign();
-		deinitialise_3d_system();
-		free_system_textures();
-		deinitialise_d3d_device();
+		stop_flight_3d_device();
 		platform_set_installation_root(nullptr);
 	}
 

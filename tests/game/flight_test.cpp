@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -133,6 +134,63 @@ TEST_F(flight_fixture, a_flight_from_the_flight_screen_draws_and_ends)
 	EXPECT_EQ(get_number_of_event_sets(), 1) << "the flight's key sets are gone";
 	EXPECT_EQ(ddraw.width, 640);
 	EXPECT_EQ(get_time_acceleration(), 1);
+}
+
+namespace
+{
+// The limiter's sleep of each pass, as the next pass's drawing finds it.
+std::vector<unsigned> slept_before_pass;
+void count_frame_and_note_sleep(void)
+{
+	slept_before_pass.push_back(get_flight_limiter_last_sleep());
+	count_frame();
+}
+}
+
+TEST_F(flight_fixture, the_frame_record_holds_each_pass_of_the_flight)
+{
+	static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_frame_and_note_sleep, nullptr};
+	set_flight_view_functions(&functions);
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	// a short flight held to 100 passes a second, and one longer than the record, unheld
+	const struct
+	{
+		int frames, rate;
+	} flights[] = {{4, 100}, {FLIGHT_FRAME_RECORD_SIZE + 7, 0}, {2, 100}};
+	for (const auto &f : flights)
+	{
+		frames_to_fly = f.frames;
+		frames_drawn = 0;
+		slept_before_pass.clear();
+		command_line_max_frame_rate = f.rate;
+		push_empty_event_set();
+		run_flight_loop();
+		pop_event_sets_to_empty_set();
+
+		ASSERT_EQ(get_flight_frame_count(), f.frames) << "one entry a pass, counted from this flight's start";
+		const long long first_kept = std::max(0, f.frames - (int)FLIGHT_FRAME_RECORD_SIZE);
+		flight_frame_time t;
+		EXPECT_FALSE(get_flight_frame_time(f.frames, &t)) << "not yet run";
+		EXPECT_FALSE(get_flight_frame_time(-1, &t));
+		if (first_kept > 0)
+		{
+			EXPECT_FALSE(get_flight_frame_time(first_kept - 1, &t)) << "overwritten";
+		}
+		for (long long frame = first_kept; frame < f.frames; frame++)
+		{
+			ASSERT_TRUE(get_flight_frame_time(frame, &t)) << frame;
+			EXPECT_GE(t.update_ms, 0.0f);
+			EXPECT_GE(t.draw_ms, 0.0f);
+			EXPECT_GE(t.wait_ms, 0.0f);
+			// the parts lie inside the pass
+			EXPECT_LE(t.update_ms + t.draw_ms + t.wait_ms, t.frame_ms * 1.0001f + 0.001f) << frame;
+			// the wait holds at least what the limiter slept
+			if (frame + 1 < f.frames)
+				EXPECT_GE(t.wait_ms, (float)slept_before_pass[(size_t)frame + 1]) << frame;
+			else
+				EXPECT_GE(t.wait_ms, (float)get_flight_limiter_last_sleep()) << frame;
+		}
+	}
 }
 
 TEST_F(flight_fixture, the_servers_flight_has_the_ai_timed_functions_until_it_ends)

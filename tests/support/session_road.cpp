@@ -13,6 +13,8 @@
 #include "source/ai/sector_side_map.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
+#include "source/entity/mobile/aircraft/helicop/helicop.h"
+#include "source/entity/system/en_funcs.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/system/en_update.h"
@@ -117,4 +119,21 @@ int start_flight_3d_device(void)
 		return 0;
 	initialise_3d_system();
 	return 1;
+}
+
+void stop_flight_3d_device(void)
+{
+	deinitialise_3d_system();
+	free_system_textures();
+	deinitialise_d3d_device();
+}
+
+void stop_campaign_world(void)
+{
+	set_raw_gunship_entity(nullptr);
+	destroy_all_local_entities();
+	destroy_local_only_entities();
+	deinitialise_entity_system();
+	unregister_entity_type_masters();
+	uninstall_campaign_modules();
 }

@@ -15,6 +15,8 @@ void uninstall_campaign_modules(void);
 // The display's 3D device, its hardware textures and the 3D system, as the program's
 // start-up makes them; 0 when the device or the textures cannot be made.
 int start_flight_3d_device(void);
+// And taken away again.
+void stop_flight_3d_device(void);
 
 // The first new campaign of the game type, to be flown at midday in good weather; none
 // when the installation has none.
@@ -26,3 +28,6 @@ void load_chosen_campaign_terrain(void);
 int start_chosen_campaign(void);
 // The list and the choice forgotten, the session functions' defaults back.
 void forget_chosen_campaign(void);
+// The campaign's world gone: no gunship, no entities, the entity system ended and the
+// campaign modules uninstalled.
+void stop_campaign_world(void);

@@ -257,15 +257,8 @@ struct GunshipRoad : ui_fixture
 
 	void stop_installation(void)
 	{
-		set_raw_gunship_entity(nullptr);
-		destroy_all_local_entities();
-		destroy_local_only_entities();
-		deinitialise_entity_system();
-		unregister_entity_type_masters();
-		uninstall_campaign_modules();
-		deinitialise_3d_system();
-		free_system_textures();
-		deinitialise_d3d_device();
+		stop_campaign_world();
+		stop_flight_3d_device();
 		platform_set_installation_root(nullptr);
 	}
 
