@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/graphics/2d_draw.h"
 #include "engine/graphics/convert_graphics_formats.h"
 #include "engine/graphics/screens.h"
 #include "engine/input/events.h"
@@ -126,11 +127,35 @@ void update_padlock(void)
 		set_view_mode(VIEW_MODE_COCKPIT_PANEL_LEVEL_AHEAD);
 }
 
+namespace {
+
+// The screen's own texts over the view: the cockpit's displays leave the viewport and
+// origin on their last panel, which would clip them away.
+struct whole_screen_drawing
+{
+	clip_rectangle_record clip = clip_rectangle;
+	float origin_x = ui_draw_origin_x, origin_y = ui_draw_origin_y;
+
+	explicit whole_screen_drawing(const screen *s)
+	{
+		set_viewport(0.0f, 0.0f, (float)s->width - 0.001f, (float)s->height - 0.001f);
+		set_ui_draw_origin(0.0f, 0.0f);
+	}
+	~whole_screen_drawing()
+	{
+		clip_rectangle = clip;
+		set_ui_draw_origin(origin_x, origin_y);
+	}
+};
+
+}  // namespace
+
 // Text over the 3D window on the locked active screen.
 void draw_overlay_text(int font, const char *text, float x_fraction)
 {
 	if (!text[0] || !active_screen || !lock_screen(active_screen))
 		return;
+	whole_screen_drawing whole(active_screen);
 	set_ui_font(font);
 	const float width = get_ui_font_string_width(text);
 	const float x = x_fraction < 0.0f ? full_screen_3d_window.width - width : full_screen_3d_window.width * x_fraction - width * 0.5f;
@@ -670,6 +695,7 @@ void draw_view(void)
 		set_active_screen(main_screen);
 		if (lock_screen(main_screen))
 		{
+			whole_screen_drawing whole(main_screen);
 			draw_message_area();
 			unlock_screen(main_screen);
 		}

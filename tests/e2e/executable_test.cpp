@@ -226,6 +226,22 @@ const char *const refused_saved_game_script =
 	"button 0 0\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	CONTROL_AND("KEY_X");
+// On the pad: Tab opens the radio's message menu over the view, Escape closes it.
+std::string message_menu_script(void)
+{
+	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
+		"frames +20\n"
+		"save before_menu.ppm\n"
+		"key KEY_TAB 1\nkey KEY_TAB 0\n"
+		"frames +3\n"
+		"save menu.ppm\n"
+		"key KEY_3 1\nkey KEY_3 0\n"
+		"frames +3\n"
+		"save base_page.ppm\n"
+		"key KEY_ESCAPE 1\nkey KEY_ESCAPE 0\n"
+		"frames +3\n"
+		"save menu_closed.ppm\n" + leave;
+}
 
 #undef CONTROL_AND
 #undef SET_UP_MIDDAY_IN_GOOD_WEATHER
@@ -257,6 +273,7 @@ struct installation
 		write_text_file(program_folder + "/flight.script", flight_script(FALXON, true));
 		write_text_file(program_folder + "/drask.script", flight_script(DRASK, false));
 		write_text_file(program_folder + "/demo.script", demo_script);
+		write_text_file(program_folder + "/message_menu.script", message_menu_script());
 	}
 
 	// The run's exit status; its output in *out. The script waits on presented frames
@@ -763,6 +780,33 @@ TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
 	const std::string sessions = install.program_folder + "/GRAPHICS/UI/COMMON/AVAILS.RGB";
 	EXPECT_GT(share_showing_graphic(refused, sessions, 320, 0, 640, 60), 0.95);
 	EXPECT_LT(share_showing_graphic(refused, sessions, 340, 170, 635, 230), 0.98) << "the message";
+}
+
+// In flight Tab opens the message menu at the top left of the view, a number key leads to
+// a page, and Escape closes it.
+TEST(Executable, TabOpensTheMessageMenuInFlight)
+{
+	installation install;
+	std::string out;
+	const int code = install.run_script("message_menu.script", "", "dummy", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(code, 0) << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"before_menu.ppm", "menu.ppm", "base_page.ppm", "menu_closed.ppm"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	const ppm_picture before = read_ppm(install.program_folder + "/before_menu.ppm");
+	const ppm_picture menu = read_ppm(install.program_folder + "/menu.ppm");
+	const ppm_picture base = read_ppm(install.program_folder + "/base_page.ppm");
+	const ppm_picture closed = read_ppm(install.program_folder + "/menu_closed.ppm");
+	for (const ppm_picture *p : {&before, &menu, &base, &closed})
+		ASSERT_EQ(p->width, 640);
+	// the menu's lines at the top left, and other lines on the base page; the gunship
+	// stands on its pad, so the rest of the view stays
+	EXPECT_GT(difference(before, menu, 0, 0, 200, 100), 4 * difference(before, menu, 320, 0, 640, 100) + 1.0) << "the menu shown";
+	EXPECT_GT(difference(menu, base, 0, 0, 200, 100), 4 * difference(menu, base, 320, 0, 640, 100) + 1.0) << "the base page";
+	EXPECT_LT(difference(before, closed, 0, 0, 200, 100), 1.0) << "closed again";
 }
 
 // The demo needs no choice: its session starts by itself and the camera shows the world,
