@@ -16,14 +16,13 @@
 namespace {
 
 // The pointer moves twice the scripted motion and is held at the corners: every point is
-// reached from the top left corner. Every step also waits for frames presented after it,
-// since a loaded machine (or a sanitizer build) can take longer than the waits alone.
+// reached from the top left corner.
 std::string at(int x, int y)
 {
 	return "move -2000 -2000\nsettle\nmove " + std::to_string(x / 2) + " " + std::to_string(y / 2) + "\nsettle\n";
 }
 
-const std::string click = "button 0 1\nbutton 0 0\nsettle\nframes +3\nwait 400\n";
+const std::string click = "button 0 1\nbutton 0 0\nsettle\nwait 400\n";
 
 // The tool bar's Mode (58, 465), Type (122, 465) and Sub Type (208, 465) buttons open
 // their lists with the bottom 20 pixels above the pointer; items are 14 pixels apart in
@@ -62,7 +61,7 @@ const std::string close_panel = at(478, 160) + click;
 
 std::string open_campaign(void)
 {
-	return at(100, 120) + click + at(390, 462) + click + "wait 5000\nframes +10\n";
+	return at(100, 120) + click + at(390, 462) + click + "wait 5000\n";
 }
 
 std::string editor_script(void)
@@ -77,8 +76,8 @@ std::string editor_script(void)
 	s += at(340, 250) + click + "save building.ppm\n" + close_panel;
 	s += type_item(18) + at(300, 300) + click + at(360, 300) + click;   // two Road_nodes
 	s += type_item(19) + at(300, 300) + click + at(360, 300) + click;   // their Road_link
-	s += at(274, 458) + click + "wait 2000\nframes +10\n";                          // Save
-	s += at(14, 458) + click + "wait 3000\nframes +10\n";              // Quit
+	s += at(274, 458) + click + "wait 2000\n";                          // Save
+	s += at(14, 458) + click + "wait 3000\n";                           // Quit
 	s += open_campaign();
 	s += "key KEY_F12 1\nkey KEY_F12 0\nwait 10000\nsave flying.ppm\n";
 	s += "key KEY_LEFT_CONTROL 1\nkey KEY_Q 1\nkey KEY_Q 0\nkey KEY_LEFT_CONTROL 0\nwait 1000\nkey KEY_Y 1\nkey KEY_Y 0\nwait 5000\n";
