@@ -16,13 +16,14 @@
 namespace {
 
 // The pointer moves twice the scripted motion and is held at the corners: every point is
-// reached from the top left corner.
+// reached from the top left corner. A click also waits for the frame drawn after it (the
+// menu screens draw one frame an input), since a loaded machine can outrun the waits.
 std::string at(int x, int y)
 {
 	return "move -2000 -2000\nsettle\nmove " + std::to_string(x / 2) + " " + std::to_string(y / 2) + "\nsettle\n";
 }
 
-const std::string click = "button 0 1\nbutton 0 0\nsettle\nwait 400\n";
+const std::string click = "button 0 1\nbutton 0 0\nsettle\nframes +1\nwait 400\n";
 
 // The tool bar's Mode (58, 465), Type (122, 465) and Sub Type (208, 465) buttons open
 // their lists with the bottom 20 pixels above the pointer; items are 14 pixels apart in
