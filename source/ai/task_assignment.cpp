@@ -167,20 +167,23 @@ const int walk_list_pairs[6][2] = {{LIST_TYPE_GENERIC_TASK, LIST_TYPE_AIR_REGIST
 	{LIST_TYPE_GROUND_TASK, LIST_TYPE_GROUND_REGISTRY}, {LIST_TYPE_SEA_TASK, LIST_TYPE_SEA_REGISTRY}};
 const int walk_list_steps = 6;
 
-// At most one of the keysite's air tasks goes to a group.
-void assign_keysite_task(entity *keysite)
+// The parent's tasks on the list, in list order, each offered to its best group of the
+// registry until one is taken: 1 then, else 0.
+int offer_listed_tasks(entity *parent, int task_list_type, int registry_list_type)
 {
 	entity *planner_task = get_planner_functions().get_planner_current_task();
 	entity *next = nullptr;
-	for (entity *task = get_first_linked_child(keysite, LIST_TYPE_AIR_TASK); task; task = next)
+	for (entity *task = get_first_linked_child(parent, task_list_type); task; task = next)
 	{
-		next = get_local_entity_child_succ(task, LIST_TYPE_AIR_TASK);
+		// the successor first: an assigned task leaves the list
+		next = get_local_entity_child_succ(task, task_list_type);
 		if (task == planner_task)
 			continue;
-		entity *group = get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task);
+		entity *group = get_best_group_for_task(registry_list_type, task);
 		if (group && assign_task_to_group(group, task, -1))
-			return;
+			return 1;
 	}
+	return 0;
 }
 
 // The keysite of the step, found by its place in the lists as they are now: a spread walk
@@ -206,7 +209,7 @@ bool run_walk_step(int step)
 	entity *keysite = get_walk_keysite(step - walk_list_steps);
 	if (!keysite)
 		return false;
-	assign_keysite_task(keysite);
+	offer_listed_tasks(keysite, LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY);
 	return true;
 }
 
@@ -273,18 +276,7 @@ int assign_task_from_list(int task_list_type, int registry_list_type)
 	assert_task_server(__FILE__, __LINE__);
 	if (!session_entity || !get_first_linked_child(session_entity, task_list_type) || !get_first_linked_child(session_entity, registry_list_type))
 		return 0;
-	entity *planner_task = get_planner_functions().get_planner_current_task();
-	entity *next = nullptr;
-	for (entity *task = get_local_entity_first_child(session_entity, task_list_type); task; task = next)
-	{
-		next = get_local_entity_child_succ(task, task_list_type);
-		if (task == planner_task)
-			continue;
-		entity *group = get_best_group_for_task(registry_list_type, task);
-		if (group && assign_task_to_group(group, task, -1))
-			return 1;
-	}
-	return 0;
+	return offer_listed_tasks(session_entity, task_list_type, registry_list_type);
 }
 
 int get_group_task_suitability(int group_sub_type, int task_sub_type)
