@@ -32,6 +32,10 @@ cases=(
   'source/flight/flight.cpp|#include "source/ui_menu/front_end.h"|the flight loop includes the front end'
   'source/options.cpp|#include "source/comms/comms.h"|the options include the comms protocol'
   'source/global_options.cpp|#include "source/misc/graphics_files.h"|the options record includes misc'
+  'source/ui_menu/gunship_screen.cpp|#include "source/planner/planner.h"|the screens include the planner'
+  'source/ui_menu/loading_screen.cpp|#include "source/aitool/aitool.h"|the screens include the campaign editor'
+  'source/planner/planner_map_draw.cpp|#include "source/aitool/aitool.h"|the planner includes the campaign editor'
+  'source/ui_menu/front_end.cpp|#include "source/front_end_screens.h"|the screens include the screen set'
   # other upward includes
   'source/entity/system/en_main.cpp|#include "source/game.h"|the entity core includes the main function'
   'source/update/update.cpp|#include "source/misc/file_tag.h"|peers include each other'

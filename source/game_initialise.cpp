@@ -14,13 +14,14 @@
 #include "engine/system/timing.h"
 #include "engine/3d/3d_objects.h"
 #include "source/ui_menu/session_list.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "source/ui_menu/session_screen.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/game.h"
+#include "source/front_end_screens.h"
 #include "source/global/front_end_records.h"
 #include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
@@ -66,7 +67,7 @@
 #include "source/update/update.h"
 #include "source/weapon_loading/weapon_loading.h"
 #include "source/global/planner_access.h"
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 
 const char *const game_version_letter = "C";
 
@@ -214,6 +215,7 @@ void initialise_game(void)
 
 	create_title_screen();
 	create_loading_screen(initialise_game_systems);
+	install_campaign_editor();
 	initialise_game_mouse_pointer();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The planner as the modules below the front end reach it: its selection, its map's
-// position and object marks, its exit prompt, and what the flight loop does with it.
-// The start-up installs the front end's functions; until then each does nothing or
-// answers none.
+// The planner as the modules below it, the front end's screens among them, reach it: its
+// selection, its map's position and object marks, its exit prompt, and what the flight
+// loop does with it. The start-up installs the planner's functions; until then each does
+// nothing or answers none.
 
 #include "engine/maths/maths.h"
 

@@ -20,6 +20,7 @@
 #include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global/language.h"
+#include "source/global/planner_access.h"
 #include "source/global_options.h"
 #include "source/entity/special/force/force.h"
 #include "source/ui_menu/campaign_result_screen.h"
@@ -28,7 +29,6 @@
 #include "source/ui_menu/player_log.h"
 #include "source/ui_menu/session_parameters_screen.h"
 #include "source/view3d/view3d_window.h"
-#include "source/ui_menu/planner.h"
 
 debriefing_record debriefing;
 
@@ -320,7 +320,7 @@ void apply_mission_debriefing(void)
 	if (task && !get_local_entity_parent(task, LIST_TYPE_TASK_STACK))
 		kill_client_server_entity(task);
 	clear_debriefing();
-	set_planner_view_entity(nullptr);
+	get_planner_functions().set_planner_view_entity(nullptr);
 }
 
 // ---- the tour of duty ----

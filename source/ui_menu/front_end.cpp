@@ -1,21 +1,12 @@
 // What every front-end screen shares: its picture, its creation and the arrow buttons.
 
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/aitool/aitool.h"
-#include "source/ui_menu/planner_pages.h"
-#include "source/ui_menu/planner.h"
-#include "source/ui_menu/session_screen.h"
 
 #include "engine/system/fatal.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/misc/graphics_files.h"
-#include "source/ui_menu/campaign_result_screen.h"
-#include "source/ui_menu/connection_screen.h"
-#include "source/ui_menu/gunship_screen.h"
-#include "source/ui_menu/options_screen.h"
-#include "source/ui_menu/session_parameters_screen.h"
 
 const char *front_end_button_type_names[NUM_FRONT_END_BUTTON_TYPES + 1] =
 {
@@ -125,28 +116,6 @@ void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, 
 			UI_ATTR_TEXT_JUSTIFY, UI_JUSTIFY_LEFT,
 			UI_ATTR_END);
 	set_ui_object_redraw(area, 1);
-}
-
-void create_front_end_screens(void)
-{
-	create_main_menu_screen();
-	create_pilots_screen();
-	create_connection_screen();
-	create_options_screen();
-	create_game_type_screen();
-	create_exit_screen();
-	create_session_screen();
-	create_gunship_screen();
-	create_combat_zone_screen();
-	create_editor_screen();
-	create_campaign_file_screen();
-	create_campaign_result_screen();
-	create_flight_screen();
-	create_planner_map_screen();
-	create_session_parameters_screen();
-	create_base_page();
-	create_mission_page();
-	create_status_page();
 }
 
 void show_front_end_choice(ui_object *object, int selected)

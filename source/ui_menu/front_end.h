@@ -27,6 +27,8 @@ extern ui_object *exit_screen_objects[NUM_EXIT_SCREEN_OBJECTS];
 // loading screen runs the second start-up phase it is given, which the game's main owns.
 void create_title_screen(void);
 void create_loading_screen(void (*second_phase)(void));
+// What the loading screen goes on to in run mode 1 instead of the main menu.
+void set_loading_screen_editor_start(void (*start)(void));
 
 // A message broken at blanks and backslashes (a path breaks between its folders) into
 // lines no wider than the width in the font; one line when the font is not there.
@@ -35,8 +37,6 @@ std::vector<std::string> break_text_into_lines(const std::string &text, int font
 // The area's text objects replaced by the lines, one below the other from its top.
 void show_ui_area_lines(ui_object *area, const std::vector<std::string> &lines, int font, int line_height);
 
-// Every other screen, once, from the second start-up phase.
-void create_front_end_screens(void);
 void create_main_menu_screen(void);
 // A line the main menu shows until the player goes on from it (a file the start-up
 // refused and what became of it); the loading screen's list passes too quickly to read.

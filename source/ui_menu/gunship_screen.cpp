@@ -21,11 +21,11 @@
 #include "source/entity/system/en_update.h"
 #include "source/flight/flight_world.h"
 #include "source/global/comms_model.h"
+#include "source/global/planner_access.h"
 #include "source/global_options.h"
 #include "source/misc/cd_music.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/planner.h"
 #include "source/ui_menu/session_list.h"
 #include "source/ui_menu/session_screen.h"
 
@@ -208,7 +208,7 @@ void gunship_button_function(ui_object *button, int event)
 			}
 			break;
 		case GUNSHIP_SCREEN_SESSION_NETWORK:
-			clear_planner_selection();
+			get_planner_functions().clear_planner_selection();
 			if (!session_entity)
 				return;
 			break;

@@ -2,6 +2,7 @@
 // goes on to the main menu (or the campaign editor).
 
 #include "engine/input/mouse.h"
+#include "engine/system/fatal.h"
 #include "engine/system/hook_registry.h"
 #include "engine/ui/ui_manager.h"
 #include "engine/ui/ui_object.h"
@@ -10,7 +11,6 @@
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/misc/cd_music.h"
-#include "source/ui_menu/aitool/aitool.h"
 #include "source/ui_menu/front_end.h"
 
 ui_object *loading_screen;
@@ -37,6 +37,15 @@ static const language_list loading_screen_text_list = {loading_screen_texts, NUM
 static void (*loading_screen_second_phase)(void);
 REGISTER_HOOK_TABLE(loading_screen_second_phase, "loading screen: second phase");
 
+// The editor lies above the screens; it hands in its start at start-up.
+static void (*loading_screen_editor_start)(void);
+REGISTER_HOOK_TABLE(loading_screen_editor_start, "loading screen: editor start");
+
+void set_loading_screen_editor_start(void (*start)(void))
+{
+	loading_screen_editor_start = start;
+}
+
 static void loading_screen_function(ui_object *, int *)
 {
 	set_mouse_pointer_off();
@@ -46,8 +55,9 @@ static void loading_screen_function(ui_object *, int *)
 	set_mouse_pointer_on();
 	if (command_line_run_mode == 1)
 	{
-		set_up_campaign_editor();
-		push_campaign_file_screen();
+		if (!loading_screen_editor_start)
+			report_fatal_error("No campaign editor to start");
+		loading_screen_editor_start();
 	}
 	else
 	{

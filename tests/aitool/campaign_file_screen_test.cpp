@@ -15,7 +15,7 @@
 #include "source/entity/system/en_world.h"
 #include "source/flight/game_exit.h"
 #include "source/misc/graphics_files.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "source/ui_menu/session_list.h"
 #include "tests/game/front_end_pictures.h"
 #include "tests/support/test_support.h"

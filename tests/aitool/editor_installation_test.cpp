@@ -33,7 +33,7 @@
 #include "source/global/game_state.h"
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_list.h"
 #include "source/view3d/view3d_main.h"

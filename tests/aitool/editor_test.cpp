@@ -15,7 +15,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/options.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "tests/support/test_support.h"
 
 namespace {

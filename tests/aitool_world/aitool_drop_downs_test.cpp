@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "source/entity/special/bridge/bridge.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/global/front_end_sessions.h"
 #include "source/misc/terrain_type_classes.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "tests/campaign_world/campaign_world_fixture.h"
 #include "tests/terrain/terrain_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/ui/ui_object.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/global/comms_model.h"
-#include "source/ui_menu/planner.h"
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner.h"
+#include "source/planner/planner_pages.h"
 
 namespace {
 

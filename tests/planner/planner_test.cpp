@@ -24,8 +24,8 @@
 #include "source/global/comms_model.h"
 #include "source/global/planner_access.h"
 #include "source/global_options.h"
-#include "source/ui_menu/planner.h"
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner.h"
+#include "source/planner/planner_pages.h"
 #include "source/update/update.h"
 
 namespace {

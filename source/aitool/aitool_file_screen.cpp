@@ -24,7 +24,7 @@
 #include "source/ai/sector_side_map.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/graphics_files.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_list.h"
 

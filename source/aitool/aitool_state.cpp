@@ -1,4 +1,4 @@
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <cstring>
 

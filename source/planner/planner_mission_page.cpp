@@ -1,7 +1,7 @@
 // The planner's mission page: the missions the player's group may fly by type, the
 // chosen one's briefing, objective, risk and flight time, and committing to it.
 
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner_pages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +42,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 #include "source/ui_menu/player_log.h"
 #include "source/update/update.h"
 

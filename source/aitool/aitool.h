@@ -196,6 +196,8 @@ extern ui_object *campaign_file_screen, *editor_screen;
 void set_up_campaign_editor(void);
 void set_aitool_events(void);
 void push_campaign_file_screen(void);
+// The loading screen's way on in run mode 1: the editor set up and its file screen shown.
+void install_campaign_editor(void);
 
 // A timed message on the editor screen's message area (up to 3 s, or until a key or a
 // mouse release), and the area itself for the save's progress texts.

@@ -2,7 +2,7 @@
 // the city names, the icons of the six object lists, the routes and the tour-of-duty
 // clock.
 
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 
 #include <algorithm>
 #include <cmath>

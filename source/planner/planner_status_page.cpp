@@ -1,7 +1,7 @@
 // The campaign status page: objective sectors, losses, the base's supplies and the
 // balance of the two forces with the campaign's target marks.
 
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner_pages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,7 +22,7 @@
 #include "source/global_options.h"
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 #include "source/update/update.h"
 
 namespace

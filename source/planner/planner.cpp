@@ -1,7 +1,7 @@
 // The planner's selection, the refresh of its buttons, its timed functions, and the
 // planner as the flight loop and the modules below the front end reach it.
 
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 
 #include <cstdio>
 
@@ -16,7 +16,7 @@
 #include "source/comms/comms.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner_pages.h"
 #include "source/update/update.h"
 
 namespace

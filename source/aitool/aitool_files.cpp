@@ -4,7 +4,7 @@
 // written whole through a new file and a rename; a failure is reported, never fatal.
 // And "graphics\flatten.psd", where the ground lies under keysites and buildings.
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 int decode_editor_zone_sectors(const unsigned char *bytes, unsigned long size, int *x_sectors, int *z_sectors)
 {

@@ -1,7 +1,7 @@
 // The planner's map screen: its objects, the map images and how zoom levels use them,
 // the view window over the image, the overview inset, scrolling, zooming and the keys.
 
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/options.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner_pages.h"
 
 planner_map_state planner_map = {};
 

@@ -4,7 +4,7 @@
 // The panel's state is kept here as well as drawn, so that it reads the same without
 // a screen.
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <algorithm>
 #include <cstdio>

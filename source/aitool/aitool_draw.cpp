@@ -27,8 +27,8 @@
 #include "source/ai/route_network.h"
 #include "source/entity/system/entity.h"
 #include "source/options.h"
-#include "source/ui_menu/aitool/aitool.h"
-#include "source/ui_menu/planner.h"
+#include "source/aitool/aitool.h"
+#include "source/planner/planner.h"
 
 namespace
 {

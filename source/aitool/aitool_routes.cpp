@@ -4,7 +4,7 @@
 // own vectors: a node number below the loaded count is a loaded node, above it an
 // added node.
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The planner's base page: the combat groups at the planner base, what each does, its
 // record, and the members and crews of the chosen group; Save, Status, View and Quit.
 
-#include "source/ui_menu/planner_pages.h"
+#include "source/planner/planner_pages.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +33,7 @@
 #include "source/misc/graphics_files.h"
 #include "source/ui_menu/campaign_result_screen.h"
 #include "source/ui_menu/front_end.h"
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 #include "source/ui_menu/player_log.h"
 #include "source/ui_menu/session_list.h"
 #include "source/update/update.h"

@@ -3,7 +3,7 @@
 // routes and waypoints, the landing of a keysite, editing with the drag of the
 // selection, and destroying with every reference to the dead entities cleared.
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <algorithm>
 #include <climits>

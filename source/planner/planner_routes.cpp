@@ -2,7 +2,7 @@
 // waypoints of the player's route, the route's reach times, the deleted-waypoint list
 // and the goto tool.
 
-#include "source/ui_menu/planner.h"
+#include "source/planner/planner.h"
 
 #include <algorithm>
 #include <cmath>

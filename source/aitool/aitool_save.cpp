@@ -4,7 +4,7 @@
 // editor does not hold); the networks and sector sides through their own writers. A
 // file that cannot be written is reported and its changed flag kept for the next Save.
 
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 
 #include <cstdio>
 #include <string>

@@ -31,7 +31,7 @@
 #include "source/flight/game_exit.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
-#include "source/ui_menu/aitool/aitool.h"
+#include "source/aitool/aitool.h"
 #include "source/ui_menu/front_end.h"
 #include "source/ui_menu/session_list.h"
 #include "source/ui_menu/session_screen.h"
@@ -423,6 +423,14 @@ void set_up_campaign_editor(void)
 		create_editor_screen();
 	if (!campaign_file_screen)
 		create_campaign_file_screen();
+}
+
+void install_campaign_editor(void)
+{
+	set_loading_screen_editor_start([] {
+		set_up_campaign_editor();
+		push_campaign_file_screen();
+	});
 }
 
 ui_object *get_editor_message_area(void) { return message_area; }
