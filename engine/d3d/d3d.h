@@ -220,6 +220,9 @@ void set_d3d_default_render_states(void);
 void d3d_activate_application(int active);
 int begin_d3d_scene(void);
 int end_d3d_scene(void);
+// Clears the depth buffer the device draws into to the far value, in order with what was
+// drawn before and after it; the rasterizer's workers clear it a tile at a time.
+void clear_d3d_depth_buffer(void);
 
 // ---- state cache ----
 void set_d3d_render_state(int state, std::uint32_t value);

@@ -554,6 +554,16 @@ int end_d3d_scene(void)
 	return 1;
 }
 
+void clear_d3d_depth_buffer(void)
+{
+	if (!device_exists)
+		return;
+	flush_d3d_triangle_buffer();
+	flush_d3d_line_buffer();
+	if (device_target.depth)
+		raster_clear(false, 0, true, 0xFFFF);
+}
+
 // ---- state cache ----
 
 void set_d3d_render_state(int state, std::uint32_t value)
