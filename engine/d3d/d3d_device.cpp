@@ -831,17 +831,6 @@ float get_d3d_fog_value(float z)
 	return v;
 }
 
-int get_d3d_fog_value_integer(float z)
-{
-	float v = (d3d_fog_reference_distance - z) * d3d_fog_scale;
-	// Truncation as the game has it; only values an int cannot hold are held at its ends.
-	if (!(v > -2147483520.0f))
-		return v != v ? 0 : INT32_MIN;
-	if (v >= 2147483520.0f)
-		return INT32_MAX;
-	return (int)v;
-}
-
 // ---- drawing ----
 
 void apply_d3d_states_to_rasterizer(void)
