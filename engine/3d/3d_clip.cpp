@@ -364,14 +364,6 @@ void project_3d_clip_vertex(clip_vertex *c, const vec3d &view)
 	c->outcode = (std::uint8_t)get_3d_screen_outcode(c->screen_x, c->screen_y);
 }
 
-int get_3d_screen_outcode(float x, float y)
-{
-	const clip_rectangle_record &r = clip_rectangle;
-	float left = x - r.x_min, right = r.x_max - x, top = y - r.y_min, bottom = r.y_max - y;
-	return (std::signbit(left) ? CLIP_LEFT : 0) | (std::signbit(right) ? CLIP_RIGHT : 0) | (std::signbit(top) ? CLIP_TOP : 0) |
-		(std::signbit(bottom) ? CLIP_BOTTOM : 0);
-}
-
 int get_3d_screen_y_outcode(float y)
 {
 	const clip_rectangle_record &r = clip_rectangle;

@@ -23,7 +23,10 @@
 // A coordinate on an edge or a plane is inside. Byte attributes (specular, fog, the
 // colours) are interpolated in float and truncated.
 
+#include <cmath>
+
 #include "engine/d3d/d3d_clip_vertex.h"
+#include "engine/graphics/clip_rectangle.h"
 #include "engine/maths/maths.h"
 
 enum { CLIP_VERTEX_POOL_SIZE = 64 };
@@ -70,7 +73,14 @@ void interpolate_3d_clip_vertex_attributes(clip_vertex *n, const clip_vertex *a,
 // Whether p is the end point a screen-edge cut of the edge p-other is interpolated from.
 int is_3d_clip_edge_base(const clip_vertex *p, const clip_vertex *other, int vertical_edge);
 
-int get_3d_screen_outcode(float x, float y);
+// Every projected point asks this: inline.
+inline int get_3d_screen_outcode(float x, float y)
+{
+	const clip_rectangle_record &r = clip_rectangle;
+	float left = x - r.x_min, right = r.x_max - x, top = y - r.y_min, bottom = r.y_max - y;
+	return (std::signbit(left) ? CLIP_LEFT : 0) | (std::signbit(right) ? CLIP_RIGHT : 0) | (std::signbit(top) ? CLIP_TOP : 0) |
+		(std::signbit(bottom) ? CLIP_BOTTOM : 0);
+}
 int get_3d_screen_y_outcode(float y);
 // A world point through the current viewpoint: CLIP_NEAR, else CLIP_FAR, else the
 // screen bits of its projection.

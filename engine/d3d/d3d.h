@@ -220,6 +220,9 @@ void set_d3d_default_render_states(void);
 void d3d_activate_application(int active);
 int begin_d3d_scene(void);
 int end_d3d_scene(void);
+// Clears the depth buffer the device draws into to the far value, in order with what was
+// drawn before and after it; the rasterizer's workers clear it a tile at a time.
+void clear_d3d_depth_buffer(void);
 
 // ---- state cache ----
 void set_d3d_render_state(int state, std::uint32_t value);
@@ -257,7 +260,17 @@ void resume_d3d_fog(void);
 void suspend_d3d_fog(void);
 void set_d3d_constant_fog_value(int value);
 float get_d3d_fog_value(float z);
-int get_d3d_fog_value_integer(float z);
+// Truncation as the game has it; only values an int cannot hold are held at its ends.
+// Every terrain point asks it: inline.
+inline int get_d3d_fog_value_integer(float z)
+{
+	float v = (d3d_fog_reference_distance - z) * d3d_fog_scale;
+	if (!(v > -2147483520.0f))
+		return v != v ? 0 : INT32_MIN;
+	if (v >= 2147483520.0f)
+		return INT32_MAX;
+	return (int)v;
+}
 
 // ---- for the batches, the translucent lists and the trace ----
 // Hands the device's current states to the rasterizer before a primitive is drawn.

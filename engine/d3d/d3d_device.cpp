@@ -231,16 +231,33 @@ void check_stage_state(int stage, int state, std::uint32_t value)
 }
 
 // ---- the device's own setters ----
+// A state set again to the value it holds was checked when it got it and changes
+// nothing: the frame's drawers set the same states tens of thousands of times.
+bool render_state_checked[D3D_RENDER_STATE_TABLE_SIZE];
+bool stage_state_checked[D3D_TEXTURE_STAGES][D3D_TEXTURE_STAGE_STATE_TABLE_SIZE];
+
 void device_set_render_state(int state, std::uint32_t value)
 {
+	const bool known = state >= 0 && state < D3D_RENDER_STATE_TABLE_SIZE;
+	if (known && render_state_checked[state] && device_render_states[state] == value)
+		return;
 	check_render_state(state, value);
 	device_render_states[state] = value;
+	if (known)
+		render_state_checked[state] = true;
 	device_states_dirty = true;
 }
 
 void device_set_stage_state(int stage, int state, std::uint32_t value)
 {
+	// The address state sets two others besides.
+	const bool known = stage >= 0 && stage < D3D_TEXTURE_STAGES && state >= 0 && state < D3D_TEXTURE_STAGE_STATE_TABLE_SIZE &&
+		state != D3DTSS_ADDRESS;
+	if (known && stage_state_checked[stage][state] && device_stage_states[stage][state] == value)
+		return;
 	check_stage_state(stage, state, value);
+	if (known)
+		stage_state_checked[stage][state] = true;
 	device_stage_states[stage][state] = value;
 	if (state == D3DTSS_ADDRESS)
 	{
@@ -554,6 +571,16 @@ int end_d3d_scene(void)
 	return 1;
 }
 
+void clear_d3d_depth_buffer(void)
+{
+	if (!device_exists)
+		return;
+	flush_d3d_triangle_buffer();
+	flush_d3d_line_buffer();
+	if (device_target.depth)
+		raster_clear(false, 0, true, 0xFFFF);
+}
+
 // ---- state cache ----
 
 void set_d3d_render_state(int state, std::uint32_t value)
@@ -819,17 +846,6 @@ float get_d3d_fog_value(float z)
 	if (v > 255.0f)
 		return 255.0f;
 	return v;
-}
-
-int get_d3d_fog_value_integer(float z)
-{
-	float v = (d3d_fog_reference_distance - z) * d3d_fog_scale;
-	// Truncation as the game has it; only values an int cannot hold are held at its ends.
-	if (!(v > -2147483520.0f))
-		return v != v ? 0 : INT32_MIN;
-	if (v >= 2147483520.0f)
-		return INT32_MAX;
-	return (int)v;
 }
 
 // ---- drawing ----

@@ -111,15 +111,6 @@ void check_pair(const clip_vertex *pair)
 }
 }
 
-int make_d3d_colour_byte(float value)
-{
-	if (!(value > 0.0f))
-		return 0;
-	if (value >= 255.0f)
-		return 255;
-	return (int)value;
-}
-
 void set_d3d_hardware_texture_function(d3d_hardware_texture_function function)
 {
 	hardware_texture_function = function;

@@ -95,4 +95,11 @@ void set_d3d_textured_gouraud_shading(system_texture *texture);
 
 // A colour byte from a 0..255 value: truncated, held within 0..255 so that it never
 // carries into the next channel.
-int make_d3d_colour_byte(float value);
+inline int make_d3d_colour_byte(float value)
+{
+	if (!(value > 0.0f))
+		return 0;
+	if (value >= 255.0f)
+		return 255;
+	return (int)value;
+}

@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
+#include "engine/graphics/clip_rectangle.h"
 #include "engine/graphics/colour.h"
 
-struct clip_rectangle_record
-{
-	float x_min, y_min, x_max, y_max;   // inclusive
-	int ix_min, iy_min, ix_max, iy_max;
-};
-
-extern clip_rectangle_record clip_rectangle;
 extern std::uint32_t stipple_pattern[32];
 
 void set_viewport(float x_min, float y_min, float x_max, float y_max);

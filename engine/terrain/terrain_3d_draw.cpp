@@ -82,72 +82,96 @@ sector_view make_sector_view(void)
 }
 
 // The sector's points transformed, projected, coloured by their lit normals and fogged.
+// Everything the loop reads is held in locals first: its byte stores could alias any
+// global, which made the compiler load the matrix and the sector again for every point.
 void transform_sector_points(const terrain_3d_sector *sector, int column, int row, int clipping, int monochrome)
 {
 	const sector_view view = make_sector_view();
 	const float ox = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.x;
 	const float oy = terrain_3d_map.minimum_elevation - view.eye.y;
 	const float oz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.z;
+	const float m00 = view.m[0][0], m01 = view.m[0][1], m02 = view.m[0][2];
+	const float m10 = view.m[1][0], m11 = view.m[1][1], m12 = view.m[1][2];
+	const float m20 = view.m[2][0], m21 = view.m[2][1], m22 = view.m[2][2];
+	const float near_distance = view.near_distance, far_distance = view.far_distance;
+	const float centre_x = view.centre_x, centre_y = view.centre_y;
+	const float elevation_step = terrain_3d_map.elevation_step;
+	const float fade_base = detail_fade_range - detail_fade_start, fade_range = detail_fade_range;
+	const bool near_and_far = clipping == TERRAIN_3D_SECTOR_CLIPPED, screen_edges = clipping != TERRAIN_3D_SECTOR_UNCLIPPED;
+	const int count = sector->number_of_points;
+	const std::uint8_t *const colours = sector->colours;
+	const std::uint8_t *const colour_indices = sector->colour_indices;
+	terrain_point_record *const records = terrain_point_records;
+	object_3d_view_point *const views = view_points;
+	object_3d_projected_point *const projected = projected_points;
+	std::uint8_t *const outcodes = point_outcodes;
 	const std::uint8_t *shade = sector->normal_changes;
-	for (int i = 0; i < sector->number_of_points; i++)
+	for (int i = 0; i < count; i++)
 	{
 		const unsigned word = get_terrain_3d_point_height_word(sector, i);
 		if (i > 0 && (word & 0x8000))
 			shade++;
-		terrain_point_record &r = terrain_point_records[i];
-		const terrain_light &light = terrain_light_table[*shade];
-		const std::uint8_t *c = sector->colours + sector->colour_indices[i] * 3;
+		const std::uint8_t normal = *shade;
+		const terrain_light &light = terrain_light_table[normal];
+		const std::uint8_t *c = colours + colour_indices[i] * 3;
+		int red, green, blue;
 		if (monochrome)
 		{
 			const float grey = 0.3f * (float)c[0] + 0.59f * (float)c[1] + 0.11f * (float)c[2];
-			r.red = (std::uint8_t)make_d3d_colour_byte(grey * light.red);
-			r.green = (std::uint8_t)make_d3d_colour_byte(grey * light.green);
-			r.blue = (std::uint8_t)make_d3d_colour_byte(grey * light.blue);
+			red = make_d3d_colour_byte(grey * light.red);
+			green = make_d3d_colour_byte(grey * light.green);
+			blue = make_d3d_colour_byte(grey * light.blue);
 		}
 		else
 		{
-			r.red = (std::uint8_t)make_d3d_colour_byte((float)c[0] * light.red);
-			r.green = (std::uint8_t)make_d3d_colour_byte((float)c[1] * light.green);
-			r.blue = (std::uint8_t)make_d3d_colour_byte((float)c[2] * light.blue);
+			red = make_d3d_colour_byte((float)c[0] * light.red);
+			green = make_d3d_colour_byte((float)c[1] * light.green);
+			blue = make_d3d_colour_byte((float)c[2] * light.blue);
 		}
-		r.normal_index = *shade;
 
 		const float px = (float)get_terrain_3d_point_x(sector, i) * (1.0f / 16.0f) + ox;
-		const float py = (float)(word & 0x7fff) * terrain_3d_map.elevation_step + oy;
+		const float py = (float)(word & 0x7fff) * elevation_step + oy;
 		const float pz = (float)get_terrain_3d_point_z(sector, i) * (1.0f / 16.0f) + oz;
-		const float vx = view.m[0][0] * px + view.m[0][1] * py + view.m[0][2] * pz;
-		const float vy = view.m[1][0] * px + view.m[1][1] * py + view.m[1][2] * pz;
-		const float vz = view.m[2][0] * px + view.m[2][1] * py + view.m[2][2] * pz;
-		view_points[i] = {vx, vy};
-		object_3d_projected_point &pp = projected_points[i];
+		const float vx = m00 * px + m01 * py + m02 * pz;
+		const float vy = m10 * px + m11 * py + m12 * pz;
+		const float vz = m20 * px + m21 * py + m22 * pz;
+		views[i] = {vx, vy};
+		object_3d_projected_point &pp = projected[i];
 		pp.z = vz;
-		if (clipping == TERRAIN_3D_SECTOR_CLIPPED && vz < view.near_distance)
+		terrain_point_record &r = records[i];
+		r.red = (std::uint8_t)red;
+		r.green = (std::uint8_t)green;
+		r.blue = (std::uint8_t)blue;
+		r.normal_index = normal;
+		if (near_and_far && vz < near_distance)
 		{
-			point_outcodes[i] = CLIP_NEAR;
+			outcodes[i] = CLIP_NEAR;
 			r.alpha = 255;
 			r.fog = 255;
 			pp.q = 0.0f;
 			continue;
 		}
-		if (clipping == TERRAIN_3D_SECTOR_CLIPPED && vz > view.far_distance)
+		std::uint8_t outcode;
+		if (near_and_far && vz > far_distance)
 		{
-			point_outcodes[i] = CLIP_FAR;
+			outcode = CLIP_FAR;
 			r.alpha = 0;
 			r.fog = 0;
 		}
 		else
 		{
 			r.fog = (std::uint8_t)get_d3d_fog_value_integer(vz);
-			const int fade = (int)((detail_fade_range - detail_fade_start - vz) * 255.0f / detail_fade_range);
+			const int fade = (int)((fade_base - vz) * 255.0f / fade_range);
 			r.alpha = (std::uint8_t)std::clamp(fade, 0, 255);
-			point_outcodes[i] = 0;
+			outcode = 0;
 		}
 		const float q = 1.0f / vz;
 		pp.q = q;
-		pp.screen_x = vx * q + view.centre_x;
-		pp.screen_y = view.centre_y - vy * q;
-		if (clipping != TERRAIN_3D_SECTOR_UNCLIPPED)
-			point_outcodes[i] |= (std::uint8_t)get_3d_screen_outcode(pp.screen_x, pp.screen_y);
+		pp.screen_x = vx * q + centre_x;
+		pp.screen_y = centre_y - vy * q;
+		if (screen_edges)
+			outcode |= (std::uint8_t)get_3d_screen_outcode(pp.screen_x, pp.screen_y);
+		outcodes[i] = outcode;
 	}
 }
 

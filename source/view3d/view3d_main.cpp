@@ -19,7 +19,6 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
 #include "engine/graphics/textures.h"
-#include "engine/graphics/zbuffer.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d_draw.h"
 #include "engine/terrain/terrain_types.h"
@@ -105,7 +104,7 @@ void draw_clear_edges(void)
 
 void insert_world_and_draw(void)
 {
-	clear_zbuffer();
+	clear_d3d_depth_buffer();
 	insert_terrain_3d_into_scene();
 	if (main_3d_env->visual_mode == VISUAL_MODE_NORMAL)
 		insert_3d_clouds_into_scene();
@@ -194,7 +193,7 @@ void draw_main_3d_scene_tile(int column, int row, int columns, int rows)
 	if (!begin_3d_frame())
 		return;
 	set_d3d_render_state(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID);
-	clear_zbuffer();
+	clear_d3d_depth_buffer();
 	insert_terrain_3d_into_scene();
 	insert_3d_clouds_into_scene();
 	insert_local_entities_into_3d_scene(&main_vp);

@@ -176,6 +176,12 @@ TEST_F(device_test, a_scene_starts_with_no_texture_uploads_counted)
 
 TEST_F(device_test, unsupported_states_are_fatal)
 {
+	// also after the state was set, and set again to the value it holds
+	for (int i = 0; i < 2; i++)
+	{
+		set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_LESS);
+		set_d3d_texture_stage_state(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+	}
 	EXPECT_FATAL(set_d3d_render_state(D3DRENDERSTATE_ZFUNC, 7), "D3DRENDERSTATE_ZFUNC");
 	EXPECT_FATAL(set_d3d_render_state(42, 0), "unsupported render state 42");
 	EXPECT_FATAL(set_d3d_render_state(300, 0), "out of range");

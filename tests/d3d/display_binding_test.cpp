@@ -28,7 +28,7 @@ struct display_binding_test : graphics_fixture
 		graphics_fixture::TearDown();
 	}
 
-	static void draw_square(float x0, float y0, float x1, float y1, std::uint32_t colour)
+	static void draw_square(float x0, float y0, float x1, float y1, std::uint32_t colour, float q = 0.5f)
 	{
 		clip_vertex v[4]{};
 		const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -36,7 +36,7 @@ struct display_binding_test : graphics_fixture
 		{
 			v[i].screen_x = xy[i][0];
 			v[i].screen_y = xy[i][1];
-			v[i].q = 0.5f;
+			v[i].q = q;
 			v[i].next = i < 3 ? &v[i + 1] : nullptr;
 		}
 		draw_d3d_flat_polygon(v, colour, 0xFF000000);
@@ -96,4 +96,19 @@ TEST_F(display_binding_test, rebuilt_at_a_new_resolution)
 	draw_square(80, 50, 96, 64, 0xFFFFFFFF);
 	ASSERT_EQ(end_d3d_scene(), 1);
 	EXPECT_EQ(render_pixel(90, 60), 0xFFFF);
+}
+
+TEST_F(display_binding_test, a_depth_clear_keeps_its_place_among_the_drawing)
+{
+	clear_zbuffer();
+	ASSERT_EQ(begin_d3d_scene(), 1);
+	draw_square(0, 0, 32, 32, 0xFFFF0000, 0.8f);   // near
+	clear_d3d_depth_buffer();
+	draw_square(0, 0, 16, 16, 0xFF00FF00, 0.2f);   // far, seen only if the clear came between
+	ASSERT_EQ(end_d3d_scene(), 1);
+	EXPECT_EQ(render_pixel(8, 8), 0x07E0);
+	EXPECT_EQ(render_pixel(24, 24), 0xF800);
+	EXPECT_EQ(depth_at(8, 8), raster_quantise_depth(0.8f));
+	EXPECT_EQ(depth_at(24, 24), 0xFFFF);
+	EXPECT_EQ(depth_at(40, 40), 0xFFFF);
 }

@@ -18,7 +18,6 @@
 #include "engine/d3d/d3d_translucent.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/textures.h"
-#include "engine/graphics/zbuffer.h"
 #include "engine/maths/maths.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_3d_draw.h"
@@ -56,12 +55,11 @@ void release_instance(void)
 // The frame of the main view with the one object in place of the world's entities.
 void draw_frame(object_view &view)
 {
-	std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
 	set_3d_active_environment(main_3d_env);
 	update_3d_environment(main_3d_env);
 	if (!begin_3d_frame())
 		return;
-	clear_zbuffer();
+	clear_d3d_depth_buffer();
 	if (view.ground)
 		insert_terrain_3d_into_scene();
 	insert_3d_clouds_into_scene();

@@ -105,9 +105,8 @@ void set_world_view_eye(const world_eye &eye)
 	set_3d_weather_transition(main_3d_env, 0.0f);
 }
 
-void draw_world_view(world_view &view)
+void draw_world_view(world_view &)
 {
-	std::fill(view.depth.begin(), view.depth.end(), (std::uint16_t)0xffff);
 	clear_local_entities_drawn_flags();   // as the flight loop does each frame
 	draw_main_3d_scene();
 }
