@@ -79,8 +79,10 @@ void report_fatal_error(const char *format, ...)
 
 	append_to_debug_log(message);
 	fatal_error_pending = 1;
-	std::strncpy(fatal_box_text, message, FATAL_BOX_TEXT_SIZE - 1);
-	fatal_box_text[FATAL_BOX_TEXT_SIZE - 1] = 0;
+	// the box shows what fits; the log above keeps the whole message
+	const std::size_t shown = strnlen(message, FATAL_BOX_TEXT_SIZE - 1);
+	std::memcpy(fatal_box_text, message, shown);
+	fatal_box_text[shown] = 0;
 
 	if (fatal_errors_throw)
 		throw fatal_error_exception(message);
