@@ -171,11 +171,11 @@ struct DraskCockpitPictures : ui_fixture
 	}
 
 	// Frames of the view, the last read back and kept.
-	std::vector<std::uint8_t> draw(int mode, const std::string &name, float head_pitch = 0.0f)
+	std::vector<std::uint8_t> draw(int mode, const std::string &name, float head_pitch = 0.0f, float head_heading = 0.0f)
 	{
 		set_view_mode(mode);
 		if (mode == VIEW_MODE_VIRTUAL_COCKPIT)
-			view.head_heading = 0.0f, view.head_pitch = head_pitch;
+			view.head_heading = head_heading, view.head_pitch = head_pitch;
 		set_delta_time(1.0f / 30.0f);
 		for (int i = 0; i < 3; i++)
 		{
@@ -210,6 +210,8 @@ TEST_F(DraskCockpitPictures, EveryPanelAndTheVirtualCockpit)
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_ahead");
 	// looking down at the main panel as panel 24 does
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_main_panel", -20.0f * 3.14159265f / 180.0f);
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_up", 40.0f * 3.14159265f / 180.0f);
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_down_left", -20.0f * 3.14159265f / 180.0f, 60.0f * 3.14159265f / 180.0f);
 	// after start-up: the rotor's slow blades over the canopy
 	set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, 20.0f);
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_rotor_20_up", 0.5f);

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/3d/3d_object_names.h"
 #include "source/cockpits/falxon_cockpit_layout.h"
 #include "tools/fxgen/gen_objects.h"
+#include "tools/fxgen/gen_texture_art.h"
 
 namespace
 {
@@ -636,6 +636,35 @@ model_style style_of(art_colour c)
 	return paint(c.r, c.g, c.b);
 }
 
+bool same_colour(art_colour a, art_colour b)
+{
+	return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The large surfaces in the bank's painted metal of their tone, self-lit as the 2D panels
+// paint them: the cockpit's light has no ambient part, and the walls and posts that face
+// sideways would be black (the texture gives the colour); the small parts in flat paint.
+model_style surface_style_of(art_colour c)
+{
+	static const struct
+	{
+		art_colour colour;
+		int surface;
+		float metres;   // per repeat of the texture
+	} surfaces[] = {
+		{panel_colour, ART_COCKPIT_FALXON_PANEL, 0.5f},
+		{console_colour, ART_COCKPIT_FALXON_CONSOLE, 0.4f},
+		{frame_colour, ART_COCKPIT_FALXON_FRAME, 0.3f},
+		{glareshield_colour, ART_COCKPIT_FALXON_GLARESHIELD, 0.3f},
+		{wall_colour, ART_COCKPIT_FALXON_WALL, 0.6f},
+		{floor_colour, ART_COCKPIT_FALXON_FLOOR, 0.4f},
+	};
+	for (const auto &s : surfaces)
+		if (same_colour(c, s.colour))
+			return make_textured_style(cockpit_surface_texture(s.surface), s.metres, 255, 255, 255, SURFACE_FLAG_SELF_LIT);
+	return style_of(c);
+}
+
 // Shapes as faces in painting order. Drawn without depth, an object's faces go by
 // surface, not by order: each run of one colour is an object of its own, and the runs are
 // nodes in painting order.
@@ -659,10 +688,10 @@ std::vector<model_node> add_shape_objects(object_set &set, const shape_list &sha
 			std::vector<int> points;
 			for (const vec3d &p : corners)
 				points.push_back(m.add_point(scaled(p, nearer)));
-			m.add_face(points, m.add_style(style_of(sh.colour)));
+			m.add_face(points, m.add_style(surface_style_of(sh.colour)));
 		}
 		const bool last = i + 1 == shapes.size();
-		const bool change = last || shapes[i + 1].kind == SHAPE_CLEAR || sh.kind == SHAPE_CLEAR || std::memcmp(&shapes[i + 1].colour, &sh.colour, sizeof sh.colour) != 0;
+		const bool change = last || shapes[i + 1].kind == SHAPE_CLEAR || sh.kind == SHAPE_CLEAR || !same_colour(shapes[i + 1].colour, sh.colour);
 		if (change && !m.empty())
 		{
 			nodes.push_back(make_node(set.add_object(m, what, false), {}, {0.0f, 0.0f, 0.0f}));
