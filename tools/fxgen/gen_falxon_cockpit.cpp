@@ -641,9 +641,10 @@ bool same_colour(art_colour a, art_colour b)
 	return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// The large surfaces in the bank's painted metal of their tone, self-lit as the 2D panels
-// paint them: the cockpit's light has no ambient part, and the walls and posts that face
-// sideways would be black (the texture gives the colour); the small parts in flat paint.
+// The large surfaces in the bank's painted metal of their tone (the texture gives the
+// colour), the small parts in flat paint; all self-lit, as the 2D panels paint them: the
+// cockpit's light has no ambient part, so walls and posts that face sideways and the
+// dark paints of buttons and bezels would be black.
 model_style surface_style_of(art_colour c)
 {
 	static const struct
@@ -662,7 +663,7 @@ model_style surface_style_of(art_colour c)
 	for (const auto &s : surfaces)
 		if (same_colour(c, s.colour))
 			return make_textured_style(cockpit_surface_texture(s.surface), s.metres, 255, 255, 255, SURFACE_FLAG_SELF_LIT);
-	return style_of(c);
+	return self_lit(c.r, c.g, c.b);
 }
 
 // Shapes as faces in painting order. Drawn without depth, an object's faces go by
