@@ -237,6 +237,19 @@ struct CockpitPictures : ui_fixture
 		return (float)black / (float)((x2 - x1) * (y2 - y1));
 	}
 
+	// The share of a rectangle's pixels darker than a rainy sky's grey.
+	static float dark_share(const picture &p, int x1, int y1, int x2, int y2)
+	{
+		std::size_t dark = 0;
+		for (int y = y1; y < y2; y++)
+			for (int x = x1; x < x2; x++)
+			{
+				const std::uint8_t *c = p.at(x, y);
+				dark += std::max({c[0], c[1], c[2]}) < 110;
+			}
+		return (float)dark / (float)((x2 - x1) * (y2 - y1));
+	}
+
 	// Distinct colours in a rectangle.
 	static int count_colours(const picture &p, int x1, int y1, int x2, int y2)
 	{
@@ -309,9 +322,15 @@ struct CockpitPictures : ui_fixture
 		{
 			const picture p = draw(VIEW_MODE_VIRTUAL_COCKPIT, look.first, -0.25f);
 			keep(p, "virtual_cockpit_" + std::string(look.second) + "_" + size);
+			// ahead, the rain on the windscreen over the grey sky (left of the wiper arm, the
+			// hills rise on the right): drops that catch the light, not dark blots
+			if (look.first == 0.0f)
+			{
+				EXPECT_LT(dark_share(p, width / 32, height / 96, width * 15 / 32, height / 8), 0.002f);
+			}
 			// to the side, the console under the sill: painted metal in its paint's tone,
 			// neither one flat colour nor black where the cockpit's light does not reach
-			if (look.first != 0.0f)
+			else
 			{
 				const int x1 = width / 6, y1 = height * 4 / 5, x2 = width / 2, y2 = height - 4;
 				EXPECT_GT(count_colours(p, x1, y1, x2, y2), 8) << look.second;

@@ -857,7 +857,9 @@ void generate_virtual_cockpits(object_set &set)
 	// each showing its rain texture
 	model_mesh glass;
 	auto pane = [&glass](vec3d a, vec3d b, vec3d c, vec3d d, int texture) {
-		model_style style = make_textured_style(texture, 1.0f, 255, 255, 255, SURFACE_FLAG_TRANSLUCENT);
+		// self-lit: a drop shows the light it catches, not the weather's dim light on it,
+		// which drew drops as dark blots over a grey sky
+		model_style style = make_textured_style(texture, 1.0f, 255, 255, 255, SURFACE_FLAG_TRANSLUCENT | SURFACE_FLAG_SELF_LIT);
 		style.flags &= ~(std::uint32_t)(SURFACE_FLAG_WRAP_U | SURFACE_FLAG_WRAP_V);
 		const int s = glass.add_style(style);
 		const int i0 = glass.add_point(a), i1 = glass.add_point(b), i2 = glass.add_point(c), i3 = glass.add_point(d);
