@@ -1,4 +1,4 @@
-// Pictures of the Falxon's cockpit over the demo map at 640 x 480 and 1024 x 768: every
+// Pictures of the Falxon's cockpit over the demo map at 640 x 480, 1024 x 768 and 1920 x 1080: every
 // panel with all its lamps lit, and the virtual cockpit looking left, ahead and right,
 // in heavy rain with the wiper half way through its sweep. Written for a look into
 // build/tests/cockpits/cockpit_pictures; the checks are what a look would see first.
@@ -366,4 +366,9 @@ TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt640x480)
 TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt1024x768)
 {
 	take_every_picture(1024, 768);
+}
+
+TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt1920x1080)
+{
+	take_every_picture(1920, 1080);
 }
