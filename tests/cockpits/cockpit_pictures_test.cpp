@@ -223,31 +223,25 @@ struct CockpitPictures : ui_fixture
 		return p;
 	}
 
-	// The share of the pixels of the picture (or a rectangle of it) that are near black.
-	static float black_share(const picture &p, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1)
+	// The share of the pixels of the picture (or a rectangle of it) whose brightest channel
+	// is below the limit.
+	static float share_darker_than(int limit, const picture &p, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1)
 	{
 		x2 = x2 < 0 ? p.width : x2, y2 = y2 < 0 ? p.height : y2;
-		std::size_t black = 0;
-		for (int y = y1; y < y2; y++)
-			for (int x = x1; x < x2; x++)
-			{
-				const std::uint8_t *c = p.at(x, y);
-				black += std::max({c[0], c[1], c[2]}) < 32;
-			}
-		return (float)black / (float)((x2 - x1) * (y2 - y1));
-	}
-
-	// The share of a rectangle's pixels darker than a rainy sky's grey.
-	static float dark_share(const picture &p, int x1, int y1, int x2, int y2)
-	{
 		std::size_t dark = 0;
 		for (int y = y1; y < y2; y++)
 			for (int x = x1; x < x2; x++)
 			{
 				const std::uint8_t *c = p.at(x, y);
-				dark += std::max({c[0], c[1], c[2]}) < 110;
+				dark += std::max({c[0], c[1], c[2]}) < limit;
 			}
 		return (float)dark / (float)((x2 - x1) * (y2 - y1));
+	}
+
+	// Near black.
+	static float black_share(const picture &p, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1)
+	{
+		return share_darker_than(32, p, x1, y1, x2, y2);
 	}
 
 	// Distinct colours in a rectangle.
@@ -323,10 +317,10 @@ struct CockpitPictures : ui_fixture
 			const picture p = draw(VIEW_MODE_VIRTUAL_COCKPIT, look.first, -0.25f);
 			keep(p, "virtual_cockpit_" + std::string(look.second) + "_" + size);
 			// ahead, the rain on the windscreen over the grey sky (left of the wiper arm, the
-			// hills rise on the right): drops that catch the light, not dark blots
+			// hills rise on the right): drops that catch the light, not blots darker than it
 			if (look.first == 0.0f)
 			{
-				EXPECT_LT(dark_share(p, width / 32, height / 96, width * 15 / 32, height / 8), 0.002f);
+				EXPECT_LT(share_darker_than(110, p, width / 32, height / 96, width * 15 / 32, height / 8), 0.002f);
 			}
 			// to the side, the console under the sill: painted metal in its paint's tone,
 			// neither one flat colour nor black where the cockpit's light does not reach
