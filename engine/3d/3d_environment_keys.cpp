@@ -103,7 +103,9 @@ void add_cloud_keys(environment_3d *environment, int mode)
 			case DAWN: a = pale; b = blue_grey; break;
 			case MORNING:
 			case NOON:
-			case AFTERNOON: a = white; b = dry ? white : red; break;
+			// by day under rain or snow the clouds darken toward the light's side, as at
+			// dawn: a sunset's red there turned a grey sky's clouds pink at noon
+			case AFTERNOON: a = white; b = dry ? white : blue_grey; break;
 			case DUSK: a = pale; b = dry ? red : blue_grey; break;
 			default: a = grey; b = dry ? grey : rgb(0, 0, 0, 255); break;
 		}

@@ -393,3 +393,18 @@ TEST_F(game_day, every_time_and_weather_updates)
 			EXPECT_TRUE(environment->sun_state.light_flag || environment->moon_state.light_flag) << weather << " " << t;
 		}
 }
+
+TEST_F(game_day, clouds_redden_toward_the_sun_only_at_a_clear_sunset)
+{
+	// the colour the clouds take on the light's side: a sunset's red under a clear sky
+	// at dusk, grey under rain and snow at any hour (no pink snow clouds at noon)
+	for (int weather = WEATHERMODE_DRY; weather < WEATHERMODE_LAST; weather++)
+		for (float t = 0.0f; t < 86400.0f; t += 1800.0f)
+		{
+			at(weather, t);
+			const auto &c = environment->cloud_light.colour_b;
+			const bool reddened = c.red - std::fmin(c.green, c.blue) > 0.1f;
+			const bool clear_evening = weather == WEATHERMODE_DRY && t >= 18.0f * HOUR && t <= 21.0f * HOUR;
+			EXPECT_EQ(reddened, clear_evening) << weather << " " << t / HOUR;
+		}
+}

@@ -1,4 +1,4 @@
-// Pictures of the Falxon's cockpit over the demo map at 640 x 480 and 1024 x 768: every
+// Pictures of the Falxon's cockpit over the demo map at 640 x 480, 1024 x 768 and 1920 x 1080: every
 // panel with all its lamps lit, and the virtual cockpit looking left, ahead and right,
 // in heavy rain with the wiper half way through its sweep. Written for a look into
 // build/tests/cockpits/cockpit_pictures; the checks are what a look would see first.
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,13 +223,38 @@ struct CockpitPictures : ui_fixture
 		return p;
 	}
 
-	// The share of the picture's pixels that are near black.
-	static float black_share(const picture &p)
+	// The share of the pixels of the picture (or a rectangle of it) whose brightest channel
+	// is below the limit.
+	static float share_darker_than(int limit, const picture &p, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1)
 	{
-		std::size_t black = 0;
-		for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
-			black += std::max({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}) < 32;
-		return (float)black / (float)(p.width * p.height);
+		x2 = x2 < 0 ? p.width : x2, y2 = y2 < 0 ? p.height : y2;
+		std::size_t dark = 0;
+		for (int y = y1; y < y2; y++)
+			for (int x = x1; x < x2; x++)
+			{
+				const std::uint8_t *c = p.at(x, y);
+				dark += std::max({c[0], c[1], c[2]}) < limit;
+			}
+		return (float)dark / (float)((x2 - x1) * (y2 - y1));
+	}
+
+	// Near black.
+	static float black_share(const picture &p, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1)
+	{
+		return share_darker_than(32, p, x1, y1, x2, y2);
+	}
+
+	// Distinct colours in a rectangle.
+	static int count_colours(const picture &p, int x1, int y1, int x2, int y2)
+	{
+		std::set<std::uint32_t> colours;
+		for (int y = y1; y < y2; y++)
+			for (int x = x1; x < x2; x++)
+			{
+				const std::uint8_t *c = p.at(x, y);
+				colours.insert((std::uint32_t)c[0] << 16 | (std::uint32_t)c[1] << 8 | c[2]);
+			}
+		return (int)colours.size();
 	}
 
 	void keep(const picture &p, const std::string &name)
@@ -287,7 +313,24 @@ struct CockpitPictures : ui_fixture
 				}
 		}
 		for (const auto &look : {std::make_pair(-1.5707964f, "right"), std::make_pair(0.0f, "ahead"), std::make_pair(1.5707964f, "left")})
-			keep(draw(VIEW_MODE_VIRTUAL_COCKPIT, look.first, -0.25f), "virtual_cockpit_" + std::string(look.second) + "_" + size);
+		{
+			const picture p = draw(VIEW_MODE_VIRTUAL_COCKPIT, look.first, -0.25f);
+			keep(p, "virtual_cockpit_" + std::string(look.second) + "_" + size);
+			// ahead, the rain on the windscreen over the grey sky (left of the wiper arm, the
+			// hills rise on the right): drops that catch the light, not blots darker than it
+			if (look.first == 0.0f)
+			{
+				EXPECT_LT(share_darker_than(110, p, width / 32, height / 96, width * 15 / 32, height / 8), 0.002f);
+			}
+			// to the side, the console under the sill: painted metal in its paint's tone,
+			// neither one flat colour nor black where the cockpit's light does not reach
+			else
+			{
+				const int x1 = width / 6, y1 = height * 4 / 5, x2 = width / 2, y2 = height - 4;
+				EXPECT_GT(count_colours(p, x1, y1, x2, y2), 8) << look.second;
+				EXPECT_LT(black_share(p, x1, y1, x2, y2), 0.2f) << look.second;
+			}
+		}
 		// After start-up the rotor turns slowly: its blades, not the disc, over the canopy,
 		// slim grey blades rather than black wedges across the view, through a quarter turn
 		// (a blade passes every point of the view above).
@@ -317,4 +360,9 @@ TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt640x480)
 TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt1024x768)
 {
 	take_every_picture(1024, 768);
+}
+
+TEST_F(CockpitPictures, EveryPanelAndTheVirtualCockpitAt1920x1080)
+{
+	take_every_picture(1920, 1080);
 }

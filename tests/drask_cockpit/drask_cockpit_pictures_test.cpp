@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -59,6 +62,32 @@
 
 namespace
 {
+// Distinct colours in a rectangle of a 640 x 480 picture.
+int count_shades(const std::vector<std::uint8_t> &rgb, int x1, int y1, int x2, int y2)
+{
+	std::set<std::uint32_t> colours;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+		{
+			const std::uint8_t *c = &rgb[((std::size_t)y * 640 + x) * 3];
+			colours.insert((std::uint32_t)c[0] << 16 | (std::uint32_t)c[1] << 8 | c[2]);
+		}
+	return (int)colours.size();
+}
+
+// The share of a rectangle's pixels that are dark.
+float dark_share(const std::vector<std::uint8_t> &rgb, int x1, int y1, int x2, int y2)
+{
+	int dark = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+		{
+			const std::uint8_t *c = &rgb[((std::size_t)y * 640 + x) * 3];
+			dark += std::max({c[0], c[1], c[2]}) < 60;
+		}
+	return (float)dark / (float)((x2 - x1) * (y2 - y1));
+}
+
 struct DraskCockpitPictures : ui_fixture
 {
 	temporary_folder root;
@@ -171,11 +200,11 @@ struct DraskCockpitPictures : ui_fixture
 	}
 
 	// Frames of the view, the last read back and kept.
-	std::vector<std::uint8_t> draw(int mode, const std::string &name, float head_pitch = 0.0f)
+	std::vector<std::uint8_t> draw(int mode, const std::string &name, float head_pitch = 0.0f, float head_heading = 0.0f)
 	{
 		set_view_mode(mode);
 		if (mode == VIEW_MODE_VIRTUAL_COCKPIT)
-			view.head_heading = 0.0f, view.head_pitch = head_pitch;
+			view.head_heading = head_heading, view.head_pitch = head_pitch;
 		set_delta_time(1.0f / 30.0f);
 		for (int i = 0; i < 3; i++)
 		{
@@ -208,8 +237,18 @@ TEST_F(DraskCockpitPictures, EveryPanelAndTheVirtualCockpit)
 			EXPECT_EQ(rgb.size(), (size_t)640 * 480 * 3);
 		}
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_ahead");
-	// looking down at the main panel as panel 24 does
-	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_main_panel", -20.0f * 3.14159265f / 180.0f);
+	// looking down at the main panel as panel 24 does: its face painted metal with seams
+	// and screws, not one flat colour (left of the ADI, between it and the HSI)
+	const std::vector<std::uint8_t> main_panel = draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_main_panel", -20.0f * 3.14159265f / 180.0f);
+	EXPECT_GT(count_shades(main_panel, 10, 150, 170, 350), 8);
+	// up: the magnetic compass under the arch reads as a light card, not a dark disc
+	// (where it hangs, 12.6 degrees under the middle of the view)
+	const std::vector<std::uint8_t> up = draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_up_28", 0.5f);
+	EXPECT_LT(dark_share(up, 305, 358, 335, 372), 0.3f);
+	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_up", 40.0f * 3.14159265f / 180.0f);
+	// down to the left: the sill and the wall below it
+	const std::vector<std::uint8_t> down_left = draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_down_left", -20.0f * 3.14159265f / 180.0f, 60.0f * 3.14159265f / 180.0f);
+	EXPECT_GT(count_shades(down_left, 20, 300, 300, 470), 8);
 	// after start-up: the rotor's slow blades over the canopy
 	set_local_entity_float_value(gunship, FLOAT_TYPE_MAIN_ROTOR_RPM, 20.0f);
 	draw(VIEW_MODE_VIRTUAL_COCKPIT, "virtual_cockpit_rotor_20_up", 0.5f);

@@ -13,6 +13,7 @@
 #include "source/cockpits/drask_virtual_cockpit.h"
 #include "tools/fxgen/gen_drask_cockpit.h"
 #include "tools/fxgen/gen_objects.h"
+#include "tools/fxgen/gen_texture_art.h"
 
 namespace
 {
@@ -56,6 +57,44 @@ void add_panel_rectangle(model_mesh &m, float x1, float y1, float x2, float y2, 
 	add_quad(m, panel_point(x1, y1), panel_point(x2, y1), panel_point(x2, y2), panel_point(x1, y2), style);
 }
 
+// A quad turned to face the eye at the origin, whichever way round it was given.
+void add_quad_facing_eye(model_mesh &m, vec3d a, vec3d b, vec3d c, vec3d d, const model_style &style)
+{
+	const vec3d e = {b.x - a.x, b.y - a.y, b.z - a.z}, f = {c.x - b.x, c.y - b.y, c.z - b.z};
+	const vec3d n = {e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+	if (n.x * a.x + n.y * a.y + n.z * a.z > 0.0f)
+		add_quad(m, d, c, b, a, style);
+	else
+		add_quad(m, a, b, c, d, style);
+}
+
+model_style cockpit_surface(int surface, float metres)
+{
+	return make_textured_style(cockpit_surface_texture(surface), metres, 255, 255, 255, SURFACE_FLAG_SELF_LIT);
+}
+
+// The canopy's frame round the eye, the sills and the walls below them, in front of the
+// panel only where the panel ends.
+void add_frame(model_mesh &m)
+{
+	const model_style frame = cockpit_surface(ART_COCKPIT_DRASK_FRAME, 0.3f), wall = cockpit_surface(ART_COCKPIT_DRASK_FRAME, 0.6f);
+	const model_frame at = make_frame();
+	for (float side : {-1.0f, 1.0f})
+	{
+		const vec3d sill_back = {0.62f * side, -0.25f, -0.8f}, sill_front = {0.62f * side, -0.25f, 0.95f};
+		const vec3d arch = {0.5f * side, 0.45f, 0.6f}, bow = {0.45f * side, 0.55f, -0.1f};
+		add_tube(m, at, sill_back, sill_front, 0.03f, 6, frame);
+		add_tube(m, at, sill_front, arch, 0.03f, 6, frame);
+		add_tube(m, at, arch, bow, 0.03f, 6, frame);
+		add_tube(m, at, {0.62f * side, -0.25f, 0.05f}, bow, 0.025f, 6, frame);
+		// the wall leans in toward the floor and stops short of the panel
+		const vec3d a = {0.62f * side, -0.27f, -0.8f}, b = {0.62f * side, -0.27f, 0.55f}, c = {0.45f * side, -1.0f, 0.55f}, d = {0.45f * side, -1.0f, -0.8f};
+		add_quad_facing_eye(m, a, b, c, d, wall);
+	}
+	add_tube(m, at, {-0.5f, 0.45f, 0.6f}, {0.5f, 0.45f, 0.6f}, 0.035f, 6, frame);
+	add_tube(m, at, {-0.45f, 0.55f, -0.1f}, {0.45f, 0.55f, -0.1f}, 0.03f, 6, frame);
+}
+
 // The panel's face around the holes of the ADI and HSI (drawn last, without depth, the
 // body must leave them open).
 int make_body(object_set &set)
@@ -69,8 +108,9 @@ int make_body(object_set &set)
 		{(float)(l.adi_x - l.adi_radius), (float)(l.adi_y - l.adi_radius), (float)(l.adi_x + l.adi_radius), (float)(l.adi_y + l.adi_radius)},
 		{(float)(l.hsi_x - l.hsi_radius), (float)(l.hsi_y - l.hsi_radius), (float)(l.hsi_x + l.hsi_radius), (float)(l.hsi_y + l.hsi_radius)},
 	};
-	// self-lit: the panel keeps its colour whatever the light, as the 2D panels do
-	const model_style face = self_lit(62, 74, 66), shield = self_lit(40, 46, 42);
+	// self-lit: the panel keeps its colour whatever the light, as the 2D panels do; the
+	// bank's painted metal of its tone gives the colour
+	const model_style face = cockpit_surface(ART_COCKPIT_DRASK_PANEL, 0.5f), shield = cockpit_surface(ART_COCKPIT_DRASK_SHIELD, 0.3f);
 	add_panel_rectangle(m, -200.0f, (float)l.coaming_y - 10.0f, 840.0f, (float)l.coaming_y, shield);
 	std::vector<float> ys = {(float)l.coaming_y, 700.0f};
 	for (const hole &h : holes)
@@ -120,6 +160,7 @@ int make_body(object_set &set)
 		(float)(l.mfd_y + l.mfd_half_size), self_lit(6, 10, 8));
 	add_panel_rectangle(m, (float)(l.ekran_x - 4), (float)(l.ekran_y - 4), (float)(l.ekran_x + l.ekran_size + 4), (float)(l.ekran_y + l.ekran_size + 4), ring);
 	add_panel_rectangle(m, (float)l.ekran_x, (float)l.ekran_y, (float)(l.ekran_x + l.ekran_size), (float)(l.ekran_y + l.ekran_size), self_lit(6, 10, 8));
+	add_frame(m);
 	return set.add_object(m, "Drask cockpit panel", false);
 }
 
@@ -162,6 +203,25 @@ int make_card(object_set &set, float radius, const char *what)
 		m.add_face({p3, p2, p1}, style);
 	}
 	return set.add_object(m, what, false);
+}
+
+// A compass card drum about the vertical: a light band, a mark every 30 degrees on its
+// side and north in red.
+int make_compass_drum(object_set &set, float radius, float half_height)
+{
+	model_mesh m;
+	add_cylinder(m, make_frame(0.0f, 0.0f, 0.0f, 0.0f, PI_F * 0.5f), -half_height, radius, half_height, radius, 24, self_lit(200, 196, 176));
+	for (int i = 0; i < 12; i++)
+	{
+		const float a = (float)i * PI_F / 6.0f, s = std::sin(a), c = std::cos(a);
+		const float r = radius * 1.01f, w = radius * (i == 0 ? 0.1f : 0.05f), h = half_height * (i % 3 == 0 ? 0.8f : 0.45f);
+		const vec3d p = {s * r, 0.0f, c * r}, side = {c * w, 0.0f, -s * w};
+		add_quad(m, {p.x - side.x, h, p.z - side.z}, {p.x + side.x, h, p.z + side.z}, {p.x + side.x, -h, p.z + side.z}, {p.x - side.x, -h, p.z - side.z},
+			i == 0 ? self_lit(210, 50, 30) : self_lit(25, 25, 25));
+		add_quad(m, {p.x - side.x, -h, p.z - side.z}, {p.x + side.x, -h, p.z + side.z}, {p.x + side.x, h, p.z + side.z}, {p.x - side.x, h, p.z - side.z},
+			i == 0 ? self_lit(210, 50, 30) : self_lit(25, 25, 25));
+	}
+	return set.add_object(m, "Drask compass card", false);
 }
 
 int make_ball(object_set &set, float r)
@@ -268,10 +328,20 @@ void generate_drask_virtual_cockpit(object_set &set)
 		{make_node(make_screen(set, (float)l.mfd_x - h, (float)l.mfd_y - h, (float)l.mfd_x + h, (float)l.mfd_y + h, 840, 7.0f / 128.0f, 7.0f / 128.0f,
 			121.0f / 128.0f, 121.0f / 128.0f, "Drask CRT screen"), {}, {0.0f, 0.0f, 0.0f})});
 
-	// the magnetic compass at the top of the windscreen frame
-	const int compass = make_card(set, 0.035f, "Drask compass card");
+	// the magnetic compass hung from the windscreen's arch: its card turns about the
+	// vertical, so it is a drum read on its side (a flat card would turn edge on and show
+	// its dark back as a disc overhead)
+	const int compass = make_compass_drum(set, 0.03f, 0.012f);
+	model_mesh mount;
+	add_tube(mount, make_frame(), {0.0f, 0.0f, 0.0f}, {0.0f, 0.25f, -0.1f}, 0.006f, 6, self_lit(30, 34, 32));
+	add_box(mount, make_frame(), {-0.034f, 0.013f, -0.034f}, {0.034f, 0.02f, 0.034f}, self_lit(30, 34, 32));
+	const int compass_mount = set.add_object(mount, "Drask compass mount", false);
 	for (int index : {OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_COMPASS_LEVEL1, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_INSTRUMENTS_COMPASS_LEVEL2})
-		add_scene_of(set, index, {make_node(compass, {DRASK_SUB_OBJECT_COMPASS_CARD}, {0.0f, 0.2f, 0.7f})});
+	{
+		model_node hung = make_node(compass_mount, {}, {0.0f, 0.2f, 0.7f});
+		hung.children.push_back(make_node(compass, {DRASK_SUB_OBJECT_COMPASS_CARD}, {0.0f, 0.0f, 0.0f}));
+		add_scene_of(set, index, {hung});
+	}
 
 	add_wiper(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ARM, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ROD, 0.95f);
 	add_wiper(set, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ARM_HUD, OBJECT_3D_DRASK_VIRTUAL_COCKPIT_WIPER_ROD_HUD, 0.95f);

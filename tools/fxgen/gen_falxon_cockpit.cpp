@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/3d/3d_object_names.h"
 #include "source/cockpits/falxon_cockpit_layout.h"
 #include "tools/fxgen/gen_objects.h"
+#include "tools/fxgen/gen_texture_art.h"
 
 namespace
 {
@@ -636,6 +636,36 @@ model_style style_of(art_colour c)
 	return paint(c.r, c.g, c.b);
 }
 
+bool same_colour(art_colour a, art_colour b)
+{
+	return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The large surfaces in the bank's painted metal of their tone (the texture gives the
+// colour), the small parts in flat paint; all self-lit, as the 2D panels paint them: the
+// cockpit's light has no ambient part, so walls and posts that face sideways and the
+// dark paints of buttons and bezels would be black.
+model_style surface_style_of(art_colour c)
+{
+	static const struct
+	{
+		art_colour colour;
+		int surface;
+		float metres;   // per repeat of the texture
+	} surfaces[] = {
+		{panel_colour, ART_COCKPIT_FALXON_PANEL, 0.5f},
+		{console_colour, ART_COCKPIT_FALXON_CONSOLE, 0.4f},
+		{frame_colour, ART_COCKPIT_FALXON_FRAME, 0.3f},
+		{glareshield_colour, ART_COCKPIT_FALXON_GLARESHIELD, 0.3f},
+		{wall_colour, ART_COCKPIT_FALXON_WALL, 0.6f},
+		{floor_colour, ART_COCKPIT_FALXON_FLOOR, 0.4f},
+	};
+	for (const auto &s : surfaces)
+		if (same_colour(c, s.colour))
+			return make_textured_style(cockpit_surface_texture(s.surface), s.metres, 255, 255, 255, SURFACE_FLAG_SELF_LIT);
+	return self_lit(c.r, c.g, c.b);
+}
+
 // Shapes as faces in painting order. Drawn without depth, an object's faces go by
 // surface, not by order: each run of one colour is an object of its own, and the runs are
 // nodes in painting order.
@@ -659,10 +689,10 @@ std::vector<model_node> add_shape_objects(object_set &set, const shape_list &sha
 			std::vector<int> points;
 			for (const vec3d &p : corners)
 				points.push_back(m.add_point(scaled(p, nearer)));
-			m.add_face(points, m.add_style(style_of(sh.colour)));
+			m.add_face(points, m.add_style(surface_style_of(sh.colour)));
 		}
 		const bool last = i + 1 == shapes.size();
-		const bool change = last || shapes[i + 1].kind == SHAPE_CLEAR || sh.kind == SHAPE_CLEAR || std::memcmp(&shapes[i + 1].colour, &sh.colour, sizeof sh.colour) != 0;
+		const bool change = last || shapes[i + 1].kind == SHAPE_CLEAR || sh.kind == SHAPE_CLEAR || !same_colour(shapes[i + 1].colour, sh.colour);
 		if (change && !m.empty())
 		{
 			nodes.push_back(make_node(set.add_object(m, what, false), {}, {0.0f, 0.0f, 0.0f}));
@@ -827,7 +857,9 @@ void generate_virtual_cockpits(object_set &set)
 	// each showing its rain texture
 	model_mesh glass;
 	auto pane = [&glass](vec3d a, vec3d b, vec3d c, vec3d d, int texture) {
-		model_style style = make_textured_style(texture, 1.0f, 255, 255, 255, SURFACE_FLAG_TRANSLUCENT);
+		// self-lit: a drop shows the light it catches, not the weather's dim light on it,
+		// which drew drops as dark blots over a grey sky
+		model_style style = make_textured_style(texture, 1.0f, 255, 255, 255, SURFACE_FLAG_TRANSLUCENT | SURFACE_FLAG_SELF_LIT);
 		style.flags &= ~(std::uint32_t)(SURFACE_FLAG_WRAP_U | SURFACE_FLAG_WRAP_V);
 		const int s = glass.add_style(style);
 		const int i0 = glass.add_point(a), i1 = glass.add_point(b), i2 = glass.add_point(c), i3 = glass.add_point(d);

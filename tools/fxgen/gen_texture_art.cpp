@@ -21,7 +21,7 @@ const char *art_picture_names[NUM_ART_PICTURES + 1] =
 	"ART_MUZZLE_FLASH_FRONT", "ART_WAKE", "ART_TRACKS", "ART_DIGIT",
 	"ART_WET_GLASS", "ART_WIPER_MASK",
 	"ART_CAMOUFLAGE", "ART_METAL_PANEL", "ART_COCKPIT_PANEL", "ART_INSTRUMENT_DIAL", "ART_DISPLAY_SURFACE",
-	"ART_TYRE", "ART_GLASS", "ART_LIGHT", "ART_BRICK_WALL", "ART_ROOF", "ART_WOOD",
+	"ART_TYRE", "ART_GLASS", "ART_LIGHT", "ART_BRICK_WALL", "ART_ROOF", "ART_WOOD", "ART_COCKPIT_SURFACE",
 	"NUM_ART_PICTURES",
 };
 
@@ -139,6 +139,80 @@ struct painter
 			set(x, y, ramp, shade, alpha);
 	}
 };
+
+// The cockpit surfaces: a ramp of the metal family and the brightness that gives the
+// 2D panels' paint, and the finish.
+enum cockpit_finish
+{
+	FINISH_PANEL,     // sheets with seams and screws
+	FINISH_BRUSHED,   // frame members: streaks along, a row of rivets
+	FINISH_CRINKLE,   // anti-glare paint
+	FINISH_TREAD,     // floor plate
+};
+
+struct cockpit_surface_look
+{
+	int ramp;
+	float bright;
+	int finish;
+};
+
+const cockpit_surface_look cockpit_surface_looks[NUM_ART_COCKPIT_SURFACES] =
+{
+	{0, 0.218f, FINISH_PANEL},      // Falxon panel (58, 60, 66)
+	{1, 0.845f, FINISH_PANEL},      // console (52, 54, 60)
+	{0, 0.31f, FINISH_BRUSHED},     // frame (72, 74, 80)
+	{1, 0.364f, FINISH_CRINKLE},    // glareshield (28, 29, 33)
+	{1, 0.6f, FINISH_PANEL},        // walls (40, 42, 47)
+	{3, 0.8f, FINISH_TREAD},        // floor (26, 26, 28)
+	{2, 0.47f, FINISH_PANEL},       // Drask panel (62, 74, 66)
+	{2, 0.23f, FINISH_CRINKLE},     // coaming (40, 46, 42)
+	{2, 0.29f, FINISH_BRUSHED},     // frame (44, 54, 48)
+};
+
+// One texel of a cockpit surface: the brightness relative to the paint's own.
+float cockpit_surface_texel(int finish, int x, int y, int n, float u, float v, float grain, std::uint32_t seed)
+{
+	switch (finish)
+	{
+		case FINISH_PANEL:
+		{
+			const int sheet = n / 2, at_x = x % sheet, at_y = y % sheet;
+			if (at_x == 0 || at_y == 0)
+				return 0.55f;
+			if (at_x == 1 || at_y == 1)
+				return 1.15f;
+			// a screw near each corner of the sheet, a slot across it
+			const float sx = (float)std::min(at_x, sheet - at_x), sy = (float)std::min(at_y, sheet - at_y);
+			const float d = std::hypot(sx - 5.0f, sy - 5.0f);
+			if (d < 2.2f)
+				return std::fabs(sx - 5.0f) < 0.6f ? 0.6f : 1.35f - 0.15f * d;
+			return 0.94f + 0.12f * fbm(u, v, 4, 3, seed) + 0.05f * grain;
+		}
+		case FINISH_BRUSHED:
+		{
+			const float streak = 0.5f * random01(0, y, seed) + 0.5f * random01(0, y / 2, seed + 1u);
+			const int pitch = n / 8;
+			const float d = std::hypot((float)(x % pitch) - (float)pitch * 0.5f, (float)y - (float)n * 0.5f);
+			if (d < 1.8f)
+				return 1.3f;
+			return 0.9f + 0.16f * streak + 0.04f * grain;
+		}
+		case FINISH_CRINKLE:
+			return 0.8f + 0.35f * fbm(u, v, 32, 2, seed) + 0.08f * grain;
+		default:
+		{
+			// raised bars in pairs at right angles
+			const int cell = n / 8;
+			const float cu = ((float)(x % cell) + 0.5f) / (float)cell * 2.0f - 1.0f, cv = ((float)(y % cell) + 0.5f) / (float)cell * 2.0f - 1.0f;
+			const float s = ((x / cell + y / cell) % 2) ? 1.0f : -1.0f;
+			const float across = std::fabs(cu * 0.7071f + s * cv * 0.7071f), along = std::fabs(cu * 0.7071f - s * cv * 0.7071f);
+			if (across < 0.2f && along < 0.62f)
+				return 1.25f;
+			return 0.85f + 0.1f * fbm(u, v, 8, 2, seed) + 0.05f * grain;
+		}
+	}
+}
 
 // Distance from the centre in units of the half size.
 float radius_at(int x, int y, int n)
@@ -535,6 +609,12 @@ void draw_picture(int picture, int variant, std::uint32_t seed, painter &p)
 				{
 					float ring = 0.5f + 0.5f * std::sin((u * 10.0f + 2.0f * fbm(u, v, 4, 3, seed)) * 6.2831853f);
 					p.set(x, y, 1, 0.4f + 0.25f * ring + 0.05f * grain);
+					break;
+				}
+				case ART_COCKPIT_SURFACE:
+				{
+					const cockpit_surface_look &look = cockpit_surface_looks[(variant % NUM_ART_COCKPIT_SURFACES + NUM_ART_COCKPIT_SURFACES) % NUM_ART_COCKPIT_SURFACES];
+					p.set(x, y, look.ramp, look.bright * cockpit_surface_texel(look.finish, x, y, n, u, v, grain, seed));
 					break;
 				}
 				default:

@@ -53,11 +53,34 @@ enum art_picture
 	ART_MUZZLE_FLASH_FRONT, ART_WAKE, ART_TRACKS, ART_DIGIT,
 	ART_WET_GLASS, ART_WIPER_MASK,
 	ART_CAMOUFLAGE, ART_METAL_PANEL, ART_COCKPIT_PANEL, ART_INSTRUMENT_DIAL, ART_DISPLAY_SURFACE,
-	ART_TYRE, ART_GLASS, ART_LIGHT, ART_BRICK_WALL, ART_ROOF, ART_WOOD,
+	ART_TYRE, ART_GLASS, ART_LIGHT, ART_BRICK_WALL, ART_ROOF, ART_WOOD, ART_COCKPIT_SURFACE,
 	NUM_ART_PICTURES
 };
 
 extern const char *art_picture_names[NUM_ART_PICTURES + 1];
+
+// The virtual cockpits' surfaces (the variants of ART_COCKPIT_SURFACE): painted metal in
+// the tones the 2D panels paint them, each on its own bank number after the bank's others.
+enum art_cockpit_surface
+{
+	ART_COCKPIT_FALXON_PANEL,
+	ART_COCKPIT_FALXON_CONSOLE,
+	ART_COCKPIT_FALXON_FRAME,
+	ART_COCKPIT_FALXON_GLARESHIELD,
+	ART_COCKPIT_FALXON_WALL,
+	ART_COCKPIT_FALXON_FLOOR,
+	ART_COCKPIT_DRASK_PANEL,
+	ART_COCKPIT_DRASK_SHIELD,
+	ART_COCKPIT_DRASK_FRAME,
+	NUM_ART_COCKPIT_SURFACES
+};
+
+constexpr int ART_FIRST_COCKPIT_SURFACE_TEXTURE = 1269;
+
+constexpr int cockpit_surface_texture(int surface)
+{
+	return ART_FIRST_COCKPIT_SURFACE_TEXTURE + surface;
+}
 
 // One level of a picture: per texel a ramp, a shade and an opacity (255 opaque).
 struct art_image

@@ -12,7 +12,7 @@ namespace {
 
 enum
 {
-	BANK_TEXTURE_COUNT = 1269,
+	BANK_TEXTURE_COUNT = ART_FIRST_COCKPIT_SURFACE_TEXTURE + NUM_ART_COCKPIT_SURFACES,
 	NAME_SIZE = 128,
 	TYPE_COLOUR = 1,
 	TYPE_SINGLE_ALPHA = 2,
@@ -82,6 +82,8 @@ int picture_size(int picture)
 			return 128;
 		case ART_DIGIT:
 			return 32;
+		case ART_COCKPIT_SURFACE:
+			return 128;
 		default:
 			return 64;
 	}
@@ -201,6 +203,10 @@ std::vector<bank_entry> make_bank_entries(void)
 	set(1037, "FALXON_WIPER_MASK_B", ART_WIPER_MASK, 3);
 	set(1038, "FALXON_WIPER_MASK_A", ART_WIPER_MASK, 2);
 	set(1097, "DRASK_WIPER_MASK", ART_WIPER_MASK, 1);
+	static const char *const surfaces[NUM_ART_COCKPIT_SURFACES] = {"FALXON_COCKPIT_PANEL", "FALXON_COCKPIT_CONSOLE", "FALXON_COCKPIT_FRAME",
+		"FALXON_COCKPIT_GLARESHIELD", "FALXON_COCKPIT_WALL", "FALXON_COCKPIT_FLOOR", "DRASK_COCKPIT_PANEL", "DRASK_COCKPIT_COAMING", "DRASK_COCKPIT_FRAME"};
+	for (int s = 0; s < NUM_ART_COCKPIT_SURFACES; s++)
+		set(cockpit_surface_texture(s), surfaces[s], ART_COCKPIT_SURFACE, s, ART_FAMILY_METAL);
 	return entries;
 }
 
