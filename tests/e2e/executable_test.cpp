@@ -474,6 +474,17 @@ double difference(const ppm_picture &a, const ppm_picture &b, int x1, int y1, in
 	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
 }
 
+// The pixels of a rectangle of the colour asked.
+template <typename Colour>
+int count_pixels(const ppm_picture &p, int x1, int y1, int x2, int y2, Colour colour)
+{
+	int n = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			n += colour(&p.rgb[((std::size_t)y * p.width + x) * 3]) ? 1 : 0;
+	return n;
+}
+
 // The share of a rectangle's pixels that show a converted rgb graphic (565) exactly.
 double share_showing_graphic(const ppm_picture &p, const std::string &graphic_path, int x1, int y1, int x2, int y2)
 {
@@ -1069,6 +1080,100 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	EXPECT_NE(seen.host_gunship, seen.client_gunship) << reports;
 	EXPECT_GT(seen.client_rise_seen_by_host, 10.0) << "the client's gunship in the host's world\n" << reports;
 	EXPECT_GT(seen.host_rise_seen_by_client, 10.0) << "the host's gunship in the client's world\n" << reports;
+}
+
+
+// A session with a client: the host, alone, speeds time up to x4 (Ctrl+= three times,
+// the text at the top right says so); the client's connection sets it back to normal,
+// and with the client connected P and Ctrl+= change nothing. The client opens the
+// message menu (Tab), other players (4), all players (0), types a message and sends it
+// (Enter); the host shows it at the top left of its view.
+#define HOST_KEY(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\nsettle\n"
+std::string time_and_message_host_script(const std::string &client_flying, const std::string &client_sent)
+{
+	return std::string(multiplayer_to_tcpip) + tcpip_to_special_sessions +
+		"move -2000 -2000\nsettle\nmove 20 38\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
+		"move 260 193\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save host_normal.ppm\n" +
+		HOST_KEY("KEY_EQUALS") HOST_KEY("KEY_EQUALS") HOST_KEY("KEY_EQUALS") "frames +10\nsave host_flying.ppm\n"
+		"file " + client_flying + "\nframes +20\nsave host_joined.ppm\n"
+		"key KEY_P 1\nkey KEY_P 0\nsettle\nframes +10\nsave host_pause_refused.ppm\n" +
+		HOST_KEY("KEY_EQUALS") "frames +10\nsave host_faster_refused.ppm\n"
+		"file " + client_sent + "\nframes +30\nsave host_message.ppm\n"
+		"frames +100000\n";
+}
+#undef HOST_KEY
+
+std::string time_and_message_client_script(int port)
+{
+	// the client's own join, as above, then the message
+	std::string script = client_script(port);
+	script.erase(script.find("save client_flying.ppm\n") + std::string("save client_flying.ppm\n").size());
+	return script + "frames +20\n"
+		"key KEY_TAB 1\nkey KEY_TAB 0\nsettle\nframes +3\n"
+		"key KEY_4 1\nkey KEY_4 0\nsettle\nframes +3\n"
+		"key KEY_0 1\nkey KEY_0 0\nsettle\nframes +3\n"
+		"key KEY_H 1\nkey KEY_H 0\nkey KEY_E 1\nkey KEY_E 0\nkey KEY_L 1\nkey KEY_L 0\nkey KEY_L 1\nkey KEY_L 0\nkey KEY_O 1\nkey KEY_O 0\n"
+		"settle\nframes +3\nsave client_typing.ppm\n"
+		"key KEY_ENTER 1\nkey KEY_ENTER 0\nsettle\nframes +3\nsave client_sent.ppm\n"
+		"frames +100000\n";
+}
+
+TEST(Executable, AConnectedClientStopsTheHostsTimeAccelerationAndItsTypedMessageShowsOnTheHost)
+{
+#if defined(FX_SANITIZER_BUILD)
+	GTEST_SKIP() << "two programs under a sanitizer";
+#endif
+	const int port = free_udp_port();
+	ASSERT_GT(port, 0);
+	installation host, client;
+	write_text_file(host.program_folder + "/host.script",
+		time_and_message_host_script(client.program_folder + "/client_flying.ppm", client.program_folder + "/client_sent.ppm"));
+	write_text_file(client.program_folder + "/client.script", time_and_message_client_script(port));
+
+	const int host_run = start_in_background(host, "host.script", "-spt:" + std::to_string(port));
+	const bool host_flies = wait_for_file(host.program_folder + "/host_flying.ppm", 600);
+	int client_run = 0;
+	bool shown = false;
+	if (host_flies)
+	{
+		client_run = start_in_background(client, "client.script", "");
+		shown = wait_for_file(host.program_folder + "/host_message.ppm", 600);
+	}
+	stop_run(client_run);
+	stop_run(host_run);
+	const std::string host_log = read_text_file(host.program_folder + "/input.log");
+	const std::string client_log = read_text_file(client.program_folder + "/input.log");
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+	{
+		for (const char *name : {"host_normal.ppm", "host_flying.ppm", "host_joined.ppm", "host_pause_refused.ppm", "host_faster_refused.ppm", "host_message.ppm"})
+			run_command(std::string("cp ") + host.program_folder + "/" + name + " " + keep + "/" + name);
+		for (const char *name : {"client_flying.ppm", "client_typing.ppm", "client_sent.ppm"})
+			run_command(std::string("cp ") + client.program_folder + "/" + name + " " + keep + "/" + name);
+	}
+	ASSERT_TRUE(host_flies) << host_log << read_text_file(host.program_folder + "/out.txt");
+	ASSERT_TRUE(shown) << host_log << client_log << read_text_file(client.program_folder + "/out.txt");
+
+	std::vector<ppm_picture> p;
+	for (const char *name : {"host_normal.ppm", "host_flying.ppm", "host_joined.ppm", "host_pause_refused.ppm", "host_faster_refused.ppm", "host_message.ppm"})
+	{
+		p.push_back(read_ppm(host.program_folder + "/" + name));
+		ASSERT_EQ(p.back().width, 640) << name;
+	}
+	// the time text at the top right is yellow, the received message at the top left
+	// white; neither colour is in the rainy sky behind them
+	const auto yellow_time_text = [](const ppm_picture &q) {
+		return count_pixels(q, 560, 0, 640, 24, [](const unsigned char *c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
+	};
+	const auto white_message_text = [](const ppm_picture &q) {
+		return count_pixels(q, 0, 0, 320, 16, [](const unsigned char *c) { return c[0] >= 240 && c[1] >= 240 && c[2] >= 240; });
+	};
+	EXPECT_EQ(yellow_time_text(p[0]), 0) << "normal time";
+	EXPECT_GT(yellow_time_text(p[1]), 20) << "x4 while alone";
+	EXPECT_EQ(yellow_time_text(p[2]), 0) << "normal time once the client joined";
+	EXPECT_EQ(yellow_time_text(p[3]), 0) << "no pause with a client connected";
+	EXPECT_EQ(yellow_time_text(p[4]), 0) << "no faster time with a client connected";
+	EXPECT_EQ(white_message_text(p[2]), 0) << "no message yet";
+	EXPECT_GT(white_message_text(p[5]), 100) << "the client's message shown";
 }
 
 }  // namespace
