@@ -243,6 +243,23 @@ std::string message_menu_script(void)
 		"save menu_closed.ppm\n" + leave;
 }
 
+// Well clear of the ground (the auto pilot takes over only above 25 m) the auto pilot
+// (G) flies the gunship on along its route, with time at x4
+// (Ctrl+= three times) so the legs pass sooner; then out through the game exit, which
+// keeps the pilot log.
+std::string auto_pilot_script(void)
+{
+	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
+		"frames +20\n"
+		"key KEY_R 1\nkey KEY_R 0\n"
+		"frames +300\n"
+		"key KEY_Q 1\nframes +90\nkey KEY_Q 0\n"
+		"frames +150\n"
+		"key KEY_G 1\nkey KEY_G 0\nsettle\n" CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS")
+		"frames +30\nsave auto_pilot.ppm\n"
+		"frames +600\nsave auto_pilot_later.ppm\n" + leave;
+}
+
 #undef CONTROL_AND
 #undef SET_UP_MIDDAY_IN_GOOD_WEATHER
 
@@ -274,6 +291,7 @@ struct installation
 		write_text_file(program_folder + "/drask.script", flight_script(DRASK, false));
 		write_text_file(program_folder + "/demo.script", demo_script);
 		write_text_file(program_folder + "/message_menu.script", message_menu_script());
+		write_text_file(program_folder + "/auto_pilot.script", auto_pilot_script());
 	}
 
 	// The run's exit status; its output in *out. The script waits on presented frames
@@ -306,6 +324,7 @@ struct report_line
 	int index = -1;
 	double x = 0, y = 0, z = 0;
 	int task_type = -1;
+	int waypoint = -1;
 };
 
 std::vector<report_line> read_flight_report(const std::string &path)
@@ -314,7 +333,7 @@ std::vector<report_line> read_flight_report(const std::string &path)
 	std::ifstream file(path);
 	report_line line;
 	std::string who;
-	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type)
+	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type >> line.waypoint)
 	{
 		line.own = who == "own";
 		lines.push_back(line);
@@ -818,6 +837,64 @@ TEST(Executable, TabOpensTheMessageMenuInFlight)
 	EXPECT_GT(difference(before, menu, 0, 0, 200, 100), 4 * difference(before, menu, 320, 0, 640, 100) + 1.0) << "the menu shown";
 	EXPECT_GT(difference(menu, base, 0, 0, 200, 100), 4 * difference(menu, base, 320, 0, 640, 100) + 1.0) << "the base page";
 	EXPECT_LT(difference(before, closed, 0, 0, 200, 100), 1.0) << "closed again";
+}
+
+// The flight time of the current pilot's log in "players.bin", summed over its gunship
+// blocks (milliseconds); -1 when the file does not hold it.
+long long current_pilot_flight_time(const std::vector<unsigned char> &bytes)
+{
+	constexpr std::size_t block_words = 22, blocks = 5, flight_time_word = 12;
+	if (bytes.size() < 8)
+		return -1;
+	const int count = read_int32(bytes, 0), current = read_int32(bytes, 4);
+	std::size_t at = 8;
+	for (int i = 0; i < count; i++)
+	{
+		if (at + 4 > bytes.size())
+			return -1;
+		at += 4 + (std::size_t)read_int32(bytes, at) + 4 + 2;
+		if (at + blocks * block_words * 4 > bytes.size())
+			return -1;
+		if (i == current)
+		{
+			long long sum = 0;
+			for (std::size_t b = 0; b < blocks; b++)
+				sum += read_int32(bytes, at + (b * block_words + flight_time_word) * 4);
+			return sum;
+		}
+		at += blocks * block_words * 4;
+	}
+	return -1;
+}
+
+// Under the auto pilot the gunship flies past waypoints of its route by itself, and each
+// waypoint's time goes into the pilot's flight time.
+TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
+{
+	installation install;
+	const long long flight_time_before = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
+	std::string out;
+	const int code = install.run_script("auto_pilot.script", "", "dummy", &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(code, 0) << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"})
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+
+	// the current waypoint moved on at least twice while the auto pilot flew
+	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
+	ASSERT_FALSE(own.empty());
+	std::vector<int> waypoints;
+	for (const report_line &line : own)
+		if (line.waypoint >= 0 && (waypoints.empty() || waypoints.back() != line.waypoint))
+			waypoints.push_back(line.waypoint);
+	EXPECT_GE(waypoints.size(), 3u) << read_text_file(install.program_folder + "/flight_report.txt");
+	// and the times of the waypoints passed are the pilot's flight time now
+	const long long flight_time_after = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
+	ASSERT_GE(flight_time_after, 0);
+	EXPECT_GT(flight_time_after, std::max(flight_time_before, 0LL));
 }
 
 // The demo needs no choice: its session starts by itself and the camera shows the world,
