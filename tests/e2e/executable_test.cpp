@@ -300,7 +300,7 @@ struct installation
 	int run_through_menus(std::string *out)
 	{
 		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=menu.script FXDRASK_INPUT_LOG=input.log"
-			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 
@@ -703,7 +703,7 @@ TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
 	write_text_file(install.program_folder + "/pilots.script", pilots_script);
 	std::string out;
 	const int code = run_command("cd " + install.program_folder + " && FXDRASK_INPUT_SCRIPT=pilots.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
@@ -746,7 +746,7 @@ TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
 TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "flight.script", "", "dummy", "falxon");
+	fly_from_the_main_menu_and_leave(install, "flight.script", "", test_video_driver(), "falxon");
 	// the pilot added on the way is kept
 	EXPECT_NE(read_text_file(install.program_folder + "/players.log").find(":NAME Ace"), std::string::npos);
 }
@@ -754,7 +754,7 @@ TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 TEST(Executable, FliesADraskFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask");
+	fly_from_the_main_menu_and_leave(install, "drask.script", "", test_video_driver(), "drask");
 }
 
 // A damaged pilot file and a cut "game.cfg" are kept aside at the start, and the main
@@ -767,7 +767,7 @@ TEST(Executable, DamagedStartUpFilesAreToldOnTheMainMenu)
 	write_text_file(install.program_folder + "/notice.script", std::string(title_to_main_menu) +
 		"save main_notice.ppm\nmove 30 230\nsettle\nbutton 0 1\nbutton 0 0\nsettle\nbutton 0 1\nbutton 0 0\n");
 	std::string out;
-	const int code = install.run_script("notice.script", "", "dummy", &out);
+	const int code = install.run_script("notice.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_EQ(code, 0) << out;
@@ -794,7 +794,7 @@ TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
 	write_text_file(campaign + "brokA00.SAV", std::string("\xe7\x03\0\0nothing", 11));   // version 999
 	write_text_file(install.program_folder + "/refused.script", refused_saved_game_script);
 	std::string out;
-	const int code = install.run_script("refused.script", "", "dummy", &out);
+	const int code = install.run_script("refused.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
@@ -818,7 +818,7 @@ TEST(Executable, TabOpensTheMessageMenuInFlight)
 {
 	installation install;
 	std::string out;
-	const int code = install.run_script("message_menu.script", "", "dummy", &out);
+	const int code = install.run_script("message_menu.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
@@ -874,7 +874,7 @@ TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
 	installation install;
 	const long long flight_time_before = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
 	std::string out;
-	const int code = install.run_script("auto_pilot.script", "", "dummy", &out);
+	const int code = install.run_script("auto_pilot.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
@@ -903,7 +903,7 @@ TEST(Executable, TheDemoStartsByItselfAndLeavesThroughTheGameExit)
 {
 	installation install;
 	std::string out;
-	const int code = install.run_script("demo.script", "", "dummy", &out);
+	const int code = install.run_script("demo.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
@@ -1034,13 +1034,18 @@ int free_udp_port(void)
 	return port;
 }
 
-// Starts the program in the background with its script; the id of its timeout wrapper.
+// Starts the program in the background with its script; the id of its timeout wrapper,
+// which ends the whole run with it. Under X each copy has a server of its own: on a
+// shared one the window that opens last takes the focus, and a program without it
+// stops its clock and its 3D view as a player who switched away would want.
 int start_in_background(const installation &install, const std::string &script, const std::string &arguments)
 {
+	const std::string driver = test_video_driver();
+	const std::string own_display = driver == "x11" ? "xvfb-run -a -s '-screen 0 1024x768x24' " : "";
 	std::string out;
 	run_command("cd " + install.program_folder + " && (FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1500 ./fxdrask " + arguments +
-		" > out.txt 2>&1 & echo $! > run.pid)", &out);
+		" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy timeout 1500 " +
+		own_display + "./fxdrask " + arguments + " > out.txt 2>&1 & echo $! > run.pid)", &out);
 	return std::atoi(read_text_file(install.program_folder + "/run.pid").c_str());
 }
 
