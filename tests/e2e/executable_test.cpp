@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -812,20 +813,28 @@ TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
 	EXPECT_LT(share_showing_graphic(refused, sessions, 340, 170, 635, 230), 0.98) << "the message";
 }
 
+// Plays a script that ends the program by itself: played to its end, without a fatal
+// error, exit status 0; the files named are kept in FX_TEST_DATA's folder.
+void play_script_to_its_end(installation &install, const std::string &script, std::initializer_list<const char *> kept)
+{
+	std::string out;
+	const int code = install.run_script(script, "", test_video_driver(), &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : kept)
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+}
+
 // In flight Tab opens the message menu at the top left of the view, a number key leads to
 // a page, and Escape closes it.
 TEST(Executable, TabOpensTheMessageMenuInFlight)
 {
 	installation install;
-	std::string out;
-	const int code = install.run_script("message_menu.script", "", test_video_driver(), &out);
-	const std::string log = read_text_file(install.program_folder + "/input.log");
-	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
-	EXPECT_EQ(code, 0) << out;
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"before_menu.ppm", "menu.ppm", "base_page.ppm", "menu_closed.ppm"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	play_script_to_its_end(install, "message_menu.script", {"before_menu.ppm", "menu.ppm", "base_page.ppm", "menu_closed.ppm"});
 	const ppm_picture before = read_ppm(install.program_folder + "/before_menu.ppm");
 	const ppm_picture menu = read_ppm(install.program_folder + "/menu.ppm");
 	const ppm_picture base = read_ppm(install.program_folder + "/base_page.ppm");
@@ -873,15 +882,7 @@ TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
 {
 	installation install;
 	const long long flight_time_before = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
-	std::string out;
-	const int code = install.run_script("auto_pilot.script", "", test_video_driver(), &out);
-	const std::string log = read_text_file(install.program_folder + "/input.log");
-	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
-	EXPECT_EQ(code, 0) << out;
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	play_script_to_its_end(install, "auto_pilot.script", {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"});
 
 	// the current waypoint moved on at least twice while the auto pilot flew
 	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
@@ -902,16 +903,7 @@ TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
 TEST(Executable, TheDemoStartsByItselfAndLeavesThroughTheGameExit)
 {
 	installation install;
-	std::string out;
-	const int code = install.run_script("demo.script", "", test_video_driver(), &out);
-	const std::string log = read_text_file(install.program_folder + "/input.log");
-	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
-	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
-	EXPECT_EQ(code, 0) << out;
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"demo_first.ppm", "demo_later.ppm", "demo_left.ppm"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	play_script_to_its_end(install, "demo.script", {"demo_first.ppm", "demo_later.ppm", "demo_left.ppm"});
 
 	const ppm_picture first = read_ppm(install.program_folder + "/demo_first.ppm");
 	const ppm_picture later = read_ppm(install.program_folder + "/demo_later.ppm");
