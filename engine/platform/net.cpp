@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/platform/net_session.h"
+#include "engine/platform/testing/seams.h"
 
 namespace {
 

@@ -77,17 +77,3 @@ void net_destroy_session_finder(net_session_finder *finder);
 // every session that answered within the last keep_ms, this time or before.
 int net_find_sessions(net_session_finder *finder, const char *host, std::uint16_t port, std::uint32_t application,
 	std::uint32_t wait_ms, std::uint32_t keep_ms, std::vector<net_found_session> *found);
-
-// ---- tests ----
-
-// Called for every player message an endpoint sends (before the host relays it): it
-// goes out, is lost as on a bad link, or the send reports the link busy.
-enum net_filter_verdicts
-{
-	NET_FILTER_DELIVER,
-	NET_FILTER_LOSE,
-	NET_FILTER_BUSY,
-	NUM_NET_FILTER_VERDICTS
-};
-using net_loss_filter = int (*)(std::uint32_t from, std::uint32_t to, const void *data, std::size_t size);
-void net_set_loss_filter(net_loss_filter filter);

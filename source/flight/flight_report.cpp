@@ -39,8 +39,9 @@ void report_player_gunships(void)
 			continue;
 		vec3d p;
 		get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
-		std::fprintf(report, "%d %s %d %.2f %.2f %.2f %d\n", report_second, en == own ? "own" : "other", get_local_entity_index(en), p.x, p.y, p.z,
-			primary_task_type(en));
+		entity *waypoint = get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT);
+		std::fprintf(report, "%d %s %d %.2f %.2f %.2f %d %d\n", report_second, en == own ? "own" : "other", get_local_entity_index(en), p.x, p.y, p.z,
+			primary_task_type(en), waypoint ? get_local_entity_index(waypoint) : -1);
 	}
 	// a test may end the program at any moment: what is written stays
 	std::fflush(report);

@@ -2,9 +2,10 @@
 // A flight seen from outside, for tests of the whole program: when the environment
 // variable FXDRASK_FLIGHT_REPORT names a file, each second of game time in a flight adds
 // a line there for every player's gunship in this copy's world:
-//   SECOND own|other ENTITY_INDEX X Y Z TASK_TYPE
+//   SECOND own|other ENTITY_INDEX X Y Z TASK_TYPE WAYPOINT_INDEX
 // "own" is this copy's gunship, "other" another player's; the task type is that of the
-// gunship's group's primary task, -1 for none. Idle while the variable is not set.
+// gunship's group's primary task, the waypoint its current one's entity index, -1 for
+// none. Idle while the variable is not set.
 // Application thread only.
 
 void start_flight_report(void);

@@ -133,7 +133,7 @@ std::vector<picture> run_editor_script(const std::string &program, const char *s
 	write_text_file(program + "/editor.script", script);
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask -run_mode:1 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 900 ./fxdrask -run_mode:1 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	const std::string log = read_text_file(program + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;

@@ -111,7 +111,7 @@ TEST(Executable, TheCampaignEditorPlacesSavesFindsAgainAndFlies)
 	write_text_file(program + "/editor.script", editor_script());
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask rm:1 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask rm:1 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << out << read_text_file(program + "/input.log");

@@ -61,3 +61,9 @@ bool install_program(const std::string &folder, std::string *error)
 	}
 	return true;
 }
+
+std::string test_video_driver(void)
+{
+	const char *driver = std::getenv("FX_TEST_VIDEO_DRIVER");
+	return driver && *driver ? driver : "dummy";
+}

@@ -65,3 +65,7 @@ int count_colours(const picture &p, int x1, int y1, int x2, int y2);
 // The demo installation copied into the folder, with the program in its "fxdrask"
 // folder (linked where it can be); false with the reason in error.
 bool install_program(const std::string &folder, std::string *error);
+
+// The video driver of the programs the tests start: "dummy" (headless) unless the
+// environment variable FX_TEST_VIDEO_DRIVER names another (x11 under xvfb-run, say).
+std::string test_video_driver(void);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -243,6 +244,23 @@ std::string message_menu_script(void)
 		"save menu_closed.ppm\n" + leave;
 }
 
+// Well clear of the ground (the auto pilot takes over only above 25 m) the auto pilot
+// (G) flies the gunship on along its route, with time at x4
+// (Ctrl+= three times) so the legs pass sooner; then out through the game exit, which
+// keeps the pilot log.
+std::string auto_pilot_script(void)
+{
+	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
+		"frames +20\n"
+		"key KEY_R 1\nkey KEY_R 0\n"
+		"frames +300\n"
+		"key KEY_Q 1\nframes +90\nkey KEY_Q 0\n"
+		"frames +150\n"
+		"key KEY_G 1\nkey KEY_G 0\nsettle\n" CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS")
+		"frames +30\nsave auto_pilot.ppm\n"
+		"frames +600\nsave auto_pilot_later.ppm\n" + leave;
+}
+
 #undef CONTROL_AND
 #undef SET_UP_MIDDAY_IN_GOOD_WEATHER
 
@@ -274,6 +292,7 @@ struct installation
 		write_text_file(program_folder + "/drask.script", flight_script(DRASK, false));
 		write_text_file(program_folder + "/demo.script", demo_script);
 		write_text_file(program_folder + "/message_menu.script", message_menu_script());
+		write_text_file(program_folder + "/auto_pilot.script", auto_pilot_script());
 	}
 
 	// The run's exit status; its output in *out. The script waits on presented frames
@@ -282,7 +301,7 @@ struct installation
 	int run_through_menus(std::string *out)
 	{
 		return run_command("cd " + program_folder + " && FXDRASK_INPUT_SCRIPT=menu.script FXDRASK_INPUT_LOG=input.log"
-			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
+			" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask;"
 			" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 	}
 
@@ -306,6 +325,7 @@ struct report_line
 	int index = -1;
 	double x = 0, y = 0, z = 0;
 	int task_type = -1;
+	int waypoint = -1;
 };
 
 std::vector<report_line> read_flight_report(const std::string &path)
@@ -314,7 +334,7 @@ std::vector<report_line> read_flight_report(const std::string &path)
 	std::ifstream file(path);
 	report_line line;
 	std::string who;
-	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type)
+	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type >> line.waypoint)
 	{
 		line.own = who == "own";
 		lines.push_back(line);
@@ -472,6 +492,17 @@ double difference(const ppm_picture &a, const ppm_picture &b, int x1, int y1, in
 				sum += std::abs((int)a.rgb[i] - (int)b.rgb[i]);
 			}
 	return sum / ((double)(y2 - y1) * (x2 - x1) * 3);
+}
+
+// The pixels of a rectangle of the colour asked.
+template <typename Colour>
+int count_pixels(const ppm_picture &p, int x1, int y1, int x2, int y2, Colour colour)
+{
+	int n = 0;
+	for (int y = y1; y < y2; y++)
+		for (int x = x1; x < x2; x++)
+			n += colour(&p.rgb[((std::size_t)y * p.width + x) * 3]) ? 1 : 0;
+	return n;
 }
 
 // The share of a rectangle's pixels that show a converted rgb graphic (565) exactly.
@@ -673,7 +704,7 @@ TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
 	write_text_file(install.program_folder + "/pilots.script", pilots_script);
 	std::string out;
 	const int code = run_command("cd " + install.program_folder + " && FXDRASK_INPUT_SCRIPT=pilots.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
@@ -716,7 +747,7 @@ TEST(Executable, AddsRenamesAndDeletesPilotsOnThePilotsScreen)
 TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "flight.script", "", "dummy", "falxon");
+	fly_from_the_main_menu_and_leave(install, "flight.script", "", test_video_driver(), "falxon");
 	// the pilot added on the way is kept
 	EXPECT_NE(read_text_file(install.program_folder + "/players.log").find(":NAME Ace"), std::string::npos);
 }
@@ -724,7 +755,7 @@ TEST(Executable, AddsAPilotAndFliesAFalxonFromItsPad)
 TEST(Executable, FliesADraskFromItsPad)
 {
 	installation install;
-	fly_from_the_main_menu_and_leave(install, "drask.script", "", "dummy", "drask");
+	fly_from_the_main_menu_and_leave(install, "drask.script", "", test_video_driver(), "drask");
 }
 
 // A damaged pilot file and a cut "game.cfg" are kept aside at the start, and the main
@@ -737,7 +768,7 @@ TEST(Executable, DamagedStartUpFilesAreToldOnTheMainMenu)
 	write_text_file(install.program_folder + "/notice.script", std::string(title_to_main_menu) +
 		"save main_notice.ppm\nmove 30 230\nsettle\nbutton 0 1\nbutton 0 0\nsettle\nbutton 0 1\nbutton 0 0\n");
 	std::string out;
-	const int code = install.run_script("notice.script", "", "dummy", &out);
+	const int code = install.run_script("notice.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_EQ(code, 0) << out;
@@ -764,7 +795,7 @@ TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
 	write_text_file(campaign + "brokA00.SAV", std::string("\xe7\x03\0\0nothing", 11));   // version 999
 	write_text_file(install.program_folder + "/refused.script", refused_saved_game_script);
 	std::string out;
-	const int code = install.run_script("refused.script", "", "dummy", &out);
+	const int code = install.run_script("refused.script", "", test_video_driver(), &out);
 	const std::string log = read_text_file(install.program_folder + "/input.log");
 	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
@@ -782,20 +813,28 @@ TEST(Executable, ARefusedSavedGameLeavesThePlayerOnTheSessionScreenWithWhy)
 	EXPECT_LT(share_showing_graphic(refused, sessions, 340, 170, 635, 230), 0.98) << "the message";
 }
 
+// Plays a script that ends the program by itself: played to its end, without a fatal
+// error, exit status 0; the files named are kept in FX_TEST_DATA's folder.
+void play_script_to_its_end(installation &install, const std::string &script, std::initializer_list<const char *> kept)
+{
+	std::string out;
+	const int code = install.run_script(script, "", test_video_driver(), &out);
+	const std::string log = read_text_file(install.program_folder + "/input.log");
+	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
+	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
+	EXPECT_EQ(code, 0) << out;
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+		for (const char *name : kept)
+			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+}
+
 // In flight Tab opens the message menu at the top left of the view, a number key leads to
 // a page, and Escape closes it.
 TEST(Executable, TabOpensTheMessageMenuInFlight)
 {
 	installation install;
-	std::string out;
-	const int code = install.run_script("message_menu.script", "", "dummy", &out);
-	const std::string log = read_text_file(install.program_folder + "/input.log");
-	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
-	EXPECT_EQ(code, 0) << out;
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"before_menu.ppm", "menu.ppm", "base_page.ppm", "menu_closed.ppm"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	play_script_to_its_end(install, "message_menu.script", {"before_menu.ppm", "menu.ppm", "base_page.ppm", "menu_closed.ppm"});
 	const ppm_picture before = read_ppm(install.program_folder + "/before_menu.ppm");
 	const ppm_picture menu = read_ppm(install.program_folder + "/menu.ppm");
 	const ppm_picture base = read_ppm(install.program_folder + "/base_page.ppm");
@@ -809,21 +848,62 @@ TEST(Executable, TabOpensTheMessageMenuInFlight)
 	EXPECT_LT(difference(before, closed, 0, 0, 200, 100), 1.0) << "closed again";
 }
 
+// The flight time of the current pilot's log in "players.bin", summed over its gunship
+// blocks (milliseconds); -1 when the file does not hold it.
+long long current_pilot_flight_time(const std::vector<unsigned char> &bytes)
+{
+	constexpr std::size_t block_words = 22, blocks = 5, flight_time_word = 12;
+	if (bytes.size() < 8)
+		return -1;
+	const int count = read_int32(bytes, 0), current = read_int32(bytes, 4);
+	std::size_t at = 8;
+	for (int i = 0; i < count; i++)
+	{
+		if (at + 4 > bytes.size())
+			return -1;
+		at += 4 + (std::size_t)read_int32(bytes, at) + 4 + 2;
+		if (at + blocks * block_words * 4 > bytes.size())
+			return -1;
+		if (i == current)
+		{
+			long long sum = 0;
+			for (std::size_t b = 0; b < blocks; b++)
+				sum += read_int32(bytes, at + (b * block_words + flight_time_word) * 4);
+			return sum;
+		}
+		at += blocks * block_words * 4;
+	}
+	return -1;
+}
+
+// Under the auto pilot the gunship flies past waypoints of its route by itself, and each
+// waypoint's time goes into the pilot's flight time.
+TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
+{
+	installation install;
+	const long long flight_time_before = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
+	play_script_to_its_end(install, "auto_pilot.script", {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"});
+
+	// the current waypoint moved on at least twice while the auto pilot flew
+	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
+	ASSERT_FALSE(own.empty());
+	std::vector<int> waypoints;
+	for (const report_line &line : own)
+		if (line.waypoint >= 0 && (waypoints.empty() || waypoints.back() != line.waypoint))
+			waypoints.push_back(line.waypoint);
+	EXPECT_GE(waypoints.size(), 3u) << read_text_file(install.program_folder + "/flight_report.txt");
+	// and the times of the waypoints passed are the pilot's flight time now
+	const long long flight_time_after = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
+	ASSERT_GE(flight_time_after, 0);
+	EXPECT_GT(flight_time_after, std::max(flight_time_before, 0LL));
+}
+
 // The demo needs no choice: its session starts by itself and the camera shows the world,
 // cutting from shot to shot.
 TEST(Executable, TheDemoStartsByItselfAndLeavesThroughTheGameExit)
 {
 	installation install;
-	std::string out;
-	const int code = install.run_script("demo.script", "", "dummy", &out);
-	const std::string log = read_text_file(install.program_folder + "/input.log");
-	EXPECT_EQ(log.find("failed"), std::string::npos) << log;
-	EXPECT_NE(log.find("done"), std::string::npos) << log << out;
-	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
-	EXPECT_EQ(code, 0) << out;
-	if (const char *keep = std::getenv("FX_TEST_DATA"))
-		for (const char *name : {"demo_first.ppm", "demo_later.ppm", "demo_left.ppm"})
-			run_command(std::string("cp ") + install.program_folder + "/" + name + " " + keep + "/" + name);
+	play_script_to_its_end(install, "demo.script", {"demo_first.ppm", "demo_later.ppm", "demo_left.ppm"});
 
 	const ppm_picture first = read_ppm(install.program_folder + "/demo_first.ppm");
 	const ppm_picture later = read_ppm(install.program_folder + "/demo_later.ppm");
@@ -946,13 +1026,18 @@ int free_udp_port(void)
 	return port;
 }
 
-// Starts the program in the background with its script; the id of its timeout wrapper.
+// Starts the program in the background with its script; the id of its timeout wrapper,
+// which ends the whole run with it. Under X each copy has a server of its own: on a
+// shared one the window that opens last takes the focus, and a program without it
+// stops its clock and its 3D view as a player who switched away would want.
 int start_in_background(const installation &install, const std::string &script, const std::string &arguments)
 {
+	const std::string driver = test_video_driver();
+	const std::string own_display = driver == "x11" ? "xvfb-run -a -s '-screen 0 1024x768x24' " : "";
 	std::string out;
 	run_command("cd " + install.program_folder + " && (FXDRASK_INPUT_SCRIPT=" + script + " FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1500 ./fxdrask " + arguments +
-		" > out.txt 2>&1 & echo $! > run.pid)", &out);
+		" FXDRASK_FLIGHT_REPORT=flight_report.txt FXDRASK_INPUT_SCRIPT_TIMEOUT=600 SDL_VIDEODRIVER=" + driver + " SDL_AUDIODRIVER=dummy timeout 1500 " +
+		own_display + "./fxdrask " + arguments + " > out.txt 2>&1 & echo $! > run.pid)", &out);
 	return std::atoi(read_text_file(install.program_folder + "/run.pid").c_str());
 }
 
@@ -1069,6 +1154,100 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	EXPECT_NE(seen.host_gunship, seen.client_gunship) << reports;
 	EXPECT_GT(seen.client_rise_seen_by_host, 10.0) << "the client's gunship in the host's world\n" << reports;
 	EXPECT_GT(seen.host_rise_seen_by_client, 10.0) << "the host's gunship in the client's world\n" << reports;
+}
+
+
+// A session with a client: the host, alone, speeds time up to x4 (Ctrl+= three times,
+// the text at the top right says so); the client's connection sets it back to normal,
+// and with the client connected P and Ctrl+= change nothing. The client opens the
+// message menu (Tab), other players (4), all players (0), types a message and sends it
+// (Enter); the host shows it at the top left of its view.
+#define HOST_KEY(NAME) "key KEY_LEFT_CONTROL 1\nkey " NAME " 1\nkey " NAME " 0\nkey KEY_LEFT_CONTROL 0\nsettle\n"
+std::string time_and_message_host_script(const std::string &client_flying, const std::string &client_sent)
+{
+	return std::string(multiplayer_to_tcpip) + tcpip_to_special_sessions +
+		"move -2000 -2000\nsettle\nmove 20 38\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
+		"move 260 193\nsettle\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save host_normal.ppm\n" +
+		HOST_KEY("KEY_EQUALS") HOST_KEY("KEY_EQUALS") HOST_KEY("KEY_EQUALS") "frames +10\nsave host_flying.ppm\n"
+		"file " + client_flying + "\nframes +20\nsave host_joined.ppm\n"
+		"key KEY_P 1\nkey KEY_P 0\nsettle\nframes +10\nsave host_pause_refused.ppm\n" +
+		HOST_KEY("KEY_EQUALS") "frames +10\nsave host_faster_refused.ppm\n"
+		"file " + client_sent + "\nframes +30\nsave host_message.ppm\n"
+		"frames +100000\n";
+}
+#undef HOST_KEY
+
+std::string time_and_message_client_script(int port)
+{
+	// the client's own join, as above, then the message
+	std::string script = client_script(port);
+	script.erase(script.find("save client_flying.ppm\n") + std::string("save client_flying.ppm\n").size());
+	return script + "frames +20\n"
+		"key KEY_TAB 1\nkey KEY_TAB 0\nsettle\nframes +3\n"
+		"key KEY_4 1\nkey KEY_4 0\nsettle\nframes +3\n"
+		"key KEY_0 1\nkey KEY_0 0\nsettle\nframes +3\n"
+		"key KEY_H 1\nkey KEY_H 0\nkey KEY_E 1\nkey KEY_E 0\nkey KEY_L 1\nkey KEY_L 0\nkey KEY_L 1\nkey KEY_L 0\nkey KEY_O 1\nkey KEY_O 0\n"
+		"settle\nframes +3\nsave client_typing.ppm\n"
+		"key KEY_ENTER 1\nkey KEY_ENTER 0\nsettle\nframes +3\nsave client_sent.ppm\n"
+		"frames +100000\n";
+}
+
+TEST(Executable, AConnectedClientStopsTheHostsTimeAccelerationAndItsTypedMessageShowsOnTheHost)
+{
+#if defined(FX_SANITIZER_BUILD)
+	GTEST_SKIP() << "two programs under a sanitizer";
+#endif
+	const int port = free_udp_port();
+	ASSERT_GT(port, 0);
+	installation host, client;
+	write_text_file(host.program_folder + "/host.script",
+		time_and_message_host_script(client.program_folder + "/client_flying.ppm", client.program_folder + "/client_sent.ppm"));
+	write_text_file(client.program_folder + "/client.script", time_and_message_client_script(port));
+
+	const int host_run = start_in_background(host, "host.script", "-spt:" + std::to_string(port));
+	const bool host_flies = wait_for_file(host.program_folder + "/host_flying.ppm", 600);
+	int client_run = 0;
+	bool shown = false;
+	if (host_flies)
+	{
+		client_run = start_in_background(client, "client.script", "");
+		shown = wait_for_file(host.program_folder + "/host_message.ppm", 600);
+	}
+	stop_run(client_run);
+	stop_run(host_run);
+	const std::string host_log = read_text_file(host.program_folder + "/input.log");
+	const std::string client_log = read_text_file(client.program_folder + "/input.log");
+	if (const char *keep = std::getenv("FX_TEST_DATA"))
+	{
+		for (const char *name : {"host_normal.ppm", "host_flying.ppm", "host_joined.ppm", "host_pause_refused.ppm", "host_faster_refused.ppm", "host_message.ppm"})
+			run_command(std::string("cp ") + host.program_folder + "/" + name + " " + keep + "/" + name);
+		for (const char *name : {"client_flying.ppm", "client_typing.ppm", "client_sent.ppm"})
+			run_command(std::string("cp ") + client.program_folder + "/" + name + " " + keep + "/" + name);
+	}
+	ASSERT_TRUE(host_flies) << host_log << read_text_file(host.program_folder + "/out.txt");
+	ASSERT_TRUE(shown) << host_log << client_log << read_text_file(client.program_folder + "/out.txt");
+
+	std::vector<ppm_picture> p;
+	for (const char *name : {"host_normal.ppm", "host_flying.ppm", "host_joined.ppm", "host_pause_refused.ppm", "host_faster_refused.ppm", "host_message.ppm"})
+	{
+		p.push_back(read_ppm(host.program_folder + "/" + name));
+		ASSERT_EQ(p.back().width, 640) << name;
+	}
+	// the time text at the top right is yellow, the received message at the top left
+	// white; neither colour is in the rainy sky behind them
+	const auto yellow_time_text = [](const ppm_picture &q) {
+		return count_pixels(q, 560, 0, 640, 24, [](const unsigned char *c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
+	};
+	const auto white_message_text = [](const ppm_picture &q) {
+		return count_pixels(q, 0, 0, 320, 16, [](const unsigned char *c) { return c[0] >= 240 && c[1] >= 240 && c[2] >= 240; });
+	};
+	EXPECT_EQ(yellow_time_text(p[0]), 0) << "normal time";
+	EXPECT_GT(yellow_time_text(p[1]), 20) << "x4 while alone";
+	EXPECT_EQ(yellow_time_text(p[2]), 0) << "normal time once the client joined";
+	EXPECT_EQ(yellow_time_text(p[3]), 0) << "no pause with a client connected";
+	EXPECT_EQ(yellow_time_text(p[4]), 0) << "no faster time with a client connected";
+	EXPECT_EQ(white_message_text(p[2]), 0) << "no message yet";
+	EXPECT_GT(white_message_text(p[5]), 100) << "the client's message shown";
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ static void use_the_planner_map(const std::string &wrapper, const std::string &v
 
 TEST(Executable, PlannerMapOpensInAFreeFlightZoomsMovesItsOverviewAndGoesBack)
 {
-	use_the_planner_map("", "dummy");
+	use_the_planner_map("", test_video_driver());
 }
 
 TEST(Executable, PlannerMapUnderXvfbThroughTheX11Driver)

@@ -184,7 +184,7 @@ int run_script(const std::string &program, const std::string &name, const char *
 {
 	write_text_file(program + "/" + name + ".script", script);
 	return run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=" + name + ".script FXDRASK_INPUT_LOG=" + name + ".log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", out);
 }
 

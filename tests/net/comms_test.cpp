@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/net.h"
+#include "engine/platform/testing/seams.h"
 #include "engine/system/timing.h"
 #include "tests/net/peers.h"
 #include "tests/support/test_support.h"

@@ -32,6 +32,7 @@
 #include "engine/system/timing.h"
 
 #include "engine/platform/net.h"
+#include "engine/platform/testing/seams.h"
 #include "engine/terrain/terrain_types.h"
 #include "source/comms/data_exchange.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's testing part: what tests (and the input script) use to drive the
-// program as a person would and to look at what it shows. The game links it, and it
+// program as a person would and to look at what it shows (its seams in seams.h). The game links it, and it
 // stays idle until a test or the input-script variable switches it on: no frame is
 // copied for read-back and no display mode fails unless asked.
 
@@ -42,32 +42,8 @@ void platform_inject_joystick_hat(int device_index, int hat, int hat_bits);
 // Returns once the window thread has turned all input injected so far into events.
 void platform_wait_for_injected_input(void);
 
-// ---- frames read back ----
-
-// While on, every frame the window thread presents is counted and copied for the
-// functions below (off at start). Any thread.
-void platform_set_frame_read_back(bool on);
-
-// The last frame presented while read-back was on; false when none has been.
-bool platform_read_presented_frame(std::vector<std::uint16_t> *pixels, int *width, int *height);
-// Frames presented while read-back was on.
-std::uint32_t platform_get_presented_frame_count(void);
-// When frame number (1 = the first presented) was presented, in microseconds of a steady
-// clock; false for a frame not presented yet or too long ago (the last 4096 are kept).
-bool platform_get_presented_frame_time(std::uint32_t number, std::int64_t *microseconds);
-// Waits until at least count frames have been presented; false when the wait gave up.
-bool platform_wait_for_presented_frame(std::uint32_t count, std::uint32_t timeout_ms);
-
-// ---- failures on request ----
-
-// The next display mode set fails, as a mode the system refuses would.
-void platform_set_display_mode_failure(bool fail);
-
-// ---- the window thread ----
-
-// After platform_shutdown_window: back to a process that never had a window, so that the
-// next call runs on its caller again and any thread may open the next window.
-void platform_reset_window_thread(void);
+// The frame read-back the input script waits on, and the other seams.
+#include "engine/platform/testing/seams.h"
 
 // ---- the input script: a whole program driven as a person would ----
 // When the environment variable FXDRASK_INPUT_SCRIPT names a file, a platform thread
