@@ -11,6 +11,7 @@
 
 #include "bench/entity_bench_world.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/entity_types.h"
 
 namespace {
 

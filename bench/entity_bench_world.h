@@ -7,6 +7,7 @@
 
 #include "engine/system/memory.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/system/entity.h"
 
 constexpr int ENTITY_BENCH_RECORDS = 102400;

@@ -38,6 +38,7 @@ cases=(
   'source/ui_menu/front_end.cpp|#include "source/front_end_screens.h"|the screens include the screen set'
   # other upward includes
   'source/entity/system/en_main.cpp|#include "source/game.h"|the entity core includes the main function'
+  'source/entity/system/en_funcs.cpp|#include "source/entity/special/session/session.h"|the entity core includes an entity type'
   'source/update/update.cpp|#include "source/misc/file_tag.h"|peers include each other'
   'engine/ui/ui_manager.cpp|#include "source/game.h"|the engine includes the game'
   'engine/platform/display.cpp|#include "engine/system/fatal.h"|the platform includes the engine'
@@ -84,11 +85,11 @@ if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/newfolder 
 fi
 rm -r "$scratch/source/newfolder"
 
-# a deeper folder that the order names ranks on its own: above the core, the update entity
-# may no longer be included by it
+# a deeper folder that the order names ranks on its own: above the rest of entity, the
+# special types may no longer be included by it
 sed -i -E 's/^([[:space:]]+game:.*) entity < /\1 entity < entity\/special < /' "$scratch/docs/ARCHITECTURE.md"
-if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/entity/system/en_funcs.cpp (source/entity) includes source/entity/special"; then
-  echo "FAIL: with entity/special above entity in the order, the core's include of it was not refused:"
+if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/entity/entity_types.cpp (source/entity) includes source/entity/special"; then
+  echo "FAIL: with entity/special above entity in the order, the entity types' include of it was not refused:"
   echo "$out"
   failures=1
 fi

@@ -17,6 +17,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"

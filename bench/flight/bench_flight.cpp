@@ -30,6 +30,7 @@
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_manager.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/session/session.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/task/task_names.h"
 #include "tests/mobile/mobile_world.h"
 

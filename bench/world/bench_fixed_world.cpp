@@ -15,6 +15,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/fixed/crater.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/system/en_3d_objects.h"

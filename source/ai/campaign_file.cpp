@@ -20,6 +20,7 @@
 #include "source/ai/sector_side_map.h"
 #include "source/ai/task_assignment.h"
 #include "source/ai/task_generation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
@@ -40,6 +41,7 @@
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
+#include "source/global/dynamics_options.h"
 #include "source/global/front_end_sessions.h"
 #include "source/global_options.h"
 #include "source/misc/file_tag.h"
@@ -63,12 +65,6 @@ enum
 // The force colours the campaign files name; the loader passes the index to the force.
 const char *campaign_colour_names[] = {"COL_BLACK", "COL_WHITE", "COL_RED_FORCE", "COL_BLUE_FORCE", nullptr};
 enum { NUM_CAMPAIGN_COLOURS = 4 };
-
-// The flight dynamics options as the campaign files name them, in the options' numbering.
-const char *dynamics_option_names_for_campaigns[] = {"CROSS_COUPLING", "DAMAGE", "DRAW_FLIGHT_PATH", "GROUND_COLLISIONS", "GROUND_EFFECT",
-	"KEYBOARD_ASSISTANCE", "OBJECT_COLLISIONS", "OVER_TORQUE", "RETREATING_BLADE_STALL", "REVERSE_THROTTLE_INPUT", "TRANSITIONAL_LIFT",
-	"VORTEX_RING", "WIND", nullptr};
-enum { NUM_CAMPAIGN_DYNAMICS_OPTIONS = 13 };
 
 struct loader_state
 {
@@ -741,7 +737,7 @@ int parse_campaign_file(const char *folder, const char *file_name)
 			while (check_next_file_tag(f.file) == FILE_TAG_TYPE)
 			{
 				get_next_file_tag(f.file);
-				const int option = read_enum(f, dynamics_option_names_for_campaigns, NUM_CAMPAIGN_DYNAMICS_OPTIONS);
+				const int option = read_enum(f, dynamics_options_type_names, NUM_DYNAMICS_OPTIONS_TYPES);
 				if (get_next_file_int(f.file))
 					state.dynamics_override |= 1 << option;
 			}

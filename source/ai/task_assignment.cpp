@@ -9,7 +9,7 @@
 #include "source/ai/route_search.h"
 #include "source/ai/task_generation_support.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/group/group_behaviour.h"

@@ -22,6 +22,7 @@
 #include "source/ai/frontline.h"
 #include "source/ai/route_network.h"
 #include "source/ai/task_generation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_pack.h"

@@ -14,6 +14,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"

@@ -13,23 +13,6 @@
 #include "source/entity/system/en_main.h"
 #include "source/global/avionics_access.h"
 
-const char *dynamics_options_type_names[NUM_DYNAMICS_OPTIONS_TYPES + 1] = {
-	"CROSS_COUPLING",
-	"DAMAGE",
-	"DRAW_FLIGHT_PATH",
-	"GROUND_COLLISIONS",
-	"GROUND_EFFECT",
-	"KEYBOARD_ASSISTANCE",
-	"OBJECT_COLLISIONS",
-	"OVER_TORQUE",
-	"RETREATING_BLADE_STALL",
-	"REVERSE_THROTTLE_INPUT",
-	"TRANSITIONAL_LIFT",
-	"VORTEX_RING",
-	"WIND",
-	"NUM_DYNAMICS_OPTIONS_TYPES",
-};
-
 const dynamics_damage_type_data dynamics_damage_database[NUM_DYNAMICS_DAMAGE_TYPES] = {
 	{"None", DYNAMICS_DAMAGE_NONE, 1.0f, 0.0f, 0.0f, 0, 0},
 	{"Main rotor", DYNAMICS_DAMAGE_MAIN_ROTOR, 0.2f, 1.0f, 60.0f, 1, 0},

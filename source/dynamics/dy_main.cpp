@@ -11,7 +11,7 @@
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_list.h"

@@ -11,7 +11,7 @@
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/mobile.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_comms.h"

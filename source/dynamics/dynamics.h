@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/maths/maths.h"
+#include "source/global/dynamics_options.h"
 
 struct entity;
 struct input_event;
@@ -75,27 +76,6 @@ enum dynamics_flag_bits
 	DYNAMICS_FLAG_WHEEL_BRAKE = 1 << 6,
 	DYNAMICS_FLAG_HOVER_HOLD = 1 << 7,
 };
-
-// Option n is bit n of the record's options.
-enum dynamics_options_types
-{
-	DYNAMICS_OPTIONS_CROSS_COUPLING,
-	DYNAMICS_OPTIONS_DAMAGE,
-	DYNAMICS_OPTIONS_DRAW_FLIGHT_PATH,
-	DYNAMICS_OPTIONS_GROUND_COLLISIONS,
-	DYNAMICS_OPTIONS_GROUND_EFFECT,
-	DYNAMICS_OPTIONS_KEYBOARD_ASSISTANCE,
-	DYNAMICS_OPTIONS_OBJECT_COLLISIONS,
-	DYNAMICS_OPTIONS_OVER_TORQUE,
-	DYNAMICS_OPTIONS_RETREATING_BLADE_STALL,
-	DYNAMICS_OPTIONS_REVERSE_THROTTLE_INPUT,
-	DYNAMICS_OPTIONS_TRANSITIONAL_LIFT,
-	DYNAMICS_OPTIONS_VORTEX_RING,
-	DYNAMICS_OPTIONS_WIND,
-	NUM_DYNAMICS_OPTIONS_TYPES
-};
-
-extern const char *dynamics_options_type_names[NUM_DYNAMICS_OPTIONS_TYPES + 1];
 
 // The option's bit in the global options' option_flags.
 int get_dynamics_option_flag_bit(int option);

@@ -13,7 +13,7 @@
 #include "engine/graphics/screens.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/camera/camera_modes.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/force/force.h"

@@ -22,7 +22,8 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/special/waypoint/waypoint_names.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -71,7 +72,6 @@ enum message_text_entries
 };
 
 constexpr float RECEIVED_MESSAGE_TIME = 8.0f;
-constexpr int WAYPOINT_CRITERIA_RECON = 0x100;
 constexpr int PLAYER_REMOTE = 2;
 constexpr int RADIO_REPLY_PHRASE_GROUP = 5;
 enum
@@ -638,7 +638,7 @@ void build_message_menu(void)
 	}
 	const int base_value = group ? get_local_entity_index(group) : -1;
 	entity *waypoint = gunship ? get_local_entity_parent(gunship, LIST_TYPE_CURRENT_WAYPOINT) : nullptr;
-	const int recon = waypoint && (get_local_entity_int_value(waypoint, INT_TYPE_WAYPOINT_CRITERIA) & WAYPOINT_CRITERIA_RECON);
+	const int recon = waypoint && (get_local_entity_int_value(waypoint, INT_TYPE_WAYPOINT_CRITERIA) & CRITERIA_TRANSMIT_DATA);
 	message_menu_page &base = create_message_menu_page(MESSAGE_TYPE_LOCAL_BASE, 0, select_page, recon ? 3 : 2, TEXT_SELECT_MESSAGE);
 	set_message_menu_item(base, 0, MESSAGE_TYPE_REQUEST_AIRSTRIKE, base_value, number_key(1), TEXT_REQUEST_AIRSTRIKE);
 	set_message_menu_item(base, 1, MESSAGE_TYPE_REQUEST_ASSISTANCE, base_value, number_key(2), TEXT_REQUEST_ASSISTANCE);

@@ -12,7 +12,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/camera/camera_actions.h"
 #include "source/entity/special/force/force.h"

@@ -19,7 +19,7 @@
 #include "source/dynamics/dynamics.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"

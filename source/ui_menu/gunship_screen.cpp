@@ -12,6 +12,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_types.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_funcs.h"

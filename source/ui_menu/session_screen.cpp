@@ -28,6 +28,7 @@
 #include "source/ai/task_generation.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/system/en_list.h"

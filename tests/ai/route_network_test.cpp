@@ -12,6 +12,7 @@
 #include "engine/platform/paths.h"
 #include "engine/system/files.h"
 #include "source/ai/route_network.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"

@@ -28,7 +28,7 @@
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/group/formation.h"

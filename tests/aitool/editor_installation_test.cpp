@@ -24,6 +24,7 @@
 #include "engine/ui/env2d.h"
 #include "source/ai/route_network.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"

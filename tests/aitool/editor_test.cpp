@@ -12,6 +12,7 @@
 
 #include "engine/input/events.h"
 #include "source/ai/route_network.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/entity.h"
 #include "source/options.h"

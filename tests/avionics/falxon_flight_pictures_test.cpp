@@ -36,6 +36,7 @@
 #include "source/avionics/radar.h"
 #include "source/avionics/targets.h"
 #include "source/avionics/weapons.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_create.h"

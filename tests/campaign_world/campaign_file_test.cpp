@@ -36,7 +36,7 @@
 #include "source/ai/task_generation.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/ai/faction.h"
 #include "source/entity/mobile/cargo/cargo.h"
 #include "source/entity/mobile/vehicle/vehicle.h"

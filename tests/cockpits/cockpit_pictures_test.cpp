@@ -33,6 +33,7 @@
 #include "source/cockpits/canopy_rain.h"
 #include "source/cockpits/cockpits.h"
 #include "source/cockpits/falxon_cockpit_layout.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"

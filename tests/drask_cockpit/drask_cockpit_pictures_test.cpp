@@ -35,6 +35,7 @@
 #include "source/avionics/drask/drask_lamps.h"
 #include "source/avionics/drask/drask_mfd.h"
 #include "source/cockpits/cockpits.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"

@@ -9,7 +9,7 @@
 #include "engine/platform/scan_codes.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_main.h"
 #include "source/global_options.h"

@@ -20,6 +20,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/system/en_main.h"
 #include "source/flight/flight.h"

@@ -6,6 +6,7 @@
 
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/fixed/crater.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_comms.h"

@@ -9,6 +9,7 @@
 
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -1,5 +1,6 @@
 // Creation from attribute lists for each comms model, and the local-only entities.
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 
 #include "tests/support/test_support.h"

@@ -1,6 +1,7 @@
 // The entity array: which index each creation takes after creates and destroys, taking
 // a given record, the limit, and what received data may and may not do to the array.
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 
 #include <set>

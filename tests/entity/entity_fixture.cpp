@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/system/fatal.h"
+#include "source/entity/entity_types.h"
 
 std::vector<logged_message> message_log;
 std::vector<logged_transmission> transmission_log;

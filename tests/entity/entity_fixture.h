@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/system/entity.h"
 
 enum

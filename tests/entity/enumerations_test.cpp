@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/camera/camera_modes.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/keysite/keysite_names.h"

@@ -11,6 +11,7 @@
 
 #include "source/ai/faction.h"
 #include "source/ai/route_network.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/group/formation.h"

@@ -1,6 +1,7 @@
 // The function tables: what each family gives for a type that lacks an attribute, the
 // fatal defaults and their texts, the client/server forms, and the refill at a restart.
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 
 #include <cmath>
@@ -349,6 +350,51 @@ TEST_F(FunctionTables, ARestartHoldsOnlyTheDefaultsAndTheMasters)
 	reinitialise_entity_system();
 	EXPECT_EQ(entity_fixed_draw_range_flag, 0);
 	EXPECT_EQ(entity_sound_range, 5000.0f);
+	install_test_entity_types();
+}
+
+// ---- the registration table ----
+
+struct master_runs
+{
+	int functions = 0;
+	int responses = 0;
+	bool session_created_before = false;
+	bool update_responded_before = false;
+};
+master_runs runs;
+
+void counting_functions_master(void)
+{
+	runs.functions++;
+	runs.session_created_before = fn_create_local_entity[ENTITY_TYPE_SESSION] != fn_create_local_entity[ENTITY_TYPE_PILOT];
+}
+
+void counting_responses_master(void)
+{
+	runs.responses++;
+	runs.update_responded_before = fn_notify_local_entity[ENTITY_TYPE_UPDATE][UNLINK_CHILD] != default_entity_message_response;
+}
+
+// A type registered before the world is made still runs after the standing types, so it
+// may build on them, and once per fill however often the world is made again.
+TEST_F(FunctionTables, ARegisteredTypeRunsAfterTheStandingTypesOncePerFill)
+{
+	runs = {};
+	register_entity_type_master(counting_functions_master, counting_responses_master);
+	reinitialise_entity_system();
+	reinitialise_entity_system();
+	unregister_entity_type_masters();
+	EXPECT_EQ(runs.functions, 2);
+	EXPECT_EQ(runs.responses, 2);
+	EXPECT_TRUE(runs.session_created_before);
+	EXPECT_TRUE(runs.update_responded_before);
+
+	// without it the standing types come back on their own
+	runs = {};
+	reinitialise_entity_system();
+	EXPECT_EQ(runs.functions, 0);
+	EXPECT_TRUE(get_entity_type_list_root_served(ENTITY_TYPE_UPDATE, LIST_TYPE_UPDATE));
 	install_test_entity_types();
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group.h"

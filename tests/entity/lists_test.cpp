@@ -1,6 +1,7 @@
 // Entity lists: insertion and deletion at every place, walks in both directions and
 // around, the notifications at both ends, and switching parents as server and client.
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 
 #include "tests/support/test_support.h"

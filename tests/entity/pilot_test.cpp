@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dplay/dplay.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/pilot/pilot.h"
 #include "source/entity/special/sector/sector.h"

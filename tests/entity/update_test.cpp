@@ -1,6 +1,7 @@
 // The update pass: how many passes a frame gets, what each update sees, and entities
 // that leave the list or the world while the pass runs.
 
+#include "source/entity/entity_types.h"
 #include "tests/entity/entity_fixture.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "tests/fixed/fixed_world.h"
 
+#include "source/entity/entity_types.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 

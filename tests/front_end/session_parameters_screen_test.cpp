@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/system/fatal.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/force_update.h"
 #include "source/entity/special/session/session.h"

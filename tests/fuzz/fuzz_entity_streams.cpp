@@ -33,6 +33,7 @@
 #include "engine/system/fatal.h"
 #include "source/comms/comms.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/keysite/keysite.h"

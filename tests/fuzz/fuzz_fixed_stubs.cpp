@@ -109,10 +109,6 @@ object_3d_bounds *get_object_3d_collision_bounding_box(int)
 	return nullptr;
 }
 
-void play_structure_destroyed_speech(entity *, entity *)
-{
-}
-
 int get_object_3d_shadow_object_index(int)
 {
 	return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/3d/3d_objects.h"
 #include "source/comms/comms.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/system/en_draw.h"
 #include "tests/objects/object_fixture.h"

@@ -11,6 +11,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/misc/terrain_type_classes.h"
 #include "tests/geometry/geometry_world.h"

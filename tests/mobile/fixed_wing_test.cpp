@@ -13,6 +13,7 @@
 #include "engine/platform/paths.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/waypoint/waypoint_database.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/weapon/weapon.h"

@@ -19,6 +19,7 @@
 #include "engine/sound/sound_samples.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_draw.h"

@@ -3,6 +3,7 @@
 
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/entity/entity_types.h"
 #include "source/global/game_state.h"
 #include "tests/mobile/mobile_world.h"
 #include "tests/terrain/terrain_fixture.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/terrain/terrain_grid.h"
+#include "source/entity/entity_types.h"
 #include "source/global/game_state.h"
 
 std::vector<logged_mobile_transmission> mobile_transmissions;

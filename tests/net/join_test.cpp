@@ -35,6 +35,7 @@
 #include "engine/platform/testing/seams.h"
 #include "engine/terrain/terrain_types.h"
 #include "source/comms/data_exchange.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"

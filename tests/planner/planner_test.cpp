@@ -10,6 +10,7 @@
 
 #include "engine/input/events.h"
 #include "engine/platform/scan_codes.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/session/session.h"

@@ -7,6 +7,7 @@
 
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"

@@ -29,6 +29,7 @@
 #include "source/avionics/avionics.h"
 #include "source/comms/comms.h"
 #include "source/dynamics/dynamics.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/camera/camera.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint.h"

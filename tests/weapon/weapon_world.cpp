@@ -9,6 +9,7 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_update.h"
 #include "source/global/comms_model.h"

@@ -1,5 +1,6 @@
 // The map's bridges, made from its bridge file for the view.
 
+#include "source/entity/entity_types.h"
 #include "tools/worldview/world_view.h"
 
 #include "source/entity/special/bridge/bridge.h"

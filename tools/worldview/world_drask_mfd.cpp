@@ -12,6 +12,7 @@
 #include "source/avionics/drask/drask_mfd.h"
 #include "source/avionics/eo_sensor.h"
 #include "source/avionics/targets.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"

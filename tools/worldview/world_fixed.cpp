@@ -6,6 +6,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/entity/fixed/segment.h"

@@ -6,6 +6,7 @@
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/session/session.h"
 #include "source/entity/system/en_create.h"

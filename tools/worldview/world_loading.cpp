@@ -15,6 +15,7 @@
 #include "engine/ui/ui_font.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "source/dynamics/dynamics.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"

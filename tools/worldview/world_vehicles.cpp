@@ -8,6 +8,7 @@
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"

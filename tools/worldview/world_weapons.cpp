@@ -5,6 +5,7 @@
 
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_draw.h"

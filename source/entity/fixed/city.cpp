@@ -10,6 +10,7 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/fixed_support.h"
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"

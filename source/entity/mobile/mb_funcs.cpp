@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_update.h"
@@ -281,6 +282,18 @@ int set_mobile_position_resectoring(entity *en, const vec3d *position, entity **
 	if (new_sector)
 		*new_sector = sector;
 	return 1;
+}
+
+void notify_children_of_position(entity *en, int list_type, const vec3d *position, double heading, double velocity)
+{
+	if (!get_entity_type_list_root_served(get_local_entity_type(en), list_type))
+		return;
+	entity *next;
+	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
+	{
+		next = get_local_entity_child_succ(child, list_type);
+		notify_local_entity(SET_ENTITY_POSITION, child, en, position, heading, velocity);
+	}
 }
 
 void overload_mobile_functions(int type)

@@ -1,7 +1,12 @@
 // The mobile base's share of saved games and join transfers.
 
-#include "source/entity/special/effect/soundeff/soundeff.h"
+#include <cstring>
+
+#include "engine/system/memory.h"
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/effect/effect.h"
 
 namespace {
@@ -141,4 +146,46 @@ void unpack_mobile_sound_effects(entity *en, int pack_mode)
 	const int count = unpack_int_value(en, INT_TYPE_LOCAL_EFFECT_COUNT);
 	for (int i = 0; i < count && !get_unpack_buffer_overflow(); i++)
 		unpack_local_effect_sound(en, pack_mode);
+}
+
+void pack_weapon_packages(entity *en, int weapon_config_type, const weapon_package_status *packages)
+{
+	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
+	{
+		int weapon_type, rotates;
+		if (!get_weapon_config_package(weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
+			break;
+		const weapon_package_status empty = {};
+		const weapon_package_status &status = packages ? packages[package] : empty;
+		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER, status.number);
+		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED, status.damaged);
+		if (rotates)
+		{
+			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING, status.weapon_system_heading);
+			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH, status.weapon_system_pitch);
+		}
+	}
+}
+
+weapon_package_status *unpack_weapon_packages(entity *en, int weapon_config_type, weapon_package_status *packages)
+{
+	free_memory(packages);
+	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
+	packages = static_cast<weapon_package_status *>(allocate_memory(bytes));
+	std::memset(packages, 0, (std::size_t)bytes);
+	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
+	{
+		int weapon_type, rotates;
+		if (!get_weapon_config_package(weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
+			break;
+		weapon_package_status &status = packages[package];
+		status.number = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER);
+		status.damaged = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED);
+		if (rotates)
+		{
+			status.weapon_system_heading = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING);
+			status.weapon_system_pitch = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH);
+		}
+	}
+	return packages;
 }

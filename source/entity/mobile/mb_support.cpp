@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/global/game_state.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
@@ -136,4 +137,13 @@ void update_aircraft_strobe_timers(void)
 {
 	update_fixed_wing_strobe_timer();
 	update_helicopter_strobe_timer();
+}
+
+float get_sensors_off_factor(entity *en, float factor)
+{
+	float f = 1.0f;
+	for (int t : {INT_TYPE_RADAR_ON, INT_TYPE_RADAR_JAMMER_ON, INT_TYPE_INFRA_RED_JAMMER_ON})
+		if (!get_local_entity_int_value(en, t))
+			f *= factor;
+	return f;
 }

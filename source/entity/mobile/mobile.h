@@ -6,7 +6,7 @@
 
 #include "engine/maths/maths.h"
 #include "source/entity/system/entity.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 
 struct mobile
 {

@@ -265,6 +265,7 @@ struct entity_comms_game_functions
 		float amplification, int valid, int looping, int count, const int *samples);
 	// 10: the task type's default target source and type
 	void (*get_task_target)(int task_type, int *source, int *target_type);
+	int (*task_type_exists)(int task_type);
 	// 11, on the server: a player task for the gunship (route, assignment, refusal)
 	void (*create_player_task)(entity *gunship, int task_type);
 	// 12: the waypoint database and the debriefing of the player's task

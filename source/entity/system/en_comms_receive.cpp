@@ -12,6 +12,7 @@
 #include "engine/dplay/dplay.h"
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
+#include "source/global/game_exit_modes.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -20,15 +21,10 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
-#include "source/entity/special/task/task_names.h"
+#include "source/entity/system/operational_states.h"
 
 namespace {
 
-// The operational states that received messages set.
-constexpr int operational_state_landed = 5;
-constexpr int operational_state_navigating = 8;
-// A received pick-up of the player's gunship ends the game this way.
-constexpr int game_exit_player_killed = 9;
 // The planner adds to a route of fewer waypoints only.
 constexpr int MAX_PLANNER_ROUTE_WAYPOINTS = 20;
 
@@ -430,7 +426,7 @@ void receive_mobile_takeoff(entity *mobile)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER || !check_live(mobile, ENTITY_COMMS_MOBILE_TAKEOFF))
 		return;
-	set_local_entity_int_value(mobile, INT_TYPE_OPERATIONAL_STATE, operational_state_navigating);
+	set_local_entity_int_value(mobile, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 	if (get_entity_type_list_link_served(get_local_entity_type(mobile), LIST_TYPE_MOVEMENT_DEPENDENT))
 		delete_local_entity_from_parents_child_list(mobile, LIST_TYPE_MOVEMENT_DEPENDENT);
 	entity *group = get_parent_if_linked(mobile, LIST_TYPE_MEMBER);
@@ -627,7 +623,7 @@ int check_create_task_request(entity *helicopter, int task_type)
 {
 	if (!check_requesting_helicopter(helicopter, ENTITY_COMMS_CREATE_TASK_REQUEST))
 		return 0;
-	if (task_type <= 0 || task_type >= NUM_ENTITY_SUB_TYPE_TASKS)
+	if (task_type <= 0 || !entity_comms_game.task_type_exists || !entity_comms_game.task_type_exists(task_type))
 	{
 		report_entity_data_error("ENTITY_COMMS_CREATE_TASK_REQUEST of task type %d, which there is not", task_type);
 		return 0;
@@ -871,7 +867,7 @@ void receive_message(int message)
 			if (get_unpack_buffer_overflow() || !check_live(en, message) || !check_live(waypoint, message))
 				return;
 			move_to_current_waypoint(en, waypoint);
-			set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, operational_state_landed);
+			set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDED);
 			return;
 		}
 		case ENTITY_COMMS_MOBILE_TAKEOFF:
@@ -951,7 +947,7 @@ void receive_message(int message)
 			if ((is_local_player(victim) || is_local_player(en)) && entity_comms_game.add_player_log_kill)
 				entity_comms_game.add_player_log_kill(victim);
 			if (victim == get_gunship() && entity_comms_game.start_game_exit)
-				entity_comms_game.start_game_exit(game_exit_player_killed);
+				entity_comms_game.start_game_exit(GAME_EXIT_PLAYER_LOST);
 			return;
 		}
 		case ENTITY_COMMS_PLAYER_TASK_TERMINATED:

@@ -8,10 +8,6 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
-#include "source/entity/fixed/pylon.h"
-#include "source/entity/special/bridge/bridge.h"
-#include "source/entity/special/camera/camera.h"
-#include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_attribute_list.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
@@ -114,26 +110,10 @@ void set_create_sector_grid_function(create_sector_grid_function function)
 }
 
 
-// Every machine makes these itself from the map's files, in this order (the join transfer
-// relies on the same records on both sides), and never sends them.
-void create_local_only_entities(int mode)
+void create_local_sector_grid(void)
 {
-	int comms_model = get_comms_model();
-	int data_flow = get_comms_data_flow();
-	set_comms_model(COMMS_MODEL_SERVER);
-	set_comms_data_flow(0);
-	set_entity_transmission_off();
-
-	if (create_sector_grid)                        // the sector grid: entity/special/sector/ installs it
+	if (create_sector_grid)
 		create_sector_grid();
-	create_pylon_entities(mode);                   // pylons and wires: entity/fixed/pylon/
-	load_bridges(mode);                            // bridges: entity/special/bridge/
-	create_local_update_entity();                  // the update entity: entity/special/update/
-	create_camera_entity();                        // the camera, when its type is installed: entity/special/camera/
-
-	set_comms_model(comms_model);
-	set_comms_data_flow(data_flow);
-	set_entity_transmission_on();
 }
 
 namespace {

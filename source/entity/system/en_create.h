@@ -84,12 +84,10 @@ void free_local_entity(entity *en);
 // another pack mode, a damaged stream or a refused index.
 entity *allocate_unpacked_local_entity(int type, int pack_mode);
 
-// The entities every machine makes for itself and never sends (mode 0 when a campaign
-// is loaded from its files, 1 when a session is joined): the sector grid of the current
-// map dimensions (by the function the sector type installs), then the update entity;
-// made as the server, with the data flow off and transmission off; both are restored
-// afterwards.
-void create_local_only_entities(int mode);
+// The sector grid of the current map dimensions, by the function the sector type
+// installs (none: nothing); the first of the local-only entities
+// (create_local_only_entities, source/entity/entity_types.h).
+void create_local_sector_grid(void);
 using create_sector_grid_function = void (*)(void);
 void set_create_sector_grid_function(create_sector_grid_function function);
 

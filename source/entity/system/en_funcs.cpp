@@ -6,15 +6,6 @@
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
-#include "source/entity/fixed/fixed.h"
-#include "source/entity/special/effect/effect.h"
-#include "source/entity/special/force/force.h"
-#include "source/entity/special/group/group.h"
-#include "source/entity/special/keysite/keysite.h"
-#include "source/entity/special/landing/landing.h"
-#include "source/entity/special/sector/sector.h"
-#include "source/entity/special/session/session.h"
-#include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_pack.h"
@@ -84,13 +75,7 @@ float entity_sound_range;
 
 namespace {
 
-struct registered_master
-{
-	entity_type_master functions;
-	entity_type_master message_responses;
-};
-
-std::vector<registered_master> registered_masters;
+std::vector<entity_type_registration> registered_masters;
 
 // An operation no type may lack: fatal for a local call; while received or loaded data
 // is applied (which may name a free record or an entity of another type), a data error.
@@ -445,11 +430,6 @@ void install_default_entity_functions(int type)
 	entity_type_database[type].data_size = 0;
 }
 
-// The masters run in this order: anti-aircraft, bridge, camera, cargo, city, city
-// building, crater, explosion, fixed wing, force, group, helicopter, keysite, landing,
-// object, particle, pilot, pylon, regen, routed vehicle, sector, segment, session,
-// scenic, ship vehicle, site, site updatable, smoke list, sound effect, sprite, task,
-// update, waypoint, weapon. Each writes only its own row.
 // A shape without a visual range of its own is drawn out to the default range.
 void set_default_3d_object_visual_ranges(void)
 {
@@ -470,25 +450,7 @@ void initialise_entity_function_tables(void)
 	set_default_3d_object_visual_ranges();
 	entity_sound_range = 5000.0f;
 
-	overload_city_functions();
-	overload_city_building_functions();
-	overload_crater_functions();
-	overload_object_functions();
-	overload_pylon_functions();
-	overload_segment_functions();
-	overload_scenic_functions();
-	overload_site_functions();
-	overload_site_updatable_functions();
-	overload_effect_type_functions();
-	overload_force_functions();
-	overload_group_functions();
-	overload_keysite_functions();
-	overload_landing_functions();
-	overload_sector_functions();
-	overload_session_functions();
-	overload_update_functions();
-
-	for (const registered_master &m : registered_masters)
+	for (const entity_type_registration &m : registered_masters)
 	{
 		if (m.functions)
 			m.functions();
@@ -500,6 +462,17 @@ void register_entity_type_master(entity_type_master functions, entity_type_maste
 	registered_masters.push_back({functions, message_responses});
 }
 
+void register_entity_type_masters_ahead(const entity_type_registration *rows, int count)
+{
+	ASSERT(rows && count > 0);
+	for (const entity_type_registration &m : registered_masters)
+	{
+		if (m.functions == rows[0].functions && m.message_responses == rows[0].message_responses)
+			return;
+	}
+	registered_masters.insert(registered_masters.begin(), rows, rows + count);
+}
+
 void unregister_entity_type_masters(void)
 {
 	registered_masters.clear();
@@ -507,7 +480,7 @@ void unregister_entity_type_masters(void)
 
 void run_registered_entity_message_response_masters(void)
 {
-	for (const registered_master &m : registered_masters)
+	for (const entity_type_registration &m : registered_masters)
 	{
 		if (m.message_responses)
 			m.message_responses();

@@ -384,15 +384,22 @@ inline void update_client_server_entity(entity *en)
 
 // ---- filling the tables ----
 
-// The defaults of every family, then the type masters.
+// The defaults of every family, then the registered masters.
 void initialise_entity_function_tables(void);
 
-// Masters of types kept outside the entity system's own set (the tests' own types):
-// the functions master runs after the built-in masters at every fill of the function
-// tables, the responses master after the built-in ones at every fill of the message
-// responses. Either may be null.
+// The registration table, the one way an entity type joins the tables: a row's functions
+// master runs at every fill of the function tables, its responses master at every fill of
+// the message responses, in the order of the table (either may be null). A type appends
+// its row; the world's standing types put theirs ahead of every other, once, so that a
+// type registered later (a test's stand-in, say) may build on them.
 using entity_type_master = void (*)(void);
+struct entity_type_registration
+{
+	entity_type_master functions;
+	entity_type_master message_responses;
+};
 void register_entity_type_master(entity_type_master functions, entity_type_master message_responses);
+void register_entity_type_masters_ahead(const entity_type_registration *rows, int count);
 void unregister_entity_type_masters(void);
 void run_registered_entity_message_response_masters(void);
 // Every slot of one type's row back to its default, and its data size to 0.

@@ -52,9 +52,6 @@ int check_line_entity_shape_collision(entity *en, const vec3d *from, const vec3d
 int check_line_moving_entity_shape_collision(entity *en, const vec3d *from, const vec3d *to, const vec3d *start, const vec3d *end, int shape,
 	const object_3d_bounds *box, vec3d *point, vec3d *normal);
 
-// The aircraft that destroyed a structure says so on the radio (a player's with its own
-// phrasing); nothing for an attacker that is not an aircraft.
-void play_structure_destroyed_speech(entity *structure, entity *attacker);
 
 // Per shape, the point weapons and sensors aim at in the shape's own axes; filled by
 // the weapon database's start-up, zero until then.

@@ -347,3 +347,34 @@ void unpack_list_link(entity *member, int list_type, list_link *link)
 	if (link->parent || link->child_succ || link->child_pred)
 		queue_list_link_fix_up(member, list_type);
 }
+
+void pack_optional_list_root(entity *owner, int list_type, const list_root *root)
+{
+	pack_int_value(owner, INT_TYPE_VALID, root->first_child ? 1 : 0);
+	if (root->first_child)
+		pack_list_root(owner, list_type, root);
+}
+
+void unpack_optional_list_root(entity *owner, int list_type, list_root *root)
+{
+	if (unpack_int_value(owner, INT_TYPE_VALID))
+		unpack_list_root(owner, list_type, root);
+}
+
+void pack_optional_list_link(entity *member, int list_type, const list_link *link)
+{
+	pack_int_value(member, INT_TYPE_VALID, link->parent ? 1 : 0);
+	if (link->parent)
+		pack_list_link(member, list_type, link);
+}
+
+void unpack_optional_list_link(entity *member, int list_type, list_link *link)
+{
+	if (unpack_int_value(member, INT_TYPE_VALID))
+		unpack_list_link(member, list_type, link);
+}
+
+entity *get_served_parent(entity *en, int list_type)
+{
+	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
+}

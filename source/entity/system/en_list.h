@@ -141,6 +141,8 @@ void install_default_entity_list_functions(int type);
 // 1 when the type has filled the slots of a list root or link for the list type.
 int get_entity_type_list_root_served(int type, int list_type);
 int get_entity_type_list_link_served(int type, int list_type);
+// The parent where en's type has the link at all, else null (as for no entity).
+entity *get_served_parent(entity *en, int list_type);
 
 // ---- the list templates: a data block's root or link member ----
 
@@ -245,3 +247,8 @@ void pack_list_root(entity *owner, int list_type, const list_root *root);
 void unpack_list_root(entity *owner, int list_type, list_root *root);
 void pack_list_link(entity *member, int list_type, const list_link *link);
 void unpack_list_link(entity *member, int list_type, list_link *link);
+// A root or link that may be empty: its INT_TYPE_VALID flag, then the list data when set.
+void pack_optional_list_root(entity *owner, int list_type, const list_root *root);
+void unpack_optional_list_root(entity *owner, int list_type, list_root *root);
+void pack_optional_list_link(entity *member, int list_type, const list_link *link);
+void unpack_optional_list_link(entity *member, int list_type, list_link *link);

@@ -9,9 +9,6 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "source/global/comms_model.h"
-#include "source/entity/fixed/structure_damage.h"
-#include "source/entity/mobile/weapon/weapon.h"
-#include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_debug.h"
 #include "source/entity/system/en_funcs.h"
@@ -202,10 +199,9 @@ void count_entity_destruction(entity *en)
 
 // ---- the system ----
 
-void initialise_entity_system(int count)
+void initialise_entity_core(int count)
 {
 	initialise_entity_array(count);
-	initialise_entity_type_tables();
 	initialise_entity_type_names();
 	initialise_entity_function_tables();
 	initialise_entity_message_responses();
@@ -213,7 +209,7 @@ void initialise_entity_system(int count)
 	set_entity_transmission_on();
 }
 
-void reinitialise_entity_system(void)
+void reinitialise_entity_core(void)
 {
 	destroy_all_local_entities();
 	reset_entity_array();
@@ -223,31 +219,15 @@ void reinitialise_entity_system(void)
 	set_entity_transmission_on();
 }
 
-void deinitialise_entity_system(void)
+void deinitialise_entity_core(void)
 {
 	// the grid's entries go with the array they point into
 	free_memory(local_sector_grid.sectors);
 	local_sector_grid = {nullptr, -1, -1, -1, -1, 0};
 	deinitialise_entity_type_names();
 	deinitialise_entity_array();
-	deinitialise_entity_type_tables();
 	destroy_debug_3d_objects();
 	destroy_debug_3d_lines();
-}
-
-// The types' static tables (bridges, segments, explosions, smoke lists, weapons and
-// their destroyed shapes, speech, structure damage) are built here, in that order.
-void initialise_entity_type_tables(void)
-{
-	initialise_destroyed_object_3d_indices();
-	initialise_speech_tables();
-	initialise_structure_damage_table();
-}
-
-void deinitialise_entity_type_tables(void)
-{
-	deinitialise_destroyed_object_3d_indices();
-	deinitialise_speech_tables();
 }
 
 void destroy_all_local_entities(void)

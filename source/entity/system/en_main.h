@@ -113,12 +113,13 @@ void count_entity_destruction(entity *en);
 
 // ---- the system ----
 
-void initialise_entity_system(int count);
+// The core of initialise_entity_system, reinitialise_entity_system and
+// deinitialise_entity_system (source/entity/entity_types.h), which also register the
+// world's standing types and build and free the types' static tables.
+void initialise_entity_core(int count);
 // Empties the world and fills every table again.
-void reinitialise_entity_system(void);
-void deinitialise_entity_system(void);
-void initialise_entity_type_tables(void);
-void deinitialise_entity_type_tables(void);
+void reinitialise_entity_core(void);
+void deinitialise_entity_core(void);
 
 // Destroys the whole world, family by family from the used head.
 void destroy_all_local_entities(void);

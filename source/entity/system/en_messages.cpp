@@ -2,15 +2,6 @@
 
 #include "source/entity/system/en_messages.h"
 
-#include "source/entity/fixed/fixed.h"
-#include "source/entity/special/effect/effect.h"
-#include "source/entity/special/force/force.h"
-#include "source/entity/special/group/group.h"
-#include "source/entity/special/keysite/keysite.h"
-#include "source/entity/special/landing/landing.h"
-#include "source/entity/special/sector/sector.h"
-#include "source/entity/special/session/session.h"
-#include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_funcs.h"
 
 const char *entity_message_names[NUM_ENTITY_MESSAGES + 1] =
@@ -118,30 +109,12 @@ void install_default_entity_message_responses(int type)
 		fn_notify_local_entity[type][message] = default_entity_message_response;
 }
 
-// The types' installers run in type order; a type with a base installs the base's
-// responses first and its own over them.
+// The registered types' installers run in the table's order; a type with a base installs
+// the base's responses first and its own over them.
 void initialise_entity_message_responses(void)
 {
 	for (int type = 0; type < NUM_ENTITY_TYPES; type++)
 		install_default_entity_message_responses(type);
-
-	overload_city_message_responses();
-	overload_city_building_message_responses();
-	overload_crater_message_responses();
-	overload_object_message_responses();
-	overload_pylon_message_responses();
-	overload_segment_message_responses();
-	overload_scenic_message_responses();
-	overload_site_message_responses();
-	overload_site_updatable_message_responses();
-	overload_effect_type_message_responses();
-	overload_force_message_responses();
-	overload_group_message_responses();
-	overload_keysite_message_responses();
-	overload_landing_message_responses();
-	overload_sector_message_responses();
-	overload_session_message_responses();
-	overload_update_message_responses();
 
 	run_registered_entity_message_response_masters();
 }

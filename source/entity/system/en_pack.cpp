@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/system/fatal.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"

@@ -6,6 +6,7 @@
 #include "engine/system/fatal.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
@@ -316,105 +317,18 @@ void set_aircraft_int(entity *en, int int_type, int value)
 	}
 }
 
-// ---- ptr ----
-
-void *get_aircraft_ptr(entity *en, int ptr_type)
+struct aircraft_traits
 {
-	aircraft *raw = get_aircraft_data(en);
-	switch (ptr_type)
-	{
-		case PTR_TYPE_INSTANCE_3D_OBJECT:
-			return raw->inst3d;
-		case PTR_TYPE_SOUND_EFFECT_DATA:
-			return raw->sound_effect_data;
-		case PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY:
-			return raw->weapon_package_status_array;
-		case PTR_TYPE_TERRAIN_FACE_NORMAL:
-			return &raw->terrain_info.normal;
-		default:
-			report_invalid_ptr_type(en, ptr_type, ac_ptr_file, __LINE__);
-			return nullptr;
-	}
-}
+	static aircraft *data(entity *en) { return get_aircraft_data(en); }
+	static const aircraft_data *row(entity *en) { return get_aircraft_database_row(en); }
+	static constexpr const char *ptr_file = ac_ptr_file;
+	static constexpr const char *str_file = ac_str_file;
+	static constexpr const char *vec3d_file = ac_vec3d_file;
+};
 
-void set_aircraft_ptr(entity *en, int ptr_type, void *value)
-{
-	if (ptr_type == PTR_TYPE_SOUND_EFFECT_DATA)
-		get_aircraft_data(en)->sound_effect_data = value;
-	else
-		report_invalid_ptr_type(en, ptr_type, ac_ptr_file, __LINE__);
-}
-
-// ---- string ----
-
-const char *get_aircraft_string(entity *en, int string_type)
-{
-	const aircraft_data *row = get_aircraft_database_row(en);
-	switch (string_type)
-	{
-		case STRING_TYPE_FULL_NAME:
-			return row->full_name;
-		case STRING_TYPE_LONG_DISPLAY_NAME:
-			return row->long_display_name;
-		case STRING_TYPE_SHORT_DISPLAY_NAME:
-			return row->short_display_name;
-		case STRING_TYPE_EASY_DISPLAY_NAME:
-			return row->easy_display_name;
-		default:
-			report_invalid_string_type(en, string_type, ac_str_file, __LINE__);
-			return "";
-	}
-}
+using aircraft_accessors = armed_mobile_accessors<aircraft_traits>;
 
 // ---- vec3d ----
-
-vec3d *get_aircraft_vec3d_field(entity *en, int vec3d_type)
-{
-	aircraft *raw = get_aircraft_data(en);
-	switch (vec3d_type)
-	{
-		case VEC3D_TYPE_POSITION:
-			return &raw->mob.position;
-		case VEC3D_TYPE_MOTION_VECTOR:
-			return &raw->mob.motion_vector;
-		case VEC3D_TYPE_WEAPON_VECTOR:
-			return &raw->weapon_vector;
-		case VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR:
-			return &raw->weapon_to_target_vector;
-		default:
-			report_invalid_vec3d_type(en, vec3d_type, ac_vec3d_file, __LINE__);
-			return nullptr;
-	}
-}
-
-void get_aircraft_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	const vec3d *field = get_aircraft_vec3d_field(en, vec3d_type);
-	*value = field ? *field : vec3d{0.0f, 0.0f, 0.0f};
-}
-
-vec3d *get_aircraft_vec3d_ptr(entity *en, int vec3d_type)
-{
-	return get_aircraft_vec3d_field(en, vec3d_type);
-}
-
-void set_aircraft_raw_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d *field = get_aircraft_vec3d_field(en, vec3d_type))
-		*field = *value;
-}
-
-void notify_children_of_position(entity *en, int list_type, const vec3d *position, double heading, double velocity)
-{
-	if (!get_entity_type_list_root_served(get_local_entity_type(en), list_type))
-		return;
-	entity *next;
-	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
-	{
-		next = get_local_entity_child_succ(child, list_type);
-		notify_local_entity(SET_ENTITY_POSITION, child, en, position, heading, velocity);
-	}
-}
 
 void set_aircraft_position(entity *en, const vec3d *position)
 {
@@ -444,7 +358,7 @@ void set_aircraft_vec3d(entity *en, int vec3d_type, const vec3d *value)
 	if (vec3d_type == VEC3D_TYPE_POSITION)
 		set_aircraft_position(en, value);
 	else
-		set_aircraft_raw_vec3d(en, vec3d_type, value);
+		aircraft_accessors::set_raw_vec3d(en, vec3d_type, value);
 }
 
 }  // namespace
@@ -590,22 +504,7 @@ void overload_aircraft_functions(int type)
 	install_list_link<aircraft, &aircraft::member_link>(type, LIST_TYPE_MEMBER);
 	install_list_link<aircraft, &aircraft::view_link>(type, LIST_TYPE_VIEW);
 
-	for (int t : {PTR_TYPE_INSTANCE_3D_OBJECT, PTR_TYPE_SOUND_EFFECT_DATA, PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY, PTR_TYPE_TERRAIN_FACE_NORMAL})
-		fn_get_local_entity_ptr_value[type][t] = get_aircraft_ptr;
-	fn_set_local_entity_ptr_value[type][PTR_TYPE_SOUND_EFFECT_DATA] = set_aircraft_ptr;
-
-	for (int t : {STRING_TYPE_FULL_NAME, STRING_TYPE_LONG_DISPLAY_NAME, STRING_TYPE_SHORT_DISPLAY_NAME, STRING_TYPE_EASY_DISPLAY_NAME})
-		fn_get_local_entity_string[type][t] = get_aircraft_string;
-
-	for (int t : {VEC3D_TYPE_POSITION, VEC3D_TYPE_MOTION_VECTOR, VEC3D_TYPE_WEAPON_VECTOR, VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR})
-	{
-		fn_get_local_entity_vec3d[type][t] = get_aircraft_vec3d;
-		fn_get_local_entity_vec3d_ptr[type][t] = get_aircraft_vec3d_ptr;
-		fn_set_local_entity_raw_vec3d[type][t] = set_aircraft_raw_vec3d;
-		fn_set_local_entity_vec3d[type][t] = set_aircraft_vec3d;
-	}
-	install_client_server_vec3d(type, VEC3D_TYPE_POSITION);
-	install_client_server_vec3d(type, VEC3D_TYPE_MOTION_VECTOR);
+	install_armed_mobile_accessors<aircraft_traits>(type, set_aircraft_vec3d);
 
 	set_received_sub_type_limit(type, NUM_ENTITY_SUB_TYPE_AIRCRAFT);
 }

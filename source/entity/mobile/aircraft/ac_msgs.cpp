@@ -20,11 +20,6 @@ entity *get_player_gunship(void)
 	return entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
 }
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 int respond_articulate_undercarriage(int, entity *en, entity *, entity_argument_reader *)
 {
 	object_3d_instance *instance = get_aircraft_data(en)->inst3d;

@@ -1,28 +1,8 @@
 // The aircraft's share of saved games and join transfers.
 
-#include <cstring>
-
 #include "engine/3d/3d_object_names.h"
-#include "engine/system/memory.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/mobile/weapon/weapon.h"
-
-namespace {
-
-void pack_optional_root(entity *en, int list_type, const list_root *root)
-{
-	pack_int_value(en, INT_TYPE_VALID, root->first_child ? 1 : 0);
-	if (root->first_child)
-		pack_list_root(en, list_type, root);
-}
-
-void unpack_optional_root(entity *en, int list_type, list_root *root)
-{
-	if (unpack_int_value(en, INT_TYPE_VALID))
-		unpack_list_root(en, list_type, root);
-}
-
-}  // namespace
 
 void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 {
@@ -31,10 +11,10 @@ void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 	const int saved_game = pack_mode == PACK_MODE_SAVED_GAME;
 	pack_mobile_data(en, &raw->mob, pack_mode);
 	pack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, raw->object_3d_shape);
-	pack_optional_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
+	pack_optional_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 	if (saved_game)
-		pack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	pack_optional_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
+		pack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
+	pack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
 	pack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
 	pack_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
 	if (saved_game)
@@ -60,21 +40,7 @@ void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 		pack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER, raw->decoy_release_timer);
 
 	pack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE, raw->weapon_config_type);
-	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
-	{
-		int weapon_type, rotates;
-		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
-			break;
-		const weapon_package_status empty = {};
-		const weapon_package_status &status = raw->weapon_package_status_array ? raw->weapon_package_status_array[package] : empty;
-		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER, status.number);
-		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED, status.damaged);
-		if (rotates)
-		{
-			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING, status.weapon_system_heading);
-			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH, status.weapon_system_pitch);
-		}
-	}
+	pack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
 
 	pack_int_value(en, INT_TYPE_SELECTED_WEAPON, raw->selected_weapon);
 	pack_int_value(en, INT_TYPE_FORMATION_POSITION, get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION));
@@ -104,10 +70,10 @@ void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 		destroy_object_3d_instance(raw->inst3d);
 	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
 
-	unpack_optional_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
+	unpack_optional_list_root(en, LIST_TYPE_AIRCREW, &raw->aircrew_root);
 	if (saved_game)
-		unpack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	unpack_optional_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
+		unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
+	unpack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
 	unpack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
 	unpack_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
 	if (saved_game && unpack_int_value(en, INT_TYPE_VALID))
@@ -138,24 +104,7 @@ void unpack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 		set_unpack_buffer_overflow();
 		raw->weapon_config_type = 0;
 	}
-	free_memory(raw->weapon_package_status_array);
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
-	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
-	{
-		int weapon_type, rotates;
-		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
-			break;
-		weapon_package_status &status = raw->weapon_package_status_array[package];
-		status.number = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER);
-		status.damaged = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED);
-		if (rotates)
-		{
-			status.weapon_system_heading = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING);
-			status.weapon_system_pitch = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH);
-		}
-	}
+	raw->weapon_package_status_array = unpack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
 	set_weapon_package_3d_object_state(en);
 
 	raw->selected_weapon = unpack_int_value(en, INT_TYPE_SELECTED_WEAPON);

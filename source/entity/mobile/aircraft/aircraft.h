@@ -6,6 +6,7 @@
 
 #include "engine/3d/3d_instances.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
 
 enum entity_sub_type_aircraft
@@ -85,19 +86,6 @@ struct aircraft_data
 };
 
 extern const aircraft_data aircraft_database[NUM_ENTITY_SUB_TYPE_AIRCRAFT];
-
-// The weapon package state of an armed entity, one of 16 per entity; the weapons fill
-// and read it.
-struct weapon_package_status
-{
-	short number;   // rounds left
-	short damaged;
-	float weapon_system_heading;
-	float weapon_system_pitch;
-	float muzzle_flash_timer;
-};
-
-enum { NUM_WEAPON_PACKAGES = 16 };
 
 // Weapon sub types the aircraft name themselves.
 enum

@@ -245,13 +245,6 @@ void kill_local_cargo_entity(entity *en)
 
 // ---- packing ----
 
-void pack_optional_link(entity *en, int list_type, const list_link *link)
-{
-	pack_int_value(en, INT_TYPE_VALID, link->parent ? 1 : 0);
-	if (link->parent)
-		pack_list_link(en, list_type, link);
-}
-
 void pack_cargo_data(entity *en, int pack_mode)
 {
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
@@ -263,8 +256,8 @@ void pack_cargo_data(entity *en, int pack_mode)
 	pack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, raw->object_3d_shape);
 	if (pack_mode == PACK_MODE_SAVED_GAME)
 		pack_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	pack_optional_link(en, LIST_TYPE_CARGO, &raw->cargo_link);
-	pack_optional_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+	pack_optional_list_link(en, LIST_TYPE_CARGO, &raw->cargo_link);
+	pack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 }
 
 void unpack_cargo_data(entity *, int type, int pack_mode)

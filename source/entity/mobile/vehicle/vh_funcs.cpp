@@ -4,6 +4,7 @@
 
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
+#include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -302,103 +303,18 @@ void set_vehicle_int(entity *en, int int_type, int value)
 	}
 }
 
-// ---- ptr ----
-
-void *get_vehicle_ptr(entity *en, int ptr_type)
+struct vehicle_traits
 {
-	vehicle *raw = get_vehicle_data(en);
-	switch (ptr_type)
-	{
-		case PTR_TYPE_INSTANCE_3D_OBJECT:
-			return raw->inst3d;
-		case PTR_TYPE_SOUND_EFFECT_DATA:
-			return raw->sound_effect_data;
-		case PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY:
-			return raw->weapon_package_status_array;
-		case PTR_TYPE_TERRAIN_FACE_NORMAL:
-			return &raw->terrain_info.normal;
-		default:
-			report_invalid_ptr_type(en, ptr_type, vh_ptr_file, __LINE__);
-			return nullptr;
-	}
-}
+	static vehicle *data(entity *en) { return get_vehicle_data(en); }
+	static const vehicle_data *row(entity *en) { return get_vehicle_database_row(en); }
+	static constexpr const char *ptr_file = vh_ptr_file;
+	static constexpr const char *str_file = vh_str_file;
+	static constexpr const char *vec3d_file = vh_vec3d_file;
+};
 
-void set_vehicle_ptr(entity *en, int ptr_type, void *value)
-{
-	if (ptr_type == PTR_TYPE_SOUND_EFFECT_DATA)
-		get_vehicle_data(en)->sound_effect_data = value;
-	else
-		report_invalid_ptr_type(en, ptr_type, vh_ptr_file, __LINE__);
-}
-
-// ---- string ----
-
-const char *get_vehicle_string(entity *en, int string_type)
-{
-	const vehicle_data *row = get_vehicle_database_row(en);
-	switch (string_type)
-	{
-		case STRING_TYPE_FULL_NAME:
-			return row->full_name;
-		case STRING_TYPE_LONG_DISPLAY_NAME:
-			return row->long_display_name;
-		case STRING_TYPE_SHORT_DISPLAY_NAME:
-			return row->short_display_name;
-		case STRING_TYPE_EASY_DISPLAY_NAME:
-			return row->easy_display_name;
-		default:
-			report_invalid_string_type(en, string_type, vh_str_file, __LINE__);
-			return "";
-	}
-}
+using vehicle_accessors = armed_mobile_accessors<vehicle_traits>;
 
 // ---- vec3d ----
-
-vec3d *get_vehicle_vec3d_field(entity *en, int vec3d_type)
-{
-	vehicle *raw = get_vehicle_data(en);
-	switch (vec3d_type)
-	{
-		case VEC3D_TYPE_POSITION:
-			return &raw->mob.position;
-		case VEC3D_TYPE_MOTION_VECTOR:
-			return &raw->mob.motion_vector;
-		case VEC3D_TYPE_WEAPON_VECTOR:
-			return &raw->weapon_vector;
-		case VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR:
-			return &raw->weapon_to_target_vector;
-		default:
-			report_invalid_vec3d_type(en, vec3d_type, vh_vec3d_file, __LINE__);
-			return nullptr;
-	}
-}
-
-void get_vehicle_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	const vec3d *field = get_vehicle_vec3d_field(en, vec3d_type);
-	*value = field ? *field : vec3d{0.0f, 0.0f, 0.0f};
-}
-
-vec3d *get_vehicle_vec3d_ptr(entity *en, int vec3d_type)
-{
-	return get_vehicle_vec3d_field(en, vec3d_type);
-}
-
-void set_vehicle_raw_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d *field = get_vehicle_vec3d_field(en, vec3d_type))
-		*field = *value;
-}
-
-void notify_children_of_position(entity *en, int list_type, const vec3d *position, double heading, double velocity)
-{
-	entity *next;
-	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
-	{
-		next = get_local_entity_child_succ(child, list_type);
-		notify_local_entity(SET_ENTITY_POSITION, child, en, position, heading, velocity);
-	}
-}
 
 void set_vehicle_position(entity *en, const vec3d *position)
 {
@@ -418,7 +334,7 @@ void set_vehicle_vec3d(entity *en, int vec3d_type, const vec3d *value)
 	if (vec3d_type == VEC3D_TYPE_POSITION)
 		set_vehicle_position(en, value);
 	else
-		set_vehicle_raw_vec3d(en, vec3d_type, value);
+		vehicle_accessors::set_raw_vec3d(en, vec3d_type, value);
 }
 
 }  // namespace
@@ -507,22 +423,7 @@ void overload_vehicle_functions(int type)
 	install_list_link<vehicle, &vehicle::movement_dependent_link>(type, LIST_TYPE_MOVEMENT_DEPENDENT);
 	install_list_link<vehicle, &vehicle::view_link>(type, LIST_TYPE_VIEW);
 
-	for (int t : {PTR_TYPE_INSTANCE_3D_OBJECT, PTR_TYPE_SOUND_EFFECT_DATA, PTR_TYPE_WEAPON_PACKAGE_STATUS_ARRAY, PTR_TYPE_TERRAIN_FACE_NORMAL})
-		fn_get_local_entity_ptr_value[type][t] = get_vehicle_ptr;
-	fn_set_local_entity_ptr_value[type][PTR_TYPE_SOUND_EFFECT_DATA] = set_vehicle_ptr;
-
-	for (int t : {STRING_TYPE_FULL_NAME, STRING_TYPE_LONG_DISPLAY_NAME, STRING_TYPE_SHORT_DISPLAY_NAME, STRING_TYPE_EASY_DISPLAY_NAME})
-		fn_get_local_entity_string[type][t] = get_vehicle_string;
-
-	for (int t : {VEC3D_TYPE_POSITION, VEC3D_TYPE_MOTION_VECTOR, VEC3D_TYPE_WEAPON_VECTOR, VEC3D_TYPE_WEAPON_TO_TARGET_VECTOR})
-	{
-		fn_get_local_entity_vec3d[type][t] = get_vehicle_vec3d;
-		fn_get_local_entity_vec3d_ptr[type][t] = get_vehicle_vec3d_ptr;
-		fn_set_local_entity_raw_vec3d[type][t] = set_vehicle_raw_vec3d;
-		fn_set_local_entity_vec3d[type][t] = set_vehicle_vec3d;
-	}
-	install_client_server_vec3d(type, VEC3D_TYPE_POSITION);
-	install_client_server_vec3d(type, VEC3D_TYPE_MOTION_VECTOR);
+	install_armed_mobile_accessors<vehicle_traits>(type, set_vehicle_vec3d);
 
 	set_received_sub_type_limit(type, NUM_ENTITY_SUB_TYPE_VEHICLES);
 }

@@ -18,11 +18,6 @@ entity *get_player_gunship(void)
 	return entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
 }
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 void capture_sector_if_enemy(entity *en)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER || game_status == GAME_STATUS_INITIALISING)

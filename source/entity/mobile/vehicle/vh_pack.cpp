@@ -1,45 +1,12 @@
 // The vehicle's share of saved games and join transfers.
 
-#include <cstring>
-
 #include "engine/3d/3d_object_names.h"
-#include "engine/system/memory.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_session.h"
-
-namespace {
-
-void pack_optional_root(entity *en, int list_type, const list_root *root)
-{
-	pack_int_value(en, INT_TYPE_VALID, root->first_child ? 1 : 0);
-	if (root->first_child)
-		pack_list_root(en, list_type, root);
-}
-
-void unpack_optional_root(entity *en, int list_type, list_root *root)
-{
-	if (unpack_int_value(en, INT_TYPE_VALID))
-		unpack_list_root(en, list_type, root);
-}
-
-void pack_optional_link(entity *en, int list_type, const list_link *link)
-{
-	pack_int_value(en, INT_TYPE_VALID, link->parent ? 1 : 0);
-	if (link->parent)
-		pack_list_link(en, list_type, link);
-}
-
-void unpack_optional_link(entity *en, int list_type, list_link *link)
-{
-	if (unpack_int_value(en, INT_TYPE_VALID))
-		unpack_list_link(en, list_type, link);
-}
-
-}  // namespace
 
 void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 {
@@ -49,15 +16,15 @@ void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	pack_mobile_data(en, &raw->mob, pack_mode);
 	pack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, raw->object_3d_shape);
 	if (saved_game)
-		pack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	pack_optional_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
-	pack_optional_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
+		pack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
+	pack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
+	pack_optional_list_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
 	pack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
-	pack_optional_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
+	pack_optional_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
 	if (saved_game)
-		pack_optional_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
+		pack_optional_list_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
 	pack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
-	pack_optional_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+	pack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 
 	const int state = get_vehicle_operational_state(raw);
 	pack_int_value(en, INT_TYPE_OPERATIONAL_STATE, state);
@@ -73,21 +40,7 @@ void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 		pack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER, raw->decoy_release_timer);
 
 	pack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE, raw->weapon_config_type);
-	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
-	{
-		int weapon_type, rotates;
-		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
-			break;
-		const weapon_package_status empty = {};
-		const weapon_package_status &status = raw->weapon_package_status_array ? raw->weapon_package_status_array[package] : empty;
-		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER, status.number);
-		pack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED, status.damaged);
-		if (rotates)
-		{
-			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING, status.weapon_system_heading);
-			pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH, status.weapon_system_pitch);
-		}
-	}
+	pack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
 
 	pack_int_value(en, INT_TYPE_SELECTED_WEAPON, raw->selected_weapon);
 	pack_int_value(en, INT_TYPE_FORMATION_POSITION, get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION));
@@ -123,15 +76,15 @@ void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
 
 	if (saved_game)
-		unpack_optional_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	unpack_optional_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
-	unpack_optional_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
+		unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
+	unpack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
+	unpack_optional_list_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
 	unpack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
-	unpack_optional_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
+	unpack_optional_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
 	if (saved_game)
-		unpack_optional_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
+		unpack_optional_list_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
 	unpack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
-	unpack_optional_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+	unpack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 
 	int state = unpack_int_value(en, INT_TYPE_OPERATIONAL_STATE);
 	// a state no packer writes would end the program at its first query
@@ -154,24 +107,7 @@ void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 		raw->decoy_release_timer = unpack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER);
 
 	raw->weapon_config_type = unpack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE);
-	free_memory(raw->weapon_package_status_array);
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
-	for (int package = 0; package < NUM_WEAPON_PACKAGES; package++)
-	{
-		int weapon_type, rotates;
-		if (!get_weapon_config_package(raw->weapon_config_type, package, &weapon_type, &rotates) || !weapon_type)
-			break;
-		weapon_package_status &status = raw->weapon_package_status_array[package];
-		status.number = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_NUMBER);
-		status.damaged = (short)unpack_int_value(en, INT_TYPE_WEAPON_PACKAGE_DAMAGED);
-		if (rotates)
-		{
-			status.weapon_system_heading = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_HEADING);
-			status.weapon_system_pitch = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_PITCH);
-		}
-	}
+	raw->weapon_package_status_array = unpack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
 	set_weapon_package_3d_object_state(en);
 
 	raw->selected_weapon = unpack_int_value(en, INT_TYPE_SELECTED_WEAPON);

@@ -25,11 +25,6 @@
 
 namespace {
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 void draw_articulation(entity *en, int sub_object_type, float state)
 {
 	vehicle *raw = get_vehicle_data(en);

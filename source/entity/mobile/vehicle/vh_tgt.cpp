@@ -18,23 +18,9 @@ namespace {
 
 constexpr float minimum_scan_range = 100.0f;
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 int get_player(entity *en)
 {
 	return get_local_entity_int_value(en, INT_TYPE_PLAYER);
-}
-
-float get_sensors_off_factor(entity *en, float factor)
-{
-	float f = 1.0f;
-	for (int t : {INT_TYPE_RADAR_ON, INT_TYPE_RADAR_JAMMER_ON, INT_TYPE_INFRA_RED_JAMMER_ON})
-		if (!get_local_entity_int_value(en, t))
-			f *= factor;
-	return f;
 }
 
 float get_group_largest(entity *group, int float_type)

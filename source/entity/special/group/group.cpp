@@ -488,19 +488,6 @@ int packed(group_data *d)
 	return !(owner && get_local_entity_type(owner) == ENTITY_TYPE_KEYSITE);
 }
 
-void pack_flagged_root(entity *en, int list_type, const list_root *root)
-{
-	pack_int_value(en, INT_TYPE_VALID, root->first_child ? 1 : 0);
-	if (root->first_child)
-		pack_list_root(en, list_type, root);
-}
-
-void unpack_flagged_root(entity *en, int list_type, list_root *root)
-{
-	if (unpack_int_value(en, INT_TYPE_VALID))
-		unpack_list_root(en, list_type, root);
-}
-
 void pack_local_data(entity *en, int pack_mode)
 {
 	group_data *d = get_data(en);
@@ -510,8 +497,8 @@ void pack_local_data(entity *en, int pack_mode)
 	pack_entity_safe_ptr(en);
 	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, d->sub_type);
 	pack_list_root(en, LIST_TYPE_MEMBER, &d->member_root);
-	pack_flagged_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
-	pack_flagged_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
+	pack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
+	pack_optional_list_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
 		pack_list_link(en, LIST_TYPE_GROUP, &d->group_link);
@@ -558,8 +545,8 @@ void unpack_local_data(entity *, int type, int pack_mode)
 	group_data *d = get_data(en);
 	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	unpack_list_root(en, LIST_TYPE_MEMBER, &d->member_root);
-	unpack_flagged_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
-	unpack_flagged_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
+	unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
+	unpack_optional_list_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
 		unpack_list_link(en, LIST_TYPE_GROUP, &d->group_link);

@@ -9,7 +9,7 @@
 #include "engine/system/fatal.h"
 #include "engine/ui/env2d.h"
 #include "source/entity/mobile/mobile.h"
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/formation.h"

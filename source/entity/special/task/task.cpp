@@ -646,6 +646,12 @@ void walk_leg(risk_count *count, int x0, int z0, int x1, int z1)
 	}
 }
 
+// the task types a received request may name
+int task_type_exists(int task_type)
+{
+	return task_type >= 0 && task_type < NUM_ENTITY_SUB_TYPE_TASKS;
+}
+
 }  // namespace
 
 int get_movement_type_task_list_type(int movement_type, int list_kind)
@@ -819,6 +825,7 @@ void overload_task_functions(void)
 {
 	const int t = ENTITY_TYPE_TASK;
 	set_entity_type_data_size(t, sizeof(task_block));
+	entity_comms_game.task_type_exists = task_type_exists;
 	fn_create_local_entity[t] = create_local;
 	install_client_server_create_functions(t);
 	fn_destroy_local_entity[t] = destroy_local;

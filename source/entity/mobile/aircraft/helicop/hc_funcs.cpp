@@ -531,20 +531,6 @@ void install_helicopter_lists(int type)
 
 // ---- packing ----
 
-void pack_optional_root(entity *en, int list_type, const list_root *root)
-{
-	pack_int_value(en, INT_TYPE_VALID, root->first_child ? 1 : 0);
-	if (root->first_child)
-		pack_list_root(en, list_type, root);
-}
-
-void pack_optional_link(entity *en, int list_type, const list_link *link)
-{
-	pack_int_value(en, INT_TYPE_VALID, link->parent ? 1 : 0);
-	if (link->parent)
-		pack_list_link(en, list_type, link);
-}
-
 void pack_flag(entity *en, int int_type, const helicopter *raw, unsigned int bit)
 {
 	pack_int_value(en, int_type, (raw->flags & bit) ? 1 : 0);
@@ -609,8 +595,8 @@ void pack_helicopter_data(entity *en, int pack_mode)
 			pack_flag(en, INT_TYPE_TAIL_ROTOR_DAMAGED, raw, HELICOPTER_FLAG_TAIL_ROTOR_DAMAGED);
 			if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 				pack_flag(en, INT_TYPE_WEAPONS_HOLD, raw, HELICOPTER_FLAG_WEAPONS_HOLD);
-			pack_optional_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
-			pack_optional_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+			pack_optional_list_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
+			pack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 			pack_mobile_sound_effects(en, pack_mode);
 			break;
 		}

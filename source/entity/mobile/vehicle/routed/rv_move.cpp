@@ -38,11 +38,6 @@ entity *get_guide(routed_vehicle *raw)
 	return raw->vh.waypoint_root.first_child;
 }
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 void set_motion_vector(routed_vehicle *raw)
 {
 	const float v = raw->vh.mob.velocity;

@@ -36,11 +36,6 @@ constexpr int ship_attachment_rows = 2;
 // the landing sub type of helicopter pads (the landings' own enumeration has them all)
 constexpr int landing_helicopter = 1;
 
-entity *get_served_parent(entity *en, int list_type)
-{
-	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
-}
-
 entity *get_served_first_child(entity *en, int list_type)
 {
 	return en && get_entity_type_list_root_served(get_local_entity_type(en), list_type) ? get_local_entity_first_child(en, list_type) : nullptr;

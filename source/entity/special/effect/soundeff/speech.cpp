@@ -397,3 +397,40 @@ void install_speech_comms_functions(void)
 	entity_comms_game.play_client_server_cpg_message = play_cpg_message_from_comms;
 	entity_comms_game.play_client_server_warning_message = play_warning_message_from_comms;
 }
+
+// ---- a structure destroyed ----
+
+namespace {
+
+const speech_message_variant structure_destroyed_variants[8] = {
+	{-1, -1, 100, 0},
+	{76, 7, 25, 1},
+	{77, 7, 30, 0},
+	{24, 7, 35, 0},
+	{-1, -1, 50, 0},
+	{75, 7, 10, 0},
+	{122, 7, 15, 0},
+	{125, 7, 10, 0},
+};
+
+const int structure_destroyed_variant_count[3] = {0, 8, 6};
+int structure_destroyed_last_variant[3];
+
+}  // namespace
+
+void play_structure_destroyed_speech(entity *, entity *attacker)
+{
+	if (!get_local_entity_int_value(attacker, INT_TYPE_IDENTIFY_AIRCRAFT))
+		return;
+	const int side = get_local_entity_int_value(attacker, INT_TYPE_SIDE);
+	if (side < 0 || side > 2 || structure_destroyed_variant_count[side] == 0)
+		return;
+	int *last = &structure_destroyed_last_variant[side];
+	const int variant = get_speech_message_variant(structure_destroyed_variants, structure_destroyed_variant_count[side], *last);
+	const speech_message_variant &v = structure_destroyed_variants[variant];
+	if (get_local_entity_int_value(attacker, INT_TYPE_PLAYER))
+		play_member_radio_speech(attacker, side, 1, -1.0f, 20, 12.0f, 0, v.phrase_group, v.phrase, variant, last);
+	else
+		play_member_radio_speech(attacker, side, 2, -1.0f, 8, 12.0f, get_speech_callsign_flag(v.callsign_mode), v.phrase_group, v.phrase,
+			variant, last);
+}

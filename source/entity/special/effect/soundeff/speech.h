@@ -103,3 +103,7 @@ void play_ground_unit_sighting_speech(entity *speaker, int side, int phrase);
 void play_ground_unit_radio_speech(entity *speaker, int side, int category, float category_silence, int phrase);
 
 void install_speech_comms_functions(void);
+
+// The aircraft that destroyed a structure says so on the radio (a player's with its own
+// phrasing); nothing for an attacker that is not an aircraft.
+void play_structure_destroyed_speech(entity *structure, entity *attacker);

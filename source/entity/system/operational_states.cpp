@@ -1,4 +1,4 @@
-#include "source/entity/mobile/operational_states.h"
+#include "source/entity/system/operational_states.h"
 
 const char *operational_state_names[NUM_OPERATIONAL_STATE_TYPES + 1] = {"OPERATIONAL_STATE_UNKNOWN", "OPERATIONAL_STATE_AIMING",
 	"OPERATIONAL_STATE_ASLEEP", "OPERATIONAL_STATE_DEAD", "OPERATIONAL_STATE_DYING", "OPERATIONAL_STATE_LANDED",
