@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "engine/3d/3d_object_routes.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/platform/paths.h"
 #include "engine/maths/maths.h"
@@ -89,6 +90,8 @@ bool open_campaign_data(void)
 		// the weapons aim from their mounts in the objects, as in a flight
 		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",
 			"..\\common\\3ddata\\3dobjdb.bin");
+		// the keysite objects' landing routes, as the flight's 3D start-up reads them
+		load_object_3d_route_graphs("..\\common\\3ddata\\3droute.bin");
 		initialise_terrain_type_classes();
 		set_comms_model(COMMS_MODEL_SERVER);
 		set_comms_data_flow(0);

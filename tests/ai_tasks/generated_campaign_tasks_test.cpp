@@ -54,6 +54,7 @@
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 #include "tools/fxgen/gen_campaign_files.h"
+#include "tools/fxgen/gen_campaign_world.h"
 
 namespace {
 
@@ -147,10 +148,12 @@ struct GeneratedCampaignTasks : ::testing::Test
 		return p;
 	}
 
+	// the side's first keysite of the type; of the airbases not the rear base far behind
 	static entity *keysite_of_type(int side, int keysite_type)
 	{
 		for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
-			if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == keysite_type)
+			if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == keysite_type &&
+				get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME) != std::string(generated_rear_base_names[side - 1]))
 				return k;
 		return nullptr;
 	}
@@ -277,9 +280,10 @@ TEST_F(GeneratedCampaignTasks, AnAirTaskGoesUnderTheNearBaseHoldingFewestTasksTi
 	for (entity *k : {airbase, farp})
 		ASSERT_EQ(children(k, LIST_TYPE_AIR_TASK).size(), 0u);
 	const vec3d recon = point_towards_enemy(side);
-	// the two bases only: the gunship pad out of use
+	// the two bases only: the gunship pad and the rear base out of use
 	for (entity *k : children(get_local_force_entity(side), LIST_TYPE_KEYSITE_FORCE))
-		if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == KEYSITE_SPECIAL)
+		if (get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE) == KEYSITE_SPECIAL ||
+			get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME) == std::string(generated_rear_base_names[side - 1]))
 			set_local_entity_int_value(k, INT_TYPE_IN_USE, 0);
 	// empty bases: the nearest; then the one with fewer; a tie keeps the nearer
 	entity *const expected[] = {airbase, farp, airbase, farp};

@@ -48,6 +48,7 @@
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/special/group/group_behaviour.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task.h"
@@ -69,6 +70,7 @@
 #include "tests/support/demo_installation.h"
 #include "tests/support/test_support.h"
 #include "tools/fxgen/gen_campaign_files.h"
+#include "tools/fxgen/gen_campaign_world.h"
 
 namespace {
 
@@ -317,9 +319,13 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 			for (int i = 0; i < 32; i++)
 				locked += lock >> i & 1;
 			EXPECT_EQ(locked, members);
-			EXPECT_GE(members, type == KEYSITE_AIRBASE ? 5 : 2) << get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
+			// the rear base's two gunship pairs guard it
+			if (get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME) == std::string(generated_rear_base_names[side - 1]))
+				EXPECT_EQ(members, 4);
+			else
+				EXPECT_GE(members, type == KEYSITE_AIRBASE ? 5 : 2) << get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME);
 		}
-		EXPECT_EQ(airbases, 1);
+		EXPECT_EQ(airbases, 2);
 		EXPECT_EQ(farps, 1);
 		EXPECT_EQ(object_airbases, 1);
 		EXPECT_EQ(object_farps, 1);
@@ -366,6 +372,49 @@ TEST_P(GeneratedCampaignFileByType, LoadsBothSidesWithTheirBasesGroupsAndFront)
 		if (get_local_entity_type(e) == ENTITY_TYPE_BRIDGE)
 			bridges++;
 	EXPECT_GT(bridges, 0);
+}
+
+// The air war's tasks need groups of their kind: each side has, away from its gunship
+// pad (whose gunships wait for the players), an air group that may take each task type
+// the war makes, fixed wing among them, and a fixed-wing flight takes off together.
+TEST_P(GeneratedCampaignFileByType, EachSideHasAirGroupsForEveryAirTaskType)
+{
+	if (!GetParam().frontline)
+		GTEST_SKIP() << "free flight makes no war";
+	load(GetParam().game_type);
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		SCOPED_TRACE(side);
+		std::vector<int> group_types;
+		int fixed_wing = 0;
+		for (entity *g : children(session_entity, LIST_TYPE_AIR_REGISTRY))
+		{
+			entity *leader = get_local_entity_first_child(g, LIST_TYPE_MEMBER);
+			entity *keysite = leader ? get_local_entity_parent(leader, LIST_TYPE_KEYSITE_MEMBER) : nullptr;
+			if (get_local_entity_int_value(g, INT_TYPE_SIDE) != side || !keysite ||
+				get_local_entity_int_value(keysite, INT_TYPE_ENTITY_SUB_TYPE) == KEYSITE_SPECIAL)
+				continue;
+			group_types.push_back(get_local_entity_int_value(g, INT_TYPE_ENTITY_SUB_TYPE));
+			if (get_local_entity_type(leader) == ENTITY_TYPE_FIXED_WING)
+			{
+				fixed_wing++;
+				// the takeoff route's slots hold a flight of four, the most a merge makes
+				entity *landing = get_keysite_landing_entity(keysite, LANDING_FIXED_WING);
+				ASSERT_NE(landing, nullptr);
+				EXPECT_GE(get_landing_route_slot_count(landing, TASK_TAKEOFF), 4);
+			}
+		}
+		EXPECT_GE(fixed_wing, 2);
+		for (int type : {TASK_COMBAT_AIR_PATROL, TASK_INTERCEPT, TASK_CLOSE_AIR_SUPPORT, TASK_BATTLEFIELD_AIR_INTERDICTION, TASK_TANK_BUSTING,
+				 TASK_DEEP_STRIKE, TASK_TROOP_INSERTION, TASK_TRANSFER})
+		{
+			entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, type, ENTITY_ATTR_INT_VALUE,
+				INT_TYPE_SIDE, side, ENTITY_ATTR_INT_VALUE, INT_TYPE_MOVEMENT_TYPE, 1, ENTITY_ATTR_END);
+			EXPECT_TRUE(std::any_of(group_types.begin(), group_types.end(), [&](int g) { return check_group_type_valid_for_task(g, task) == 1; }))
+				<< entity_sub_type_task_names[type];
+			destroy_local_entity(task);
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignFileByType,

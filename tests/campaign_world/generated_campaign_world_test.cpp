@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "source/ai/keysite_route_file.h"
 #include "source/ai/population_file.h"
@@ -16,6 +18,7 @@
 #include "source/entity/special/waypoint/waypoint_names.h"
 #include "tests/campaign_world/campaign_world_fixture.h"
 #include "tests/support/demo_installation.h"
+#include "tools/fxgen/gen_campaign_world.h"
 #include "tools/fxgen/gen_terrain_world.h"
 
 namespace {
@@ -102,14 +105,14 @@ TEST_F(GeneratedCampaignWorld, TheSideMapAndTheSideFileDrawTheSameFrontLine)
 	EXPECT_EQ(differ, 0u);
 }
 
-TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAForwardBaseAndAGunshipPadWithCheckedRoutesOnItsOwnGround)
+TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseARearBaseAForwardBaseAndAGunshipPadWithCheckedRoutesOnItsOwnGround)
 {
 	load_sector_side_map(path("campaign\\sides.psd").c_str());
 	load_keysite_route_file_in_folder(path("campaign\\keysite.dat").c_str(), folder.c_str());
 	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
 	{
 		SCOPED_TRACE(side);
-		int airbases = 0, farps = 0, gunship_pads = 0;
+		int airbases = 0, rear_bases = 0, farps = 0, gunship_pads = 0;
 		for (entity *k : keysites(side))
 		{
 			const int type = get_local_entity_int_value(k, INT_TYPE_ENTITY_SUB_TYPE);
@@ -130,18 +133,41 @@ TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAForwardBaseAndAGunshipPadWit
 				EXPECT_NE(get_local_entity_first_child(route, LIST_TYPE_WAYPOINT), nullptr);
 				EXPECT_EQ(check_landing_route(route), 1);
 			}
-			if (type == KEYSITE_AIRBASE)
+			const bool rear = get_local_entity_string(k, STRING_TYPE_KEYSITE_NAME) == std::string(generated_rear_base_names[side - 1]);
+			if (type == KEYSITE_AIRBASE && !rear)
 			{
 				EXPECT_NE(get_keysite_landing_entity(k, LANDING_GROUND), nullptr);
+			}
+			if (rear)
+			{
+				// far from every sector of the other side, so that the tasks at the front are
+				// based elsewhere
+				float nearest = 1e9f;
+				for (int x = 0; x < DEMO_MAP_SECTORS; x++)
+					for (int z = 0; z < DEMO_MAP_SECTORS; z++)
+						if (get_sector_map_side(x, z) != side)
+							nearest = std::fmin(nearest, std::hypot(((float)x + 0.5f) * DEMO_MAP_SECTOR_SIZE - p.x, ((float)z + 0.5f) * DEMO_MAP_SECTOR_SIZE - p.z));
+				EXPECT_GT(nearest, 50000.0f);
+				rear_bases++;
+			}
+			// an untouched base stands well above its minimum efficiency: the regeneration
+			// hangars take their share of the strength, not of the maximum
+			if (type == KEYSITE_AIRBASE)
+			{
+				const float efficiency = get_local_entity_float_value(k, FLOAT_TYPE_EFFICIENCY);
+				EXPECT_LT(efficiency, 1.0f);
+				EXPECT_GT(efficiency, get_local_entity_float_value(k, FLOAT_TYPE_MINIMUM_EFFICIENCY) + 0.2f);
 			}
 			entity *buildings = get_local_entity_first_child(k, LIST_TYPE_GROUP);
 			ASSERT_NE(buildings, nullptr);
 			EXPECT_NE(get_local_entity_first_child(buildings, LIST_TYPE_MEMBER), nullptr);
 		}
-		EXPECT_EQ(airbases, 1);
+		EXPECT_EQ(airbases, 2);
+		EXPECT_EQ(rear_bases, 1);
 		EXPECT_EQ(farps, 1);
 		EXPECT_EQ(gunship_pads, 1);
-		// the airbase's hangars bring new helicopters and vehicles into the war
+		// the airbases' hangars bring new helicopters (at both) and vehicles (at the main one,
+		// which has a ground landing) into the war
 		int regens[NUM_ENTITY_SUB_TYPE_REGENS] = {};
 		for (entity *r = get_local_entity_first_child(get_local_force_entity(side), LIST_TYPE_REGEN); r;
 			 r = get_local_entity_child_succ(r, LIST_TYPE_REGEN))
@@ -150,7 +176,7 @@ TEST_F(GeneratedCampaignWorld, EachSideHasAnAirbaseAForwardBaseAndAGunshipPadWit
 			EXPECT_EQ(get_local_entity_int_value(r, INT_TYPE_SIDE), side);
 			EXPECT_NE(get_local_entity_parent(r, LIST_TYPE_CURRENT_WAYPOINT), nullptr);
 		}
-		EXPECT_EQ(regens[REGEN_HELICOPTER], 1);
+		EXPECT_EQ(regens[REGEN_HELICOPTER], 2);
 		EXPECT_EQ(regens[REGEN_GROUND], 1);
 	}
 }

@@ -11,6 +11,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "tools/fxgen/generator.h"
+#include "tools/fxgen/gen_campaign_world.h"
 #include "tools/fxgen/gen_terrain_world.h"
 
 namespace {
@@ -152,6 +153,25 @@ std::string build_campaign_file_text(int game_type)
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_ASSAULT_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_ASSAULT_HELICOPTER, side));
 		// scouts near the front take the reconnaissance, leaving the gunships free to strike
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_RECON_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_RECON_ATTACK_HELICOPTER, side));
+		// the second airbase's runway: single fixed wing for the patrols, interceptions and
+		// strikes beside the helicopters (each a flight of its own, so that the first
+		// reconnaissance does not take them all), and on its pads heavy-lift helicopters for
+		// troop insertions and a gunship pair
+		if (game_type != GAME_TYPE_FREE_FLIGHT)
+		{
+			add(&t, ":KEYSITE KEYSITE_AIRBASE :NAME %s\n:TYPE LANDING_FIXED_WING :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n",
+				generated_airfield_names[side - 1]);
+			const int groups[][2] = {{GROUP_MULTI_ROLE_FIGHTER, 1}, {GROUP_MULTI_ROLE_FIGHTER, 1}, {GROUP_MULTI_ROLE_FIGHTER, 1},
+				{GROUP_MULTI_ROLE_FIGHTER, 1}, {GROUP_CLOSE_AIR_SUPPORT_AIRCRAFT, 1}, {GROUP_CLOSE_AIR_SUPPORT_AIRCRAFT, 1},
+				{GROUP_CLOSE_AIR_SUPPORT_AIRCRAFT, 1}, {GROUP_CLOSE_AIR_SUPPORT_AIRCRAFT, 1}, {GROUP_HEAVY_LIFT_TRANSPORT_HELICOPTER, 2},
+				{GROUP_ATTACK_HELICOPTER, 2}};
+			for (const auto &g : groups)
+				add(&t, ":CREATE_MEMBERS :GROUP %s :MEMBER %s :COUNT %d\n", entity_sub_type_group_names[g[0]], member_name(g[0], side), g[1]);
+		}
+		// the rear base: two gunship pairs on guard, too far from the front to be sent there
+		add(&t, ":KEYSITE KEYSITE_AIRBASE :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n", generated_rear_base_names[side - 1]);
+		for (int pair = 0; pair < 2; pair++)
+			add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_HELICOPTER, side));
 		// the gunship pad: free gunships a player takes when his own is lost
 		add(&t, ":KEYSITE KEYSITE_SPECIAL :NAME %s\n:TYPE LANDING_HELICOPTER :AMMO_SUPPLIES 100.0 :FUEL_SUPPLIES 100.0\n", gunship_pads[side]);
 		add(&t, ":CREATE_MEMBERS :GROUP GROUP_ATTACK_HELICOPTER :MEMBER %s :COUNT 2\n", member_name(GROUP_ATTACK_HELICOPTER, side));

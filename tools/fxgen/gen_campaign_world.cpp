@@ -227,10 +227,17 @@ void add_keysite(std::vector<keysite_route_record> *records, int type, const std
 		float x, z, heading;
 	};
 	std::vector<building> buildings;
+	// The regeneration hangars leave the buildings' group for their regens, taking their
+	// share of the strength but not of the maximum: the other buildings keep an untouched
+	// airbase at three fifths of its strength, well above its minimum efficiency, so that
+	// losing a hangar and the tower brings it below.
 	if (type == KEYSITE_AIRBASE)
 		buildings = {{blue ? OBJECT_3D_AMERICAN_HANGAR01 : OBJECT_3D_RUSSIAN_HANGAR01, -120.0f, -60.0f, 0.0f},
 			{blue ? OBJECT_3D_AMERICAN_HANGAR02 : OBJECT_3D_RUSSIAN_HANGAR02, -120.0f, 40.0f, 0.0f},
-			{blue ? OBJECT_3D_AMERICAN_CONTROL_TOWER01 : OBJECT_3D_RUSSIAN_CONTROL_TOWER01, -60.0f, 120.0f, 90.0f}};
+			{blue ? OBJECT_3D_AMERICAN_CONTROL_TOWER01 : OBJECT_3D_RUSSIAN_CONTROL_TOWER01, -60.0f, 120.0f, 90.0f},
+			{blue ? OBJECT_3D_AMERICAN_HANGAR03 : OBJECT_3D_RUSSIAN_HANGAR03, -120.0f, 140.0f, 0.0f},
+			{blue ? OBJECT_3D_AMERICAN_BARRACKS01 : OBJECT_3D_RUSSIAN_BUILDING01, -200.0f, -20.0f, 90.0f},
+			{blue ? OBJECT_3D_AMERICAN_RADAR01 : OBJECT_3D_RUSSIAN_RADAR01, 80.0f, -200.0f, 0.0f}};
 	else if (type == KEYSITE_SPECIAL)
 		buildings = {{blue ? OBJECT_3D_AMERICAN_TENT01 : OBJECT_3D_AMERICAN_TENT02, -60.0f, 20.0f, 0.0f}};
 	else
@@ -262,6 +269,9 @@ population_block_type block(int kind, std::vector<population_building> buildings
 }
 
 }  // namespace
+
+const char *const generated_airfield_names[2] = {"Airfield 1", "Airfield 2"};
+const char *const generated_rear_base_names[2] = {"Blue Rear Base", "Red Rear Base"};
 
 std::vector<std::uint8_t> make_layered_psd(int width, int height, const std::vector<psd_layer_image> &layers)
 {
@@ -348,6 +358,51 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 		c->gunship_pad[side][0] = pad.x;
 		c->gunship_pad[side][1] = pad.z;
 	}
+	// the rear bases: a dry, flat place of each side far behind the front, too far from it
+	// for the tasks at the front to be based there (more than 50 km), and as far as can be
+	// beyond the side's bases from the stretches of the front more than 50 km from them,
+	// whose tasks go to the side's nearest place
+	{
+		const float mx = (blue.x + red.x) * 0.5f, mz = (blue.z + red.z) * 0.5f, dx = red.x - blue.x, dz = red.z - blue.z;
+		const float length = std::hypot(dx, dz);
+		std::vector<place> front;
+		for (float t = -2.0f * DEMO_MAP_SIZE; t <= 2.0f * DEMO_MAP_SIZE; t += 2000.0f)
+		{
+			const float x = mx - dz / length * t, z = mz + dx / length * t;
+			if (x >= 0.0f && z >= 0.0f && x <= DEMO_MAP_SIZE && z <= DEMO_MAP_SIZE)
+				front.push_back({x, z});
+		}
+		for (int side = 0; side < 2; side++)
+		{
+			const place &own = side == 0 ? blue : red;
+			place best = own;
+			float best_margin = -1e9f, farthest = 0.0f;
+			for (float x = 8000.0f; x <= DEMO_MAP_SIZE - 8000.0f; x += 2000.0f)
+				for (float z = 8000.0f; z <= DEMO_MAP_SIZE - 8000.0f; z += 2000.0f)
+				{
+					const float behind = ((x - mx) * dx + (z - mz) * dz) / length * (side == 0 ? -1.0f : 1.0f);
+					if (behind < 55000.0f || !dry_and_flat(world, x, z))
+						continue;
+					// how much farther than the bases from the far stretches of the front, at
+					// most 10 km counted, so that of the places far enough the farthest behind wins
+					float margin = 10000.0f;
+					for (const place &p : front)
+					{
+						const float base = std::min(std::hypot(own.x - p.x, own.z - p.z), std::hypot(farps[side].x - p.x, farps[side].z - p.z));
+						if (base >= 50000.0f)
+							margin = std::min(margin, std::hypot(x - p.x, z - p.z) - base);
+					}
+					if (margin > best_margin || (margin == best_margin && behind > farthest))
+					{
+						best_margin = margin;
+						farthest = behind;
+						best = {x, z};
+					}
+				}
+			c->rear_base[side][0] = best.x;
+			c->rear_base[side][1] = best.z;
+		}
+	}
 	build_sides(world, c, blue, red);
 
 	// the keysite route file and its route files
@@ -364,6 +419,8 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 			c->farp[side][1], false);
 		add_keysite(&records, KEYSITE_SPECIAL, gunship_pad_names[side], s, c->gunship_pad[side][0],
 			ground_height(world, c->gunship_pad[side][0], c->gunship_pad[side][1]), c->gunship_pad[side][1], false);
+		add_keysite(&records, KEYSITE_AIRBASE, generated_rear_base_names[side], s, c->rear_base[side][0],
+			ground_height(world, c->rear_base[side][0], c->rear_base[side][1]), c->rear_base[side][1], false);
 	}
 	c->keysite_routes = write_keysite_route_file_text(records);
 	c->helicopter_routes = write_route_file_text(helicopter_routes());
@@ -419,7 +476,19 @@ void build_campaign_world(const terrain_world &world, const generated_route_netw
 	{
 		const place &own = side == 0 ? blue : red;
 		const float dx = red.x - blue.x, dz = red.z - blue.z, d = std::hypot(dx, dz), across_x = -dz / d, across_z = dx / d;
-		const place base = find_ground(world, own.x + across_x * 4000.0f, own.z + across_z * 4000.0f, side, blue, red);
+		// no town within 5 km, so that the reader names it "Airfield 1" (blue, placed first) or
+		// "Airfield 2" and the campaign files find it by that name
+		place base = find_ground(world, own.x + across_x * 4000.0f, own.z + across_z * 4000.0f, side, blue, red);
+		for (float across : {4000.0f, -4000.0f, 6000.0f, -6000.0f, 8000.0f, -8000.0f})
+		{
+			const place at = find_ground(world, own.x + across_x * across, own.z + across_z * across, side, blue, red);
+			if (std::none_of(networks.cities.begin(), networks.cities.end(),
+					[&](const generated_route_networks::city &town) { return std::hypot(town.x - at.x, town.z - at.z) < 5500.0f; }))
+			{
+				base = at;
+				break;
+			}
+		}
 		const place farp = find_ground(world, c->farp[side][0] + across_x * 3000.0f, c->farp[side][1] + across_z * 3000.0f, side, blue, red);
 		population.keysite_objects.push_back({base.x, FILE_Z_TOP - base.z, side == 0 ? OBJECT_3D_AMERICAN_AIRPORT01 : OBJECT_3D_RUSSIAN_AIRPORT01});
 		population.keysite_objects.push_back({farp.x, FILE_Z_TOP - farp.z, side == 0 ? OBJECT_3D_AMERICAN_FARP01 : OBJECT_3D_RUSSIAN_FARP01});

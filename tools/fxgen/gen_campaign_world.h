@@ -7,8 +7,8 @@
 //   sector side file;
 // - "campaign\keysite.dat", the keysite route file: an airbase, a forward base (FARP)
 //   and a gunship pad (the special keysite of the players' free gunships) for each
-//   side, with their buildings (the airbase's hangars regeneration points), and the
-//   route files they name,
+//   side, with their buildings (the airbase's hangars regeneration points), a rear
+//   base far behind the front whose helicopters guard it, and the route files they name,
 //   "route\HELICOP.RT" and "route\GROUND.RT";
 // - "campaign\populate.dat", the population file: the towns' blocks, an industrial
 //   area with a factory for each side and air defence sites at the bases and along
@@ -32,7 +32,15 @@ struct generated_campaign_world
 	std::vector<std::uint8_t> population;
 	float airbase[2][2], farp[2][2];          // x, z of each side's (blue, red)
 	float gunship_pad[2][2];                  // the special keysite of the players' gunships
+	float rear_base[2][2];                    // the helicopter base farthest behind the front
 };
+
+// The population's second airbase of each side (blue, red), placed from its airport
+// object with its runway, under the name the population reader gives a keysite with no
+// town within 5 km.
+extern const char *const generated_airfield_names[2];
+// Each side's rear base (blue, red), a keysite route file's airbase far behind the front.
+extern const char *const generated_rear_base_names[2];
 
 void build_campaign_world(const terrain_world &world, const generated_route_networks &networks, generated_campaign_world *campaign);
 void write_campaign_world(const generated_campaign_world &campaign, const std::string &map_folder);

@@ -89,6 +89,38 @@ object_3d_route_graph make_arrival_graph(const std::vector<vec3d> &approach, con
 	return make_route_graph(main, branch, lines);
 }
 
+// One line a place, all of the same length: each line starts with its own black segment
+// (a start of the chain) and keeps its place's offset from the first all along, so that
+// every level of the chain has a slot for each place. A fixed-wing flight takes off
+// together: its members wait for each other on the runway, each on its own slot.
+object_3d_route_graph make_parallel_graph(const std::vector<vec3d> &approach, const std::vector<vec3d> &places)
+{
+	object_3d_route_graph g;
+	const int n = (int)approach.size() + 1, lines = (int)places.size();
+	for (const vec3d &place : places)
+	{
+		for (const vec3d &p : approach)
+			g.points.push_back(shifted(p, place.x - places[0].x, place.z - places[0].z));
+		g.points.push_back(place);
+	}
+	const auto link = [&](int line, int i) {
+		g.segments.push_back(line * n + i);
+		g.segments.push_back(line * n + i + 1);
+	};
+	for (int line = 0; line < lines; line++)
+		link(line, 0);
+	for (int i = 1; i + 1 < n; i++)
+		link(0, i);
+	for (int line = 1; line < lines; line++)
+		for (int i = 1; i + 1 < n; i++)
+			link(line, i);
+	g.groups.push_back({lines, 0, 0, 0});
+	g.groups.push_back({n - 2, 0, 255, 0});
+	if (lines > 1)
+		g.groups.push_back({(lines - 1) * (n - 2), 128, 128, 128});
+	return g;
+}
+
 // A holding circuit of two lines side by side, starting and ending at its first corner.
 object_3d_route_graph make_holding_graph(vec3d centre, float half_x, float half_z, float height)
 {
@@ -150,11 +182,12 @@ void make_keysite_object(object_set &set, const keysite_layout &k)
 	if (k.airbase)
 	{
 		// runway along z at x = 150, taxiway to the apron, helicopter pads north of the apron
-		add_box(m, make_frame(), {130.0f, 0.0f, -600.0f}, {170.0f, 0.15f, 600.0f}, tarmac);
-		for (float z = -560.0f; z < 560.0f; z += 60.0f)
+		add_box(m, make_frame(), {130.0f, 0.0f, -600.0f}, {170.0f, 0.15f, 700.0f}, tarmac);
+		for (float z = -560.0f; z < 660.0f; z += 60.0f)
 			add_box(m, make_frame(), {149.0f, 0.15f, z}, {151.0f, 0.2f, z + 30.0f}, marking);
-		add_box(m, make_frame(), {40.0f, 0.0f, -530.0f}, {130.0f, 0.15f, -510.0f}, tarmac);
-		add_box(m, make_frame(), {40.0f, 0.0f, -530.0f}, {60.0f, 0.15f, -60.0f}, tarmac);
+		// the hard standing at the runway's south end, where a flight lines up in trail
+		add_box(m, make_frame(), {40.0f, 0.0f, -610.0f}, {130.0f, 0.15f, -290.0f}, tarmac);
+		add_box(m, make_frame(), {40.0f, 0.0f, -610.0f}, {60.0f, 0.15f, -60.0f}, tarmac);
 		add_box(m, make_frame(), {-120.0f, 0.0f, -200.0f}, {60.0f, 0.15f, 40.0f}, tarmac);
 		for (float x : {-60.0f, -20.0f, 20.0f, 60.0f})
 		{
@@ -167,16 +200,20 @@ void make_keysite_object(object_set &set, const keysite_layout &k)
 		scene.main_object = set.add_object(m, k.name, false);
 
 		// fixed wing: in over the north end, roll out south, off the runway's south end and up
-		// the taxiway to the stands; out the same way, take off to the north
-		const std::vector<vec3d> fixed_wing_stands = {{0.0f, 0.0f, -120.0f}, {0.0f, 0.0f, -160.0f}};
+		// the taxiway to the stands; out the same way and take off to the north, a flight
+		// together, each on its line. Eight stands in a row along the apron's east side, the
+		// first the southernmost
+		std::vector<vec3d> fixed_wing_stands;
+		for (int i = 0; i < 8; i++)
+			fixed_wing_stands.push_back({0.0f, 0.0f, -190.0f + 30.0f * (float)i});
 		add_route(set, scene, ROUTE_FIXED_WING_LANDING,
 			make_arrival_graph({{150.0f, 400.0f, 4000.0f}, {150.0f, 250.0f, 2500.0f}, {150.0f, 80.0f, 1200.0f}, {150.0f, 0.0f, 560.0f},
 								   {150.0f, 0.0f, -300.0f}, {150.0f, 0.0f, -500.0f}, {120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f},
-								   {50.0f, 0.0f, -200.0f}, {30.0f, 0.0f, -140.0f}},
+								   {50.0f, 0.0f, -210.0f}, {20.0f, 0.0f, -190.0f}},
 				fixed_wing_stands));
 		add_route(set, scene, ROUTE_FIXED_WING_TAKEOFF,
-			make_arrival_graph({{150.0f, 400.0f, 3000.0f}, {150.0f, 150.0f, 1600.0f}, {150.0f, 0.0f, 400.0f}, {150.0f, 0.0f, -560.0f},
-								   {120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -200.0f}, {30.0f, 0.0f, -140.0f}},
+			make_parallel_graph({{150.0f, 400.0f, 3000.0f}, {150.0f, 150.0f, 1600.0f}, {150.0f, 0.0f, 400.0f}, {150.0f, 0.0f, -560.0f},
+									{120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -210.0f}, {20.0f, 0.0f, -190.0f}},
 				fixed_wing_stands));
 		add_route(set, scene, ROUTE_FIXED_WING_LANDING_HOLDING, make_holding_graph({150.0f, 0.0f, 6000.0f}, 1500.0f, 1000.0f, 600.0f));
 		add_route(set, scene, ROUTE_FIXED_WING_TAKEOFF_HOLDING, make_holding_graph({150.0f, 0.0f, 5000.0f}, 1500.0f, 1000.0f, 600.0f));
