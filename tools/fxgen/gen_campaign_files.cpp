@@ -14,6 +14,10 @@
 #include "tools/fxgen/gen_campaign_world.h"
 #include "tools/fxgen/gen_terrain_world.h"
 
+// The bases' names the campaign files give and the world's keysites carry.
+const char *const generated_airfield_names[2] = {"Airfield 1", "Airfield 2"};
+const char *const generated_rear_base_names[2] = {"Blue Rear Base", "Red Rear Base"};
+
 namespace {
 
 struct campaign_kind

@@ -270,9 +270,6 @@ population_block_type block(int kind, std::vector<population_building> buildings
 
 }  // namespace
 
-const char *const generated_airfield_names[2] = {"Airfield 1", "Airfield 2"};
-const char *const generated_rear_base_names[2] = {"Blue Rear Base", "Red Rear Base"};
-
 std::vector<std::uint8_t> make_layered_psd(int width, int height, const std::vector<psd_layer_image> &layers)
 {
 	std::vector<std::uint8_t> out = {'8', 'B', 'P', 'S'};
