@@ -227,12 +227,17 @@ const char *const refused_saved_game_script =
 	"button 0 0\n"
 	"part 320 0 320 440 GRAPHICS/UI/COMMON/AVAILGD.RGB\n"
 	CONTROL_AND("KEY_X");
+
+// From the title to the Falxon on its pad, its first frames drawn.
+std::string falxon_on_its_pad(void)
+{
+	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\nframes +20\n";
+}
+
 // On the pad: Tab opens the radio's message menu over the view, Escape closes it.
 std::string message_menu_script(void)
 {
-	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
-		"frames +20\n"
-		"save before_menu.ppm\n"
+	return falxon_on_its_pad() + "save before_menu.ppm\n"
 		"key KEY_TAB 1\nkey KEY_TAB 0\n"
 		"frames +3\n"
 		"save menu.ppm\n"
@@ -250,9 +255,7 @@ std::string message_menu_script(void)
 // keeps the pilot log.
 std::string auto_pilot_script(void)
 {
-	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
-		"frames +20\n"
-		"key KEY_R 1\nkey KEY_R 0\n"
+	return falxon_on_its_pad() + "key KEY_R 1\nkey KEY_R 0\n"
 		"frames +300\n"
 		"key KEY_Q 1\nframes +90\nkey KEY_Q 0\n"
 		"frames +150\n"
