@@ -48,16 +48,7 @@
 #include "source/misc/terrain_type_classes.h"
 #include "source/update/update.h"
 #include "engine/system/timing.h"
-#include "source/ai/task_assignment.h"
 #include "tools/fxgen/gen_campaign_files.h"
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_TOGGLE_COLLECT
-#define CALLGRIND_DUMP_STATS_AT(name)
-#endif
 
 namespace {
 
@@ -257,10 +248,6 @@ void BM_load_saved_game(benchmark::State &state)
 // time, so that every timed function runs at least once; the counters give the mean and
 // the worst update. The argument 0 plans every route leg with the depth-first search
 // itself, 1 with the planners' search and its kept results, to compare the two in one run.
-// Under callgrind (--collect-atstart=no) each of the first updates is dumped on its own, to
-// see what the updates cost whatever the machine's load.
-enum { CALLGRIND_UPDATES = 600 };
-
 void BM_campaign_update(benchmark::State &state)
 {
 	route_path_cache_enabled = (int)state.range(0);
@@ -275,13 +262,6 @@ void BM_campaign_update(benchmark::State &state)
 		state.SkipWithError("the campaign did not load");
 		return;
 	}
-	if (state.range(1) == 0)
-	{
-		// the walk whole in the update its period comes round
-		unregister_update_function(start_task_assignment_walk);
-		unregister_update_function(continue_task_assignment_walk);
-		register_ai_timed_function(update_task_assignment, 10.0f, 30.0f);
-	}
 	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
 	long long updates = 0, worst_update = 0;
 	int largest = 0;
@@ -289,17 +269,9 @@ void BM_campaign_update(benchmark::State &state)
 	{
 		const auto start = std::chrono::steady_clock::now();
 		const double cpu_start = thread_cpu_ms();
-		const bool dumped = RUNNING_ON_VALGRIND && updates < CALLGRIND_UPDATES;
-		if (dumped)
-			CALLGRIND_TOGGLE_COLLECT;
 		set_delta_time(0.2f);
 		update_local_entities();
 		process_update_functions();
-		if (dumped)
-		{
-			CALLGRIND_TOGGLE_COLLECT;
-			CALLGRIND_DUMP_STATS_AT("update");
-		}
 		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 		worst_cpu = std::max(worst_cpu, thread_cpu_ms() - cpu_start);
 		total += ms;
@@ -322,7 +294,6 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["worst_cpu_ms"] = worst_cpu;
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
-	unregister_update_function(update_task_assignment);
 	empty_world();
 	route_path_cache_enabled = 1;
 }
@@ -495,6 +466,6 @@ BENCHMARK(BM_campaign_hour)
 	->ArgsProduct({{GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL}, {7, 11}})
 	->Iterations(1)
 	->Unit(benchmark::kSecond);
-BENCHMARK(BM_campaign_update)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_campaign_update)->Arg(0)->Arg(1)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

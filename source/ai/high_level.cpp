@@ -44,7 +44,7 @@ struct timed_function
 
 // Registration order; periods and phases in seconds of game time.
 const timed_function timed_functions[] = {
-	{start_task_assignment_walk, 10.0f, 30.0f},
+	{update_task_assignment, 10.0f, 30.0f},
 	{generate_recon_tasks, 60.0f, 8.0f},
 	{generate_scout_tasks, 180.0f, 15.0f},
 	{update_frontline_advance, 20.0f, 0.0f},
@@ -154,10 +154,6 @@ void register_ai_update_functions(void)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER)
 		return;
-	// registered first, so that it runs after the timed functions in each update and
-	// takes a walk's first steps in the update that started it
-	reset_task_assignment_walk();
-	register_update_function(continue_task_assignment_walk, 0.0f, 0.0f);
 	for (const timed_function &f : timed_functions)
 		register_ai_timed_function(f.function, f.period, f.phase);
 	frontline_cursor = nullptr;
@@ -169,8 +165,6 @@ void unregister_ai_update_functions(void)
 		return;
 	for (const timed_function &f : timed_functions)
 		unregister_update_function(f.function);
-	unregister_update_function(continue_task_assignment_walk);
-	reset_task_assignment_walk();
 }
 
 // ---- the timed functions ----

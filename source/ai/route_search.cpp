@@ -14,8 +14,6 @@
 
 route_search_state route_search;
 
-unsigned route_plan_count;
-
 const vec3d invalid_route_position = {-1.0f, -1.0f, -1.0f};
 
 namespace {
@@ -90,7 +88,6 @@ struct point_list
 int plan_route(int type, const vec3d *positions, int *count, vec3d **points, int side_mask, int through_start)
 {
 	route_network *network = get_loaded_network(type);
-	route_plan_count++;
 	std::memset(route_search.node_buffer, 0, sizeof route_search.node_buffer);
 	point_list list = {0};
 	list.end();

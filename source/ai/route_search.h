@@ -56,8 +56,6 @@ void reset_river_route_search(void);
 int plan_air_route(const vec3d *positions, int *count, vec3d **points, int side_mask);
 int plan_road_route(const vec3d *positions, int *count, vec3d **points, int side_mask);
 int plan_sea_route(const vec3d *positions, int *count, vec3d **points, int side_mask);
-// The plans made so far by the three planners, so that a caller can bound its plans per update.
-extern unsigned route_plan_count;
 
 // The nearest node with links: the first within range at once, else the nearest (by the
 // approximate 2D range); -1 when none qualifies. Type 1 air, 2 road, 3 sea; others -1.

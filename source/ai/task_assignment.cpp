@@ -6,7 +6,6 @@
 #include <cfloat>
 
 #include "engine/system/fatal.h"
-#include "source/ai/route_search.h"
 #include "source/ai/task_generation_support.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/operational_states.h"
@@ -158,24 +157,44 @@ int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mas
 
 }  // namespace
 
-namespace {
-
-// The walk's steps: the six pairs of a session task list and the registry that serves it,
-// then one step per keysite of each force, in list order.
-const int walk_list_pairs[6][2] = {{LIST_TYPE_GENERIC_TASK, LIST_TYPE_AIR_REGISTRY}, {LIST_TYPE_GENERIC_TASK, LIST_TYPE_GROUND_REGISTRY},
-	{LIST_TYPE_GENERIC_TASK, LIST_TYPE_SEA_REGISTRY}, {LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY},
-	{LIST_TYPE_GROUND_TASK, LIST_TYPE_GROUND_REGISTRY}, {LIST_TYPE_SEA_TASK, LIST_TYPE_SEA_REGISTRY}};
-const int walk_list_steps = 6;
-
-// The parent's tasks on the list, in list order, each offered to its best group of the
-// registry until one is taken: 1 then, else 0.
-int offer_listed_tasks(entity *parent, int task_list_type, int registry_list_type)
+void update_task_assignment(void)
 {
+	assert_task_server(__FILE__, __LINE__);
+	if (!session_entity)
+		return;
+	static const int pairs[6][2] = {{LIST_TYPE_GENERIC_TASK, LIST_TYPE_AIR_REGISTRY}, {LIST_TYPE_GENERIC_TASK, LIST_TYPE_GROUND_REGISTRY},
+		{LIST_TYPE_GENERIC_TASK, LIST_TYPE_SEA_REGISTRY}, {LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY},
+		{LIST_TYPE_GROUND_TASK, LIST_TYPE_GROUND_REGISTRY}, {LIST_TYPE_SEA_TASK, LIST_TYPE_SEA_REGISTRY}};
+	for (const auto &pair : pairs)
+		assign_task_from_list(pair[0], pair[1]);
+
+	entity *planner_task = get_planner_functions().get_planner_current_task();
+	for (entity *force = get_first_linked_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+		for (entity *keysite = get_first_linked_child(force, LIST_TYPE_KEYSITE_FORCE); keysite;
+			 keysite = get_local_entity_child_succ(keysite, LIST_TYPE_KEYSITE_FORCE))
+		{
+			entity *next = nullptr;
+			for (entity *task = get_first_linked_child(keysite, LIST_TYPE_AIR_TASK); task; task = next)
+			{
+				next = get_local_entity_child_succ(task, LIST_TYPE_AIR_TASK);
+				if (task == planner_task)
+					continue;
+				entity *group = get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task);
+				if (group && assign_task_to_group(group, task, -1))
+					break;
+			}
+		}
+}
+
+int assign_task_from_list(int task_list_type, int registry_list_type)
+{
+	assert_task_server(__FILE__, __LINE__);
+	if (!session_entity || !get_first_linked_child(session_entity, task_list_type) || !get_first_linked_child(session_entity, registry_list_type))
+		return 0;
 	entity *planner_task = get_planner_functions().get_planner_current_task();
 	entity *next = nullptr;
-	for (entity *task = get_first_linked_child(parent, task_list_type); task; task = next)
+	for (entity *task = get_local_entity_first_child(session_entity, task_list_type); task; task = next)
 	{
-		// the successor first: an assigned task leaves the list
 		next = get_local_entity_child_succ(task, task_list_type);
 		if (task == planner_task)
 			continue;
@@ -184,99 +203,6 @@ int offer_listed_tasks(entity *parent, int task_list_type, int registry_list_typ
 			return 1;
 	}
 	return 0;
-}
-
-// The keysite of the step, found by its place in the lists as they are now: a spread walk
-// keeps no entity across updates.
-entity *get_walk_keysite(int keysite_step)
-{
-	for (entity *force = get_first_linked_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
-		for (entity *keysite = get_first_linked_child(force, LIST_TYPE_KEYSITE_FORCE); keysite;
-			 keysite = get_local_entity_child_succ(keysite, LIST_TYPE_KEYSITE_FORCE))
-			if (keysite_step-- == 0)
-				return keysite;
-	return nullptr;
-}
-
-// false when the walk has no such step: it is over.
-bool run_walk_step(int step)
-{
-	if (step < walk_list_steps)
-	{
-		assign_task_from_list(walk_list_pairs[step][0], walk_list_pairs[step][1]);
-		return true;
-	}
-	entity *keysite = get_walk_keysite(step - walk_list_steps);
-	if (!keysite)
-		return false;
-	offer_listed_tasks(keysite, LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY);
-	return true;
-}
-
-// The spread walk: started every period, its steps taken over the following updates.
-struct spread_walk
-{
-	bool pending;   // steps are left
-	bool due;       // the period came round before it ended: another walk follows at once
-	int step;
-};
-
-spread_walk walk;
-
-}  // namespace
-
-void update_task_assignment(void)
-{
-	assert_task_server(__FILE__, __LINE__);
-	if (!session_entity)
-		return;
-	for (int step = 0; run_walk_step(step); step++)
-		;
-}
-
-void start_task_assignment_walk(void)
-{
-	assert_task_server(__FILE__, __LINE__);
-	if (walk.pending)
-		walk.due = true;
-	else
-		walk = {true, false, 0};
-}
-
-void continue_task_assignment_walk(void)
-{
-	if (!walk.pending)
-		return;
-	assert_task_server(__FILE__, __LINE__);
-	if (!session_entity)
-	{
-		walk = {};
-		return;
-	}
-	// steps that plan no route cost little and run on; the first that planned one ends
-	// this update's share
-	const unsigned plans = route_plan_count;
-	while (walk.pending && route_plan_count == plans)
-		if (!run_walk_step(walk.step++))
-			walk = {walk.due, false, 0};
-}
-
-void reset_task_assignment_walk(void)
-{
-	walk = {};
-}
-
-int task_assignment_walk_pending(void)
-{
-	return walk.pending;
-}
-
-int assign_task_from_list(int task_list_type, int registry_list_type)
-{
-	assert_task_server(__FILE__, __LINE__);
-	if (!session_entity || !get_first_linked_child(session_entity, task_list_type) || !get_first_linked_child(session_entity, registry_list_type))
-		return 0;
-	return offer_listed_tasks(session_entity, task_list_type, registry_list_type);
 }
 
 int get_group_task_suitability(int group_sub_type, int task_sub_type)

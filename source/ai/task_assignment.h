@@ -12,19 +12,8 @@ struct entity;
 // While 0 routes are built without the route networks (a player's or received task).
 extern int route_search_enabled;
 
-// One whole walk over the waiting tasks at once: the session's six lists, then each
-// force's keysites, at most one task per list and per keysite.
+// The timed function: period 10 s, phase 30 s.
 void update_task_assignment(void);
-// The same walk spread over updates, so that the route plans of a walk that finds many
-// tasks waiting (the first one of a campaign) do not all fall in one update. The timed
-// function (period 10 s, phase 30 s) starts a walk, or marks another one due when the
-// last has steps left; the continuation, run every update, takes the walk's steps in
-// order until one has planned a route. The tasks are offered in the whole walk's order.
-void start_task_assignment_walk(void);
-void continue_task_assignment_walk(void);
-// At a flight's start and end: no walk is under way.
-void reset_task_assignment_walk(void);
-int task_assignment_walk_pending(void);
 // 1 when one task of the session's list went to a group of the registry.
 int assign_task_from_list(int task_list_type, int registry_list_type);
 entity *get_best_group_for_task(int registry_list_type, entity *task);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -20,7 +19,6 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
-#include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
 #include "source/ai/route_search.h"
 #include "source/ai/sector_side_map.h"
@@ -455,155 +453,6 @@ TEST_F(GeneratedCampaignTasks, TheAssignmentWalkGivesATaskToAnIdleGroupOfItsSide
 		EXPECT_EQ(get_local_entity_primary_task(m), task);
 	// a busy group is offered nothing more
 	EXPECT_EQ(get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task) == group, false);
-}
-
-// A task given to a group by a walk: the two by what they are and where (the same in two
-// loads of the campaign), and the route the task was given.
-struct walk_assignment
-{
-	std::vector<float> task, group;
-	std::vector<std::vector<float>> route;
-	bool operator==(const walk_assignment &) const = default;
-};
-
-struct walk_result
-{
-	std::vector<walk_assignment> assigned;   // by task
-	unsigned plans = 0;                      // route plans the walk made
-	int planner_task_asked = 0;              // once by each walk step that offers tasks
-	int updates = 0;                         // continuation calls until the walk was over
-	unsigned most_plans_in_an_update = 0;
-};
-
-int planner_task_asked;
-
-entity *count_planner_task_asked(void)
-{
-	planner_task_asked++;
-	return nullptr;
-}
-
-// The tasks the start of a campaign makes, all waiting.
-void generate_the_first_tasks(void)
-{
-	for (void (*generate)(void) : {generate_recon_tasks, generate_scout_tasks, generate_sead_tasks, generate_troop_insertion_tasks,
-			 generate_combat_air_patrol_tasks, generate_transfer_tasks, generate_deep_strike_tasks, generate_coastal_patrol_tasks})
-		generate();
-}
-
-enum walk_kind
-{
-	WHOLE_WALK,
-	TWO_WHOLE_WALKS,
-	SPREAD_WALK,
-	SPREAD_WALK_WITH_THE_NEXT_DUE,   // the period comes round again after its first update
-};
-
-// Walks over the first tasks, the world standing still between the updates of a spread
-// walk.
-walk_result walk_over_the_first_tasks(walk_kind kind)
-{
-	generate_the_first_tasks();
-	auto stacked = [](entity *task) { return get_local_entity_parent(task, LIST_TYPE_TASK_STACK); };
-	auto key = [](entity *e, int position_type) {
-		vec3d p;
-		get_local_entity_vec3d(e, position_type, &p);
-		return std::vector<float>{
-			(float)get_local_entity_int_value(e, INT_TYPE_ENTITY_SUB_TYPE), (float)get_local_entity_int_value(e, INT_TYPE_SIDE), p.x, p.z};
-	};
-	std::map<entity *, entity *> before;
-	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
-		if (get_local_entity_type(e) == ENTITY_TYPE_TASK)
-			before[e] = stacked(e);
-
-	walk_result r;
-	planner_functions planner = get_planner_functions();
-	planner.get_planner_current_task = count_planner_task_asked;
-	set_planner_functions(&planner);
-	planner_task_asked = 0;
-	const unsigned plans_before = route_plan_count;
-	if (kind == WHOLE_WALK || kind == TWO_WHOLE_WALKS)
-	{
-		update_task_assignment();
-		if (kind == TWO_WHOLE_WALKS)
-			update_task_assignment();
-	}
-	else
-	{
-		start_task_assignment_walk();
-		for (; task_assignment_walk_pending() && r.updates < 10000; r.updates++)
-		{
-			const unsigned plans = route_plan_count;
-			continue_task_assignment_walk();
-			r.most_plans_in_an_update = std::max(r.most_plans_in_an_update, route_plan_count - plans);
-			if (kind == SPREAD_WALK_WITH_THE_NEXT_DUE && r.updates == 0)
-			{
-				EXPECT_TRUE(task_assignment_walk_pending());
-				start_task_assignment_walk();
-			}
-		}
-	}
-	r.plans = route_plan_count - plans_before;
-	r.planner_task_asked = planner_task_asked;
-	for (const auto &[task, group] : before)
-		if (stacked(task) && !group)
-		{
-			std::vector<float> task_key = key(task, VEC3D_TYPE_START_POSITION), stop = key(task, VEC3D_TYPE_STOP_POSITION);
-			task_key.insert(task_key.end(), stop.begin() + 2, stop.end());
-			walk_assignment a{task_key, key(stacked(task), VEC3D_TYPE_POSITION), {}};
-			for (entity *w = get_local_entity_first_child(task, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
-			{
-				vec3d p;
-				get_local_entity_vec3d(w, VEC3D_TYPE_POSITION, &p);
-				a.route.push_back({p.x, p.y, p.z});
-			}
-			r.assigned.push_back(a);
-		}
-	std::sort(r.assigned.begin(), r.assigned.end(), [](const walk_assignment &a, const walk_assignment &b) { return a.task < b.task; });
-	return r;
-}
-
-TEST_F(GeneratedCampaignTasks, TheSpreadWalkGivesTheWholeWalksTasksAndRoutesOnePlannedRouteAnUpdate)
-{
-	const walk_result whole = walk_over_the_first_tasks(WHOLE_WALK);
-	TearDown();
-	SetUp();
-	const walk_result spread = walk_over_the_first_tasks(SPREAD_WALK);
-	// the first walk of a campaign finds many tasks waiting and plans routes
-	ASSERT_GE(whole.assigned.size(), 6u);
-	ASSERT_GE(whole.plans, 2u);
-	EXPECT_EQ(spread.assigned, whole.assigned);
-	EXPECT_EQ(spread.plans, whole.plans);
-	EXPECT_EQ(spread.planner_task_asked, whole.planner_task_asked);
-	// an update ends after the first step that planned a route
-	EXPECT_EQ(spread.most_plans_in_an_update, 1u);
-	EXPECT_GT(spread.updates, (int)whole.plans);
-	EXPECT_FALSE(task_assignment_walk_pending());
-}
-
-TEST_F(GeneratedCampaignTasks, AWalkDueWhileOneIsUnderWayFollowsItAndAResetEndsBoth)
-{
-	const walk_result two = walk_over_the_first_tasks(TWO_WHOLE_WALKS);
-	TearDown();
-	SetUp();
-	const walk_result one = walk_over_the_first_tasks(SPREAD_WALK);
-	TearDown();
-	SetUp();
-	const walk_result spread = walk_over_the_first_tasks(SPREAD_WALK_WITH_THE_NEXT_DUE);
-	EXPECT_EQ(spread.assigned, two.assigned);
-	EXPECT_EQ(spread.plans, two.plans);
-	// the second walk ran through all its steps after the first
-	EXPECT_GT(two.planner_task_asked, one.planner_task_asked);
-	EXPECT_EQ(spread.planner_task_asked, two.planner_task_asked);
-	EXPECT_FALSE(task_assignment_walk_pending());
-
-	start_task_assignment_walk();
-	start_task_assignment_walk();
-	reset_task_assignment_walk();
-	EXPECT_FALSE(task_assignment_walk_pending());
-	const unsigned plans = route_plan_count;
-	continue_task_assignment_walk();
-	EXPECT_EQ(route_plan_count, plans);
 }
 
 struct engage_share_case
