@@ -16,14 +16,13 @@
 namespace {
 
 // The pointer moves twice the scripted motion and is held at the corners: every point is
-// reached from the top left corner. A click also waits for the frame drawn after it (the
-// menu screens draw one frame an input), since a loaded machine can outrun the waits.
+// reached from the top left corner.
 std::string at(int x, int y)
 {
 	return "move -2000 -2000\nsettle\nmove " + std::to_string(x / 2) + " " + std::to_string(y / 2) + "\nsettle\n";
 }
 
-const std::string click = "button 0 1\nbutton 0 0\nsettle\nframes +1\nwait 400\n";
+const std::string click = "button 0 1\nbutton 0 0\nsettle\nwait 400\n";
 
 // The tool bar's Mode (58, 465), Type (122, 465) and Sub Type (208, 465) buttons open
 // their lists with the bottom 20 pixels above the pointer; items are 14 pixels apart in
@@ -111,7 +110,7 @@ TEST(Executable, TheCampaignEditorPlacesSavesFindsAgainAndFlies)
 	write_text_file(program + "/editor.script", editor_script());
 	std::string out;
 	const int code = run_command("cd " + program + " && FXDRASK_INPUT_SCRIPT=editor.script FXDRASK_INPUT_LOG=input.log"
-		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=" + test_video_driver() + " SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask rm:1 2>&1;"
+		" FXDRASK_INPUT_SCRIPT_TIMEOUT=900 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 1200 ./fxdrask rm:1 2>&1;"
 		" status=$?; echo \"fxdrask: status $status\"; exit $status", &out);
 	EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
 	EXPECT_EQ(code, 0) << out << read_text_file(program + "/input.log");
