@@ -76,9 +76,7 @@ struct GeneratedRouteSearch : ::testing::Test
 	void SetUp() override
 	{
 		ASSERT_FALSE(installation.empty());
-		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
-		platform_set_installation_root(installation.c_str());
-		set_fatal_errors_throw(true);
+		ASSERT_TRUE(enter_installation_copy(installation));
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
 		initialise_route_networks();
 		load_route_networks_in_folder("..\\common\\maps\\map1");

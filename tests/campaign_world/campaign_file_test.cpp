@@ -95,9 +95,7 @@ struct GeneratedCampaignFile : ::testing::Test
 	void SetUp() override
 	{
 		ASSERT_FALSE(installation.empty());
-		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
-		platform_set_installation_root(installation.c_str());
-		set_fatal_errors_throw(true);
+		ASSERT_TRUE(enter_installation_copy(installation));
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
 		// the keysite objects' landings come from their route graphs
 		load_object_3d_route_graphs("..\\common\\3ddata\\3droute.bin");

@@ -81,9 +81,7 @@ struct CampaignFlight : ::testing::Test
 	void SetUp() override
 	{
 		ASSERT_FALSE(installation.empty());
-		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
-		platform_set_installation_root(installation.c_str());
-		set_fatal_errors_throw(true);
+		ASSERT_TRUE(enter_installation_copy(installation));
 		ASSERT_EQ(load_3d_terrain("..\\common\\maps\\map1\\terrain"), 1);
 		// the weapons aim from their mounts in the objects
 		load_3d_objects("..\\common\\3ddata\\3dobjs.bin", "..\\common\\3ddata\\3dobjs.pts", "..\\common\\3ddata\\3dobjs.tex",

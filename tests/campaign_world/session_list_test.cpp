@@ -55,9 +55,7 @@ struct SessionList : ::testing::Test
 	void SetUp() override
 	{
 		ASSERT_FALSE(installation.empty());
-		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
-		platform_set_installation_root(installation.c_str());
-		set_fatal_errors_throw(true);
+		ASSERT_TRUE(enter_installation_copy(installation));
 		set_comms_model(COMMS_MODEL_SERVER);
 		install_front_end_sessions();
 		// a session started here takes the stored session parameters

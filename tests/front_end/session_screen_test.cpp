@@ -57,9 +57,7 @@ struct SessionScreen : ui_fixture
 	{
 		ui_fixture::SetUp();
 		ASSERT_FALSE(installation.empty());
-		ASSERT_EQ(chdir((installation + "/fxdrask").c_str()), 0);
-		platform_set_installation_root(installation.c_str());
-		set_fatal_errors_throw(true);
+		ASSERT_TRUE(enter_installation_copy(installation));
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_FU"},
 			{GRAPHICS_FOLDER_UI_FALXON, "PLAN_FS"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILGD"}, {GRAPHICS_FOLDER_UI_COMMON, "AVAILS"},
 			{GRAPHICS_FOLDER_UI_COMMON, "UA_BRIEF"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHIP"}, {GRAPHICS_FOLDER_UI_FALXON, "GUNSHPAU"},

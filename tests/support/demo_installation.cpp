@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
+#include "engine/platform/paths.h"
+#include "engine/system/fatal.h"
 #include "tests/support/test_support.h"
 
 std::string get_demo_installation(std::string *error)
@@ -88,4 +92,13 @@ std::string get_demo_world_copy(std::string *error)
 	if (!copied && error)
 		*error = failure;
 	return copied ? root.path : std::string();
+}
+
+bool enter_installation_copy(const std::string &installation)
+{
+	if (installation.empty() || chdir((installation + "/fxdrask").c_str()) != 0)
+		return false;
+	platform_set_installation_root(installation.c_str());
+	set_fatal_errors_throw(true);
+	return true;
 }

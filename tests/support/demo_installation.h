@@ -21,3 +21,7 @@ bool copy_demo_installation(const std::string &root, const std::vector<std::stri
 // terrain), made once a test program and shared by its tests; "" when it cannot be had
 // (why in *error).
 std::string get_demo_world_copy(std::string *error = nullptr);
+
+// Makes a copy of the installation the current one: its program folder the working
+// folder and the installation root, fatal errors thrown. false when the folder is missing.
+bool enter_installation_copy(const std::string &installation);
