@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/input/mouse.h"
+#include "engine/platform/input.h"
 #include "engine/system/fatal.h"
 
 const char *input_event_type_names[NUM_INPUT_EVENT_TYPES + 1] = {
@@ -417,6 +418,7 @@ void process_events(void)
 				report_fatal_error("EVENT: Error in process_events, unknown event %d", event.type);
 		}
 	}
+	platform_note_input_handled();
 }
 
 void release_all_events(void)

@@ -50,6 +50,12 @@ using platform_input_notify_function = void (*)(void);
 bool platform_initialise_input(void);
 void platform_deinitialise_input(void);
 
+// The engine has handled every input event it had taken so far (its loop pass's event
+// step ended); counted so that a driven session can tell its input was acted on. Any
+// thread.
+void platform_note_input_handled(void);
+std::uint32_t platform_get_input_handled_count(void);
+
 // ---- keyboard (window thread, but the state read) ----
 int platform_create_keyboard(int buffer_size, platform_input_notify_function notify);
 void platform_release_keyboard(void);

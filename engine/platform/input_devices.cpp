@@ -200,6 +200,20 @@ void input_listener(const SDL_Event &event)
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint32_t> input_handled_count{0};
+}
+
+void platform_note_input_handled(void)
+{
+	input_handled_count.fetch_add(1, std::memory_order_release);
+}
+
+std::uint32_t platform_get_input_handled_count(void)
+{
+	return input_handled_count.load(std::memory_order_acquire);
+}
+
 std::uint32_t get_input_notification_event_type(void)
 {
 	return notification_event_type;

@@ -22,7 +22,9 @@ std::string at(int x, int y)
 	return "move -2000 -2000\nsettle\nmove " + std::to_string(x / 2) + " " + std::to_string(y / 2) + "\nsettle\n";
 }
 
-const std::string click = "button 0 1\nbutton 0 0\nsettle\nwait 400\n";
+// A click is done once the program has acted on it and drawn what it changed, however
+// slowly it runs.
+const std::string click = "button 0 1\nbutton 0 0\nhandled\n";
 
 // The tool bar's Mode (58, 465), Type (122, 465) and Sub Type (208, 465) buttons open
 // their lists with the bottom 20 pixels above the pointer; items are 14 pixels apart in
@@ -61,12 +63,12 @@ const std::string close_panel = at(478, 160) + click;
 
 std::string open_campaign(void)
 {
-	return at(100, 120) + click + at(390, 462) + click + "wait 5000\n";
+	return at(100, 120) + click + at(390, 462) + click;
 }
 
 std::string editor_script(void)
 {
-	std::string s = "frames 2\nkey KEY_SPACE 1\nkey KEY_SPACE 0\ngraphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\nwait 500\n";
+	std::string s = "frames 2\nkey KEY_SPACE 1\nkey KEY_SPACE 0\ngraphic 0 0 GRAPHICS/UI/COMMON/POINTER.RGB\nhandled\n";
 	s += open_campaign();
 	s += mode_item(2);                                      // Insert
 	s += type_item(27) + sub_type_item(12, 0);              // Keysite, AIRBASE
@@ -76,13 +78,13 @@ std::string editor_script(void)
 	s += at(340, 250) + click + "save building.ppm\n" + close_panel;
 	s += type_item(18) + at(300, 300) + click + at(360, 300) + click;   // two Road_nodes
 	s += type_item(19) + at(300, 300) + click + at(360, 300) + click;   // their Road_link
-	s += at(274, 458) + click + "wait 2000\n";                          // Save
-	s += at(14, 458) + click + "wait 3000\n";                           // Quit
+	s += at(274, 458) + click;                                          // Save
+	s += at(14, 458) + click;                                           // Quit
 	s += open_campaign();
-	s += "key KEY_F12 1\nkey KEY_F12 0\nwait 10000\nsave flying.ppm\n";
-	s += "key KEY_LEFT_CONTROL 1\nkey KEY_Q 1\nkey KEY_Q 0\nkey KEY_LEFT_CONTROL 0\nwait 1000\nkey KEY_Y 1\nkey KEY_Y 0\nwait 5000\n";
+	s += "key KEY_F12 1\nkey KEY_F12 0\nhandled\nwait 3000\nhandled\nsave flying.ppm\n";
+	s += "key KEY_LEFT_CONTROL 1\nkey KEY_Q 1\nkey KEY_Q 0\nkey KEY_LEFT_CONTROL 0\nhandled\nkey KEY_Y 1\nkey KEY_Y 0\nhandled\n";
 	s += mode_item(3) + type_item(27) + at(320, 240) + click + "save found.ppm\n";   // Edit, Keysite, the pick
-	s += at(14, 458) + click + "wait 3000\n" + at(598, 462) + click;               // Quit, Exit
+	s += at(14, 458) + click + at(598, 462) + click;                                // Quit, Exit
 	return s;
 }
 

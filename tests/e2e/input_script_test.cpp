@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
+#include "engine/platform/input.h"
 #include "engine/platform/testing/testing.h"
 #include "tests/support/test_support.h"
 
@@ -38,6 +43,7 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 		{"wait 0\nwait x\n", false, "played: wait 0\nfailed: wait x\n"},
 		{"wait 10\n", false, "failed: wait 10\n"},   // longer than the waits may take
 		{"file /nonexistent/run.done\n", false, "failed: file /nonexistent/run.done\n"},
+		{"handled\n", false, "failed: handled\n"},   // no loop here takes input
 	};
 	for (const auto &c : cases)
 	{
@@ -50,6 +56,29 @@ TEST(InputScript, MalformedCommandOrAGivenUpWaitStopsTheScript)
 	// another run's file ends the wait for it; a short wait fits in the time given
 	write_text_file(folder.file("script"), "file " + folder.file("log") + "\nwait 20\n");
 	EXPECT_TRUE(platform_play_input_script(folder.file("script").c_str(), nullptr, 1));
+}
+
+// "handled" ends once the program's loop has come round for its input three times more.
+TEST(InputScript, HandledWaitsForTheLoopToTakeItsInputAndComeRound)
+{
+	temporary_folder folder;
+	write_text_file(folder.file("script"), "handled\n");
+	std::atomic<bool> playing{true};
+	std::thread loop([&] {
+		while (playing)
+		{
+			platform_note_input_handled();
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+	});
+	const std::uint32_t before = platform_get_input_handled_count();
+	const bool ok = platform_play_input_script(folder.file("script").c_str(), folder.file("log").c_str(), 10);
+	const std::uint32_t after = platform_get_input_handled_count();
+	playing = false;
+	loop.join();
+	EXPECT_TRUE(ok);
+	EXPECT_EQ(read_text_file(folder.file("log")), "played: handled\ndone\n");
+	EXPECT_GE(after - before, 3u);
 }
 
 }  // namespace

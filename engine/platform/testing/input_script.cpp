@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/scan_codes.h"
 
@@ -231,6 +232,14 @@ bool play_command(const std::string &line, int timeout_seconds)
 	{
 		platform_wait_for_injected_input();
 		return true;
+	}
+	if (command == "handled")
+	{
+		platform_wait_for_injected_input();
+		// the event step running now may have missed the input; the next one takes it,
+		// and the one after that starts once its pass has drawn
+		const std::uint32_t count = platform_get_input_handled_count() + 3;
+		return wait_for([&] { return platform_get_input_handled_count() >= count; }, timeout_seconds);
 	}
 	if (command == "wait")
 	{

@@ -62,6 +62,9 @@ void platform_wait_for_injected_input(void);
 //   button B 1|0        mouse button 0 left, 1 right, down or up
 //   move DX DY          relative mouse motion
 //   settle              wait until the window thread has turned the input into events
+//   handled             settle, then wait until the program's loop has handled those
+//                       events and finished the pass that acted on them (drawn what
+//                       they changed), however slowly it runs
 //   save PATH           write the last presented frame to PATH as a binary PPM
 //   times N PATH        wait for N more frames and write the N intervals between their
 //                       presentations to PATH, in milliseconds, one a line
