@@ -1,8 +1,8 @@
 #pragma once
-// Fixed entities in the world viewer's world until the campaign files place them: the
+// Fixed entities the world viewer places itself (a campaign's come with --campaign): the
 // power lines of the demo map's utility network, and near the first line's river
 // crossing a small town, an airbase with hangars and a radar, and a girder bridge. The
-// entity system runs as the server; sectors are stand-ins of the viewer's own.
+// entity system runs as the server, over the sector grid of its local-only entities.
 
 #include <vector>
 
@@ -20,7 +20,7 @@ struct world_fixed_scene
 	entity *city, *radar, *tower;
 };
 
-// The entity system with its local-only entities, the stand-in sectors and the pylons
+// The entity system with its local-only entities (the sector grid among them) and the pylons
 // of the current installation's first map; false without a utility network.
 bool open_world_fixed_entities(int entity_count);
 void close_world_fixed_entities(void);
