@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -249,19 +251,18 @@ std::string message_menu_script(void)
 		"save menu_closed.ppm\n" + leave;
 }
 
-// Well clear of the ground (the auto pilot takes over only above 25 m) the auto pilot
-// (G) flies the gunship on along its route, with time at x4
-// (Ctrl+= three times) so the legs pass sooner; then out through the game exit, which
-// keeps the pilot log.
+// The engines started and spun up, the collective held up until the test sees the
+// gunship well clear of the ground (the auto pilot takes over only above 25 m); then the
+// auto pilot (G) flies it on along its route with time at x4 (Ctrl+= three times) until the
+// test sees it pass two waypoints; then out through the game exit, which keeps the pilot
+// log. The test answers by the flight report, so a slow machine does not outrun the script.
 std::string auto_pilot_script(void)
 {
-	return falxon_on_its_pad() + "key KEY_R 1\nkey KEY_R 0\n"
-		"frames +300\n"
-		"key KEY_Q 1\nframes +90\nkey KEY_Q 0\n"
-		"frames +150\n"
+	return falxon_on_its_pad() + "key KEY_R 1\nkey KEY_R 0\nwait 10000\n"
+		"key KEY_Q 1\nfile lifted.flag\nkey KEY_Q 0\n"
 		"key KEY_G 1\nkey KEY_G 0\nsettle\n" CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS") CONTROL_AND("KEY_EQUALS")
 		"frames +30\nsave auto_pilot.ppm\n"
-		"frames +600\nsave auto_pilot_later.ppm\n" + leave;
+		"file passed.flag\nsave auto_pilot_later.ppm\n" + leave;
 }
 
 #undef CONTROL_AND
@@ -879,22 +880,44 @@ long long current_pilot_flight_time(const std::vector<unsigned char> &bytes)
 	return -1;
 }
 
+// The waypoints the report's lines name, each once for each stay.
+std::vector<int> waypoints_named(const std::vector<report_line> &lines)
+{
+	std::vector<int> waypoints;
+	for (const report_line &line : lines)
+		if (line.waypoint >= 0 && (waypoints.empty() || waypoints.back() != line.waypoint))
+			waypoints.push_back(line.waypoint);
+	return waypoints;
+}
+
 // Under the auto pilot the gunship flies past waypoints of its route by itself, and each
 // waypoint's time goes into the pilot's flight time.
 TEST(Executable, TheAutoPilotFliesPastTheFirstTwoWaypointsIntoThePilotLog)
 {
 	installation install;
 	const long long flight_time_before = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
-	play_script_to_its_end(install, "auto_pilot.script", {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"});
+	std::atomic<bool> ended{false};
+	std::thread run([&] {
+		play_script_to_its_end(install, "auto_pilot.script", {"auto_pilot.ppm", "auto_pilot_later.ppm", "flight_report.txt", "players.bin"});
+		ended = true;
+	});
+	// the player's eyes on the instruments: the script waits for these answers
+	const std::string report = install.program_folder + "/flight_report.txt";
+	while (!ended)
+	{
+		const std::vector<report_line> own = report_lines(read_flight_report(report), true);
+		if (!own.empty() && height_gained(own, own.front().index) > 40.0)
+			write_text_file(install.program_folder + "/lifted.flag", "");
+		if (waypoints_named(own).size() >= 3)
+			write_text_file(install.program_folder + "/passed.flag", "");
+		usleep(250000);
+	}
+	run.join();
 
 	// the current waypoint moved on at least twice while the auto pilot flew
-	const std::vector<report_line> own = report_lines(read_flight_report(install.program_folder + "/flight_report.txt"), true);
+	const std::vector<report_line> own = report_lines(read_flight_report(report), true);
 	ASSERT_FALSE(own.empty());
-	std::vector<int> waypoints;
-	for (const report_line &line : own)
-		if (line.waypoint >= 0 && (waypoints.empty() || waypoints.back() != line.waypoint))
-			waypoints.push_back(line.waypoint);
-	EXPECT_GE(waypoints.size(), 3u) << read_text_file(install.program_folder + "/flight_report.txt");
+	EXPECT_GE(waypoints_named(own).size(), 3u) << read_text_file(report);
 	// and the times of the waypoints passed are the pilot's flight time now
 	const long long flight_time_after = current_pilot_flight_time(read_bytes(install.program_folder + "/players.bin"));
 	ASSERT_GE(flight_time_after, 0);
