@@ -1,5 +1,6 @@
 #include "source/flight/flight_report.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +43,22 @@ void report_player_gunships(void)
 		entity *waypoint = get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT);
 		std::fprintf(report, "%d %s %d %.2f %.2f %.2f %d %d\n", report_second, en == own ? "own" : "other", get_local_entity_index(en), p.x, p.y, p.z,
 			primary_task_type(en), waypoint ? get_local_entity_index(waypoint) : -1);
+	}
+	// each force's frontline as this copy holds it: a capture on the server must reach
+	// every client's
+	for (entity *force = session_entity ? get_local_entity_first_child(session_entity, LIST_TYPE_FORCE) : nullptr; force;
+		 force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+	{
+		int count = 0;
+		std::uint32_t hash = 2166136261u;
+		for (entity *sector = get_local_entity_first_child(force, LIST_TYPE_SECTOR_FRONTLINE); sector;
+			 sector = get_local_entity_child_succ(sector, LIST_TYPE_SECTOR_FRONTLINE))
+		{
+			count++;
+			for (int value : {get_local_entity_int_value(sector, INT_TYPE_X_SECTOR), get_local_entity_int_value(sector, INT_TYPE_Z_SECTOR)})
+				hash = (hash ^ (std::uint32_t)value) * 16777619u;
+		}
+		std::fprintf(report, "%d front %d %d %u\n", report_second, get_local_entity_int_value(force, INT_TYPE_SIDE), count, (unsigned)hash);
 	}
 	// a test may end the program at any moment: what is written stays
 	std::fflush(report);

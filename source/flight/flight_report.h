@@ -5,7 +5,10 @@
 //   SECOND own|other ENTITY_INDEX X Y Z TASK_TYPE WAYPOINT_INDEX
 // "own" is this copy's gunship, "other" another player's; the task type is that of the
 // gunship's group's primary task, the waypoint its current one's entity index, -1 for
-// none. Idle while the variable is not set.
+// none. Then a line for each force of the session:
+//   SECOND front SIDE SECTOR_COUNT HASH
+// its frontline list's length and a hash of its sectors' x and z in list order, so that
+// copies can be compared. Idle while the variable is not set.
 // Application thread only.
 
 void start_flight_report(void);

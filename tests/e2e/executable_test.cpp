@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,14 +333,37 @@ struct report_line
 	int waypoint = -1;
 };
 
-std::vector<report_line> read_flight_report(const std::string &path)
+// A force's frontline as one copy held it in one second of the report.
+struct front_line
+{
+	int second = 0, side = -1, count = 0;
+	unsigned long hash = 0;
+};
+
+std::vector<report_line> read_flight_report(const std::string &path, std::vector<front_line> *fronts = nullptr)
 {
 	std::vector<report_line> lines;
 	std::ifstream file(path);
-	report_line line;
-	std::string who;
-	while (file >> line.second >> who >> line.index >> line.x >> line.y >> line.z >> line.task_type >> line.waypoint)
+	std::string text;
+	while (std::getline(file, text))
 	{
+		std::istringstream words(text);
+		report_line line;
+		std::string who;
+		if (!(words >> line.second >> who))
+			break;
+		if (who == "front")
+		{
+			front_line front;
+			front.second = line.second;
+			if (!(words >> front.side >> front.count >> front.hash))
+				break;
+			if (fronts)
+				fronts->push_back(front);
+			continue;
+		}
+		if (!(words >> line.index >> line.x >> line.y >> line.z >> line.task_type >> line.waypoint))
+			break;
 		line.own = who == "own";
 		lines.push_back(line);
 	}
