@@ -201,13 +201,15 @@ void make_keysite_object(object_set &set, const keysite_layout &k)
 
 		// fixed wing: in over the north end, roll out south, off the runway's south end and up
 		// the taxiway to the stands; out the same way and take off to the north, a flight
-		// together, each on its line. Eight stands in a row along the apron's east side, the
-		// first the southernmost
+		// together, each on its line. Each stand has its own line in too, so that aircraft
+		// coming home together land in trail rather than one waiting in the holding pattern
+		// for the other: the landing that calls a held aircraft in leaves its own group busy.
+		// Eight stands in a row along the apron's east side, the first the southernmost
 		std::vector<vec3d> fixed_wing_stands;
 		for (int i = 0; i < 8; i++)
 			fixed_wing_stands.push_back({0.0f, 0.0f, -190.0f + 30.0f * (float)i});
 		add_route(set, scene, ROUTE_FIXED_WING_LANDING,
-			make_arrival_graph({{150.0f, 400.0f, 4000.0f}, {150.0f, 250.0f, 2500.0f}, {150.0f, 80.0f, 1200.0f}, {150.0f, 0.0f, 560.0f},
+			make_parallel_graph({{150.0f, 400.0f, 4000.0f}, {150.0f, 250.0f, 2500.0f}, {150.0f, 80.0f, 1200.0f}, {150.0f, 0.0f, 560.0f},
 								   {150.0f, 0.0f, -300.0f}, {150.0f, 0.0f, -500.0f}, {120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f},
 								   {50.0f, 0.0f, -210.0f}, {20.0f, 0.0f, -190.0f}},
 				fixed_wing_stands));
