@@ -396,10 +396,14 @@ TEST_P(GeneratedCampaignFileByType, EachSideHasAirGroupsForEveryAirTaskType)
 			if (get_local_entity_type(leader) == ENTITY_TYPE_FIXED_WING)
 			{
 				fixed_wing++;
-				// the takeoff route's slots hold a flight of four, the most a merge makes
+				// the takeoff route's slots hold a flight of four, the most a merge makes; the
+				// landing route has a slot for every stand, so that no aircraft coming home waits
+				// in the holding pattern for one landing ahead of it (the landing that calls a
+				// held aircraft in leaves its own group busy, never to be tasked again)
 				entity *landing = get_keysite_landing_entity(keysite, LANDING_FIXED_WING);
 				ASSERT_NE(landing, nullptr);
 				EXPECT_GE(get_landing_route_slot_count(landing, TASK_TAKEOFF), 4);
+				EXPECT_EQ(get_landing_route_slot_count(landing, TASK_LANDING), get_local_entity_int_value(landing, INT_TYPE_TOTAL_LANDING_SITES));
 			}
 		}
 		EXPECT_GE(fixed_wing, 2);

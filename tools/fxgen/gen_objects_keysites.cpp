@@ -92,15 +92,18 @@ object_3d_route_graph make_arrival_graph(const std::vector<vec3d> &approach, con
 // One line a place, all of the same length: each line starts with its own black segment
 // (a start of the chain) and keeps its place's offset from the first all along, so that
 // every level of the chain has a slot for each place. A fixed-wing flight takes off
-// together: its members wait for each other on the runway, each on its own slot.
-object_3d_route_graph make_parallel_graph(const std::vector<vec3d> &approach, const std::vector<vec3d> &places)
+// together: its members wait for each other on the runway, each on its own slot. Each
+// line's points in the air (above the ground) lie a further air_spacing along z per line,
+// so that aircraft arriving together on their lines fly in trail well apart.
+object_3d_route_graph make_parallel_graph(const std::vector<vec3d> &approach, const std::vector<vec3d> &places, float air_spacing = 0.0f)
 {
 	object_3d_route_graph g;
 	const int n = (int)approach.size() + 1, lines = (int)places.size();
-	for (const vec3d &place : places)
+	for (std::size_t line = 0; line < places.size(); line++)
 	{
+		const vec3d &place = places[line];
 		for (const vec3d &p : approach)
-			g.points.push_back(shifted(p, place.x - places[0].x, place.z - places[0].z));
+			g.points.push_back(shifted(p, place.x - places[0].x, place.z - places[0].z + (p.y > 0.0f ? air_spacing * (float)line : 0.0f)));
 		g.points.push_back(place);
 	}
 	const auto link = [&](int line, int i) {
@@ -201,16 +204,19 @@ void make_keysite_object(object_set &set, const keysite_layout &k)
 
 		// fixed wing: in over the north end, roll out south, off the runway's south end and up
 		// the taxiway to the stands; out the same way and take off to the north, a flight
-		// together, each on its line. Eight stands in a row along the apron's east side, the
-		// first the southernmost
+		// together, each on its line. Each stand has its own line in too, its approach 600 m
+		// behind the last, so that aircraft coming home together land in trail rather than one
+		// waiting in the holding pattern for the other: the landing that calls a held aircraft
+		// in leaves its own group busy.
+		// Eight stands in a row along the apron's east side, the first the southernmost
 		std::vector<vec3d> fixed_wing_stands;
 		for (int i = 0; i < 8; i++)
 			fixed_wing_stands.push_back({0.0f, 0.0f, -190.0f + 30.0f * (float)i});
 		add_route(set, scene, ROUTE_FIXED_WING_LANDING,
-			make_arrival_graph({{150.0f, 400.0f, 4000.0f}, {150.0f, 250.0f, 2500.0f}, {150.0f, 80.0f, 1200.0f}, {150.0f, 0.0f, 560.0f},
+			make_parallel_graph({{150.0f, 400.0f, 4000.0f}, {150.0f, 250.0f, 2500.0f}, {150.0f, 80.0f, 1200.0f}, {150.0f, 0.0f, 560.0f},
 								   {150.0f, 0.0f, -300.0f}, {150.0f, 0.0f, -500.0f}, {120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f},
 								   {50.0f, 0.0f, -210.0f}, {20.0f, 0.0f, -190.0f}},
-				fixed_wing_stands));
+				fixed_wing_stands, 600.0f));
 		add_route(set, scene, ROUTE_FIXED_WING_TAKEOFF,
 			make_parallel_graph({{150.0f, 400.0f, 3000.0f}, {150.0f, 150.0f, 1600.0f}, {150.0f, 0.0f, 400.0f}, {150.0f, 0.0f, -560.0f},
 									{120.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -520.0f}, {50.0f, 0.0f, -210.0f}, {20.0f, 0.0f, -190.0f}},
