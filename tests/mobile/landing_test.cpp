@@ -258,6 +258,24 @@ TEST_F(LandingTest, TheFirstHolderWhoseSlotIsFreeIsCalledInWhateverItsGroup)
 	EXPECT_EQ(current_waypoint(a[1]), s.landing_route[0]);
 }
 
+// A group whose last member lands while another group's aircraft is called in is landed
+// too: idle, and its turnaround starts.
+TEST_F(LandingTest, TheLandersGroupIsLandedWhenItsLastMemberLandsAndAnotherGroupIsCalledIn)
+{
+	const test_site s = make_site({5000.0f, 100.0f, 5000.0f}, 8, FORMATION_INVALID, TWO_PLACES);
+	entity *single, *pair;
+	const std::vector<entity *> a = make_flight(s.force, 1, &single);
+	const std::vector<entity *> b = make_flight(s.force, 2, &pair);
+	notify_local_entity(LANDING_SITE_REQUEST, s.landing, a[0]);
+	notify_local_entity(LANDING_SITE_REQUEST, s.landing, b[0]);
+	EXPECT_EQ(ints(single, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+	notify_local_entity(TASK_TERMINATED, s.landing, a[0], TASK_TERMINATED_WAYPOINT_ROUTE_COMPLETE);
+	EXPECT_EQ(current_waypoint(b[1]), s.landing_route[0]) << "the other group's aircraft called in";
+	EXPECT_EQ(ints(single, INT_TYPE_GROUP_MODE), GROUP_MODE_IDLE);
+	EXPECT_FLOAT_EQ(get_local_entity_float_value(single, FLOAT_TYPE_SLEEP), 300.0f);
+	EXPECT_EQ(ints(pair, INT_TYPE_GROUP_MODE), GROUP_MODE_BUSY);
+}
+
 TEST_F(LandingTest, AGroupLargerThanTheSitesAndALandingWithoutSitesGetDefinedSiteNumbers)
 {
 	const test_site s = make_site({5000.0f, 100.0f, 5000.0f}, 2, THREE_PLACES, TWO_PLACES);

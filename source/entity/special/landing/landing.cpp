@@ -444,6 +444,19 @@ void set_group_landed(entity *group)
 	set_local_entity_float_value(group, FLOAT_TYPE_SLEEP, LANDED_GROUP_SLEEP);
 }
 
+// The group is landed once every member of it stands on the waypoint.
+void set_group_landed_when_all_stand_on(entity *group, entity *waypoint)
+{
+	if (!group || !waypoint)
+		return;
+	int count = 0;
+	for (entity *m = get_local_entity_first_child(waypoint, LIST_TYPE_CURRENT_WAYPOINT); m; m = get_local_entity_child_succ(m, LIST_TYPE_CURRENT_WAYPOINT))
+		if (get_member_group(m) == group)
+			count++;
+	if (count == get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT))
+		set_group_landed(group);
+}
+
 entity *find_next_holding_member(entity *landing, entity *holding)
 {
 	const landing_data *d = get_data(landing);
@@ -474,20 +487,15 @@ int response_to_landed(int, entity *receiver, entity *sender, entity_argument_re
 	leave_current_waypoint(next);
 	clear_member_to_land(receiver, next, wl);
 	set_client_server_entity_int_value(next, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDING);
-	entity *next_group = get_member_group(next);
 	entity *landed_at = get_entity_type_list_link_served(get_local_entity_type(sender), LIST_TYPE_CURRENT_WAYPOINT)
 		? get_local_entity_parent(sender, LIST_TYPE_CURRENT_WAYPOINT)
 		: nullptr;
-	if (next_group && landed_at)
-	{
-		int count = 0;
-		for (entity *m = get_local_entity_first_child(landed_at, LIST_TYPE_CURRENT_WAYPOINT); m;
-			 m = get_local_entity_child_succ(m, LIST_TYPE_CURRENT_WAYPOINT))
-			if (get_member_group(m) == next_group)
-				count++;
-		if (count == get_local_entity_int_value(next_group, INT_TYPE_MEMBER_COUNT))
-			set_group_landed(next_group);
-	}
+	entity *next_group = get_member_group(next);
+	set_group_landed_when_all_stand_on(next_group, landed_at);
+	// the lander's own group too: with another group's aircraft called in after it, a
+	// group whose last member just landed would otherwise stay busy for good
+	if (entity *group = get_member_group(sender); group != next_group)
+		set_group_landed_when_all_stand_on(group, landed_at);
 	return 1;
 }
 
