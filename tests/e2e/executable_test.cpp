@@ -67,9 +67,9 @@ const char *const menu_script =
 // A free flight's time of day and weather are random unless the player sets them: the
 // session screen's "Setup" (300, 458), "Midday" (440, 214), "Good" (400, 244), back.
 #define SET_UP_MIDDAY_IN_GOOD_WEATHER \
-	"move -2000 -2000\nsettle\nmove 150 229\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n" \
+	"move -2000 -2000\nsettle\nmove 150 229\nsettle\nbutton 0 1\nbutton 0 0\nhandled\n" \
 	"move -2000 -2000\nsettle\nmove 220 107\nsettle\nbutton 0 1\nbutton 0 0\n" \
-	"move -2000 -2000\nsettle\nmove 200 122\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n" \
+	"move -2000 -2000\nsettle\nmove 200 122\nsettle\nbutton 0 1\nbutton 0 0\nhandled\n" \
 	"save session_parameters.ppm\n" \
 	"move -2000 -2000\nsettle\nmove 10 230\nsettle\nbutton 0 1\nbutton 0 0\nframes +3\n"
 const char *const title_to_main_menu =
@@ -242,13 +242,13 @@ std::string message_menu_script(void)
 {
 	return falxon_on_its_pad() + "save before_menu.ppm\n"
 		"key KEY_TAB 1\nkey KEY_TAB 0\n"
-		"frames +3\n"
+		"handled\n"
 		"save menu.ppm\n"
 		"key KEY_3 1\nkey KEY_3 0\n"
-		"frames +3\n"
+		"handled\n"
 		"save base_page.ppm\n"
 		"key KEY_ESCAPE 1\nkey KEY_ESCAPE 0\n"
-		"frames +3\n"
+		"handled\n"
 		"save menu_closed.ppm\n" + leave;
 }
 
@@ -991,11 +991,11 @@ const char *const multiplayer_to_tcpip =
 	"move 225 192\n"
 	"settle\nbutton 0 1\nbutton 0 0\n"
 	"part 0 0 640 90 GRAPHICS/UI/FALXON/MULTI.RGB\n"
-	"move -2000 -2000\nsettle\nmove 105 67\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n";
+	"move -2000 -2000\nsettle\nmove 105 67\nsettle\nbutton 0 1\nbutton 0 0\nhandled\n";
 
 // Back to the main menu, Combat (100, 380), Special (100, 310), the sessions screen.
 const char *const tcpip_to_special_sessions =
-	"move -2000 -2000\nsettle\nmove 10 230\nsettle\nbutton 0 1\nbutton 0 0\nmove 2 0\nsettle\nframes +1\n"
+	"move -2000 -2000\nsettle\nmove 10 230\nsettle\nbutton 0 1\nbutton 0 0\nhandled\n"
 	"move -2000 -2000\nsettle\nmove 50 190\nsettle\nbutton 0 1\nbutton 0 0\n"
 	"move 0 -35\nsettle\nbutton 0 1\nbutton 0 0\n"
 	"part 600 0 40 20 GRAPHICS/UI/COMMON/AVAILS.RGB\n"
@@ -1051,7 +1051,7 @@ std::string client_script(int port)
 	// click that counted opened has nothing
 	return std::string(multiplayer_to_tcpip) + "move -2000 -2000\nsettle\nmove 240 149\nsettle\nbutton 0 1\nbutton 0 0\nsettle\n" +
 		type_text_keys("127.0.0.1:" + std::to_string(port)) + "key KEY_ENTER 1\nkey KEY_ENTER 0\nsettle\n" + tcpip_to_special_sessions +
-		"move -2000 -2000\nsettle\nmove 20 54\nsettle\nbutton 0 1\nbutton 0 0\nwait 3000\nmove 2 0\nsettle\nframes +1\n"
+		"move -2000 -2000\nsettle\nmove 20 54\nsettle\nbutton 0 1\nbutton 0 0\nwait 3000\nhandled\n"
 		"save client_joined.ppm\n"
 		"move -2000 -2000\nsettle\nmove 280 231\nsettle\nbutton 0 1\nbutton 0 0\n"
 		"wait 15000\nbutton 0 1\nbutton 0 0\n" + pick_the_falxon_and_fly + "save client_flying.ppm\n" +

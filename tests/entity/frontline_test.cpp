@@ -16,6 +16,7 @@
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/sector/sector.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_world.h"
 #include "tests/ai/route_test_graphs.h"
 #include "tests/entity/entity_fixture.h"
@@ -52,6 +53,7 @@ struct FrontlineTest : EntityTest
 			delete_local_entity_from_parents_child_list(thing, LIST_TYPE_KEYSITE_MEMBER);
 		air_network = {};
 		install_force_ai_functions(nullptr);
+		entity_comms_game.capture_sector = nullptr;
 		EntityTest::TearDown();
 	}
 
@@ -155,6 +157,23 @@ TEST_F(FrontlineTest, AForceWithNoOtherSideBesideItHasNoFrontlineAndNeutralNeigh
 	while (get_local_entity_child_succ(last, LIST_TYPE_FORCE))
 		last = get_local_entity_child_succ(last, LIST_TYPE_FORCE);
 	EXPECT_EQ(frontline_work.force, last);   // built last
+}
+
+TEST_F(FrontlineTest, AClientsFrontlinesFollowWhenTheServerSaysASectorWasTaken)
+{
+	install_frontline_functions();
+	ASSERT_NE(entity_comms_game.capture_sector, nullptr) << "the start-up's frontline functions answer the server's capture";
+	paint({{5, 5}});
+	build_all_force_frontlines();
+	EXPECT_EQ(chain(blue), (sectors{{5, 5}}));
+	// the sides the server changed arrive one by one and leave the frontlines as they were
+	set_local_entity_int_value(get_local_raw_sector_entity(5, 6), INT_TYPE_SIDE, SIDE_BLUE_FORCE);
+	EXPECT_EQ(chain(blue), (sectors{{5, 5}}));
+	// until the capture itself comes in
+	entity_comms_game.capture_sector(get_local_raw_sector_entity(5, 6), 5, 6);
+	EXPECT_EQ(chain(blue), (sectors{{5, 6}, {5, 5}}));
+	EXPECT_EQ(get_local_entity_int_value(get_local_raw_sector_entity(5, 6), INT_TYPE_FRONTLINE_FLAG), 1);
+	EXPECT_EQ(chain(red).size(), 10u);
 }
 
 TEST_F(FrontlineTest, KeysiteQueriesTakeTheFirstInRangeElseTheNearest)
