@@ -237,18 +237,19 @@ std::string falxon_on_its_pad(void)
 	return std::string(title_to_main_menu) + main_menu_to_gunship_screen + "move 92 120\nsettle\nbutton 0 1\nbutton 0 0\nframes +20\n";
 }
 
-// On the pad: Tab opens the radio's message menu over the view, Escape closes it.
+// On the pad: Tab opens the radio's message menu over the view, Escape closes it. Each
+// picture is taken once the key is taken and two frames drawn after it have been shown.
 std::string message_menu_script(void)
 {
 	return falxon_on_its_pad() + "save before_menu.ppm\n"
 		"key KEY_TAB 1\nkey KEY_TAB 0\n"
-		"handled\n"
+		"handled\nframes +2\n"
 		"save menu.ppm\n"
 		"key KEY_3 1\nkey KEY_3 0\n"
-		"handled\n"
+		"handled\nframes +2\n"
 		"save base_page.ppm\n"
 		"key KEY_ESCAPE 1\nkey KEY_ESCAPE 0\n"
-		"handled\n"
+		"handled\nframes +2\n"
 		"save menu_closed.ppm\n" + leave;
 }
 
@@ -1002,11 +1003,13 @@ const char *const tcpip_to_special_sessions =
 	"frames +3\n";
 
 // The Falxon (184, 240) once its frame shows on the gunship screen: a client's gunships
-// show only once the host's world has arrived.
+// show only once the host's world has arrived. The flight report file is made as the
+// flight starts, which for a client is only once the host has given it the gunship.
 const char *const pick_the_falxon_and_fly =
 	"part 320 0 320 200 GRAPHICS/UI/FALXON/GUNSHIP.RGB\n"
 	"graphic 90 215 GRAPHICS/UI/FALXON/GUNSHPAU.RGB\n"
 	"move -2000 -2000\nsettle\nmove 92 120\nsettle\nbutton 0 1\nbutton 0 0\n"
+	"file flight_report.txt\n"
 	"frames +60\n";
 
 // The engines started, spun up, the collective held up and the climb.
