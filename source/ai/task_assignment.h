@@ -14,6 +14,14 @@ extern int route_search_enabled;
 
 // The timed function: period 10 s, phase 30 s.
 void update_task_assignment(void);
+// Run every update after the timed functions: plans the air route of one waiting task for
+// the group the walk would now choose, without assigning, so that the walk finds it kept
+// by the planners instead of planning all its routes in one update (the first walk of a
+// campaign finds dozens of tasks waiting). Each task once between walks; never in the
+// update of a walk. What the walk does is unchanged: a kept result is the search's own.
+void plan_task_assignment_routes_ahead(void);
+// At a flight's start and end: nothing planned ahead is remembered.
+void reset_task_assignment_routes_ahead(void);
 // 1 when one task of the session's list went to a group of the registry.
 int assign_task_from_list(int task_list_type, int registry_list_type);
 entity *get_best_group_for_task(int registry_list_type, entity *task);
@@ -34,6 +42,10 @@ void assign_engage_tasks_to_group_members(entity *group, int engage_task_count);
 // The task's route, built once; the group may be none. 1 when the task has a route.
 int create_group_task_route(entity *group, entity *task);
 int create_air_task_route(entity *group, entity *task, float altitude);
+// Plans the air route create_group_task_route would plan for the group's task, without
+// making it, so that the planners keep its result for the assignment: 1 when one was
+// planned (an air group's task without a route yet).
+int plan_group_task_air_route_ahead(entity *group, entity *task);
 int create_ground_task_route(entity *group, entity *task);
 int create_sea_task_route(entity *group, entity *task);
 int create_engage_task_route(entity *group, entity *task);
