@@ -190,10 +190,19 @@ bool group_would_plan_task_route(entity *group, entity *task)
 	}
 }
 
-// The tasks planned ahead (or found without a group) since the last walk, and whether a
-// walk ran in this update.
-std::unordered_set<entity *> tasks_planned_ahead;
-bool walked_this_update;
+// The walk's choices, made ahead of it without their effects: the air routes it would plan
+// are planned over the updates before it. Its steps: the session's generic and air tasks
+// for the air groups, then each keysite's air tasks; at most one task taken in each. Each
+// update goes over the steps again for the tasks made since.
+struct ahead_walk
+{
+	std::unordered_set<entity *> looked_at;   // the tasks looked at since the last walk
+	std::unordered_set<entity *> taken;       // the groups the walk would give a task to
+	std::unordered_set<int> steps_taken;      // the steps that would give one
+	bool walked_this_update;
+};
+
+ahead_walk ahead;
 
 // An update's share of the planning ahead: best-group searches (a few hundred tasks can
 // wait) and the planners' node expansions (the first walk's routes take a few hundred
@@ -208,18 +217,26 @@ struct ahead_share
 	}
 };
 
-// Plans ahead for the parent's waiting tasks on the list; false once this update's share
-// is used up.
-bool plan_listed_tasks_ahead(entity *parent, int task_list_type, entity *planner_task, ahead_share *share)
+entity *best_group_for_task(int registry_list_type, entity *task, const std::unordered_set<entity *> *taken);
+
+// The step's new tasks in list order, as the walk offers them, until one would be taken:
+// false once this update's share is used up.
+bool plan_step_ahead(int step, entity *parent, int task_list_type, entity *planner_task, ahead_share *share)
 {
+	if (ahead.steps_taken.count(step))
+		return true;
 	for (entity *task = get_first_linked_child(parent, task_list_type); task; task = get_local_entity_child_succ(task, task_list_type))
 	{
-		if (task == planner_task || !tasks_planned_ahead.insert(task).second)
+		if (task == planner_task || !ahead.looked_at.insert(task).second)
 			continue;
-		entity *group = get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task);
-		if (!(group && group_would_plan_task_route(group, task) && plan_group_task_air_route_ahead(group, task)))
-			share->looked_at++;
-		if (share->used_up())
+		entity *group = best_group_for_task(LIST_TYPE_AIR_REGISTRY, task, &ahead.taken);
+		if (group && group_would_plan_task_route(group, task) && plan_group_task_air_route_ahead(group, task))
+		{
+			ahead.taken.insert(group);
+			ahead.steps_taken.insert(step);
+			return !share->used_up();
+		}
+		if (++share->looked_at, share->used_up())
 			return false;
 	}
 	return true;
@@ -229,9 +246,9 @@ bool plan_listed_tasks_ahead(entity *parent, int task_list_type, entity *planner
 
 void plan_task_assignment_routes_ahead(void)
 {
-	if (walked_this_update)
+	if (ahead.walked_this_update)
 	{
-		walked_this_update = false;
+		ahead.walked_this_update = false;
 		return;
 	}
 	if (!session_entity)
@@ -239,20 +256,23 @@ void plan_task_assignment_routes_ahead(void)
 	assert_task_server(__FILE__, __LINE__);
 	entity *planner_task = get_planner_functions().get_planner_current_task();
 	ahead_share share = {0, route_search_expansions};
-	if (!plan_listed_tasks_ahead(session_entity, LIST_TYPE_GENERIC_TASK, planner_task, &share) ||
-		!plan_listed_tasks_ahead(session_entity, LIST_TYPE_AIR_TASK, planner_task, &share))
+	int step = 0;
+	if (!plan_step_ahead(step++, session_entity, LIST_TYPE_GENERIC_TASK, planner_task, &share) ||
+		!plan_step_ahead(step++, session_entity, LIST_TYPE_AIR_TASK, planner_task, &share))
 		return;
 	for (entity *force = get_first_linked_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
 		for (entity *keysite = get_first_linked_child(force, LIST_TYPE_KEYSITE_FORCE); keysite;
 			 keysite = get_local_entity_child_succ(keysite, LIST_TYPE_KEYSITE_FORCE))
-			if (!plan_listed_tasks_ahead(keysite, LIST_TYPE_AIR_TASK, planner_task, &share))
+			if (!plan_step_ahead(step++, keysite, LIST_TYPE_AIR_TASK, planner_task, &share))
 				return;
 }
 
 void reset_task_assignment_routes_ahead(void)
 {
-	tasks_planned_ahead.clear();
-	walked_this_update = false;
+	ahead.looked_at.clear();
+	ahead.taken.clear();
+	ahead.steps_taken.clear();
+	ahead.walked_this_update = false;
 }
 
 void update_task_assignment(void)
@@ -260,10 +280,10 @@ void update_task_assignment(void)
 	assert_task_server(__FILE__, __LINE__);
 	if (!session_entity)
 		return;
-	// the tasks still waiting after this walk are planned for again: their best groups and
-	// the networks' sides change
-	tasks_planned_ahead.clear();
-	walked_this_update = true;
+	// the next walk is planned ahead afresh: the tasks and groups, and the networks' sides,
+	// change
+	reset_task_assignment_routes_ahead();
+	ahead.walked_this_update = true;
 	static const int pairs[6][2] = {{LIST_TYPE_GENERIC_TASK, LIST_TYPE_AIR_REGISTRY}, {LIST_TYPE_GENERIC_TASK, LIST_TYPE_GROUND_REGISTRY},
 		{LIST_TYPE_GENERIC_TASK, LIST_TYPE_SEA_REGISTRY}, {LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY},
 		{LIST_TYPE_GROUND_TASK, LIST_TYPE_GROUND_REGISTRY}, {LIST_TYPE_SEA_TASK, LIST_TYPE_SEA_REGISTRY}};
@@ -335,6 +355,14 @@ float get_group_task_score(int group_sub_type, int task_sub_type, float distance
 entity *get_best_group_for_task(int registry_list_type, entity *task)
 {
 	assert_task_server(__FILE__, __LINE__);
+	return best_group_for_task(registry_list_type, task, nullptr);
+}
+
+namespace {
+
+// The best group but those taken.
+entity *best_group_for_task(int registry_list_type, entity *task, const std::unordered_set<entity *> *taken)
+{
 	if (!session_entity || !task)
 		return nullptr;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
@@ -349,7 +377,7 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 		if (sub_type == GROUP_ASSAULT_SHIP || group == planner_group || group_has_player(group) ||
 			get_local_entity_int_value(group, INT_TYPE_GROUP_MODE) != GROUP_MODE_IDLE || get_local_entity_int_value(group, INT_TYPE_SIDE) != side ||
 			get_local_entity_float_value(group, FLOAT_TYPE_SLEEP) > 0.0f || !check_group_type_valid_for_task(sub_type, task) ||
-			group_taking_off_or_landing(group) || group_kept_at_gunship_pad(group))
+			group_taking_off_or_landing(group) || group_kept_at_gunship_pad(group) || (taken && taken->count(group)))
 			continue;
 		float distance = 0.0f;
 		if (!check_group_can_reach_task_in_time(group, task, &distance))
@@ -363,6 +391,8 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 	}
 	return best;
 }
+
+}  // namespace
 
 int assign_task_to_group(entity *group, entity *task, int member_mask)
 {

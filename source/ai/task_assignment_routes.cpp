@@ -407,8 +407,7 @@ int plan_group_task_air_route_ahead(entity *group, entity *task)
 	const float length = air_task_route_plan_list(task, route, start, get_closest_air_node_of_sides(side, &start, 50.0f), list_parent, list);
 	int count = 0;
 	vec3d *points = nullptr;
-	plan_within_limits(plan_air_route, list, length, side, &count, &points);
-	return 1;
+	return plan_within_limits(plan_air_route, list, length, side, &count, &points);
 }
 
 namespace {
