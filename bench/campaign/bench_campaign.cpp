@@ -253,7 +253,7 @@ void BM_load_saved_game(benchmark::State &state)
 // itself, 1 with the planners' search and its kept results; the second 0 leaves out the
 // planning of the waiting tasks' routes ahead of the walk, 1 runs it as a flight does; to
 // compare them in one run. The planners' node expansions per update give the search's share
-// whatever the machine's load.
+// whatever the machine's load; the first two game minutes hold the first assignment walks.
 void BM_campaign_update(benchmark::State &state)
 {
 	route_path_cache_enabled = (int)state.range(0);
@@ -272,7 +272,7 @@ void BM_campaign_update(benchmark::State &state)
 		unregister_update_function(plan_task_assignment_routes_ahead);
 	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
 	long long updates = 0, worst_update = 0, worst_cpu_update = 0, worst_expansions_update = 0;
-	unsigned long long worst_expansions = 0;
+	unsigned long long worst_expansions = 0, first_minutes_worst_expansions = 0;
 	int largest = 0;
 	for (auto _ : state)
 	{
@@ -289,6 +289,8 @@ void BM_campaign_update(benchmark::State &state)
 			worst_cpu = cpu;
 			worst_cpu_update = updates;
 		}
+		if (updates < 600)
+			first_minutes_worst_expansions = std::max(first_minutes_worst_expansions, route_search_expansions - expansions);
 		if (route_search_expansions - expansions > worst_expansions)
 		{
 			worst_expansions = route_search_expansions - expansions;
@@ -315,6 +317,7 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["worst_cpu_update"] = (double)worst_cpu_update;
 	state.counters["worst_expansions"] = (double)worst_expansions;
 	state.counters["worst_expansions_update"] = (double)worst_expansions_update;
+	state.counters["first_2min_worst_expansions"] = (double)first_minutes_worst_expansions;
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
 	empty_world();
