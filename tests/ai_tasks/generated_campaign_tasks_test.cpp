@@ -504,7 +504,7 @@ TEST_F(GeneratedCampaignTasks, PlanningAheadTakesEachWaitingTaskOnceBetweenWalks
 			 generate_transfer_tasks, generate_deep_strike_tasks})
 		generate();
 	reset_task_assignment_routes_ahead();
-	// update by update until every waiting task was planned for once
+	// update by update until the next walk's steps were all taken ahead
 	unsigned long long ahead = 0;
 	int updates_planning = 0, quiet_updates = 0;
 	for (int update = 0; update < 1000 && quiet_updates < 10; update++)
