@@ -28,6 +28,7 @@
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
 #include "source/ai/route_search.h"
+#include "source/ai/task_assignment.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
@@ -127,6 +128,8 @@ bool start_campaign_flight(int seed)
 {
 	empty_world();
 	initialise_update_functions();
+	// no route kept from an earlier benchmark of the process
+	forget_kept_route_paths();
 	// seeded before the load too, so that every run starts from the same world
 	set_random_seed(seed);
 	if (!load_campaign(get_generated_campaign_file_name(gametype).c_str()))
@@ -246,8 +249,11 @@ void BM_load_saved_game(benchmark::State &state)
 // it at a fifth of a second a frame: every entity's update, then the update functions (the
 // AI's timed functions with the task assignment). The iterations are half an hour of game
 // time, so that every timed function runs at least once; the counters give the mean and
-// the worst update. The argument 0 plans every route leg with the depth-first search
-// itself, 1 with the planners' search and its kept results, to compare the two in one run.
+// the worst update. The first argument 0 plans every route leg with the depth-first search
+// itself, 1 with the planners' search and its kept results; the second 0 leaves out the
+// planning of the waiting tasks' routes ahead of the walk, 1 runs it as a flight does; to
+// compare them in one run. The planners' node expansions per update give the search's share
+// whatever the machine's load; the first two game minutes hold the first assignment walks.
 void BM_campaign_update(benchmark::State &state)
 {
 	route_path_cache_enabled = (int)state.range(0);
@@ -262,18 +268,34 @@ void BM_campaign_update(benchmark::State &state)
 		state.SkipWithError("the campaign did not load");
 		return;
 	}
+	if (state.range(1) == 0)
+		unregister_update_function(plan_task_assignment_routes_ahead);
 	double total = 0.0, worst = 0.0, worst_cpu = 0.0;
-	long long updates = 0, worst_update = 0;
+	long long updates = 0, worst_update = 0, worst_cpu_update = 0, worst_expansions_update = 0;
+	unsigned long long worst_expansions = 0, first_minutes_worst_expansions = 0;
 	int largest = 0;
 	for (auto _ : state)
 	{
 		const auto start = std::chrono::steady_clock::now();
 		const double cpu_start = thread_cpu_ms();
+		const unsigned long long expansions = route_search_expansions;
 		set_delta_time(0.2f);
 		update_local_entities();
 		process_update_functions();
 		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-		worst_cpu = std::max(worst_cpu, thread_cpu_ms() - cpu_start);
+		const double cpu = thread_cpu_ms() - cpu_start;
+		if (cpu > worst_cpu)
+		{
+			worst_cpu = cpu;
+			worst_cpu_update = updates;
+		}
+		if (updates < 600)
+			first_minutes_worst_expansions = std::max(first_minutes_worst_expansions, route_search_expansions - expansions);
+		if (route_search_expansions - expansions > worst_expansions)
+		{
+			worst_expansions = route_search_expansions - expansions;
+			worst_expansions_update = updates;
+		}
 		total += ms;
 		if (ms > worst)
 		{
@@ -292,6 +314,10 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["worst_ms"] = worst;
 	state.counters["worst_update"] = (double)worst_update;
 	state.counters["worst_cpu_ms"] = worst_cpu;
+	state.counters["worst_cpu_update"] = (double)worst_cpu_update;
+	state.counters["worst_expansions"] = (double)worst_expansions;
+	state.counters["worst_expansions_update"] = (double)worst_expansions_update;
+	state.counters["first_2min_worst_expansions"] = (double)first_minutes_worst_expansions;
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
 	empty_world();
@@ -466,6 +492,6 @@ BENCHMARK(BM_campaign_hour)
 	->ArgsProduct({{GAME_TYPE_FREE_FLIGHT, GAME_TYPE_DYNAMIC_MISSIONS, GAME_TYPE_DYNAMIC_CAMPAIGN, GAME_TYPE_DEMO, GAME_TYPE_SPECIAL}, {7, 11}})
 	->Iterations(1)
 	->Unit(benchmark::kSecond);
-BENCHMARK(BM_campaign_update)->Arg(0)->Arg(1)->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_campaign_update)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(30 * 60 * 5)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -154,6 +154,10 @@ void register_ai_update_functions(void)
 {
 	if (get_comms_model() != COMMS_MODEL_SERVER)
 		return;
+	// registered first, so that it runs after the timed functions in each update and can
+	// leave out the update of a walk
+	reset_task_assignment_routes_ahead();
+	register_update_function(plan_task_assignment_routes_ahead, 0.0f, 0.0f);
 	for (const timed_function &f : timed_functions)
 		register_ai_timed_function(f.function, f.period, f.phase);
 	frontline_cursor = nullptr;
@@ -165,6 +169,8 @@ void unregister_ai_update_functions(void)
 		return;
 	for (const timed_function &f : timed_functions)
 		unregister_update_function(f.function);
+	unregister_update_function(plan_task_assignment_routes_ahead);
+	reset_task_assignment_routes_ahead();
 }
 
 // ---- the timed functions ----

@@ -10,6 +10,7 @@
 #include "engine/system/files.h"
 #include "engine/terrain/terrain.h"
 #include "engine/terrain/terrain_types.h"
+#include "source/ai/route_search.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/special/waypoint/route_network_access.h"
@@ -264,6 +265,7 @@ void free_route_networks(void)
 	free_river_network();
 	for (int slot = 0; slot < NUM_ROUTE_FILE_NAME_SLOTS; slot++)
 		free_route_file_name(slot);
+	forget_kept_route_paths();
 }
 
 void load_route_networks_in_folder(const char *folder)

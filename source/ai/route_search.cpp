@@ -14,6 +14,8 @@
 
 route_search_state route_search;
 
+unsigned long long route_search_expansions;
+
 const vec3d invalid_route_position = {-1.0f, -1.0f, -1.0f};
 
 namespace {
@@ -411,6 +413,7 @@ const path_link *usable_links(path_search &s, int node, int *count)
 
 void expand(path_search &s, int current, int depth, int link_cost, int accumulated_cost)
 {
+	route_search_expansions++;
 	std::uint16_t *mark = s.n->mark.data();
 	mark[current] = (std::uint16_t)depth;
 	const long long wide_cost = (long long)accumulated_cost + link_cost;
@@ -506,6 +509,11 @@ int search_copy(path_network *n, const route_network *network, int a, int b, int
 int find_route_network_path(route_network *network, int a, int b, int cost_limit, int side_mask, int *out)
 {
 	return search_copy(current_copy(network), network, a, b, cost_limit, side_mask, out);
+}
+
+void forget_kept_route_paths(void)
+{
+	path_networks.clear();
 }
 
 void reset_road_route_search(void) { reset_search(&road_network); }

@@ -43,6 +43,12 @@ int find_route_network_path(route_network *network, int a, int b, int cost_limit
 // On (the default) the planners search with find_route_network_path; off, every leg with
 // search_route_network itself, to measure one against the other.
 extern int route_path_cache_enabled;
+// Drops the planners' copies of the networks and their kept results (the networks are
+// freed, or a measurement starts cold).
+void forget_kept_route_paths(void);
+// The nodes the planners' search has expanded so far, so that a caller can bound its
+// searches per update.
+extern unsigned long long route_search_expansions;
 
 void reset_road_route_search(void);
 void reset_air_route_search(void);

@@ -4,8 +4,10 @@
 #include "source/ai/task_assignment.h"
 
 #include <cfloat>
+#include <unordered_set>
 
 #include "engine/system/fatal.h"
+#include "source/ai/route_search.h"
 #include "source/ai/task_generation_support.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/system/operational_states.h"
@@ -126,8 +128,9 @@ entity *get_last_waypoint(entity *first)
 	return last;
 }
 
-// A landed leader: 1 when the group may go on to its route, 0 when it waits.
-int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mask)
+// A landed leader: 1 when the group may go on to its route, 0 when it waits. A dry call
+// only answers: the group's state is left as it is.
+int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mask, bool dry = false)
 {
 	entity *landing = get_member_route_landing(leader);
 	if (!landing || get_local_entity_type(landing) != ENTITY_TYPE_LANDING)
@@ -145,23 +148,142 @@ int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mas
 	}
 	if (bits & (unsigned)get_local_entity_int_value(landing, INT_TYPE_TAKEOFF_LOCK))
 	{
-		if (get_local_entity_int_value(group, INT_TYPE_MULTIPLAYER_GROUP))
+		if (dry || get_local_entity_int_value(group, INT_TYPE_MULTIPLAYER_GROUP))
 			return 0;
 		set_group_verbose_operational_state(group, GROUP_AWAITING_TAKEOFF_CLEARANCE);
 		set_local_entity_float_value(group, FLOAT_TYPE_SLEEP, 60.0f);
 		return 0;
 	}
-	set_group_verbose_operational_state(group, GROUP_PREPARING_FOR_TAKEOFF);
+	if (!dry)
+		set_group_verbose_operational_state(group, GROUP_PREPARING_FOR_TAKEOFF);
 	return 1;
 }
 
+// The checks assign_task_to_group makes before it plans the task's route, without their
+// effects: false when it would give up before planning.
+bool group_would_plan_task_route(entity *group, entity *task)
+{
+	entity *leader = first_member(group);
+	if (!leader || get_group_sub_type(group) == GROUP_ASSAULT_SHIP)
+		return false;
+	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
+	const float cruise = get_local_entity_float_value(leader, FLOAT_TYPE_CRUISE_VELOCITY);
+	const float travel =
+		cruise != 0.0f ? get_approx_3d_range(get_local_entity_vec3d_ptr(leader, VEC3D_TYPE_POSITION), get_local_entity_vec3d_ptr(task, VEC3D_TYPE_START_POSITION)) / cruise
+					   : 0.0f;
+	if (task_type != TASK_ADVANCE && task_type != TASK_RETREAT && group_landed_ai(group) &&
+		get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER) > travel)
+		return false;
+	switch (get_local_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE))
+	{
+		case OPERATIONAL_STATE_LANDED: return clear_landed_group_for_takeoff(group, leader, -1, true);
+		case OPERATIONAL_STATE_LANDING_HOLDING:
+		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
+		case OPERATIONAL_STATE_TAXIING: return false;
+		case OPERATIONAL_STATE_TAKEOFF:
+		{
+			entity *landing = get_member_route_landing(leader);
+			return get_local_entity_type(leader) == ENTITY_TYPE_HELICOPTER && landing && get_local_entity_type(landing) == ENTITY_TYPE_LANDING &&
+				task_type != TASK_ENGAGE;
+		}
+		default: return true;
+	}
+}
+
+// The walk's choices, made ahead of it without their effects: the air routes it would plan
+// are planned over the updates before it. Its steps: the session's generic and air tasks
+// for the air groups, then each keysite's air tasks; at most one task taken in each. Each
+// update goes over the steps again for the tasks made since.
+struct ahead_walk
+{
+	std::unordered_set<entity *> looked_at;   // the tasks looked at since the last walk
+	std::unordered_set<entity *> taken;       // the groups the walk would give a task to
+	std::unordered_set<int> steps_taken;      // the steps that would give one
+	bool walked_this_update;
+};
+
+ahead_walk ahead;
+
+// An update's share of the planning ahead: best-group searches (a few hundred tasks can
+// wait) and the planners' node expansions (the first walk's routes take a few hundred
+// thousand between them).
+struct ahead_share
+{
+	int looked_at;
+	unsigned long long expansions_from;
+	bool used_up(void) const
+	{
+		return looked_at >= 32 || route_search_expansions - expansions_from >= 50000;
+	}
+};
+
+entity *best_group_for_task(int registry_list_type, entity *task, const std::unordered_set<entity *> *taken);
+
+// The step's new tasks in list order, as the walk offers them, until one would be taken:
+// false once this update's share is used up.
+bool plan_step_ahead(int step, entity *parent, int task_list_type, entity *planner_task, ahead_share *share)
+{
+	if (ahead.steps_taken.count(step))
+		return true;
+	for (entity *task = get_first_linked_child(parent, task_list_type); task; task = get_local_entity_child_succ(task, task_list_type))
+	{
+		if (task == planner_task || !ahead.looked_at.insert(task).second)
+			continue;
+		entity *group = best_group_for_task(LIST_TYPE_AIR_REGISTRY, task, &ahead.taken);
+		if (group && group_would_plan_task_route(group, task) && plan_group_task_air_route_ahead(group, task))
+		{
+			ahead.taken.insert(group);
+			ahead.steps_taken.insert(step);
+			return !share->used_up();
+		}
+		if (++share->looked_at, share->used_up())
+			return false;
+	}
+	return true;
+}
+
 }  // namespace
+
+void plan_task_assignment_routes_ahead(void)
+{
+	if (ahead.walked_this_update)
+	{
+		ahead.walked_this_update = false;
+		return;
+	}
+	if (!session_entity)
+		return;
+	assert_task_server(__FILE__, __LINE__);
+	entity *planner_task = get_planner_functions().get_planner_current_task();
+	ahead_share share = {0, route_search_expansions};
+	int step = 0;
+	if (!plan_step_ahead(step++, session_entity, LIST_TYPE_GENERIC_TASK, planner_task, &share) ||
+		!plan_step_ahead(step++, session_entity, LIST_TYPE_AIR_TASK, planner_task, &share))
+		return;
+	for (entity *force = get_first_linked_child(session_entity, LIST_TYPE_FORCE); force; force = get_local_entity_child_succ(force, LIST_TYPE_FORCE))
+		for (entity *keysite = get_first_linked_child(force, LIST_TYPE_KEYSITE_FORCE); keysite;
+			 keysite = get_local_entity_child_succ(keysite, LIST_TYPE_KEYSITE_FORCE))
+			if (!plan_step_ahead(step++, keysite, LIST_TYPE_AIR_TASK, planner_task, &share))
+				return;
+}
+
+void reset_task_assignment_routes_ahead(void)
+{
+	ahead.looked_at.clear();
+	ahead.taken.clear();
+	ahead.steps_taken.clear();
+	ahead.walked_this_update = false;
+}
 
 void update_task_assignment(void)
 {
 	assert_task_server(__FILE__, __LINE__);
 	if (!session_entity)
 		return;
+	// the next walk is planned ahead afresh: the tasks and groups, and the networks' sides,
+	// change
+	reset_task_assignment_routes_ahead();
+	ahead.walked_this_update = true;
 	static const int pairs[6][2] = {{LIST_TYPE_GENERIC_TASK, LIST_TYPE_AIR_REGISTRY}, {LIST_TYPE_GENERIC_TASK, LIST_TYPE_GROUND_REGISTRY},
 		{LIST_TYPE_GENERIC_TASK, LIST_TYPE_SEA_REGISTRY}, {LIST_TYPE_AIR_TASK, LIST_TYPE_AIR_REGISTRY},
 		{LIST_TYPE_GROUND_TASK, LIST_TYPE_GROUND_REGISTRY}, {LIST_TYPE_SEA_TASK, LIST_TYPE_SEA_REGISTRY}};
@@ -233,6 +355,14 @@ float get_group_task_score(int group_sub_type, int task_sub_type, float distance
 entity *get_best_group_for_task(int registry_list_type, entity *task)
 {
 	assert_task_server(__FILE__, __LINE__);
+	return best_group_for_task(registry_list_type, task, nullptr);
+}
+
+namespace {
+
+// The best group but those taken.
+entity *best_group_for_task(int registry_list_type, entity *task, const std::unordered_set<entity *> *taken)
+{
 	if (!session_entity || !task)
 		return nullptr;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
@@ -247,7 +377,7 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 		if (sub_type == GROUP_ASSAULT_SHIP || group == planner_group || group_has_player(group) ||
 			get_local_entity_int_value(group, INT_TYPE_GROUP_MODE) != GROUP_MODE_IDLE || get_local_entity_int_value(group, INT_TYPE_SIDE) != side ||
 			get_local_entity_float_value(group, FLOAT_TYPE_SLEEP) > 0.0f || !check_group_type_valid_for_task(sub_type, task) ||
-			group_taking_off_or_landing(group) || group_kept_at_gunship_pad(group))
+			group_taking_off_or_landing(group) || group_kept_at_gunship_pad(group) || (taken && taken->count(group)))
 			continue;
 		float distance = 0.0f;
 		if (!check_group_can_reach_task_in_time(group, task, &distance))
@@ -261,6 +391,8 @@ entity *get_best_group_for_task(int registry_list_type, entity *task)
 	}
 	return best;
 }
+
+}  // namespace
 
 int assign_task_to_group(entity *group, entity *task, int member_mask)
 {

@@ -14,6 +14,15 @@ extern int route_search_enabled;
 
 // The timed function: period 10 s, phase 30 s.
 void update_task_assignment(void);
+// Run every update after the timed functions: takes the next walk's steps ahead of it for
+// the tasks made since, without their effects, and plans the air routes it would plan for
+// the groups it would choose (a share each update), so that the walk finds them kept by the planners instead
+// of planning all its routes in one update (the first walk of a campaign finds dozens of
+// tasks waiting). Never in the update of a walk, which starts it afresh. What the walk
+// does is unchanged: a kept result is the search's own.
+void plan_task_assignment_routes_ahead(void);
+// At a flight's start and end: nothing planned ahead is remembered.
+void reset_task_assignment_routes_ahead(void);
 // 1 when one task of the session's list went to a group of the registry.
 int assign_task_from_list(int task_list_type, int registry_list_type);
 entity *get_best_group_for_task(int registry_list_type, entity *task);
@@ -34,6 +43,11 @@ void assign_engage_tasks_to_group_members(entity *group, int engage_task_count);
 // The task's route, built once; the group may be none. 1 when the task has a route.
 int create_group_task_route(entity *group, entity *task);
 int create_air_task_route(entity *group, entity *task, float altitude);
+// Plans the air route create_group_task_route would plan for the group's task, without
+// making it, so that the planners keep its result for the assignment: 1 when one was
+// found; 0 when none was or there is nothing to plan (no air group, or the task has its
+// route).
+int plan_group_task_air_route_ahead(entity *group, entity *task);
 int create_ground_task_route(entity *group, entity *task);
 int create_sea_task_route(entity *group, entity *task);
 int create_engage_task_route(entity *group, entity *task);

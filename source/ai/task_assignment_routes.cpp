@@ -154,6 +154,51 @@ vec3d get_surface_route_start(entity *group, entity *task, entity **leader)
 	report_fatal_error("CROUTE: trying to create route for task but can't get a valid starting position");
 }
 
+// The start of the group's air route to the task: the group (its player first), or the
+// take-off point of the task's base. The task's list parent is given back.
+vec3d air_task_route_start(entity *group, entity *task, int landing_class, const task_route &route, entity **list_parent)
+{
+	vec3d start = route.length > 0 ? route.positions[0] : waypoint_position(task);
+	entity *leader = nullptr;
+	for (entity *m = get_first_linked_child(group, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
+		if (!leader || get_local_entity_int_value(m, INT_TYPE_PLAYER))
+		{
+			leader = m;
+			if (get_local_entity_int_value(m, INT_TYPE_PLAYER))
+				break;
+		}
+	if (leader)
+		start = waypoint_position(leader);
+	*list_parent = get_linked_parent(task, get_local_entity_int_value(task, INT_TYPE_LIST_TYPE));
+	if (*list_parent && get_local_entity_type(*list_parent) == ENTITY_TYPE_KEYSITE)
+	{
+		if (get_keysite_landing_entity(*list_parent, landing_class))
+			get_keysite_takeoff_position(*list_parent, &start, landing_class);
+		else if (!leader)
+			start = waypoint_position(*list_parent);
+	}
+	return start;
+}
+
+// The positions the air planner is given for the route (ended by the invalid position)
+// and their length, which sets the planner's cost limits.
+float air_task_route_plan_list(entity *task, const task_route &route, const vec3d &start, int n0, entity *list_parent, vec3d *list)
+{
+	const vec3d node0 = n0 >= 0 && n0 < (int)air_network.positions.size() ? air_network.positions[(std::size_t)n0] : start;
+	const float d1 = get_approx_2d_range(&start, get_local_entity_vec3d_ptr(task, VEC3D_TYPE_STOP_POSITION));
+	const float d2 = get_approx_2d_range(&node0, &start);
+	int count = 0;
+	if (!(list_parent && d1 < d2))
+		list[count++] = node0;
+	for (int i = 0; i < route.length && count < MAXIMUM_TASK_ROUTE_LIST - 1; i++)
+		list[count++] = route.positions[i];
+	list[count] = invalid_route_position;
+	float length = 0.0f;
+	for (int i = 1; i < count; i++)
+		length += get_approx_2d_range(&list[i - 1], &list[i]);
+	return length;
+}
+
 }  // namespace
 
 int create_group_task_route(entity *group, entity *task)
@@ -189,28 +234,8 @@ int create_air_task_route(entity *group, entity *task, float altitude)
 	const float r_start = get_waypoint_database_radius(row.start_waypoint, ENTITY_TYPE_FIXED_WING);
 	const float r_stop = get_waypoint_database_radius(row.stop_waypoint, ENTITY_TYPE_FIXED_WING);
 	const task_route route = get_task_route(task);
-
-	// the start: the group (its player first), or the take-off point of the task's base
-	vec3d start = route.length > 0 ? route.positions[0] : waypoint_position(task);
-	entity *leader = nullptr;
-	for (entity *m = get_first_linked_child(group, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
-		if (!leader || get_local_entity_int_value(m, INT_TYPE_PLAYER))
-		{
-			leader = m;
-			if (get_local_entity_int_value(m, INT_TYPE_PLAYER))
-				break;
-		}
-	if (leader)
-		start = waypoint_position(leader);
-	entity *list_parent = get_linked_parent(task, get_local_entity_int_value(task, INT_TYPE_LIST_TYPE));
-	if (list_parent && get_local_entity_type(list_parent) == ENTITY_TYPE_KEYSITE)
-	{
-		if (get_keysite_landing_entity(list_parent, landing_class))
-			get_keysite_takeoff_position(list_parent, &start, landing_class);
-		else if (!leader)
-			start = waypoint_position(list_parent);
-	}
-
+	entity *list_parent = nullptr;
+	const vec3d start = air_task_route_start(group, task, landing_class, route, &list_parent);
 	const int n0 = get_closest_air_node_of_sides(side, &start, 50.0f);
 	waypoint_values v = {};
 	v.sub_type = WAYPOINT_NAVIGATION;
@@ -232,19 +257,8 @@ int create_air_task_route(entity *group, entity *task, float altitude)
 
 	if (route_search_enabled && row.route_search)
 	{
-		const vec3d node0 = n0 >= 0 && n0 < (int)air_network.positions.size() ? air_network.positions[(std::size_t)n0] : start;
-		const float d1 = get_approx_2d_range(&start, get_local_entity_vec3d_ptr(task, VEC3D_TYPE_STOP_POSITION));
-		const float d2 = get_approx_2d_range(&node0, &start);
 		vec3d list[MAXIMUM_TASK_ROUTE_LIST];
-		int count = 0;
-		if (!(list_parent && d1 < d2))
-			list[count++] = node0;
-		for (int i = 0; i < route.length && count < MAXIMUM_TASK_ROUTE_LIST - 1; i++)
-			list[count++] = route.positions[i];
-		list[count] = invalid_route_position;
-		float length = 0.0f;
-		for (int i = 1; i < count; i++)
-			length += get_approx_2d_range(&list[i - 1], &list[i]);
+		const float length = air_task_route_plan_list(task, route, start, n0, list_parent, list);
 		int planned_count = 0;
 		vec3d *points = nullptr;
 		if (!plan_within_limits(plan_air_route, list, length, side, &planned_count, &points))
@@ -372,6 +386,28 @@ int create_air_task_route(entity *group, entity *task, float altitude)
 	}
 	separate_coincident_route_waypoints(task);
 	return 1;
+}
+
+int plan_group_task_air_route_ahead(entity *group, entity *task)
+{
+	if (!group || !task || !air_network.loaded || !route_search_enabled || get_first_linked_child(task, LIST_TYPE_WAYPOINT))
+		return 0;
+	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
+	const int group_type = get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE);
+	if (task_type < 0 || task_type >= NUM_ENTITY_SUB_TYPE_TASKS || task_type == TASK_ENGAGE || !task_database[task_type].route_search ||
+		group_type < 0 || group_type >= NUM_ENTITY_SUB_TYPE_GROUPS || group_database[group_type].suitability[MOVEMENT_TYPE] != 1)
+		return 0;
+	// the same planner input as the route's own, so that the planners' kept result serves it
+	const int landing_class = group_member_entity_type(group) == ENTITY_TYPE_FIXED_WING ? LANDING_FIXED_WING : LANDING_HELICOPTER;
+	const int side = get_local_entity_int_value(task, INT_TYPE_SIDE);
+	const task_route route = get_task_route(task);
+	entity *list_parent = nullptr;
+	const vec3d start = air_task_route_start(group, task, landing_class, route, &list_parent);
+	vec3d list[MAXIMUM_TASK_ROUTE_LIST];
+	const float length = air_task_route_plan_list(task, route, start, get_closest_air_node_of_sides(side, &start, 50.0f), list_parent, list);
+	int count = 0;
+	vec3d *points = nullptr;
+	return plan_within_limits(plan_air_route, list, length, side, &count, &points);
 }
 
 namespace {

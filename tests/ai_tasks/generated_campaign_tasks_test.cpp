@@ -19,6 +19,7 @@
 #include "source/ai/campaign_file.h"
 #include "source/ai/faction.h"
 #include "source/ai/frontline.h"
+#include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
 #include "source/ai/route_search.h"
 #include "source/ai/sector_side_map.h"
@@ -451,6 +452,87 @@ TEST_F(GeneratedCampaignTasks, TheAssignmentWalkGivesATaskToAnIdleGroupOfItsSide
 		EXPECT_EQ(get_local_entity_primary_task(m), task);
 	// a busy group is offered nothing more
 	EXPECT_EQ(get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task) == group, false);
+}
+
+TEST_F(GeneratedCampaignTasks, AnAirRoutePlannedAheadServesTheAssignmentWithoutASearchAndChangesNothing)
+{
+	const int side = SIDE_BLUE_FORCE;
+	const vec3d first = position_of(keysite_of_type(side, KEYSITE_AIRBASE));
+	const vec3d recon = point_towards_enemy(side);
+	entity *task = create_recon_task(side, &first, &recon, nullptr);
+	ASSERT_NE(task, nullptr);
+	set_local_entity_float_value(task, FLOAT_TYPE_START_TIMER, 0.0f);
+	entity *group = get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task);
+	ASSERT_NE(group, nullptr);
+
+	int entities = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		entities++;
+	const unsigned long long before = route_search_expansions;
+	EXPECT_EQ(plan_group_task_air_route_ahead(group, task), 1);
+	const unsigned long long planned = route_search_expansions;
+	EXPECT_GT(planned, before) << "the route was searched";
+	int entities_after = 0;
+	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
+		entities_after++;
+	EXPECT_EQ(entities_after, entities);
+	EXPECT_TRUE(children(task, LIST_TYPE_WAYPOINT).empty());
+	EXPECT_EQ(get_local_entity_int_value(group, INT_TYPE_GROUP_MODE), GROUP_MODE_IDLE);
+	EXPECT_EQ(get_best_group_for_task(LIST_TYPE_AIR_REGISTRY, task), group);
+
+	ASSERT_EQ(assign_task_to_group(group, task, -1), 1);
+	EXPECT_EQ(route_search_expansions, planned) << "the assignment's search found the kept result";
+	EXPECT_FALSE(children(task, LIST_TYPE_WAYPOINT).empty());
+
+	// nothing to plan for: a task with its route, no group, a group that does not fly
+	entity *ground = get_local_entity_first_child(session_entity, LIST_TYPE_GROUND_REGISTRY);
+	ASSERT_NE(ground, nullptr);
+	entity *waiting = create_recon_task(side, &first, &recon, nullptr);
+	ASSERT_NE(waiting, nullptr);
+	const struct
+	{
+		entity *group, *task;
+	} nothing[] = {{group, task}, {nullptr, waiting}, {ground, waiting}};
+	for (const auto &c : nothing)
+		EXPECT_EQ(plan_group_task_air_route_ahead(c.group, c.task), 0);
+	EXPECT_EQ(route_search_expansions, planned);
+}
+
+TEST_F(GeneratedCampaignTasks, PlanningAheadTakesEachWaitingTaskOnceBetweenWalksAndLeavesOutTheUpdateOfAWalk)
+{
+	for (void (*generate)(void) : {generate_recon_tasks, generate_scout_tasks, generate_sead_tasks, generate_combat_air_patrol_tasks,
+			 generate_transfer_tasks, generate_deep_strike_tasks})
+		generate();
+	reset_task_assignment_routes_ahead();
+	// update by update until the next walk's steps were all taken ahead
+	unsigned long long ahead = 0;
+	int updates_planning = 0, quiet_updates = 0;
+	for (int update = 0; update < 1000 && quiet_updates < 10; update++)
+	{
+		const unsigned long long before = route_search_expansions;
+		plan_task_assignment_routes_ahead();
+		const unsigned long long made = route_search_expansions - before;
+		ahead += made;
+		updates_planning += made > 0;
+		quiet_updates = made ? 0 : quiet_updates + 1;
+	}
+	ASSERT_EQ(quiet_updates, 10);
+	ASSERT_GT(ahead, 0u);
+	EXPECT_GT(updates_planning, 1) << "the plans are spread over updates";
+
+	// the walk finds most of its routes kept
+	const unsigned long long before_walk = route_search_expansions;
+	update_task_assignment();
+	EXPECT_LT((route_search_expansions - before_walk) * 4, ahead);
+
+	// the kept results gone, the update of the walk plans nothing, the next one plans again
+	forget_kept_route_paths();
+	const unsigned long long after_walk = route_search_expansions;
+	plan_task_assignment_routes_ahead();
+	EXPECT_EQ(route_search_expansions, after_walk);
+	plan_task_assignment_routes_ahead();
+	EXPECT_GT(route_search_expansions, after_walk);
+	reset_task_assignment_routes_ahead();
 }
 
 struct engage_share_case

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -24,7 +26,9 @@
 #include "source/ai/frontline.h"
 #include "source/ai/high_level.h"
 #include "source/ai/route_network.h"
+#include "source/ai/route_search.h"
 #include "source/ai/sector_side_map.h"
+#include "source/ai/task_assignment.h"
 #include "source/ai/task_generation.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -303,6 +307,86 @@ TEST_F(CampaignFlight, TheGeneratedCampaignFightsByItselfForAnHour)
 		w.tasks_seen[TASK_RECON], w.tasks_seen[TASK_SCOUT], w.tasks_seen[TASK_SUPPRESSION_OF_ENEMY_AIR_DEFENCES], w.most_busy_groups, w.waypoint_moves, w.landings, w.takeoffs,
 		w.weapons_by_side[SIDE_BLUE_FORCE], w.weapons_by_side[SIDE_RED_FORCE], destroyed_hardware(SIDE_BLUE_FORCE), destroyed_hardware(SIDE_RED_FORCE),
 		starting_entities, w.largest_entity_count);
+}
+
+namespace {
+
+// A task given to a group: the update, the task by what it is and where it goes (the same
+// in two flights of the campaign), the group by its index (made by the load) and the
+// task's route.
+struct given_task
+{
+	int update;
+	std::vector<float> task;
+	int group;
+	std::vector<float> route;
+	bool operator==(const given_task &) const = default;
+};
+
+struct first_minutes
+{
+	std::vector<given_task> given;
+	unsigned long long most_expansions_in_an_update = 0;
+};
+
+first_minutes fly_the_first_minutes(int minutes, bool plan_ahead)
+{
+	first_minutes r;
+	gametype = GAME_TYPE_DYNAMIC_CAMPAIGN;
+	EXPECT_EQ(parse_campaign_file("..\\common\\maps\\map1", get_generated_campaign_file_name(gametype).c_str()), 1) << get_campaign_load_error();
+	set_game_status(GAME_STATUS_INITIALISED);
+	register_ai_update_functions();
+	if (!plan_ahead)
+	{
+		EXPECT_EQ(unregister_update_function(plan_task_assignment_routes_ahead), 1);
+	}
+	std::set<entity *> given;
+	for (int update = 0; update < minutes * 60 * 5; update++)
+	{
+		const unsigned long long expansions = route_search_expansions;
+		set_delta_time(0.2f);
+		update_local_entities();
+		process_update_functions();
+		r.most_expansions_in_an_update = std::max(r.most_expansions_in_an_update, route_search_expansions - expansions);
+		for (entity *en = get_local_entity_list(); en; en = get_local_entity_succ(en))
+		{
+			entity *group = get_local_entity_type(en) == ENTITY_TYPE_TASK ? get_local_entity_parent(en, LIST_TYPE_TASK_STACK) : nullptr;
+			if (!group || !given.insert(en).second)
+				continue;
+			vec3d start, stop;
+			get_local_entity_vec3d(en, VEC3D_TYPE_START_POSITION, &start);
+			get_local_entity_vec3d(en, VEC3D_TYPE_STOP_POSITION, &stop);
+			given_task g{update,
+				{(float)get_local_entity_int_value(en, INT_TYPE_ENTITY_SUB_TYPE), (float)get_local_entity_int_value(en, INT_TYPE_SIDE), start.x, start.z,
+					stop.x, stop.z},
+				get_local_entity_index(group), {}};
+			for (entity *w = get_local_entity_first_child(en, LIST_TYPE_WAYPOINT); w; w = get_local_entity_child_succ(w, LIST_TYPE_WAYPOINT))
+			{
+				const vec3d *p = get_local_entity_vec3d_ptr(w, VEC3D_TYPE_POSITION);
+				g.route.insert(g.route.end(), {p->x, p->y, p->z});
+			}
+			r.given.push_back(g);
+		}
+	}
+	return r;
+}
+
+}  // namespace
+
+// The waiting tasks' routes planned ahead of the walk change nothing in the war: the same
+// tasks go to the same groups in the same updates with the same routes. The first walk's
+// searches are spread over the updates before it.
+TEST_F(CampaignFlight, PlanningRoutesAheadGivesTheSameTasksToTheSameGroupsInTheSameUpdates)
+{
+	const first_minutes walk_alone = fly_the_first_minutes(5, false);
+	TearDown();
+	SetUp();
+	const first_minutes ahead = fly_the_first_minutes(5, true);
+	ASSERT_GE(walk_alone.given.size(), 10u);
+	EXPECT_EQ(ahead.given, walk_alone.given);
+	EXPECT_LT(ahead.most_expansions_in_an_update * 4, walk_alone.most_expansions_in_an_update * 3);
+	std::printf("tasks given %zu; most node expansions in an update: walk alone %llu, planned ahead %llu\n", walk_alone.given.size(),
+		walk_alone.most_expansions_in_an_update, ahead.most_expansions_in_an_update);
 }
 
 namespace {

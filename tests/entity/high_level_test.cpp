@@ -7,6 +7,7 @@
 
 #include "engine/system/timing.h"
 #include "source/ai/high_level.h"
+#include "source/ai/task_assignment.h"
 #include "source/ai/route_network.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/force/high_level_access.h"
@@ -144,15 +145,16 @@ TEST_F(HighLevelTest, OnlyTheServerRegistersTheTimedFunctionsAndTheFlightEndTake
 	set_comms_model(COMMS_MODEL_CLIENT);
 	unregister_ai_update_functions();   // a client takes nothing out either
 	set_comms_model(COMMS_MODEL_SERVER);
-	for (void (*f)(void) : {generate_recon_tasks, generate_scout_tasks, update_frontline_advance, generate_sead_tasks,
-			 generate_troop_insertion_tasks, generate_combat_air_patrol_tasks, generate_transfer_tasks, generate_deep_strike_tasks,
-			 generate_coastal_patrol_tasks})
+	for (void (*f)(void) : {plan_task_assignment_routes_ahead, generate_recon_tasks, generate_scout_tasks, update_frontline_advance,
+			 generate_sead_tasks, generate_troop_insertion_tasks, generate_combat_air_patrol_tasks, generate_transfer_tasks,
+			 generate_deep_strike_tasks, generate_coastal_patrol_tasks})
 	{
 		EXPECT_EQ(unregister_update_function(f), 1);
 		register_update_function(f, 1.0f, 1.0f);
 	}
 	unregister_ai_update_functions();
 	EXPECT_EQ(unregister_update_function(generate_transfer_tasks), 0);
+	EXPECT_EQ(unregister_update_function(plan_task_assignment_routes_ahead), 0);
 }
 
 TEST_F(HighLevelTest, TheTimedFunctionsOfTheServerEndTheProgramOnAClient)
