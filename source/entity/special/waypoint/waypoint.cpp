@@ -346,16 +346,11 @@ void pack_local_data(entity *en, int pack_mode)
 	}
 }
 
-void unpack_local_data(entity *en, int type, int pack_mode)
+void unpack_local_data(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	waypoint_block *d = get_data(en);
 	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	if (pack_mode == PACK_MODE_SAVED_GAME)

@@ -44,11 +44,6 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	return en;
 }
 
-void destroy_local(entity *en)
-{
-	free_effect(en);
-}
-
 int get_int(entity *en, int int_type)
 {
 	explosion *raw = get_explosion_data(en);
@@ -168,7 +163,7 @@ void overload_explosion_functions(void)
 	set_entity_type_data_size(type, sizeof(explosion));
 
 	fn_create_local_entity[type] = create_local;
-	install_effect_destroy_functions(type, destroy_local);
+	install_effect_destroy_functions(type, free_effect);
 
 	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA})
 	{

@@ -55,11 +55,6 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	return en;
 }
 
-void destroy_local(entity *en)
-{
-	free_effect(en);
-}
-
 int get_int(entity *en, int int_type)
 {
 	sprite *raw = get_sprite_data(en);
@@ -246,7 +241,7 @@ void overload_sprite_functions(void)
 	set_entity_type_data_size(type, sizeof(sprite));
 
 	fn_create_local_entity[type] = create_local;
-	install_effect_destroy_functions(type, destroy_local);
+	install_effect_destroy_functions(type, free_effect);
 
 	for (int t : {INT_TYPE_ANIMATED_TEXTURE, INT_TYPE_ADDITIVE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE,
 			 INT_TYPE_COLOUR_ALPHA})
