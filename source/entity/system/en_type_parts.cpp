@@ -43,6 +43,14 @@ void install_vec3d_functions(int type, std::initializer_list<int> vec3d_types, g
 
 // ---- families ----
 
+void install_lone_destroy_functions(int type, destroy_local_entity_function destroy)
+{
+	fn_destroy_local_entity[type] = destroy;
+	fn_destroy_local_entity_family[type] = destroy_local_entity;
+	fn_kill_local_entity[type] = destroy_local_entity;
+	install_client_server_destroy_functions(type);
+}
+
 void destroy_entity_children(entity *en, int list_type, destroy_local_entity_function destroy)
 {
 	entity *child = get_local_entity_first_child(en, list_type);

@@ -1,7 +1,8 @@
 #pragma once
 // What entity types share when they fill their rows of the function tables: the usual
-// store of a settable attribute's functions, destruction of a family made of the children
-// on some lists, and accessors of attributes kept as plain fields of a data block.
+// store of a settable attribute's functions, destruction of a family that is the entity
+// alone or its children on some lists, the move of an entity its children follow, and
+// accessors of attributes kept as plain fields of a data block.
 
 #include <initializer_list>
 
@@ -21,6 +22,11 @@ void install_vec3d_functions(int type, std::initializer_list<int> vec3d_types, g
 	get_local_entity_vec3d_ptr_function get_ptr, set_local_entity_vec3d_function set, set_local_entity_vec3d_function set_raw = nullptr);
 
 // ---- families ----
+
+// Destroy of a type whose family is the entity alone: destroying the family, or a kill,
+// is destroying the entity as every destruction goes (counted, and forgotten by whoever
+// held it), never the type's function alone; with the usual client/server forms.
+void install_lone_destroy_functions(int type, destroy_local_entity_function destroy);
 
 // Hands each child of en on the list to destroy, which may take it off the list.
 void destroy_entity_children(entity *en, int list_type, destroy_local_entity_function destroy);

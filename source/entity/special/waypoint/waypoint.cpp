@@ -308,12 +308,6 @@ void pack_local_data(entity *en, int pack_mode)
 		pack_float_value(en, FLOAT_TYPE_ALTITUDE, d->altitude);
 		pack_float_value(en, FLOAT_TYPE_HEADING, d->heading);
 		pack_int_value(en, INT_TYPE_INSIDE_HANGAR, d->inside_hangar);
-		pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
-		pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
-		pack_char_value(en, CHAR_TYPE_TAG, d->tag);
-		pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
-		pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
-		pack_position(en, d);
 	}
 	else if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
@@ -337,13 +331,16 @@ void pack_local_data(entity *en, int pack_mode)
 		pack_entity_safe_ptr(parent);
 		pack_float_value(en, FLOAT_TYPE_ALTITUDE, d->altitude);
 		pack_int_value(en, INT_TYPE_INSIDE_HANGAR, d->inside_hangar);
-		pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
-		pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
-		pack_char_value(en, CHAR_TYPE_TAG, d->tag);
-		pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
-		pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
-		pack_position(en, d);
 	}
+	else
+		return;
+	// both records end with where the point is, as the unpack reads them
+	pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
+	pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
+	pack_char_value(en, CHAR_TYPE_TAG, d->tag);
+	pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
+	pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
+	pack_position(en, d);
 }
 
 void unpack_local_data(entity *, int type, int pack_mode)
@@ -866,10 +863,7 @@ void overload_waypoint_functions(void)
 	set_entity_type_data_size(t, sizeof(waypoint_block));
 	fn_create_local_entity[t] = create_local;
 	install_client_server_create_functions(t);
-	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local;
-	fn_kill_local_entity[t] = destroy_local;
-	install_client_server_destroy_functions(t);
+	install_lone_destroy_functions(t, destroy_local);
 
 	fn_get_local_entity_char_value[t][CHAR_TYPE_TAG] = get_char;
 	fn_set_local_entity_char_value[t][CHAR_TYPE_TAG] = set_char;
@@ -883,11 +877,7 @@ void overload_waypoint_functions(void)
 		fn_get_local_entity_int_value[t][i] = get_int;
 	install_float_value_functions(t, {FLOAT_TYPE_ALTITUDE, FLOAT_TYPE_HEADING, FLOAT_TYPE_RADIUS, FLOAT_TYPE_VELOCITY},
 		get_float, set_float);
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_position;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_position_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_position;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_position;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position, get_position_ptr, set_position);
 	fn_get_local_entity_ptr_value[t][PTR_TYPE_POSITION_ENTITY] = get_ptr;
 	fn_set_local_entity_ptr_value[t][PTR_TYPE_POSITION_ENTITY] = set_ptr;
 
