@@ -2,6 +2,7 @@
 // the server model and a fixed frame time.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/system/timing.h"
@@ -451,6 +452,38 @@ TEST_F(EffectTest, EveryEffectTypeReadsBackFromASavedGame)
 		EXPECT_EQ(get_local_entity_int_value(back, INT_TYPE_PARTICLE_COUNT), 4);
 		update(10.0f);
 		EXPECT_EQ(count_entities_of_type(ENTITY_TYPE_PARTICLE), 0);
+	}
+}
+
+// A record whose index is taken cannot be read past (only its type's reader knows where
+// it ends): the stream is spoilt there, never read on from the middle of the record.
+TEST_F(EffectTest, AnEffectOrCraterRecordAtAnIndexInUseSpoilsTheRestOfTheStream)
+{
+	const vec3d at = {1000.0f, 0.0f, 1000.0f};
+	entity *const made[] = {
+		create_local_entity(ENTITY_TYPE_EXPLOSION, -1, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 1000.0, 5.0, 1000.0, ENTITY_ATTR_END),
+		create_local_entity(ENTITY_TYPE_SPRITE, -1, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, 1000.0, 5.0, 1000.0, ENTITY_ATTR_END),
+		create_crater(CRATER_TYPE_SMALL, &at),
+	};
+	for (entity *en : made)
+	{
+		ASSERT_NE(en, nullptr);
+		const int type = get_local_entity_type(en);
+		SCOPED_TRACE(get_entity_type_name(type));
+		std::vector<unsigned char> buffer(16384);
+		open_pack_buffer(buffer.data(), (int)buffer.size());
+		pack_local_entity_data(en, PACK_MODE_SAVED_GAME);
+		const int size = close_pack_buffer();
+		const int before = count_entities_of_type(type);
+		set_comms_data_flow(1);
+		open_unpack_buffer(buffer.data(), size);
+		EXPECT_EQ(unpack_entity_type(), type);
+		unpack_local_entity_data(nullptr, type, PACK_MODE_SAVED_GAME);
+		EXPECT_TRUE(get_unpack_buffer_overflow());
+		close_unpack_buffer();
+		set_comms_data_flow(0);
+		EXPECT_NE(std::string(get_last_entity_data_error()).find("already in use"), std::string::npos);
+		EXPECT_EQ(count_entities_of_type(type), before);
 	}
 }
 

@@ -1,5 +1,11 @@
 // Destruction: families, the children of a list, the counts, and leaving a session.
 
+#include <algorithm>
+#include <vector>
+
+#include "source/entity/special/task/task.h"
+#include "source/entity/special/waypoint/waypoint.h"
+#include "source/global/planner_access.h"
 #include "tests/entity/entity_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -30,6 +36,47 @@ TEST_F(EntityDestruction, AFamilyGoesWithItsMembersAndTheCountsFallByOneEach)
 	destroy_all_local_entities();
 	EXPECT_EQ(get_local_entity_list(), nullptr);
 	EXPECT_EQ(total_entities_current, 0);
+}
+
+std::vector<entity *> forgotten_by_planner;
+
+// A waypoint goes with its task's family, or is killed, the way every entity goes: the
+// planner lets go of it (a selected waypoint never outlives its record) and the counts fall.
+TEST_F(EntityDestruction, AWaypointGoingWithItsTaskOrKilledIsForgottenAndCountedOut)
+{
+	const struct
+	{
+		int type;
+		void (*functions)(void);
+		void (*responses)(void);
+	} real_types[] = {{ENTITY_TYPE_TASK, overload_task_functions, overload_task_message_responses},
+		{ENTITY_TYPE_WAYPOINT, overload_waypoint_functions, overload_waypoint_message_responses}};
+	for (const auto &real : real_types)
+	{
+		install_default_entity_functions(real.type);
+		install_default_entity_message_responses(real.type);
+		real.functions();
+		real.responses();
+	}
+	planner_functions planner = {};
+	planner.forget_planner_entity = [](entity *en) { forgotten_by_planner.push_back(en); };
+	set_planner_functions(&planner);
+	for (int kill : {0, 1})
+	{
+		forgotten_by_planner.clear();
+		entity *task = create_local_entity(ENTITY_TYPE_TASK, -1, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, TASK_LANDING, ENTITY_ATTR_END);
+		entity *waypoint = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, task, ENTITY_ATTR_END);
+		const int waypoints = entity_creation_counts[ENTITY_TYPE_WAYPOINT].current;
+		if (kill)
+			kill_local_entity(waypoint);
+		else
+			destroy_local_entity_family(task);
+		EXPECT_NE(std::find(forgotten_by_planner.begin(), forgotten_by_planner.end(), waypoint), forgotten_by_planner.end()) << kill;
+		EXPECT_EQ(entity_creation_counts[ENTITY_TYPE_WAYPOINT].current, waypoints - 1) << kill;
+		if (kill)
+			destroy_local_entity_family(task);
+	}
+	set_planner_functions(nullptr);
 }
 
 TEST_F(EntityDestruction, LeavingASessionDestroysTheSectorGridItsTypeInstalled)

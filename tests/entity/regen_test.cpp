@@ -258,6 +258,22 @@ TEST_F(RegenTest, ARegenSitsOnItsWaypointForceAndTheUpdateList)
 	EXPECT_EQ(get_local_entity_first_child(blue, LIST_TYPE_REGEN), nullptr);
 }
 
+// The world's count of live regens comes back down when a regen goes, however it goes.
+TEST_F(RegenTest, DestroyingOrKillingARegenGivesBackItsCountAndTakesItsBuilding)
+{
+	for (void (*end)(entity *) : {destroy_local_entity_family, kill_local_entity})
+	{
+		building = make_stand_in(ENTITY_TYPE_SITE);
+		entity *regen = make_regen(REGEN_GROUND);
+		const int regens = entity_creation_counts[ENTITY_TYPE_REGEN].current;
+		const int total = total_entities_current;
+		end(regen);
+		EXPECT_EQ(entity_creation_counts[ENTITY_TYPE_REGEN].current, regens - 1);
+		EXPECT_LT(total_entities_current, total);
+		EXPECT_EQ(get_local_entity_type(building), ENTITY_TYPE_UNKNOWN);
+	}
+}
+
 TEST_F(RegenTest, AttemptsComeAtTheFrequencyOverTheSidesRegenerationFrequency)
 {
 	struct rhythm_case

@@ -11,6 +11,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_update.h"
@@ -171,13 +172,7 @@ void overload_crater_functions(void)
 
 	fn_draw_local_entity_3d_object[type] = draw_local;
 
-	for (int f : {FLOAT_TYPE_CRATER_LIFETIME, FLOAT_TYPE_SCALE})
-	{
-		fn_get_local_entity_float_value[type][f] = get_local_float;
-		fn_set_local_entity_float_value[type][f] = set_local_float;
-		fn_set_local_entity_raw_float_value[type][f] = set_local_float;
-		install_client_server_float_value(type, f);
-	}
+	install_float_value_functions(type, {FLOAT_TYPE_CRATER_LIFETIME, FLOAT_TYPE_SCALE}, get_local_float, set_local_float);
 
 	install_list_link<crater_data, &crater_data::update_link>(type, LIST_TYPE_UPDATE);
 

@@ -9,6 +9,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/en_main.h"
@@ -66,14 +67,31 @@ void install_fixed_client_server_functions(int type)
 
 // ---- structures ----
 
-void kill_local_fixed_structure(entity *en, int notify_tasks)
+void create_fixed_structure(entity *en, fixed_data *fixed, int *damage_level, list_link *member_link, const entity_argument_list *attributes)
 {
-	set_local_entity_int_value(en, INT_TYPE_ALIVE, 0);
+	set_fixed_creation_defaults(fixed);
+	set_local_entity_attributes(en, attributes);
+	set_fixed_default_shape(fixed);
+	*damage_level = get_structure_starting_damage_level(get_fixed_shape(fixed));
+	if (member_link)
+		link_new_fixed_member(en, member_link);
+	link_fixed_entity_to_sector(en);
+}
+
+int release_killed_fixed_entity(entity *en, int notify_tasks)
+{
 	const int server = get_comms_model() == COMMS_MODEL_SERVER;
 	if (server && notify_tasks)
 		notify_fixed_entity_tasks_terminated(en);
 	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
+	return server;
+}
+
+void kill_local_fixed_structure(entity *en, int notify_tasks)
+{
+	set_local_entity_int_value(en, INT_TYPE_ALIVE, 0);
+	const int server = release_killed_fixed_entity(en, notify_tasks);
 	fixed_data *raw = get_fixed_data(en);
 	if (server)
 	{

@@ -7,6 +7,7 @@
 #include "source/entity/system/en_arguments.h"
 
 struct entity;
+struct fixed_data;
 struct list_link;
 
 // The terrain's height at x, z; otherwise without a loaded terrain or off it.
@@ -31,6 +32,14 @@ void install_fixed_client_server_functions(int type);
 
 // ---- structures ----
 
+// A structure's creation once its record is made: the fixed defaults, the attributes,
+// the default shape and that shape's starting damage, the group membership the list
+// stored (where the type has a member link; may be null) and the sector.
+void create_fixed_structure(entity *en, fixed_data *fixed, int *damage_level, list_link *member_link, const entity_argument_list *attributes);
+// What a killed fixed entity lets go of: its tasks hear on the server that their
+// objective is gone (when asked), then its task dependent and target children are
+// unlinked. 1 on the server, which goes on to make the wreck's effects.
+int release_killed_fixed_entity(entity *en, int notify_tasks);
 // Steps 2 to 6 of a destroyed structure: alive 0, task notices (server, when asked),
 // task dependent and target children unlinked, destruction effects and a crater of
 // type 5 on the server, the destroyed shape.

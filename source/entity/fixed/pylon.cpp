@@ -123,12 +123,7 @@ void kill_local(entity *en)
 {
 	set_local_entity_int_value(en, INT_TYPE_ALIVE, 0);
 	set_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, OBJECT_3D_PYLON_DAMAGE);
-	const int server = get_comms_model() == COMMS_MODEL_SERVER;
-	if (server)
-		notify_fixed_entity_tasks_terminated(en);
-	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
-	unlink_local_entity_children(en, LIST_TYPE_TARGET);
-	if (server)
+	if (release_killed_fixed_entity(en, 1))
 	{
 		vec3d position = get_pylon_data(en)->fixed.position;
 		position.y = get_fixed_ground_height(position.x, position.z, position.y);

@@ -108,12 +108,7 @@ void destroy_local(entity *en)
 void kill_local(entity *en)
 {
 	set_local_entity_int_value(en, INT_TYPE_ALIVE, 0);
-	const int server = get_comms_model() == COMMS_MODEL_SERVER;
-	if (server)
-		notify_fixed_entity_tasks_terminated(en);
-	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
-	unlink_local_entity_children(en, LIST_TYPE_TARGET);
-	if (server)
+	if (release_killed_fixed_entity(en, 1))
 	{
 		create_entity_destruction_effects(en);
 		kill_segment_routed_vehicles(en);

@@ -13,6 +13,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_update.h"
@@ -51,12 +52,7 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	if (!en)
 		return nullptr;
 	site_updatable_data *raw = get_data(en);
-	set_fixed_creation_defaults(&raw->fixed);
-	set_local_entity_attributes(en, attributes);
-	set_fixed_default_shape(&raw->fixed);
-	raw->damage_level = get_structure_starting_damage_level(get_fixed_shape(&raw->fixed));
-	link_new_fixed_member(en, &raw->member_link);
-	link_fixed_entity_to_sector(en);
+	create_fixed_structure(en, &raw->fixed, &raw->damage_level, &raw->member_link, attributes);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
 	return en;
@@ -216,13 +212,8 @@ void overload_site_updatable_functions(void)
 	fn_destroy_local_entity[type] = destroy_local;
 	fn_kill_local_entity[type] = kill_local;
 	fn_draw_local_entity_3d_object[type] = draw_local;
-	for (int f : {FLOAT_TYPE_LOADING_DOOR_STATE, FLOAT_TYPE_LOADING_DOOR_TIMER, FLOAT_TYPE_RADAR_ROTATION_STATE})
-	{
-		fn_get_local_entity_float_value[type][f] = get_float;
-		fn_set_local_entity_float_value[type][f] = set_float;
-		fn_set_local_entity_raw_float_value[type][f] = set_float;
-		install_client_server_float_value(type, f);
-	}
+	install_float_value_functions(type, {FLOAT_TYPE_LOADING_DOOR_STATE, FLOAT_TYPE_LOADING_DOOR_TIMER, FLOAT_TYPE_RADAR_ROTATION_STATE},
+		get_float, set_float);
 	fn_get_local_entity_int_value[type][INT_TYPE_DAMAGE_LEVEL] = get_int;
 	fn_get_local_entity_int_value[type][INT_TYPE_TASK_TARGET_TYPE] = get_int;
 	fn_set_local_entity_int_value[type][INT_TYPE_DAMAGE_LEVEL] = set_int;

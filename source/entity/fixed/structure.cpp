@@ -9,6 +9,7 @@
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_session.h"
 #include "source/entity/system/en_comms.h"
@@ -61,11 +62,7 @@ entity *create_scenic(int type, int index, const entity_argument_list *attribute
 	if (!en)
 		return nullptr;
 	scenic_data *raw = static_cast<scenic_data *>(en->raw);
-	set_fixed_creation_defaults(&raw->fixed);
-	set_local_entity_attributes(en, attributes);
-	set_fixed_default_shape(&raw->fixed);
-	raw->damage_level = get_structure_starting_damage_level(get_fixed_shape(&raw->fixed));
-	link_fixed_entity_to_sector(en);
+	create_fixed_structure(en, &raw->fixed, &raw->damage_level, nullptr, attributes);
 	return en;
 }
 
@@ -75,12 +72,7 @@ entity *create_site(int type, int index, const entity_argument_list *attributes)
 	if (!en)
 		return nullptr;
 	site_data *raw = static_cast<site_data *>(en->raw);
-	set_fixed_creation_defaults(&raw->fixed);
-	set_local_entity_attributes(en, attributes);
-	set_fixed_default_shape(&raw->fixed);
-	raw->damage_level = get_structure_starting_damage_level(get_fixed_shape(&raw->fixed));
-	link_new_fixed_member(en, &raw->member_link);
-	link_fixed_entity_to_sector(en);
+	create_fixed_structure(en, &raw->fixed, &raw->damage_level, &raw->member_link, attributes);
 	return en;
 }
 
@@ -292,11 +284,7 @@ void overload_object_functions(void)
 	const int type = ENTITY_TYPE_OBJECT;
 	install_structure_common(type, create_object, destroy_structure, kill_object, draw_object);
 	set_entity_type_data_size(type, sizeof(object_data));
-	fn_get_local_entity_vec3d[type][VEC3D_TYPE_OBJECT_SCALING] = get_object_vec3d;
-	fn_get_local_entity_vec3d_ptr[type][VEC3D_TYPE_OBJECT_SCALING] = get_object_vec3d_ptr;
-	fn_set_local_entity_vec3d[type][VEC3D_TYPE_OBJECT_SCALING] = set_object_vec3d;
-	fn_set_local_entity_raw_vec3d[type][VEC3D_TYPE_OBJECT_SCALING] = set_object_vec3d;
-	install_client_server_vec3d(type, VEC3D_TYPE_OBJECT_SCALING);
+	install_vec3d_functions(type, {VEC3D_TYPE_OBJECT_SCALING}, get_object_vec3d, get_object_vec3d_ptr, set_object_vec3d);
 }
 
 void overload_object_message_responses(void)

@@ -88,7 +88,11 @@ entity *allocate_unpacked_local_entity(int type, int pack_mode)
 	const int index = unpack_entity_index();
 	if (get_unpack_buffer_overflow())
 		return nullptr;
-	return allocate_local_entity(type, index);
+	entity *en = allocate_local_entity(type, index);
+	// only the type's reader knows where its record ends: what follows cannot be read
+	if (!en)
+		set_unpack_buffer_overflow();
+	return en;
 }
 
 void free_local_entity(entity *en)

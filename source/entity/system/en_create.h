@@ -81,7 +81,8 @@ void set_local_entity_attributes(entity *en, const entity_argument_list *attribu
 entity *allocate_local_entity(int type, int index);
 void free_local_entity(entity *en);
 // The record of a saved game or a join: reads the index and makes the entity; none on
-// another pack mode, a damaged stream or a refused index.
+// another pack mode, a damaged stream or a refused index (which marks the stream
+// overflowed, as the rest of the record cannot be skipped).
 entity *allocate_unpacked_local_entity(int type, int pack_mode);
 
 // The sector grid of the current map dimensions, by the function the sector type

@@ -20,6 +20,7 @@
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
@@ -456,26 +457,11 @@ void overload_bridge_functions(void)
 	set_entity_type_data_size(t, sizeof(bridge_data));
 	fn_create_local_entity[t] = create_local;
 	install_client_server_create_functions(t);
-	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local;
-	fn_kill_local_entity[t] = destroy_local;
-	install_client_server_destroy_functions(t);
+	install_lone_destroy_functions(t, destroy_local);
 	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server;
 	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity;
-	for (int i : {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_START_NODE, INT_TYPE_END_NODE})
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
-	for (int i : {FLOAT_TYPE_PITCH, FLOAT_TYPE_SCALE})
-	{
-		fn_get_local_entity_float_value[t][i] = get_float;
-		fn_set_local_entity_float_value[t][i] = set_float;
-		fn_set_local_entity_raw_float_value[t][i] = set_float;
-		install_client_server_float_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_START_NODE, INT_TYPE_END_NODE}, get_int, set_int);
+	install_float_value_functions(t, {FLOAT_TYPE_PITCH, FLOAT_TYPE_SCALE}, get_float, set_float);
 	install_list_root<bridge_data, &bridge_data::segment_root>(t, LIST_TYPE_SEGMENT);
 	fn_pack_local_entity_data[t] = pack_nothing;
 	fn_unpack_local_entity_data[t] = unpack_nothing;

@@ -340,10 +340,4 @@ void link_unpacked_effect(entity *en)
 	link_effect_to_sector(en);
 }
 
-void install_effect_destroy_functions(int type, void (*destroy)(entity *en))
-{
-	fn_destroy_local_entity[type] = destroy;
-	fn_destroy_local_entity_family[type] = destroy;
-	fn_kill_local_entity[type] = destroy;
-	install_client_server_destroy_functions(type);
-}
+

@@ -104,8 +104,6 @@ void link_new_effect(entity *en);
 void free_effect(entity *en);
 // A read-back effect's links: the update list, its sector (the parent link came from the stream).
 void link_unpacked_effect(entity *en);
-// The destroy, family destroy and kill of an effect type are one function.
-void install_effect_destroy_functions(int type, void (*destroy)(entity *en));
 // Default position of a new effect.
 void get_effect_default_position(vec3d *position);
 // An effect's place in the world: its parent's position plus the offset in the

@@ -5,6 +5,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 
@@ -45,6 +46,8 @@ force_data *get_data(entity *en)
 {
 	return static_cast<force_data *>(en->raw);
 }
+
+constexpr char this_file[] = __FILE__;
 
 int valid_category(int category)
 {
@@ -92,22 +95,6 @@ float *get_float_field(force_data *d, int float_type)
 		case FLOAT_TYPE_SLEEP: return &d->sleep;
 		default: return nullptr;
 	}
-}
-
-float get_float(entity *en, int float_type)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		return *field;
-	report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-	return 0.0f;
-}
-
-void set_float(entity *en, int float_type, float value)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		*field = value;
-	else
-		report_invalid_float_type(en, float_type, __FILE__, __LINE__);
 }
 
 // ---- criteria ----
@@ -169,32 +156,6 @@ void destroy_local(entity *en)
 }
 
 const int family_list_types[] = {LIST_TYPE_LOCAL_GROUP, LIST_TYPE_GROUP, LIST_TYPE_KEYSITE_FORCE, LIST_TYPE_PILOT, LIST_TYPE_REGEN};
-
-void destroy_children(entity *en, void (*destroy)(entity *))
-{
-	for (int list_type : family_list_types)
-	{
-		entity *child = get_local_entity_first_child(en, list_type);
-		while (child)
-		{
-			entity *next = get_local_entity_child_succ(child, list_type);
-			destroy(child);
-			child = next;
-		}
-	}
-}
-
-void destroy_local_family(entity *en)
-{
-	destroy_children(en, destroy_local_entity_family);
-	destroy_local_entity(en);
-}
-
-void destroy_server_family(entity *en)
-{
-	destroy_children(en, destroy_client_server_entity_family);
-	destroy_client_server_entity(en);
-}
 
 // ---- packing ----
 
@@ -524,29 +485,12 @@ void overload_force_functions(void)
 	install_client_server_create_functions(t);
 	fn_destroy_local_entity[t] = destroy_local;
 	install_client_server_destroy_functions(t);
-	fn_destroy_local_entity_family[t] = destroy_local_family;
-	fn_kill_local_entity[t] = destroy_local_family;
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
+	install_family_of_lists<family_list_types>(t);
 
-	const int int_types[] = {INT_TYPE_COLOUR, INT_TYPE_FORCE_ATTITUDE, INT_TYPE_FORCE_SECTOR_COUNT, INT_TYPE_OBJECTIVE_SECTORS_HELD,
-		INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, INT_TYPE_SIDE};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
-	const int float_types[] = {FLOAT_TYPE_FORCE_PERCENTAGE, FLOAT_TYPE_OBJECTIVE_SECTORS_PERCENTAGE, FLOAT_TYPE_SLEEP};
-	for (int i : float_types)
-	{
-		fn_get_local_entity_float_value[t][i] = get_float;
-		fn_set_local_entity_float_value[t][i] = set_float;
-		fn_set_local_entity_raw_float_value[t][i] = set_float;
-		install_client_server_float_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_COLOUR, INT_TYPE_FORCE_ATTITUDE, INT_TYPE_FORCE_SECTOR_COUNT, INT_TYPE_OBJECTIVE_SECTORS_HELD,
+		INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, INT_TYPE_SIDE}, get_int, set_int);
+	install_float_value_functions(t, {FLOAT_TYPE_FORCE_PERCENTAGE, FLOAT_TYPE_OBJECTIVE_SECTORS_PERCENTAGE, FLOAT_TYPE_SLEEP},
+		get_float_field_value<force_data, get_float_field, this_file>, set_float_field_value<force_data, get_float_field, this_file>);
 	install_list_root<force_data, &force_data::local_group_root>(t, LIST_TYPE_LOCAL_GROUP);
 	install_list_root<force_data, &force_data::group_root>(t, LIST_TYPE_GROUP);
 	install_list_root<force_data, &force_data::keysite_root>(t, LIST_TYPE_KEYSITE_FORCE);

@@ -11,6 +11,7 @@
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/planner_access.h"
@@ -141,10 +142,10 @@ const group_data_record group_database[NUM_ENTITY_SUB_TYPE_GROUPS] = {
 
 namespace {
 
-const char *const GP_INT_FILE = "entity\\special\\group\\gp_int";
-const char *const GP_FLOAT_FILE = "entity\\special\\group\\gp_float";
-const char *const GP_STR_FILE = "entity\\special\\group\\gp_str";
-const char *const GP_VEC3D_FILE = "entity\\special\\group\\gp_vec3d";
+constexpr char GP_INT_FILE[] = "entity\\special\\group\\gp_int";
+constexpr char GP_FLOAT_FILE[] = "entity\\special\\group\\gp_float";
+constexpr char GP_STR_FILE[] = "entity\\special\\group\\gp_str";
+constexpr char GP_VEC3D_FILE[] = "entity\\special\\group\\gp_vec3d";
 
 int group_callsign_counter;
 
@@ -314,30 +315,6 @@ const char *get_string(entity *en, int string_type)
 	}
 }
 
-void get_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		*value = get_data(en)->position;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, GP_VEC3D_FILE, __LINE__);
-}
-
-vec3d *get_vec3d_ptr(entity *en, int vec3d_type)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		return &get_data(en)->position;
-	report_invalid_vec3d_type(en, vec3d_type, GP_VEC3D_FILE, __LINE__);
-	return nullptr;
-}
-
-void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		get_data(en)->position = *value;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, GP_VEC3D_FILE, __LINE__);
-}
-
 // ---- creation, destruction and kill ----
 
 int registry_list(int list_type)
@@ -431,28 +408,7 @@ void destroy_local(entity *en)
 	free_local_entity(en);
 }
 
-void destroy_members(entity *en, void (*destroy)(entity *))
-{
-	entity *member = get_local_entity_first_child(en, LIST_TYPE_MEMBER);
-	while (member)
-	{
-		entity *next = get_local_entity_child_succ(member, LIST_TYPE_MEMBER);
-		destroy(member);
-		member = next;
-	}
-}
-
-void destroy_local_family(entity *en)
-{
-	destroy_members(en, destroy_local_entity_family);
-	destroy_local_entity(en);
-}
-
-void destroy_server_family(entity *en)
-{
-	destroy_members(en, destroy_client_server_entity_family);
-	destroy_client_server_entity(en);
-}
+const int family_list_types[] = {LIST_TYPE_MEMBER};
 
 void kill_local(entity *en)
 {
@@ -664,44 +620,30 @@ void overload_group_functions(void)
 	set_entity_type_data_size(t, sizeof(group_data));
 	fn_create_local_entity[t] = create_local;
 	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local_family;
+	fn_destroy_local_entity_family[t] = destroy_local_family_of_lists<family_list_types>;
 	fn_kill_local_entity[t] = kill_local;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
+	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family_of_lists<family_list_types>;
 
-	const int int_types[] = {INT_TYPE_ALIVE, INT_TYPE_AWAITING_SUPPLY, INT_TYPE_ENGAGE_ENEMY, INT_TYPE_ENTITY_SUB_TYPE,
+	install_int_value_functions(t, {INT_TYPE_ALIVE, INT_TYPE_AWAITING_SUPPLY, INT_TYPE_ENGAGE_ENEMY, INT_TYPE_ENTITY_SUB_TYPE,
 		INT_TYPE_GROUP_CALLSIGN, INT_TYPE_GROUP_KILLS, INT_TYPE_GROUP_LOSSES, INT_TYPE_GROUP_MODE, INT_TYPE_LIST_TYPE,
 		INT_TYPE_MEMBER_COUNT, INT_TYPE_MULTIPLAYER_GROUP, INT_TYPE_ROUTE_NODE, INT_TYPE_SIDE, INT_TYPE_UNIQUE_ID,
-		INT_TYPE_VERBOSE_OPERATIONAL_STATE};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
+		INT_TYPE_VERBOSE_OPERATIONAL_STATE}, get_int, set_int);
 	for (int i : {INT_TYPE_DEFAULT_ENGAGE_ENEMY, INT_TYPE_FRONTLINE_FLAG, INT_TYPE_LOCAL_ONLY_GROUP, INT_TYPE_MOVEMENT_TYPE})
 		fn_get_local_entity_int_value[t][i] = get_int;
 
-	for (int f : {FLOAT_TYPE_AMMO_SUPPLY_LEVEL, FLOAT_TYPE_FUEL_SUPPLY_LEVEL, FLOAT_TYPE_SLEEP})
-	{
-		fn_get_local_entity_float_value[t][f] = get_float;
-		fn_set_local_entity_float_value[t][f] = set_raw_float;
-		fn_set_local_entity_raw_float_value[t][f] = set_raw_float;
-		install_client_server_float_value(t, f);
-	}
+	install_float_value_functions(t, {FLOAT_TYPE_AMMO_SUPPLY_LEVEL, FLOAT_TYPE_FUEL_SUPPLY_LEVEL, FLOAT_TYPE_SLEEP},
+		get_float, set_raw_float);
 	fn_set_local_entity_float_value[t][FLOAT_TYPE_SLEEP] = set_float;
 	fn_get_local_entity_float_value[t][FLOAT_TYPE_REARMING_TIME] = get_float;
 
 	for (int s : {STRING_TYPE_FULL_NAME, STRING_TYPE_GROUP_SHORT_NAME, STRING_TYPE_GROUP_CALLSIGN})
 		fn_get_local_entity_string[t][s] = get_string;
 
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position_vec3d<group_data, &group_data::position, GP_VEC3D_FILE>,
+		get_position_vec3d_ptr<group_data, &group_data::position, GP_VEC3D_FILE>,
+		set_position_vec3d<group_data, &group_data::position, GP_VEC3D_FILE>);
 
 	install_list_root<group_data, &group_data::member_root>(t, LIST_TYPE_MEMBER);
 	install_list_root<group_data, &group_data::task_dependent_root>(t, LIST_TYPE_TASK_DEPENDENT);

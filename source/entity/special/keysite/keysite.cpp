@@ -21,6 +21,7 @@
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/misc/map_symbols.h"
@@ -43,10 +44,10 @@ const keysite_data_record keysite_database[NUM_ENTITY_SUB_TYPE_KEYSITES] = {
 
 namespace {
 
-const char *const KS_INT_FILE = "entity\\special\\keysite\\ks_int";
-const char *const KS_FLOAT_FILE = "entity\\special\\keysite\\ks_float";
-const char *const KS_STR_FILE = "entity\\special\\keysite\\ks_str";
-const char *const KS_VEC3D_FILE = "entity\\special\\keysite\\ks_vec3d";
+constexpr char KS_INT_FILE[] = "entity\\special\\keysite\\ks_int";
+constexpr char KS_FLOAT_FILE[] = "entity\\special\\keysite\\ks_float";
+constexpr char KS_STR_FILE[] = "entity\\special\\keysite\\ks_str";
+constexpr char KS_VEC3D_FILE[] = "entity\\special\\keysite\\ks_vec3d";
 
 constexpr int KEYSITE_NAME_SIZE = 256;
 // How far the keysite's importance reaches, and how far FARPs look for the front.
@@ -239,14 +240,6 @@ float get_float(entity *en, int float_type)
 	return 0.0f;
 }
 
-void set_float(entity *en, int float_type, float value)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		*field = value;
-	else
-		report_invalid_float_type(en, float_type, KS_FLOAT_FILE, __LINE__);
-}
-
 const char *get_string(entity *en, int string_type)
 {
 	if (string_type == STRING_TYPE_KEYSITE_NAME)
@@ -265,30 +258,6 @@ void set_string(entity *en, int string_type, const char *text)
 	// names come from files and the wire: always cut to the buffer and terminated
 	keysite_data *d = get_data(en);
 	std::snprintf(d->name, sizeof d->name, "%s", text ? text : "");
-}
-
-void get_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		*value = get_data(en)->position;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, KS_VEC3D_FILE, __LINE__);
-}
-
-vec3d *get_vec3d_ptr(entity *en, int vec3d_type)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		return &get_data(en)->position;
-	report_invalid_vec3d_type(en, vec3d_type, KS_VEC3D_FILE, __LINE__);
-	return nullptr;
-}
-
-void set_raw_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		get_data(en)->position = *value;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, KS_VEC3D_FILE, __LINE__);
 }
 
 void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
@@ -354,32 +323,6 @@ void destroy_local(entity *en)
 
 const int family_list_types[] = {LIST_TYPE_AIR_TASK, LIST_TYPE_ASSIGNED_AIR_TASK, LIST_TYPE_COMPLETED_AIR_TASK, LIST_TYPE_KEYSITE_MEMBER,
 	LIST_TYPE_CARGO, LIST_TYPE_LANDING_SITE, LIST_TYPE_GROUP};
-
-void destroy_children(entity *en, void (*destroy)(entity *))
-{
-	for (int list_type : family_list_types)
-	{
-		entity *child = get_local_entity_first_child(en, list_type);
-		while (child)
-		{
-			entity *next = get_local_entity_child_succ(child, list_type);
-			destroy(child);
-			child = next;
-		}
-	}
-}
-
-void destroy_local_family(entity *en)
-{
-	destroy_children(en, destroy_local_entity_family);
-	destroy_local_entity(en);
-}
-
-void destroy_server_family(entity *en)
-{
-	destroy_children(en, destroy_client_server_entity_family);
-	destroy_client_server_entity(en);
-}
 
 // ---- the update: the supply cycle and the usable states ----
 
@@ -523,25 +466,6 @@ int response_to_pick_up(int, entity *receiver, entity *, entity_argument_reader 
 		case KEYSITE_SUPPLY_FUEL: d->fuel_supply_level -= KEYSITE_CARGO_UNIT; break;
 		default: break;
 	}
-	return 1;
-}
-
-int response_to_set_entity_position(int, entity *receiver, entity *, entity_argument_reader *args)
-{
-	const vec3d *position = static_cast<const vec3d *>(read_entity_argument_pointer(args));
-	const double a = read_entity_argument_float(args);
-	const double b = read_entity_argument_float(args);
-	if (!position)
-		return 1;
-	const vec3d p = *position;
-	entity *l = get_local_entity_first_child(receiver, LIST_TYPE_LANDING_SITE);
-	while (l)
-	{
-		entity *next = get_local_entity_child_succ(l, LIST_TYPE_LANDING_SITE);
-		notify_local_entity(SET_ENTITY_POSITION, l, receiver, &p, (double)(float)a, (double)(float)b);
-		l = next;
-	}
-	set_local_entity_vec3d(receiver, VEC3D_TYPE_POSITION, &p);
 	return 1;
 }
 
@@ -853,23 +777,13 @@ void overload_keysite_functions(void)
 	set_entity_type_data_size(t, sizeof(keysite_data));
 	fn_create_local_entity[t] = create_local;
 	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local_family;
-	fn_kill_local_entity[t] = destroy_local_family;
 	fn_draw_local_entity_on_map[t] = draw_keysite_on_map;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
+	install_family_of_lists<family_list_types>(t);
 
-	for (int i : {INT_TYPE_ALIVE, INT_TYPE_AWAITING_SUPPLY, INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_IN_USE, INT_TYPE_KEYSITE_USABLE_STATE,
-			 INT_TYPE_LANDING_TYPES, INT_TYPE_OBJECT_INDEX, INT_TYPE_SIDE})
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_ALIVE, INT_TYPE_AWAITING_SUPPLY, INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_IN_USE,
+		INT_TYPE_KEYSITE_USABLE_STATE, INT_TYPE_LANDING_TYPES, INT_TYPE_OBJECT_INDEX, INT_TYPE_SIDE}, get_int, set_int);
 	for (int i : {INT_TYPE_2D_SYMBOL_ICON, INT_TYPE_ALIGN_WITH_TERRAIN, INT_TYPE_TEMPORARY_KEYSITE})
 		fn_get_local_entity_int_value[t][i] = get_int;
 
@@ -877,8 +791,8 @@ void overload_keysite_functions(void)
 			 FLOAT_TYPE_KEYSITE_MAXIMUM_STRENGTH})
 	{
 		fn_get_local_entity_float_value[t][f] = get_float;
-		fn_set_local_entity_float_value[t][f] = set_float;
-		fn_set_local_entity_raw_float_value[t][f] = set_float;
+		fn_set_local_entity_float_value[t][f] = set_float_field_value<keysite_data, get_float_field, KS_FLOAT_FILE>;
+		fn_set_local_entity_raw_float_value[t][f] = set_float_field_value<keysite_data, get_float_field, KS_FLOAT_FILE>;
 	}
 	for (int f : {FLOAT_TYPE_AMMO_SUPPLY_LEVEL, FLOAT_TYPE_FUEL_SUPPLY_LEVEL, FLOAT_TYPE_SLEEP})
 		install_client_server_float_value(t, f);
@@ -890,11 +804,9 @@ void overload_keysite_functions(void)
 	fn_set_local_entity_raw_string[t][STRING_TYPE_KEYSITE_NAME] = set_string;
 	install_client_server_string(t, STRING_TYPE_KEYSITE_NAME);
 
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_raw_vec3d;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position_vec3d<keysite_data, &keysite_data::position, KS_VEC3D_FILE>,
+		get_position_vec3d_ptr<keysite_data, &keysite_data::position, KS_VEC3D_FILE>, set_vec3d,
+		set_position_vec3d<keysite_data, &keysite_data::position, KS_VEC3D_FILE>);
 
 	install_list_root<keysite_data, &keysite_data::air_task_root>(t, LIST_TYPE_AIR_TASK);
 	install_list_root<keysite_data, &keysite_data::assigned_air_task_root>(t, LIST_TYPE_ASSIGNED_AIR_TASK);
@@ -924,7 +836,7 @@ void overload_keysite_message_responses(void)
 		fn_notify_local_entity[t][m] = response_to_nothing;
 	fn_notify_local_entity[t][WAYPOINT_DROP_OFF_REACHED] = response_to_drop_off;
 	fn_notify_local_entity[t][WAYPOINT_PICK_UP_REACHED] = response_to_pick_up;
-	fn_notify_local_entity[t][SET_ENTITY_POSITION] = response_to_set_entity_position;
+	fn_notify_local_entity[t][SET_ENTITY_POSITION] = response_to_set_entity_position_with_children<LIST_TYPE_LANDING_SITE>;
 }
 
 // ---- the keysite report ----

@@ -20,6 +20,7 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 
@@ -38,8 +39,8 @@ void play_air_traffic_control_speech(entity *member, int side, int callsign, int
 }
 
 
-const char *const LD_INT_FILE = "entity\\special\\landing\\ld_int";
-const char *const LD_VEC3D_FILE = "entity\\special\\landing\\ld_vec3d";
+constexpr char LD_INT_FILE[] = "entity\\special\\landing\\ld_int";
+constexpr char LD_VEC3D_FILE[] = "entity\\special\\landing\\ld_vec3d";
 
 // The lock masks are one word: a site or slot number selects bit (number mod 32).
 constexpr unsigned LOCK_BITS = 32;
@@ -187,30 +188,6 @@ void set_int(entity *en, int int_type, int value)
 	}
 }
 
-void get_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		*value = get_data(en)->position;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, LD_VEC3D_FILE, __LINE__);
-}
-
-vec3d *get_vec3d_ptr(entity *en, int vec3d_type)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		return &get_data(en)->position;
-	report_invalid_vec3d_type(en, vec3d_type, LD_VEC3D_FILE, __LINE__);
-	return nullptr;
-}
-
-void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		get_data(en)->position = *value;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, LD_VEC3D_FILE, __LINE__);
-}
-
 // ---- creation and destruction ----
 
 int get_route_movement_type(int sub_type)
@@ -251,28 +228,7 @@ void destroy_local(entity *en)
 	free_local_entity(en);
 }
 
-void destroy_route_tasks(entity *en, void (*destroy)(entity *))
-{
-	entity *task = get_local_entity_first_child(en, LIST_TYPE_GENERIC_TASK);
-	while (task)
-	{
-		entity *next = get_local_entity_child_succ(task, LIST_TYPE_GENERIC_TASK);
-		destroy(task);
-		task = next;
-	}
-}
-
-void destroy_local_family(entity *en)
-{
-	destroy_route_tasks(en, destroy_local_entity_family);
-	destroy_local_entity(en);
-}
-
-void destroy_server_family(entity *en)
-{
-	destroy_route_tasks(en, destroy_client_server_entity_family);
-	destroy_client_server_entity(en);
-}
+const int family_list_types[] = {LIST_TYPE_GENERIC_TASK};
 
 // ---- moving members between waypoints ----
 
@@ -507,25 +463,6 @@ int response_to_taken_off(int, entity *receiver, entity *sender, entity_argument
 	return 1;
 }
 
-int response_to_set_entity_position(int, entity *receiver, entity *, entity_argument_reader *args)
-{
-	const vec3d *position = static_cast<const vec3d *>(read_entity_argument_pointer(args));
-	const double a = read_entity_argument_float(args);
-	const double b = read_entity_argument_float(args);
-	if (!position)
-		return 1;
-	const vec3d p = *position;
-	entity *task = get_local_entity_first_child(receiver, LIST_TYPE_GENERIC_TASK);
-	while (task)
-	{
-		entity *next = get_local_entity_child_succ(task, LIST_TYPE_GENERIC_TASK);
-		notify_local_entity(SET_ENTITY_POSITION, task, receiver, &p, (double)(float)a, (double)(float)b);
-		task = next;
-	}
-	set_local_entity_vec3d(receiver, VEC3D_TYPE_POSITION, &p);
-	return 1;
-}
-
 }  // namespace
 
 int get_lowest_free_landing_site(unsigned landed_lock, int total_sites)
@@ -651,28 +588,16 @@ void overload_landing_functions(void)
 	set_entity_type_data_size(t, sizeof(landing_data));
 	fn_create_local_entity[t] = create_local;
 	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local_family;
-	fn_kill_local_entity[t] = destroy_local_family;
 	fn_draw_local_entity_on_map[t] = draw_landing_on_map;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
+	install_family_of_lists<family_list_types>(t);
 
-	for (int i : {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_FREE_LANDING_SITES, INT_TYPE_RESERVED_LANDING_SITES, INT_TYPE_TOTAL_LANDING_SITES,
-			 INT_TYPE_LANDING_LOCK, INT_TYPE_LANDED_LOCK, INT_TYPE_TAKEOFF_LOCK, INT_TYPE_ROUTE_NODE})
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_FREE_LANDING_SITES, INT_TYPE_RESERVED_LANDING_SITES,
+		INT_TYPE_TOTAL_LANDING_SITES, INT_TYPE_LANDING_LOCK, INT_TYPE_LANDED_LOCK, INT_TYPE_TAKEOFF_LOCK, INT_TYPE_ROUTE_NODE}, get_int, set_int);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position_vec3d<landing_data, &landing_data::position, LD_VEC3D_FILE>,
+		get_position_vec3d_ptr<landing_data, &landing_data::position, LD_VEC3D_FILE>,
+		set_position_vec3d<landing_data, &landing_data::position, LD_VEC3D_FILE>);
 
 	install_list_root<landing_data, &landing_data::route_task_root>(t, LIST_TYPE_GENERIC_TASK);
 	install_list_root<landing_data, &landing_data::task_dependent_root>(t, LIST_TYPE_TASK_DEPENDENT);
@@ -699,5 +624,5 @@ void overload_landing_message_responses(void)
 	row[UNRESERVE_LANDING_SITE] = response_to_unreserve;
 	row[TASK_TERMINATED] = response_to_landed;
 	row[WAYPOINT_TAKEN_OFF_REACHED] = response_to_taken_off;
-	row[SET_ENTITY_POSITION] = response_to_set_entity_position;
+	row[SET_ENTITY_POSITION] = response_to_set_entity_position_with_children<LIST_TYPE_GENERIC_TASK>;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dplay/dplay.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_records.h"
 #include "source/global/comms_model.h"
@@ -20,9 +21,9 @@ pilot_kills_entry pilot_kills_table[PILOT_KILLS_TABLE_SIZE];
 
 namespace {
 
-const char *const PI_INT_FILE = "entity\\special\\pilot\\pi_int";
-const char *const PI_STR_FILE = "entity\\special\\pilot\\pi_str";
-const char *const PI_VEC3D_FILE = "entity\\special\\pilot\\pi_vec3d";
+constexpr char PI_INT_FILE[] = "entity\\special\\pilot\\pi_int";
+constexpr char PI_STR_FILE[] = "entity\\special\\pilot\\pi_str";
+constexpr char PI_VEC3D_FILE[] = "entity\\special\\pilot\\pi_vec3d";
 
 struct pilot_data
 {
@@ -112,30 +113,6 @@ void set_string(entity *en, int string_type, const char *text)
 		copy_pilot_name(get_data(en)->name, text);
 	else
 		report_invalid_string_type(en, string_type, PI_STR_FILE, __LINE__);
-}
-
-void get_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		*value = get_data(en)->position;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, PI_VEC3D_FILE, __LINE__);
-}
-
-vec3d *get_vec3d_ptr(entity *en, int vec3d_type)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		return &get_data(en)->position;
-	report_invalid_vec3d_type(en, vec3d_type, PI_VEC3D_FILE, __LINE__);
-	return nullptr;
-}
-
-void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		get_data(en)->position = *value;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, PI_VEC3D_FILE, __LINE__);
 }
 
 // ---- creation and destruction ----
@@ -360,29 +337,18 @@ void overload_pilot_functions(void)
 	const int t = ENTITY_TYPE_PILOT;
 	set_entity_type_data_size(t, sizeof(pilot_data));
 	fn_create_local_entity[t] = create_local;
-	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local;
-	fn_kill_local_entity[t] = destroy_local;
 	install_client_server_create_functions(t);
-	install_client_server_destroy_functions(t);
+	install_lone_destroy_functions(t, destroy_local);
 
-	for (int i : {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_PILOT_RANK, INT_TYPE_KILLS, INT_TYPE_GUNSHIP_TYPE, INT_TYPE_UNIQUE_ID, INT_TYPE_SIDE,
-			 INT_TYPE_PLAYER, INT_TYPE_DIFFICULTY_LEVEL})
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_raw_int;
-		install_client_server_int_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_PILOT_RANK, INT_TYPE_KILLS, INT_TYPE_GUNSHIP_TYPE,
+		INT_TYPE_UNIQUE_ID, INT_TYPE_SIDE, INT_TYPE_PLAYER, INT_TYPE_DIFFICULTY_LEVEL}, get_int, set_int, set_raw_int);
 	fn_get_local_entity_string[t][STRING_TYPE_PILOTS_NAME] = get_string;
 	fn_set_local_entity_string[t][STRING_TYPE_PILOTS_NAME] = set_string;
 	fn_set_local_entity_raw_string[t][STRING_TYPE_PILOTS_NAME] = set_string;
 	install_client_server_string(t, STRING_TYPE_PILOTS_NAME);
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position_vec3d<pilot_data, &pilot_data::position, PI_VEC3D_FILE>,
+		get_position_vec3d_ptr<pilot_data, &pilot_data::position, PI_VEC3D_FILE>,
+		set_position_vec3d<pilot_data, &pilot_data::position, PI_VEC3D_FILE>);
 
 	install_list_link<pilot_data, &pilot_data::aircrew_link>(t, LIST_TYPE_AIRCREW);
 	install_list_link<pilot_data, &pilot_data::pilot_link>(t, LIST_TYPE_PILOT);

@@ -12,6 +12,7 @@
 #include "source/entity/special/keysite/keysite_names.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"
@@ -25,9 +26,9 @@ float regen_default_frequency = 600.0f;
 
 namespace {
 
-const char *const RG_INT_FILE = "entity\\special\\regen\\rg_int";
-const char *const RG_FLOAT_FILE = "entity\\special\\regen\\rg_float";
-const char *const RG_VEC3D_FILE = "entity\\special\\regen\\rg_vec3d";
+constexpr char RG_INT_FILE[] = "entity\\special\\regen\\rg_int";
+constexpr char RG_FLOAT_FILE[] = "entity\\special\\regen\\rg_float";
+constexpr char RG_VEC3D_FILE[] = "entity\\special\\regen\\rg_vec3d";
 
 const float LOADING_DOOR_OPEN_TIME = 30.0f;
 // the flight model's damage "None": a new gunship starts whole
@@ -138,31 +139,6 @@ void set_float(entity *en, int float_type, float value)
 	}
 }
 
-void get_vec3d(entity *en, int vec3d_type, vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		*value = get_data(en)->position;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, RG_VEC3D_FILE, __LINE__);
-}
-
-vec3d *get_vec3d_ptr(entity *en, int vec3d_type)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		return &get_data(en)->position;
-	report_invalid_vec3d_type(en, vec3d_type, RG_VEC3D_FILE, __LINE__);
-	return nullptr;
-}
-
-// a regen is on no sector list: the position is only kept
-void set_vec3d(entity *en, int vec3d_type, const vec3d *value)
-{
-	if (vec3d_type == VEC3D_TYPE_POSITION)
-		get_data(en)->position = *value;
-	else
-		report_invalid_vec3d_type(en, vec3d_type, RG_VEC3D_FILE, __LINE__);
-}
-
 // ---- creation and destruction ----
 
 entity *create_local(int type, int index, const entity_argument_list *attributes)
@@ -194,28 +170,7 @@ void destroy_local(entity *en)
 	free_local_entity(en);
 }
 
-void destroy_members(entity *en, void (*destroy)(entity *))
-{
-	entity *member = get_data(en)->member_root.first_child;
-	while (member)
-	{
-		entity *next = get_local_entity_child_succ(member, LIST_TYPE_MEMBER);
-		destroy(member);
-		member = next;
-	}
-}
-
-void destroy_local_family(entity *en)
-{
-	destroy_members(en, destroy_local_entity_family);
-	destroy_local(en);
-}
-
-void destroy_server_family(entity *en)
-{
-	destroy_members(en, destroy_client_server_entity_family);
-	destroy_client_server_entity(en);
-}
+const int family_list_types[] = {LIST_TYPE_MEMBER};
 
 void destroy_client_family(entity *en)
 {
@@ -415,34 +370,19 @@ void overload_regen_functions(void)
 	set_entity_type_data_size(t, sizeof(regen_data));
 	fn_create_local_entity[t] = create_local;
 	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local_family;
-	fn_kill_local_entity[t] = destroy_local_family;
 	install_client_server_create_functions(t);
 	install_client_server_destroy_functions(t);
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
+	install_family_of_lists<family_list_types>(t);
 	fn_destroy_client_server_entity_family[t][COMMS_MODEL_CLIENT] = destroy_client_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
 	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_family;
 
-	for (int i : {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_ALIVE, INT_TYPE_REGEN_CREATION_SUB_TYPE, INT_TYPE_SIDE})
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
-	for (int f : {FLOAT_TYPE_FREQUENCY, FLOAT_TYPE_SLEEP})
-	{
-		fn_get_local_entity_float_value[t][f] = get_float;
-		fn_set_local_entity_float_value[t][f] = set_float;
-		fn_set_local_entity_raw_float_value[t][f] = set_float;
-		install_client_server_float_value(t, f);
-	}
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_vec3d;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_ALIVE, INT_TYPE_REGEN_CREATION_SUB_TYPE, INT_TYPE_SIDE},
+		get_int, set_int);
+	install_float_value_functions(t, {FLOAT_TYPE_FREQUENCY, FLOAT_TYPE_SLEEP}, get_float, set_float);
+	// a regen is on no sector list: the position is only kept
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position_vec3d<regen_data, &regen_data::position, RG_VEC3D_FILE>,
+		get_position_vec3d_ptr<regen_data, &regen_data::position, RG_VEC3D_FILE>,
+		set_position_vec3d<regen_data, &regen_data::position, RG_VEC3D_FILE>);
 
 	install_list_root<regen_data, &regen_data::member_root>(t, LIST_TYPE_MEMBER);
 	install_list_link<regen_data, &regen_data::waypoint_link>(t, LIST_TYPE_CURRENT_WAYPOINT);

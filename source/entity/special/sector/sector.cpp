@@ -14,6 +14,7 @@
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/keysite/keysite.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 
@@ -685,15 +686,8 @@ void overload_sector_functions(void)
 	fn_destroy_local_entity[t] = destroy_local;
 	fn_destroy_local_entity_family[t] = destroy_local_entity;
 	fn_kill_local_entity[t] = destroy_local_entity;
-	const int int_types[] = {INT_TYPE_FRONTLINE_FLAG, INT_TYPE_KEYSITE_COUNT, INT_TYPE_SIDE, INT_TYPE_SIDE_OBJECTIVE, INT_TYPE_X_SECTOR,
-		INT_TYPE_Z_SECTOR};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_FRONTLINE_FLAG, INT_TYPE_KEYSITE_COUNT, INT_TYPE_SIDE, INT_TYPE_SIDE_OBJECTIVE,
+		INT_TYPE_X_SECTOR, INT_TYPE_Z_SECTOR}, get_int, set_int);
 	fn_get_local_entity_float_value[t][FLOAT_TYPE_TALLEST_STRUCTURE_HEIGHT] = get_tallest_structure_height;
 	fn_get_local_entity_ptr_value[t][PTR_TYPE_SECTOR_ACTIVITY_ARRAY] = get_activity_array;
 	install_list_root<sector_data, &sector_data::sector_root>(t, LIST_TYPE_SECTOR);

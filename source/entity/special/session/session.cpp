@@ -15,6 +15,7 @@
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/sector/sector.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/global/player_view.h"
@@ -24,6 +25,8 @@
 #include "source/entity/system/en_session.h"
 
 namespace {
+
+constexpr char this_file[] = __FILE__;
 
 // The lists the session heads, in the order of its data block.
 const int session_list_types[] = {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY, LIST_TYPE_GROUND_REGISTRY, LIST_TYPE_SEA_REGISTRY,
@@ -182,17 +185,6 @@ float *get_float_field(session_data *d, int float_type)
 		case FLOAT_TYPE_WIND_MAXIMUM_SPEED: return &d->wind_maximum_speed;
 		default: return nullptr;
 	}
-}
-
-float get_float(entity *en, int float_type)
-{
-	float *field = get_float_field(get_data(en), float_type);
-	if (!field)
-	{
-		report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-		return 0.0f;
-	}
-	return *field;
 }
 
 void set_float(entity *en, int float_type, float value)
@@ -651,17 +643,6 @@ void destroy_local(entity *en)
 	free_local_entity(en);
 }
 
-void destroy_children(entity *en, int list_type, void (*destroy)(entity *))
-{
-	entity *child = get_local_entity_first_child(en, list_type);
-	while (child)
-	{
-		entity *next = get_local_entity_child_succ(child, list_type);
-		destroy(child);
-		child = next;
-	}
-}
-
 const int family_list_types[] = {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY, LIST_TYPE_GROUND_REGISTRY, LIST_TYPE_SEA_REGISTRY,
 	LIST_TYPE_AIR_TASK, LIST_TYPE_GROUND_TASK, LIST_TYPE_SEA_TASK, LIST_TYPE_ASSIGNED_AIR_TASK, LIST_TYPE_ASSIGNED_GROUND_TASK,
 	LIST_TYPE_ASSIGNED_SEA_TASK, LIST_TYPE_COMPLETED_AIR_TASK, LIST_TYPE_COMPLETED_GROUND_TASK, LIST_TYPE_COMPLETED_SEA_TASK, LIST_TYPE_FORCE};
@@ -669,15 +650,15 @@ const int family_list_types[] = {LIST_TYPE_AIR_REGISTRY, LIST_TYPE_FREE_REGISTRY
 void destroy_local_family(entity *en)
 {
 	for (int list_type : family_list_types)
-		destroy_children(en, list_type, destroy_local_entity_family);
-	destroy_children(en, LIST_TYPE_SPECIAL_EFFECT, destroy_local_entity_family);
+		destroy_entity_children(en, list_type, destroy_local_entity_family);
+	destroy_entity_children(en, LIST_TYPE_SPECIAL_EFFECT, destroy_local_entity_family);
 	destroy_local_entity(en);
 }
 
 void destroy_server_family(entity *en)
 {
-	destroy_children(en, LIST_TYPE_FORCE, destroy_client_server_entity_family);
-	destroy_children(en, LIST_TYPE_SPECIAL_EFFECT, destroy_client_server_entity_family);
+	destroy_entity_children(en, LIST_TYPE_FORCE, destroy_client_server_entity_family);
+	destroy_entity_children(en, LIST_TYPE_SPECIAL_EFFECT, destroy_client_server_entity_family);
 	destroy_client_server_entity(en);
 }
 
@@ -1105,36 +1086,18 @@ void overload_session_functions(void)
 	install_client_server_create_functions(t);
 	fn_destroy_local_entity[t] = destroy_local;
 	install_client_server_destroy_functions(t);
-	fn_destroy_local_entity_family[t] = destroy_local_family;
-	fn_kill_local_entity[t] = destroy_local_family;
-	fn_destroy_client_server_entity_family[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_SERVER] = destroy_server_family;
-	fn_kill_client_server_entity[t][COMMS_MODEL_CLIENT] = destroy_client_entity_family;
+	install_family_functions(t, destroy_local_family, destroy_server_family);
 
-	const int int_types[] = {INT_TYPE_AUTO_ASSIGN_GUNSHIP, INT_TYPE_DAY, INT_TYPE_ELAPSED_DAYS, INT_TYPE_INFINITE_FUEL,
+	install_int_value_functions(t, {INT_TYPE_AUTO_ASSIGN_GUNSHIP, INT_TYPE_DAY, INT_TYPE_ELAPSED_DAYS, INT_TYPE_INFINITE_FUEL,
 		INT_TYPE_INFINITE_WEAPONS, INT_TYPE_INVULNERABLE, INT_TYPE_LOCAL_WEATHER_MODEL, INT_TYPE_MONTH, INT_TYPE_SKIP_NIGHT_TIME,
 		INT_TYPE_SUPPRESS_AI_FIRE, INT_TYPE_TARGET_WEATHER_MODE, INT_TYPE_VERSION_NUMBER, INT_TYPE_WEATHER_INCREASING,
-		INT_TYPE_WEATHER_MODE, INT_TYPE_WIND_INCREASING, INT_TYPE_YEAR};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
+		INT_TYPE_WEATHER_MODE, INT_TYPE_WIND_INCREASING, INT_TYPE_YEAR}, get_int, set_int);
 	fn_get_local_entity_int_value[t][INT_TYPE_DAY_SEGMENT_TYPE] = get_int;
 
-	const int float_types[] = {FLOAT_TYPE_TOUR_OF_DUTY_TIME, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, FLOAT_TYPE_LIGHTNING_TIMER,
+	install_float_value_functions(t, {FLOAT_TYPE_TOUR_OF_DUTY_TIME, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, FLOAT_TYPE_LIGHTNING_TIMER,
 		FLOAT_TYPE_TIME_OF_DAY, FLOAT_TYPE_TIME_OF_DAY_ACCELERATION, FLOAT_TYPE_WEATHER_RADIUS, FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_PERIOD,
 		FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_STATUS, FLOAT_TYPE_WIND_EFFECT_RADIUS, FLOAT_TYPE_WIND_GUSTING_VALUE,
-		FLOAT_TYPE_WIND_MINIMUM_SPEED, FLOAT_TYPE_WIND_MAXIMUM_SPEED};
-	for (int i : float_types)
-	{
-		fn_get_local_entity_float_value[t][i] = get_float;
-		fn_set_local_entity_float_value[t][i] = set_float;
-		fn_set_local_entity_raw_float_value[t][i] = set_float;
-		install_client_server_float_value(t, i);
-	}
+		FLOAT_TYPE_WIND_MINIMUM_SPEED, FLOAT_TYPE_WIND_MAXIMUM_SPEED}, get_float_field_value<session_data, get_float_field, this_file>, set_float);
 
 	const int vec3d_types[] = {VEC3D_TYPE_WEATHER_POSITION, VEC3D_TYPE_WEATHER_VELOCITY, VEC3D_TYPE_WIND_DIRECTION_VECTOR,
 		VEC3D_TYPE_WIND_EFFECT_POSITION, VEC3D_TYPE_WIND_EFFECT_VELOCITY};

@@ -11,6 +11,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/sector/sector.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/front_end_records.h"
@@ -18,6 +19,8 @@
 #include "source/global/planner_access.h"
 
 namespace {
+
+constexpr char this_file[] = __FILE__;
 
 struct task_block
 {
@@ -138,13 +141,7 @@ int get_int(entity *en, int int_type)
 	}
 }
 
-void set_int(entity *en, int int_type, int value)
-{
-	if (int *field = get_int_field(get_data(en), int_type))
-		*field = mask_int(int_type, value);
-	else
-		report_invalid_int_type(en, int_type, __FILE__, __LINE__);
-}
+constexpr auto set_int = set_int_field_value<task_block, get_int_field, mask_int, this_file>;
 
 float *get_float_field(task_block *d, int float_type)
 {
@@ -159,21 +156,8 @@ float *get_float_field(task_block *d, int float_type)
 	}
 }
 
-float get_float(entity *en, int float_type)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		return *field;
-	report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-	return 0.0f;
-}
-
-void set_float(entity *en, int float_type, float value)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		*field = value;
-	else
-		report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-}
+constexpr auto get_float = get_float_field_value<task_block, get_float_field, this_file>;
+constexpr auto set_float = set_float_field_value<task_block, get_float_field, this_file>;
 
 vec3d no_route_position = {-1.0f, -1.0f, -1.0f};
 
@@ -429,16 +413,11 @@ void pack_local_data(entity *en, int pack_mode)
 	pack_int_value(en, INT_TYPE_SIDE, d->side);
 }
 
-void unpack_local_data(entity *en, int type, int pack_mode)
+void unpack_local_data(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	task_block *d = get_data(en);
 	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	if (d->sub_type < 0 || d->sub_type >= NUM_ENTITY_SUB_TYPE_TASKS)
@@ -837,28 +816,17 @@ void overload_task_functions(void)
 	fn_update_client_server_entity[t][COMMS_MODEL_SERVER] = update_server;
 	fn_update_client_server_entity[t][COMMS_MODEL_CLIENT] = update_nothing;
 
-	const int int_types[] = {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_LIST_TYPE, INT_TYPE_MOVEMENT_TYPE, INT_TYPE_PLAYER_TASK, INT_TYPE_ROUTE_LENGTH,
-		INT_TYPE_SIDE, INT_TYPE_TASK_DIFFICULTY, INT_TYPE_TASK_KILLS, INT_TYPE_TASK_LOSSES, INT_TYPE_TASK_TARGET_SOURCE, INT_TYPE_TASK_TARGET_TYPE,
-		INT_TYPE_TASK_TERMINATED, INT_TYPE_TASK_THREAD_LEVEL, INT_TYPE_UPDATEABLE};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_int;
-		install_client_server_int_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_LIST_TYPE, INT_TYPE_MOVEMENT_TYPE, INT_TYPE_PLAYER_TASK,
+		INT_TYPE_ROUTE_LENGTH, INT_TYPE_SIDE, INT_TYPE_TASK_DIFFICULTY, INT_TYPE_TASK_KILLS, INT_TYPE_TASK_LOSSES,
+		INT_TYPE_TASK_TARGET_SOURCE, INT_TYPE_TASK_TARGET_TYPE, INT_TYPE_TASK_TERMINATED, INT_TYPE_TASK_THREAD_LEVEL, INT_TYPE_UPDATEABLE},
+		get_int, set_int);
 	for (int i : {INT_TYPE_ASSESS_LANDING, INT_TYPE_DEFAULT_UPDATEABLE, INT_TYPE_DELAY_TASK_ASSIGNMENT, INT_TYPE_PERFORM_DEBRIEF,
 			 INT_TYPE_TASK_DEFAULT_TARGET_CLASS, INT_TYPE_TASK_DEFAULT_TARGET_SOURCE, INT_TYPE_TASK_DEFAULT_TARGET_TYPE,
 			 INT_TYPE_TASK_PASS_PERCENTAGE, INT_TYPE_TASK_ROUTE_SEARCH, INT_TYPE_TASK_START_WAYPOINT, INT_TYPE_TASK_STOP_WAYPOINT,
 			 INT_TYPE_VERBOSE_OPERATIONAL_STATE, INT_TYPE_WAIT_FOR_END_TASK})
 		fn_get_local_entity_int_value[t][i] = get_int;
-	for (int i : {FLOAT_TYPE_EXPIRE_TIMER, FLOAT_TYPE_SLEEP, FLOAT_TYPE_START_TIMER, FLOAT_TYPE_STOP_TIMER, FLOAT_TYPE_TASK_USER_DATA})
-	{
-		fn_get_local_entity_float_value[t][i] = get_float;
-		fn_set_local_entity_float_value[t][i] = set_float;
-		fn_set_local_entity_raw_float_value[t][i] = set_float;
-		install_client_server_float_value(t, i);
-	}
+	install_float_value_functions(t, {FLOAT_TYPE_EXPIRE_TIMER, FLOAT_TYPE_SLEEP, FLOAT_TYPE_START_TIMER, FLOAT_TYPE_STOP_TIMER,
+		FLOAT_TYPE_TASK_USER_DATA}, get_float, set_float);
 	for (int i : {VEC3D_TYPE_POSITION, VEC3D_TYPE_START_POSITION, VEC3D_TYPE_STOP_POSITION})
 	{
 		fn_get_local_entity_vec3d[t][i] = get_vec3d;

@@ -15,11 +15,14 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/group/formation.h"
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/misc/terrain_type_classes.h"
 
 namespace {
+
+constexpr char this_file[] = __FILE__;
 
 struct waypoint_block
 {
@@ -142,13 +145,7 @@ int mask_int(int int_type, int value)
 	}
 }
 
-void set_raw_int(entity *en, int int_type, int value)
-{
-	if (int *field = get_int_field(get_data(en), int_type))
-		*field = mask_int(int_type, value);
-	else
-		report_invalid_int_type(en, int_type, __FILE__, __LINE__);
-}
+constexpr auto set_raw_int = set_int_field_value<waypoint_block, get_int_field, mask_int, this_file>;
 
 void set_int(entity *en, int int_type, int value)
 {
@@ -171,21 +168,8 @@ float *get_float_field(waypoint_block *d, int float_type)
 	}
 }
 
-float get_float(entity *en, int float_type)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		return *field;
-	report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-	return 0.0f;
-}
-
-void set_float(entity *en, int float_type, float value)
-{
-	if (float *field = get_float_field(get_data(en), float_type))
-		*field = value;
-	else
-		report_invalid_float_type(en, float_type, __FILE__, __LINE__);
-}
+constexpr auto get_float = get_float_field_value<waypoint_block, get_float_field, this_file>;
+constexpr auto set_float = set_float_field_value<waypoint_block, get_float_field, this_file>;
 
 vec3d *get_position_ptr(entity *en, int vec3d_type)
 {
@@ -324,12 +308,6 @@ void pack_local_data(entity *en, int pack_mode)
 		pack_float_value(en, FLOAT_TYPE_ALTITUDE, d->altitude);
 		pack_float_value(en, FLOAT_TYPE_HEADING, d->heading);
 		pack_int_value(en, INT_TYPE_INSIDE_HANGAR, d->inside_hangar);
-		pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
-		pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
-		pack_char_value(en, CHAR_TYPE_TAG, d->tag);
-		pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
-		pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
-		pack_position(en, d);
 	}
 	else if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
@@ -353,25 +331,23 @@ void pack_local_data(entity *en, int pack_mode)
 		pack_entity_safe_ptr(parent);
 		pack_float_value(en, FLOAT_TYPE_ALTITUDE, d->altitude);
 		pack_int_value(en, INT_TYPE_INSIDE_HANGAR, d->inside_hangar);
-		pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
-		pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
-		pack_char_value(en, CHAR_TYPE_TAG, d->tag);
-		pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
-		pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
-		pack_position(en, d);
 	}
+	else
+		return;
+	// both records end with where the point is, as the unpack reads them
+	pack_int_value(en, INT_TYPE_POSITION_TYPE, d->position_type);
+	pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
+	pack_char_value(en, CHAR_TYPE_TAG, d->tag);
+	pack_int_value(en, INT_TYPE_TERRAIN_CHECK, d->terrain_check);
+	pack_int_value(en, INT_TYPE_WAYPOINT_FORMATION, d->formation);
+	pack_position(en, d);
 }
 
-void unpack_local_data(entity *en, int type, int pack_mode)
+void unpack_local_data(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	entity *en = allocate_unpacked_local_entity(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	waypoint_block *d = get_data(en);
 	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
 	if (pack_mode == PACK_MODE_SAVED_GAME)
@@ -887,40 +863,21 @@ void overload_waypoint_functions(void)
 	set_entity_type_data_size(t, sizeof(waypoint_block));
 	fn_create_local_entity[t] = create_local;
 	install_client_server_create_functions(t);
-	fn_destroy_local_entity[t] = destroy_local;
-	fn_destroy_local_entity_family[t] = destroy_local;
-	fn_kill_local_entity[t] = destroy_local;
-	install_client_server_destroy_functions(t);
+	install_lone_destroy_functions(t, destroy_local);
 
 	fn_get_local_entity_char_value[t][CHAR_TYPE_TAG] = get_char;
 	fn_set_local_entity_char_value[t][CHAR_TYPE_TAG] = set_char;
 	fn_set_local_entity_raw_char_value[t][CHAR_TYPE_TAG] = set_char;
 	install_client_server_char_value(t, CHAR_TYPE_TAG);
-	const int int_types[] = {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_DELTA_TIME, INT_TYPE_INSIDE_HANGAR, INT_TYPE_MEMBERS_PURSUING,
-		INT_TYPE_MEMBERS_REACHED, INT_TYPE_MEMBERS_WAITING, INT_TYPE_POSITION_TYPE, INT_TYPE_ROUTE_NODE, INT_TYPE_TERRAIN_CHECK, INT_TYPE_TIME,
-		INT_TYPE_TIMER, INT_TYPE_WAYPOINT_CRITERIA, INT_TYPE_WAYPOINT_FORMATION};
-	for (int i : int_types)
-	{
-		fn_get_local_entity_int_value[t][i] = get_int;
-		fn_set_local_entity_int_value[t][i] = set_int;
-		fn_set_local_entity_raw_int_value[t][i] = set_raw_int;
-		install_client_server_int_value(t, i);
-	}
+	install_int_value_functions(t, {INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_DELTA_TIME, INT_TYPE_INSIDE_HANGAR, INT_TYPE_MEMBERS_PURSUING,
+		INT_TYPE_MEMBERS_REACHED, INT_TYPE_MEMBERS_WAITING, INT_TYPE_POSITION_TYPE, INT_TYPE_ROUTE_NODE, INT_TYPE_TERRAIN_CHECK,
+		INT_TYPE_TIME, INT_TYPE_TIMER, INT_TYPE_WAYPOINT_CRITERIA, INT_TYPE_WAYPOINT_FORMATION}, get_int, set_int, set_raw_int);
 	for (int i : {INT_TYPE_2D_SYMBOL_ICON, INT_TYPE_AIRBORNE_WAYPOINT, INT_TYPE_IDENTIFY_WAYPOINT, INT_TYPE_PLANNER_MOVEABLE,
 			 INT_TYPE_VERBOSE_OPERATIONAL_STATE})
 		fn_get_local_entity_int_value[t][i] = get_int;
-	for (int i : {FLOAT_TYPE_ALTITUDE, FLOAT_TYPE_HEADING, FLOAT_TYPE_RADIUS, FLOAT_TYPE_VELOCITY})
-	{
-		fn_get_local_entity_float_value[t][i] = get_float;
-		fn_set_local_entity_float_value[t][i] = set_float;
-		fn_set_local_entity_raw_float_value[t][i] = set_float;
-		install_client_server_float_value(t, i);
-	}
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_position;
-	fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_position_ptr;
-	fn_set_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = set_position;
-	fn_set_local_entity_raw_vec3d[t][VEC3D_TYPE_POSITION] = set_position;
-	install_client_server_vec3d(t, VEC3D_TYPE_POSITION);
+	install_float_value_functions(t, {FLOAT_TYPE_ALTITUDE, FLOAT_TYPE_HEADING, FLOAT_TYPE_RADIUS, FLOAT_TYPE_VELOCITY},
+		get_float, set_float);
+	install_vec3d_functions(t, {VEC3D_TYPE_POSITION}, get_position, get_position_ptr, set_position);
 	fn_get_local_entity_ptr_value[t][PTR_TYPE_POSITION_ENTITY] = get_ptr;
 	fn_set_local_entity_ptr_value[t][PTR_TYPE_POSITION_ENTITY] = set_ptr;
 

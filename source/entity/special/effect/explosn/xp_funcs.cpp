@@ -8,6 +8,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_update.h"
 
@@ -42,11 +43,6 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	set_local_entity_attributes(en, attributes);
 	link_new_effect(en);
 	return en;
-}
-
-void destroy_local(entity *en)
-{
-	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
@@ -168,22 +164,12 @@ void overload_explosion_functions(void)
 	set_entity_type_data_size(type, sizeof(explosion));
 
 	fn_create_local_entity[type] = create_local;
-	install_effect_destroy_functions(type, destroy_local);
+	install_lone_destroy_functions(type, free_effect);
 
-	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA})
-	{
-		fn_get_local_entity_int_value[type][t] = get_int;
-		fn_set_local_entity_int_value[type][t] = set_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_int;
-		install_client_server_int_value(type, t);
-	}
-	for (int t : {FLOAT_TYPE_ANIMATION_FREQUENCY, FLOAT_TYPE_EXPLOSION_STATE, FLOAT_TYPE_SCALE})
-	{
-		fn_get_local_entity_float_value[type][t] = get_float;
-		fn_set_local_entity_float_value[type][t] = set_float;
-		fn_set_local_entity_raw_float_value[type][t] = set_float;
-		install_client_server_float_value(type, t);
-	}
+	install_int_value_functions(type, {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE,
+		INT_TYPE_COLOUR_ALPHA}, get_int, set_int);
+	install_float_value_functions(type, {FLOAT_TYPE_ANIMATION_FREQUENCY, FLOAT_TYPE_EXPLOSION_STATE, FLOAT_TYPE_SCALE},
+		get_float, set_float);
 
 	fn_draw_local_entity_3d_object[type] = draw_local;
 	fn_pack_local_entity_data[type] = pack_local;

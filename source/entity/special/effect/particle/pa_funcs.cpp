@@ -15,6 +15,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
@@ -316,15 +317,9 @@ void overload_particle_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	install_effect_destroy_functions(type, destroy_local);
+	install_lone_destroy_functions(type, destroy_local);
 
-	for (int t : {INT_TYPE_PARTICLE_COUNT, INT_TYPE_OBJECT_3D_SHAPE})
-	{
-		fn_get_local_entity_int_value[type][t] = get_int;
-		fn_set_local_entity_int_value[type][t] = set_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_int;
-		install_client_server_int_value(type, t);
-	}
+	install_int_value_functions(type, {INT_TYPE_PARTICLE_COUNT, INT_TYPE_OBJECT_3D_SHAPE}, get_int, set_int);
 	fn_get_local_entity_float_value[type][FLOAT_TYPE_INITIAL_SPEED] = get_float;
 	fn_set_local_entity_float_value[type][FLOAT_TYPE_INITIAL_SPEED] = set_float;
 	fn_set_local_entity_raw_float_value[type][FLOAT_TYPE_INITIAL_SPEED] = set_float;

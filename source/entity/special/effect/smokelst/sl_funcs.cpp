@@ -16,6 +16,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/special/session/session.h"
@@ -241,6 +242,20 @@ void add_point(smoke_list *raw, const vec3d *position, const vec3d *velocity)
 	raw->head = h + 1 >= raw->slots ? 0 : h + 1;
 }
 
+// Each slot that holds a point, newest first.
+template <typename visit_point>
+void for_each_point_newest_first(const smoke_list *raw, visit_point visit)
+{
+	const int n = raw->slots;
+	int i = raw->head;
+	for (int k = 0; k < n; k++)
+	{
+		i = i == 0 ? n - 1 : i - 1;
+		if (raw->point_valid[i])
+			visit(i);
+	}
+}
+
 void move_points(entity *en, smoke_list *raw)
 {
 	const smoke_type_data &row = get_row(raw);
@@ -253,13 +268,7 @@ void move_points(entity *en, smoke_list *raw)
 		else
 			get_session_wind_velocity(&raw->eff.position, &wind);
 	}
-	const int n = raw->slots;
-	int i = raw->head;
-	for (int k = 0; k < n; k++)
-	{
-		i = i == 0 ? n - 1 : i - 1;
-		if (!raw->point_valid[i])
-			continue;
+	for_each_point_newest_first(raw, [&](int i) {
 		vec3d &p = raw->point_position[i];
 		vec3d &v = raw->point_velocity[i];
 		p.x += v.x * dt;
@@ -276,7 +285,7 @@ void move_points(entity *en, smoke_list *raw)
 		else if (d < -row.vertical_acceleration)
 			d = -row.vertical_acceleration;
 		v.y += d * dt;
-	}
+	});
 	(void)en;
 }
 
@@ -409,20 +418,14 @@ void draw_sprites(smoke_list *raw)
 	const smoke_type_data &row = get_row(raw);
 	const int frames = get_texture_animation_frame_count(row.texture_animation);
 	const float life = raw->smoke_lifetime > 0.0f ? raw->smoke_lifetime : 1.0f;
-	const int n = raw->slots;
-	int i = raw->head;
-	for (int k = 0; k < n; k++)
-	{
-		i = i == 0 ? n - 1 : i - 1;
-		if (!raw->point_valid[i])
-			continue;
+	for_each_point_newest_first(raw, [&](int i) {
 		const float f = get_point_age(raw, i) / life;
 		smoke_colour colour;
 		float radius;
 		get_smoke_type_key(raw->smoke_type, f, &colour, &radius);
 		radius = (float)(int)radius + raw->width_adjustment;
 		if (radius <= 0.0f)
-			continue;
+			return;
 		sprite_3d record = {};
 		record.position = raw->point_position[i];
 		record.colour = pack_colour(colour, 1.0f);
@@ -431,7 +434,7 @@ void draw_sprites(smoke_list *raw)
 		record.additive = (row.flags & SMOKE_TYPE_ADDITIVE) != 0;
 		record.texture = frames > 0 ? get_texture_animation_frame_texture(row.texture_animation, ((int)raw->texture_frame + i) % frames) : nullptr;
 		insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_SPRITE, &record, 0.0f);
-	}
+	});
 }
 
 // Trails are built one at a time in these.
@@ -682,30 +685,12 @@ void overload_smoke_list_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	install_effect_destroy_functions(type, destroy_local);
+	install_lone_destroy_functions(type, destroy_local);
 
-	for (int t : {INT_TYPE_SMOKE_TYPE, INT_TYPE_INFINITE_GENERATOR})
-	{
-		fn_get_local_entity_int_value[type][t] = get_int;
-		fn_set_local_entity_int_value[type][t] = set_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_int;
-		install_client_server_int_value(type, t);
-	}
-	for (int t : {FLOAT_TYPE_FREQUENCY, FLOAT_TYPE_GENERATOR_LIFETIME, FLOAT_TYPE_SMOKE_LIFETIME, FLOAT_TYPE_WIDTH_ADJUSTMENT})
-	{
-		fn_get_local_entity_float_value[type][t] = get_float;
-		fn_set_local_entity_float_value[type][t] = set_float;
-		fn_set_local_entity_raw_float_value[type][t] = set_float;
-		install_client_server_float_value(type, t);
-	}
-	for (int t : {VEC3D_TYPE_INITIAL_VELOCITY, VEC3D_TYPE_RELATIVE_POSITION})
-	{
-		fn_get_local_entity_vec3d[type][t] = get_vec3d;
-		fn_get_local_entity_vec3d_ptr[type][t] = get_vec3d_ptr;
-		fn_set_local_entity_vec3d[type][t] = set_vec3d;
-		fn_set_local_entity_raw_vec3d[type][t] = set_vec3d;
-		install_client_server_vec3d(type, t);
-	}
+	install_int_value_functions(type, {INT_TYPE_SMOKE_TYPE, INT_TYPE_INFINITE_GENERATOR}, get_int, set_int);
+	install_float_value_functions(type, {FLOAT_TYPE_FREQUENCY, FLOAT_TYPE_GENERATOR_LIFETIME, FLOAT_TYPE_SMOKE_LIFETIME,
+		FLOAT_TYPE_WIDTH_ADJUSTMENT}, get_float, set_float);
+	install_vec3d_functions(type, {VEC3D_TYPE_INITIAL_VELOCITY, VEC3D_TYPE_RELATIVE_POSITION}, get_vec3d, get_vec3d_ptr, set_vec3d);
 
 	fn_draw_local_entity_3d_object[type] = draw_local;
 	fn_pack_local_entity_data[type] = pack_local;

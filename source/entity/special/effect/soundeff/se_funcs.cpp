@@ -16,6 +16,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
@@ -662,26 +663,15 @@ void overload_sound_effect_functions(void)
 
 	fn_create_local_entity[type] = create_local;
 	install_client_server_create_functions(type);
-	install_effect_destroy_functions(type, destroy_local);
+	install_lone_destroy_functions(type, destroy_local);
 	fn_kill_local_entity[type] = kill_local;
 
-	for (int t : {INT_TYPE_CHECK_CPG_OPTION, INT_TYPE_SOUND_EFFECT_LOOPING, INT_TYPE_SOUND_EFFECT_PANNING, INT_TYPE_SOUND_EFFECT_SEQUENCE_COUNT,
-			 INT_TYPE_SOUND_LOCALITY, INT_TYPE_VALID_SOUND_EFFECT})
-	{
-		fn_get_local_entity_int_value[type][t] = get_int;
-		fn_set_local_entity_int_value[type][t] = set_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_int;
-		install_client_server_int_value(type, t);
-	}
+	install_int_value_functions(type, {INT_TYPE_CHECK_CPG_OPTION, INT_TYPE_SOUND_EFFECT_LOOPING, INT_TYPE_SOUND_EFFECT_PANNING,
+		INT_TYPE_SOUND_EFFECT_SEQUENCE_COUNT, INT_TYPE_SOUND_LOCALITY, INT_TYPE_VALID_SOUND_EFFECT}, get_int, set_int);
 	for (int t : {INT_TYPE_MAXIMUM_VOLUME, INT_TYPE_SOUND_EFFECT_RATE})
 		fn_get_local_entity_int_value[type][t] = get_int;
-	for (int t : {FLOAT_TYPE_AMPLIFICATION, FLOAT_TYPE_EFFECT_LIFETIME, FLOAT_TYPE_VALID_EFFECT_LIFETIME})
-	{
-		fn_get_local_entity_float_value[type][t] = get_float;
-		fn_set_local_entity_float_value[type][t] = set_float;
-		fn_set_local_entity_raw_float_value[type][t] = set_float;
-		install_client_server_float_value(type, t);
-	}
+	install_float_value_functions(type, {FLOAT_TYPE_AMPLIFICATION, FLOAT_TYPE_EFFECT_LIFETIME, FLOAT_TYPE_VALID_EFFECT_LIFETIME},
+		get_float, set_float);
 	fn_get_local_entity_float_value[type][FLOAT_TYPE_ZERO_VOLUME_RANGE] = get_float;
 	fn_get_local_entity_ptr_value[type][PTR_TYPE_SOUND_EFFECT_DATA] = get_ptr;
 	fn_set_local_entity_ptr_value[type][PTR_TYPE_SOUND_EFFECT_DATA] = set_ptr;

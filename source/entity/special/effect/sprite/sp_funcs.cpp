@@ -12,6 +12,7 @@
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
 #include "source/entity/system/en_funcs.h"
+#include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 
@@ -53,11 +54,6 @@ entity *create_local(int type, int index, const entity_argument_list *attributes
 	set_local_entity_attributes(en, attributes);
 	link_new_effect(en);
 	return en;
-}
-
-void destroy_local(entity *en)
-{
-	free_effect(en);
 }
 
 int get_int(entity *en, int int_type)
@@ -246,29 +242,13 @@ void overload_sprite_functions(void)
 	set_entity_type_data_size(type, sizeof(sprite));
 
 	fn_create_local_entity[type] = create_local;
-	install_effect_destroy_functions(type, destroy_local);
+	install_lone_destroy_functions(type, free_effect);
 
-	for (int t : {INT_TYPE_ANIMATED_TEXTURE, INT_TYPE_ADDITIVE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN, INT_TYPE_COLOUR_BLUE,
-			 INT_TYPE_COLOUR_ALPHA})
-	{
-		fn_get_local_entity_int_value[type][t] = get_int;
-		fn_set_local_entity_int_value[type][t] = set_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_int;
-		install_client_server_int_value(type, t);
-	}
-	for (int t : {FLOAT_TYPE_ANIMATION_FREQUENCY, FLOAT_TYPE_EFFECT_LIFETIME, FLOAT_TYPE_SPRITE_LIFETIME, FLOAT_TYPE_START_SCALE,
-			 FLOAT_TYPE_END_SCALE})
-	{
-		fn_get_local_entity_float_value[type][t] = get_float;
-		fn_set_local_entity_float_value[type][t] = set_float;
-		fn_set_local_entity_raw_float_value[type][t] = set_float;
-		install_client_server_float_value(type, t);
-	}
-	fn_get_local_entity_vec3d[type][VEC3D_TYPE_RELATIVE_POSITION] = get_vec3d;
-	fn_get_local_entity_vec3d_ptr[type][VEC3D_TYPE_RELATIVE_POSITION] = get_vec3d_ptr;
-	fn_set_local_entity_vec3d[type][VEC3D_TYPE_RELATIVE_POSITION] = set_vec3d;
-	fn_set_local_entity_raw_vec3d[type][VEC3D_TYPE_RELATIVE_POSITION] = set_vec3d;
-	install_client_server_vec3d(type, VEC3D_TYPE_RELATIVE_POSITION);
+	install_int_value_functions(type, {INT_TYPE_ANIMATED_TEXTURE, INT_TYPE_ADDITIVE, INT_TYPE_COLOUR_RED, INT_TYPE_COLOUR_GREEN,
+		INT_TYPE_COLOUR_BLUE, INT_TYPE_COLOUR_ALPHA}, get_int, set_int);
+	install_float_value_functions(type, {FLOAT_TYPE_ANIMATION_FREQUENCY, FLOAT_TYPE_EFFECT_LIFETIME, FLOAT_TYPE_SPRITE_LIFETIME,
+		FLOAT_TYPE_START_SCALE, FLOAT_TYPE_END_SCALE}, get_float, set_float);
+	install_vec3d_functions(type, {VEC3D_TYPE_RELATIVE_POSITION}, get_vec3d, get_vec3d_ptr, set_vec3d);
 
 	fn_draw_local_entity_3d_object[type] = draw_local;
 	fn_pack_local_entity_data[type] = pack_local;
