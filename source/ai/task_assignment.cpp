@@ -159,6 +159,17 @@ int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mas
 	return 1;
 }
 
+// A landed group is not taken up before its task is near enough to start.
+bool landed_group_waits_for_task(entity *group, entity *leader, entity *task, int task_type)
+{
+	const float cruise = get_local_entity_float_value(leader, FLOAT_TYPE_CRUISE_VELOCITY);
+	const float travel =
+		cruise != 0.0f ? get_approx_3d_range(get_local_entity_vec3d_ptr(leader, VEC3D_TYPE_POSITION), get_local_entity_vec3d_ptr(task, VEC3D_TYPE_START_POSITION)) / cruise
+					   : 0.0f;
+	return task_type != TASK_ADVANCE && task_type != TASK_RETREAT && group_landed_ai(group) &&
+		get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER) > travel;
+}
+
 // The checks assign_task_to_group makes before it plans the task's route, without their
 // effects: false when it would give up before planning.
 bool group_would_plan_task_route(entity *group, entity *task)
@@ -167,12 +178,7 @@ bool group_would_plan_task_route(entity *group, entity *task)
 	if (!leader || get_group_sub_type(group) == GROUP_ASSAULT_SHIP)
 		return false;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
-	const float cruise = get_local_entity_float_value(leader, FLOAT_TYPE_CRUISE_VELOCITY);
-	const float travel =
-		cruise != 0.0f ? get_approx_3d_range(get_local_entity_vec3d_ptr(leader, VEC3D_TYPE_POSITION), get_local_entity_vec3d_ptr(task, VEC3D_TYPE_START_POSITION)) / cruise
-					   : 0.0f;
-	if (task_type != TASK_ADVANCE && task_type != TASK_RETREAT && group_landed_ai(group) &&
-		get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER) > travel)
+	if (landed_group_waits_for_task(group, leader, task, task_type))
 		return false;
 	switch (get_local_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE))
 	{
@@ -401,14 +407,7 @@ int assign_task_to_group(entity *group, entity *task, int member_mask)
 	if (!leader || !task || get_group_sub_type(group) == GROUP_ASSAULT_SHIP)
 		return 0;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
-
-	const float cruise = get_local_entity_float_value(leader, FLOAT_TYPE_CRUISE_VELOCITY);
-	const float travel =
-		cruise != 0.0f ? get_approx_3d_range(get_local_entity_vec3d_ptr(leader, VEC3D_TYPE_POSITION), get_local_entity_vec3d_ptr(task, VEC3D_TYPE_START_POSITION)) / cruise
-					   : 0.0f;
-	// a landed group is not taken up before its task is near enough to start
-	if (task_type != TASK_ADVANCE && task_type != TASK_RETREAT && group_landed_ai(group) &&
-		get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER) > travel)
+	if (landed_group_waits_for_task(group, leader, task, task_type))
 		return 0;
 
 	switch (get_local_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE))
