@@ -144,7 +144,7 @@ void reserve_record(int n)
 		std::free(dx->record);
 		dx->record = bigger;
 		dx->record_size = size;
-		command_line_comms_data_record_size = size;
+		command_line.command_line_comms_data_record_size = size;
 	}
 }
 
@@ -244,7 +244,7 @@ int applying_client_owns(entity *en)
 // pack_session into a buffer that doubles until the world fits.
 std::vector<unsigned char> pack_whole_session(int pack_mode)
 {
-	std::vector<unsigned char> buffer(static_cast<std::size_t>(std::max(command_line_comms_pack_buffer_size, 4096)));
+	std::vector<unsigned char> buffer(static_cast<std::size_t>(std::max(command_line.command_line_comms_pack_buffer_size, 4096)));
 	for (;;)
 	{
 		std::fill(buffer.begin(), buffer.end(), 0);
@@ -716,11 +716,11 @@ int check_comms_received_name(const char *name, int size, int empty_allowed)
 
 void initialise_comms_data_exchange(void)
 {
-	dx->record_size = std::max(command_line_comms_data_record_size, 16);
+	dx->record_size = std::max(command_line.command_line_comms_data_record_size, 16);
 	dx->record = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(dx->record_size)));
 	ASSERT(dx->record);
 	reset_comms_data_record();
-	dx->pack_buffer_size = std::max(command_line_comms_pack_buffer_size, 16);
+	dx->pack_buffer_size = std::max(command_line.command_line_comms_pack_buffer_size, 16);
 	dx->pack_buffer = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(dx->pack_buffer_size), 1));
 	ASSERT(dx->pack_buffer);
 	open_pack_buffer(dx->pack_buffer, dx->pack_buffer_size);
@@ -731,7 +731,7 @@ void initialise_comms_data_exchange(void)
 		if (dx->join_state != COMMS_JOIN_NONE)
 			leave_session(COMMS_RESULT_KIND_SERVER_LOST, why);
 	};
-	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line_max_update_rate, 1)), 1.0f);
+	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line.command_line_max_update_rate, 1)), 1.0f);
 }
 
 void deinitialise_comms_data_exchange(void)

@@ -147,7 +147,7 @@ void draw_main_3d_scene(void)
 	copy_session_weather();
 	update_precipitation_motion();
 	update_3d_environment(main_3d_env);
-	if (command_line_3d_clear_edges)
+	if (command_line.command_line_3d_clear_edges)
 		draw_clear_edges();
 
 	if (begin_3d_frame())
