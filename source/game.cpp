@@ -43,7 +43,7 @@ void initialise_game_display_device(void)
 	use_zbuffer = 1;
 	use_back_buffer = 1;
 	force_primary_driver = 0;
-	allow_secondary_driver = command_line_full_screen;
+	allow_secondary_driver = command_line.command_line_full_screen;
 	system_memory_render_buffer = 0;
 
 	const std::uint8_t *guid = global_options.graphics_device_identifier.data();
@@ -133,16 +133,16 @@ int game_application_main(int argc, char **argv)
 	install_option_functions();
 	parse_environment_variable_options("FALXON_DRASK");
 	parse_command_line_options(argc, argv);
-	no_sound = command_line_no_sound;
+	no_sound = command_line.command_line_no_sound;
 
 	graphics_source_drive = 'Z';
 
-	initialise_input_devices(command_line_debug_input ? INPUT_MODE_WINDOW_MESSAGES : INPUT_MODE_DIRECT_INPUT);
+	initialise_input_devices(command_line.command_line_debug_input ? INPUT_MODE_WINDOW_MESSAGES : INPUT_MODE_DIRECT_INPUT);
 
 	initialise_game_display_device();
-	set_up_game_display_modes(command_line_full_screen);
+	set_up_game_display_modes(command_line.command_line_full_screen);
 
-	set_game_display_resolution(command_line_full_screen);
+	set_game_display_resolution(command_line.command_line_full_screen);
 	initialise_d3d_system();
 
 	clear_and_show_main_screen();

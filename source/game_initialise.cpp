@@ -114,17 +114,17 @@ void check_game_graphics_format(void)
 		global_options.pixel_format_changed = 1;
 	}
 
-	if (command_line_clean_graphics || (global_options.pixel_format_changed && !command_line_no_convert_graphics))
+	if (command_line.command_line_clean_graphics || (global_options.pixel_format_changed && !command_line.command_line_no_convert_graphics))
 		delete_converted_graphics();
 
-	if (!global_options.graphics_converted || command_line_new_graphics)
+	if (!global_options.graphics_converted || command_line.command_line_new_graphics)
 		convert_missing_graphics(0, nullptr, nullptr);
 }
 
 void push_start_up_event_set(void)
 {
 	initialise_event_sets();
-	if (command_line_run_mode == 1)
+	if (command_line.command_line_run_mode == 1)
 		push_event_set(set_aitool_events, "aitool events");
 	else
 		push_event_set(set_ui_events, "ui events");
@@ -296,7 +296,7 @@ void initialise_game_systems(void)
 	initialisation_status_line = add_ui_list_box_item("", list_box, 0, LOADING_SCREEN_LIST_FONT);
 
 	show_initialisation_step(GAME_INITIALISATION_TEXT_FIRST_TIME_GRAPHICS_CONVERSION);
-	if (!global_options.graphics_converted || command_line_new_graphics)
+	if (!global_options.graphics_converted || command_line.command_line_new_graphics)
 		convert_remaining_graphics();
 	save_global_options_data();
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 
@@ -42,7 +43,7 @@ struct layout_cursor
 			p[3] = static_cast<std::uint8_t>(value >> 24);
 		}
 		else
-			value = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+			value = load_le_uint32(p);
 		offset += 4;
 	}
 

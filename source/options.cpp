@@ -17,54 +17,7 @@
 #include "engine/system/files.h"
 #include "source/global_options.h"
 
-int command_line_debug_input;
-int command_line_debug_log_timing_info;
-char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
-int command_line_dump_session;
-int command_line_developer_keys;
-int command_line_entity_update_frame_rate;
-int command_line_full_screen;
-int command_line_hardware_render;
-int command_line_no_sound;
-int command_line_3d_window_width;
-int command_line_3d_window_height;
-int command_line_3d_clear_edges;
-int command_line_version_number;
-float command_line_dynamics_cyclic_dead_zone;
-float command_line_aitool_grid_pitch;
-float command_line_comms_packet_timer;
-float command_line_player_initial_tour_of_duty;
-float command_line_city_block_approximation_range;
-int command_line_comms_resend_list_size;
-int command_line_comms_packet_data_size;
-int command_line_comms_rerequest_limit;
-int command_line_comms_connection_receive_size;
-int command_line_comms_data_record_size;
-int command_line_comms_timeout;
-float command_line_comms_resend_timeout;
-int command_line_comms_pack_buffer_size;
-int command_line_comms_initial_sleep_time;
-int command_line_comms_guaranteed_send;
-int command_line_max_frame_rate;
-int command_line_max_update_rate;
-int command_line_run_mode;
-char command_line_cdrom;
-int command_line_new_graphics;
-int command_line_clean_graphics;
-int command_line_no_convert_graphics;
-int command_line_vector_flight_model;
-int command_line_target_point;
-int command_line_no_pilot_rejection;
-int command_line_planner_goto_button;
-int command_line_dynamics_sonic_buildup;
-int command_line_player_start_rank;
-float command_line_dynamics_rudder_value;
-float command_line_dynamics_rudder_acceleration;
-float command_line_dynamics_rotor_drag;
-float command_line_dynamics_tail_rotor_drag;
-
-int max_update_rate_given;
-int command_line_session_port;
+command_line_settings command_line;
 
 const char *option_format_names[NUM_OPTION_FORMATS + 1] =
 {
@@ -123,7 +76,7 @@ void limit_int(int &value, int low, int high)
 
 void debug_log_timing_info_effect(bool)
 {
-	set_debug_log_timing_flag(!command_line_debug_log_timing_info);
+	set_debug_log_timing_flag(!command_line.command_line_debug_log_timing_info);
 }
 
 bool is_folder(const char *name)
@@ -138,31 +91,31 @@ bool is_folder(const char *name)
 
 void debug_log_effect(bool)
 {
-	if (!command_line_debug_log[0])
-		std::strcpy(command_line_debug_log, default_debug_log_name);
+	if (!command_line.command_line_debug_log[0])
+		std::strcpy(command_line.command_line_debug_log, default_debug_log_name);
 
 	const char *current = get_debug_log_file();
-	if (!check_debug_log_name(command_line_debug_log) || is_folder(command_line_debug_log))
+	if (!check_debug_log_name(command_line.command_line_debug_log) || is_folder(command_line.command_line_debug_log))
 	{
 		// Refused: the log stays where it is and the option says so.
 		std::fprintf(stderr, "debug_log: \"%s\" is not a plain file name ending in \".log\": the debug log stays \"%s\"\n",
-			command_line_debug_log, current);
-		std::snprintf(command_line_debug_log, sizeof(command_line_debug_log), "%s", current);
+			command_line.command_line_debug_log, current);
+		std::snprintf(command_line.command_line_debug_log, sizeof(command_line.command_line_debug_log), "%s", current);
 		return;
 	}
 	// Moving the log onto its own name would only empty it.
-	if (!same_name(command_line_debug_log, current))
-		set_debug_log_file(command_line_debug_log);
+	if (!same_name(command_line.command_line_debug_log, current))
+		set_debug_log_file(command_line.command_line_debug_log);
 }
 
 void window_3d_width_effect(bool)
 {
-	global_options.window_3d_width = static_cast<float>(command_line_3d_window_width);
+	global_options.window_3d_width = static_cast<float>(command_line.command_line_3d_window_width);
 }
 
 void window_3d_height_effect(bool)
 {
-	global_options.window_3d_height = static_cast<float>(command_line_3d_window_height);
+	global_options.window_3d_height = static_cast<float>(command_line.command_line_3d_window_height);
 }
 
 void window_3d_reset_effect(bool)
@@ -173,8 +126,8 @@ void window_3d_reset_effect(bool)
 
 void version_number_effect(bool)
 {
-	if (command_line_version_number)
-		global_options.version_number = command_line_version_number;
+	if (command_line.command_line_version_number)
+		global_options.version_number = command_line.command_line_version_number;
 }
 
 // The comms protocol keeps its own settings; each comms row hands them on.
@@ -189,32 +142,32 @@ void comms_settings_effect(bool)
 
 void comms_packet_data_size_effect(bool value_read)
 {
-	limit_int(command_line_comms_packet_data_size, MIN_COMMS_PACKET_DATA_SIZE, MAX_COMMS_PACKET_DATA_SIZE);
+	limit_int(command_line.command_line_comms_packet_data_size, MIN_COMMS_PACKET_DATA_SIZE, MAX_COMMS_PACKET_DATA_SIZE);
 	comms_settings_effect(value_read);
 }
 
 void comms_guaranteed_send_effect(bool)
 {
-	direct_play_send_flags = command_line_comms_guaranteed_send ? DIRECT_PLAY_SEND_GUARANTEED : 0;
+	direct_play_send_flags = command_line.command_line_comms_guaranteed_send ? DIRECT_PLAY_SEND_GUARANTEED : 0;
 }
 
 // The frame limiter and the data exchange divide by these.
 void max_frame_rate_effect(bool)
 {
-	limit_int(command_line_max_frame_rate, 1, INT_MAX);
+	limit_int(command_line.command_line_max_frame_rate, 1, INT_MAX);
 }
 
 void max_update_rate_effect(bool value_read)
 {
-	limit_int(command_line_max_update_rate, 1, INT_MAX);
+	limit_int(command_line.command_line_max_update_rate, 1, INT_MAX);
 	if (value_read)
-		max_update_rate_given = 1;
+		command_line.max_update_rate_given = 1;
 }
 
 void session_port_effect(bool)
 {
-	limit_int(command_line_session_port, 0, 65535);
-	direct_play_session_port = command_line_session_port;
+	limit_int(command_line.command_line_session_port, 0, 65535);
+	direct_play_session_port = command_line.command_line_session_port;
 }
 
 constexpr command_line_option int_option(const char *key, const char *short_key, int *variable, int initial, int alone, void (*effect)(bool) = nullptr)
@@ -231,53 +184,53 @@ constexpr command_line_option float_option(const char *key, const char *short_ke
 
 const command_line_option command_line_options[NUM_COMMAND_LINE_OPTIONS] =
 {
-	int_option("debug_input", "di", &command_line_debug_input, 0, 1),
-	int_option("debug_log_timing_info", "dt", &command_line_debug_log_timing_info, 1, 1, debug_log_timing_info_effect),
-	{"debug_log", "dl", OPTION_FORMAT_TEXT, command_line_debug_log, 0, 0.0f, "DEBUG.LOG", 0, 0.0f, "DEBUG.LOG", false, debug_log_effect},
-	int_option("dump_session", "ds", &command_line_dump_session, 0, 1),
-	int_option("developer_keys", "dvk", &command_line_developer_keys, 0, 1),
-	int_option("entity_update_frame_rate", "eufr", &command_line_entity_update_frame_rate, 2, 2),
-	int_option("full_screen", "fs", &command_line_full_screen, 1, 1),
-	int_option("hardware_render", "hw", &command_line_hardware_render, 0, 1),
-	int_option("no_sound", "ns", &command_line_no_sound, 0, 1),
-	int_option("3dw", nullptr, &command_line_3d_window_width, 640, 640, window_3d_width_effect),
-	int_option("3dh", nullptr, &command_line_3d_window_height, 480, 480, window_3d_height_effect),
-	int_option("3dce", nullptr, &command_line_3d_clear_edges, 0, 1),
+	int_option("debug_input", "di", &command_line.command_line_debug_input, 0, 1),
+	int_option("debug_log_timing_info", "dt", &command_line.command_line_debug_log_timing_info, 1, 1, debug_log_timing_info_effect),
+	{"debug_log", "dl", OPTION_FORMAT_TEXT, command_line.command_line_debug_log, 0, 0.0f, "DEBUG.LOG", 0, 0.0f, "DEBUG.LOG", false, debug_log_effect},
+	int_option("dump_session", "ds", &command_line.command_line_dump_session, 0, 1),
+	int_option("developer_keys", "dvk", &command_line.command_line_developer_keys, 0, 1),
+	int_option("entity_update_frame_rate", "eufr", &command_line.command_line_entity_update_frame_rate, 2, 2),
+	int_option("full_screen", "fs", &command_line.command_line_full_screen, 1, 1),
+	int_option("hardware_render", "hw", &command_line.command_line_hardware_render, 0, 1),
+	int_option("no_sound", "ns", &command_line.command_line_no_sound, 0, 1),
+	int_option("3dw", nullptr, &command_line.command_line_3d_window_width, 640, 640, window_3d_width_effect),
+	int_option("3dh", nullptr, &command_line.command_line_3d_window_height, 480, 480, window_3d_height_effect),
+	int_option("3dce", nullptr, &command_line.command_line_3d_clear_edges, 0, 1),
 	{"3dreset", nullptr, OPTION_FORMAT_NONE, nullptr, 0, 0.0f, nullptr, 0, 0.0f, nullptr, false, window_3d_reset_effect},
-	{"version_number", "vn", OPTION_FORMAT_INT, &command_line_version_number, 0, 0.0f, nullptr, 0, 0.0f, nullptr, true, version_number_effect},
-	float_option("dynamics_cyclic_dead_zone", "dcdz", &command_line_dynamics_cyclic_dead_zone, 0.0f, 0.0f),
-	float_option("aitool_grid_pitch", "agp", &command_line_aitool_grid_pitch, 0.0f, 0.0f),
-	float_option("comms_packet_timer", "cpt", &command_line_comms_packet_timer, 5.0f, 5.0f, comms_settings_effect),
-	float_option("player_initial_tour_of_duty", "pitod", &command_line_player_initial_tour_of_duty, 1.0f, 5.0f),
-	float_option("city_block_approximation_range", "cbar", &command_line_city_block_approximation_range, 500.0f, 500.0f),
-	int_option("comms_resend_list_size", "crls", &command_line_comms_resend_list_size, 1000, 1000, comms_settings_effect),
-	int_option("comms_packet_data_size", "cpds", &command_line_comms_packet_data_size, 512, 512, comms_packet_data_size_effect),
-	int_option("comms_rerequest_limit", "crl", &command_line_comms_rerequest_limit, 10, 10, comms_settings_effect),
-	int_option("comms_connection_receive_size", "ccrs", &command_line_comms_connection_receive_size, 204800, 204800, comms_settings_effect),
-	int_option("comms_data_record_size", "cdrs", &command_line_comms_data_record_size, 204800, 204800),
-	int_option("comms_timeout", "cto", &command_line_comms_timeout, 120, 120, comms_settings_effect),
-	float_option("comms_resend_timeout", "crto", &command_line_comms_resend_timeout, 2.0f, 2.0f, comms_settings_effect),
-	int_option("comms_pack_buffer_size", "cpbs", &command_line_comms_pack_buffer_size, 204800, 204800),
-	int_option("command_line_comms_initial_sleep_time", "cist", &command_line_comms_initial_sleep_time, 500, 500),
-	int_option("command_line_comms_guaranteed_send", "cgs", &command_line_comms_guaranteed_send, 0, 0, comms_guaranteed_send_effect),
-	int_option("max_frame_rate", "mfr", &command_line_max_frame_rate, 30, 30, max_frame_rate_effect),
-	int_option("max_update_rate", "mur", &command_line_max_update_rate, 15, 15, max_update_rate_effect),
-	int_option("session_port", "spt", &command_line_session_port, DIRECT_PLAY_DEFAULT_PORT, DIRECT_PLAY_DEFAULT_PORT, session_port_effect),
-	int_option("run_mode", "rm", &command_line_run_mode, 0, 0),
-	{"cdrom", nullptr, OPTION_FORMAT_CHAR, &command_line_cdrom, 0, 0.0f, nullptr, 'Z', 0.0f, nullptr, false, nullptr},
-	int_option("new_graphics", "ng", &command_line_new_graphics, 1, 1),
-	int_option("clean_graphics", "cg", &command_line_clean_graphics, 0, 1),
-	int_option("no_convert_graphics", "ncg", &command_line_no_convert_graphics, 0, 1),
-	int_option("vector_flight_model", "vfm", &command_line_vector_flight_model, 0, 0),
-	int_option("target_point", "tp", &command_line_target_point, 0, 1),
-	int_option("no_pilot_rejection", "npr", &command_line_no_pilot_rejection, 0, 0),
-	int_option("planner_goto_button", "goto", &command_line_planner_goto_button, 0, 0),
-	int_option("dynamics_sonic_buildup", "dsb", &command_line_dynamics_sonic_buildup, 1, 1),
-	int_option("player_start_rank", "psr", &command_line_player_start_rank, 0, 0),
-	float_option("dynamics_rudder_value", "drv", &command_line_dynamics_rudder_value, 1.0f, 1.0f),
-	float_option("dynamics_rudder_acceleration", "dra", &command_line_dynamics_rudder_acceleration, 0.8f, 0.8f),
-	float_option("dynamics_rotor_drag", "drd", &command_line_dynamics_rotor_drag, 1.0f, 1.0f),
-	float_option("dynamics_tail_rotor_drag", "dtrd", &command_line_dynamics_tail_rotor_drag, 1.0f, 1.0f),
+	{"version_number", "vn", OPTION_FORMAT_INT, &command_line.command_line_version_number, 0, 0.0f, nullptr, 0, 0.0f, nullptr, true, version_number_effect},
+	float_option("dynamics_cyclic_dead_zone", "dcdz", &command_line.command_line_dynamics_cyclic_dead_zone, 0.0f, 0.0f),
+	float_option("aitool_grid_pitch", "agp", &command_line.command_line_aitool_grid_pitch, 0.0f, 0.0f),
+	float_option("comms_packet_timer", "cpt", &command_line.command_line_comms_packet_timer, 5.0f, 5.0f, comms_settings_effect),
+	float_option("player_initial_tour_of_duty", "pitod", &command_line.command_line_player_initial_tour_of_duty, 1.0f, 5.0f),
+	float_option("city_block_approximation_range", "cbar", &command_line.command_line_city_block_approximation_range, 500.0f, 500.0f),
+	int_option("comms_resend_list_size", "crls", &command_line.command_line_comms_resend_list_size, 1000, 1000, comms_settings_effect),
+	int_option("comms_packet_data_size", "cpds", &command_line.command_line_comms_packet_data_size, 512, 512, comms_packet_data_size_effect),
+	int_option("comms_rerequest_limit", "crl", &command_line.command_line_comms_rerequest_limit, 10, 10, comms_settings_effect),
+	int_option("comms_connection_receive_size", "ccrs", &command_line.command_line_comms_connection_receive_size, 204800, 204800, comms_settings_effect),
+	int_option("comms_data_record_size", "cdrs", &command_line.command_line_comms_data_record_size, 204800, 204800),
+	int_option("comms_timeout", "cto", &command_line.command_line_comms_timeout, 120, 120, comms_settings_effect),
+	float_option("comms_resend_timeout", "crto", &command_line.command_line_comms_resend_timeout, 2.0f, 2.0f, comms_settings_effect),
+	int_option("comms_pack_buffer_size", "cpbs", &command_line.command_line_comms_pack_buffer_size, 204800, 204800),
+	int_option("command_line_comms_initial_sleep_time", "cist", &command_line.command_line_comms_initial_sleep_time, 500, 500),
+	int_option("command_line_comms_guaranteed_send", "cgs", &command_line.command_line_comms_guaranteed_send, 0, 0, comms_guaranteed_send_effect),
+	int_option("max_frame_rate", "mfr", &command_line.command_line_max_frame_rate, 30, 30, max_frame_rate_effect),
+	int_option("max_update_rate", "mur", &command_line.command_line_max_update_rate, 15, 15, max_update_rate_effect),
+	int_option("session_port", "spt", &command_line.command_line_session_port, DIRECT_PLAY_DEFAULT_PORT, DIRECT_PLAY_DEFAULT_PORT, session_port_effect),
+	int_option("run_mode", "rm", &command_line.command_line_run_mode, 0, 0),
+	{"cdrom", nullptr, OPTION_FORMAT_CHAR, &command_line.command_line_cdrom, 0, 0.0f, nullptr, 'Z', 0.0f, nullptr, false, nullptr},
+	int_option("new_graphics", "ng", &command_line.command_line_new_graphics, 1, 1),
+	int_option("clean_graphics", "cg", &command_line.command_line_clean_graphics, 0, 1),
+	int_option("no_convert_graphics", "ncg", &command_line.command_line_no_convert_graphics, 0, 1),
+	int_option("vector_flight_model", "vfm", &command_line.command_line_vector_flight_model, 0, 0),
+	int_option("target_point", "tp", &command_line.command_line_target_point, 0, 1),
+	int_option("no_pilot_rejection", "npr", &command_line.command_line_no_pilot_rejection, 0, 0),
+	int_option("planner_goto_button", "goto", &command_line.command_line_planner_goto_button, 0, 0),
+	int_option("dynamics_sonic_buildup", "dsb", &command_line.command_line_dynamics_sonic_buildup, 1, 1),
+	int_option("player_start_rank", "psr", &command_line.command_line_player_start_rank, 0, 0),
+	float_option("dynamics_rudder_value", "drv", &command_line.command_line_dynamics_rudder_value, 1.0f, 1.0f),
+	float_option("dynamics_rudder_acceleration", "dra", &command_line.command_line_dynamics_rudder_acceleration, 0.8f, 0.8f),
+	float_option("dynamics_rotor_drag", "drd", &command_line.command_line_dynamics_rotor_drag, 1.0f, 1.0f),
+	float_option("dynamics_tail_rotor_drag", "dtrd", &command_line.command_line_dynamics_tail_rotor_drag, 1.0f, 1.0f),
 };
 
 namespace {
@@ -419,7 +372,7 @@ void reset_command_line_options(void)
 {
 	for (const command_line_option &row : command_line_options)
 		store_initial_value(row);
-	max_update_rate_given = 0;
+	command_line.max_update_rate_given = 0;
 	direct_play_send_flags = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the command line and of the environment variable "FALXON_DRASK".
-// Each is a global with a built-in value; a later source overrides an earlier one.
+// Each is a field of one record, with a built-in value; a later source overrides an
+// earlier one.
 
 enum
 {
@@ -11,57 +12,62 @@ enum
 	MAX_COMMS_PACKET_DATA_SIZE = 32767,
 };
 
-extern int command_line_debug_input;
-extern int command_line_debug_log_timing_info;
-// the developers' in-flight keys (debug pages, screenshots, frame capture); off by default
-extern int command_line_developer_keys;
-extern char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
-extern int command_line_dump_session;
-extern int command_line_entity_update_frame_rate;
-extern int command_line_full_screen;
-extern int command_line_hardware_render;
-extern int command_line_no_sound;
-extern int command_line_3d_window_width;
-extern int command_line_3d_window_height;
-extern int command_line_3d_clear_edges;
-extern int command_line_version_number;
-extern float command_line_dynamics_cyclic_dead_zone;
-extern float command_line_aitool_grid_pitch;
-extern float command_line_comms_packet_timer;
-extern float command_line_player_initial_tour_of_duty;
-extern float command_line_city_block_approximation_range;
-extern int command_line_comms_resend_list_size;
-extern int command_line_comms_packet_data_size;
-extern int command_line_comms_rerequest_limit;
-extern int command_line_comms_connection_receive_size;
-extern int command_line_comms_data_record_size;
-extern int command_line_comms_timeout;
-extern float command_line_comms_resend_timeout;
-extern int command_line_comms_pack_buffer_size;
-extern int command_line_comms_initial_sleep_time;
-extern int command_line_comms_guaranteed_send;
-extern int command_line_max_frame_rate;
-extern int command_line_max_update_rate;
-// The UDP port a host takes players on (the transport's default unless given).
-extern int command_line_session_port;
-extern int command_line_run_mode;
-extern char command_line_cdrom;
-extern int command_line_new_graphics;
-extern int command_line_clean_graphics;
-extern int command_line_no_convert_graphics;
-extern int command_line_vector_flight_model;
-extern int command_line_target_point;
-extern int command_line_no_pilot_rejection;
-extern int command_line_planner_goto_button;
-extern int command_line_dynamics_sonic_buildup;
-extern int command_line_player_start_rank;
-extern float command_line_dynamics_rudder_value;
-extern float command_line_dynamics_rudder_acceleration;
-extern float command_line_dynamics_rotor_drag;
-extern float command_line_dynamics_tail_rotor_drag;
+// The options' values: one record, filled from the environment and the command line.
+struct command_line_settings
+{
+	int command_line_debug_input;
+	int command_line_debug_log_timing_info;
+	// the developers' in-flight keys (debug pages, screenshots, frame capture); off by default
+	int command_line_developer_keys;
+	char command_line_debug_log[DEBUG_LOG_NAME_SIZE];
+	int command_line_dump_session;
+	int command_line_entity_update_frame_rate;
+	int command_line_full_screen;
+	int command_line_hardware_render;
+	int command_line_no_sound;
+	int command_line_3d_window_width;
+	int command_line_3d_window_height;
+	int command_line_3d_clear_edges;
+	int command_line_version_number;
+	float command_line_dynamics_cyclic_dead_zone;
+	float command_line_aitool_grid_pitch;
+	float command_line_comms_packet_timer;
+	float command_line_player_initial_tour_of_duty;
+	float command_line_city_block_approximation_range;
+	int command_line_comms_resend_list_size;
+	int command_line_comms_packet_data_size;
+	int command_line_comms_rerequest_limit;
+	int command_line_comms_connection_receive_size;
+	int command_line_comms_data_record_size;
+	int command_line_comms_timeout;
+	float command_line_comms_resend_timeout;
+	int command_line_comms_pack_buffer_size;
+	int command_line_comms_initial_sleep_time;
+	int command_line_comms_guaranteed_send;
+	int command_line_max_frame_rate;
+	int command_line_max_update_rate;
+	// The UDP port a host takes players on (the transport's default unless given).
+	int command_line_session_port;
+	int command_line_run_mode;
+	char command_line_cdrom;
+	int command_line_new_graphics;
+	int command_line_clean_graphics;
+	int command_line_no_convert_graphics;
+	int command_line_vector_flight_model;
+	int command_line_target_point;
+	int command_line_no_pilot_rejection;
+	int command_line_planner_goto_button;
+	int command_line_dynamics_sonic_buildup;
+	int command_line_player_start_rank;
+	float command_line_dynamics_rudder_value;
+	float command_line_dynamics_rudder_acceleration;
+	float command_line_dynamics_rotor_drag;
+	float command_line_dynamics_tail_rotor_drag;
 
-// Set when max_update_rate was given with a value: the connection screen then keeps it.
-extern int max_update_rate_given;
+	// Set when max_update_rate was given with a value: the connection screen then keeps it.
+	int max_update_rate_given;
+};
+extern command_line_settings command_line;
 
 enum option_format
 {

@@ -179,7 +179,7 @@ void BM_campaign_flight(benchmark::State &state)
 	raster_set_worker_count((int)state.range(3));
 	initialise_comms();
 	set_comms_model(COMMS_MODEL_SERVER);
-	command_line_max_frame_rate = 0;   // the limiter off: only a yield
+	command_line.command_line_max_frame_rate = 0;   // the limiter off: only a yield
 	set_local_entity_int_value(session_entity, INT_TYPE_AUTO_ASSIGN_GUNSHIP, 0);
 	run = {};
 	run.picture_frame = -1;
@@ -236,7 +236,7 @@ void BM_campaign_flight(benchmark::State &state)
 	state.counters["p99_wait_share"] = worst_total > 0.0 ? wait / worst_total : 0.0;
 
 	deinitialise_comms();
-	command_line_max_frame_rate = 30;
+	command_line.command_line_max_frame_rate = 30;
 	stop_campaign_world();
 	forget_chosen_campaign();
 	stop_flight_3d_device();

@@ -253,7 +253,7 @@ void draw_3d_cloud_sector(scene_node *node)
 		get_3d_cloud_corner_shade(centre.x + corner_offsets[k][0], centre.z + corner_offsets[k][1], &colour, &opacities[k]);
 		colours[k] = colour;
 	}
-	if (d3d_no_gouraud_alpha_blending)
+	if (d3d_state.no_gouraud_alpha_blending)
 	{
 		unsigned colour;
 		float centre_opacity;

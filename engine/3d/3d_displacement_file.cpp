@@ -1,8 +1,7 @@
 // The displacement map file's reader: the whole file is checked before anything is kept.
 
-#include <algorithm>
-
 #include "engine/3d/3d_displacement.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 
@@ -15,60 +14,51 @@ namespace {
 constexpr std::int64_t MAX_DISPLACEMENT_MAP_BYTES = 4 * 1024 * 1024;
 constexpr std::int32_t MAX_DISPLACEMENT_MAPS = 4096;
 
-std::int32_t read_int32(const std::uint8_t *bytes, std::size_t at)
-{
-	return (std::int32_t)((std::uint32_t)bytes[at] | (std::uint32_t)bytes[at + 1] << 8 | (std::uint32_t)bytes[at + 2] << 16 |
-		(std::uint32_t)bytes[at + 3] << 24);
-}
-
 }  // namespace
 
 void read_displacement_maps(const std::uint8_t *bytes, std::size_t size, const char *file_name)
 {
 	// An empty file, like a count of 0, holds no maps: nothing is displaced.
-	std::int32_t count = 0;
+	byte_reader in{bytes, size, 0};
+	int count = 0;
 	if (size > 0)
 	{
-		if (size < 4)
+		if (!read_int32(&in, &count))
 			report_fatal_error("Displacement map file %s: %zu bytes, too short for its count", file_name, size);
-		count = read_int32(bytes, 0);
 		if (count < 0 || count > MAX_DISPLACEMENT_MAPS)
 			report_fatal_error("Displacement map file %s: %d maps, at most %d allowed", file_name, count, (int)MAX_DISPLACEMENT_MAPS);
 	}
 
 	// Check the whole file before anything is kept. Maps may differ in size: the
 	// animated objects keep their offsets by the map's size.
-	std::size_t at = size > 0 ? 4 : 0;
-	for (std::int32_t i = 0; i < count; i++)
+	const std::size_t first_map = in.at;
+	for (int i = 0; i < count; i++)
 	{
-		if (size - at < 8)
+		int w, h;
+		if (!read_int32(&in, &w) || !read_int32(&in, &h))
 			report_fatal_error("Displacement map file %s: map %d is cut short", file_name, i);
-		const std::int32_t w = read_int32(bytes, at), h = read_int32(bytes, at + 4);
-		at += 8;
 		if (w <= 0 || h <= 0 || (std::int64_t)w * h > MAX_DISPLACEMENT_MAP_BYTES)
 			report_fatal_error("Displacement map file %s: map %d is %d x %d", file_name, i, w, h);
-		if (size - at < (std::size_t)w * (std::size_t)h)
+		if (!skip_bytes(&in, (std::size_t)w * (std::size_t)h))
 			report_fatal_error("Displacement map file %s: map %d is cut short", file_name, i);
-		at += (std::size_t)w * (std::size_t)h;
 	}
-	if (at != size)
-		report_fatal_error("Displacement map file %s: %zu bytes after the last map", file_name, size - at);
+	if (bytes_left(&in) != 0)
+		report_fatal_error("Displacement map file %s: %zu bytes after the last map", file_name, bytes_left(&in));
 
 	free_displacement_maps();
 	if (count == 0)
 		return;
 	displacement_maps = (displacement_map *)allocate_memory((int)(sizeof(displacement_map) * (std::size_t)count));
-	at = 4;
-	for (std::int32_t i = 0; i < count; i++)
+	// Every read below was checked above.
+	in.at = first_map;
+	for (int i = 0; i < count; i++)
 	{
 		displacement_map &m = displacement_maps[i];
-		m.width = read_int32(bytes, at);
-		m.height = read_int32(bytes, at + 4);
-		at += 8;
+		read_int32(&in, &m.width);
+		read_int32(&in, &m.height);
 		const std::size_t n = (std::size_t)m.width * (std::size_t)m.height;
 		m.data = (std::uint8_t *)allocate_memory((int)n);
-		std::copy(bytes + at, bytes + at + n, m.data);
-		at += n;
+		read_bytes(&in, m.data, n);
 	}
 	number_of_displacement_maps = count;
 }

@@ -499,7 +499,7 @@ void draw_3d_horizon(void)
 	resume_d3d_fog();
 	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 1);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 }
 
 void set_3d_game_horizon(environment_3d *environment, const char *folder)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/3d/3d_horizon.h"
+#include "engine/system/byte_reader.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ void put_uint32(std::uint8_t *at, std::uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		at[i] = (std::uint8_t)(value >> (8 * i));
-}
-
-std::uint32_t get_uint32(const std::uint8_t *at)
-{
-	return (std::uint32_t)at[0] | (std::uint32_t)at[1] << 8 | (std::uint32_t)at[2] << 16 | (std::uint32_t)at[3] << 24;
 }
 
 }  // namespace
@@ -54,8 +50,8 @@ bool read_3d_horizon_cache(const std::uint8_t *bytes, std::size_t size, int poin
 	// Exactly this dome's length before any field is looked at: then every read is inside.
 	if (point_count < 0 || size != get_3d_horizon_cache_size(point_count))
 		return false;
-	if (get_uint32(bytes) != (std::uint32_t)point_count || get_uint32(bytes + 4) != picture_size || get_uint32(bytes + 8) != picture_checksum
-		|| get_uint32(bytes + size - CACHE_CHECKSUM_SIZE) != checksum_3d_horizon_bytes(bytes, size - CACHE_CHECKSUM_SIZE))
+	if (load_le_uint32(bytes) != (std::uint32_t)point_count || load_le_uint32(bytes + 4) != picture_size || load_le_uint32(bytes + 8) != picture_checksum
+		|| load_le_uint32(bytes + size - CACHE_CHECKSUM_SIZE) != checksum_3d_horizon_bytes(bytes, size - CACHE_CHECKSUM_SIZE))
 		return false;
 	const std::size_t colours = (std::size_t)point_count * 4;
 	std::memcpy(image->point_colours, bytes + CACHE_HEADER_SIZE, colours);

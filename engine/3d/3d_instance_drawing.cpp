@@ -184,7 +184,7 @@ void textured_surface_loop(int object, object_3d_draw_record *record, bool clipp
 			const int n = *f.counts;
 			const bool face = n > 2 || smooth;
 			bool draw = true;
-			if (!animated && n == 2 && !smooth && (s.flags & SURFACE_FLAG_TEXTURED) && !d3d_textured_lines)
+			if (!animated && n == 2 && !smooth && (s.flags & SURFACE_FLAG_TEXTURED) && !d3d_state.textured_lines)
 				draw = false;
 			if (draw && !animated && face && face_facing(f, first) > 0.0f)
 				draw = false;
@@ -441,7 +441,7 @@ void make_sub_objects_resident(const object_3d_sub_object_instance *instances, c
 
 void draw_object_3d_translucent_polygon_list_now(translucent_polygon_list *list)
 {
-	const bool set = d3d_translucent_mode;
+	const bool set = d3d_state.translucent_mode;
 	if (!set)
 		set_d3d_translucent_render_states();
 	draw_translucent_polygon_list(list);
@@ -454,7 +454,7 @@ void draw_object_3d_second_texture_passes(void)
 	if (!get_unsorted_translucent_polygon_count())
 		return;
 	set_d3d_render_state(D3DRENDERSTATE_SPECULARENABLE, 0);
-	const bool set = d3d_translucent_mode;
+	const bool set = d3d_state.translucent_mode;
 	if (!set)
 		set_d3d_translucent_render_states();
 	draw_unsorted_translucent_polygons();

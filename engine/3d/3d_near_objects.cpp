@@ -543,7 +543,7 @@ void draw_object_3d_instance_shadow(object_3d_instance *instance)
 					uv += (surface.flags & SURFACE_FLAG_SECOND_TEXTURE) ? 2 * n : n;
 			}
 		}
-		set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+		set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 		return;
 	}
 
@@ -605,7 +605,7 @@ void draw_object_3d_instance_shadow(object_3d_instance *instance)
 			d3d_zbuffer_constant += step;
 		}
 	}
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 0);
 	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 	d3d_zbuffer_constant = zbuffer_range;

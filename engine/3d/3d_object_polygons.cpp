@@ -53,12 +53,12 @@ bool opaque_texture(const system_texture *texture)
 std::uint32_t specular_word(int highlight)
 {
 	const std::uint32_t h = (std::uint32_t)(highlight & 255);
-	return (d3d_constant_fog_value & 0xff000000u) | h << 16 | h << 8 | h;
+	return (d3d_state.constant_fog_value & 0xff000000u) | h << 16 | h << 8 | h;
 }
 
 std::uint32_t specular_without_highlight(void)
 {
-	return d3d_constant_fog_value & 0xff000000u;
+	return d3d_state.constant_fog_value & 0xff000000u;
 }
 
 const object_3d_lit_normal &face_lit(void)

@@ -7,74 +7,65 @@
 #include <cstring>
 
 #include "engine/3d/3d_objects.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 
 namespace {
 
-struct byte_reader
+// The file's reader keeps the first fault it meets for the message.
+struct route_reader
 {
-	const std::uint8_t *bytes;
-	std::size_t size, at;
+	byte_reader in;
 	const char *error;
 };
 
-bool fail(byte_reader *r, const char *error)
+bool fail(route_reader *r, const char *error)
 {
 	if (!r->error)
 		r->error = error;
 	return false;
 }
 
-bool read_bytes(byte_reader *r, std::uint8_t *out, std::size_t n)
+bool read_bytes(route_reader *r, std::uint8_t *out, std::size_t n)
 {
-	if (r->size - r->at < n)
+	return ::read_bytes(&r->in, out, n) || fail(r, "the file ends inside a graph");
+}
+
+bool read_int32(route_reader *r, int *value)
+{
+	return ::read_int32(&r->in, value) || fail(r, "the file ends inside a graph");
+}
+
+bool read_uint16(route_reader *r, int *value)
+{
+	std::uint16_t v;
+	if (!::read_uint16(&r->in, &v))
 		return fail(r, "the file ends inside a graph");
-	std::memcpy(out, r->bytes + r->at, n);
-	r->at += n;
+	*value = v;
 	return true;
 }
 
-bool read_int32(byte_reader *r, int *value)
+bool read_float32(route_reader *r, float *value)
 {
-	std::uint8_t b[4];
-	if (!read_bytes(r, b, 4))
-		return false;
-	*value = (int)((std::uint32_t)b[0] | (std::uint32_t)b[1] << 8 | (std::uint32_t)b[2] << 16 | (std::uint32_t)b[3] << 24);
-	return true;
-}
-
-bool read_uint16(byte_reader *r, int *value)
-{
-	std::uint8_t b[2];
-	if (!read_bytes(r, b, 2))
-		return false;
-	*value = b[0] | b[1] << 8;
-	return true;
-}
-
-bool read_float32(byte_reader *r, float *value)
-{
-	int bits;
-	if (!read_int32(r, &bits))
-		return false;
-	std::memcpy(value, &bits, 4);
+	if (!::read_float32(&r->in, value))
+		return fail(r, "the file ends inside a graph");
 	if (!std::isfinite(*value))
 		return fail(r, "a point is not finite");
 	return true;
 }
 
 // A count of records of the given size that the rest of the file can hold.
-bool read_count(byte_reader *r, int *count, std::size_t record_size, int largest)
+bool read_count(route_reader *r, int *count, std::size_t record_size, int largest)
 {
 	if (!read_int32(r, count))
 		return false;
-	if (*count < 0 || *count > largest || (std::size_t)*count > (r->size - r->at) / record_size)
+	if (*count < 0 || *count > largest || (std::size_t)*count > bytes_left(&r->in) / record_size)
 		return fail(r, "a count is negative, too large or larger than the file");
 	return true;
 }
 
-bool read_graph(byte_reader *r, object_3d_route_graph *g)
+bool read_graph(route_reader *r, object_3d_route_graph *g)
 {
 	int count;
 	if (!read_count(r, &count, 12, 65536))
@@ -139,7 +130,7 @@ std::vector<object_3d_route_graph_entry> route_graphs;
 int parse_object_3d_route_graphs(const std::uint8_t *bytes, std::size_t size, std::vector<object_3d_route_graph_entry> *entries,
 	const char **error)
 {
-	byte_reader r = {bytes, size, 0, nullptr};
+	route_reader r = {{bytes, size, 0}, nullptr};
 	entries->clear();
 	int count;
 	bool ok = read_count(&r, &count, 24, OBJECT_3D_LAST * (OBJECT_3D_MAXIMUM_SUB_OBJECT_ID + 1));
@@ -160,7 +151,7 @@ int parse_object_3d_route_graphs(const std::uint8_t *bytes, std::size_t size, st
 			ok = ok && read_graph(&r, &e.graph);
 		}
 	}
-	if (ok && r.at != r.size)
+	if (ok && bytes_left(&r.in) != 0)
 		ok = fail(&r, "bytes follow the last graph");
 	if (!ok)
 	{

@@ -19,6 +19,7 @@
 #include "engine/3d/3d_environment.h"
 #include "engine/graphics/colour.h"
 #include "engine/graphics/textures.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
@@ -78,9 +79,7 @@ struct file_reader
 {
 	const char *file;
 	const char *unit;     // "object" or "scene"
-	const std::uint8_t *data;
-	std::size_t size;
-	std::size_t position;
+	byte_reader in;
 	int current;          // object number or scene index, 0 before the first
 
 	[[noreturn]] void fail(const char *format, ...) const __attribute__((format(printf, 2, 3)))
@@ -95,28 +94,31 @@ struct file_reader
 		report_fatal_error("Corrupt 3d objects file %s: %s", file, what);
 	}
 
-	std::size_t remaining(void) const { return size - position; }
+	std::size_t remaining(void) const { return bytes_left(&in); }
 
 	const std::uint8_t *take(std::int64_t bytes)
 	{
-		if (bytes < 0 || (std::uint64_t)bytes > remaining())
+		const std::uint8_t *p = in.bytes + in.at;
+		if (bytes < 0 || !skip_bytes(&in, (std::size_t)bytes))
 			fail("the file ends early");
-		const std::uint8_t *p = data + position;
-		position += (std::size_t)bytes;
 		return p;
 	}
 
 	std::uint32_t uint32(void)
 	{
-		const std::uint8_t *p = take(4);
-		return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24;
+		std::uint32_t v;
+		if (!read_uint32(&in, &v))
+			fail("the file ends early");
+		return v;
 	}
 	std::int32_t int32(void) { return (std::int32_t)uint32(); }
 	float float32(void) { return std::bit_cast<float>(uint32()); }
 	std::uint16_t uint16(void)
 	{
-		const std::uint8_t *p = take(2);
-		return (std::uint16_t)(p[0] | p[1] << 8);
+		std::uint16_t v;
+		if (!read_uint16(&in, &v))
+			fail("the file ends early");
+		return v;
 	}
 
 	// A count that must lie in 0..maximum.
@@ -131,7 +133,7 @@ struct file_reader
 	// A file total: no larger than the file could hold at element_size bytes each.
 	int total(const char *what, int element_size)
 	{
-		return count(what, (std::int64_t)(size / (std::size_t)element_size));
+		return count(what, (std::int64_t)(in.size / (std::size_t)element_size));
 	}
 };
 
@@ -329,13 +331,13 @@ void read_object(file_reader &r, object_pools &pools, file_reader &points, file_
 	{
 		if ((std::uint64_t)number_of_points * sizeof(vec3d) > points.remaining())
 			r.fail("the points file %s ends early", points.file);
-		if (!points.data)
+		if (!points.in.bytes)
 			report_fatal_error("Unable to allocate memory for 3d object points");
 		o.points = reinterpret_cast<const vec3d *>(points.take((std::int64_t)number_of_points * (std::int64_t)sizeof(vec3d)));
 	}
 	if (number_of_texture_pairs > 0)
 	{
-		if (!texture_coordinates.data || (std::uint64_t)number_of_texture_pairs * 8 > texture_coordinates.remaining())
+		if (!texture_coordinates.in.bytes || (std::uint64_t)number_of_texture_pairs * 8 > texture_coordinates.remaining())
 			r.fail("the texture coordinate file %s ends early", texture_coordinates.file);
 		o.texture_coordinates = reinterpret_cast<const object_3d_texture_coordinate *>(texture_coordinates.take((std::int64_t)number_of_texture_pairs * 8));
 	}
@@ -862,7 +864,7 @@ void release_database(void)
 
 file_reader make_reader(const char *file, const char *unit, const void *data, std::size_t size)
 {
-	return file_reader{file, unit, static_cast<const std::uint8_t *>(data), size, 0, 0};
+	return file_reader{file, unit, {static_cast<const std::uint8_t *>(data), size, 0}, 0};
 }
 
 // Every byte of a file is what its counts say: bytes after them are a damaged file.
@@ -878,7 +880,7 @@ void load_database(file_reader objects, file_reader points, file_reader texture_
 	read_objects_file(objects, points, texture_coordinates);
 	check_nothing_after(objects, "object");
 	check_nothing_after(points, "object's points");
-	if (texture_coordinates.data)
+	if (texture_coordinates.in.bytes)
 		check_nothing_after(texture_coordinates, "object's texture coordinates");
 	read_database_file(database);
 	check_nothing_after(database, "camera");

@@ -177,7 +177,7 @@ void draw_snowflakes(void)
 				continue;
 			multiply_texture_coordinates_by_z(list);
 		}
-		draw_d3d_textured_polygon(list, 0xFFFFFFFF, d3d_constant_fog_value);
+		draw_d3d_textured_polygon(list, 0xFFFFFFFF, d3d_state.constant_fog_value);
 	}
 	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
 	set_d3d_texture(0, nullptr);

@@ -75,6 +75,6 @@ void draw_3d_stars(void)
 	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
 	set_d3d_untextured_flat_shading();
 	draw_d3d_point_list(count, points);
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	set_d3d_opaque_render_states();
 }

@@ -4,40 +4,11 @@
 #include <cstring>
 
 #include "engine/3d/3d_precipitation.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 
 star_field_3d star_field;
-
-namespace
-{
-struct byte_reader
-{
-	const std::uint8_t *bytes;
-	std::size_t size, at;
-
-	std::uint32_t u32(void)
-	{
-		std::uint32_t v = (std::uint32_t)bytes[at] | (std::uint32_t)bytes[at + 1] << 8 | (std::uint32_t)bytes[at + 2] << 16 |
-			(std::uint32_t)bytes[at + 3] << 24;
-		at += 4;
-		return v;
-	}
-	std::uint16_t u16(void)
-	{
-		std::uint16_t v = (std::uint16_t)(bytes[at] | bytes[at + 1] << 8);
-		at += 2;
-		return v;
-	}
-	float f32(void)
-	{
-		std::uint32_t v = u32();
-		float f;
-		std::memcpy(&f, &v, sizeof f);
-		return f;
-	}
-};
-}
 
 void free_3d_stars(void)
 {
@@ -49,10 +20,10 @@ void free_3d_stars(void)
 void read_3d_stars(const std::uint8_t *bytes, std::size_t size, const char *file_name)
 {
 	constexpr std::size_t header = 8, colour_size = 16, axes = 24, star_size = 8;
-	if (size < header)
-		report_fatal_error("Star file %s: %zu bytes, too short for its counts", file_name, size);
 	byte_reader in{bytes, size, 0};
-	std::int32_t stars = (std::int32_t)in.u32(), colours = (std::int32_t)in.u32();
+	int stars, colours;
+	if (!read_int32(&in, &stars) || !read_int32(&in, &colours))
+		report_fatal_error("Star file %s: %zu bytes, too short for its counts", file_name, size);
 	// Colour indices are 16 bits; a million stars is far more than a sky needs.
 	if (stars < 0 || colours < 0 || stars > 1000000 || colours > 65536)
 		report_fatal_error("Star file %s: %d stars and %d colours are out of range", file_name, stars, colours);
@@ -63,6 +34,7 @@ void read_3d_stars(const std::uint8_t *bytes, std::size_t size, const char *file
 	if (stars > 0 && colours == 0)
 		report_fatal_error("Star file %s: %d stars and no colours", file_name, stars);
 
+	// The file is exactly as long as its counts say: no read below passes the end.
 	star_field_3d field{};
 	field.star_count = stars;
 	field.colour_count = colours;
@@ -71,23 +43,23 @@ void read_3d_stars(const std::uint8_t *bytes, std::size_t size, const char *file
 	for (int i = 0; i < colours; i++)
 	{
 		star_colour_3d &c = field.colours[i];
-		c.red = in.f32();
-		c.green = in.f32();
-		c.blue = in.f32();
-		c.brightness = in.f32();
+		read_float32(&in, &c.red);
+		read_float32(&in, &c.green);
+		read_float32(&in, &c.blue);
+		read_float32(&in, &c.brightness);
 		c.frame_colour = 0;
 	}
 	for (float &o : field.offset)
-		o = in.f32();
+		read_float32(&in, &o);
 	for (float &s : field.scale)
-		s = in.f32();
+		read_float32(&in, &s);
 	for (int i = 0; i < stars; i++)
 	{
 		star_3d &s = field.stars[i];
-		s.x = in.u16();
-		s.y = in.u16();
-		s.z = in.u16();
-		s.colour = in.u16();
+		read_uint16(&in, &s.x);
+		read_uint16(&in, &s.y);
+		read_uint16(&in, &s.z);
+		read_uint16(&in, &s.colour);
 		if (s.colour >= colours)
 		{
 			int colour = s.colour;

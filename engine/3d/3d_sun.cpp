@@ -88,7 +88,7 @@ void restore_sky_body_states(void)
 	set_d3d_texture_stage_state(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 	set_d3d_texture(0, nullptr);
 	resume_d3d_fog();
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
 }
 }

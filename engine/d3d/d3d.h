@@ -136,27 +136,6 @@ struct d3d_shadow_texture
 	std::uint32_t changes;
 };
 
-extern d3d_shadow_value d3d_render_state_shadow[D3D_RENDER_STATE_TABLE_SIZE];
-extern d3d_shadow_texture d3d_texture_shadow[D3D_TEXTURE_STAGES];
-extern d3d_shadow_value d3d_texture_stage_state_shadow[D3D_TEXTURE_STAGES][D3D_TEXTURE_STAGE_STATE_TABLE_SIZE];
-
-extern int d3d_device_ready;
-extern std::atomic<int> d3d_device_active;
-extern std::atomic<int> d3d_rebuild_needed;
-extern int d3d_render_target_set_once;
-
-// Capability flags.
-extern int d3d_texture_agp_memory;
-extern int d3d_texture_video_memory;
-extern int d3d_tlvertex_video_memory;
-extern int d3d_no_gouraud_alpha_blending;
-extern int d3d_square_textures_only;
-extern int d3d_trilinear_filtering;
-extern int d3d_mipmapping;
-extern int d3d_modulate_blending;
-extern int d3d_modulate_alpha_blending;
-extern int d3d_textured_lines;
-
 // What a device reports about itself.
 struct d3d_device_description
 {
@@ -168,18 +147,6 @@ struct d3d_device_description
 };
 const d3d_device_description *get_rasterizer_device_description(void);
 
-extern int d3d_zbuffer_compare_function;
-extern int d3d_translucent_mode;
-
-// Fog.
-extern int d3d_fog_on;
-extern std::uint32_t d3d_fog_colour;         // colour: red, green, blue, alpha bytes (0xAABBGGRR)
-extern float d3d_fog_start, d3d_fog_end;
-extern float d3d_fog_reference_distance;
-extern float d3d_fog_scale;
-extern float d3d_fog_density;
-extern std::uint32_t d3d_constant_fog_value;
-
 // Frame statistics.
 struct d3d_frame_statistics
 {
@@ -190,7 +157,47 @@ struct d3d_frame_statistics
 	int previous_flushes;
 	int dropped_queue_entries; // deferred states beyond the queue's room
 };
-extern d3d_frame_statistics d3d_statistics;
+
+// The device's state: one record, filled by the device module and read by the drawing
+// modules above it.
+struct d3d_device_state
+{
+	d3d_shadow_value render_state_shadow[D3D_RENDER_STATE_TABLE_SIZE];
+	d3d_shadow_texture texture_shadow[D3D_TEXTURE_STAGES];
+	d3d_shadow_value texture_stage_state_shadow[D3D_TEXTURE_STAGES][D3D_TEXTURE_STAGE_STATE_TABLE_SIZE];
+
+	int device_ready;
+	std::atomic<int> device_active{0};
+	std::atomic<int> rebuild_needed{0};
+	int render_target_set_once;
+
+	// Capability flags.
+	int texture_agp_memory;
+	int texture_video_memory;
+	int tlvertex_video_memory;
+	int no_gouraud_alpha_blending;
+	int square_textures_only;
+	int trilinear_filtering;
+	int mipmapping;
+	int modulate_blending;
+	int modulate_alpha_blending;
+	int textured_lines;
+
+	int zbuffer_compare_function = D3DCMP_LESSEQUAL;
+	int translucent_mode;
+
+	// Fog.
+	int fog_on;
+	std::uint32_t fog_colour;         // colour: red, green, blue, alpha bytes (0xAABBGGRR)
+	float fog_start, fog_end;
+	float fog_reference_distance;
+	float fog_scale;
+	float fog_density;
+	std::uint32_t constant_fog_value = 0xFF000000;
+
+	d3d_frame_statistics statistics;
+};
+extern d3d_device_state d3d_state;
 
 // ---- the render target ----
 // The display module tells the device where the back buffer and the z-buffer are: the
@@ -264,7 +271,7 @@ float get_d3d_fog_value(float z);
 // Every terrain point asks it: inline.
 inline int get_d3d_fog_value_integer(float z)
 {
-	float v = (d3d_fog_reference_distance - z) * d3d_fog_scale;
+	float v = (d3d_state.fog_reference_distance - z) * d3d_state.fog_scale;
 	if (!(v > -2147483520.0f))
 		return v != v ? 0 : INT32_MIN;
 	if (v >= 2147483520.0f)

@@ -14,38 +14,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/shell.h"
 
-d3d_shadow_value d3d_render_state_shadow[D3D_RENDER_STATE_TABLE_SIZE];
-d3d_shadow_texture d3d_texture_shadow[D3D_TEXTURE_STAGES];
-d3d_shadow_value d3d_texture_stage_state_shadow[D3D_TEXTURE_STAGES][D3D_TEXTURE_STAGE_STATE_TABLE_SIZE];
-
-int d3d_device_ready;
-std::atomic<int> d3d_device_active{0};
-std::atomic<int> d3d_rebuild_needed{0};
-int d3d_render_target_set_once;
-
-int d3d_texture_agp_memory;
-int d3d_texture_video_memory;
-int d3d_tlvertex_video_memory;
-int d3d_no_gouraud_alpha_blending;
-int d3d_square_textures_only;
-int d3d_trilinear_filtering;
-int d3d_mipmapping;
-int d3d_modulate_blending;
-int d3d_modulate_alpha_blending;
-int d3d_textured_lines;
-
-int d3d_zbuffer_compare_function = D3DCMP_LESSEQUAL;
-int d3d_translucent_mode;
-
-int d3d_fog_on;
-std::uint32_t d3d_fog_colour;
-float d3d_fog_start, d3d_fog_end;
-float d3d_fog_reference_distance;
-float d3d_fog_scale;
-float d3d_fog_density;
-std::uint32_t d3d_constant_fog_value = 0xFF000000;
-
-d3d_frame_statistics d3d_statistics;
+d3d_device_state d3d_state;
 
 namespace
 {
@@ -360,7 +329,7 @@ void initialise_direct3d(void)
 	create_d3d_device();
 	create_d3d_vertex_buffers();
 	register_activate_application_function(d3d_activate_application);
-	d3d_rebuild_needed = 0;
+	d3d_state.rebuild_needed = 0;
 }
 
 int create_d3d_device(void)
@@ -374,12 +343,12 @@ int create_d3d_device(void)
 	raster_set_target(&device_target);
 	device_exists = true;
 	get_d3d_device_capabilities(get_rasterizer_device_description());
-	d3d_render_target_set_once = 1;
+	d3d_state.render_target_set_once = 1;
 	in_scene = true;
 	set_d3d_default_render_states();
 	in_scene = false;
-	d3d_device_ready = 1;
-	d3d_device_active = 1;
+	d3d_state.device_ready = 1;
+	d3d_state.device_active = 1;
 	return 1;
 }
 
@@ -390,11 +359,11 @@ int rebuild_d3d_device(void)
 	if (!create_d3d_device())
 	{
 		// No device yet: try again at the next frame, and draw nothing until then.
-		d3d_rebuild_needed = 1;
+		d3d_state.rebuild_needed = 1;
 		return 0;
 	}
 	create_d3d_vertex_buffers();
-	d3d_rebuild_needed = 0;
+	d3d_state.rebuild_needed = 0;
 	return 1;
 }
 
@@ -413,15 +382,15 @@ void reset_d3d_device(void)
 	deinitialise_d3d_device();
 	render_target_function = nullptr;
 	clear_queued_d3d_states();
-	d3d_device_ready = 0;
-	d3d_device_active = 0;
-	d3d_rebuild_needed = 0;
+	d3d_state.device_ready = 0;
+	d3d_state.device_active = 0;
+	d3d_state.rebuild_needed = 0;
 	device_states_dirty = true;
-	d3d_statistics = {};
-	d3d_fog_on = 0;
-	d3d_fog_colour = 0;
-	d3d_fog_start = d3d_fog_end = d3d_fog_reference_distance = d3d_fog_scale = d3d_fog_density = 0.0f;
-	d3d_constant_fog_value = 0xFF000000;
+	d3d_state.statistics = {};
+	d3d_state.fog_on = 0;
+	d3d_state.fog_colour = 0;
+	d3d_state.fog_start = d3d_state.fog_end = d3d_state.fog_reference_distance = d3d_state.fog_scale = d3d_state.fog_density = 0.0f;
+	d3d_state.constant_fog_value = 0xFF000000;
 	set_d3d_hardware_texture_function(nullptr);
 }
 
@@ -437,21 +406,21 @@ void set_d3d_render_target(void)
 
 void get_d3d_device_capabilities(const d3d_device_description *d)
 {
-	d3d_texture_agp_memory = d->texture_agp_memory;
-	d3d_texture_video_memory = d->texture_video_memory;
-	d3d_tlvertex_video_memory = d->tlvertex_video_memory;
+	d3d_state.texture_agp_memory = d->texture_agp_memory;
+	d3d_state.texture_video_memory = d->texture_video_memory;
+	d3d_state.tlvertex_video_memory = d->tlvertex_video_memory;
 	if (d->has_triangle_caps)
 	{
-		d3d_no_gouraud_alpha_blending = !d->gouraud_alpha_blending;
-		d3d_square_textures_only = d->square_textures_only;
-		d3d_trilinear_filtering = d->trilinear;
-		d3d_mipmapping = d->mipmapping;
-		d3d_modulate_blending = d->modulate;
-		d3d_modulate_alpha_blending = d->modulate_alpha;
+		d3d_state.no_gouraud_alpha_blending = !d->gouraud_alpha_blending;
+		d3d_state.square_textures_only = d->square_textures_only;
+		d3d_state.trilinear_filtering = d->trilinear;
+		d3d_state.mipmapping = d->mipmapping;
+		d3d_state.modulate_blending = d->modulate;
+		d3d_state.modulate_alpha_blending = d->modulate_alpha;
 	}
-	d3d_textured_lines = d->line_caps && d->textured_line_caps;
+	d3d_state.textured_lines = d->line_caps && d->textured_line_caps;
 	if (d->vendor == 0x12D2 && (d->device == 0x18 || d->device == 0x19))
-		d3d_trilinear_filtering = 0;
+		d3d_state.trilinear_filtering = 0;
 }
 
 int find_hardware_d3d_device(void)
@@ -496,7 +465,7 @@ void set_d3d_default_render_states(void)
 	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLEEND, 1.0f);
 	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, (std::uint32_t)z);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, (std::uint32_t)z);
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	for (int stage = 0; stage < D3D_TEXTURE_STAGES; stage++)
 		set_d3d_texture(stage, nullptr);
 	for (int stage = 0; stage < D3D_TEXTURE_STAGES; stage++)
@@ -530,17 +499,17 @@ void set_d3d_default_render_states(void)
 void d3d_activate_application(int active)
 {
 	if (!active)
-		d3d_device_active = 0;
-	else if (d3d_device_ready)
-		d3d_rebuild_needed = 1;
+		d3d_state.device_active = 0;
+	else if (d3d_state.device_ready)
+		d3d_state.rebuild_needed = 1;
 }
 
 int begin_d3d_scene(void)
 {
 	texture_uploads = 0;
-	if (d3d_rebuild_needed && !rebuild_d3d_device())
+	if (d3d_state.rebuild_needed && !rebuild_d3d_device())
 		return 0;
-	if (!d3d_device_active || !device_exists)
+	if (!d3d_state.device_active || !device_exists)
 		return 0;
 	// A flip swaps the back buffer: bind the one to draw into now.
 	raster_target target;
@@ -610,8 +579,8 @@ void set_d3d_texture_stage_state(int stage, int state, std::uint32_t value)
 void set_d3d_render_state_unflushed(int state, std::uint32_t value)
 {
 	check_state_number(state);
-	d3d_render_state_shadow[state].value = value;
-	d3d_render_state_shadow[state].changes++;
+	d3d_state.render_state_shadow[state].value = value;
+	d3d_state.render_state_shadow[state].changes++;
 	device_set_render_state(state, value);
 }
 
@@ -624,15 +593,15 @@ void set_d3d_texture_unflushed(int stage, d3d_texture *texture)
 {
 	if (stage < 0 || stage >= D3D_TEXTURE_STAGES)
 		report_fatal_error("D3D: invalid texture stage %d", stage);
-	d3d_texture_shadow[stage].texture = texture;
-	d3d_texture_shadow[stage].changes++;
+	d3d_state.texture_shadow[stage].texture = texture;
+	d3d_state.texture_shadow[stage].changes++;
 	device_set_texture(stage, texture);
 }
 
 void set_d3d_texture_stage_state_unflushed(int stage, int state, std::uint32_t value)
 {
 	check_stage_number(stage, state);
-	d3d_texture_stage_state_shadow[stage][state].value = value;
+	d3d_state.texture_stage_state_shadow[stage][state].value = value;
 	device_set_stage_state(stage, state, value);
 }
 
@@ -668,7 +637,7 @@ void queue_d3d_render_state(int state, std::uint32_t value)
 	check_state_number(state);
 	if (number_of_queued_render_states >= D3D_QUEUED_RENDER_STATES)
 	{
-		d3d_statistics.dropped_queue_entries++;
+		d3d_state.statistics.dropped_queue_entries++;
 		return;
 	}
 	queued_render_states[number_of_queued_render_states++] = {state, value};
@@ -685,7 +654,7 @@ void queue_d3d_texture_stage_state(int stage, int state, std::uint32_t value)
 	check_stage_number(stage, state);
 	if (number_of_queued_stage_states >= D3D_QUEUED_TEXTURE_STAGE_STATES)
 	{
-		d3d_statistics.dropped_queue_entries++;
+		d3d_state.statistics.dropped_queue_entries++;
 		return;
 	}
 	queued_stage_states[number_of_queued_stage_states++] = {stage, state, value};
@@ -698,7 +667,7 @@ void queue_d3d_texture(int stage, d3d_texture *texture)
 		report_fatal_error("D3D: invalid texture stage %d", stage);
 	if (number_of_queued_textures >= D3D_QUEUED_TEXTURES)
 	{
-		d3d_statistics.dropped_queue_entries++;
+		d3d_state.statistics.dropped_queue_entries++;
 		return;
 	}
 	queued_textures[number_of_queued_textures++] = {stage, texture};
@@ -713,22 +682,22 @@ void commit_queued_d3d_states(void)
 	for (int i = 0; i < number_of_queued_render_states; i++)
 	{
 		const queued_render_state &q = queued_render_states[i];
-		d3d_render_state_shadow[q.state].value = q.value;
-		d3d_render_state_shadow[q.state].changes++;
+		d3d_state.render_state_shadow[q.state].value = q.value;
+		d3d_state.render_state_shadow[q.state].changes++;
 		device_set_render_state(q.state, q.value);
 	}
 	for (int i = 0; i < number_of_queued_stage_states; i++)
 	{
 		const queued_stage_state &q = queued_stage_states[i];
-		d3d_texture_stage_state_shadow[q.stage][q.state].value = q.value;
-		d3d_texture_stage_state_shadow[q.stage][q.state].changes++;
+		d3d_state.texture_stage_state_shadow[q.stage][q.state].value = q.value;
+		d3d_state.texture_stage_state_shadow[q.stage][q.state].changes++;
 		device_set_stage_state(q.stage, q.state, q.value);
 	}
 	for (int i = 0; i < number_of_queued_textures; i++)
 	{
 		const queued_texture &q = queued_textures[i];
-		d3d_texture_shadow[q.stage].texture = q.texture;
-		d3d_texture_shadow[q.stage].changes++;
+		d3d_state.texture_shadow[q.stage].texture = q.texture;
+		d3d_state.texture_shadow[q.stage].changes++;
 		device_set_texture(q.stage, q.texture);
 	}
 	queued_states_pending = false;
@@ -744,7 +713,7 @@ void set_d3d_translucent_render_states(void)
 	set_d3d_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
 	set_d3d_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
 	suspend_d3d_fog();
-	d3d_translucent_mode = 1;
+	d3d_state.translucent_mode = 1;
 }
 
 void set_d3d_opaque_render_states(void)
@@ -753,27 +722,27 @@ void set_d3d_opaque_render_states(void)
 	set_d3d_texture_stage_state(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
 	set_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE, 1);
-	d3d_translucent_mode = 0;
+	d3d_state.translucent_mode = 0;
 }
 
 void reset_d3d_frame_statistics(void)
 {
-	for (auto &s : d3d_render_state_shadow)
+	for (auto &s : d3d_state.render_state_shadow)
 		s.changes = 0;
-	for (auto &s : d3d_texture_shadow)
+	for (auto &s : d3d_state.texture_shadow)
 		s.changes = 0;
-	for (auto &stage : d3d_texture_stage_state_shadow)
+	for (auto &stage : d3d_state.texture_stage_state_shadow)
 		for (auto &s : stage)
 			s.changes = 0;
-	d3d_statistics.triangles = 0;
-	d3d_statistics.extra = 0;
+	d3d_state.statistics.triangles = 0;
+	d3d_state.statistics.extra = 0;
 }
 
 void store_d3d_frame_statistics(void)
 {
-	d3d_statistics.previous_triangles = d3d_statistics.triangles;
-	d3d_statistics.previous_flushes = d3d_statistics.flushes;
-	d3d_statistics.flushes = 0;
+	d3d_state.statistics.previous_triangles = d3d_state.statistics.triangles;
+	d3d_state.statistics.previous_flushes = d3d_state.statistics.flushes;
+	d3d_state.statistics.flushes = 0;
 }
 
 const char *get_d3d_render_state_name(int state)
@@ -795,31 +764,31 @@ const char *get_d3d_texture_stage_state_name(int state)
 
 void set_d3d_fog_parameters(int fog_on, std::uint32_t colour, float start, float end)
 {
-	d3d_fog_on = fog_on;
-	d3d_fog_colour = colour;
-	d3d_fog_start = start;
-	d3d_fog_end = end;
+	d3d_state.fog_on = fog_on;
+	d3d_state.fog_colour = colour;
+	d3d_state.fog_start = start;
+	d3d_state.fog_end = end;
 	float range = end - start;
-	d3d_fog_scale = 255.0f / range;
+	d3d_state.fog_scale = 255.0f / range;
 	// Measured from end - 2 x start as the game always has; it sets start 0.
-	d3d_fog_reference_distance = range - start;
-	d3d_fog_density = 5.545177444f / end;
-	d3d_constant_fog_value = 0xFF000000;
+	d3d_state.fog_reference_distance = range - start;
+	d3d_state.fog_density = 5.545177444f / end;
+	d3d_state.constant_fog_value = 0xFF000000;
 }
 
 void set_d3d_fog_render_states(void)
 {
-	if (!d3d_fog_on)
+	if (!d3d_state.fog_on)
 	{
 		set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 0);
 		return;
 	}
 	set_d3d_render_state(D3DRENDERSTATE_FOGENABLE, 1);
 	set_d3d_render_state(D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_NONE);
-	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLESTART, d3d_fog_start);
-	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLEEND, d3d_fog_end);
-	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLEDENSITY, d3d_fog_density);
-	std::uint32_t red = d3d_fog_colour & 255, green = (d3d_fog_colour >> 8) & 255, blue = (d3d_fog_colour >> 16) & 255;
+	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLESTART, d3d_state.fog_start);
+	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLEEND, d3d_state.fog_end);
+	set_d3d_render_state_float(D3DRENDERSTATE_FOGTABLEDENSITY, d3d_state.fog_density);
+	std::uint32_t red = d3d_state.fog_colour & 255, green = (d3d_state.fog_colour >> 8) & 255, blue = (d3d_state.fog_colour >> 16) & 255;
 	set_d3d_render_state(D3DRENDERSTATE_FOGCOLOR, red << 16 | green << 8 | blue);
 }
 
@@ -835,12 +804,12 @@ void suspend_d3d_fog(void)
 
 void set_d3d_constant_fog_value(int value)
 {
-	d3d_constant_fog_value = (std::uint32_t)(value & 255) << 24;
+	d3d_state.constant_fog_value = (std::uint32_t)(value & 255) << 24;
 }
 
 float get_d3d_fog_value(float z)
 {
-	float v = (d3d_fog_reference_distance - z) * d3d_fog_scale;
+	float v = (d3d_state.fog_reference_distance - z) * d3d_state.fog_scale;
 	if (v < 0.0f)
 		return 0.0f;
 	if (v > 255.0f)

@@ -193,7 +193,7 @@ void draw_vertices(const tl_vertex *v, int n)
 	else
 	{
 		d3d_draw_triangle_fan(v, n);
-		d3d_statistics.triangles += n - 2;
+		d3d_state.statistics.triangles += n - 2;
 	}
 }
 }
@@ -333,7 +333,7 @@ void add_translucent_gouraud_polygon(const clip_vertex *list, float red, float g
 			std::uint32_t g = (std::uint32_t)make_d3d_colour_byte(((c.colour >> 8) & 255) * green);
 			std::uint32_t b = (std::uint32_t)make_d3d_colour_byte((c.colour & 255) * blue);
 			t.diffuse = a << 24 | r << 16 | g << 8 | b;
-			t.specular = (d3d_constant_fog_value & 0xFF000000) | grey(c.specular);
+			t.specular = (d3d_state.constant_fog_value & 0xFF000000) | grey(c.specular);
 		});
 }
 
@@ -365,7 +365,7 @@ void add_translucent_textured_line(const clip_vertex *pair, system_texture *text
 	add_face(pair, TRANSLUCENT_POLYGON_ONE_COLOUR, texture, filter, mip_filter, address_u, address_v, 0, additive, true,
 		[&](tl_vertex &t, const clip_vertex &) {
 			t.diffuse = colour;
-			t.specular = d3d_constant_fog_value;
+			t.specular = d3d_state.constant_fog_value;
 		});
 }
 
@@ -377,7 +377,7 @@ void add_translucent_vertex_coloured_line(const clip_vertex *pair, system_textur
 	add_face(pair, TRANSLUCENT_POLYGON_VERTEX_COLOURS, texture, filter, mip_filter, address_u, address_v, 0, additive, true,
 		[&](tl_vertex &t, const clip_vertex &c) {
 			t.diffuse = c.colour | 0xFF000000;
-			t.specular = d3d_constant_fog_value;
+			t.specular = d3d_state.constant_fog_value;
 		});
 }
 
@@ -421,7 +421,7 @@ void add_unsorted_translucent_faded_polygon(const clip_vertex *list, system_text
 	std::uint32_t diffuse = (std::uint32_t)make_d3d_colour_byte(alpha * 255.0f) << 24 | 0xFFFFFF;
 	add_unsorted_face(list, texture, filter, mip_filter, address_u, address_v, additive, [&](tl_vertex &t, const clip_vertex &) {
 		t.diffuse = diffuse;
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 }
 
@@ -430,7 +430,7 @@ void add_unsorted_translucent_coloured_polygon(const clip_vertex *list, system_t
 {
 	add_unsorted_face(list, texture, filter, mip_filter, address_u, address_v, additive, [&](tl_vertex &t, const clip_vertex &) {
 		t.diffuse = colour;
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 }
 
@@ -439,7 +439,7 @@ void add_unsorted_translucent_vertex_coloured_polygon(const clip_vertex *list, s
 {
 	add_unsorted_face(list, texture, filter, mip_filter, address_u, address_v, additive, [&](tl_vertex &t, const clip_vertex &c) {
 		t.diffuse = c.colour | 0xFF000000;
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 }
 

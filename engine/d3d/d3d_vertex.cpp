@@ -156,7 +156,7 @@ static void flush_batch(d3d_vertex_batch &b, bool triangles)
 		d3d_draw_indexed_triangles(vertices, b.vertex_count, b.indices, b.index_count);
 	else
 		d3d_draw_indexed_lines(vertices, b.vertex_count, b.indices, b.index_count);
-	d3d_statistics.flushes++;
+	d3d_state.statistics.flushes++;
 	d3d_batch_statistics_frame.flushes++;
 	b.vertex_count = 0;
 	b.index_count = 0;
@@ -226,7 +226,7 @@ void commit_d3d_triangle_fan(int n)
 	}
 	b.vertex_count += n;
 	b.primitives++;
-	d3d_statistics.triangles += n - 2;
+	d3d_state.statistics.triangles += n - 2;
 	d3d_batch_statistics_frame.triangles += n - 2;
 	d3d_batch_statistics_frame.vertices += n;
 	d3d_batch_statistics_frame.fans++;
@@ -251,7 +251,7 @@ void commit_d3d_triangle_strip(int n)
 	}
 	b.vertex_count += n;
 	b.primitives++;
-	d3d_statistics.triangles += n - 2;
+	d3d_state.statistics.triangles += n - 2;
 	d3d_batch_statistics_frame.triangles += n - 2;
 	d3d_batch_statistics_frame.vertices += n;
 	d3d_batch_statistics_frame.strips++;
@@ -287,13 +287,13 @@ void draw_d3d_point_list(int count, const tl_vertex *vertices)
 void draw_d3d_flat_line(const clip_vertex *pair, std::uint32_t colour)
 {
 	check_pair(pair);
-	emit_line(pair, false, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_constant_fog_value; });
+	emit_line(pair, false, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_textured_line(const clip_vertex *pair, system_texture *, std::uint32_t colour)
 {
 	check_pair(pair);
-	emit_line(pair, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_constant_fog_value; });
+	emit_line(pair, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_gouraud_line(const clip_vertex *pair, float red, float green, float blue)
@@ -301,14 +301,14 @@ void draw_d3d_gouraud_line(const clip_vertex *pair, float red, float green, floa
 	check_pair(pair);
 	emit_line(pair, false, [&](tl_vertex &t, const clip_vertex &c) {
 		t.diffuse = scaled_colour(c.colour, red, green, blue);
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 }
 
 void draw_d3d_vertex_coloured_line(const clip_vertex *pair)
 {
 	check_pair(pair);
-	emit_line(pair, true, [&](tl_vertex &t, const clip_vertex &c) { t.diffuse = c.colour; t.specular = d3d_constant_fog_value; });
+	emit_line(pair, true, [&](tl_vertex &t, const clip_vertex &c) { t.diffuse = c.colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_flat_polygon(const clip_vertex *list, std::uint32_t colour, std::uint32_t specular)
@@ -320,7 +320,7 @@ void draw_d3d_gouraud_polygon(const clip_vertex *list, float red, float green, f
 {
 	emit_polygon(list, false, [&](tl_vertex &t, const clip_vertex &c) {
 		t.diffuse = scaled_colour(c.colour, red, green, blue);
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 }
 
@@ -333,7 +333,7 @@ void draw_d3d_textured_lit_polygon(const clip_vertex *list)
 {
 	emit_polygon(list, true, [&](tl_vertex &t, const clip_vertex &c) {
 		t.diffuse = c.colour;
-		t.specular = (d3d_constant_fog_value & 0xFF000000) | grey(c.specular);
+		t.specular = (d3d_state.constant_fog_value & 0xFF000000) | grey(c.specular);
 	});
 }
 
@@ -347,7 +347,7 @@ void draw_d3d_textured_lit_fogged_polygon(const clip_vertex *list, int)
 
 void draw_d3d_textured_polygon_constant_fog(const clip_vertex *list, std::uint32_t colour)
 {
-	emit_polygon(list, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_constant_fog_value; });
+	emit_polygon(list, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_flat_polygon_current_colour(const clip_vertex *list)
@@ -355,14 +355,14 @@ void draw_d3d_flat_polygon_current_colour(const clip_vertex *list)
 	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
 	set_d3d_texture(0, nullptr);
 	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
-	emit_polygon(list, false, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = d3d_polygon_colour; t.specular = d3d_constant_fog_value; });
+	emit_polygon(list, false, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = d3d_polygon_colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_textured_polygon_current_colour(const clip_vertex *list, system_texture *texture)
 {
 	set_d3d_texture(0, get_d3d_hardware_texture(texture));
 	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
-	emit_polygon(list, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = d3d_polygon_colour; t.specular = d3d_constant_fog_value; });
+	emit_polygon(list, true, [&](tl_vertex &t, const clip_vertex &) { t.diffuse = d3d_polygon_colour; t.specular = d3d_state.constant_fog_value; });
 }
 
 void draw_d3d_alpha_line(const clip_vertex *pair, int red, int green, int blue)
@@ -379,7 +379,7 @@ void draw_d3d_alpha_line(const clip_vertex *pair, int red, int green, int blue)
 	std::uint32_t rgb = (std::uint32_t)std::clamp(red, 0, 255) << 16 | (std::uint32_t)std::clamp(green, 0, 255) << 8 | (std::uint32_t)std::clamp(blue, 0, 255);
 	emit_line(pair, false, [&](tl_vertex &t, const clip_vertex &c) {
 		t.diffuse = (c.colour & 0xFF000000) | rgb;
-		t.specular = d3d_constant_fog_value;
+		t.specular = d3d_state.constant_fog_value;
 	});
 	set_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
 	set_d3d_texture_stage_state(0, D3DTSS_COLOROP, D3DTOP_DISABLE);

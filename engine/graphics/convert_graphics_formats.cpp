@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/system/byte_reader.h"
 #include "engine/system/memory.h"
 #include "engine/graphics/psd.h"
 #include "engine/graphics/2d_draw.h"
@@ -156,7 +157,7 @@ static bool check_rle_graphic_size(const std::uint8_t *bytes, std::int64_t size)
 		return false;
 	const std::int64_t words = size / 2;
 	std::int64_t at = 0;
-	auto word = [&](void) { unsigned w = bytes[at * 2] | (bytes[at * 2 + 1] << 8); at++; return w; };
+	auto word = [&](void) { unsigned w = load_le_uint16(bytes + at * 2); at++; return w; };
 	for (;;)
 	{
 		if (at >= words)
@@ -199,13 +200,13 @@ int check_converted_graphic_size(const void *graphic, std::int64_t size, convert
 int get_converted_graphic_width(const void *graphic)
 {
 	const std::uint8_t *p = static_cast<const std::uint8_t *>(graphic);
-	return p[0] | (p[1] << 8);
+	return load_le_uint16(p);
 }
 
 int get_converted_graphic_height(const void *graphic)
 {
 	const std::uint8_t *p = static_cast<const std::uint8_t *>(graphic);
-	return p[2] | (p[3] << 8);
+	return load_le_uint16(p + 2);
 }
 
 const std::uint16_t *get_rgb_graphic_pixels(const void *graphic)

@@ -5,16 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/system/byte_reader.h"
 #include "engine/system/files.h"
-
-namespace {
-
-int read_u16(const std::uint8_t *p)
-{
-	return p[0] | (p[1] << 8);
-}
-
-}  // namespace
 
 bool parse_paletted_tga(const std::uint8_t *data, std::size_t size, paletted_tga_layout *layout)
 {
@@ -24,11 +16,11 @@ bool parse_paletted_tga(const std::uint8_t *data, std::size_t size, paletted_tga
 	int id_length = data[0];
 	int colour_map_type = data[1];
 	int image_type = data[2];
-	int first_entry = read_u16(data + 3);
-	int map_length = read_u16(data + 5);
+	int first_entry = load_le_uint16(data + 3);
+	int map_length = load_le_uint16(data + 5);
 	int entry_bits = data[7];
-	layout->width = read_u16(data + 12);
-	layout->height = read_u16(data + 14);
+	layout->width = load_le_uint16(data + 12);
+	layout->height = load_le_uint16(data + 14);
 	int bits_per_pixel = data[16];
 	layout->descriptor = data[17];
 	if (colour_map_type != 1 || image_type != 1 || bits_per_pixel != 8)
@@ -51,7 +43,7 @@ bool parse_paletted_tga(const std::uint8_t *data, std::size_t size, paletted_tga
 		const std::uint8_t *e = data + map_offset + (std::size_t)i * entry_bytes;
 		if (entry_bytes == 2)
 		{
-			int v = read_u16(e);
+			int v = load_le_uint16(e);
 			layout->colour_map[index][0] = (std::uint8_t)(((v >> 10) & 31) * 255 / 31);
 			layout->colour_map[index][1] = (std::uint8_t)(((v >> 5) & 31) * 255 / 31);
 			layout->colour_map[index][2] = (std::uint8_t)((v & 31) * 255 / 31);

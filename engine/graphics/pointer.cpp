@@ -9,6 +9,7 @@
 #include "engine/graphics/screens.h"
 #include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 
 namespace {
@@ -99,7 +100,7 @@ void initialise_mouse_pointer(const std::uint8_t *image)
 		for (int x = 0; x < MOUSE_POINTER_WIDTH; x++)
 		{
 			const std::uint8_t *p = pixels + (y * MOUSE_POINTER_WIDTH + x) * 2;
-			row[x] = (std::uint16_t)(p[0] | (p[1] << 8));
+			row[x] = load_le_uint16(p);
 		}
 	}
 	unlock_screen(pointer_screen);

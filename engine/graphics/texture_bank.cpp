@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/graphics/textures.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 
@@ -19,9 +20,7 @@ int number_of_bank_textures;
 struct bank_reader
 {
 	const char *path;
-	const std::uint8_t *data;
-	std::size_t size;
-	std::size_t position;
+	byte_reader in;
 	int entry;           // texture being read, -1 before the textures
 	const char *name;
 
@@ -34,17 +33,18 @@ struct bank_reader
 
 	const std::uint8_t *take(std::size_t bytes)
 	{
-		if (bytes > size - position)
+		const std::uint8_t *p = in.bytes + in.at;
+		if (!skip_bytes(&in, bytes))
 			fail("the file ends early");
-		const std::uint8_t *p = data + position;
-		position += bytes;
 		return p;
 	}
 
 	std::int32_t int32(void)
 	{
-		const std::uint8_t *p = take(4);
-		return (std::int32_t)((std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24);
+		int v;
+		if (!read_int32(&in, &v))
+			fail("the file ends early");
+		return v;
 	}
 };
 
@@ -110,7 +110,7 @@ int load_system_textures(const char *path)
 		~mapped_view() { unload_mapped_file(view); }
 	} mapped{load_mapped_file(path)};
 	void *view = mapped.view;
-	bank_reader r{path, static_cast<const std::uint8_t *>(view), (std::size_t)get_mapped_file_size(view), 0, -1, nullptr};
+	bank_reader r{path, {static_cast<const std::uint8_t *>(view), (std::size_t)get_mapped_file_size(view), 0}, -1, nullptr};
 
 	std::int32_t palette_count = r.int32();
 	if (palette_count < 0 || palette_count > MAX_TEXTURE_PALETTES)
@@ -183,8 +183,8 @@ int load_system_textures(const char *path)
 		get_hardware_texture_interface(texture);
 		number_of_bank_textures = n + 1;
 	}
-	if (r.position != r.size)
-		report_fatal_error("Error reading texture file %s: %zu bytes after the last texture", path, r.size - r.position);
+	if (bytes_left(&r.in) != 0)
+		report_fatal_error("Error reading texture file %s: %zu bytes after the last texture", path, bytes_left(&r.in));
 	return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/graphics/colour.h"
 #include "engine/graphics/graphics_file_bytes.h"
 #include "engine/graphics/screens.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/memory.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
@@ -26,11 +27,6 @@ struct tga_header
 	std::size_t pixel_offset, pixel_bytes;
 };
 
-int read_u16(const unsigned char *p)
-{
-	return p[0] | (p[1] << 8);
-}
-
 // The checks every TGA passes before a byte of it is used: null or what is wrong.
 const char *parse_tga_header(const unsigned char *file, std::size_t size, tga_header *h)
 {
@@ -39,11 +35,11 @@ const char *parse_tga_header(const unsigned char *file, std::size_t size, tga_he
 	h->id_length = file[0];
 	h->colour_map_type = file[1];
 	h->image_type = file[2];
-	h->colour_map_first = read_u16(file + 3);
-	h->colour_map_length = read_u16(file + 5);
+	h->colour_map_first = load_le_uint16(file + 3);
+	h->colour_map_length = load_le_uint16(file + 5);
 	h->colour_map_entry_size = file[7];
-	h->width = read_u16(file + 12);
-	h->height = read_u16(file + 14);
+	h->width = load_le_uint16(file + 12);
+	h->height = load_le_uint16(file + 14);
 	h->depth = file[16];
 	h->descriptor = file[17];
 

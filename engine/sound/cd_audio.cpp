@@ -11,6 +11,7 @@
 #include "engine/platform/platform.h"
 #include "engine/sound/sound_buffers.h"
 #include "engine/sound/sound_samples.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/files.h"
 #include "engine/system/shell.h"
 
@@ -39,16 +40,6 @@ std::atomic<std::intptr_t> play_number{0};
 std::mutex &cd_audio_lock = *new std::mutex;
 platform_audio_buffer *track_buffer = nullptr;
 int track_buffer_number = 0;
-
-std::uint32_t read_u32(const std::uint8_t *p)
-{
-	return (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
-}
-
-std::uint16_t read_u16(const std::uint8_t *p)
-{
-	return (std::uint16_t)(p[0] | (p[1] << 8));
-}
 
 // Runs on the window thread: the mixer posts it when the track has played to its end.
 void track_ended(void *number)
@@ -281,19 +272,19 @@ bool read_wave_file_format(const std::uint8_t *file, std::size_t size, wave_file
 	while (at + 8 <= size)
 	{
 		const std::uint8_t *chunk = file + at;
-		std::size_t chunk_size = read_u32(chunk + 4);
+		std::size_t chunk_size = load_le_uint32(chunk + 4);
 		std::size_t body = at + 8;
 		std::size_t available = size - body;
 		if (std::memcmp(chunk, "fmt ", 4) == 0)
 		{
 			if (chunk_size < 16 || chunk_size > available)
 				return false;
-			if (read_u16(chunk + 8) != 1)   // PCM only
+			if (load_le_uint16(chunk + 8) != 1)   // PCM only
 				return false;
-			channels = read_u16(chunk + 10);
-			format->rate = (int)read_u32(chunk + 12);
-			block_align = read_u16(chunk + 20);
-			bits = read_u16(chunk + 22);
+			channels = load_le_uint16(chunk + 10);
+			format->rate = (int)load_le_uint32(chunk + 12);
+			block_align = load_le_uint16(chunk + 20);
+			bits = load_le_uint16(chunk + 22);
 			if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || block_align != channels * bits / 8)
 				return false;
 			if (format->rate < PLATFORM_AUDIO_MIN_FREQUENCY || format->rate > PLATFORM_AUDIO_MAX_FREQUENCY)

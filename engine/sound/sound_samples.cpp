@@ -10,6 +10,7 @@
 #include "engine/platform/audio.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/system/fatal.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/files.h"
 
 sound_sample_information sound_sample_info[NUM_SOUND_SAMPLE_INFORMATION];
@@ -24,11 +25,6 @@ int no_sound_device_reported;
 std::vector<sound_pack_entry> sound_pack_entries;
 bool sound_pack_header_read = false;
 FILE *sound_pack_data = nullptr;
-
-std::int32_t read_i32(const std::uint8_t *p)
-{
-	return (std::int32_t)((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24));
-}
 
 std::vector<std::uint8_t> read_whole_file(FILE *file)
 {
@@ -203,7 +199,7 @@ bool parse_sound_pack_header(const std::uint8_t *bytes, std::int64_t size, std::
 {
 	if (size < 4)
 		return false;
-	std::int32_t n = read_i32(bytes);
+	std::int32_t n = load_le_int32(bytes);
 	// the smallest entry is four numbers and a name of one NUL
 	if (n < 0 || n > max_entries || (std::int64_t)n * 17 > size - 4)
 		return false;
@@ -213,10 +209,10 @@ bool parse_sound_pack_header(const std::uint8_t *bytes, std::int64_t size, std::
 		if (at + 16 > size)
 			return false;
 		sound_pack_entry &entry = entries[i];
-		entry.sample_index = read_i32(bytes + at);
-		entry.offset = read_i32(bytes + at + 4);
-		entry.size = read_i32(bytes + at + 8);
-		std::int32_t name_length = read_i32(bytes + at + 12);
+		entry.sample_index = load_le_int32(bytes + at);
+		entry.offset = load_le_int32(bytes + at + 4);
+		entry.size = load_le_int32(bytes + at + 8);
+		std::int32_t name_length = load_le_int32(bytes + at + 12);
 		at += 16;
 		if (name_length < 1 || name_length > MAX_SOUND_PACK_NAME_LENGTH || at + name_length > size)
 			return false;

@@ -249,7 +249,7 @@ void initialise_terrain_3d(void)
 	register_terrain_3d_scene_functions();
 	magnification_filter = D3DTFG_LINEAR;
 	minification_filter = D3DTFN_LINEAR;
-	mip_filter = d3d_trilinear_filtering ? D3DTFP_LINEAR : D3DTFP_POINT;
+	mip_filter = d3d_state.trilinear_filtering ? D3DTFP_LINEAR : D3DTFP_POINT;
 }
 
 void light_terrain_3d_normals(void)
@@ -283,8 +283,8 @@ void light_terrain_3d_normals(void)
 
 void update_terrain_3d_detail_fade(void)
 {
-	detail_fade_start = d3d_fog_start * detail_fade_scale;
-	detail_fade_end = d3d_fog_end * detail_fade_scale;
+	detail_fade_start = d3d_state.fog_start * detail_fade_scale;
+	detail_fade_end = d3d_state.fog_end * detail_fade_scale;
 	detail_fade_range = detail_fade_end - detail_fade_start;
 	if (detail_fade_range == 0.0f)
 		detail_fade_range = 1.0f;

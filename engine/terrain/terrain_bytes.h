@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/system/byte_reader.h"
+
 inline unsigned read_terrain_uint8(const std::uint8_t *p)
 {
 	return p[0];
@@ -12,7 +14,7 @@ inline unsigned read_terrain_uint8(const std::uint8_t *p)
 
 inline unsigned read_terrain_uint16(const std::uint8_t *p)
 {
-	return (unsigned)p[0] | (unsigned)p[1] << 8;
+	return load_le_uint16(p);
 }
 
 inline int read_terrain_int16(const std::uint8_t *p)
@@ -22,7 +24,7 @@ inline int read_terrain_int16(const std::uint8_t *p)
 
 inline std::uint32_t read_terrain_uint32(const std::uint8_t *p)
 {
-	return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24;
+	return load_le_uint32(p);
 }
 
 inline std::int32_t read_terrain_int32(const std::uint8_t *p)

@@ -332,7 +332,7 @@ static int get_terrain_type_polygon_type(int type)
 
 void install_terrain_3d_type_drawers(int flag)
 {
-	const int detail = flag && d3d_modulate_alpha_blending;
+	const int detail = flag && d3d_state.modulate_alpha_blending;
 	for (int type = 1; type < TERRAIN_TYPE_LAST; type++)
 	{
 		terrain_type_3d &row = terrain_type_information[type];

@@ -9,6 +9,7 @@
 #include "engine/graphics/2d_draw.h"
 #include "engine/graphics/screens.h"
 #include "engine/ui/ui_object.h"
+#include "engine/system/byte_reader.h"
 
 float ui_draw_origin_x;
 float ui_draw_origin_y;
@@ -124,13 +125,13 @@ std::uint16_t blend_ui_pixel(std::uint16_t source, std::uint16_t screen_pixel, i
 int get_ui_graphic_width(const void *graphic)
 {
 	const std::uint8_t *b = static_cast<const std::uint8_t *>(graphic);
-	return b[0] | (b[1] << 8);
+	return load_le_uint16(b);
 }
 
 int get_ui_graphic_height(const void *graphic)
 {
 	const std::uint8_t *b = static_cast<const std::uint8_t *>(graphic);
-	return b[2] | (b[3] << 8);
+	return load_le_uint16(b + 2);
 }
 
 void set_ui_draw_origin(float x, float y)

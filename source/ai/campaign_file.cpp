@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/3d/3d_object_names.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "source/ai/ai_system.h"
@@ -601,11 +602,6 @@ void put_file_made_groups_back(const std::vector<registered_group> &groups)
 	}
 }
 
-std::uint32_t get32(const std::uint8_t *p)
-{
-	return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8 | (std::uint32_t)p[2] << 16 | (std::uint32_t)p[3] << 24;
-}
-
 }  // namespace
 
 void create_campaign_local_only_entities(const char *folder)
@@ -927,12 +923,13 @@ std::vector<std::uint8_t> make_saved_game_bytes(int version)
 
 int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int version, std::string *error)
 {
-	if (size < 4)
+	byte_reader in{bytes, size, 0};
+	int found;
+	if (!read_int32(&in, &found))
 	{
 		*error = "shorter than its version";
 		return 0;
 	}
-	const int found = (int)get32(bytes);
 	if (found != version)
 	{
 		char text[96];
@@ -942,7 +939,7 @@ int load_saved_game_bytes(const std::uint8_t *bytes, std::size_t size, int versi
 	}
 	drop_file_made_cargo();
 	const std::vector<registered_group> file_made_groups = take_file_made_groups_off_registries();
-	if (size - 4 > (std::size_t)(1 << 30) || unpack_session(bytes + 4, (int)(size - 4), PACK_MODE_SAVED_GAME))
+	if (bytes_left(&in) > (std::size_t)(1 << 30) || unpack_session(bytes + in.at, (int)bytes_left(&in), PACK_MODE_SAVED_GAME))
 	{
 		*error = std::string("its stream is short or overflows: ") + get_last_entity_data_error();
 		// nothing half loaded stays

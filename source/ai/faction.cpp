@@ -230,7 +230,7 @@ entity *create_faction_member(int entity_type, int client_server, entity *group,
 	int formation_position, int operational_state, float undercarriage_state)
 {
 	// the campaign editor makes its members locally
-	const int remote = client_server && command_line_run_mode != 1;
+	const int remote = client_server && command_line.command_line_run_mode != 1;
 	entity *member = nullptr;
 	switch (entity_type)
 	{

@@ -12,6 +12,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/3d/3d_object_routes.h"
 #include "engine/3d/3d_objects.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
@@ -45,36 +46,29 @@ namespace {
 
 constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 
-struct byte_reader
+// The file's reader keeps the first fault it meets for the message.
+struct population_reader
 {
-	const std::uint8_t *bytes;
-	std::size_t size, at;
+	byte_reader in;
 	const char *error;
 };
 
-bool fail(byte_reader *r, const char *error)
+bool fail(population_reader *r, const char *error)
 {
 	if (!r->error)
 		r->error = error;
 	return false;
 }
 
-bool read_int32(byte_reader *r, int *value)
+bool read_int32(population_reader *r, int *value)
 {
-	if (r->size - r->at < 4)
-		return fail(r, "the file ends inside a record");
-	const std::uint8_t *b = r->bytes + r->at;
-	*value = (int)((std::uint32_t)b[0] | (std::uint32_t)b[1] << 8 | (std::uint32_t)b[2] << 16 | (std::uint32_t)b[3] << 24);
-	r->at += 4;
-	return true;
+	return ::read_int32(&r->in, value) || fail(r, "the file ends inside a record");
 }
 
-bool read_float32(byte_reader *r, float *value)
+bool read_float32(population_reader *r, float *value)
 {
-	int bits;
-	if (!read_int32(r, &bits))
-		return false;
-	std::memcpy(value, &bits, 4);
+	if (!::read_float32(&r->in, value))
+		return fail(r, "the file ends inside a record");
 	if (!std::isfinite(*value))
 		return fail(r, "a number is not finite");
 	return true;
@@ -90,34 +84,32 @@ int find_object(const char *name)
 	return 0;
 }
 
-bool read_name(byte_reader *r, int *object)
+bool read_name(population_reader *r, int *object)
 {
 	int length;
 	if (!read_int32(r, &length))
 		return false;
 	if (length < 0 || length > MAXIMUM_POPULATION_NAME_LENGTH)
 		return fail(r, "a name's length is outside 0 to 256");
-	if (r->size - r->at < (std::size_t)length)
-		return fail(r, "the file ends inside a name");
 	char name[MAXIMUM_POPULATION_NAME_LENGTH + 1];
-	std::memcpy(name, r->bytes + r->at, (std::size_t)length);
+	if (!read_bytes(&r->in, name, (std::size_t)length))
+		return fail(r, "the file ends inside a name");
 	name[length] = 0;
-	r->at += (std::size_t)length;
 	*object = find_object(name);
 	return true;
 }
 
 // A count of records of at least the given size each, that the rest of the file can hold.
-bool read_count(byte_reader *r, int *count, std::size_t smallest_record)
+bool read_count(population_reader *r, int *count, std::size_t smallest_record)
 {
 	if (!read_int32(r, count))
 		return false;
-	if (*count < 0 || (std::size_t)*count > (r->size - r->at) / smallest_record)
+	if (*count < 0 || (std::size_t)*count > bytes_left(&r->in) / smallest_record)
 		return fail(r, "a count is negative or larger than the file");
 	return true;
 }
 
-bool read_block_type(byte_reader *r, population_block_type *t)
+bool read_block_type(population_reader *r, population_block_type *t)
 {
 	int building_count, flag;
 	if (!read_int32(r, &building_count) || !read_int32(r, &t->kind))
@@ -126,7 +118,7 @@ bool read_block_type(byte_reader *r, population_block_type *t)
 		return false;
 	if (!read_int32(r, &flag) || (flag && !read_name(r, &t->object)))
 		return false;
-	if (building_count < 0 || (std::size_t)building_count > (r->size - r->at) / 16)
+	if (building_count < 0 || (std::size_t)building_count > bytes_left(&r->in) / 16)
 		return fail(r, "a building count is negative or larger than the file");
 	t->buildings.resize((std::size_t)building_count);
 	for (population_building &b : t->buildings)
@@ -164,7 +156,7 @@ void write_name(std::vector<std::uint8_t> *bytes, int object)
 
 int parse_population_file(const std::uint8_t *bytes, std::size_t size, population_file_data *data, const char **error)
 {
-	byte_reader r = {bytes, size, 0, nullptr};
+	population_reader r = {{bytes, size, 0}, nullptr};
 	*data = {};
 	int count;
 	bool ok = read_count(&r, &count, 16);
@@ -203,7 +195,7 @@ int parse_population_file(const std::uint8_t *bytes, std::size_t size, populatio
 			if (!(ok = read_float32(&r, &s.x) && read_float32(&r, &s.z)))
 				break;
 	}
-	if (ok && r.at != r.size)
+	if (ok && bytes_left(&r.in) != 0)
 		ok = fail(&r, "bytes follow the last section");
 	if (!ok)
 	{

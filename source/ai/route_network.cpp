@@ -274,7 +274,7 @@ void load_route_networks_in_folder(const char *folder)
 	load_road_network();
 	load_sea_network();
 	load_air_network();
-	if (command_line_run_mode == 1)
+	if (command_line.command_line_run_mode == 1)
 		load_river_network();
 	else
 		free_river_network();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/graphics/psd.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
@@ -209,10 +210,10 @@ int read_sector_side_file_bytes(const std::uint8_t *bytes, std::size_t size, int
 		return 0;
 	}
 	sides->clear();
-	for (std::size_t at = 0; at < size; at += 4)
+	byte_reader in{bytes, size, 0};
+	int side;
+	while (read_int32(&in, &side))
 	{
-		const int side = (int)((std::uint32_t)bytes[at] | (std::uint32_t)bytes[at + 1] << 8 | (std::uint32_t)bytes[at + 2] << 16 |
-			(std::uint32_t)bytes[at + 3] << 24);
 		if (side < 0 || side > 2)
 		{
 			*error = "a side is not 0, 1 or 2";

@@ -485,7 +485,7 @@ float get_editor_grid_pitch(void)
 {
 	float x1, z1, x2, z2;
 	get_editor_view_world_rectangle(&x1, &z1, &x2, &z2);
-	float pitch = command_line_aitool_grid_pitch != 0.0f ? command_line_aitool_grid_pitch : (x2 - x1) / 5.0f;
+	float pitch = command_line.command_line_aitool_grid_pitch != 0.0f ? command_line.command_line_aitool_grid_pitch : (x2 - x1) / 5.0f;
 	// a tiny pitch would draw a line for every few metres of the view
 	while (pitch > 0.0f && count_editor_grid_lines(pitch) > AITOOL_MAXIMUM_GRID_LINES)
 		pitch *= 2.0f;

@@ -14,6 +14,7 @@
 #include "engine/3d/3d_objects.h"
 #include "engine/graphics/psd.h"
 #include "engine/platform/scan_codes.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
@@ -81,8 +82,7 @@ int count_bridge_file_records(const std::string &path)
 	std::fclose(file);
 	if (got != sizeof head)
 		return 0;
-	const std::int32_t count = (std::int32_t)((std::uint32_t)head[0] | (std::uint32_t)head[1] << 8 | (std::uint32_t)head[2] << 16 |
-		(std::uint32_t)head[3] << 24);
+	const std::int32_t count = load_le_int32(head);
 	return count > 0 ? count : 0;
 }
 

@@ -29,7 +29,7 @@ void draw_display_backing(float left, float top, float width, float height)
 	set_d3d_texture_stage_state(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
 	set_d3d_opaque_render_states();
 	// the Z function the frame had before
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
 	end_3d_frame();
 }

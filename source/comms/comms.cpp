@@ -14,6 +14,7 @@
 
 #include "engine/dplay/dplay.h"
 #include "engine/platform/platform.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 
@@ -280,16 +281,6 @@ void put16(unsigned char *p, std::uint32_t v)
 	p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-int get32(const unsigned char *p)
-{
-	return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-int get16(const unsigned char *p)
-{
-	return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-}
-
 void drop_packet(int reason)
 {
 	cc->dropped[reason]++;
@@ -400,13 +391,13 @@ int read_comms_packet_header(const unsigned char *bytes, int size, comms_packet_
 	*h = {};
 	if (!bytes || size < COMMS_PACKET_HEADER_SIZE)
 		return COMMS_DROP_TOO_SHORT;
-	h->packet_type = get32(bytes);
-	h->player_id = get32(bytes + 4);
-	h->packet_number = get32(bytes + 8);
-	h->fragment_count = get16(bytes + 12);
-	h->fragment_number = get16(bytes + 14);
-	h->data_length = get16(bytes + 16);
-	h->checksum = get32(bytes + 20);
+	h->packet_type = load_le_int32(bytes);
+	h->player_id = load_le_int32(bytes + 4);
+	h->packet_number = load_le_int32(bytes + 8);
+	h->fragment_count = load_le_int16(bytes + 12);
+	h->fragment_number = load_le_int16(bytes + 14);
+	h->data_length = load_le_int16(bytes + 16);
+	h->checksum = load_le_int32(bytes + 20);
 	if (h->data_length < 0 || h->data_length > comms_packet_data_size)
 		return COMMS_DROP_BAD_LENGTH;
 	if (COMMS_PACKET_HEADER_SIZE + h->data_length != size)
@@ -596,8 +587,8 @@ bool answer_resend_request(comms_connection *c, const comms_packet_header &h, co
 	for (int i = 0; i < entries; i++)
 	{
 		const unsigned char *e = data + i * COMMS_RESEND_ENTRY_SIZE;
-		int fragment_number = get32(e + 4);
-		int kind = get32(e + 8);
+		int fragment_number = load_le_int32(e + 4);
+		int kind = load_le_int32(e + 8);
 		bool request = (kind == SEND_TYPE_PERSONAL || kind == SEND_TYPE_GROUP) && fragment_number >= 0 && fragment_number <= COMMS_MAX_FRAGMENTS;
 		bool acknowledgement = (kind == COMMS_ACKNOWLEDGE_PERSONAL || kind == COMMS_ACKNOWLEDGE_GROUP) && fragment_number == 0;
 		if (!request && !acknowledgement)
@@ -606,9 +597,9 @@ bool answer_resend_request(comms_connection *c, const comms_packet_header &h, co
 	for (int i = 0; i < entries; i++)
 	{
 		const unsigned char *e = data + i * COMMS_RESEND_ENTRY_SIZE;
-		int packet_number = get32(e);
-		int fragment_number = get32(e + 4);
-		int kind = get32(e + 8);
+		int packet_number = load_le_int32(e);
+		int fragment_number = load_le_int32(e + 4);
+		int kind = load_le_int32(e + 8);
 		if (kind >= COMMS_ACKNOWLEDGE_PERSONAL)
 			take_acknowledgement(c, kind, packet_number);
 		else
@@ -749,7 +740,7 @@ void receive_waiting_packets(void)
 			h.fragment_count == 1 && (h.data_length == 0 || h.data_length == 4) &&
 			get_comms_checksum(buffer + COMMS_PACKET_HEADER_SIZE, h.data_length) == h.checksum)
 		{
-			int reason = h.data_length == 4 ? get32(buffer + COMMS_PACKET_HEADER_SIZE) : COMMS_DROPPED_UNSPECIFIED;
+			int reason = h.data_length == 4 ? load_le_int32(buffer + COMMS_PACKET_HEADER_SIZE) : COMMS_DROPPED_UNSPECIFIED;
 			if (reason < 0 || reason >= NUM_COMMS_DROPPED_REASONS)
 				reason = COMMS_DROPPED_UNSPECIFIED;
 			if (comms_game.give_up_session)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dplay/dplay.h"
+#include "engine/system/byte_reader.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/comms/comms.h"
@@ -102,15 +103,9 @@ void put32(unsigned char *p, std::uint32_t v)
 	p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-int get32(const unsigned char *p)
-{
-	return static_cast<int>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-		static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 float get_float32(const unsigned char *p)
 {
-	std::uint32_t bits = static_cast<std::uint32_t>(get32(p));
+	std::uint32_t bits = load_le_uint32(p);
 	float value;
 	std::memcpy(&value, &bits, sizeof value);
 	return value;
@@ -149,7 +144,7 @@ void reserve_record(int n)
 		std::free(dx->record);
 		dx->record = bigger;
 		dx->record_size = size;
-		command_line_comms_data_record_size = size;
+		command_line.command_line_comms_data_record_size = size;
 	}
 }
 
@@ -182,7 +177,7 @@ struct payload_reader
 			bad = 1;
 			return 0;
 		}
-		int v = get32(data + at);
+		int v = load_le_int32(data + at);
 		at += 4;
 		return v;
 	}
@@ -249,7 +244,7 @@ int applying_client_owns(entity *en)
 // pack_session into a buffer that doubles until the world fits.
 std::vector<unsigned char> pack_whole_session(int pack_mode)
 {
-	std::vector<unsigned char> buffer(static_cast<std::size_t>(std::max(command_line_comms_pack_buffer_size, 4096)));
+	std::vector<unsigned char> buffer(static_cast<std::size_t>(std::max(command_line.command_line_comms_pack_buffer_size, 4096)));
 	for (;;)
 	{
 		std::fill(buffer.begin(), buffer.end(), 0);
@@ -513,8 +508,8 @@ void take_campaign_data(const unsigned char *data, int length)
 
 void take_gunship_assignment(const unsigned char *data)
 {
-	entity *gunship = live_entity_at(get32(data));
-	int pilot_index = get32(data + 4);
+	entity *gunship = live_entity_at(load_le_int32(data));
+	int pilot_index = load_le_int32(data + 4);
 	entity *pilot = pilot_index == -1 ? nullptr : live_entity_at(pilot_index);
 	if (!gunship || (pilot_index != -1 && !pilot))
 	{
@@ -597,7 +592,7 @@ void take_digest(comms_connection *c, const unsigned char *body, int length)
 		drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
 		return;
 	}
-	int count = get32(body + 12);
+	int count = load_le_int32(body + 12);
 	if (count < 0 || count > COMMS_MAX_DIGEST_ASIDE || length != 16 + 4 * count)
 	{
 		drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
@@ -610,11 +605,11 @@ void take_digest(comms_connection *c, const unsigned char *body, int length)
 	// not flying compares.
 	if (game_status == GAME_STATUS_INITIALISED)
 		return;
-	comms_world_digest theirs{static_cast<std::uint32_t>(get32(body)) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(get32(body + 4))) << 32,
-		get32(body + 8)};
+	comms_world_digest theirs{static_cast<std::uint32_t>(load_le_int32(body)) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(load_le_int32(body + 4))) << 32,
+		load_le_int32(body + 8)};
 	std::vector<int> aside(static_cast<std::size_t>(count));
 	for (int i = 0; i < count; i++)
-		aside[static_cast<std::size_t>(i)] = get32(body + 16 + 4 * i);
+		aside[static_cast<std::size_t>(i)] = load_le_int32(body + 16 + 4 * i);
 	// a digest made before the server knew our gunship counts it as the server has it,
 	// and we are ahead on it: that one cannot be compared
 	if (dx->own_gunship >= 0 && std::find(aside.begin(), aside.end(), dx->own_gunship) == aside.end())
@@ -643,10 +638,10 @@ void apply_data_record(comms_connection *c, const unsigned char *data, int lengt
 	set_entity_comms_sender_check(get_comms_model() == COMMS_MODEL_SERVER ? applying_client_owns : nullptr);
 	for (int at = 0; at < length;)
 	{
-		int n = length - at >= 4 ? get32(data + at) : -2;
+		int n = length - at >= 4 ? load_le_int32(data + at) : -2;
 		if (n == COMMS_DIGEST_ITEM)
 		{
-			int body = length - at >= 8 ? get32(data + at + 4) : -1;
+			int body = length - at >= 8 ? load_le_int32(data + at + 4) : -1;
 			if (body < 0 || body > length - at - 8)
 			{
 				drop_message(COMMS_MESSAGE_DROP_BAD_LENGTH);
@@ -721,11 +716,11 @@ int check_comms_received_name(const char *name, int size, int empty_allowed)
 
 void initialise_comms_data_exchange(void)
 {
-	dx->record_size = std::max(command_line_comms_data_record_size, 16);
+	dx->record_size = std::max(command_line.command_line_comms_data_record_size, 16);
 	dx->record = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(dx->record_size)));
 	ASSERT(dx->record);
 	reset_comms_data_record();
-	dx->pack_buffer_size = std::max(command_line_comms_pack_buffer_size, 16);
+	dx->pack_buffer_size = std::max(command_line.command_line_comms_pack_buffer_size, 16);
 	dx->pack_buffer = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(dx->pack_buffer_size), 1));
 	ASSERT(dx->pack_buffer);
 	open_pack_buffer(dx->pack_buffer, dx->pack_buffer_size);
@@ -736,7 +731,7 @@ void initialise_comms_data_exchange(void)
 		if (dx->join_state != COMMS_JOIN_NONE)
 			leave_session(COMMS_RESULT_KIND_SERVER_LOST, why);
 	};
-	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line_max_update_rate, 1)), 1.0f);
+	register_update_function(update_comms_data_exchange, 1.0f / static_cast<float>(std::max(command_line.command_line_max_update_rate, 1)), 1.0f);
 }
 
 void deinitialise_comms_data_exchange(void)
@@ -892,7 +887,7 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 	switch (type)
 	{
 		case PACKET_TYPE_RESEND_REQUEST:
-			resend_comms_packet(sender, get32(data), get32(data + 4), get32(data + 8));
+			resend_comms_packet(sender, load_le_int32(data), load_le_int32(data + 4), load_le_int32(data + 8));
 			return 1;
 
 		case PACKET_TYPE_BROWSE_REQUEST:
@@ -927,7 +922,7 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 		{
 			if (!from_server || dx->join_state != COMMS_JOIN_LOADED)
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
-			int number = get32(data);
+			int number = load_le_int32(data);
 			if (number <= 0)
 				return drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
 			restart_comms_group_stream(c, number);
@@ -946,7 +941,7 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 		{
 			if (!is_server())
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
-			int first = get32(data);
+			int first = load_le_int32(data);
 			if (first < 0 || first > get_group_packet_counter())
 				return drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
 			resend_group_packets(sender, first);
@@ -957,8 +952,8 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 		{
 			if (!is_server())
 				return drop_message(COMMS_MESSAGE_DROP_OUT_OF_TURN);
-			int gunship_type = get32(data);
-			int index = get32(data + 4);
+			int gunship_type = load_le_int32(data);
+			int index = load_le_int32(data + 4);
 			if (gunship_type < 0 || gunship_type > 1 || (index != 0 && !check_entity_index(index)))
 				return drop_message(COMMS_MESSAGE_DROP_BAD_VALUE);
 			answer_gunship_request(c, sender, gunship_type, index);
@@ -987,7 +982,7 @@ int handle_comms_message(comms_connection *c, int type, int sender, const unsign
 			// told already as it arrived
 			if (dx->join_state == COMMS_JOIN_NONE)
 				return 1;
-			int reason = length == 4 ? get32(data) : COMMS_DROPPED_UNSPECIFIED;
+			int reason = length == 4 ? load_le_int32(data) : COMMS_DROPPED_UNSPECIFIED;
 			if (reason < 0 || reason >= NUM_COMMS_DROPPED_REASONS)
 				reason = COMMS_DROPPED_UNSPECIFIED;
 			leave_session(COMMS_RESULT_KIND_SERVER_LOST, comms_dropped_reason_texts[reason]);

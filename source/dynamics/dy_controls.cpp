@@ -287,11 +287,11 @@ void update_cyclic(void)
 	else if (device == 2)
 	{
 		float x = get_joystick_axis_control(d->cyclic_joystick, PLATFORM_JOYSTICK_X);
-		if (std::fabs(x) < command_line_dynamics_cyclic_dead_zone)
+		if (std::fabs(x) < command_line.command_line_dynamics_cyclic_dead_zone)
 			x = 0.0f;
 		d->cyclic_horizontal.value = d->cyclic_horizontal_trim.value + x;
 		float y = -get_joystick_axis_control(d->cyclic_joystick, PLATFORM_JOYSTICK_Y);
-		if (std::fabs(y) < command_line_dynamics_cyclic_dead_zone)
+		if (std::fabs(y) < command_line.command_line_dynamics_cyclic_dead_zone)
 			y = 0.0f;
 		d->cyclic_vertical.value = d->cyclic_vertical_trim.value + y;
 		if (std::fabs(x) > 10.0f || std::fabs(y) > 10.0f)
@@ -408,7 +408,7 @@ void update_pedal(void)
 	else if (device == 4)
 	{
 		pedal.delta = get_joystick_axis_control(d->cyclic_joystick, joystick_rudder_axis);
-		const float f = std::fabs(pedal.delta) > std::fabs(pedal.value) ? command_line_dynamics_rudder_acceleration * 2.0f : command_line_dynamics_rudder_value * 3.0f;
+		const float f = std::fabs(pedal.delta) > std::fabs(pedal.value) ? command_line.command_line_dynamics_rudder_acceleration * 2.0f : command_line.command_line_dynamics_rudder_value * 3.0f;
 		pedal.value += (pedal.delta - pedal.value) * f * ft;
 	}
 	pedal.value = clamp(pedal.value, -100.0f, 100.0f);

@@ -162,7 +162,7 @@ void add_dynamics_forces(void)
 		if (!assistance && keyboard_cyclic)
 		{
 			add_force("Advancing blade stall", 0.25f * (a + b) * cube, right, stall_down);
-			if (command_line_dynamics_sonic_buildup)
+			if (command_line.command_line_dynamics_sonic_buildup)
 			{
 				const float random = (float)(get_random_value() - 16384) * 6.103515625e-05f;
 				float m = random * std::exp(d->forward_velocity.value - d->forward_velocity.max);
@@ -211,11 +211,11 @@ void add_dynamics_forces(void)
 	}
 
 	// 18 - 21: drag
-	add_force("Forward motion Yaw input drag", s * s * std::fabs(d->tail_rotor_blade_pitch.value) * command_line_dynamics_tail_rotor_drag * 0.0823f, front,
+	add_force("Forward motion Yaw input drag", s * s * std::fabs(d->tail_rotor_blade_pitch.value) * command_line.command_line_dynamics_tail_rotor_drag * 0.0823f, front,
 		{0.0f, 0.0f, -1.0f});
 	if (!landed)
 	{
-		add_force("Forward motion drag", (command_line_dynamics_rotor_drag * 0.034f * std::fmax(0.0f, d->pitch.value) + 0.00034f) * s * s, front,
+		add_force("Forward motion drag", (command_line.command_line_dynamics_rotor_drag * 0.034f * std::fmax(0.0f, d->pitch.value) + 0.00034f) * s * s, front,
 			{0.0f, 0.0f, -sign(d->forward_velocity.value)});
 		const float lateral_max = d->lateral_velocity.max;
 		const float m = lateral_max != 0.0f ? air_body.x * std::fabs(air_body.x) * 10.0f / (lateral_max * lateral_max) : 0.0f;

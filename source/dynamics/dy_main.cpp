@@ -340,7 +340,7 @@ void update_flight_dynamics(void)
 		update_cyclic();
 		update_collective();
 		update_pedal();
-		if (command_line_vector_flight_model)
+		if (command_line.command_line_vector_flight_model)
 			update_vector_flight();
 		else
 			update_dynamics_sub_steps();

@@ -103,7 +103,7 @@ void call(void (*function)(void))
 // dump_session).
 void dump_session_data(const char *title)
 {
-	if (command_line_dump_session)
+	if (command_line.command_line_dump_session)
 		debug_log_entity_force_hierarchy(session_entity, title);
 }
 
@@ -361,7 +361,7 @@ void run_flight_loop(void)
 	push_empty_event_set();
 	push_event_set(set_flight_events, "flight_events");
 	// the developers' keys delete screenshots and toggle the debug pages: asked for only
-	if (command_line_developer_keys)
+	if (command_line.command_line_developer_keys)
 		push_event_overlay(set_debug_flight_events, "debug flight events");
 	call(view_functions.initialise);
 	get_planner_functions().initialise_planner();
@@ -570,7 +570,7 @@ void update_global_timers(void)
 
 void limit_flight_frame_rate(void)
 {
-	limiter.maximum_frame_rate = (float)command_line_max_frame_rate;
+	limiter.maximum_frame_rate = (float)command_line.command_line_max_frame_rate;
 	limiter.get_time_spent = time_spent_on_frame;
 	wait_for_next_frame(&limiter);
 }

@@ -343,7 +343,7 @@ void create_planner_map_screen(void)
 	zoom_in_button = make_bar_button(UI_TYPE_BUTTON, 406, 14, 80, 14, zoom_in_text, 15, 23, zoom_in_planner_map);
 	zoom_out_button = make_bar_button(UI_TYPE_BUTTON, 406, 29, 80, 14, zoom_out_text, 15, 23, zoom_out_planner_map);
 	goto_toggle = make_bar_button(UI_TYPE_TOGGLE, 201, 18, 40, 20, goto_text, 10, 11, planner_goto_toggle_function);
-	set_ui_object_drawable(goto_toggle, command_line_planner_goto_button != 0);
+	set_ui_object_drawable(goto_toggle, command_line.command_line_planner_goto_button != 0);
 	// the captions over their buttons
 	left_button = create_front_end_button(bottom_bar, FRONT_END_BACK_BUTTON, 0, 19, 120, 30, planner_quit_mission_button);
 	left_caption = make_planner_caption(bottom_bar, 55, 19, "Mission");
@@ -694,7 +694,7 @@ void refresh_planner_map_buttons(void)
 	set_ui_object_drawable(right_caption, gunship != nullptr);
 	set_ui_object_text(left_caption, gunship ? quit_mission_text : missions_text);
 	const int connected = get_comms_connection_list() != nullptr;
-	set_ui_object_drawable(goto_toggle, command_line_planner_goto_button || gametype == GAME_TYPE_FREE_FLIGHT
+	set_ui_object_drawable(goto_toggle, command_line.command_line_planner_goto_button || gametype == GAME_TYPE_FREE_FLIGHT
 		|| (connected && gametype != GAME_TYPE_NO_MENU_ENTRY && gametype != GAME_TYPE_SPECIAL));
 	int weapons = 0;
 	if (gunship && get_dynamics_landed_keysite() && get_local_entity_int_value(gunship, INT_TYPE_LANDED))

@@ -92,8 +92,8 @@ void fill_provider_list(void)
 
 void set_update_rate(int rate)
 {
-	if (!max_update_rate_given)
-		command_line_max_update_rate = rate;
+	if (!command_line.max_update_rate_given)
+		command_line.command_line_max_update_rate = rate;
 }
 
 void leave_connection_screen(ui_object *)

@@ -122,7 +122,7 @@ void set_session_tour_of_duty(float seconds)
 
 bool tour_of_duty_runs(void)
 {
-	return gametype == GAME_TYPE_DYNAMIC_CAMPAIGN && !command_line_no_pilot_rejection && !get_comms_connection_list()
+	return gametype == GAME_TYPE_DYNAMIC_CAMPAIGN && !command_line.command_line_no_pilot_rejection && !get_comms_connection_list()
 		&& global_options.tour_of_duty_on;
 }
 

@@ -53,7 +53,7 @@ static void loading_screen_function(ui_object *, int *)
 	if (loading_screen_second_phase)
 		loading_screen_second_phase();
 	set_mouse_pointer_on();
-	if (command_line_run_mode == 1)
+	if (command_line.command_line_run_mode == 1)
 	{
 		if (!loading_screen_editor_start)
 			report_fatal_error("No campaign editor to start");

@@ -449,7 +449,7 @@ std::size_t write_player_logs(std::uint8_t *bytes, std::size_t capacity)
 const char *load_player_logs(void)
 {
 	free_player_logs();
-	const int start_rank = command_line_player_start_rank;
+	const int start_rank = command_line.command_line_player_start_rank;
 	const char *message = nullptr;
 	if (check_file_exists(player_log_file_name))
 	{

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "engine/system/byte_reader.h"
+
 namespace
 {
 // The block as its 22 words, in the file's order.
@@ -34,26 +36,6 @@ void set_block_words(player_log_gunship &block, const std::uint32_t *words)
 	for (int i = 0; i < 5; i++)
 		*kills[i] = (int)words[17 + i];
 }
-
-struct byte_reader
-{
-	const std::uint8_t *bytes;
-	std::size_t size, at;
-
-	bool has(std::size_t count) const { return size - at >= count; }
-	std::uint32_t u32(void)
-	{
-		std::uint32_t v = (std::uint32_t)bytes[at] | (std::uint32_t)bytes[at + 1] << 8 | (std::uint32_t)bytes[at + 2] << 16 | (std::uint32_t)bytes[at + 3] << 24;
-		at += 4;
-		return v;
-	}
-	std::uint16_t u16(void)
-	{
-		std::uint16_t v = (std::uint16_t)(bytes[at] | bytes[at + 1] << 8);
-		at += 2;
-		return v;
-	}
-};
 
 // Counts what it would write past the end, so a first pass measures the file.
 struct byte_writer
@@ -103,37 +85,41 @@ int decode_player_log_file(const std::uint8_t *bytes, std::size_t size, int star
 	const char *unused;
 	const char *&why = fault ? *fault : unused;
 	why = "its entries do not fit it";
-	if (!bytes || !in.has(8))
+	std::uint32_t head[2];
+	if (!bytes || !read_uint32(&in, &head[0]) || !read_uint32(&in, &head[1]))
 	{
 		why = "too short";
 		return 0;
 	}
-	const int n = (int)in.u32();
-	const int current = (int)in.u32();
+	const int n = (int)head[0];
+	const int current = (int)head[1];
 	if (n < 0 || n > MAX_PLAYER_LOGS)
 		return 0;
 	for (int i = 0; i < n; i++)
 	{
 		player_log &log = records[i];
 		log = player_log{};
-		if (!in.has(4))
+		std::uint32_t length;
+		if (!read_uint32(&in, &length))
 			return 0;
-		const std::uint32_t length = in.u32();
 		// the name ends in its zero inside the entry
-		if (length > MAX_PLAYER_LOG_FILE_NAME_BYTES || !in.has(length) || (length > 0 && bytes[in.at + length - 1] != 0))
+		if (length > MAX_PLAYER_LOG_FILE_NAME_BYTES || bytes_left(&in) < length || (length > 0 && bytes[in.at + length - 1] != 0))
 			return 0;
 		if (length > 0)
 			cut_player_log_name(reinterpret_cast<const char *>(bytes + in.at), log.name);
-		in.at += length;
-		if (!in.has(PLAYER_LOG_ENTRY_FIXED_BYTES - 4))
+		skip_bytes(&in, length);
+		// the rest of the entry is there whole before any of it is kept
+		if (bytes_left(&in) < PLAYER_LOG_ENTRY_FIXED_BYTES - 4)
 			return 0;
-		log.id = (int)in.u32();
-		log.date_commissioned = in.u16();
+		std::uint32_t id;
+		read_uint32(&in, &id);
+		log.id = (int)id;
+		read_uint16(&in, &log.date_commissioned);
 		for (player_log_gunship &block : log.gunship)
 		{
 			std::uint32_t words[PLAYER_LOG_BLOCK_WORDS];
 			for (std::uint32_t &word : words)
-				word = in.u32();
+				read_uint32(&in, &word);
 			set_block_words(block, words);
 			for (int &level : block.level)
 				if (level < start_rank)

@@ -284,7 +284,7 @@ void join_network_session(session_list_entry *entry)
 		create_direct_play_player();
 	}
 	set_current_session(entry);
-	platform_sleep_milliseconds((std::uint32_t)command_line_comms_initial_sleep_time);
+	platform_sleep_milliseconds((std::uint32_t)command_line.command_line_comms_initial_sleep_time);
 	send_comms_browse_request();
 	set_ui_update_function(poll_comms_data_exchange);
 }

@@ -147,7 +147,7 @@ void draw_main_3d_scene(void)
 	copy_session_weather();
 	update_precipitation_motion();
 	update_3d_environment(main_3d_env);
-	if (command_line_3d_clear_edges)
+	if (command_line.command_line_3d_clear_edges)
 		draw_clear_edges();
 
 	if (begin_3d_frame())
@@ -285,7 +285,7 @@ void draw_3d_sensor_noise(int alpha)
 	d3d_draw_triangle_fan(fan, 4);
 
 	set_d3d_opaque_render_states();
-	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_zbuffer_compare_function);
+	set_d3d_render_state(D3DRENDERSTATE_ZFUNC, (std::uint32_t)d3d_state.zbuffer_compare_function);
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
 	end_3d_frame();
 }

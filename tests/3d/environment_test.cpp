@@ -226,7 +226,7 @@ TEST_F(environment_fixture, activation_hands_the_view_to_the_clipper_fog_and_lig
 	EXPECT_EQ(get_3d_active_environment(), environment);
 	EXPECT_EQ(current_3d_viewpoint, &eye);
 	// Fog mode 3 still ends the view at the fog end.
-	EXPECT_EQ(d3d_fog_on, 0);
+	EXPECT_EQ(d3d_state.fog_on, 0);
 	EXPECT_FLOAT_EQ(environment->far_clip_distance, 7000.0f);
 	EXPECT_FLOAT_EQ(clip_3d.far_distance, 7000.0f);
 	EXPECT_FLOAT_EQ(clip_3d.near_distance, 0.5f);
@@ -245,8 +245,8 @@ TEST_F(environment_fixture, activation_hands_the_view_to_the_clipper_fog_and_lig
 
 	set_3d_fogmode(environment, FOGMODE_FIXED);
 	set_3d_active_environment(environment);
-	EXPECT_EQ(d3d_fog_on, 1);
-	EXPECT_FLOAT_EQ(d3d_fog_end, 7000.0f);
+	EXPECT_EQ(d3d_state.fog_on, 1);
+	EXPECT_FLOAT_EQ(d3d_state.fog_end, 7000.0f);
 
 	destroy_3d_environment(environment);
 	environment = nullptr;

@@ -287,7 +287,7 @@ TEST_F(scene_fixture, an_empty_frame_draws_nothing_and_sets_no_state)
 	reset_d3d_frame_statistics();
 	draw_3d_scene();
 	EXPECT_TRUE(drawn.empty());
-	for (const auto &s : d3d_render_state_shadow)
+	for (const auto &s : d3d_state.render_state_shadow)
 		EXPECT_EQ(s.changes, 0u);
 }
 

@@ -287,7 +287,7 @@ struct route_files : ::testing::Test
 	void TearDown() override
 	{
 		deinitialise_route_networks();
-		command_line_run_mode = 0;
+		command_line.command_line_run_mode = 0;
 		platform_set_installation_root(nullptr);
 		platform_clear_path_cache();
 	}
@@ -313,7 +313,7 @@ TEST_F(route_files, MissingFilesLeaveTheNetworksEmptyAndTheRiverWaitsForTheEdito
 	load_route_networks_in_folder(folder);
 	EXPECT_EQ(sea_network.loaded, 1);   // a count of 0 is an empty network
 	EXPECT_EQ(river_network.loaded, 0);
-	command_line_run_mode = 1;
+	command_line.command_line_run_mode = 1;
 	load_route_networks_in_folder(folder);
 	EXPECT_EQ(river_network.loaded, 1);
 	EXPECT_EQ(river_network.nodes.size(), 2u);

@@ -75,7 +75,7 @@ struct editor_installation : ui_fixture
 		set_comms_model(COMMS_MODEL_SERVER);
 		install_campaign_modules();
 		initialise_entity_system(102400);
-		command_line_max_frame_rate = 1000;
+		command_line.command_line_max_frame_rate = 1000;
 		static const flight_view_functions functions = {nullptr, nullptr, nullptr, count_flight_frame, nullptr};
 		set_flight_view_functions(&functions);
 		initialise_editor_state();
@@ -96,7 +96,7 @@ struct editor_installation : ui_fixture
 		deinitialise_entity_system();
 		uninstall_campaign_modules();
 		deinitialise_comms();
-		command_line_max_frame_rate = 30;
+		command_line.command_line_max_frame_rate = 30;
 		gametype = GAME_TYPE_INVALID;
 		destroy_editor_screens();
 		pictures.take_away();
@@ -376,8 +376,8 @@ TEST_F(editor_installation, brdg_finds_the_generated_maps_own_bridges_and_asks_b
 	// the editor reads the river network in its own run mode
 	struct editor_run_mode
 	{
-		editor_run_mode() { command_line_run_mode = 1; }
-		~editor_run_mode() { command_line_run_mode = 0; }
+		editor_run_mode() { command_line.command_line_run_mode = 1; }
+		~editor_run_mode() { command_line.command_line_run_mode = 0; }
 	} run_mode;
 	enter("campaign\\campaign.CMP");
 	const std::string file = root.path + "/common/maps/map1/route/bridge.dat";

@@ -36,7 +36,7 @@ struct editor_state_fixture : ::testing::Test
 	{
 		road_network.nodes.clear();
 		road_network.positions.clear();
-		command_line_aitool_grid_pitch = 0.0f;
+		command_line.command_line_aitool_grid_pitch = 0.0f;
 		deinitialise_event_sets();
 	}
 };
@@ -307,13 +307,13 @@ TEST_F(editor_state_fixture, a_tiny_grid_pitch_draws_a_bounded_number_of_lines)
 {
 	editor.zoom = 1;
 	set_up_editor_view();
-	command_line_aitool_grid_pitch = 1000.0f;
+	command_line.command_line_aitool_grid_pitch = 1000.0f;
 	EXPECT_FLOAT_EQ(get_editor_grid_pitch(), 1000.0f) << "a pitch that fits is kept";
-	command_line_aitool_grid_pitch = 2.0f;
+	command_line.command_line_aitool_grid_pitch = 2.0f;
 	const float pitch = get_editor_grid_pitch();
 	EXPECT_GT(pitch, 2.0f);
 	EXPECT_LE(count_editor_grid_lines(pitch), (int)AITOOL_MAXIMUM_GRID_LINES);
-	command_line_aitool_grid_pitch = 0.0f;
+	command_line.command_line_aitool_grid_pitch = 0.0f;
 	float x1, z1, x2, z2;
 	get_editor_view_world_rectangle(&x1, &z1, &x2, &z2);
 	EXPECT_NEAR(get_editor_grid_pitch(), (x2 - x1) / 5.0f, 1.0f) << "unset, a fifth of the view";

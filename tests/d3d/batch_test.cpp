@@ -20,7 +20,7 @@ TEST_F(device_test, batch_flushes_above_256_vertices)
 	EXPECT_EQ(triangle_batch.vertex_count, 256);
 	get_d3d_triangle_vertices();   // 256 present: no flush
 	EXPECT_EQ(triangle_batch.vertex_count, 256);
-	EXPECT_EQ(d3d_statistics.flushes, 0);
+	EXPECT_EQ(d3d_state.statistics.flushes, 0);
 	add_fan(1 + 0);                // fewer than 3: nothing committed
 	add_fan(3);
 	EXPECT_EQ(triangle_batch.vertex_count, 259);
@@ -28,7 +28,7 @@ TEST_F(device_test, batch_flushes_above_256_vertices)
 	get_d3d_triangle_vertices();   // 259 present: flushed first
 	EXPECT_EQ(triangle_batch.vertex_count, 0);
 	EXPECT_EQ(triangle_batch.index_count, 0);
-	EXPECT_EQ(d3d_statistics.flushes, 1);
+	EXPECT_EQ(d3d_state.statistics.flushes, 1);
 	EXPECT_NE(triangle_batch.current_buffer, buffer);
 	end_d3d_scene();
 }
@@ -51,7 +51,7 @@ TEST_F(device_test, fan_strip_and_line_indices)
 	ASSERT_EQ(line_batch.index_count, 4);
 	for (int i = 0; i < 4; i++)
 		EXPECT_EQ(line_batch.indices[i], lines[i]);
-	EXPECT_EQ(d3d_statistics.triangles, 3);
+	EXPECT_EQ(d3d_state.statistics.triangles, 3);
 	end_d3d_scene();
 }
 
@@ -62,7 +62,7 @@ TEST_F(device_test, flushing_an_empty_batch_keeps_its_buffer)
 	flush_d3d_triangle_buffer();
 	flush_d3d_line_buffer();
 	EXPECT_EQ(triangle_batch.current_buffer, buffer);
-	EXPECT_EQ(d3d_statistics.flushes, 0);
+	EXPECT_EQ(d3d_state.statistics.flushes, 0);
 	end_d3d_scene();
 }
 
@@ -123,7 +123,7 @@ TEST_F(device_test, emitted_vertices)
 	draw_d3d_flat_line(pair.list(), 0xFF123456);
 	EXPECT_EQ(line_batch.locked_vertices[0].x, 20.0f);
 	EXPECT_EQ(line_batch.locked_vertices[1].x, 3.0f);
-	EXPECT_EQ(line_batch.locked_vertices[0].specular, d3d_constant_fog_value);
+	EXPECT_EQ(line_batch.locked_vertices[0].specular, d3d_state.constant_fog_value);
 	end_d3d_scene();
 }
 

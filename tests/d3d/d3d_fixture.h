@@ -39,7 +39,7 @@ struct device_test : ::testing::Test
 		reset_unsorted_translucent_polygons();
 		set_d3d_zbuffer_constant(1.0f);
 		set_d3d_constant_fog_value(255);
-		d3d_statistics = {};
+		d3d_state.statistics = {};
 		translucent_drops = {};
 	}
 

@@ -15,10 +15,10 @@ TEST_F(device_test, default_states)
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_SHADEMODE), (std::uint32_t)D3DSHADE_FLAT);
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_FOGCOLOR), 0xFFFFFFu);
 	float start;
-	std::uint32_t bits = d3d_render_state_shadow[D3DRENDERSTATE_FOGTABLESTART].value;
+	std::uint32_t bits = d3d_state.render_state_shadow[D3DRENDERSTATE_FOGTABLESTART].value;
 	std::memcpy(&start, &bits, 4);
 	EXPECT_FLOAT_EQ(start, 0.3f);
-	EXPECT_EQ(d3d_render_state_shadow[D3DRENDERSTATE_ALPHABLENDENABLE].value, 0u);
+	EXPECT_EQ(d3d_state.render_state_shadow[D3DRENDERSTATE_ALPHABLENDENABLE].value, 0u);
 	for (int stage = 0; stage < D3D_TEXTURE_STAGES; stage++)
 	{
 		EXPECT_EQ(get_d3d_texture_stage_state(stage, D3DTSS_COLOROP), (std::uint32_t)D3DTOP_DISABLE);
@@ -26,8 +26,8 @@ TEST_F(device_test, default_states)
 		EXPECT_EQ(get_d3d_texture_stage_state(stage, D3DTSS_MAXANISOTROPY), 1u);
 		EXPECT_EQ(get_d3d_texture(stage), nullptr);
 	}
-	EXPECT_EQ(d3d_trilinear_filtering, 1);
-	EXPECT_EQ(d3d_texture_video_memory, 0);
+	EXPECT_EQ(d3d_state.trilinear_filtering, 1);
+	EXPECT_EQ(d3d_state.texture_video_memory, 0);
 }
 
 TEST_F(device_test, default_depth_states_follow_the_z_buffer)
@@ -46,10 +46,10 @@ TEST_F(device_test, setters_count_changes_and_stage_states_do_not)
 	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);   // repeats are sent again
 	set_d3d_texture_stage_state(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
 	set_d3d_texture(0, nullptr);
-	EXPECT_EQ(d3d_render_state_shadow[D3DRENDERSTATE_SHADEMODE].changes, 2u);
-	EXPECT_EQ(d3d_texture_stage_state_shadow[0][D3DTSS_MAGFILTER].value, (std::uint32_t)D3DTFG_LINEAR);
-	EXPECT_EQ(d3d_texture_stage_state_shadow[0][D3DTSS_MAGFILTER].changes, 0u);
-	EXPECT_EQ(d3d_texture_shadow[0].changes, 1u);
+	EXPECT_EQ(d3d_state.render_state_shadow[D3DRENDERSTATE_SHADEMODE].changes, 2u);
+	EXPECT_EQ(d3d_state.texture_stage_state_shadow[0][D3DTSS_MAGFILTER].value, (std::uint32_t)D3DTFG_LINEAR);
+	EXPECT_EQ(d3d_state.texture_stage_state_shadow[0][D3DTSS_MAGFILTER].changes, 0u);
+	EXPECT_EQ(d3d_state.texture_shadow[0].changes, 1u);
 }
 
 TEST_F(device_test, address_sets_both_directions)
@@ -70,10 +70,10 @@ TEST_F(device_test, deferred_queue_commits_once)
 	commit_queued_d3d_states();
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_CULLMODE), (std::uint32_t)D3DCULL_CCW);
 	EXPECT_EQ(get_d3d_texture_stage_state(0, D3DTSS_MIPFILTER), (std::uint32_t)D3DTFP_LINEAR);
-	EXPECT_EQ(d3d_render_state_shadow[D3DRENDERSTATE_FOGTABLEEND].value, 0x40000000u);
-	EXPECT_EQ(d3d_render_state_shadow[D3DRENDERSTATE_CULLMODE].changes, 1u);
+	EXPECT_EQ(d3d_state.render_state_shadow[D3DRENDERSTATE_FOGTABLEEND].value, 0x40000000u);
+	EXPECT_EQ(d3d_state.render_state_shadow[D3DRENDERSTATE_CULLMODE].changes, 1u);
 	commit_queued_d3d_states();   // nothing pending: nothing sent
-	EXPECT_EQ(d3d_render_state_shadow[D3DRENDERSTATE_CULLMODE].changes, 1u);
+	EXPECT_EQ(d3d_state.render_state_shadow[D3DRENDERSTATE_CULLMODE].changes, 1u);
 
 	// Without a clear, the next commit applies the older entries again with the new.
 	set_d3d_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
@@ -94,7 +94,7 @@ TEST_F(device_test, full_queue_drops_and_counts)
 		queue_d3d_texture(0, nullptr);
 	for (int i = 0; i < D3D_QUEUED_TEXTURE_STAGE_STATES + 1; i++)
 		queue_d3d_texture_stage_state(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
-	EXPECT_EQ(d3d_statistics.dropped_queue_entries, 1 + 2 + 1);
+	EXPECT_EQ(d3d_state.statistics.dropped_queue_entries, 1 + 2 + 1);
 	commit_queued_d3d_states();
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_SHADEMODE), (std::uint32_t)D3DSHADE_GOURAUD);
 	clear_queued_d3d_states();
@@ -109,14 +109,14 @@ TEST_F(device_test, translucent_and_opaque_presets)
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_FOGENABLE), 0u);
 	EXPECT_EQ(get_d3d_texture_stage_state(0, D3DTSS_ALPHAOP), (std::uint32_t)D3DTOP_MODULATE);
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_SRCBLEND), (std::uint32_t)D3DBLEND_SRCALPHA);
-	EXPECT_EQ(d3d_translucent_mode, 1);
+	EXPECT_EQ(d3d_state.translucent_mode, 1);
 	set_d3d_opaque_render_states();
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_ZWRITEENABLE), 1u);
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_FOGENABLE), 1u);
 	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_FOGCOLOR), 0x4080FFu);   // red << 16 | green << 8 | blue
 	EXPECT_EQ(get_d3d_texture_stage_state(0, D3DTSS_ALPHAOP), (std::uint32_t)D3DTOP_DISABLE);
-	EXPECT_EQ(d3d_translucent_mode, 0);
+	EXPECT_EQ(d3d_state.translucent_mode, 0);
 }
 
 TEST_F(device_test, fog_values)
@@ -134,10 +134,10 @@ TEST_F(device_test, fog_values)
 		EXPECT_NEAR(get_d3d_fog_value(c.z), c.value, 0.01f) << c.start << " " << c.z;
 		EXPECT_EQ(get_d3d_fog_value_integer(c.z), c.integer) << c.start << " " << c.z;
 	}
-	EXPECT_FLOAT_EQ(d3d_fog_density, 5.545177444f / 1000.0f);
-	EXPECT_EQ(d3d_constant_fog_value, 0xFF000000u);
+	EXPECT_FLOAT_EQ(d3d_state.fog_density, 5.545177444f / 1000.0f);
+	EXPECT_EQ(d3d_state.constant_fog_value, 0xFF000000u);
 	set_d3d_constant_fog_value(0x40);
-	EXPECT_EQ(d3d_constant_fog_value, 0x40000000u);
+	EXPECT_EQ(d3d_state.constant_fog_value, 0x40000000u);
 }
 
 TEST_F(device_test, rebuild_waits_for_a_device)
@@ -149,11 +149,11 @@ TEST_F(device_test, rebuild_waits_for_a_device)
 	target_available = false;          // the display has no surfaces yet
 	d3d_activate_application(1);
 	EXPECT_EQ(begin_d3d_scene(), 0);
-	EXPECT_EQ(d3d_rebuild_needed.load(), 1);
+	EXPECT_EQ(d3d_state.rebuild_needed.load(), 1);
 	EXPECT_EQ(begin_d3d_scene(), 0);
 	target_available = true;
 	ASSERT_EQ(begin_d3d_scene(), 1);
-	EXPECT_EQ(d3d_rebuild_needed.load(), 0);
+	EXPECT_EQ(d3d_state.rebuild_needed.load(), 0);
 	clip_face face({{0, 0}, {64, 0}, {64, 48}, {0, 48}});
 	draw_d3d_flat_polygon(face.list(), 0xFF00FF00, 0xFF000000);
 	ASSERT_EQ(end_d3d_scene(), 1);
@@ -219,13 +219,13 @@ TEST_F(device_test, capabilities_from_a_description)
 	d3d_device_description d = *get_rasterizer_device_description();
 	d.has_triangle_caps = false;
 	d.trilinear = false;
-	d3d_trilinear_filtering = 1;
+	d3d_state.trilinear_filtering = 1;
 	get_d3d_device_capabilities(&d);
-	EXPECT_EQ(d3d_trilinear_filtering, 1);   // triangle flags kept without triangle caps
+	EXPECT_EQ(d3d_state.trilinear_filtering, 1);   // triangle flags kept without triangle caps
 	d = *get_rasterizer_device_description();
 	d.vendor = 0x12D2;
 	d.device = 0x18;
 	get_d3d_device_capabilities(&d);
-	EXPECT_EQ(d3d_trilinear_filtering, 0);
+	EXPECT_EQ(d3d_state.trilinear_filtering, 0);
 	get_d3d_device_capabilities(get_rasterizer_device_description());
 }

@@ -211,8 +211,8 @@ TEST_F(DynamicsCore, JoystickCyclicDeadZoneAndThrottle)
 	global_options.cyclic_input = 2;
 	global_options.collective_input = 5;
 	d->cyclic_joystick = 0;
-	const float dead_zone = command_line_dynamics_cyclic_dead_zone;
-	command_line_dynamics_cyclic_dead_zone = 10.0f;
+	const float dead_zone = command_line.command_line_dynamics_cyclic_dead_zone;
+	command_line.command_line_dynamics_cyclic_dead_zone = 10.0f;
 	joystick_devices[0].current_state.axes[PLATFORM_JOYSTICK_X] = 900;    // 9 percent
 	joystick_devices[0].current_state.axes[PLATFORM_JOYSTICK_Y] = -2000;  // 20 percent forward
 	update_cyclic();
@@ -227,7 +227,7 @@ TEST_F(DynamicsCore, JoystickCyclicDeadZoneAndThrottle)
 		update_collective();
 		EXPECT_FLOAT_EQ(d->collective.value, c.collective) << c.axis << " " << c.reverse;
 	}
-	command_line_dynamics_cyclic_dead_zone = dead_zone;
+	command_line.command_line_dynamics_cyclic_dead_zone = dead_zone;
 	joystick_devices[0].current_state = {};
 }
 

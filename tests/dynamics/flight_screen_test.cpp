@@ -263,7 +263,7 @@ void fly_from_the_flight_screen(void)
 	global_options.collective_input = 5;
 	global_options.pedal_input = 4;
 	global_options.joystick_device_index = 0;
-	command_line_max_frame_rate = 1000;
+	command_line.command_line_max_frame_rate = 1000;
 	set_comms_model(COMMS_MODEL_SERVER);
 	set_fixed_frame_rate(30.0f);
 

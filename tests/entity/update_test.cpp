@@ -17,7 +17,7 @@ struct EntityUpdate : EntityTest
 	{
 		EntityTest::SetUp();
 		clear_fixed_frame_rate();
-		command_line_entity_update_frame_rate = 2;
+		command_line.command_line_entity_update_frame_rate = 2;
 		set_delta_time(0.1f);
 	}
 	void TearDown() override
@@ -47,7 +47,7 @@ TEST_F(EntityUpdate, LongFramesAreCutIntoPasses)
 	{
 		SCOPED_TRACE(testing::Message() << c.frame_time << " s at " << c.rate);
 		set_delta_time(c.frame_time);
-		command_line_entity_update_frame_rate = c.rate;
+		command_line.command_line_entity_update_frame_rate = c.rate;
 		seen_frame_times.clear();
 		get_test_thing(thing)->updates = 0;
 		update_local_entities();

@@ -42,7 +42,7 @@ struct ConnectionScreen : ui_fixture
 		// the defaults leave the stored connection as it was
 		global_options.connection_identifier.fill(0);
 		std::memset(global_options.connection_text_1, 0, GLOBAL_OPTIONS_TEXT_SIZE);
-		kept_update_rate = command_line_max_update_rate;
+		kept_update_rate = command_line.command_line_max_update_rate;
 		transport = create_direct_play_context();
 		comms = create_comms_context();
 		select_direct_play_context(transport);
@@ -59,7 +59,7 @@ struct ConnectionScreen : ui_fixture
 		destroy_direct_play_context(transport);
 		select_direct_play_context(nullptr);
 		select_comms_context(nullptr);
-		command_line_max_update_rate = kept_update_rate;
+		command_line.command_line_max_update_rate = kept_update_rate;
 		global_options.connection_identifier.fill(0);
 		pictures.take_away();
 		ui_fixture::TearDown();
@@ -120,11 +120,11 @@ TEST_F(ConnectionScreen, StoredProviderIsChosenAgainAtStartUpWithItsAddress)
 {
 	global_options.connection_identifier = tcpip_provider_identifier;
 	std::snprintf(global_options.connection_text_1, GLOBAL_OPTIONS_TEXT_SIZE, "127.0.0.1:47801");
-	max_update_rate_given = 0;
+	command_line.max_update_rate_given = 0;
 	open_screen();
 	EXPECT_EQ(get_direct_play_connection_ready(), 1);
 	EXPECT_EQ(get_direct_play_state()->connection_data, "127.0.0.1:47801");
-	EXPECT_EQ(command_line_max_update_rate, 5);
+	EXPECT_EQ(command_line.command_line_max_update_rate, 5);
 	EXPECT_EQ(get_ui_object_state(provider_item("TCP/IP")), 1);
 
 	// an identifier of no provider chooses none

@@ -100,7 +100,7 @@ struct debriefing_fixture : EntityTest
 		set_global_options_defaults();
 		global_options.player_side = 1;
 		global_options.gunship_type = 1;
-		command_line_no_pilot_rejection = 0;
+		command_line.command_line_no_pilot_rejection = 0;
 		pilot = create_named_player_log("Ace");
 		set_current_player_log(pilot);
 		task = make_task(TASK_CLOSE_AIR_SUPPORT);
@@ -279,14 +279,14 @@ TEST_F(debriefing_fixture, TourOfDutyRunsDownOnlyInACampaignWithoutRejectionOff)
 	for (const auto &c : cases)
 	{
 		gametype = c.game_type;
-		command_line_no_pilot_rejection = c.no_rejection;
+		command_line.command_line_no_pilot_rejection = c.no_rejection;
 		global_options.tour_of_duty_on = c.option;
 		const int failed = pilot->gunship[1].failed_tours;
 		// without a session the tour is 0: run out
 		EXPECT_EQ(check_tour_of_duty_expired(), c.runs ? 1 : 0) << c.game_type << c.no_rejection << c.option;
 		EXPECT_EQ(pilot->gunship[1].failed_tours, failed + (c.runs ? 1 : 0));
 	}
-	command_line_no_pilot_rejection = 0;
+	command_line.command_line_no_pilot_rejection = 0;
 }
 
 }  // namespace

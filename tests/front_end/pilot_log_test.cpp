@@ -52,7 +52,7 @@ struct pilot_files : ::testing::Test
 	void SetUp() override
 	{
 		ASSERT_EQ(chdir(folder.path.c_str()), 0);
-		command_line_player_start_rank = 0;
+		command_line.command_line_player_start_rank = 0;
 		set_global_options_defaults();
 		clear_file_tag_variables();
 	}
@@ -60,7 +60,7 @@ struct pilot_files : ::testing::Test
 	void TearDown() override
 	{
 		free_player_logs();
-		command_line_player_start_rank = 0;
+		command_line.command_line_player_start_rank = 0;
 		clear_file_tag_variables();
 	}
 };
@@ -150,7 +150,7 @@ TEST_F(pilot_files, NamesAreCutToTheirFieldAndIdsAreTheSmallestFree)
 
 TEST_F(pilot_files, NoPilotFileGivesTallowmere)
 {
-	command_line_player_start_rank = 2;
+	command_line.command_line_player_start_rank = 2;
 	EXPECT_EQ(load_player_logs(), nullptr);
 	ASSERT_EQ(count_player_logs(), 1);
 	player_log *log = get_current_player_log();
@@ -228,7 +228,7 @@ TEST_F(pilot_files, PilotsWrittenAreReadBackWithTheCurrentOne)
 
 	// a higher start rank raises every level word below it, in all five blocks
 	free_player_logs();
-	command_line_player_start_rank = 2;
+	command_line.command_line_player_start_rank = 2;
 	EXPECT_EQ(load_player_logs(), nullptr);
 	for (player_log *log = get_player_log_list(); log; log = log->next)
 		for (const player_log_gunship &g : log->gunship)

@@ -37,7 +37,7 @@ struct pilots_screen_fixture : ui_fixture
 		ui_fixture::SetUp();
 		ASSERT_EQ(chdir(folder.path.c_str()), 0);
 		pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "PLAN_BU"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAN_BS"}, {GRAPHICS_FOLDER_UI_FALXON, "PLAYER"}});
-		command_line_player_start_rank = 0;
+		command_line.command_line_player_start_rank = 0;
 		set_global_options_defaults();
 		clear_file_tag_variables();
 		load_player_logs();

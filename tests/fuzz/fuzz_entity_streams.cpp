@@ -90,10 +90,13 @@ std::uint32_t clock_now = 5000;
 // ---- what the readers need of the rest of the program ----
 
 global_options_data global_options;
-int command_line_comms_data_record_size;
-int command_line_comms_pack_buffer_size;
-int command_line_max_update_rate;
-int command_line_entity_update_frame_rate;
+// the options as the readers meet them: the built-in tour of duty and city block range
+command_line_settings command_line = [] {
+	command_line_settings c{};
+	c.command_line_player_initial_tour_of_duty = 1.0f;
+	c.command_line_city_block_approximation_range = 500.0f;
+	return c;
+}();
 float delta_time;
 
 std::uint32_t get_system_milliseconds(void)
@@ -149,7 +152,6 @@ void platform_sleep_milliseconds(std::uint32_t)
 
 // What the campaign root's types reach beyond the entity system: no objects, no sky.
 int total_number_of_objects;
-float command_line_player_initial_tour_of_duty = 1.0f;
 
 object_3d_bounds *get_object_3d_bounding_box(int)
 {
@@ -540,9 +542,9 @@ void start(void)
 	if (started)
 		return;
 	started = true;
-	command_line_comms_pack_buffer_size = 65536;
-	command_line_comms_data_record_size = 4096;
-	command_line_max_update_rate = 15;
+	command_line.command_line_comms_pack_buffer_size = 65536;
+	command_line.command_line_comms_data_record_size = 4096;
+	command_line.command_line_max_update_rate = 15;
 	set_map_dimensions(16, 16, 1024);
 	// the camera, a local-only entity on the update list, as the program makes it
 	install_camera_type();

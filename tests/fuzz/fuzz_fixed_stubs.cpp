@@ -19,7 +19,6 @@
 
 terrain_3d_map_information terrain_3d_map;
 float field_of_view_ratio = 1.0f;
-float command_line_city_block_approximation_range = 500.0f;
 
 // the formations come from the session's folder, which a fuzz run never has
 FILE *safe_fopen(const char *, const char *)

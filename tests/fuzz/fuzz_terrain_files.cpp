@@ -62,7 +62,7 @@ int file_of(const char *path)
 
 // ---- what the terrain needs of the rest of the program ----
 
-int d3d_modulate_alpha_blending;
+d3d_device_state d3d_state;
 system_texture system_textures[MAX_SYSTEM_TEXTURES];
 environment_3d *active_3d_environment;
 

@@ -97,7 +97,7 @@ struct flight_fixture : ui_fixture
 		set_comms_model(COMMS_MODEL_SERVER);
 		frames_drawn = starts = 0;
 		frames_to_fly = 3;
-		command_line_max_frame_rate = 1000;
+		command_line.command_line_max_frame_rate = 1000;
 		create_flight_screen();
 		create_gunship_screen();
 		create_game_type_screen();
@@ -115,7 +115,7 @@ struct flight_fixture : ui_fixture
 		forget_chosen_campaign();
 		pictures.take_away();
 		deinitialise_comms();
-		command_line_max_frame_rate = 30;
+		command_line.command_line_max_frame_rate = 30;
 		gametype = GAME_TYPE_INVALID;
 		ui_fixture::TearDown();
 	}
@@ -162,7 +162,7 @@ TEST_F(flight_fixture, the_frame_record_holds_each_pass_of_the_flight)
 		frames_to_fly = f.frames;
 		frames_drawn = 0;
 		slept_before_pass.clear();
-		command_line_max_frame_rate = f.rate;
+		command_line.command_line_max_frame_rate = f.rate;
 		push_empty_event_set();
 		run_flight_loop();
 		pop_event_sets_to_empty_set();
@@ -242,7 +242,7 @@ TEST_F(flight_fixture, the_developers_keys_are_pushed_only_under_their_option)
 	gametype = GAME_TYPE_FREE_FLIGHT;
 	for (int option : {0, 1})
 	{
-		command_line_developer_keys = option;
+		command_line.command_line_developer_keys = option;
 		top_event_sets.clear();
 		frames_drawn = 0;
 		push_empty_event_set();
@@ -251,7 +251,7 @@ TEST_F(flight_fixture, the_developers_keys_are_pushed_only_under_their_option)
 		ASSERT_FALSE(top_event_sets.empty());
 		EXPECT_EQ(top_event_sets.front(), option ? "debug flight events" : "flight_events") << option;
 	}
-	command_line_developer_keys = 0;
+	command_line.command_line_developer_keys = 0;
 }
 
 TEST_F(flight_fixture, an_unknown_game_type_is_fatal)
@@ -383,7 +383,7 @@ TEST(flight_clock, conversions)
 
 TEST(flight_limiter, sleeps_what_the_frame_leaves)
 {
-	command_line_max_frame_rate = 30;
+	command_line.command_line_max_frame_rate = 30;
 	set_delta_time(0.080f);   // a long frame: no sleep, never a negative one
 	limit_flight_frame_rate();
 	EXPECT_EQ(get_flight_limiter_last_sleep(), 0u);

@@ -194,7 +194,7 @@ TEST_F(graphics_format_fixture, ChangedFormatIsStoredAndDeletesTheConvertedGraph
 
 TEST_F(graphics_format_fixture, NoConvertGraphicsKeepsThemOnAChangedFormat)
 {
-	command_line_no_convert_graphics = 1;
+	command_line.command_line_no_convert_graphics = 1;
 	global_options.red_mask = 0x7c00;
 	check_game_graphics_format();
 	EXPECT_EQ(global_options.pixel_format_changed, 1);
@@ -204,7 +204,7 @@ TEST_F(graphics_format_fixture, NoConvertGraphicsKeepsThemOnAChangedFormat)
 TEST_F(graphics_format_fixture, CleanGraphicsDeletesThemWhateverTheFormat)
 {
 	store_display_masks();
-	command_line_clean_graphics = 1;
+	command_line.command_line_clean_graphics = 1;
 	check_game_graphics_format();
 	EXPECT_FALSE(file_exists_on_disk(converted));
 }
@@ -268,7 +268,7 @@ TEST(StartUpEventSet, RunModeChoosesTheEditorsKeysOrTheMenus)
 	for (const auto &c : cases)
 	{
 		reset_command_line_options();
-		command_line_run_mode = c.run_mode;
+		command_line.command_line_run_mode = c.run_mode;
 		initialise_events();
 		push_start_up_event_set();
 		EXPECT_EQ(get_number_of_event_sets(), 1);

@@ -302,9 +302,9 @@ struct JoinTest : ::testing::Test
 			more.back().name = names[i - 3];
 			clients.push_back(&more.back());
 		}
-		command_line_comms_pack_buffer_size = 204800;
-		command_line_comms_data_record_size = 204800;
-		command_line_max_update_rate = 15;
+		command_line.command_line_comms_pack_buffer_size = 204800;
+		command_line.command_line_comms_data_record_size = 204800;
+		command_line.command_line_max_update_rate = 15;
 		// the protocol's clock runs far ahead of the wall's: a busy machine that holds the
 		// transport back for a moment must not look like a peer gone silent
 		comms_timeout = 100000;

@@ -605,7 +605,7 @@ TEST_F(horizon_draw_fixture, TheDomeFillsTheViewSkyAboveGroundBelow)
 		EXPECT_TRUE(reddish(x, height - 2)) << x;
 	}
 	EXPECT_EQ(depth[(size_t)(height / 2) * width + width / 2], 0xFFFF);
-	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_ZFUNC), (std::uint32_t)d3d_zbuffer_compare_function);
+	EXPECT_EQ(get_d3d_render_state(D3DRENDERSTATE_ZFUNC), (std::uint32_t)d3d_state.zbuffer_compare_function);
 }
 
 TEST_F(horizon_draw_fixture, LookingUpShowsOnlySky)

@@ -99,40 +99,40 @@ TEST_F(options_fixture, WordsSetOptions)
 		std::function<void()> check;
 	};
 	const option_case cases[] = {
-		{{"-FS:0"}, [] { EXPECT_EQ(command_line_full_screen, 0); }},
-		{{"/fs:0"}, [] { EXPECT_EQ(command_line_full_screen, 0); }},
-		{{"full_screen:0"}, [] { EXPECT_EQ(command_line_full_screen, 0); }},
-		{{"fs:0", "fs1"}, [] { EXPECT_EQ(command_line_full_screen, 0); }},
-		{{"dsb:0"}, [] { EXPECT_EQ(command_line_dynamics_sonic_buildup, 0); EXPECT_EQ(command_line_dump_session, 0); }},
-		{{"ds"}, [] { EXPECT_EQ(command_line_dump_session, 1); EXPECT_EQ(command_line_dynamics_sonic_buildup, 1); }},
-		{{"dtrd:0.5"}, [] { EXPECT_FLOAT_EQ(command_line_dynamics_tail_rotor_drag, 0.5f); EXPECT_EQ(command_line_debug_log_timing_info, 1); }},
-		{{"debug_log_timing_info:0"}, [] { EXPECT_EQ(command_line_debug_log_timing_info, 0); EXPECT_STREQ(command_line_debug_log, "DEBUG.LOG"); }},
-		{{}, [] { EXPECT_FLOAT_EQ(command_line_player_initial_tour_of_duty, 1.0f); }},
-		{{"pitod"}, [] { EXPECT_FLOAT_EQ(command_line_player_initial_tour_of_duty, 5.0f); }},
-		{{"cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
-		{{"cgs:7"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 7); EXPECT_EQ(direct_play_send_flags, (int)DIRECT_PLAY_SEND_GUARANTEED); }},
-		{{"cgs:7", "cgs"}, [] { EXPECT_EQ(command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
-		{{"mur:20"}, [] { EXPECT_EQ(command_line_max_update_rate, 20); EXPECT_EQ(max_update_rate_given, 1); }},
-		{{"mur"}, [] { EXPECT_EQ(command_line_max_update_rate, 15); EXPECT_EQ(max_update_rate_given, 0); }},
-		{{"mur:x"}, [] { EXPECT_EQ(command_line_max_update_rate, 15); EXPECT_EQ(max_update_rate_given, 0); }},
-		{{"mfr:abc"}, [] { EXPECT_EQ(command_line_max_frame_rate, 30); }},
-		{{"eufr:3.7"}, [] { EXPECT_EQ(command_line_entity_update_frame_rate, 3); }},
-		{{"dra:"}, [] { EXPECT_FLOAT_EQ(command_line_dynamics_rudder_acceleration, 0.8f); }},
-		{{"DEBUG_INPUT"}, [] { EXPECT_EQ(command_line_debug_input, 1); }},
-		{{"rm:1", "unknown_word", "-x:3"}, [] { EXPECT_EQ(command_line_run_mode, 1); }},
-		{{"cdrom"}, [] { EXPECT_EQ(command_line_cdrom, 'Z'); }},
-		{{"cdrom:D"}, [] { EXPECT_EQ(command_line_cdrom, 'D'); }},
+		{{"-FS:0"}, [] { EXPECT_EQ(command_line.command_line_full_screen, 0); }},
+		{{"/fs:0"}, [] { EXPECT_EQ(command_line.command_line_full_screen, 0); }},
+		{{"full_screen:0"}, [] { EXPECT_EQ(command_line.command_line_full_screen, 0); }},
+		{{"fs:0", "fs1"}, [] { EXPECT_EQ(command_line.command_line_full_screen, 0); }},
+		{{"dsb:0"}, [] { EXPECT_EQ(command_line.command_line_dynamics_sonic_buildup, 0); EXPECT_EQ(command_line.command_line_dump_session, 0); }},
+		{{"ds"}, [] { EXPECT_EQ(command_line.command_line_dump_session, 1); EXPECT_EQ(command_line.command_line_dynamics_sonic_buildup, 1); }},
+		{{"dtrd:0.5"}, [] { EXPECT_FLOAT_EQ(command_line.command_line_dynamics_tail_rotor_drag, 0.5f); EXPECT_EQ(command_line.command_line_debug_log_timing_info, 1); }},
+		{{"debug_log_timing_info:0"}, [] { EXPECT_EQ(command_line.command_line_debug_log_timing_info, 0); EXPECT_STREQ(command_line.command_line_debug_log, "DEBUG.LOG"); }},
+		{{}, [] { EXPECT_FLOAT_EQ(command_line.command_line_player_initial_tour_of_duty, 1.0f); }},
+		{{"pitod"}, [] { EXPECT_FLOAT_EQ(command_line.command_line_player_initial_tour_of_duty, 5.0f); }},
+		{{"cgs"}, [] { EXPECT_EQ(command_line.command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
+		{{"cgs:7"}, [] { EXPECT_EQ(command_line.command_line_comms_guaranteed_send, 7); EXPECT_EQ(direct_play_send_flags, (int)DIRECT_PLAY_SEND_GUARANTEED); }},
+		{{"cgs:7", "cgs"}, [] { EXPECT_EQ(command_line.command_line_comms_guaranteed_send, 0); EXPECT_EQ(direct_play_send_flags, 0); }},
+		{{"mur:20"}, [] { EXPECT_EQ(command_line.command_line_max_update_rate, 20); EXPECT_EQ(command_line.max_update_rate_given, 1); }},
+		{{"mur"}, [] { EXPECT_EQ(command_line.command_line_max_update_rate, 15); EXPECT_EQ(command_line.max_update_rate_given, 0); }},
+		{{"mur:x"}, [] { EXPECT_EQ(command_line.command_line_max_update_rate, 15); EXPECT_EQ(command_line.max_update_rate_given, 0); }},
+		{{"mfr:abc"}, [] { EXPECT_EQ(command_line.command_line_max_frame_rate, 30); }},
+		{{"eufr:3.7"}, [] { EXPECT_EQ(command_line.command_line_entity_update_frame_rate, 3); }},
+		{{"dra:"}, [] { EXPECT_FLOAT_EQ(command_line.command_line_dynamics_rudder_acceleration, 0.8f); }},
+		{{"DEBUG_INPUT"}, [] { EXPECT_EQ(command_line.command_line_debug_input, 1); }},
+		{{"rm:1", "unknown_word", "-x:3"}, [] { EXPECT_EQ(command_line.command_line_run_mode, 1); }},
+		{{"cdrom"}, [] { EXPECT_EQ(command_line.command_line_cdrom, 'Z'); }},
+		{{"cdrom:D"}, [] { EXPECT_EQ(command_line.command_line_cdrom, 'D'); }},
 		// a value read and then a later plain key: the later word wins
-		{{"ng:0", "ng"}, [] { EXPECT_EQ(command_line_new_graphics, 1); }},
+		{{"ng:0", "ng"}, [] { EXPECT_EQ(command_line.command_line_new_graphics, 1); }},
 		// values the frame limiter, the data exchange and the packet code divide by or size with
-		{{"mfr:0"}, [] { EXPECT_EQ(command_line_max_frame_rate, 1); }},
-		{{"mfr:-5"}, [] { EXPECT_EQ(command_line_max_frame_rate, 1); }},
-		{{"mur:0"}, [] { EXPECT_EQ(command_line_max_update_rate, 1); EXPECT_EQ(max_update_rate_given, 1); }},
-		{{"cpds:0"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 1); }},
-		{{"cpds:-3"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 1); }},
-		{{"cpds:100000"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 32767); }},
-		{{"cpds:32767"}, [] { EXPECT_EQ(command_line_comms_packet_data_size, 32767); }},
-		{{"mfr:99999999999"}, [] { EXPECT_GE(command_line_max_frame_rate, 1); }},
+		{{"mfr:0"}, [] { EXPECT_EQ(command_line.command_line_max_frame_rate, 1); }},
+		{{"mfr:-5"}, [] { EXPECT_EQ(command_line.command_line_max_frame_rate, 1); }},
+		{{"mur:0"}, [] { EXPECT_EQ(command_line.command_line_max_update_rate, 1); EXPECT_EQ(command_line.max_update_rate_given, 1); }},
+		{{"cpds:0"}, [] { EXPECT_EQ(command_line.command_line_comms_packet_data_size, 1); }},
+		{{"cpds:-3"}, [] { EXPECT_EQ(command_line.command_line_comms_packet_data_size, 1); }},
+		{{"cpds:100000"}, [] { EXPECT_EQ(command_line.command_line_comms_packet_data_size, 32767); }},
+		{{"cpds:32767"}, [] { EXPECT_EQ(command_line.command_line_comms_packet_data_size, 32767); }},
+		{{"mfr:99999999999"}, [] { EXPECT_GE(command_line.command_line_max_frame_rate, 1); }},
 		// the comms protocol takes its settings from the options
 		{{"cpds:1024", "cto:30", "crto:0.5", "crl:4"}, [] {
 			EXPECT_EQ(comms_packet_data_size, 1024);
@@ -181,7 +181,7 @@ TEST_F(options_fixture, OptionsReachTheGlobalOptionsRecord)
 	}
 	reset_command_line_options();
 	parse_words({"vn:300", "vn"});
-	EXPECT_EQ(command_line_version_number, 300);   // given alone it keeps its value
+	EXPECT_EQ(command_line.command_line_version_number, 300);   // given alone it keeps its value
 }
 
 // The options lie below the comms protocol: without its function the comms rows only
@@ -191,8 +191,8 @@ TEST_F(options_fixture, CommsRowsWithoutTheCommsFunctionOnlyStore)
 	parse_words({"cpds:512", "cto:120", "crl:10"});
 	set_comms_options_function(nullptr);
 	parse_words({"cpds:1024", "cto:30", "crl:4"});
-	EXPECT_EQ(command_line_comms_packet_data_size, 1024);
-	EXPECT_EQ(command_line_comms_timeout, 30);
+	EXPECT_EQ(command_line.command_line_comms_packet_data_size, 1024);
+	EXPECT_EQ(command_line.command_line_comms_timeout, 30);
 	EXPECT_EQ(comms_packet_data_size, 512);
 	EXPECT_EQ(comms_timeout, 120);
 	EXPECT_EQ(comms_rerequest_limit, 10);
@@ -208,10 +208,10 @@ TEST_F(options_fixture, CommandLineWinsOverEnvironment)
 {
 	setenv("FALXON_DRASK", "  fs:0\tmfr:20   ", 1);
 	parse_environment_variable_options("FALXON_DRASK");
-	EXPECT_EQ(command_line_full_screen, 0);
+	EXPECT_EQ(command_line.command_line_full_screen, 0);
 	parse_words({"fs:1"});
-	EXPECT_EQ(command_line_full_screen, 1);
-	EXPECT_EQ(command_line_max_frame_rate, 20);
+	EXPECT_EQ(command_line.command_line_full_screen, 1);
+	EXPECT_EQ(command_line.command_line_max_frame_rate, 20);
 }
 
 TEST_F(options_fixture, EnvironmentTakesAtMost127Words)
@@ -221,13 +221,13 @@ TEST_F(options_fixture, EnvironmentTakesAtMost127Words)
 		value += "filler ";
 	setenv("FALXON_DRASK", (value + "mfr:20 fs:0").c_str(), 1);
 	parse_environment_variable_options("FALXON_DRASK");
-	EXPECT_EQ(command_line_max_frame_rate, 20);   // word 127
-	EXPECT_EQ(command_line_full_screen, 1);       // word 128 is not taken
+	EXPECT_EQ(command_line.command_line_max_frame_rate, 20);   // word 127
+	EXPECT_EQ(command_line.command_line_full_screen, 1);       // word 128 is not taken
 
 	reset_command_line_options();
 	unsetenv("FALXON_DRASK");
 	parse_environment_variable_options("FALXON_DRASK");
-	EXPECT_EQ(command_line_full_screen, 1);
+	EXPECT_EQ(command_line.command_line_full_screen, 1);
 }
 
 TEST(debug_log_names, OnlyPlainFilesThatAreNotOurs)
@@ -292,7 +292,7 @@ TEST_F(debug_log_fixture, OptionNeverReplacesOtherFiles)
 	{
 		parse_words({word});
 		EXPECT_STREQ(get_debug_log_file(), "DEBUG.LOG") << word;
-		EXPECT_STREQ(command_line_debug_log, "DEBUG.LOG") << word;
+		EXPECT_STREQ(command_line.command_line_debug_log, "DEBUG.LOG") << word;
 	}
 	EXPECT_EQ(read_text_file(folder.file("game.cfg")), "settings");
 }

@@ -195,8 +195,8 @@ TEST_F(terrain_draw_test, the_detail_layer_is_stored_only_where_some_point_shows
 	map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 200, 200, 200)};
 	load(map);
 	look_down(2000.0f);
-	const int kept = d3d_modulate_alpha_blending;
-	d3d_modulate_alpha_blending = 1;
+	const int kept = d3d_state.modulate_alpha_blending;
+	d3d_state.modulate_alpha_blending = 1;
 	set_terrain_type_drawing_mode(0);
 	set_terrain_type_drawing_mode(1);
 	// a frame to project the sector's points, then its polygon by hand
@@ -223,7 +223,7 @@ TEST_F(terrain_draw_test, the_detail_layer_is_stored_only_where_some_point_shows
 	current_terrain_type->unclipped_byte(4);
 	EXPECT_EQ(get_terrain_3d_vertex_batch_count(), 0);
 	end_d3d_scene();
-	d3d_modulate_alpha_blending = kept;
+	d3d_state.modulate_alpha_blending = kept;
 	set_terrain_type_drawing_mode(1);
 }
 
@@ -705,8 +705,8 @@ TEST_F(terrain_draw_test, the_detail_layer_covers_its_ground_along_every_shared_
 	make_texture(797, 256, 0xF800);
 	make_texture(988, 64, 0xFFFF);
 	set_d3d_hardware_texture_function(nullptr);
-	const int kept = d3d_modulate_alpha_blending;
-	d3d_modulate_alpha_blending = 1;
+	const int kept = d3d_state.modulate_alpha_blending;
+	d3d_state.modulate_alpha_blending = 1;
 	set_terrain_type_drawing_mode(0);
 	set_terrain_type_drawing_mode(1);
 	eye.position = {1024.0f, 40.0f, 20.0f};
@@ -738,6 +738,6 @@ TEST_F(terrain_draw_test, the_detail_layer_covers_its_ground_along_every_shared_
 		raster_destroy_texture(system_textures[index].texture);
 		system_textures[index] = {};
 	}
-	d3d_modulate_alpha_blending = kept;
+	d3d_state.modulate_alpha_blending = kept;
 	set_terrain_type_drawing_mode(1);
 }

@@ -94,9 +94,9 @@ TEST_F(terrain_types_test, the_detail_set_needs_the_mode_and_modulated_alpha)
 	test_terrain_map map;
 	map.sectors = {make_flat_terrain_sector(TERRAIN_TYPE_LAND, 0)};
 	load(map);
-	const int kept_modulate = d3d_modulate_alpha_blending;
+	const int kept_modulate = d3d_state.modulate_alpha_blending;
 
-	d3d_modulate_alpha_blending = 1;
+	d3d_state.modulate_alpha_blending = 1;
 	install_terrain_3d_type_drawers(1);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_SEA), TERRAIN_DRAWER_LAYERED_FAN);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_BEACH), TERRAIN_DRAWER_LAYERED_STRIP);
@@ -115,19 +115,19 @@ TEST_F(terrain_types_test, the_detail_set_needs_the_mode_and_modulated_alpha)
 	EXPECT_EQ(terrain_type_information[TERRAIN_TYPE_BUILT_UP_AREA2].polygon_type, POLYGON_TYPE_FAN);
 	EXPECT_EQ(terrain_type_information[TERRAIN_TYPE_SEA].unclipped_word, other_dummy_drawer);
 
-	d3d_modulate_alpha_blending = 0;
+	d3d_state.modulate_alpha_blending = 0;
 	install_terrain_3d_type_drawers(1);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_SEA), TERRAIN_DRAWER_PLAIN_FAN);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_ROAD), TERRAIN_DRAWER_COLOURED_STRIP);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_ALTERED_LAND3), TERRAIN_DRAWER_COLOURED_FAN);
 
-	d3d_modulate_alpha_blending = 1;
+	d3d_state.modulate_alpha_blending = 1;
 	set_terrain_type_drawing_mode(0);
 	EXPECT_EQ(get_terrain_type_drawing_mode(), 0);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_SEA), TERRAIN_DRAWER_PLAIN_FAN);
 	set_terrain_type_drawing_mode(1);
 	EXPECT_EQ(marked_families::family_of(TERRAIN_TYPE_SEA), TERRAIN_DRAWER_LAYERED_FAN);
-	d3d_modulate_alpha_blending = kept_modulate;
+	d3d_state.modulate_alpha_blending = kept_modulate;
 }
 
 TEST(terrain_types, altered_land_3_is_drawn_by_map_kind)

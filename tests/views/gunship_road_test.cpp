@@ -209,7 +209,7 @@ struct GunshipRoad : ui_fixture
 			nullptr, nullptr, nullptr, nullptr, nullptr};
 		set_camera_game_functions(&camera_functions);
 		initialise_comms();
-		command_line_max_frame_rate = 1000;
+		command_line.command_line_max_frame_rate = 1000;
 		// every update a thirtieth of a second, however fast the frames are drawn
 		set_fixed_frame_rate(30.0f);
 		create_game_type_screen();
@@ -230,7 +230,7 @@ struct GunshipRoad : ui_fixture
 		set_flight_view_functions(nullptr);
 		set_avionics_access_functions(nullptr);
 		deinitialise_comms();
-		command_line_max_frame_rate = 30;
+		command_line.command_line_max_frame_rate = 30;
 		clear_fixed_frame_rate();
 		gametype = GAME_TYPE_INVALID;
 		global_options = kept_options;

@@ -357,7 +357,7 @@ TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
 	pictures.put({{GRAPHICS_FOLDER_UI_FALXON, "LOADING"}, {GRAPHICS_FOLDER_UI_DRASK, "LOADING"}});
 	initialise_comms();
 	set_comms_model(COMMS_MODEL_SERVER);
-	command_line_max_frame_rate = 1000;
+	command_line.command_line_max_frame_rate = 1000;
 	create_flight_screen();
 	// the player takes no gunship: nothing for the views to follow
 	set_flight_start_function(give_the_player_no_gunship);
@@ -399,7 +399,7 @@ TEST_F(ViewsFlight, TheFlightLoopDrawsTheViewsAndCapturesEachFrame)
 	set_flight_start_function(nullptr);
 	pictures.take_away();
 	deinitialise_comms();
-	command_line_max_frame_rate = 30;
+	command_line.command_line_max_frame_rate = 30;
 	gametype = GAME_TYPE_INVALID;
 	stop_world();
 }

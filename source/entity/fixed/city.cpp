@@ -293,7 +293,7 @@ void draw_city(entity *en, float range)
 	city_data *raw = get_city_data(en);
 	range *= field_of_view_ratio;
 	const int approximation = get_approximation_shape(raw);
-	if (range >= command_line_city_block_approximation_range && approximation)
+	if (range >= command_line.command_line_city_block_approximation_range && approximation)
 	{
 		if (get_fixed_alive(&raw->fixed))
 			draw_city_shape(en, approximation);

@@ -44,7 +44,7 @@ void update_local_entities(void)
 		return;
 	}
 	float frame_time = delta_time;
-	int passes = get_entity_update_pass_count(command_line_entity_update_frame_rate);
+	int passes = get_entity_update_pass_count(command_line.command_line_entity_update_frame_rate);
 	for (int pass = 0; pass < passes; pass++)
 		run_entity_update_pass();
 	set_delta_time(frame_time);

@@ -615,7 +615,7 @@ void set_defaults(entity *en)
 	d->wind_minimum_speed = 2.5768495f;
 	d->wind_maximum_speed = 12.884247f;
 	normalise_wind_direction(d);
-	d->tour_of_duty_time = command_line_player_initial_tour_of_duty * 3600.0f;
+	d->tour_of_duty_time = command_line.command_line_player_initial_tour_of_duty * 3600.0f;
 	d->lightning_timer = 60.0f;
 	d->local_weather_model = 1;
 	d->day_segment_type = get_day_segment_type(d->time_of_day);
