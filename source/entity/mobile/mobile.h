@@ -65,6 +65,12 @@ void overload_mobile_functions(int type);
 // ASSIGN_TASK and the waypoint-reached responses every mobile shares.
 void overload_mobile_message_responses(int type);
 
+// ---- operational states ----
+
+// 1 for the states of a mobile on its way along a route: taking off, navigating,
+// landing, or holding before a take-off or a landing.
+int get_operational_state_en_route(int state);
+
 // ---- attitude ----
 
 // heading = atan2(m6, m8), pitch = asin(m7), roll = atan2(-m1, m4).

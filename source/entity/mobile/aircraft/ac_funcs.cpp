@@ -259,65 +259,26 @@ void set_aircraft_vec3d(entity *en, int vec3d_type, const vec3d *value)
 
 int get_operational_state_airborne(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_AIMING:
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-			return 1;
-		case OPERATIONAL_STATE_UNKNOWN:
-		case OPERATIONAL_STATE_ASLEEP:
-		case OPERATIONAL_STATE_DEAD:
-		case OPERATIONAL_STATE_LANDED:
-		case OPERATIONAL_STATE_STOPPED:
-		case OPERATIONAL_STATE_TAXIING:
-		case OPERATIONAL_STATE_WAITING:
-			return 0;
-		default:
-			report_fatal_error("AC_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_AIMING || state == OPERATIONAL_STATE_DYING || get_operational_state_en_route(state);
 }
 
 // An asleep aircraft is neither down on a site nor moving.
 int get_operational_state_landed(int state)
 {
-	if (state == OPERATIONAL_STATE_LANDED)
-		return 1;
-	if (state >= 0 && state < NUM_OPERATIONAL_STATE_TYPES)
-		return 0;
-	report_fatal_error("AC_INT: unknown operational state");
-	return 0;
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_LANDED;
 }
 
+// Aiming and waiting aircraft hover or circle: only the ones at rest are not moving.
 int get_operational_state_moving(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_UNKNOWN:
-		case OPERATIONAL_STATE_ASLEEP:
-		case OPERATIONAL_STATE_DEAD:
-		case OPERATIONAL_STATE_LANDED:
-		case OPERATIONAL_STATE_STOPPED:
-			return 0;
-		case OPERATIONAL_STATE_AIMING:
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING:
-		case OPERATIONAL_STATE_WAITING:
-			return 1;
-		default:
-			report_fatal_error("AC_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state != OPERATIONAL_STATE_UNKNOWN && state != OPERATIONAL_STATE_ASLEEP && state != OPERATIONAL_STATE_DEAD &&
+		   state != OPERATIONAL_STATE_LANDED && state != OPERATIONAL_STATE_STOPPED;
 }
 
 int get_aircraft_launch_request(entity *en)

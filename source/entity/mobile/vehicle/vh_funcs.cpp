@@ -246,21 +246,9 @@ int get_vehicle_operational_state(const vehicle *raw)
 
 int get_vehicle_operational_state_moving(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING:
-			return 1;
-		default:
-			if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
-				report_fatal_error("VH_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("VH_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_DYING || state == OPERATIONAL_STATE_TAXIING || get_operational_state_en_route(state);
 }
 
 void overload_vehicle_functions(int type)
