@@ -30,6 +30,11 @@ enum { NUM_WEAPON_PACKAGES = 16 };
 void pack_weapon_packages(entity *en, int weapon_config_type, const weapon_package_status *packages);
 weapon_package_status *unpack_weapon_packages(entity *en, int weapon_config_type, weapon_package_status *packages);
 
+// The last steps of an armed mobile's destroy: its group, site, waypoint, gunship
+// target and view parents left, the mobile lists released, the planner and the
+// debriefing told, the record freed.
+void finish_armed_mobile_destroy(entity *en);
+
 // A target's detection factor: 1.0 for each sensor or jammer it keeps on, the factor for
 // each one off.
 float get_sensors_off_factor(entity *en, float factor);

@@ -90,6 +90,24 @@ void unpack_mobile_data(entity *en, mobile *raw, int pack_mode);
 void pack_mobile_sound_effects(entity *en, int pack_mode);
 void unpack_mobile_sound_effects(entity *en, int pack_mode);
 
+// ---- creation and release ----
+
+// A link a creation list gave is only stored: it is made real (after the predecessor the
+// list named).
+void link_mobile_stored_parent(entity *en, list_link *link, int list_type);
+// Each only where there is something to unlink.
+void unlink_mobile_children(entity *en, int list_type);
+void leave_mobile_parent(entity *en, int list_type);
+// The mobile block's own lists on release: its effects and targets let go, its sector,
+// target and update parents left.
+void release_mobile_lists(entity *en);
+// Destroys the families of en's children on the list; of the special effects only the
+// sound effects, the others go with en.
+void destroy_mobile_children_families(entity *en, int list_type, int client_server);
+// The entity a saved game or a join names for an unpacked mobile: none in the other
+// modes; none, and the stream unusable, when the index cannot be had.
+entity *allocate_unpacked_mobile(int type, int pack_mode);
+
 // ---- support ----
 
 // Group kill count, this machine's pilot log, or the attacker's machine told.

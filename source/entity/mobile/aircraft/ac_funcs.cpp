@@ -10,6 +10,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/system/en_create.h"
 #include "source/global/avionics_access.h"
 
 namespace {
@@ -398,4 +399,17 @@ void link_aircraft_view_sector_update(entity *en, aircraft *ac)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
+}
+
+entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity *group, const vec3d *position)
+{
+	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	if (!en)
+		return nullptr;
+	set_aircraft_group_member_number(en);
+	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_POSITION_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_PTR_VALUE,
+		PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
+	return en;
 }

@@ -1,7 +1,7 @@
 // The aircraft's share of saved games and join transfers.
 
 #include "source/entity/mobile/aircraft/aircraft.h"
-#include "source/entity/mobile/mb_armed_pack.h"
+#include "source/entity/mobile/mb_armed_record.h"
 
 void pack_aircraft_data(entity *en, aircraft *raw, int pack_mode)
 {

@@ -217,6 +217,9 @@ void initialise_aircraft_record(aircraft *ac);
 void take_aircraft_side_and_type_from_group(aircraft *ac);
 // On the camera's view list, its sector's list and the update list.
 void link_aircraft_view_sector_update(entity *en, aircraft *ac);
+// A campaign's aircraft made locally in its group with its own first waypoint where it
+// stands; none when the index cannot be had.
+entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity *group, const vec3d *position);
 // A radio call drawn from the shared combat variant tables by the side's last choice:
 // 1 a hit on the enemy, 2 the player's kill, 3 an enemy destroyed by another.
 void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,

@@ -251,16 +251,11 @@ void play_vehicle_destroyed_speech(entity *victim, entity *aggressor);
 void update_vehicle_decoy_release(entity *en);
 // 1 when the weapon would strike within 10 s at its speed (at least 1 m/s).
 int get_vehicle_decoy_release_due(entity *en, entity *weapon);
-// The links a creation list named are only stored: make them real.
-void link_vehicle_stored_parent(entity *en, list_link *link, int list_type);
 // The creation steps every vehicle type shares after its attribute list: side, sub type,
 // shape, weapon configuration and damage level.
 void complete_vehicle_creation_defaults(entity *en, vehicle *raw);
-void allocate_vehicle_weapon_package_status(entity *en, vehicle *raw);
 // Links on the view, sector and update lists (the group link comes first).
 void link_vehicle_view_sector_update(entity *en, vehicle *raw);
-void unlink_vehicle_children(entity *en, int list_type);
-void leave_vehicle_parent(entity *en, int list_type);
 // The kill's server-side landing and take-off unlocks of the current waypoint's task.
 void unlock_vehicle_task_routes(entity *en, vehicle *raw);
 // Tasks depending on the vehicle told the objective is gone.

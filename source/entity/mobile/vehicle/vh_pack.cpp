@@ -1,6 +1,6 @@
 // The vehicle's share of saved games and join transfers.
 
-#include "source/entity/mobile/mb_armed_pack.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"

@@ -9,6 +9,7 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
@@ -184,15 +185,6 @@ void update_vehicle_decoy_release(entity *en)
 	}
 }
 
-void link_vehicle_stored_parent(entity *en, list_link *link, int list_type)
-{
-	entity *parent = link->parent;
-	entity *pred = link->child_pred;
-	*link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
-}
-
 void complete_vehicle_creation_defaults(entity *en, vehicle *raw)
 {
 	entity *group = raw->member_link.parent;
@@ -207,22 +199,8 @@ void complete_vehicle_creation_defaults(entity *en, vehicle *raw)
 	// every vehicle answers from a row of the database
 	if (raw->mob.sub_type < 0 || raw->mob.sub_type >= NUM_ENTITY_SUB_TYPE_VEHICLES)
 		raw->mob.sub_type = 0;
-	const vehicle_data *row = get_vehicle_database_row(en);
-	if (raw->object_3d_shape == 0)
-		raw->object_3d_shape = row->default_3d_shape;
-	if (raw->weapon_config_type == -1)
-		raw->weapon_config_type = row->default_weapon_config_type;
-	raw->damage_level = row->initial_damage_level;
+	take_armed_mobile_defaults(raw, get_vehicle_database_row(en));
 	raw->radar_rotation_state = (float)(get_random_value() & 0x7fff) / 32767.0f;
-}
-
-void allocate_vehicle_weapon_package_status(entity *en, vehicle *raw)
-{
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	free_memory(raw->weapon_package_status_array);
-	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
-	initialise_weapon_package_status(en);
 }
 
 entity *get_vehicle_sector_entity(const vec3d *position)
@@ -238,18 +216,6 @@ void link_vehicle_view_sector_update(entity *en, vehicle *raw)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
-}
-
-void unlink_vehicle_children(entity *en, int list_type)
-{
-	if (get_local_entity_first_child(en, list_type))
-		unlink_local_entity_children(en, list_type);
-}
-
-void leave_vehicle_parent(entity *en, int list_type)
-{
-	if (get_local_entity_parent(en, list_type))
-		delete_local_entity_from_parents_child_list(en, list_type);
 }
 
 void terminate_vehicle_dependent_tasks(entity *en)
@@ -297,47 +263,22 @@ void unlock_vehicle_task_routes(entity *en, vehicle *raw)
 void destroy_local_vehicle_entity(entity *en, int leave_movement_dependent)
 {
 	vehicle *raw = get_vehicle_data(en);
-	if (raw->inst3d)
-		destroy_object_3d_instance(raw->inst3d);
-	raw->inst3d = nullptr;
-	free_memory(raw->weapon_package_status_array);
-	raw->weapon_package_status_array = nullptr;
-	release_entity_sound_channel(en);
+	release_armed_mobile_instance_and_packages(en, raw);
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	if (leave_movement_dependent)
 	{
-		unlink_vehicle_children(en, LIST_TYPE_MOVEMENT_DEPENDENT);
-		leave_vehicle_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+		unlink_mobile_children(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+		leave_mobile_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
 	}
-	unlink_vehicle_children(en, LIST_TYPE_WAYPOINT);
-	for (int lt : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
-		leave_vehicle_parent(en, lt);
-	unlink_vehicle_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
-		leave_vehicle_parent(en, lt);
-	get_planner_functions().forget_planner_view_entity(en);
-	get_front_end_record_functions().forget_debriefing_entity(en);
-	free_local_entity(en);
+	unlink_mobile_children(en, LIST_TYPE_WAYPOINT);
+	finish_armed_mobile_destroy(en);
 }
 
 void destroy_vehicle_family(entity *en, int client_server)
 {
 	for (int lt : {LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-	{
-		entity *next;
-		for (entity *child = get_local_entity_first_child(en, lt); child; child = next)
-		{
-			next = get_local_entity_child_succ(child, lt);
-			if (lt == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
-				continue;
-			if (client_server)
-				destroy_client_server_entity_family(child);
-			else
-				destroy_local_entity_family(child);
-		}
-	}
+		destroy_mobile_children_families(en, lt, client_server);
 	if (client_server)
 		destroy_client_server_entity(en);
 	else

@@ -9,6 +9,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/entity/fixed/fixed_support.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -84,11 +85,11 @@ entity *create_local_anti_aircraft_entity(int entity_type, int index, const enti
 	set_anti_aircraft_number_digits(en);
 	randomise_anti_aircraft_turret_headings(en);
 	sit_on_terrain(raw);
-	allocate_vehicle_weapon_package_status(en, raw);
+	allocate_armed_mobile_weapon_packages(en, raw);
 
-	link_vehicle_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	link_mobile_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
 	link_vehicle_view_sector_update(en, raw);
 	return en;
 }
@@ -107,14 +108,14 @@ void set_anti_aircraft_destroyed_shape(entity *en)
 void clean_up_dead_anti_aircraft(entity *en)
 {
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN})
 		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_UPDATE);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_UPDATE);
 }
 
 void mark_dead(entity *en, vehicle *raw)

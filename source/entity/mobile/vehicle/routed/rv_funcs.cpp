@@ -7,6 +7,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -218,14 +219,14 @@ entity *create_local_routed_vehicle_entity(int entity_type, int index, const ent
 	randomise_routed_vehicle_wheels(en);
 	get_terrain_elevation(vh->mob.position.x, vh->mob.position.z, &vh->terrain_info);
 	get_matrix3x3_from_normal_and_heading(vh->mob.attitude, &vh->terrain_info.normal, atan2f(vh->mob.attitude[2][0], vh->mob.attitude[2][2]));
-	allocate_vehicle_weapon_package_status(en, vh);
+	allocate_armed_mobile_weapon_packages(en, vh);
 	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
 		add_entity_to_force_info(force, en);
 
-	link_vehicle_stored_parent(en, &vh->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &vh->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &vh->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_vehicle_stored_parent(en, &vh->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
+	link_mobile_stored_parent(en, &vh->member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &vh->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &vh->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	link_mobile_stored_parent(en, &vh->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
 	link_vehicle_view_sector_update(en, vh);
 	return en;
 }
@@ -277,14 +278,14 @@ void kill_local_routed_vehicle_entity(entity *en)
 			kill_client_server_entity(group);
 	}
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
 			 ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2})
 		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
 	set_local_entity_raw_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);
 	vh->death_timer = get_mobile_death_delay(en);
 	add_routed_vehicle_death_push(en, vh);

@@ -8,6 +8,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -83,14 +84,14 @@ entity *create_local_ship_vehicle_entity(int entity_type, int index, const entit
 	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
 	hide_first_sub_object_115(raw);
 	set_ship_vehicle_number_digits(en);
-	allocate_vehicle_weapon_package_status(en, raw);
+	allocate_armed_mobile_weapon_packages(en, raw);
 	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
 		add_entity_to_force_info(force, en);
 
-	link_vehicle_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_vehicle_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
+	link_mobile_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	link_mobile_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
 	link_vehicle_view_sector_update(en, raw);
 	return en;
 }
@@ -190,14 +191,14 @@ void kill_local_ship_vehicle_entity(entity *en)
 		delete_local_entity_from_parents_child_list(keysite, LIST_TYPE_MOVEMENT_DEPENDENT);
 	}
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
 			 ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2})
 		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
 	set_local_entity_raw_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_STOPPED);
 	if (server)
 		create_entity_destruction_effects(en);

@@ -1,10 +1,51 @@
 #pragma once
-// The saved and joined state the armed records (aircraft and vehicles) keep alike, in
-// the order both write it; each type packs its own fields around these pieces.
+// What the armed records (aircraft and vehicles) do alike with the weapons at hand: the
+// creation defaults from the database row, the weapon packages' allocation, the release
+// of the instance and packages, and the saved and joined state they keep alike, in the
+// order both write it (each type packs its own fields around these pieces).
+
+#include <cstring>
 
 #include "engine/3d/3d_object_names.h"
+#include "engine/system/memory.h"
 #include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
+
+// What the creation list left unnamed comes from the row: the shape and the weapon
+// configuration; the damage level always does.
+template <typename Record, typename Row>
+void take_armed_mobile_defaults(Record *raw, const Row *row)
+{
+	if (raw->object_3d_shape == 0)
+		raw->object_3d_shape = row->default_3d_shape;
+	if (raw->weapon_config_type == -1)
+		raw->weapon_config_type = row->default_weapon_config_type;
+	raw->damage_level = row->initial_damage_level;
+}
+
+// A fresh array of packages, filled for the current configuration.
+template <typename Record>
+void allocate_armed_mobile_weapon_packages(entity *en, Record *raw)
+{
+	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
+	free_memory(raw->weapon_package_status_array);
+	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
+	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
+	initialise_weapon_package_status(en);
+}
+
+// The first step of a destroy: the instance, the packages and the sound channel go.
+template <typename Record>
+void release_armed_mobile_instance_and_packages(entity *en, Record *raw)
+{
+	if (raw->inst3d)
+		destroy_object_3d_instance(raw->inst3d);
+	raw->inst3d = nullptr;
+	free_memory(raw->weapon_package_status_array);
+	raw->weapon_package_status_array = nullptr;
+	release_entity_sound_channel(en);
+}
 
 // The operational state, the loading door a landed one has open or shut, and the timers
 // only a saved game keeps.
