@@ -164,3 +164,15 @@ void overload_vehicle_message_responses(int type)
 	fn_notify_local_entity[type][UNLINK_PARENT] = respond_unlink_parent;
 	fn_notify_local_entity[type][TASK_TERMINATED] = respond_task_terminated;
 }
+
+int respond_vehicle_collision_message(int, entity *en, entity *sender, entity_argument_reader *args)
+{
+	return respond_vehicle_collision(en, sender, (float)read_entity_argument_float(args));
+}
+
+int respond_vehicle_set_position_message(int, entity *en, entity *, entity_argument_reader *args)
+{
+	if (const vec3d *p = static_cast<const vec3d *>(read_entity_argument_pointer(args)))
+		set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, p);
+	return 1;
+}
