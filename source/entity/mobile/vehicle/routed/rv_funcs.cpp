@@ -567,6 +567,20 @@ int get_routed_vehicle_road_point_position(entity *en, vec3d *position)
 	return get_road_link_point(here < next ? here : next, here < next ? next : here, raw->road_point, position);
 }
 
+// A live vehicle moves by its route when awake and turns its parts; only the server fires.
+void update_live_routed_vehicle(entity *en, routed_vehicle *raw, int server)
+{
+	if (raw->sleep == 0.0f)
+	{
+		refresh_terrain_point(raw, 1);
+		routed_vehicle_movement(en);
+	}
+	update_vehicle_loading_doors(en);
+	update_vehicle_radar_rotation(en);
+	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
+		update_vehicle_weapons(en, server, update_routed_vehicle_weapon_fire);
+}
+
 void update_server_routed_vehicle(entity *en)
 {
 	routed_vehicle *raw = get_routed_vehicle_data(en);
@@ -574,15 +588,7 @@ void update_server_routed_vehicle(entity *en)
 	count_down_sleep(raw);
 	if (raw->vh.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (raw->sleep == 0.0f)
-		{
-			refresh_terrain_point(raw, 1);
-			routed_vehicle_movement(en);
-		}
-		update_vehicle_loading_doors(en);
-		update_vehicle_radar_rotation(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-			update_vehicle_weapons(en, 1, update_routed_vehicle_weapon_fire);
+		update_live_routed_vehicle(en, raw, 1);
 		update_vehicle_decoy_release(en);
 		return;
 	}
@@ -604,15 +610,7 @@ void update_client_routed_vehicle(entity *en)
 	count_down_sleep(raw);
 	if (raw->vh.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (raw->sleep == 0.0f)
-		{
-			refresh_terrain_point(raw, 1);
-			routed_vehicle_movement(en);
-		}
-		update_vehicle_loading_doors(en);
-		update_vehicle_radar_rotation(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-			update_vehicle_weapons(en, 0, nullptr);
+		update_live_routed_vehicle(en, raw, 0);
 		return;
 	}
 	if (get_vehicle_operational_state(&raw->vh) != OPERATIONAL_STATE_DEAD)

@@ -451,7 +451,8 @@ void ship_vehicle_death_movement(entity *en)
 		destroy_client_server_entity_family(en);
 }
 
-void update_server_ship_vehicle(entity *en)
+// Both machines move the ship and turn its parts; only the server fires.
+void update_ship_vehicle(entity *en, int server)
 {
 	update_view_interest_level(en);
 	if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
@@ -463,22 +464,17 @@ void update_server_ship_vehicle(entity *en)
 	update_vehicle_loading_doors(en);
 	update_vehicle_radar_rotation(en);
 	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-		update_vehicle_weapons(en, 1, update_ship_vehicle_weapon_fire);
+		update_vehicle_weapons(en, server, update_ship_vehicle_weapon_fire);
+}
+
+void update_server_ship_vehicle(entity *en)
+{
+	update_ship_vehicle(en, 1);
 }
 
 void update_client_ship_vehicle(entity *en)
 {
-	update_view_interest_level(en);
-	if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
-	{
-		ship_vehicle_death_movement(en);
-		return;
-	}
-	ship_vehicle_movement(en);
-	update_vehicle_loading_doors(en);
-	update_vehicle_radar_rotation(en);
-	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-		update_vehicle_weapons(en, 0, nullptr);
+	update_ship_vehicle(en, 0);
 }
 
 entity *create_campaign_ship_vehicle(int index, int sub_type, entity *group, const vec3d *position)
