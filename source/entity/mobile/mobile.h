@@ -130,6 +130,10 @@ float step_light_phase(float phase, float frame_time);
 // tells the other machines.
 void set_entity_internal_waypoint(entity *en, entity *waypoint);
 void set_local_entity_internal_waypoint(entity *en, entity *waypoint);
+// A mobile gives up its route at the end of its task: the current waypoint (if any)
+// forgets it and lets it go, and its own waypoint (if any) leaves the task that held it
+// and comes back where the mobile stands.
+void leave_mobile_route(entity *en, entity *current, entity *internal, const vec3d *position);
 // The terrain height (v + 10) m ahead of the mobile; with a clearance other than -1 the
 // target's height is carried toward it.
 float get_mobile_terrain_following_height(entity *en, vec3d *target, float *distance, float clearance);

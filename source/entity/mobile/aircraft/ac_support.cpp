@@ -241,3 +241,15 @@ void finish_aircraft_drawing(entity *en, aircraft *ac, int lights)
 	ac->mob.flags |= MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME;
 	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inst, 0.0f);
 }
+
+int take_aircraft_destroyed_shape(entity *en, aircraft *ac)
+{
+	const int destroyed = get_local_entity_int_value(en, INT_TYPE_DESTROYED_3D_SHAPE);
+	if (destroyed <= 0)
+		return 0;
+	if (ac->inst3d)
+		destroy_object_3d_instance(ac->inst3d);
+	ac->inst3d = create_object_3d_instance(destroyed);
+	ac->object_3d_shape = destroyed;
+	return 1;
+}

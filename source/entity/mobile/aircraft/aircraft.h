@@ -206,6 +206,8 @@ float get_difficulty_scan_timer_modifier(int difficulty_level);
 int check_aircraft_target_in_launch_cone(entity *en, float extra_angle);
 int check_mobile_target_line_of_sight(entity *source, entity *target);
 
+// A killed aircraft takes its type's destroyed shape where it has one: 1 when it did.
+int take_aircraft_destroyed_shape(entity *en, aircraft *ac);
 // The last of an aircraft's drawing: its lights as one steady set on or off, the muzzle
 // flashes, the mark that it was drawn and its instance into the scene.
 void finish_aircraft_drawing(entity *en, aircraft *ac, int lights);

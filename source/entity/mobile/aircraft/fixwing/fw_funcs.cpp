@@ -257,13 +257,8 @@ void destroy_client_fixed_wing_family(entity *en)
 void set_fixed_wing_destroyed_3d_object(entity *en)
 {
 	fixed_wing *raw = get_fixed_wing_data(en);
-	const int destroyed = get_local_entity_int_value(en, INT_TYPE_DESTROYED_3D_SHAPE);
-	if (destroyed <= 0)
+	if (!take_aircraft_destroyed_shape(en, &raw->ac))
 		return;
-	if (raw->ac.inst3d)
-		destroy_object_3d_instance(raw->ac.inst3d);
-	raw->ac.inst3d = create_object_3d_instance(destroyed);
-	raw->ac.object_3d_shape = destroyed;
 	set_fixed_wing_identification_digits(en);
 }
 

@@ -298,6 +298,28 @@ void update_fixed_wing_weapon_fire(entity *en)
 	update_aircraft_weapon_fire(en, &get_fixed_wing_data(en)->ac, 0);
 }
 
+// Both machines move a live fixed wing and turn its parts; only the server scans for
+// targets and fires.
+void update_live_fixed_wing(entity *en, fixed_wing *raw, int server)
+{
+	if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+		terrain_query(raw);
+	fixed_wing_movement(en);
+	update_fixed_wing_afterburner(en);
+	update_aircraft_loading_doors(en);
+	update_aircraft_undercarriage(en);
+	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
+	{
+		if (server)
+			update_aircraft_target_scan(en);
+		update_aircraft_weapon_system(en);
+		update_weapon_system_heading_and_pitch(en);
+		update_weapon_and_target_vectors(en);
+		if (server)
+			update_fixed_wing_weapon_fire(en);
+	}
+}
+
 void update_server_fixed_wing(entity *en)
 {
 	fixed_wing *raw = get_fixed_wing_data(en);
@@ -305,20 +327,7 @@ void update_server_fixed_wing(entity *en)
 	const int band = get_aircraft_damage_band(en);
 	if ((raw->ac.mob.flags & MOBILE_FLAG_ALIVE) && band != 2)
 	{
-		if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
-			terrain_query(raw);
-		fixed_wing_movement(en);
-		update_fixed_wing_afterburner(en);
-		update_aircraft_loading_doors(en);
-		update_aircraft_undercarriage(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
-		{
-			update_aircraft_target_scan(en);
-			update_aircraft_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-			update_fixed_wing_weapon_fire(en);
-		}
+		update_live_fixed_wing(en, raw, 1);
 		update_aircraft_decoy_release(en);
 		if (band == 1 && get_aircraft_pulse_flag())
 			set_client_server_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL, std::max(raw->ac.damage_level - 20, 0));
@@ -337,18 +346,7 @@ void update_client_fixed_wing(entity *en)
 	common_head(en, raw);
 	if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
-			terrain_query(raw);
-		fixed_wing_movement(en);
-		update_fixed_wing_afterburner(en);
-		update_aircraft_loading_doors(en);
-		update_aircraft_undercarriage(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
-		{
-			update_aircraft_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-		}
+		update_live_fixed_wing(en, raw, 0);
 	}
 	else if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_DEAD)
 		fixed_wing_death_movement(en);
