@@ -216,49 +216,52 @@ void animate_damaged_main_rotors_on(entity *en, object_3d_instance *instance)
 	});
 }
 
-// Breaks the blades of one instance; the same seed start gives the same breaks.
-int break_main_rotors_on(entity *en, object_3d_instance *instance)
+// The main rotors as at rest: each rotor's discs hidden and slow parts shown, and each of
+// its blades shown and handed to visit.
+template <typename F>
+void for_each_resting_main_rotor_blade(object_3d_instance *instance, F visit)
 {
-	unsigned seed = (unsigned)get_local_entity_index(en);
-	int broken = 0;
 	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float) {
 		object_3d_sub_object_search_data hub;
 		if (!find_hub_hiding_discs(rotor, &hub))
 			return;
 		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
 			set_visible(blade->result_sub_object, 1);
-			int n = 0;
-			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *) { n++; });
-			if (n > 0)
-			{
-				seed = next_seed(seed);
-				const int k = (int)((seed >> 16) & 0x7fff) % n;
-				int i = 0;
-				for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) {
-					if (i++ >= k)
-					{
-						set_visible(segment->result_sub_object, 0);
-						broken++;
-					}
-				});
-			}
+			visit(blade);
 		});
 		show_slow_rotor_parts(rotor);
+	});
+}
+
+// Breaks the blades of one instance; the same seed start gives the same breaks.
+int break_main_rotors_on(entity *en, object_3d_instance *instance)
+{
+	unsigned seed = (unsigned)get_local_entity_index(en);
+	int broken = 0;
+	for_each_resting_main_rotor_blade(instance, [&](object_3d_sub_object_search_data *blade) {
+		int n = 0;
+		for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *) { n++; });
+		if (n > 0)
+		{
+			seed = next_seed(seed);
+			const int k = (int)((seed >> 16) & 0x7fff) % n;
+			int i = 0;
+			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) {
+				if (i++ >= k)
+				{
+					set_visible(segment->result_sub_object, 0);
+					broken++;
+				}
+			});
+		}
 	});
 	return broken;
 }
 
 void restore_main_rotors_on(object_3d_instance *instance)
 {
-	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float) {
-		object_3d_sub_object_search_data hub;
-		if (!find_hub_hiding_discs(rotor, &hub))
-			return;
-		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
-			set_visible(blade->result_sub_object, 1);
-			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) { set_visible(segment->result_sub_object, 1); });
-		});
-		show_slow_rotor_parts(rotor);
+	for_each_resting_main_rotor_blade(instance, [](object_3d_sub_object_search_data *blade) {
+		for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) { set_visible(segment->result_sub_object, 1); });
 	});
 }
 
