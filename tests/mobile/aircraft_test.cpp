@@ -556,3 +556,29 @@ TEST_F(PackTest, AShapeOutsideTheObjectDatabaseMakesTheStreamUnusable)
 	c->waypoint_root.first_child = internal;
 	c->weapon_package_status_array = status;
 }
+
+TEST_F(PackTest, AStateNoPackerWritesMakesTheStreamUnusableAndTheStateUnknown)
+{
+	entity *en = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(4000, 100, 4000), 1, nullptr);
+	aircraft *raw = &get_test_aircraft(en)->ac;
+	const unsigned int flags = raw->flags;
+	raw->flags = (flags & ~(unsigned int)AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK) | (20u << AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT);
+	pack(en, PACK_MODE_JOIN_TRANSFER);
+	raw->flags = flags;
+	entity *copy = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(100, 0, 100), 1, nullptr);
+	entity *internal = get_test_aircraft(copy)->ac.waypoint_root.first_child;
+	delete_local_entity_from_parents_child_list(copy, LIST_TYPE_SECTOR);
+	open_unpack_buffer(buffer.data(), (int)buffer.size());
+	unpack_aircraft_data(copy, &get_test_aircraft(copy)->ac, PACK_MODE_JOIN_TRANSFER);
+	EXPECT_NE(get_unpack_buffer_overflow(), 0);
+	close_unpack_buffer();
+	// the copy answers for its state instead of ending the program
+	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_UNKNOWN);
+	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_AIRBORNE_AIRCRAFT), 0);
+	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_MOBILE_MOVING), 0);
+	aircraft *c = &get_test_aircraft(copy)->ac;
+	weapon_package_status *status = c->weapon_package_status_array;
+	*c = {};
+	c->waypoint_root.first_child = internal;
+	c->weapon_package_status_array = status;
+}

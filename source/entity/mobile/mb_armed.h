@@ -6,6 +6,8 @@
 // record (its record and row, the file names its errors give) and installs the
 // accessors with install_armed_mobile_accessors.
 
+#include <optional>
+
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -28,6 +30,11 @@ enum { NUM_WEAPON_PACKAGES = 16 };
 void pack_weapon_packages(entity *en, int weapon_config_type, const weapon_package_status *packages);
 weapon_package_status *unpack_weapon_packages(entity *en, int weapon_config_type, weapon_package_status *packages);
 
+// The last steps of an armed mobile's destroy: its group, site, waypoint, gunship
+// target and view parents left, the mobile lists released, the planner and the
+// debriefing told, the record freed.
+void finish_armed_mobile_destroy(entity *en);
+
 // A target's detection factor: 1.0 for each sensor or jammer it keeps on, the factor for
 // each one off.
 float get_sensors_off_factor(entity *en, float factor);
@@ -36,11 +43,139 @@ float get_sensors_off_factor(entity *en, float factor);
 // serve has no children.
 void notify_children_of_position(entity *en, int list_type, const vec3d *position, double heading, double velocity);
 
-// Traits: static Record *data(entity *), static const Row *row(entity *), and the
-// constexpr file names ptr_file, str_file and vec3d_file.
+// An int attribute kept as a field of an armed record's flags.
+struct armed_mobile_flag_field
+{
+	int int_type;
+	unsigned int mask;
+	int shift;
+};
+
+// Traits: static Record *data(entity *), static const Row *row(entity *), the record's
+// flag fields flag_fields (an array of armed_mobile_flag_field) and the constexpr file
+// names int_file, ptr_file, str_file and vec3d_file.
 template <typename Traits>
 struct armed_mobile_accessors
 {
+	// The float fields both records keep; null for any other attribute.
+	template <typename Record>
+	static float *get_stored_float(Record *raw, int float_type)
+	{
+		switch (float_type)
+		{
+			case FLOAT_TYPE_LOADING_DOOR_STATE:
+				return &raw->loading_door_state;
+			case FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE:
+				return &raw->weapon_system_ready_state;
+			case FLOAT_TYPE_DEATH_TIMER:
+				return &raw->death_timer;
+			case FLOAT_TYPE_VIEW_INTEREST_LEVEL:
+				return &raw->view_interest_level;
+			case FLOAT_TYPE_WEAPON_BURST_TIMER:
+				return &raw->weapon_burst_timer;
+			case FLOAT_TYPE_TARGET_SCAN_TIMER:
+				return &raw->target_scan_timer;
+			default:
+				return nullptr;
+		}
+	}
+
+	static const armed_mobile_flag_field *find_flag_field(int int_type)
+	{
+		for (const armed_mobile_flag_field &field : Traits::flag_fields)
+			if (field.int_type == int_type)
+				return &field;
+		return nullptr;
+	}
+
+	// The int attributes both types answer alike from their flags, records and rows;
+	// nothing for the others, which the type answers itself.
+	static std::optional<int> get_shared_int(entity *en, int int_type)
+	{
+		const auto *raw = Traits::data(en);
+		if (const armed_mobile_flag_field *field = find_flag_field(int_type))
+			return (int)((raw->flags & field->mask) >> field->shift);
+		const auto *row = Traits::row(en);
+		switch (int_type)
+		{
+			case INT_TYPE_OBJECT_3D_SHAPE:
+				return raw->object_3d_shape;
+			case INT_TYPE_DAMAGE_LEVEL:
+				return raw->damage_level;
+			case INT_TYPE_SELECTED_WEAPON:
+				return raw->selected_weapon;
+			case INT_TYPE_WEAPON_CONFIG_TYPE:
+				return raw->weapon_config_type;
+			case INT_TYPE_DEFAULT_3D_SHAPE:
+				return row->default_3d_shape;
+			case INT_TYPE_DEFAULT_GROUP:
+				return row->default_group;
+			case INT_TYPE_FORCE:
+				return row->force;
+			case INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE:
+				return row->default_weapon_config_type;
+			case INT_TYPE_MIN_WEAPON_CONFIG_TYPE:
+				return row->min_weapon_config_type;
+			case INT_TYPE_MAX_WEAPON_CONFIG_TYPE:
+				return row->max_weapon_config_type;
+			case INT_TYPE_DEFAULT_WEAPON_TYPE:
+				return row->default_weapon_type;
+			case INT_TYPE_TARGET_SYMBOL_TYPE:
+				return row->target_symbol_type;
+			case INT_TYPE_TARGET_PRIORITY_TYPE:
+				return row->target_priority_type;
+			case INT_TYPE_FORCE_INFO_CATAGORY:
+				return row->force_info_catagory;
+			case INT_TYPE_THREAT_TYPE:
+				return row->threat_type;
+			case INT_TYPE_INITIAL_DAMAGE_LEVEL:
+				return row->initial_damage_level;
+			case INT_TYPE_EXPLOSIVE_QUALITY:
+				return row->explosive_bits & 15;
+			case INT_TYPE_EXPLOSIVE_POWER:
+				return (row->explosive_bits >> 4) & 15;
+			case INT_TYPE_OFFENSIVE_CAPABILITY:
+				return (row->explosive_bits >> 8) & 1;
+			case INT_TYPE_VIEWABLE:
+				return raw->view_link.parent != nullptr;
+			case INT_TYPE_WEAPON_SYSTEM_READY:
+				return raw->weapon_system_ready_state == 2.0f;
+			case INT_TYPE_COLLISION_TEST_MOBILE:
+				return 1;
+			default:
+				return std::nullopt;
+		}
+	}
+
+	// The raw store of the flag fields and of the record's shape, damage and weapon ints.
+	static void set_raw_int(entity *en, int int_type, int value)
+	{
+		auto *raw = Traits::data(en);
+		if (const armed_mobile_flag_field *field = find_flag_field(int_type))
+		{
+			raw->flags = (raw->flags & ~field->mask) | (((unsigned int)value << field->shift) & field->mask);
+			return;
+		}
+		switch (int_type)
+		{
+			case INT_TYPE_OBJECT_3D_SHAPE:
+				raw->object_3d_shape = value;
+				break;
+			case INT_TYPE_DAMAGE_LEVEL:
+				raw->damage_level = value;
+				break;
+			case INT_TYPE_SELECTED_WEAPON:
+				raw->selected_weapon = value;
+				break;
+			case INT_TYPE_WEAPON_CONFIG_TYPE:
+				raw->weapon_config_type = value;
+				break;
+			default:
+				report_invalid_int_type(en, int_type, Traits::int_file, __LINE__);
+				break;
+		}
+	}
+
 	static void *get_ptr(entity *en, int ptr_type)
 	{
 		auto *raw = Traits::data(en);

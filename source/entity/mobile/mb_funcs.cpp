@@ -247,6 +247,12 @@ void set_mobile_vec3d(entity *en, int vec3d_type, const vec3d *value)
 
 }  // namespace
 
+int get_operational_state_en_route(int state)
+{
+	return state == OPERATIONAL_STATE_LANDING || state == OPERATIONAL_STATE_LANDING_HOLDING || state == OPERATIONAL_STATE_NAVIGATING ||
+		   state == OPERATIONAL_STATE_TAKEOFF || state == OPERATIONAL_STATE_TAKEOFF_HOLDING;
+}
+
 void get_attitude_matrix_angles(const matrix3x3 m, float *heading, float *pitch, float *roll)
 {
 	*heading = atan2f(m[2][0], m[2][2]);

@@ -143,3 +143,18 @@ void install_mobile_comms_functions(void)
 	entity_comms_game.set_local_entity_internal_waypoint = set_internal_waypoint_from_comms;
 	entity_comms_game.set_entity_internal_waypoint = set_internal_waypoint_again;
 }
+
+void leave_mobile_route(entity *en, entity *current, entity *internal, const vec3d *position)
+{
+	if (current)
+	{
+		clear_waypoint_route_member_flags(current, en);
+		delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
+	}
+	if (!internal)
+		return;
+	if (get_served_parent(internal, LIST_TYPE_TASK_DEPENDENT))
+		delete_local_entity_from_parents_child_list(internal, LIST_TYPE_TASK_DEPENDENT);
+	set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 0);
+	set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, position);
+}

@@ -7,7 +7,9 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
+#include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
+#include "source/global/planner_access.h"
 #include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/special/task/task_names.h"
@@ -146,4 +148,68 @@ float get_sensors_off_factor(entity *en, float factor)
 		if (!get_local_entity_int_value(en, t))
 			f *= factor;
 	return f;
+}
+
+void link_mobile_stored_parent(entity *en, list_link *link, int list_type)
+{
+	entity *parent = link->parent;
+	entity *pred = link->child_pred;
+	*link = {};
+	if (parent)
+		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
+}
+
+void unlink_mobile_children(entity *en, int list_type)
+{
+	if (get_local_entity_first_child(en, list_type))
+		unlink_local_entity_children(en, list_type);
+}
+
+void leave_mobile_parent(entity *en, int list_type)
+{
+	if (get_local_entity_parent(en, list_type))
+		delete_local_entity_from_parents_child_list(en, list_type);
+}
+
+void release_mobile_lists(entity *en)
+{
+	unlink_mobile_children(en, LIST_TYPE_SPECIAL_EFFECT);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	for (int list_type : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
+		leave_mobile_parent(en, list_type);
+}
+
+void destroy_mobile_children_families(entity *en, int list_type, int client_server)
+{
+	entity *next;
+	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
+	{
+		next = get_local_entity_child_succ(child, list_type);
+		if (list_type == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
+			continue;
+		if (client_server)
+			destroy_client_server_entity_family(child);
+		else
+			destroy_local_entity_family(child);
+	}
+}
+
+entity *allocate_unpacked_mobile(int type, int pack_mode)
+{
+	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
+		return nullptr;
+	entity *en = allocate_local_entity(type, unpack_entity_index());
+	if (!en)
+		set_unpack_buffer_overflow();
+	return en;
+}
+
+void finish_armed_mobile_destroy(entity *en)
+{
+	for (int list_type : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
+		leave_mobile_parent(en, list_type);
+	release_mobile_lists(en);
+	get_planner_functions().forget_planner_view_entity(en);
+	get_front_end_record_functions().forget_debriefing_entity(en);
+	free_local_entity(en);
 }

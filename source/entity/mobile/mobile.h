@@ -65,6 +65,12 @@ void overload_mobile_functions(int type);
 // ASSIGN_TASK and the waypoint-reached responses every mobile shares.
 void overload_mobile_message_responses(int type);
 
+// ---- operational states ----
+
+// 1 for the states of a mobile on its way along a route: taking off, navigating,
+// landing, or holding before a take-off or a landing.
+int get_operational_state_en_route(int state);
+
 // ---- attitude ----
 
 // heading = atan2(m6, m8), pitch = asin(m7), roll = atan2(-m1, m4).
@@ -83,6 +89,24 @@ void pack_mobile_data(entity *en, mobile *raw, int pack_mode);
 void unpack_mobile_data(entity *en, mobile *raw, int pack_mode);
 void pack_mobile_sound_effects(entity *en, int pack_mode);
 void unpack_mobile_sound_effects(entity *en, int pack_mode);
+
+// ---- creation and release ----
+
+// A link a creation list gave is only stored: it is made real (after the predecessor the
+// list named).
+void link_mobile_stored_parent(entity *en, list_link *link, int list_type);
+// Each only where there is something to unlink.
+void unlink_mobile_children(entity *en, int list_type);
+void leave_mobile_parent(entity *en, int list_type);
+// The mobile block's own lists on release: its effects and targets let go, its sector,
+// target and update parents left.
+void release_mobile_lists(entity *en);
+// Destroys the families of en's children on the list; of the special effects only the
+// sound effects, the others go with en.
+void destroy_mobile_children_families(entity *en, int list_type, int client_server);
+// The entity a saved game or a join names for an unpacked mobile: none in the other
+// modes; none, and the stream unusable, when the index cannot be had.
+entity *allocate_unpacked_mobile(int type, int pack_mode);
 
 // ---- support ----
 
@@ -106,6 +130,10 @@ float step_light_phase(float phase, float frame_time);
 // tells the other machines.
 void set_entity_internal_waypoint(entity *en, entity *waypoint);
 void set_local_entity_internal_waypoint(entity *en, entity *waypoint);
+// A mobile gives up its route at the end of its task: the current waypoint (if any)
+// forgets it and lets it go, and its own waypoint (if any) leaves the task that held it
+// and comes back where the mobile stands.
+void leave_mobile_route(entity *en, entity *current, entity *internal, const vec3d *position);
 // The terrain height (v + 10) m ahead of the mobile; with a clearance other than -1 the
 // target's height is carried toward it.
 float get_mobile_terrain_following_height(entity *en, vec3d *target, float *distance, float clearance);

@@ -10,6 +10,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/system/en_create.h"
 #include "source/global/avionics_access.h"
 
 namespace {
@@ -25,6 +26,31 @@ entity *get_player_gunship(void)
 	return entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
 }
 
+constexpr armed_mobile_flag_field aircraft_flag_fields[] = {
+	{INT_TYPE_TRANSMITTING_DATA, AIRCRAFT_FLAG_TRANSMITTING_DATA, 0},
+	{INT_TYPE_FORMATION_POSITION, AIRCRAFT_FLAG_FORMATION_POSITION_MASK, AIRCRAFT_FLAG_FORMATION_POSITION_SHIFT},
+	{INT_TYPE_OPERATIONAL_STATE, AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK, AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT},
+	{INT_TYPE_SELECTED_WEAPON_SYSTEM_READY, AIRCRAFT_FLAG_SELECTED_WEAPON_SYSTEM_READY, 13},
+	{INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID, AIRCRAFT_FLAG_WEAPON_AND_TARGET_VECTORS_VALID, 14},
+	{INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, AIRCRAFT_FLAG_GUNSHIP_RADAR_LOS_CLEAR, 15},
+	{INT_TYPE_LIGHTS_ON, AIRCRAFT_FLAG_LIGHTS_ON, 16},
+	{INT_TYPE_CPG_IDENTIFIED, AIRCRAFT_FLAG_CPG_IDENTIFIED, 17},
+	{INT_TYPE_GROUP_MEMBER_NUMBER, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_MASK, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_SHIFT},
+};
+
+struct aircraft_traits
+{
+	static aircraft *data(entity *en) { return get_aircraft_data(en); }
+	static const aircraft_data *row(entity *en) { return get_aircraft_database_row(en); }
+	static constexpr const auto &flag_fields = aircraft_flag_fields;
+	static constexpr const char *int_file = ac_int_file;
+	static constexpr const char *ptr_file = ac_ptr_file;
+	static constexpr const char *str_file = ac_str_file;
+	static constexpr const char *vec3d_file = ac_vec3d_file;
+};
+
+using aircraft_accessors = armed_mobile_accessors<aircraft_traits>;
+
 // ---- float ----
 
 float *get_stored_float(aircraft *raw, int float_type)
@@ -33,22 +59,10 @@ float *get_stored_float(aircraft *raw, int float_type)
 	{
 		case FLOAT_TYPE_SLEEP:
 			return &raw->sleep;
-		case FLOAT_TYPE_LOADING_DOOR_STATE:
-			return &raw->loading_door_state;
 		case FLOAT_TYPE_UNDERCARRIAGE_STATE:
 			return &raw->undercarriage_state;
-		case FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE:
-			return &raw->weapon_system_ready_state;
-		case FLOAT_TYPE_DEATH_TIMER:
-			return &raw->death_timer;
-		case FLOAT_TYPE_VIEW_INTEREST_LEVEL:
-			return &raw->view_interest_level;
-		case FLOAT_TYPE_WEAPON_BURST_TIMER:
-			return &raw->weapon_burst_timer;
-		case FLOAT_TYPE_TARGET_SCAN_TIMER:
-			return &raw->target_scan_timer;
 		default:
-			return nullptr;
+			return aircraft_accessors::get_stored_float(raw, float_type);
 	}
 }
 
@@ -120,94 +134,19 @@ void set_aircraft_float(entity *en, int float_type, float value)
 
 // ---- int ----
 
-int get_flag_field(unsigned int flags, unsigned int mask, int shift)
-{
-	return (int)((flags & mask) >> shift);
-}
-
-void set_flag_field(unsigned int *flags, unsigned int mask, int shift, int value)
-{
-	*flags = (*flags & ~mask) | (((unsigned int)value << shift) & mask);
-}
-
-struct aircraft_flag_field
-{
-	int int_type;
-	unsigned int mask;
-	int shift;
-};
-
-const aircraft_flag_field aircraft_flag_fields[] = {
-	{INT_TYPE_TRANSMITTING_DATA, AIRCRAFT_FLAG_TRANSMITTING_DATA, 0},
-	{INT_TYPE_FORMATION_POSITION, AIRCRAFT_FLAG_FORMATION_POSITION_MASK, AIRCRAFT_FLAG_FORMATION_POSITION_SHIFT},
-	{INT_TYPE_OPERATIONAL_STATE, AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK, AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT},
-	{INT_TYPE_SELECTED_WEAPON_SYSTEM_READY, AIRCRAFT_FLAG_SELECTED_WEAPON_SYSTEM_READY, 13},
-	{INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID, AIRCRAFT_FLAG_WEAPON_AND_TARGET_VECTORS_VALID, 14},
-	{INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, AIRCRAFT_FLAG_GUNSHIP_RADAR_LOS_CLEAR, 15},
-	{INT_TYPE_LIGHTS_ON, AIRCRAFT_FLAG_LIGHTS_ON, 16},
-	{INT_TYPE_CPG_IDENTIFIED, AIRCRAFT_FLAG_CPG_IDENTIFIED, 17},
-	{INT_TYPE_GROUP_MEMBER_NUMBER, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_MASK, AIRCRAFT_FLAG_GROUP_MEMBER_NUMBER_SHIFT},
-};
-
-const aircraft_flag_field *find_flag_field(int int_type)
-{
-	for (const aircraft_flag_field &field : aircraft_flag_fields)
-		if (field.int_type == int_type)
-			return &field;
-	return nullptr;
-}
-
 int get_aircraft_int(entity *en, int int_type)
 {
+	if (const std::optional<int> shared = aircraft_accessors::get_shared_int(en, int_type))
+		return *shared;
 	aircraft *raw = get_aircraft_data(en);
-	if (const aircraft_flag_field *field = find_flag_field(int_type))
-		return get_flag_field(raw->flags, field->mask, field->shift);
 	const aircraft_data *row = get_aircraft_database_row(en);
-	const int state = get_flag_field(raw->flags, AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK, AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT);
+	const int state = (int)((raw->flags & AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK) >> AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT);
 	switch (int_type)
 	{
-		case INT_TYPE_OBJECT_3D_SHAPE:
-			return raw->object_3d_shape;
-		case INT_TYPE_DAMAGE_LEVEL:
-			return raw->damage_level;
-		case INT_TYPE_SELECTED_WEAPON:
-			return raw->selected_weapon;
-		case INT_TYPE_WEAPON_CONFIG_TYPE:
-			return raw->weapon_config_type;
-		case INT_TYPE_DEFAULT_3D_SHAPE:
-			return row->default_3d_shape;
-		case INT_TYPE_DEFAULT_GROUP:
-			return row->default_group;
-		case INT_TYPE_FORCE:
-			return row->force;
-		case INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE:
-			return row->default_weapon_config_type;
-		case INT_TYPE_MIN_WEAPON_CONFIG_TYPE:
-			return row->min_weapon_config_type;
-		case INT_TYPE_MAX_WEAPON_CONFIG_TYPE:
-			return row->max_weapon_config_type;
 		case INT_TYPE_AIR_TO_AIR_WEAPON_CONFIG_TYPE:
 			return row->air_to_air_weapon_config_type;
 		case INT_TYPE_AIR_TO_SURFACE_WEAPON_CONFIG_TYPE:
 			return row->air_to_surface_weapon_config_type;
-		case INT_TYPE_DEFAULT_WEAPON_TYPE:
-			return row->default_weapon_type;
-		case INT_TYPE_TARGET_SYMBOL_TYPE:
-			return row->target_symbol_type;
-		case INT_TYPE_TARGET_PRIORITY_TYPE:
-			return row->target_priority_type;
-		case INT_TYPE_FORCE_INFO_CATAGORY:
-			return row->force_info_catagory;
-		case INT_TYPE_THREAT_TYPE:
-			return row->threat_type;
-		case INT_TYPE_INITIAL_DAMAGE_LEVEL:
-			return row->initial_damage_level;
-		case INT_TYPE_EXPLOSIVE_QUALITY:
-			return row->explosive_bits & 15;
-		case INT_TYPE_EXPLOSIVE_POWER:
-			return (row->explosive_bits >> 4) & 15;
-		case INT_TYPE_OFFENSIVE_CAPABILITY:
-			return (row->explosive_bits >> 8) & 1;
 		case INT_TYPE_POTENTIAL_AIR_TO_AIR_THREAT:
 			return (int)(row->potential_air_to_air_threat * 5.0f);
 		case INT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT:
@@ -220,11 +159,6 @@ int get_aircraft_int(entity *en, int int_type)
 			return get_operational_state_landed(state);
 		case INT_TYPE_MOBILE_MOVING:
 			return get_operational_state_moving(state);
-		case INT_TYPE_WEAPON_SYSTEM_READY:
-			return raw->weapon_system_ready_state == 2.0f;
-		case INT_TYPE_VIEWABLE:
-			return raw->view_link.parent != nullptr;
-		case INT_TYPE_COLLISION_TEST_MOBILE:
 		case INT_TYPE_IDENTIFY_AIRCRAFT:
 			return 1;
 		case INT_TYPE_MOVEMENT_TYPE:
@@ -236,34 +170,6 @@ int get_aircraft_int(entity *en, int int_type)
 		default:
 			report_invalid_int_type(en, int_type, ac_int_file, __LINE__);
 			return 0;
-	}
-}
-
-void set_aircraft_raw_int(entity *en, int int_type, int value)
-{
-	aircraft *raw = get_aircraft_data(en);
-	if (const aircraft_flag_field *field = find_flag_field(int_type))
-	{
-		set_flag_field(&raw->flags, field->mask, field->shift, value);
-		return;
-	}
-	switch (int_type)
-	{
-		case INT_TYPE_OBJECT_3D_SHAPE:
-			raw->object_3d_shape = value;
-			break;
-		case INT_TYPE_DAMAGE_LEVEL:
-			raw->damage_level = value;
-			break;
-		case INT_TYPE_SELECTED_WEAPON:
-			raw->selected_weapon = value;
-			break;
-		case INT_TYPE_WEAPON_CONFIG_TYPE:
-			raw->weapon_config_type = value;
-			break;
-		default:
-			report_invalid_int_type(en, int_type, ac_int_file, __LINE__);
-			break;
 	}
 }
 
@@ -312,21 +218,10 @@ void set_aircraft_int(entity *en, int int_type, int value)
 				refresh_weapon_loading_screen();
 			break;
 		default:
-			set_aircraft_raw_int(en, int_type, value);
+			aircraft_accessors::set_raw_int(en, int_type, value);
 			break;
 	}
 }
-
-struct aircraft_traits
-{
-	static aircraft *data(entity *en) { return get_aircraft_data(en); }
-	static const aircraft_data *row(entity *en) { return get_aircraft_database_row(en); }
-	static constexpr const char *ptr_file = ac_ptr_file;
-	static constexpr const char *str_file = ac_str_file;
-	static constexpr const char *vec3d_file = ac_vec3d_file;
-};
-
-using aircraft_accessors = armed_mobile_accessors<aircraft_traits>;
 
 // ---- vec3d ----
 
@@ -365,65 +260,26 @@ void set_aircraft_vec3d(entity *en, int vec3d_type, const vec3d *value)
 
 int get_operational_state_airborne(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_AIMING:
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-			return 1;
-		case OPERATIONAL_STATE_UNKNOWN:
-		case OPERATIONAL_STATE_ASLEEP:
-		case OPERATIONAL_STATE_DEAD:
-		case OPERATIONAL_STATE_LANDED:
-		case OPERATIONAL_STATE_STOPPED:
-		case OPERATIONAL_STATE_TAXIING:
-		case OPERATIONAL_STATE_WAITING:
-			return 0;
-		default:
-			report_fatal_error("AC_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_AIMING || state == OPERATIONAL_STATE_DYING || get_operational_state_en_route(state);
 }
 
 // An asleep aircraft is neither down on a site nor moving.
 int get_operational_state_landed(int state)
 {
-	if (state == OPERATIONAL_STATE_LANDED)
-		return 1;
-	if (state >= 0 && state < NUM_OPERATIONAL_STATE_TYPES)
-		return 0;
-	report_fatal_error("AC_INT: unknown operational state");
-	return 0;
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_LANDED;
 }
 
+// Aiming and waiting aircraft hover or circle: only the ones at rest are not moving.
 int get_operational_state_moving(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_UNKNOWN:
-		case OPERATIONAL_STATE_ASLEEP:
-		case OPERATIONAL_STATE_DEAD:
-		case OPERATIONAL_STATE_LANDED:
-		case OPERATIONAL_STATE_STOPPED:
-			return 0;
-		case OPERATIONAL_STATE_AIMING:
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING:
-		case OPERATIONAL_STATE_WAITING:
-			return 1;
-		default:
-			report_fatal_error("AC_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("AC_INT: unknown operational state");
+	return state != OPERATIONAL_STATE_UNKNOWN && state != OPERATIONAL_STATE_ASLEEP && state != OPERATIONAL_STATE_DEAD &&
+		   state != OPERATIONAL_STATE_LANDED && state != OPERATIONAL_STATE_STOPPED;
 }
 
 int get_aircraft_launch_request(entity *en)
@@ -472,7 +328,7 @@ void overload_aircraft_functions(int type)
 	{
 		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
 		fn_set_local_entity_int_value[type][t] = set_aircraft_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_aircraft_raw_int;
+		fn_set_local_entity_raw_int_value[type][t] = aircraft_accessors::set_raw_int;
 		install_client_server_int_value(type, t);
 	}
 	for (int model : {COMMS_MODEL_SERVER, COMMS_MODEL_CLIENT})
@@ -482,7 +338,7 @@ void overload_aircraft_functions(int type)
 	{
 		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
 		fn_set_local_entity_int_value[type][t] = set_aircraft_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_aircraft_raw_int;
+		fn_set_local_entity_raw_int_value[type][t] = aircraft_accessors::set_raw_int;
 	}
 	for (int t : {INT_TYPE_DEFAULT_3D_SHAPE, INT_TYPE_DEFAULT_GROUP, INT_TYPE_FORCE, INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE, INT_TYPE_MIN_WEAPON_CONFIG_TYPE,
 			 INT_TYPE_MAX_WEAPON_CONFIG_TYPE, INT_TYPE_AIR_TO_AIR_WEAPON_CONFIG_TYPE, INT_TYPE_AIR_TO_SURFACE_WEAPON_CONFIG_TYPE,
@@ -543,4 +399,17 @@ void link_aircraft_view_sector_update(entity *en, aircraft *ac)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
+}
+
+entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity *group, const vec3d *position)
+{
+	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	if (!en)
+		return nullptr;
+	set_aircraft_group_member_number(en);
+	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE,
+		INT_TYPE_POSITION_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_PTR_VALUE,
+		PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
+	return en;
 }

@@ -110,16 +110,8 @@ int respond_task_terminated(int, entity *en, entity *, entity_argument_reader *)
 			default:
 				break;
 		}
-		clear_waypoint_route_member_flags(current, en);
 	}
-	delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
-	if (entity *internal = raw->waypoint_root.first_child)
-	{
-		if (get_entity_type_list_link_served(get_local_entity_type(internal), LIST_TYPE_TASK_DEPENDENT))
-			delete_local_entity_from_parents_child_list(internal, LIST_TYPE_TASK_DEPENDENT);
-		set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 0);
-		set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &raw->mob.position);
-	}
+	leave_mobile_route(en, current, raw->waypoint_root.first_child, &raw->mob.position);
 	if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_NAVIGATING)
 		set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 	return 1;

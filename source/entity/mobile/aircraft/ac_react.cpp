@@ -58,9 +58,9 @@ const speech_message_variant *choose_variant(speech_variant_table *table, int si
 	return &table->records[*variant];
 }
 
-void play_radio_variant(entity *speaker, speech_variant_table *table, int originator, int category, float category_silence, int use_callsign)
+void play_side_variant(entity *speaker, speech_variant_table *table, int side, int originator, int category, float category_silence,
+	int use_callsign)
 {
-	const int side = get_local_entity_int_value(speaker, INT_TYPE_SIDE);
 	int variant;
 	const speech_message_variant *v = choose_variant(table, side, &variant);
 	if (!v)
@@ -68,6 +68,11 @@ void play_radio_variant(entity *speaker, speech_variant_table *table, int origin
 	const int callsign = use_callsign ? get_speech_callsign_flag(v->callsign_mode) : 0;
 	play_member_radio_speech(speaker, side, originator, -1.0f, category, category_silence, callsign, v->phrase_group, v->phrase, variant,
 		&table->last[side]);
+}
+
+void play_radio_variant(entity *speaker, speech_variant_table *table, int originator, int category, float category_silence, int use_callsign)
+{
+	play_side_variant(speaker, table, get_local_entity_int_value(speaker, INT_TYPE_SIDE), originator, category, category_silence, use_callsign);
 }
 
 void play_player_variant(entity *speaker, speech_variant_table *table, int category, float category_silence)
@@ -99,6 +104,19 @@ int get_friendly_fire(entity *victim, entity *attacker)
 {
 	return get_local_entity_int_value(victim, INT_TYPE_SIDE) == get_local_entity_int_value(attacker, INT_TYPE_SIDE) &&
 		   gametype != GAME_TYPE_NO_MENU_ENTRY && gametype != GAME_TYPE_SPECIAL;
+}
+
+// A reaction ends before it begins without both parties, or at a hit on its own side,
+// which only a player who fired on a friend is told of.
+int get_reaction_ended_by_friendly_fire(entity *victim, entity *attacker)
+{
+	if (!victim || !attacker)
+		return 1;
+	if (!get_friendly_fire(victim, attacker))
+		return 0;
+	if (get_player(attacker) && attacker != victim)
+		play_friendly_fire_message(attacker);
+	return 1;
 }
 
 }  // namespace
@@ -151,14 +169,8 @@ void update_aircraft_decoy_release(entity *en)
 
 void react_to_aircraft_hit(entity *victim, entity *attacker)
 {
-	if (!victim || !attacker)
+	if (get_reaction_ended_by_friendly_fire(victim, attacker))
 		return;
-	if (get_friendly_fire(victim, attacker))
-	{
-		if (get_player(attacker) && attacker != victim)
-			play_friendly_fire_message(attacker);
-		return;
-	}
 	const int side = get_local_entity_int_value(victim, INT_TYPE_SIDE);
 	if (get_aircraft_damage_band(victim) != 0)
 	{
@@ -182,14 +194,8 @@ void react_to_aircraft_hit(entity *victim, entity *attacker)
 
 void react_to_aircraft_destroyed(entity *victim, entity *attacker)
 {
-	if (!victim || !attacker)
+	if (get_reaction_ended_by_friendly_fire(victim, attacker))
 		return;
-	if (get_friendly_fire(victim, attacker))
-	{
-		if (get_player(attacker) && attacker != victim)
-			play_friendly_fire_message(attacker);
-		return;
-	}
 	if (!get_local_entity_int_value(attacker, INT_TYPE_IDENTIFY_AIRCRAFT))
 		return;
 	if (get_player(attacker))
@@ -218,12 +224,5 @@ void play_member_radio_speech_variant(entity *speaker, int side, int originator,
 	speech_variant_table *tables[] = {nullptr, &ai_hit, &player_kill, &ai_kill};
 	if (variant_table < 1 || variant_table > 3 || side < 0 || side > 2)
 		return;
-	speech_variant_table *table = tables[variant_table];
-	int variant;
-	const speech_message_variant *v = choose_variant(table, side, &variant);
-	if (!v)
-		return;
-	const int callsign = use_callsign ? get_speech_callsign_flag(v->callsign_mode) : 0;
-	play_member_radio_speech(speaker, side, originator, -1.0f, category, category_silence, callsign, v->phrase_group, v->phrase, variant,
-		&table->last[side]);
+	play_side_variant(speaker, tables[variant_table], side, originator, category, category_silence, use_callsign);
 }

@@ -2,10 +2,19 @@
 
 #include <cmath>
 
+#include "engine/3d/3d_object_names.h"
+#include "engine/3d/3d_objects.h"
+#include "engine/3d/3d_scene.h"
 #include "engine/system/timing.h"
+#include "engine/terrain/terrain_types.h"
 #include "source/entity/mobile/aircraft/aircraft.h"
+#include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/keysite/keysite_names.h"
+#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_main.h"
+#include "source/entity/system/en_world.h"
+#include "source/misc/terrain_type_classes.h"
 
 namespace {
 
@@ -164,4 +173,83 @@ void update_aircraft_pulse_timer(void)
 int get_aircraft_pulse_flag(void)
 {
 	return pulse_flag;
+}
+
+void update_aircraft_weapon_fire(entity *en, aircraft *ac, int weapons_hold)
+{
+	const int w = ac->selected_weapon;
+	float &t = ac->weapon_burst_timer;
+	if (w == 0 || weapons_hold)
+	{
+		t = 0.0f;
+		return;
+	}
+	const int ready = get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY);
+	const int valid = get_local_entity_int_value(en, INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID);
+	const vec3d &a = ac->weapon_vector, &b = ac->weapon_to_target_vector;
+	float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+	dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
+	if (!ready || !ac->mob.target_link.parent || !valid || std::acos(dot) > get_weapon_max_launch_angle_error(w))
+	{
+		if (t > 0.0f)
+			pause_client_server_weapon_sound_type(en, w);
+		return;
+	}
+	int fire = 0;
+	if (t > 0.0f)
+	{
+		t -= delta_time;
+		if (t > 0.0f)
+			fire = 1;
+		else
+			pause_client_server_weapon_sound_type(en, w);
+	}
+	const int suppressed = session_entity && get_local_entity_int_value(session_entity, INT_TYPE_SUPPRESS_AI_FIRE);
+	if ((get_aircraft_launch_request(en) || fire) && !suppressed)
+		launch_weapon(en, w);
+}
+
+vec3d get_aircraft_wreck_position(entity *en, aircraft *ac, float dt)
+{
+	const vec3d &motion = ac->mob.motion_vector;
+	vec3d p = {ac->mob.position.x + motion.x * dt, ac->mob.position.y, ac->mob.position.z + motion.z * dt};
+	bound_position_to_map_area(&p);
+	get_terrain_elevation(p.x, p.z, &ac->terrain_info);
+	if (get_terrain_type_class(ac->terrain_info.terrain_type) != TERRAIN_CLASS_FOREST)
+		p.y = ac->terrain_info.height + get_local_entity_float_value(en, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE);
+	return p;
+}
+
+float get_aircraft_shape_diagonal(entity *en)
+{
+	const int shape = get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
+	const object_3d_bounds *b = shape > 0 && shape < OBJECT_3D_LAST ? get_object_3d_bounding_box(shape) : nullptr;
+	if (!b)
+		return 0.0f;
+	const float x = b->xmax - b->xmin, y = b->ymax - b->ymin, z = b->zmax - b->zmin;
+	return std::sqrt(x * x + y * y + z * z);
+}
+
+void finish_aircraft_drawing(entity *en, aircraft *ac, int lights)
+{
+	object_3d_instance *inst = ac->inst3d;
+	if (lights)
+		inst->flags |= INSTANCE_FLAG_LIGHT_SPRITES;
+	else
+		inst->flags &= ~(std::uint32_t)INSTANCE_FLAG_LIGHT_SPRITES;
+	draw_weapon_muzzle_flashes(en);
+	ac->mob.flags |= MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME;
+	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inst, 0.0f);
+}
+
+int take_aircraft_destroyed_shape(entity *en, aircraft *ac)
+{
+	const int destroyed = get_local_entity_int_value(en, INT_TYPE_DESTROYED_3D_SHAPE);
+	if (destroyed <= 0)
+		return 0;
+	if (ac->inst3d)
+		destroy_object_3d_instance(ac->inst3d);
+	ac->inst3d = create_object_3d_instance(destroyed);
+	ac->object_3d_shape = destroyed;
+	return 1;
 }

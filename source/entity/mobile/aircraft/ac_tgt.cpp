@@ -276,20 +276,11 @@ int check_aircraft_target_in_launch_cone(entity *en, float extra_angle)
 		case OPERATIONAL_STATE_STOPPED:
 		case OPERATIONAL_STATE_WAITING:
 			return fabsf(raw->mob.velocity) < 5.0f;
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING:
-			return 0;
-		case OPERATIONAL_STATE_ASLEEP:
-		case OPERATIONAL_STATE_DEAD:
-		case OPERATIONAL_STATE_DYING:
-			// nothing launches from an aircraft that sleeps or is going down
-			return 0;
 		default:
-			report_fatal_error("AIRCRAFT: unknown operational state");
+			// nothing launches on the move along a route, nor from an aircraft that sleeps
+			// or is going down
+			if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+				report_fatal_error("AIRCRAFT: unknown operational state");
 			return 0;
 	}
 }

@@ -206,6 +206,21 @@ float get_difficulty_scan_timer_modifier(int difficulty_level);
 int check_aircraft_target_in_launch_cone(entity *en, float extra_angle);
 int check_mobile_target_line_of_sight(entity *source, entity *target);
 
+// A killed aircraft takes its type's destroyed shape where it has one: 1 when it did.
+int take_aircraft_destroyed_shape(entity *en, aircraft *ac);
+// The last of an aircraft's drawing: its lights as one steady set on or off, the muzzle
+// flashes, the mark that it was drawn and its instance into the scene.
+void finish_aircraft_drawing(entity *en, aircraft *ac, int lights);
+// The server's fire of the selected weapon: none under a hold; a burst goes on while its
+// timer runs and the weapon still bears on the target, and the launch request the
+// target scan left launches anew (unless the session holds the computer's fire).
+void update_aircraft_weapon_fire(entity *en, aircraft *ac, int weapons_hold);
+// Where a wreck slides to in dt: along its motion, on the map, on the ground under it
+// (a forest holds it where it was).
+vec3d get_aircraft_wreck_position(entity *en, aircraft *ac, float dt);
+// The diagonal of the aircraft shape's bounding box (0 for none).
+float get_aircraft_shape_diagonal(entity *en);
+
 // ---- decoys and combat reactions ----
 
 void update_aircraft_decoy_release(entity *en);
@@ -217,6 +232,9 @@ void initialise_aircraft_record(aircraft *ac);
 void take_aircraft_side_and_type_from_group(aircraft *ac);
 // On the camera's view list, its sector's list and the update list.
 void link_aircraft_view_sector_update(entity *en, aircraft *ac);
+// A campaign's aircraft made locally in its group with its own first waypoint where it
+// stands; none when the index cannot be had.
+entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity *group, const vec3d *position);
 // A radio call drawn from the shared combat variant tables by the side's last choice:
 // 1 a hit on the enemy, 2 the player's kill, 3 an enemy destroyed by another.
 void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,

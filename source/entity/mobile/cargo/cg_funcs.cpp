@@ -160,25 +160,13 @@ entity *create_local_cargo_entity(int type, int index, const entity_argument_lis
 	return en;
 }
 
-void unlink_children(entity *en, int list_type)
-{
-	if (get_local_entity_first_child(en, list_type))
-		unlink_local_entity_children(en, list_type);
-}
-
-void leave_parent(entity *en, int list_type)
-{
-	if (get_local_entity_parent(en, list_type))
-		delete_local_entity_from_parents_child_list(en, list_type);
-}
-
 void leave_carriers_and_targets(entity *en)
 {
-	unlink_children(en, LIST_TYPE_TASK_DEPENDENT);
-	leave_parent(en, LIST_TYPE_CARGO);
-	leave_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
-	unlink_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	unlink_children(en, LIST_TYPE_TARGET);
+	unlink_mobile_children(en, LIST_TYPE_TASK_DEPENDENT);
+	leave_mobile_parent(en, LIST_TYPE_CARGO);
+	leave_mobile_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+	unlink_mobile_children(en, LIST_TYPE_SPECIAL_EFFECT);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
 }
 
 void destroy_local_cargo_entity(entity *en)
@@ -188,9 +176,9 @@ void destroy_local_cargo_entity(entity *en)
 		destroy_object_3d_instance(raw->inst3d);
 	raw->inst3d = nullptr;
 	leave_carriers_and_targets(en);
-	leave_parent(en, LIST_TYPE_SECTOR);
-	leave_parent(en, LIST_TYPE_TARGET);
-	leave_parent(en, LIST_TYPE_UPDATE);
+	leave_mobile_parent(en, LIST_TYPE_SECTOR);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_UPDATE);
 	free_local_entity(en);
 }
 
@@ -240,7 +228,7 @@ void kill_local_cargo_entity(entity *en)
 		}
 	}
 	leave_carriers_and_targets(en);
-	leave_parent(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
 }
 
 // ---- packing ----
@@ -262,14 +250,9 @@ void pack_cargo_data(entity *en, int pack_mode)
 
 void unpack_cargo_data(entity *, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	entity *en = allocate_local_entity(type, unpack_entity_index());
+	entity *en = allocate_unpacked_mobile(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	cargo *raw = get_cargo_data(en);
 	unpack_mobile_data(en, &raw->mob, pack_mode);
 	// a shape the object database does not hold makes the stream unusable

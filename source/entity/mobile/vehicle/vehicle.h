@@ -251,16 +251,48 @@ void play_vehicle_destroyed_speech(entity *victim, entity *aggressor);
 void update_vehicle_decoy_release(entity *en);
 // 1 when the weapon would strike within 10 s at its speed (at least 1 m/s).
 int get_vehicle_decoy_release_due(entity *en, entity *weapon);
-// The links a creation list named are only stored: make them real.
-void link_vehicle_stored_parent(entity *en, list_link *link, int list_type);
+// A new vehicle record before its creation attributes: mid-map, level, no weapon
+// configuration, alive, its side still to come from its group.
+void initialise_vehicle_record(vehicle *raw);
 // The creation steps every vehicle type shares after its attribute list: side, sub type,
 // shape, weapon configuration and damage level.
 void complete_vehicle_creation_defaults(entity *en, vehicle *raw);
-void allocate_vehicle_weapon_package_status(entity *en, vehicle *raw);
+// A vehicle record allocated and filled: its creation attributes, the row's defaults and
+// its shape's instance; none when the index cannot be had.
+entity *create_local_vehicle_record(int type, int index, const entity_argument_list *attributes);
+// The links a creation list named made real (the movement dependent one for the types
+// that ride on another), then the view, sector and update lists.
+void link_created_vehicle(entity *en, vehicle *raw, int movement_dependent);
+// The vehicle set on the ground under it, its heading kept.
+void settle_vehicle_on_terrain(vehicle *raw);
+// The side's number plates: blue and red vehicles carry their own digit sub objects.
+void set_vehicle_side_number_digits(entity *en);
+// The instance put where the vehicle is, ready for its sub objects; none without one.
+object_3d_instance *place_vehicle_instance(vehicle *raw);
+// A campaign's vehicle made in its group, through the client/server tables or locally,
+// with its member number; none when the index cannot be had.
+entity *create_campaign_vehicle(int type, int index, int sub_type, entity *group, const vec3d *position);
+entity *create_local_campaign_vehicle(int type, int index, int sub_type, entity *group, const vec3d *position);
+// A road vehicle's first waypoint, made locally where it stands on no position entity.
+void create_local_vehicle_road_waypoint(entity *en, const vec3d *position);
+// The engine's idle and moving loops of the vehicle's row, the idle one playing.
+void start_vehicle_engine_sounds(entity *en);
+// The map icon of a live vehicle of side 1 or 2 (0 for a dead one or another side).
+int get_vehicle_side_map_icon(entity *en, int blue_icon, int red_icon);
+// The weapons of a live vehicle each update: the server scans for targets first and fires
+// with fire last.
+void update_vehicle_weapons(entity *en, int server, void (*fire)(entity *en));
+// A killed road vehicle or ship counted out of its force and its group's strength;
+// returns the group.
+entity *count_killed_vehicle_loss(entity *en, vehicle *raw);
+// What a killed road vehicle or ship lets go of: dependent tasks and launched weapons, its
+// group, carrier, site and waypoint, its weapon and engine sounds and its targets.
+void release_killed_vehicle_links(entity *en);
+// COLLISION and SET_ENTITY_POSITION as most vehicle types answer them.
+int respond_vehicle_collision_message(int message, entity *en, entity *sender, entity_argument_reader *args);
+int respond_vehicle_set_position_message(int message, entity *en, entity *sender, entity_argument_reader *args);
 // Links on the view, sector and update lists (the group link comes first).
 void link_vehicle_view_sector_update(entity *en, vehicle *raw);
-void unlink_vehicle_children(entity *en, int list_type);
-void leave_vehicle_parent(entity *en, int list_type);
 // The kill's server-side landing and take-off unlocks of the current waypoint's task.
 void unlock_vehicle_task_routes(entity *en, vehicle *raw);
 // Tasks depending on the vehicle told the objective is gone.

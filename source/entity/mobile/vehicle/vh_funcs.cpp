@@ -23,29 +23,38 @@ constexpr const char *vh_vec3d_file = "entity\\mobile\\vehicle\\vh_vec3d";
 // The task target type bits of a vehicle: any, mobile, vehicle.
 constexpr int vehicle_task_target_type = (1 << 2) | (1 << 10) | (1 << 15);
 
+constexpr armed_mobile_flag_field vehicle_flag_fields[] = {
+	{INT_TYPE_FORMATION_POSITION, VEHICLE_FLAG_FORMATION_POSITION_MASK, VEHICLE_FLAG_FORMATION_POSITION_SHIFT},
+	{INT_TYPE_OPERATIONAL_STATE, VEHICLE_FLAG_OPERATIONAL_STATE_MASK, VEHICLE_FLAG_OPERATIONAL_STATE_SHIFT},
+	{INT_TYPE_SELECTED_WEAPON_SYSTEM_READY, VEHICLE_FLAG_SELECTED_WEAPON_SYSTEM_READY, 11},
+	{INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID, VEHICLE_FLAG_WEAPON_AND_TARGET_VECTORS_VALID, 12},
+	{INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, VEHICLE_FLAG_GUNSHIP_RADAR_LOS_CLEAR, 13},
+	{INT_TYPE_LOS_TO_TARGET, VEHICLE_FLAG_LOS_TO_TARGET, 14},
+	{INT_TYPE_LIGHTS_ON, VEHICLE_FLAG_LIGHTS_ON, 15},
+	{INT_TYPE_CPG_IDENTIFIED, VEHICLE_FLAG_CPG_IDENTIFIED, 16},
+	{INT_TYPE_GROUP_MEMBER_NUMBER, VEHICLE_FLAG_GROUP_MEMBER_NUMBER_MASK, VEHICLE_FLAG_GROUP_MEMBER_NUMBER_SHIFT},
+};
+
+struct vehicle_traits
+{
+	static vehicle *data(entity *en) { return get_vehicle_data(en); }
+	static const vehicle_data *row(entity *en) { return get_vehicle_database_row(en); }
+	static constexpr const auto &flag_fields = vehicle_flag_fields;
+	static constexpr const char *int_file = vh_int_file;
+	static constexpr const char *ptr_file = vh_ptr_file;
+	static constexpr const char *str_file = vh_str_file;
+	static constexpr const char *vec3d_file = vh_vec3d_file;
+};
+
+using vehicle_accessors = armed_mobile_accessors<vehicle_traits>;
+
 // ---- float ----
 
 float *get_stored_float(vehicle *raw, int float_type)
 {
-	switch (float_type)
-	{
-		case FLOAT_TYPE_LOADING_DOOR_STATE:
-			return &raw->loading_door_state;
-		case FLOAT_TYPE_RADAR_ROTATION_STATE:
-			return &raw->radar_rotation_state;
-		case FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE:
-			return &raw->weapon_system_ready_state;
-		case FLOAT_TYPE_DEATH_TIMER:
-			return &raw->death_timer;
-		case FLOAT_TYPE_VIEW_INTEREST_LEVEL:
-			return &raw->view_interest_level;
-		case FLOAT_TYPE_WEAPON_BURST_TIMER:
-			return &raw->weapon_burst_timer;
-		case FLOAT_TYPE_TARGET_SCAN_TIMER:
-			return &raw->target_scan_timer;
-		default:
-			return nullptr;
-	}
+	if (float_type == FLOAT_TYPE_RADAR_ROTATION_STATE)
+		return &raw->radar_rotation_state;
+	return vehicle_accessors::get_stored_float(raw, float_type);
 }
 
 float get_vehicle_float(entity *en, int float_type)
@@ -110,90 +119,24 @@ void set_vehicle_float(entity *en, int float_type, float value)
 
 // ---- int ----
 
-struct vehicle_flag_field
-{
-	int int_type;
-	unsigned int mask;
-	int shift;
-};
-
-const vehicle_flag_field vehicle_flag_fields[] = {
-	{INT_TYPE_FORMATION_POSITION, VEHICLE_FLAG_FORMATION_POSITION_MASK, VEHICLE_FLAG_FORMATION_POSITION_SHIFT},
-	{INT_TYPE_OPERATIONAL_STATE, VEHICLE_FLAG_OPERATIONAL_STATE_MASK, VEHICLE_FLAG_OPERATIONAL_STATE_SHIFT},
-	{INT_TYPE_SELECTED_WEAPON_SYSTEM_READY, VEHICLE_FLAG_SELECTED_WEAPON_SYSTEM_READY, 11},
-	{INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID, VEHICLE_FLAG_WEAPON_AND_TARGET_VECTORS_VALID, 12},
-	{INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, VEHICLE_FLAG_GUNSHIP_RADAR_LOS_CLEAR, 13},
-	{INT_TYPE_LOS_TO_TARGET, VEHICLE_FLAG_LOS_TO_TARGET, 14},
-	{INT_TYPE_LIGHTS_ON, VEHICLE_FLAG_LIGHTS_ON, 15},
-	{INT_TYPE_CPG_IDENTIFIED, VEHICLE_FLAG_CPG_IDENTIFIED, 16},
-	{INT_TYPE_GROUP_MEMBER_NUMBER, VEHICLE_FLAG_GROUP_MEMBER_NUMBER_MASK, VEHICLE_FLAG_GROUP_MEMBER_NUMBER_SHIFT},
-};
-
-const vehicle_flag_field *find_flag_field(int int_type)
-{
-	for (const vehicle_flag_field &field : vehicle_flag_fields)
-		if (field.int_type == int_type)
-			return &field;
-	return nullptr;
-}
-
 int get_vehicle_int(entity *en, int int_type)
 {
+	if (const std::optional<int> shared = vehicle_accessors::get_shared_int(en, int_type))
+		return *shared;
 	vehicle *raw = get_vehicle_data(en);
-	if (const vehicle_flag_field *field = find_flag_field(int_type))
-		return (int)((raw->flags & field->mask) >> field->shift);
 	const vehicle_data *row = get_vehicle_database_row(en);
 	switch (int_type)
 	{
-		case INT_TYPE_OBJECT_3D_SHAPE:
-			return raw->object_3d_shape;
-		case INT_TYPE_DAMAGE_LEVEL:
-			return raw->damage_level;
-		case INT_TYPE_SELECTED_WEAPON:
-			return raw->selected_weapon;
-		case INT_TYPE_WEAPON_CONFIG_TYPE:
-			return raw->weapon_config_type;
-		case INT_TYPE_DEFAULT_3D_SHAPE:
-			return row->default_3d_shape;
-		case INT_TYPE_DEFAULT_GROUP:
-			return row->default_group;
-		case INT_TYPE_FORCE:
-			return row->force;
-		case INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE:
-			return row->default_weapon_config_type;
-		case INT_TYPE_MIN_WEAPON_CONFIG_TYPE:
-			return row->min_weapon_config_type;
-		case INT_TYPE_MAX_WEAPON_CONFIG_TYPE:
-			return row->max_weapon_config_type;
-		case INT_TYPE_DEFAULT_WEAPON_TYPE:
-			return row->default_weapon_type;
 		case INT_TYPE_TARGET_TYPE:
 			return row->target_type;
-		case INT_TYPE_TARGET_SYMBOL_TYPE:
-			return row->target_symbol_type;
-		case INT_TYPE_TARGET_PRIORITY_TYPE:
-			return row->target_priority_type;
-		case INT_TYPE_FORCE_INFO_CATAGORY:
-			return row->force_info_catagory;
-		case INT_TYPE_THREAT_TYPE:
-			return row->threat_type;
-		case INT_TYPE_INITIAL_DAMAGE_LEVEL:
-			return row->initial_damage_level;
 		case INT_TYPE_WARHEAD_EFFECTIVE_CLASS:
 			return row->warhead_effective_class;
-		case INT_TYPE_EXPLOSIVE_QUALITY:
-			return row->explosive_bits & 15;
-		case INT_TYPE_EXPLOSIVE_POWER:
-			return (row->explosive_bits >> 4) & 15;
-		case INT_TYPE_OFFENSIVE_CAPABILITY:
-			return (row->explosive_bits >> 8) & 1;
 		case INT_TYPE_POTENTIAL_SURFACE_TO_AIR_THREAT:
 			return (int)(row->potential_surface_to_air_threat * 5.0f);
 		case INT_TYPE_POTENTIAL_SURFACE_TO_SURFACE_THREAT:
 			return (int)(row->potential_surface_to_surface_threat * 5.0f);
 		case INT_TYPE_DESTROYED_3D_SHAPE:
 			return get_destroyed_object_3d_index(raw->object_3d_shape);
-		case INT_TYPE_COLLISION_TEST_MOBILE:
 		case INT_TYPE_IDENTIFY_VEHICLE:
 			return 1;
 		case INT_TYPE_TASK_TARGET_TYPE:
@@ -209,41 +152,9 @@ int get_vehicle_int(entity *en, int int_type)
 			return get_vehicle_operational_state_moving(get_vehicle_operational_state(raw));
 		case INT_TYPE_RADAR_ON:
 			return row->threat_type != 0 && raw->mob.target_link.parent != nullptr;
-		case INT_TYPE_VIEWABLE:
-			return raw->view_link.parent != nullptr;
-		case INT_TYPE_WEAPON_SYSTEM_READY:
-			return raw->weapon_system_ready_state == 2.0f;
 		default:
 			report_invalid_int_type(en, int_type, vh_int_file, __LINE__);
 			return 0;
-	}
-}
-
-void set_vehicle_raw_int(entity *en, int int_type, int value)
-{
-	vehicle *raw = get_vehicle_data(en);
-	if (const vehicle_flag_field *field = find_flag_field(int_type))
-	{
-		raw->flags = (raw->flags & ~field->mask) | (((unsigned int)value << field->shift) & field->mask);
-		return;
-	}
-	switch (int_type)
-	{
-		case INT_TYPE_OBJECT_3D_SHAPE:
-			raw->object_3d_shape = value;
-			break;
-		case INT_TYPE_DAMAGE_LEVEL:
-			raw->damage_level = value;
-			break;
-		case INT_TYPE_SELECTED_WEAPON:
-			raw->selected_weapon = value;
-			break;
-		case INT_TYPE_WEAPON_CONFIG_TYPE:
-			raw->weapon_config_type = value;
-			break;
-		default:
-			report_invalid_int_type(en, int_type, vh_int_file, __LINE__);
-			break;
 	}
 }
 
@@ -257,7 +168,7 @@ int get_session_day_segment(void)
 void set_vehicle_operational_state(entity *en, vehicle *raw, int state)
 {
 	const int before = get_vehicle_operational_state_moving(get_vehicle_operational_state(raw));
-	set_vehicle_raw_int(en, INT_TYPE_OPERATIONAL_STATE, state);
+	vehicle_accessors::set_raw_int(en, INT_TYPE_OPERATIONAL_STATE, state);
 	const int after = get_vehicle_operational_state_moving(get_vehicle_operational_state(raw));
 	if (!before && after)
 	{
@@ -298,21 +209,10 @@ void set_vehicle_int(entity *en, int int_type, int value)
 			initialise_weapon_package_status(en);
 			break;
 		default:
-			set_vehicle_raw_int(en, int_type, value);
+			vehicle_accessors::set_raw_int(en, int_type, value);
 			break;
 	}
 }
-
-struct vehicle_traits
-{
-	static vehicle *data(entity *en) { return get_vehicle_data(en); }
-	static const vehicle_data *row(entity *en) { return get_vehicle_database_row(en); }
-	static constexpr const char *ptr_file = vh_ptr_file;
-	static constexpr const char *str_file = vh_str_file;
-	static constexpr const char *vec3d_file = vh_vec3d_file;
-};
-
-using vehicle_accessors = armed_mobile_accessors<vehicle_traits>;
 
 // ---- vec3d ----
 
@@ -346,21 +246,9 @@ int get_vehicle_operational_state(const vehicle *raw)
 
 int get_vehicle_operational_state_moving(int state)
 {
-	switch (state)
-	{
-		case OPERATIONAL_STATE_DYING:
-		case OPERATIONAL_STATE_LANDING:
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_NAVIGATING:
-		case OPERATIONAL_STATE_TAKEOFF:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING:
-			return 1;
-		default:
-			if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
-				report_fatal_error("VH_INT: unknown operational state");
-			return 0;
-	}
+	if (state < 0 || state >= NUM_OPERATIONAL_STATE_TYPES)
+		report_fatal_error("VH_INT: unknown operational state");
+	return state == OPERATIONAL_STATE_DYING || state == OPERATIONAL_STATE_TAXIING || get_operational_state_en_route(state);
 }
 
 void overload_vehicle_functions(int type)
@@ -393,7 +281,7 @@ void overload_vehicle_functions(int type)
 	{
 		fn_get_local_entity_int_value[type][t] = get_vehicle_int;
 		fn_set_local_entity_int_value[type][t] = set_vehicle_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_vehicle_raw_int;
+		fn_set_local_entity_raw_int_value[type][t] = vehicle_accessors::set_raw_int;
 		install_client_server_int_value(type, t);
 	}
 	for (int t : {INT_TYPE_OBJECT_3D_SHAPE, INT_TYPE_CPG_IDENTIFIED, INT_TYPE_GROUP_MEMBER_NUMBER, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR,
@@ -401,7 +289,7 @@ void overload_vehicle_functions(int type)
 	{
 		fn_get_local_entity_int_value[type][t] = get_vehicle_int;
 		fn_set_local_entity_int_value[type][t] = set_vehicle_int;
-		fn_set_local_entity_raw_int_value[type][t] = set_vehicle_raw_int;
+		fn_set_local_entity_raw_int_value[type][t] = vehicle_accessors::set_raw_int;
 	}
 	for (int t : {INT_TYPE_DEFAULT_3D_SHAPE, INT_TYPE_DEFAULT_GROUP, INT_TYPE_FORCE, INT_TYPE_DEFAULT_WEAPON_CONFIG_TYPE, INT_TYPE_MIN_WEAPON_CONFIG_TYPE,
 			 INT_TYPE_MAX_WEAPON_CONFIG_TYPE, INT_TYPE_DEFAULT_WEAPON_TYPE, INT_TYPE_TARGET_TYPE, INT_TYPE_TARGET_SYMBOL_TYPE,

@@ -108,16 +108,8 @@ int respond_task_terminated(int, entity *en, entity *, entity_argument_reader *)
 				default:
 					break;
 			}
-		clear_waypoint_route_member_flags(current, en);
-		delete_local_entity_from_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT);
 	}
-	if (entity *internal = raw->waypoint_root.first_child)
-	{
-		if (get_served_parent(internal, LIST_TYPE_TASK_DEPENDENT))
-			delete_local_entity_from_parents_child_list(internal, LIST_TYPE_TASK_DEPENDENT);
-		set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 0);
-		set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &raw->mob.position);
-	}
+	leave_mobile_route(en, raw->current_waypoint_link.parent, raw->waypoint_root.first_child, &raw->mob.position);
 	if (get_vehicle_operational_state(raw) != OPERATIONAL_STATE_NAVIGATING)
 		set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
 	return 1;
@@ -163,4 +155,16 @@ void overload_vehicle_message_responses(int type)
 	fn_notify_local_entity[type][LINK_PARENT] = respond_link_parent;
 	fn_notify_local_entity[type][UNLINK_PARENT] = respond_unlink_parent;
 	fn_notify_local_entity[type][TASK_TERMINATED] = respond_task_terminated;
+}
+
+int respond_vehicle_collision_message(int, entity *en, entity *sender, entity_argument_reader *args)
+{
+	return respond_vehicle_collision(en, sender, (float)read_entity_argument_float(args));
+}
+
+int respond_vehicle_set_position_message(int, entity *en, entity *, entity_argument_reader *args)
+{
+	if (const vec3d *p = static_cast<const vec3d *>(read_entity_argument_pointer(args)))
+		set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, p);
+	return 1;
 }

@@ -1,8 +1,7 @@
 // The vehicle's share of saved games and join transfers.
 
-#include "engine/3d/3d_object_names.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_main.h"
@@ -26,27 +25,8 @@ void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	pack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
 	pack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 
-	const int state = get_vehicle_operational_state(raw);
-	pack_int_value(en, INT_TYPE_OPERATIONAL_STATE, state);
-	if (state == OPERATIONAL_STATE_LANDED)
-		pack_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE, raw->loading_door_state);
-	if (saved_game)
-	{
-		pack_float_value(en, FLOAT_TYPE_DEATH_TIMER, raw->death_timer);
-		pack_float_value(en, FLOAT_TYPE_TARGET_SCAN_TIMER, raw->target_scan_timer);
-	}
-	pack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE, raw->weapon_system_ready_state);
-	if (saved_game)
-		pack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER, raw->decoy_release_timer);
-
-	pack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE, raw->weapon_config_type);
-	pack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
-
-	pack_int_value(en, INT_TYPE_SELECTED_WEAPON, raw->selected_weapon);
-	pack_int_value(en, INT_TYPE_FORMATION_POSITION, get_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION));
-	pack_int_value(en, INT_TYPE_LIGHTS_ON, get_local_entity_int_value(en, INT_TYPE_LIGHTS_ON));
-	pack_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER, get_local_entity_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER));
-	pack_int_value(en, INT_TYPE_DAMAGE_LEVEL, raw->damage_level);
+	pack_armed_mobile_state(en, raw, get_vehicle_operational_state(raw), saved_game);
+	pack_armed_mobile_weapons(en, raw, saved_game, 1);
 }
 
 void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
@@ -62,18 +42,7 @@ void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 		raw->mob.sub_type = 0;
 	}
 
-	// a shape the object database does not hold makes the stream unusable
-	const int shape = unpack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
-	if (shape >= OBJECT_3D_LAST)
-	{
-		set_unpack_buffer_overflow();
-		raw->object_3d_shape = 0;
-	}
-	else
-		raw->object_3d_shape = shape;
-	if (raw->inst3d)
-		destroy_object_3d_instance(raw->inst3d);
-	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
+	unpack_armed_mobile_shape(en, raw);
 
 	if (saved_game)
 		unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
@@ -86,37 +55,8 @@ void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	unpack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
 	unpack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
 
-	int state = unpack_int_value(en, INT_TYPE_OPERATIONAL_STATE);
-	// a state no packer writes would end the program at its first query
-	if (state >= NUM_OPERATIONAL_STATE_TYPES)
-	{
-		set_unpack_buffer_overflow();
-		state = OPERATIONAL_STATE_UNKNOWN;
-	}
-	raw->flags = (raw->flags & ~(unsigned int)VEHICLE_FLAG_OPERATIONAL_STATE_MASK) |
-				 (((unsigned int)state << VEHICLE_FLAG_OPERATIONAL_STATE_SHIFT) & VEHICLE_FLAG_OPERATIONAL_STATE_MASK);
-	if (state == OPERATIONAL_STATE_LANDED)
-		raw->loading_door_state = unpack_float_value(en, FLOAT_TYPE_LOADING_DOOR_STATE);
-	if (saved_game)
-	{
-		raw->death_timer = unpack_float_value(en, FLOAT_TYPE_DEATH_TIMER);
-		raw->target_scan_timer = unpack_float_value(en, FLOAT_TYPE_TARGET_SCAN_TIMER);
-	}
-	raw->weapon_system_ready_state = unpack_float_value(en, FLOAT_TYPE_WEAPON_SYSTEM_READY_STATE);
-	if (saved_game)
-		raw->decoy_release_timer = unpack_float_value(en, FLOAT_TYPE_DECOY_RELEASE_TIMER);
-
-	raw->weapon_config_type = unpack_int_value(en, INT_TYPE_WEAPON_CONFIG_TYPE);
-	raw->weapon_package_status_array = unpack_weapon_packages(en, raw->weapon_config_type, raw->weapon_package_status_array);
-	set_weapon_package_3d_object_state(en);
-
-	raw->selected_weapon = unpack_int_value(en, INT_TYPE_SELECTED_WEAPON);
-	set_local_entity_raw_int_value(en, INT_TYPE_FORMATION_POSITION, unpack_int_value(en, INT_TYPE_FORMATION_POSITION));
-	set_local_entity_raw_int_value(en, INT_TYPE_LIGHTS_ON, unpack_int_value(en, INT_TYPE_LIGHTS_ON));
-	set_local_entity_raw_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER, unpack_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER));
-	raw->damage_level = unpack_int_value(en, INT_TYPE_DAMAGE_LEVEL);
-	raw->weapon_vector = {0.0f, 0.0f, 1.0f};
-	raw->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
+	unpack_armed_mobile_state(en, raw, VEHICLE_FLAG_OPERATIONAL_STATE_MASK, VEHICLE_FLAG_OPERATIONAL_STATE_SHIFT, saved_game);
+	unpack_armed_mobile_weapons(en, raw, saved_game, 1, nullptr);
 }
 
 // The attached smoke lists' indices travel with a join so that every machine gives the

@@ -9,11 +9,13 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/special/camera/camera.h"
@@ -184,15 +186,6 @@ void update_vehicle_decoy_release(entity *en)
 	}
 }
 
-void link_vehicle_stored_parent(entity *en, list_link *link, int list_type)
-{
-	entity *parent = link->parent;
-	entity *pred = link->child_pred;
-	*link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
-}
-
 void complete_vehicle_creation_defaults(entity *en, vehicle *raw)
 {
 	entity *group = raw->member_link.parent;
@@ -207,22 +200,8 @@ void complete_vehicle_creation_defaults(entity *en, vehicle *raw)
 	// every vehicle answers from a row of the database
 	if (raw->mob.sub_type < 0 || raw->mob.sub_type >= NUM_ENTITY_SUB_TYPE_VEHICLES)
 		raw->mob.sub_type = 0;
-	const vehicle_data *row = get_vehicle_database_row(en);
-	if (raw->object_3d_shape == 0)
-		raw->object_3d_shape = row->default_3d_shape;
-	if (raw->weapon_config_type == -1)
-		raw->weapon_config_type = row->default_weapon_config_type;
-	raw->damage_level = row->initial_damage_level;
+	take_armed_mobile_defaults(raw, get_vehicle_database_row(en));
 	raw->radar_rotation_state = (float)(get_random_value() & 0x7fff) / 32767.0f;
-}
-
-void allocate_vehicle_weapon_package_status(entity *en, vehicle *raw)
-{
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	free_memory(raw->weapon_package_status_array);
-	raw->weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->weapon_package_status_array, 0, (std::size_t)bytes);
-	initialise_weapon_package_status(en);
 }
 
 entity *get_vehicle_sector_entity(const vec3d *position)
@@ -238,18 +217,6 @@ void link_vehicle_view_sector_update(entity *en, vehicle *raw)
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_SECTOR, sector, nullptr);
 	if (entity *update = get_update_entity())
 		insert_local_entity_into_parents_child_list(en, LIST_TYPE_UPDATE, update, nullptr);
-}
-
-void unlink_vehicle_children(entity *en, int list_type)
-{
-	if (get_local_entity_first_child(en, list_type))
-		unlink_local_entity_children(en, list_type);
-}
-
-void leave_vehicle_parent(entity *en, int list_type)
-{
-	if (get_local_entity_parent(en, list_type))
-		delete_local_entity_from_parents_child_list(en, list_type);
 }
 
 void terminate_vehicle_dependent_tasks(entity *en)
@@ -297,47 +264,22 @@ void unlock_vehicle_task_routes(entity *en, vehicle *raw)
 void destroy_local_vehicle_entity(entity *en, int leave_movement_dependent)
 {
 	vehicle *raw = get_vehicle_data(en);
-	if (raw->inst3d)
-		destroy_object_3d_instance(raw->inst3d);
-	raw->inst3d = nullptr;
-	free_memory(raw->weapon_package_status_array);
-	raw->weapon_package_status_array = nullptr;
-	release_entity_sound_channel(en);
+	release_armed_mobile_instance_and_packages(en, raw);
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	if (leave_movement_dependent)
 	{
-		unlink_vehicle_children(en, LIST_TYPE_MOVEMENT_DEPENDENT);
-		leave_vehicle_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+		unlink_mobile_children(en, LIST_TYPE_MOVEMENT_DEPENDENT);
+		leave_mobile_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
 	}
-	unlink_vehicle_children(en, LIST_TYPE_WAYPOINT);
-	for (int lt : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
-		leave_vehicle_parent(en, lt);
-	unlink_vehicle_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
-		leave_vehicle_parent(en, lt);
-	get_planner_functions().forget_planner_view_entity(en);
-	get_front_end_record_functions().forget_debriefing_entity(en);
-	free_local_entity(en);
+	unlink_mobile_children(en, LIST_TYPE_WAYPOINT);
+	finish_armed_mobile_destroy(en);
 }
 
 void destroy_vehicle_family(entity *en, int client_server)
 {
 	for (int lt : {LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-	{
-		entity *next;
-		for (entity *child = get_local_entity_first_child(en, lt); child; child = next)
-		{
-			next = get_local_entity_child_succ(child, lt);
-			if (lt == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
-				continue;
-			if (client_server)
-				destroy_client_server_entity_family(child);
-			else
-				destroy_local_entity_family(child);
-		}
-	}
+		destroy_mobile_children_families(en, lt, client_server);
 	if (client_server)
 		destroy_client_server_entity(en);
 	else
@@ -368,4 +310,149 @@ float get_vehicle_shape_diagonal(int shape)
 	const object_3d_bounds &b = objects_3d_scene_database[shape].bounding_box;
 	const float dx = b.xmax - b.xmin, dy = b.ymax - b.ymin, dz = b.zmax - b.zmin;
 	return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+void initialise_vehicle_record(vehicle *raw)
+{
+	raw->mob.sub_type = -1;
+	raw->mob.position = {middle_map_x, middle_map_y, middle_map_z};
+	get_3d_transformation_matrix(raw->mob.attitude, 0.0f, 0.0f, 0.0f);
+	raw->weapon_config_type = -1;
+	raw->weapon_vector = {0.0f, 0.0f, 1.0f};
+	raw->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
+	raw->mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
+}
+
+void link_created_vehicle(entity *en, vehicle *raw, int movement_dependent)
+{
+	link_mobile_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	if (movement_dependent)
+		link_mobile_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
+	link_vehicle_view_sector_update(en, raw);
+}
+
+void settle_vehicle_on_terrain(vehicle *raw)
+{
+	get_terrain_elevation(raw->mob.position.x, raw->mob.position.z, &raw->terrain_info);
+	get_matrix3x3_from_normal_and_heading(raw->mob.attitude, &raw->terrain_info.normal, atan2f(raw->mob.attitude[2][0], raw->mob.attitude[2][2]));
+}
+
+void set_vehicle_side_number_digits(entity *en)
+{
+	switch (get_local_entity_int_value(en, INT_TYPE_SIDE))
+	{
+		case 1:
+			set_entity_sub_object_number_digits(en, 31, 32, 37, 38, 38);
+			break;
+		case 2:
+			set_entity_sub_object_number_digits(en, 34, 35, 36, 38, 38);
+			break;
+		default:
+			break;
+	}
+}
+
+object_3d_instance *place_vehicle_instance(vehicle *raw)
+{
+	object_3d_instance *inst = raw->inst3d;
+	if (!inst)
+		return nullptr;
+	inst->position = raw->mob.position;
+	std::memcpy(inst->attitude, raw->mob.attitude, sizeof inst->attitude);
+	return inst;
+}
+
+int get_vehicle_side_map_icon(entity *en, int blue_icon, int red_icon)
+{
+	if (!(get_vehicle_data(en)->mob.flags & MOBILE_FLAG_ALIVE))
+		return 0;
+	const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
+	return side == 1 ? blue_icon : side == 2 ? red_icon : 0;
+}
+
+void update_vehicle_weapons(entity *en, int server, void (*fire)(entity *en))
+{
+	if (server)
+		update_vehicle_target_scan(en);
+	update_vehicle_weapon_system(en);
+	update_weapon_system_heading_and_pitch(en);
+	update_weapon_and_target_vectors(en);
+	if (server)
+		fire(en);
+}
+
+entity *count_killed_vehicle_loss(entity *en, vehicle *raw)
+{
+	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
+		remove_entity_from_force_info(force, en);
+	entity *group = raw->member_link.parent;
+	if (group)
+		set_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES, get_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES) + 1);
+	return group;
+}
+
+void release_killed_vehicle_links(entity *en)
+{
+	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
+		unlink_mobile_children(en, lt);
+	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
+		leave_mobile_parent(en, lt);
+	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
+			 ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2})
+		kill_local_entity_sound_type(en, sound);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
+}
+
+entity *create_campaign_vehicle(int type, int index, int sub_type, entity *group, const vec3d *position)
+{
+	entity *en = create_client_server_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	if (!en)
+		return nullptr;
+	set_vehicle_group_member_number(en);
+	return en;
+}
+
+entity *create_local_campaign_vehicle(int type, int index, int sub_type, entity *group, const vec3d *position)
+{
+	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	if (!en)
+		return nullptr;
+	set_vehicle_group_member_number(en);
+	return en;
+}
+
+void create_local_vehicle_road_waypoint(entity *en, const vec3d *position)
+{
+	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
+		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 24, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z,
+		ENTITY_ATTR_PTR_VALUE, PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
+}
+
+void start_vehicle_engine_sounds(entity *en)
+{
+	const vehicle_data *row = get_vehicle_database_row(en);
+	if (row->engine_idle_sample)
+		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, en, 0, nullptr, 1.0f, 1, 1, 1, &row->engine_idle_sample);
+	if (row->engine_moving_sample)
+		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2, en, 0, nullptr, 1.0f, 0, 1, 1, &row->engine_moving_sample);
+}
+
+entity *create_local_vehicle_record(int type, int index, const entity_argument_list *attributes)
+{
+	entity *en = allocate_local_entity(type, index);
+	if (!en)
+		return nullptr;
+	vehicle *raw = get_vehicle_data(en);
+	initialise_vehicle_record(raw);
+
+	set_local_entity_attributes(en, attributes);
+
+	complete_vehicle_creation_defaults(en, raw);
+	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
+	return en;
 }

@@ -47,6 +47,18 @@ sector_rectangle get_scan_rectangle(const vec3d *p, float range)
 	return r;
 }
 
+// Each entity on the sectors within range of the position, in row and column order.
+template <typename Visit>
+void for_each_entity_in_scan_range(const vec3d &position, float range, Visit visit)
+{
+	const sector_rectangle rect = get_scan_rectangle(&position, range);
+	for (int z = rect.z0; z <= rect.z1; z++)
+		for (int x = rect.x0; x <= rect.x1; x++)
+			if (entity *sector = get_local_raw_sector_entity(x, z))
+				for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
+					visit(e);
+}
+
 int check_parked_at_keysite(entity *group)
 {
 	entity *home = get_served_parent(group, LIST_TYPE_GROUP);
@@ -188,46 +200,37 @@ entity *scan_vehicle_air_targets(entity *en, int *count)
 	const vec3d position = raw->mob.position;
 	ceiling += position.y;
 	const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-	const sector_rectangle rect = get_scan_rectangle(&position, range);
 	entity *best_group = nullptr;
 	float best_score = 0.0f;
-	for (int z = rect.z0; z <= rect.z1; z++)
-		for (int x = rect.x0; x <= rect.x1; x++)
+	for_each_entity_in_scan_range(position, range, [&](entity *e) {
+		if (e == en || !get_local_entity_int_value(e, INT_TYPE_IDENTIFY_AIRCRAFT) || !get_local_entity_int_value(e, INT_TYPE_TARGET_TYPE) ||
+			!get_local_entity_int_value(e, INT_TYPE_ALIVE) || get_local_entity_int_value(e, INT_TYPE_SIDE) == side)
+			return;
+		entity *e_group = get_served_parent(e, LIST_TYPE_MEMBER);
+		if (!e_group)
+			return;
+		const int player = get_player(e);
+		if ((e_group == best_group && !player) || check_parked_at_keysite(e_group))
+			return;
+		const float altitude = get_local_entity_float_value(e, FLOAT_TYPE_RADAR_ALTITUDE);
+		if (altitude < floor || altitude > ceiling)
+			return;
+		const vec3d *p = get_local_entity_vec3d_ptr(e, VEC3D_TYPE_POSITION);
+		const float d = get_approx_3d_range(&position, p);
+		const float effective = player ? d * get_sensors_off_factor(e, 1.1f) : d;
+		if (effective > range || d < minimum_scan_range)
+			return;
+		(*count)++;
+		if (!(player ? check_mobile_target_line_of_sight(en, e) : check_coarse_terrain_line_of_sight(en, e)))
+			return;
+		const float h = sqrtf((p->x - position.x) * (p->x - position.x) + (p->z - position.z) * (p->z - position.z));
+		const float score = (range - h) / range * 5.0f + get_local_entity_float_value(e, FLOAT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT);
+		if (score > best_score)
 		{
-			entity *sector = get_local_raw_sector_entity(x, z);
-			if (!sector)
-				continue;
-			for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
-			{
-				if (e == en || !get_local_entity_int_value(e, INT_TYPE_IDENTIFY_AIRCRAFT) || !get_local_entity_int_value(e, INT_TYPE_TARGET_TYPE) ||
-					!get_local_entity_int_value(e, INT_TYPE_ALIVE) || get_local_entity_int_value(e, INT_TYPE_SIDE) == side)
-					continue;
-				entity *e_group = get_served_parent(e, LIST_TYPE_MEMBER);
-				if (!e_group)
-					continue;
-				const int player = get_player(e);
-				if ((e_group == best_group && !player) || check_parked_at_keysite(e_group))
-					continue;
-				const float altitude = get_local_entity_float_value(e, FLOAT_TYPE_RADAR_ALTITUDE);
-				if (altitude < floor || altitude > ceiling)
-					continue;
-				const vec3d *p = get_local_entity_vec3d_ptr(e, VEC3D_TYPE_POSITION);
-				const float d = get_approx_3d_range(&position, p);
-				const float effective = player ? d * get_sensors_off_factor(e, 1.1f) : d;
-				if (effective > range || d < minimum_scan_range)
-					continue;
-				(*count)++;
-				if (!(player ? check_mobile_target_line_of_sight(en, e) : check_coarse_terrain_line_of_sight(en, e)))
-					continue;
-				const float h = sqrtf((p->x - position.x) * (p->x - position.x) + (p->z - position.z) * (p->z - position.z));
-				const float score = (range - h) / range * 5.0f + get_local_entity_float_value(e, FLOAT_TYPE_POTENTIAL_AIR_TO_SURFACE_THREAT);
-				if (score > best_score)
-				{
-					best_score = score;
-					best_group = e_group;
-				}
-			}
+			best_score = score;
+			best_group = e_group;
 		}
+	});
 	return best_group;
 }
 
@@ -243,35 +246,26 @@ entity *scan_vehicle_ground_targets(entity *en, int *count)
 		return nullptr;
 	const vec3d position = raw->mob.position;
 	const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-	const sector_rectangle rect = get_scan_rectangle(&position, range);
 	entity *best_group = nullptr;
 	float best_score = 0.0f;
-	for (int z = rect.z0; z <= rect.z1; z++)
-		for (int x = rect.x0; x <= rect.x1; x++)
+	for_each_entity_in_scan_range(position, range, [&](entity *e) {
+		if (e == en || !get_local_entity_int_value(e, INT_TYPE_IDENTIFY_VEHICLE) || !get_local_entity_int_value(e, INT_TYPE_TARGET_TYPE))
+			return;
+		entity *e_group = get_served_parent(e, LIST_TYPE_MEMBER);
+		if (!e_group || e_group == best_group || check_parked_at_keysite(e_group) || !get_local_entity_int_value(e, INT_TYPE_ALIVE) ||
+			get_local_entity_int_value(e, INT_TYPE_SIDE) == side)
+			return;
+		(*count)++;
+		const float d = get_approx_3d_range(&position, get_local_entity_vec3d_ptr(e, VEC3D_TYPE_POSITION));
+		if (d > range || d < minimum_scan_range)
+			return;
+		const float score = (range - d) / range * 5.0f + get_local_entity_float_value(e, FLOAT_TYPE_POTENTIAL_SURFACE_TO_SURFACE_THREAT);
+		if (score > best_score)
 		{
-			entity *sector = get_local_raw_sector_entity(x, z);
-			if (!sector)
-				continue;
-			for (entity *e = get_local_entity_first_child(sector, LIST_TYPE_SECTOR); e; e = get_local_entity_child_succ(e, LIST_TYPE_SECTOR))
-			{
-				if (e == en || !get_local_entity_int_value(e, INT_TYPE_IDENTIFY_VEHICLE) || !get_local_entity_int_value(e, INT_TYPE_TARGET_TYPE))
-					continue;
-				entity *e_group = get_served_parent(e, LIST_TYPE_MEMBER);
-				if (!e_group || e_group == best_group || check_parked_at_keysite(e_group) || !get_local_entity_int_value(e, INT_TYPE_ALIVE) ||
-					get_local_entity_int_value(e, INT_TYPE_SIDE) == side)
-					continue;
-				(*count)++;
-				const float d = get_approx_3d_range(&position, get_local_entity_vec3d_ptr(e, VEC3D_TYPE_POSITION));
-				if (d > range || d < minimum_scan_range)
-					continue;
-				const float score = (range - d) / range * 5.0f + get_local_entity_float_value(e, FLOAT_TYPE_POTENTIAL_SURFACE_TO_SURFACE_THREAT);
-				if (score > best_score)
-				{
-					best_score = score;
-					best_group = e_group;
-				}
-			}
+			best_score = score;
+			best_group = e_group;
 		}
+	});
 	return best_group;
 }
 

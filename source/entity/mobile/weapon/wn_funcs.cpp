@@ -353,14 +353,9 @@ void pack_local_data(entity *en, int pack_mode)
 
 void unpack_local_data(entity *en, int type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	en = allocate_unpacked_mobile(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	weapon *raw = get_weapon_data(en);
 	unpack_mobile_data(en, &raw->mob, pack_mode);
 	// a sub type the table does not hold makes the stream unusable

@@ -6,6 +6,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
@@ -194,17 +195,6 @@ void set_fixed_wing_int(entity *en, int int_type, int value)
 
 // ---- creation ----
 
-// Links that a creation list gave are only stored: make them real (after the
-// predecessor the list named).
-void link_stored_parent(entity *en, list_link *link, int list_type)
-{
-	entity *parent = link->parent;
-	entity *pred = link->child_pred;
-	*link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
-}
-
 entity *create_local_fixed_wing_entity(int type, int index, const entity_argument_list *attributes)
 {
 	entity *en = allocate_local_entity(type, index);
@@ -219,91 +209,43 @@ entity *create_local_fixed_wing_entity(int type, int index, const entity_argumen
 	// an aircraft must have a row of the database to fly by
 	if (raw->ac.mob.sub_type < AIRCRAFT_A10A_THUNDERBOLT || raw->ac.mob.sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
 		raw->ac.mob.sub_type = AIRCRAFT_A10A_THUNDERBOLT;
-	const aircraft_data *row = get_aircraft_database_row(en);
-	if (raw->ac.object_3d_shape == 0)
-		raw->ac.object_3d_shape = row->default_3d_shape;
-	if (raw->ac.weapon_config_type == -1)
-		raw->ac.weapon_config_type = row->default_weapon_config_type;
-	raw->ac.damage_level = row->initial_damage_level;
+	take_armed_mobile_defaults(&raw->ac, get_aircraft_database_row(en));
 
 	raw->ac.inst3d = create_object_3d_instance(raw->ac.object_3d_shape);
 	set_fixed_wing_identification_digits(en);
 
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	raw->ac.weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->ac.weapon_package_status_array, 0, (std::size_t)bytes);
-	initialise_weapon_package_status(en);
+	allocate_armed_mobile_weapon_packages(en, &raw->ac);
 	if (entity *force = get_local_force_entity(get_side(raw)))
 		add_entity_to_force_info(force, en);
 
-	link_stored_parent(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
-	link_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	link_mobile_stored_parent(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
 	link_aircraft_view_sector_update(en, &raw->ac);
 	return en;
-}
-
-void unlink_children(entity *en, int list_type)
-{
-	if (get_local_entity_first_child(en, list_type))
-		unlink_local_entity_children(en, list_type);
-}
-
-void leave_parent(entity *en, int list_type)
-{
-	if (get_local_entity_parent(en, list_type))
-		delete_local_entity_from_parents_child_list(en, list_type);
 }
 
 void destroy_local_fixed_wing_entity(entity *en)
 {
 	fixed_wing *raw = get_fixed_wing_data(en);
-	if (raw->ac.inst3d)
-		destroy_object_3d_instance(raw->ac.inst3d);
-	raw->ac.inst3d = nullptr;
-	free_memory(raw->ac.weapon_package_status_array);
-	raw->ac.weapon_package_status_array = nullptr;
-	release_entity_sound_channel(en);
+	release_armed_mobile_instance_and_packages(en, &raw->ac);
 	// the internal waypoint goes with its family; a lone destroy leaves it free-standing
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_WAYPOINT})
-		unlink_children(en, lt);
-	for (int lt : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
-		leave_parent(en, lt);
-	unlink_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	unlink_children(en, LIST_TYPE_TARGET);
-	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
-		leave_parent(en, lt);
-	get_planner_functions().forget_planner_view_entity(en);
-	get_front_end_record_functions().forget_debriefing_entity(en);
-	free_local_entity(en);
-}
-
-void destroy_children_family(entity *en, int list_type, int client_server)
-{
-	entity *next;
-	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
-	{
-		next = get_local_entity_child_succ(child, list_type);
-		if (list_type == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
-			continue;
-		if (client_server)
-			destroy_client_server_entity_family(child);
-		else
-			destroy_local_entity_family(child);
-	}
+		unlink_mobile_children(en, lt);
+	finish_armed_mobile_destroy(en);
 }
 
 void destroy_local_fixed_wing_family(entity *en)
 {
 	for (int lt : {LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-		destroy_children_family(en, lt, 0);
+		destroy_mobile_children_families(en, lt, 0);
 	destroy_local_entity(en);
 }
 
 void destroy_server_fixed_wing_family(entity *en)
 {
 	for (int lt : {LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-		destroy_children_family(en, lt, 1);
+		destroy_mobile_children_families(en, lt, 1);
 	destroy_client_server_entity(en);
 }
 
@@ -315,13 +257,8 @@ void destroy_client_fixed_wing_family(entity *en)
 void set_fixed_wing_destroyed_3d_object(entity *en)
 {
 	fixed_wing *raw = get_fixed_wing_data(en);
-	const int destroyed = get_local_entity_int_value(en, INT_TYPE_DESTROYED_3D_SHAPE);
-	if (destroyed <= 0)
+	if (!take_aircraft_destroyed_shape(en, &raw->ac))
 		return;
-	if (raw->ac.inst3d)
-		destroy_object_3d_instance(raw->ac.inst3d);
-	raw->ac.inst3d = create_object_3d_instance(destroyed);
-	raw->ac.object_3d_shape = destroyed;
 	set_fixed_wing_identification_digits(en);
 }
 
@@ -343,14 +280,14 @@ void kill_local_fixed_wing_entity(entity *en)
 		notify_killed_mobile_tasks_and_landings(en);
 
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	for (int sub_type : {(int)ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, (int)ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN,
 			 (int)ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN, (int)FIXED_WING_SOUND_ENGINE, (int)FIXED_WING_SOUND_AFTERBURNER})
 		kill_fixed_wing_sound(en, sub_type, 0);
-	unlink_children(en, LIST_TYPE_TARGET);
-	leave_parent(en, LIST_TYPE_TARGET);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
 
 	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);
 	raw->ac.death_timer = get_mobile_death_delay(en);
@@ -410,14 +347,9 @@ void pack_fixed_wing_data(entity *en, int pack_mode)
 void unpack_fixed_wing_data(entity *en, int type, int pack_mode)
 {
 	(void)en;
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	en = allocate_unpacked_mobile(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	fixed_wing *raw = get_fixed_wing_data(en);
 	unpack_aircraft_data(en, &raw->ac, pack_mode);
 	if (unpack_int_value(en, INT_TYPE_VALID))
@@ -574,13 +506,5 @@ entity *create_campaign_fixed_wing(int index, int sub_type, entity *group, const
 
 entity *create_local_campaign_fixed_wing(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(ENTITY_TYPE_FIXED_WING, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_ENTITY_SUB_TYPE, sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
-	if (!en)
-		return nullptr;
-	set_aircraft_group_member_number(en);
-	create_local_entity(ENTITY_TYPE_WAYPOINT, any_entity_index, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_POSITION_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_PTR_VALUE,
-		PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
-	return en;
+	return create_local_campaign_aircraft(ENTITY_TYPE_FIXED_WING, index, sub_type, group, position);
 }

@@ -61,16 +61,6 @@ entity *served_parent(entity *en, int list_type)
 	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
 }
 
-float get_shape_diagonal(entity *en)
-{
-	const int shape = get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
-	const object_3d_bounds *b = shape > 0 && shape < OBJECT_3D_LAST ? get_object_3d_bounding_box(shape) : nullptr;
-	if (!b)
-		return 0.0f;
-	const float x = b->xmax - b->xmin, y = b->ymax - b->ymin, z = b->zmax - b->zmin;
-	return std::sqrt(x * x + y * y + z * z);
-}
-
 void set_fixed_wing_dead(entity *en)
 {
 	stop_fixed_wing_motion(en);
@@ -337,7 +327,7 @@ void fixed_wing_death_movement(entity *en)
 			p.z = old.z;
 			if (terrain_type == TERRAIN_TYPE_SEA)
 			{
-				if (g < -wreck_sink_factor * get_shape_diagonal(en))
+				if (g < -wreck_sink_factor * get_aircraft_shape_diagonal(en))
 					set_fixed_wing_dead(en);
 			}
 			else if (g < -water_sink_depth)
@@ -348,7 +338,7 @@ void fixed_wing_death_movement(entity *en)
 		}
 		else if (terrain_class == TERRAIN_CLASS_FOREST)
 		{
-			if (g < -wreck_sink_factor * get_shape_diagonal(en))
+			if (g < -wreck_sink_factor * get_aircraft_shape_diagonal(en))
 				set_fixed_wing_dead(en);
 		}
 		else
@@ -383,11 +373,7 @@ void fixed_wing_wreck_movement(entity *en)
 	fixed_wing *raw = get_fixed_wing_data(en);
 	const float dt = delta_time;
 	vec3d &motion = raw->ac.mob.motion_vector;
-	vec3d p = {raw->ac.mob.position.x + motion.x * dt, raw->ac.mob.position.y, raw->ac.mob.position.z + motion.z * dt};
-	bound_position_to_map_area(&p);
-	get_terrain_elevation(p.x, p.z, &raw->ac.terrain_info);
-	if (get_terrain_type_class(raw->ac.terrain_info.terrain_type) != TERRAIN_CLASS_FOREST)
-		p.y = raw->ac.terrain_info.height + get_local_entity_float_value(en, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE);
+	vec3d p = get_aircraft_wreck_position(en, &raw->ac, dt);
 
 	matrix3x3 &m = raw->ac.mob.attitude;
 	const float heading = std::atan2(m[2][0], m[2][2]);

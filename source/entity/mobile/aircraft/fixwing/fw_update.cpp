@@ -71,14 +71,7 @@ void draw_local_fixed_wing_3d_object(entity *en, float)
 	set_aircraft_shadow_flag(en);
 	const int segment = session_entity ? get_local_entity_int_value(session_entity, INT_TYPE_DAY_SEGMENT_TYPE) : DAY_SEGMENT_TYPE_DAY;
 	const int lights = segment == DAY_SEGMENT_TYPE_DUSK || segment == DAY_SEGMENT_TYPE_NIGHT;
-	// the renderer draws the object's lights as one set and has no strobes of its own
-	if (lights)
-		inst->flags |= INSTANCE_FLAG_LIGHT_SPRITES;
-	else
-		inst->flags &= ~(std::uint32_t)INSTANCE_FLAG_LIGHT_SPRITES;
-	draw_weapon_muzzle_flashes(en);
-	raw->ac.mob.flags |= MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME;
-	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inst, 0.0f);
+	finish_aircraft_drawing(en, &raw->ac, lights);
 }
 
 void draw_fixed_wing_on_map(entity *)
@@ -302,37 +295,29 @@ int get_fixed_wing_strobe_light_on(entity *en)
 
 void update_fixed_wing_weapon_fire(entity *en)
 {
-	fixed_wing *raw = get_fixed_wing_data(en);
-	const int w = raw->ac.selected_weapon;
-	float &t = raw->ac.weapon_burst_timer;
-	if (w == 0)
+	update_aircraft_weapon_fire(en, &get_fixed_wing_data(en)->ac, 0);
+}
+
+// Both machines move a live fixed wing and turn its parts; only the server scans for
+// targets and fires.
+void update_live_fixed_wing(entity *en, fixed_wing *raw, int server)
+{
+	if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+		terrain_query(raw);
+	fixed_wing_movement(en);
+	update_fixed_wing_afterburner(en);
+	update_aircraft_loading_doors(en);
+	update_aircraft_undercarriage(en);
+	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
 	{
-		t = 0.0f;
-		return;
+		if (server)
+			update_aircraft_target_scan(en);
+		update_aircraft_weapon_system(en);
+		update_weapon_system_heading_and_pitch(en);
+		update_weapon_and_target_vectors(en);
+		if (server)
+			update_fixed_wing_weapon_fire(en);
 	}
-	const int ready = get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY);
-	const int valid = get_local_entity_int_value(en, INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID);
-	const vec3d &a = raw->ac.weapon_vector, &b = raw->ac.weapon_to_target_vector;
-	float dot = a.x * b.x + a.y * b.y + a.z * b.z;
-	dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
-	if (!ready || !raw->ac.mob.target_link.parent || !valid || std::acos(dot) > get_weapon_max_launch_angle_error(w))
-	{
-		if (t > 0.0f)
-			pause_client_server_weapon_sound_type(en, w);
-		return;
-	}
-	int fire = 0;
-	if (t > 0.0f)
-	{
-		t -= delta_time;
-		if (t > 0.0f)
-			fire = 1;
-		else
-			pause_client_server_weapon_sound_type(en, w);
-	}
-	const int suppressed = session_entity && get_local_entity_int_value(session_entity, INT_TYPE_SUPPRESS_AI_FIRE);
-	if ((get_aircraft_launch_request(en) || fire) && !suppressed)
-		launch_weapon(en, w);
 }
 
 void update_server_fixed_wing(entity *en)
@@ -342,20 +327,7 @@ void update_server_fixed_wing(entity *en)
 	const int band = get_aircraft_damage_band(en);
 	if ((raw->ac.mob.flags & MOBILE_FLAG_ALIVE) && band != 2)
 	{
-		if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
-			terrain_query(raw);
-		fixed_wing_movement(en);
-		update_fixed_wing_afterburner(en);
-		update_aircraft_loading_doors(en);
-		update_aircraft_undercarriage(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
-		{
-			update_aircraft_target_scan(en);
-			update_aircraft_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-			update_fixed_wing_weapon_fire(en);
-		}
+		update_live_fixed_wing(en, raw, 1);
 		update_aircraft_decoy_release(en);
 		if (band == 1 && get_aircraft_pulse_flag())
 			set_client_server_entity_int_value(en, INT_TYPE_DAMAGE_LEVEL, std::max(raw->ac.damage_level - 20, 0));
@@ -374,18 +346,7 @@ void update_client_fixed_wing(entity *en)
 	common_head(en, raw);
 	if (raw->ac.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
-			terrain_query(raw);
-		fixed_wing_movement(en);
-		update_fixed_wing_afterburner(en);
-		update_aircraft_loading_doors(en);
-		update_aircraft_undercarriage(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY) && get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
-		{
-			update_aircraft_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-		}
+		update_live_fixed_wing(en, raw, 0);
 	}
 	else if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) != OPERATIONAL_STATE_DEAD)
 		fixed_wing_death_movement(en);

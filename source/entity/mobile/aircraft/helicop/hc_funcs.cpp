@@ -17,6 +17,7 @@
 #include "source/entity/system/en_world.h"
 #include "source/global/game_state.h"
 #include "source/entity/mobile/aircraft/helicop/hc_dynamics.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/camera/camera.h"
@@ -256,17 +257,6 @@ void set_helicopter_int(entity *en, int int_type, int value)
 
 // ---- creation ----
 
-// Links that a creation list gave are only stored: make them real (after the
-// predecessor the list named).
-void link_stored_parent(entity *en, list_link *link, int list_type)
-{
-	entity *parent = link->parent;
-	entity *pred = link->child_pred;
-	*link = {};
-	if (parent)
-		insert_local_entity_into_parents_child_list(en, list_type, parent, pred);
-}
-
 int random_rotor_angle_units(void)
 {
 	return (int)(get_random_value() & 0x7fff) - 16384;
@@ -299,12 +289,7 @@ entity *create_local_helicopter_entity(int type, int index, const entity_argumen
 	// a helicopter must have a row of the database to fly by
 	if (raw->ac.mob.sub_type < 0 || raw->ac.mob.sub_type >= NUM_ENTITY_SUB_TYPE_AIRCRAFT)
 		raw->ac.mob.sub_type = AIRCRAFT_AH64D_FALXON_LONGBOW;
-	const aircraft_data *row = get_aircraft_database_row(en);
-	if (raw->ac.object_3d_shape == 0)
-		raw->ac.object_3d_shape = row->default_3d_shape;
-	if (raw->ac.weapon_config_type == -1)
-		raw->ac.weapon_config_type = row->default_weapon_config_type;
-	raw->ac.damage_level = row->initial_damage_level;
+	take_armed_mobile_defaults(&raw->ac, get_aircraft_database_row(en));
 
 	raw->ac.inst3d = create_object_3d_instance(raw->ac.object_3d_shape);
 	set_helicopter_identification_digits(en);
@@ -312,88 +297,46 @@ entity *create_local_helicopter_entity(int type, int index, const entity_argumen
 		hide_gunship_weapon_loading_sub_objects(en);
 	set_random_rotor_angles(raw);
 
-	const int bytes = NUM_WEAPON_PACKAGES * (int)sizeof(weapon_package_status);
-	raw->ac.weapon_package_status_array = static_cast<weapon_package_status *>(allocate_memory(bytes));
-	std::memset(raw->ac.weapon_package_status_array, 0, (std::size_t)bytes);
-	initialise_weapon_package_status(en);
+	allocate_armed_mobile_weapon_packages(en, &raw->ac);
 	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
 		add_entity_to_force_info(force, en);
 
-	link_stored_parent(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
+	link_mobile_stored_parent(en, &raw->ac.member_link, LIST_TYPE_MEMBER);
 	// the other links a list may have named are made the same way
-	link_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
+	link_mobile_stored_parent(en, &raw->ac.keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
+	link_mobile_stored_parent(en, &raw->ac.current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
+	link_mobile_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
 	link_aircraft_view_sector_update(en, &raw->ac);
 	return en;
-}
-
-void unlink_children(entity *en, int list_type)
-{
-	if (get_local_entity_first_child(en, list_type))
-		unlink_local_entity_children(en, list_type);
-}
-
-void leave_parent(entity *en, int list_type)
-{
-	if (get_local_entity_parent(en, list_type))
-		delete_local_entity_from_parents_child_list(en, list_type);
 }
 
 void destroy_local_helicopter_entity(entity *en)
 {
 	helicopter *raw = get_helicopter_data(en);
-	if (raw->ac.inst3d)
-		destroy_object_3d_instance(raw->ac.inst3d);
-	raw->ac.inst3d = nullptr;
-	free_memory(raw->ac.weapon_package_status_array);
-	raw->ac.weapon_package_status_array = nullptr;
-	release_entity_sound_channel(en);
+	release_armed_mobile_instance_and_packages(en, &raw->ac);
 	for (int lt : {LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_AIRCREW, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON, LIST_TYPE_MOVEMENT_DEPENDENT,
 			 LIST_TYPE_WAYPOINT})
-		unlink_children(en, lt);
-	for (int lt : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_VIEW})
-		leave_parent(en, lt);
-	unlink_children(en, LIST_TYPE_SPECIAL_EFFECT);
-	unlink_children(en, LIST_TYPE_TARGET);
-	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
-		leave_parent(en, lt);
+		unlink_mobile_children(en, lt);
+	leave_mobile_parent(en, LIST_TYPE_MOVEMENT_DEPENDENT);
 	if (en == get_gunship_entity())
 	{
 		get_front_end_record_functions().set_debriefing_player_killed(nullptr);
 		set_raw_gunship_entity(nullptr);
 	}
-	get_planner_functions().forget_planner_view_entity(en);
-	get_front_end_record_functions().forget_debriefing_entity(en);
-	free_local_entity(en);
-}
-
-void destroy_children_family(entity *en, int list_type, int client_server)
-{
-	entity *next;
-	for (entity *child = get_local_entity_first_child(en, list_type); child; child = next)
-	{
-		next = get_local_entity_child_succ(child, list_type);
-		if (list_type == LIST_TYPE_SPECIAL_EFFECT && get_local_entity_type(child) != ENTITY_TYPE_SOUND_EFFECT)
-			continue;
-		if (client_server)
-			destroy_client_server_entity_family(child);
-		else
-			destroy_local_entity_family(child);
-	}
+	finish_armed_mobile_destroy(en);
 }
 
 void destroy_local_helicopter_family(entity *en)
 {
 	for (int lt : {LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-		destroy_children_family(en, lt, 0);
+		destroy_mobile_children_families(en, lt, 0);
 	destroy_local_entity(en);
 }
 
 void destroy_server_helicopter_family(entity *en)
 {
 	for (int lt : {LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_WAYPOINT, LIST_TYPE_SPECIAL_EFFECT})
-		destroy_children_family(en, lt, 1);
+		destroy_mobile_children_families(en, lt, 1);
 	destroy_client_server_entity(en);
 }
 
@@ -494,12 +437,12 @@ void kill_local_helicopter_entity(entity *en)
 		terminate_server_routes(en, raw);
 
 	for (int lt : {LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_MOVEMENT_DEPENDENT})
-		leave_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	kill_sound_types(en);
-	unlink_children(en, LIST_TYPE_TARGET);
-	leave_parent(en, LIST_TYPE_TARGET);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
 
 	raw->ac.death_timer = get_mobile_death_delay(en);
 	add_helicopter_death_push(en, raw);
@@ -652,14 +595,9 @@ void unpack_helicopter_data(entity *en, int type, int pack_mode)
 			unpack_helicopter_update(en);
 		return;
 	}
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(type, unpack_entity_index());
+	en = allocate_unpacked_mobile(type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	helicopter *raw = get_helicopter_data(en);
 	unpack_aircraft_data(en, &raw->ac, pack_mode);
 	if (pack_mode == PACK_MODE_SAVED_GAME)
@@ -820,14 +758,9 @@ entity *create_campaign_helicopter(int index, int sub_type, entity *group, const
 
 entity *create_local_campaign_helicopter(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(ENTITY_TYPE_HELICOPTER, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_ENTITY_SUB_TYPE, sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_aircraft(ENTITY_TYPE_HELICOPTER, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_aircraft_group_member_number(en);
-	create_local_entity(ENTITY_TYPE_WAYPOINT, any_entity_index, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE,
-		INT_TYPE_POSITION_TYPE, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_PTR_VALUE,
-		PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
 	const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
 	entity *force = get_local_force_entity(side);
 	for (int crew = 0; crew < 2; crew++)

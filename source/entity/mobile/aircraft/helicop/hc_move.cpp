@@ -74,16 +74,6 @@ float get_sector_tallest_structure(entity *en)
 	return sector ? get_local_entity_float_value(sector, FLOAT_TYPE_TALLEST_STRUCTURE_HEIGHT) : 0.0f;
 }
 
-float get_shape_diagonal(entity *en)
-{
-	const int shape = get_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE);
-	const object_3d_bounds *b = shape > 0 && shape < OBJECT_3D_LAST ? get_object_3d_bounding_box(shape) : nullptr;
-	if (!b)
-		return 0.0f;
-	const float x = b->xmax - b->xmin, y = b->ymax - b->ymin, z = b->zmax - b->zmin;
-	return std::sqrt(x * x + y * y + z * z);
-}
-
 // The guide point's offset from the helicopter and the distance to it (step 5).
 void get_guide(entity *en, entity *wp, float e, vec3d *d, float *s, float *D)
 {
@@ -391,7 +381,7 @@ void helicopter_death_movement(entity *en)
 			p.x = old.x;
 			p.z = old.z;
 			if (terrain_type == TERRAIN_TYPE_SEA)
-				rest = g < -0.5f * get_shape_diagonal(en);
+				rest = g < -0.5f * get_aircraft_shape_diagonal(en);
 			else if (g < -water_sink)
 			{
 				p.y = e1 + cg - water_sink;
@@ -399,7 +389,7 @@ void helicopter_death_movement(entity *en)
 			}
 		}
 		else if (C == TERRAIN_CLASS_FOREST)
-			rest = g < -0.5f * get_shape_diagonal(en);
+			rest = g < -0.5f * get_aircraft_shape_diagonal(en);
 		else
 		{
 			p.y = e1 + cg;
@@ -440,11 +430,7 @@ int helicopter_wreck_movement(entity *en)
 	get_3d_transformation_matrix(raw->ac.mob.attitude, H, P, R);
 
 	vec3d &motion = raw->ac.mob.motion_vector;
-	vec3d p = {raw->ac.mob.position.x + motion.x * dt, raw->ac.mob.position.y, raw->ac.mob.position.z + motion.z * dt};
-	bound_position_to_map_area(&p);
-	get_terrain_elevation(p.x, p.z, &raw->ac.terrain_info);
-	if (get_terrain_type_class(raw->ac.terrain_info.terrain_type) != TERRAIN_CLASS_FOREST)
-		p.y = raw->ac.terrain_info.height + get_local_entity_float_value(en, FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE);
+	vec3d p = get_aircraft_wreck_position(en, &raw->ac, dt);
 	set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &p);
 
 	float h = std::sqrt(motion.x * motion.x + motion.z * motion.z);

@@ -86,6 +86,37 @@ struct rotor_pose
 	float direction;
 };
 
+// The rotor's head tilted with the pose and its hub turned on by step in the rotor's
+// direction (s: the rotor's own sense); 0 when the rotor has no head and hub.
+int pose_rotor_head_and_hub(const object_3d_sub_object_search_data *rotor, const rotor_pose &p, float step, float s, object_3d_sub_object_search_data *hub)
+{
+	object_3d_sub_object_search_data head;
+	if (!find_head_and_hub(rotor, &head, hub))
+		return 0;
+	head.result_sub_object->pitch = p.tilt_pitch;
+	head.result_sub_object->roll = p.tilt_roll;
+	object_3d_sub_object_instance *h = hub->result_sub_object;
+	h->heading = wrap_angle(h->heading + step * p.direction * s);
+	return 1;
+}
+
+// A rotor at rest shows its slow parts instead of its fast ones.
+void show_slow_rotor_parts(const object_3d_sub_object_search_data *rotor)
+{
+	for_each_below(rotor, ROTOR_SUB_OBJECT_FAST_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 0); });
+	for_each_below(rotor, ROTOR_SUB_OBJECT_SLOW_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 1); });
+}
+
+// The rotor's hub with the discs below it hidden; 0 when the rotor has no head and hub.
+int find_hub_hiding_discs(const object_3d_sub_object_search_data *rotor, object_3d_sub_object_search_data *hub)
+{
+	object_3d_sub_object_search_data head;
+	if (!find_head_and_hub(rotor, &head, hub))
+		return 0;
+	for_each_below(hub, ROTOR_SUB_OBJECT_DISC, [&](object_3d_sub_object_search_data *disc) { set_visible(disc->result_sub_object, 0); });
+	return 1;
+}
+
 rotor_pose get_rotor_pose(entity *en)
 {
 	helicopter *raw = get_helicopter_data(en);
@@ -109,13 +140,10 @@ void animate_main_rotors_on(entity *en, object_3d_instance *instance)
 		step = 0.0f;
 	int disc_was_visible = 0;
 	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float s) {
-		object_3d_sub_object_search_data head, hub;
-		if (!find_head_and_hub(rotor, &head, &hub))
+		object_3d_sub_object_search_data hub;
+		if (!pose_rotor_head_and_hub(rotor, p, step, s, &hub))
 			return;
-		head.result_sub_object->pitch = p.tilt_pitch;
-		head.result_sub_object->roll = p.tilt_roll;
 		object_3d_sub_object_instance *h = hub.result_sub_object;
-		h->heading = wrap_angle(h->heading + step * p.direction * s);
 		if (!fast)
 		{
 			for_each_below(&hub, ROTOR_SUB_OBJECT_DISC, [&](object_3d_sub_object_search_data *disc) {
@@ -168,13 +196,10 @@ void animate_damaged_main_rotors_on(entity *en, object_3d_instance *instance)
 	const float droop = p.droop * (1.0f - 0.02f * p.rpm);
 	unsigned seed = (unsigned)get_local_entity_index(en);
 	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float s) {
-		object_3d_sub_object_search_data head, hub;
-		if (!find_head_and_hub(rotor, &head, &hub))
+		object_3d_sub_object_search_data hub;
+		if (!pose_rotor_head_and_hub(rotor, p, step, s, &hub))
 			return;
-		head.result_sub_object->pitch = p.tilt_pitch;
-		head.result_sub_object->roll = p.tilt_roll;
 		object_3d_sub_object_instance *h = hub.result_sub_object;
-		h->heading = wrap_angle(h->heading + step * p.direction * s);
 		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
 			seed = next_seed(seed);
 			blade->result_sub_object->pitch = droop + seed_jitter(seed);
@@ -191,53 +216,52 @@ void animate_damaged_main_rotors_on(entity *en, object_3d_instance *instance)
 	});
 }
 
+// The main rotors as at rest: each rotor's discs hidden and slow parts shown, and each of
+// its blades shown and handed to visit.
+template <typename F>
+void for_each_resting_main_rotor_blade(object_3d_instance *instance, F visit)
+{
+	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float) {
+		object_3d_sub_object_search_data hub;
+		if (!find_hub_hiding_discs(rotor, &hub))
+			return;
+		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
+			set_visible(blade->result_sub_object, 1);
+			visit(blade);
+		});
+		show_slow_rotor_parts(rotor);
+	});
+}
+
 // Breaks the blades of one instance; the same seed start gives the same breaks.
 int break_main_rotors_on(entity *en, object_3d_instance *instance)
 {
 	unsigned seed = (unsigned)get_local_entity_index(en);
 	int broken = 0;
-	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float) {
-		object_3d_sub_object_search_data head, hub;
-		if (!find_head_and_hub(rotor, &head, &hub))
-			return;
-		for_each_below(&hub, ROTOR_SUB_OBJECT_DISC, [&](object_3d_sub_object_search_data *disc) { set_visible(disc->result_sub_object, 0); });
-		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
-			set_visible(blade->result_sub_object, 1);
-			int n = 0;
-			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *) { n++; });
-			if (n > 0)
-			{
-				seed = next_seed(seed);
-				const int k = (int)((seed >> 16) & 0x7fff) % n;
-				int i = 0;
-				for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) {
-					if (i++ >= k)
-					{
-						set_visible(segment->result_sub_object, 0);
-						broken++;
-					}
-				});
-			}
-		});
-		for_each_below(rotor, ROTOR_SUB_OBJECT_FAST_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 0); });
-		for_each_below(rotor, ROTOR_SUB_OBJECT_SLOW_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 1); });
+	for_each_resting_main_rotor_blade(instance, [&](object_3d_sub_object_search_data *blade) {
+		int n = 0;
+		for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *) { n++; });
+		if (n > 0)
+		{
+			seed = next_seed(seed);
+			const int k = (int)((seed >> 16) & 0x7fff) % n;
+			int i = 0;
+			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) {
+				if (i++ >= k)
+				{
+					set_visible(segment->result_sub_object, 0);
+					broken++;
+				}
+			});
+		}
 	});
 	return broken;
 }
 
 void restore_main_rotors_on(object_3d_instance *instance)
 {
-	for_each_main_rotor(instance, [&](object_3d_sub_object_search_data *rotor, float) {
-		object_3d_sub_object_search_data head, hub;
-		if (!find_head_and_hub(rotor, &head, &hub))
-			return;
-		for_each_below(&hub, ROTOR_SUB_OBJECT_DISC, [&](object_3d_sub_object_search_data *disc) { set_visible(disc->result_sub_object, 0); });
-		for_each_below(&hub, ROTOR_SUB_OBJECT_BLADE, [&](object_3d_sub_object_search_data *blade) {
-			set_visible(blade->result_sub_object, 1);
-			for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) { set_visible(segment->result_sub_object, 1); });
-		});
-		for_each_below(rotor, ROTOR_SUB_OBJECT_FAST_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 0); });
-		for_each_below(rotor, ROTOR_SUB_OBJECT_SLOW_PART, [&](object_3d_sub_object_search_data *part) { set_visible(part->result_sub_object, 1); });
+	for_each_resting_main_rotor_blade(instance, [](object_3d_sub_object_search_data *blade) {
+		for_each_below(blade, ROTOR_SUB_OBJECT_SEGMENT, [&](object_3d_sub_object_search_data *segment) { set_visible(segment->result_sub_object, 1); });
 	});
 }
 
@@ -427,13 +451,8 @@ void restore_helicopter_rotors(entity *en)
 void set_helicopter_destroyed_3d_object(entity *en)
 {
 	helicopter *raw = get_helicopter_data(en);
-	const int destroyed = get_local_entity_int_value(en, INT_TYPE_DESTROYED_3D_SHAPE);
-	if (destroyed <= 0)
+	if (!take_aircraft_destroyed_shape(en, &raw->ac))
 		return;
-	if (raw->ac.inst3d)
-		destroy_object_3d_instance(raw->ac.inst3d);
-	raw->ac.inst3d = create_object_3d_instance(destroyed);
-	raw->ac.object_3d_shape = destroyed;
 	set_helicopter_identification_digits(en);
 }
 

@@ -159,14 +159,7 @@ void draw_local_helicopter_3d_object(entity *en, float)
 	draw_aircraft_loading_doors(en);
 	draw_aircraft_undercarriage(en);
 	draw_aircraft_weapon_system(en);
-	// the renderer draws the object's lights as one steady set: it has no strobes
-	if (get_helicopter_lights_on(en))
-		inst->flags |= INSTANCE_FLAG_LIGHT_SPRITES;
-	else
-		inst->flags &= ~(std::uint32_t)INSTANCE_FLAG_LIGHT_SPRITES;
-	draw_weapon_muzzle_flashes(en);
-	raw->ac.mob.flags |= MOBILE_FLAG_DRAWN_ONCE_THIS_FRAME;
-	insert_object_3d_instance_into_scene(SCENE_NODE_TYPE_OBJECT, inst, 0.0f);
+	finish_aircraft_drawing(en, &raw->ac, get_helicopter_lights_on(en));
 }
 
 void draw_helicopter_on_map(entity *)
@@ -378,36 +371,7 @@ void update_landed_helicopter_rotor_rpm(entity *en)
 void update_helicopter_weapon_fire(entity *en)
 {
 	helicopter *raw = get_helicopter_data(en);
-	const int w = raw->ac.selected_weapon;
-	float &t = raw->ac.weapon_burst_timer;
-	if (w == 0 || (raw->flags & HELICOPTER_FLAG_WEAPONS_HOLD))
-	{
-		t = 0.0f;
-		return;
-	}
-	const int ready = get_local_entity_int_value(en, INT_TYPE_SELECTED_WEAPON_SYSTEM_READY);
-	const int valid = get_local_entity_int_value(en, INT_TYPE_WEAPON_AND_TARGET_VECTORS_VALID);
-	const vec3d &a = raw->ac.weapon_vector, &b = raw->ac.weapon_to_target_vector;
-	float dot = a.x * b.x + a.y * b.y + a.z * b.z;
-	dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
-	if (!ready || !raw->ac.mob.target_link.parent || !valid || std::acos(dot) > get_weapon_max_launch_angle_error(w))
-	{
-		if (t > 0.0f)
-			pause_client_server_weapon_sound_type(en, w);
-		return;
-	}
-	int fire = 0;
-	if (t > 0.0f)
-	{
-		t -= delta_time;
-		if (t > 0.0f)
-			fire = 1;
-		else
-			pause_client_server_weapon_sound_type(en, w);
-	}
-	const int suppressed = session_entity && get_local_entity_int_value(session_entity, INT_TYPE_SUPPRESS_AI_FIRE);
-	if ((get_aircraft_launch_request(en) || fire) && !suppressed)
-		launch_weapon(en, w);
+	update_aircraft_weapon_fire(en, &raw->ac, (raw->flags & HELICOPTER_FLAG_WEAPONS_HOLD) != 0);
 }
 
 void set_gunship_transmitting_data(entity *en)

@@ -9,6 +9,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
 #include "source/entity/fixed/fixed_support.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -29,21 +30,6 @@ constexpr float pi = 3.14159265358979f;
 // any, mobile and vehicle, and aircraft
 constexpr int anti_aircraft_task_target_type = (1 << 1) | (1 << 2) | (1 << 10) | (1 << 15);
 
-void set_anti_aircraft_number_digits(entity *en)
-{
-	switch (get_local_entity_int_value(en, INT_TYPE_SIDE))
-	{
-		case 1:
-			set_entity_sub_object_number_digits(en, 31, 32, 37, 38, 38);
-			break;
-		case 2:
-			set_entity_sub_object_number_digits(en, 34, 35, 36, 38, 38);
-			break;
-		default:
-			break;
-	}
-}
-
 void randomise_anti_aircraft_turret_headings(entity *en)
 {
 	vehicle *raw = get_vehicle_data(en);
@@ -57,39 +43,18 @@ void randomise_anti_aircraft_turret_headings(entity *en)
 	}
 }
 
-void sit_on_terrain(vehicle *raw)
-{
-	get_terrain_elevation(raw->mob.position.x, raw->mob.position.z, &raw->terrain_info);
-	get_matrix3x3_from_normal_and_heading(raw->mob.attitude, &raw->terrain_info.normal, atan2f(raw->mob.attitude[2][0], raw->mob.attitude[2][2]));
-}
-
 entity *create_local_anti_aircraft_entity(int entity_type, int index, const entity_argument_list *attributes)
 {
-	entity *en = allocate_local_entity(entity_type, index);
+	entity *en = create_local_vehicle_record(entity_type, index, attributes);
 	if (!en)
 		return nullptr;
 	vehicle *raw = get_vehicle_data(en);
-	raw->mob.sub_type = -1;
-	raw->mob.position = {middle_map_x, middle_map_y, middle_map_z};
-	get_3d_transformation_matrix(raw->mob.attitude, 0.0f, 0.0f, 0.0f);
-	raw->weapon_config_type = -1;
-	raw->weapon_vector = {0.0f, 0.0f, 1.0f};
-	raw->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
-	raw->mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
-
-	set_local_entity_attributes(en, attributes);
-
-	complete_vehicle_creation_defaults(en, raw);
-	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
-	set_anti_aircraft_number_digits(en);
+	set_vehicle_side_number_digits(en);
 	randomise_anti_aircraft_turret_headings(en);
-	sit_on_terrain(raw);
-	allocate_vehicle_weapon_package_status(en, raw);
+	settle_vehicle_on_terrain(raw);
+	allocate_armed_mobile_weapon_packages(en, raw);
 
-	link_vehicle_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_vehicle_view_sector_update(en, raw);
+	link_created_vehicle(en, raw, 0);
 	return en;
 }
 
@@ -101,20 +66,20 @@ void set_anti_aircraft_destroyed_shape(entity *en)
 		destroy_object_3d_instance(raw->inst3d);
 	raw->object_3d_shape = destroyed;
 	raw->inst3d = create_object_3d_instance(destroyed);
-	set_anti_aircraft_number_digits(en);
+	set_vehicle_side_number_digits(en);
 }
 
 void clean_up_dead_anti_aircraft(entity *en)
 {
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
+		unlink_mobile_children(en, lt);
 	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
+		leave_mobile_parent(en, lt);
 	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN})
 		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_UPDATE);
+	unlink_mobile_children(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_TARGET);
+	leave_mobile_parent(en, LIST_TYPE_UPDATE);
 }
 
 void mark_dead(entity *en, vehicle *raw)
@@ -169,11 +134,9 @@ void destroy_client_anti_aircraft_family(entity *en)
 void draw_local_anti_aircraft_3d_object(entity *en, float)
 {
 	vehicle *raw = get_vehicle_data(en);
-	object_3d_instance *inst = raw->inst3d;
+	object_3d_instance *inst = place_vehicle_instance(raw);
 	if (!inst)
 		return;
-	inst->position = raw->mob.position;
-	std::memcpy(inst->attitude, raw->mob.attitude, sizeof inst->attitude);
 	animate_vehicle_loading_door_sub_objects(en);
 	animate_vehicle_radar_sub_objects(en);
 	animate_vehicle_weapon_system_sub_objects(en);
@@ -188,16 +151,10 @@ void draw_anti_aircraft_on_map(entity *)
 
 int get_anti_aircraft_int(entity *en, int int_type)
 {
-	vehicle *raw = get_vehicle_data(en);
 	switch (int_type)
 	{
 		case INT_TYPE_2D_SYMBOL_ICON:
-		{
-			if (!(raw->mob.flags & MOBILE_FLAG_ALIVE))
-				return 0;
-			const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-			return side == 1 ? 386 : side == 2 ? 417 : 0;
-		}
+			return get_vehicle_side_map_icon(en, 386, 417);
 		case INT_TYPE_IDENTIFY_ANTI_AIRCRAFT:
 			return 1;
 		case INT_TYPE_MOVEMENT_TYPE:
@@ -216,18 +173,6 @@ void pack_anti_aircraft_data(entity *, int)
 
 void unpack_anti_aircraft_data(entity *, int, int)
 {
-}
-
-int respond_collision(int, entity *en, entity *sender, entity_argument_reader *args)
-{
-	return respond_vehicle_collision(en, sender, (float)read_entity_argument_float(args));
-}
-
-int respond_set_entity_position(int, entity *en, entity *, entity_argument_reader *args)
-{
-	if (const vec3d *p = static_cast<const vec3d *>(read_entity_argument_pointer(args)))
-		set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, p);
-	return 1;
 }
 
 int respond_task_terminated(int, entity *en, entity *, entity_argument_reader *)
@@ -258,11 +203,7 @@ void update_server_anti_aircraft(entity *en)
 		return;
 	update_vehicle_loading_doors(en);
 	update_vehicle_radar_rotation(en);
-	update_vehicle_target_scan(en);
-	update_vehicle_weapon_system(en);
-	update_weapon_system_heading_and_pitch(en);
-	update_weapon_and_target_vectors(en);
-	update_anti_aircraft_weapon_fire(en);
+	update_vehicle_weapons(en, 1, update_anti_aircraft_weapon_fire);
 	update_vehicle_decoy_release(en);
 }
 
@@ -273,9 +214,7 @@ void update_client_anti_aircraft(entity *en)
 		return;
 	update_vehicle_loading_doors(en);
 	update_vehicle_radar_rotation(en);
-	update_vehicle_weapon_system(en);
-	update_weapon_system_heading_and_pitch(en);
-	update_weapon_and_target_vectors(en);
+	update_vehicle_weapons(en, 0, nullptr);
 }
 
 void set_anti_aircraft_dead_on_unpack(entity *en)
@@ -311,11 +250,9 @@ void unpack_anti_aircraft_alive_states(int pack_mode)
 
 entity *create_local_campaign_anti_aircraft(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
 	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
 		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 24, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z,
 		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
@@ -325,14 +262,10 @@ entity *create_local_campaign_anti_aircraft(int index, int sub_type, entity *gro
 
 entity *create_local_campaign_anti_aircraft_free_waypoint(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
-	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 24, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z,
-		ENTITY_ATTR_PTR_VALUE, PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
+	create_local_vehicle_road_waypoint(en, position);
 	set_vehicle_lights(en, 0);
 	return en;
 }
@@ -363,7 +296,7 @@ void overload_anti_aircraft_functions(void)
 void overload_anti_aircraft_message_responses(void)
 {
 	overload_vehicle_message_responses(type);
-	fn_notify_local_entity[type][COLLISION] = respond_collision;
-	fn_notify_local_entity[type][SET_ENTITY_POSITION] = respond_set_entity_position;
+	fn_notify_local_entity[type][COLLISION] = respond_vehicle_collision_message;
+	fn_notify_local_entity[type][SET_ENTITY_POSITION] = respond_vehicle_set_position_message;
 	fn_notify_local_entity[type][TASK_TERMINATED] = respond_task_terminated;
 }

@@ -7,6 +7,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -158,21 +159,6 @@ void set_routed_int(entity *en, int int_type, int value)
 
 // ---- creation ----
 
-void set_routed_vehicle_identification_digits(entity *en)
-{
-	switch (get_local_entity_int_value(en, INT_TYPE_SIDE))
-	{
-		case 1:
-			set_entity_sub_object_number_digits(en, 31, 32, 37, 38, 38);
-			break;
-		case 2:
-			set_entity_sub_object_number_digits(en, 34, 35, 36, 38, 38);
-			break;
-		default:
-			break;
-	}
-}
-
 void randomise_routed_vehicle_wheels(entity *en)
 {
 	object_3d_instance *inst = get_routed_vehicle_data(en)->vh.inst3d;
@@ -200,33 +186,22 @@ entity *create_local_routed_vehicle_entity(int entity_type, int index, const ent
 		return nullptr;
 	routed_vehicle *raw = get_routed_vehicle_data(en);
 	vehicle *vh = &raw->vh;
-	vh->mob.sub_type = -1;
-	vh->mob.position = {middle_map_x, middle_map_y, middle_map_z};
-	get_3d_transformation_matrix(vh->mob.attitude, 0.0f, 0.0f, 0.0f);
-	vh->weapon_config_type = -1;
-	vh->weapon_vector = {0.0f, 0.0f, 1.0f};
-	vh->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
+	initialise_vehicle_record(vh);
 	vh->loading_door_state = 2.0f;
-	vh->mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
 	clear_route_state(raw);
 
 	set_local_entity_attributes(en, attributes);
 
 	complete_vehicle_creation_defaults(en, vh);
 	vh->inst3d = create_object_3d_instance(vh->object_3d_shape);
-	set_routed_vehicle_identification_digits(en);
+	set_vehicle_side_number_digits(en);
 	randomise_routed_vehicle_wheels(en);
-	get_terrain_elevation(vh->mob.position.x, vh->mob.position.z, &vh->terrain_info);
-	get_matrix3x3_from_normal_and_heading(vh->mob.attitude, &vh->terrain_info.normal, atan2f(vh->mob.attitude[2][0], vh->mob.attitude[2][2]));
-	allocate_vehicle_weapon_package_status(en, vh);
+	settle_vehicle_on_terrain(vh);
+	allocate_armed_mobile_weapon_packages(en, vh);
 	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
 		add_entity_to_force_info(force, en);
 
-	link_vehicle_stored_parent(en, &vh->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &vh->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &vh->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_vehicle_stored_parent(en, &vh->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
-	link_vehicle_view_sector_update(en, vh);
+	link_created_vehicle(en, vh, 1);
 	return en;
 }
 
@@ -242,7 +217,7 @@ void set_routed_vehicle_destroyed_3d_object(entity *en)
 		destroy_object_3d_instance(vh->inst3d);
 	vh->object_3d_shape = destroyed;
 	vh->inst3d = create_object_3d_instance(destroyed);
-	set_routed_vehicle_identification_digits(en);
+	set_vehicle_side_number_digits(en);
 }
 
 // The sideways push of a dying vehicle, the same on every machine.
@@ -263,11 +238,7 @@ void kill_local_routed_vehicle_entity(entity *en)
 		remove_entity_from_sector_counts(sector, en);
 	vh->mob.flags &= ~(unsigned int)MOBILE_FLAG_ALIVE;
 	set_routed_vehicle_destroyed_3d_object(en);
-	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
-		remove_entity_from_force_info(force, en);
-	entity *group = vh->member_link.parent;
-	if (group)
-		set_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES, get_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES) + 1);
+	entity *group = count_killed_vehicle_loss(en, vh);
 	const int server = get_comms_model() == COMMS_MODEL_SERVER;
 	if (server)
 	{
@@ -276,15 +247,7 @@ void kill_local_routed_vehicle_entity(entity *en)
 		if (group && get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) <= 1)
 			kill_client_server_entity(group);
 	}
-	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
-	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
-	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
-			 ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2})
-		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
+	release_killed_vehicle_links(en);
 	set_local_entity_raw_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_DYING);
 	vh->death_timer = get_mobile_death_delay(en);
 	add_routed_vehicle_death_push(en, vh);
@@ -337,11 +300,9 @@ void animate_routed_vehicle_wheels(entity *en)
 void draw_local_routed_vehicle_3d_object(entity *en, float)
 {
 	vehicle *vh = &get_routed_vehicle_data(en)->vh;
-	object_3d_instance *inst = vh->inst3d;
+	object_3d_instance *inst = place_vehicle_instance(vh);
 	if (!inst)
 		return;
-	inst->position = vh->mob.position;
-	std::memcpy(inst->attitude, vh->mob.attitude, sizeof inst->attitude);
 	animate_routed_vehicle_wheels(en);
 	animate_vehicle_loading_door_sub_objects(en);
 	animate_vehicle_radar_sub_objects(en);
@@ -462,14 +423,9 @@ void unpack_routed_vehicle_data(entity *en, int entity_type, int pack_mode)
 			unpack_routed_vehicle_update(en);
 		return;
 	}
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(entity_type, unpack_entity_index());
+	en = allocate_unpacked_mobile(entity_type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	routed_vehicle *raw = get_routed_vehicle_data(en);
 	clear_route_state(raw);
 	unpack_vehicle_data(en, &raw->vh, pack_mode);
@@ -499,7 +455,7 @@ void unpack_routed_vehicle_data(entity *en, int entity_type, int pack_mode)
 		raw->road_point = point >= 0 && point < points ? point : -1;
 	}
 	raw->vh.radar_rotation_state = (float)(get_random_value() & 0x7fff) / 32767.0f;
-	set_routed_vehicle_identification_digits(en);
+	set_vehicle_side_number_digits(en);
 	randomise_routed_vehicle_wheels(en);
 	bound_position_to_map_volume(&raw->vh.mob.position);
 	get_terrain_elevation(raw->vh.mob.position.x, raw->vh.mob.position.z, &raw->vh.terrain_info);
@@ -514,18 +470,6 @@ void unpack_routed_vehicle_data(entity *en, int entity_type, int pack_mode)
 }
 
 // ---- messages ----
-
-int respond_collision(int, entity *en, entity *sender, entity_argument_reader *args)
-{
-	return respond_vehicle_collision(en, sender, (float)read_entity_argument_float(args));
-}
-
-int respond_set_entity_position(int, entity *en, entity *, entity_argument_reader *args)
-{
-	if (const vec3d *p = static_cast<const vec3d *>(read_entity_argument_pointer(args)))
-		set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, p);
-	return 1;
-}
 
 int respond_task_terminated(int, entity *en, entity *, entity_argument_reader *)
 {
@@ -623,6 +567,20 @@ int get_routed_vehicle_road_point_position(entity *en, vec3d *position)
 	return get_road_link_point(here < next ? here : next, here < next ? next : here, raw->road_point, position);
 }
 
+// A live vehicle moves by its route when awake and turns its parts; only the server fires.
+void update_live_routed_vehicle(entity *en, routed_vehicle *raw, int server)
+{
+	if (raw->sleep == 0.0f)
+	{
+		refresh_terrain_point(raw, 1);
+		routed_vehicle_movement(en);
+	}
+	update_vehicle_loading_doors(en);
+	update_vehicle_radar_rotation(en);
+	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
+		update_vehicle_weapons(en, server, update_routed_vehicle_weapon_fire);
+}
+
 void update_server_routed_vehicle(entity *en)
 {
 	routed_vehicle *raw = get_routed_vehicle_data(en);
@@ -630,21 +588,7 @@ void update_server_routed_vehicle(entity *en)
 	count_down_sleep(raw);
 	if (raw->vh.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (raw->sleep == 0.0f)
-		{
-			refresh_terrain_point(raw, 1);
-			routed_vehicle_movement(en);
-		}
-		update_vehicle_loading_doors(en);
-		update_vehicle_radar_rotation(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-		{
-			update_vehicle_target_scan(en);
-			update_vehicle_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-			update_routed_vehicle_weapon_fire(en);
-		}
+		update_live_routed_vehicle(en, raw, 1);
 		update_vehicle_decoy_release(en);
 		return;
 	}
@@ -666,19 +610,7 @@ void update_client_routed_vehicle(entity *en)
 	count_down_sleep(raw);
 	if (raw->vh.mob.flags & MOBILE_FLAG_ALIVE)
 	{
-		if (raw->sleep == 0.0f)
-		{
-			refresh_terrain_point(raw, 1);
-			routed_vehicle_movement(en);
-		}
-		update_vehicle_loading_doors(en);
-		update_vehicle_radar_rotation(en);
-		if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-		{
-			update_vehicle_weapon_system(en);
-			update_weapon_system_heading_and_pitch(en);
-			update_weapon_and_target_vectors(en);
-		}
+		update_live_routed_vehicle(en, raw, 0);
 		return;
 	}
 	if (get_vehicle_operational_state(&raw->vh) != OPERATIONAL_STATE_DEAD)
@@ -690,34 +622,24 @@ void update_client_routed_vehicle(entity *en)
 
 entity *create_campaign_routed_vehicle(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_client_server_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
-		sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
 	create_client_server_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
 		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 24, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z,
 		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
 	attach_vehicle_meta_smoke_lists(en, routed_vehicle_meta_smoke_list_attachments, 1);
 	set_vehicle_lights(en, 0);
-	const vehicle_data *row = get_vehicle_database_row(en);
-	if (row->engine_idle_sample)
-		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, en, 0, nullptr, 1.0f, 1, 1, 1, &row->engine_idle_sample);
-	if (row->engine_moving_sample)
-		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2, en, 0, nullptr, 1.0f, 0, 1, 1, &row->engine_moving_sample);
+	start_vehicle_engine_sounds(en);
 	return en;
 }
 
 entity *create_local_campaign_routed_vehicle(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
-	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
-		ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, 24, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z,
-		ENTITY_ATTR_PTR_VALUE, PTR_TYPE_POSITION_ENTITY, nullptr, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
+	create_local_vehicle_road_waypoint(en, position);
 	return en;
 }
 
@@ -760,8 +682,8 @@ void overload_routed_vehicle_functions(void)
 void overload_routed_vehicle_message_responses(void)
 {
 	overload_vehicle_message_responses(type);
-	fn_notify_local_entity[type][COLLISION] = respond_collision;
-	fn_notify_local_entity[type][SET_ENTITY_POSITION] = respond_set_entity_position;
+	fn_notify_local_entity[type][COLLISION] = respond_vehicle_collision_message;
+	fn_notify_local_entity[type][SET_ENTITY_POSITION] = respond_vehicle_set_position_message;
 	fn_notify_local_entity[type][TASK_TERMINATED] = respond_task_terminated;
 	fn_notify_local_entity[type][WAYPOINT_REVERSE_CONVOY_REACHED] = respond_reverse_convoy_reached;
 }

@@ -8,6 +8,7 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/mobile/mb_armed_record.h"
 #include "source/entity/mobile/vehicle/vehicle.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
@@ -65,33 +66,17 @@ void hide_first_sub_object_115(vehicle *raw)
 
 entity *create_local_ship_vehicle_entity(int entity_type, int index, const entity_argument_list *attributes)
 {
-	entity *en = allocate_local_entity(entity_type, index);
+	entity *en = create_local_vehicle_record(entity_type, index, attributes);
 	if (!en)
 		return nullptr;
 	vehicle *raw = get_vehicle_data(en);
-	raw->mob.sub_type = -1;
-	raw->mob.position = {middle_map_x, middle_map_y, middle_map_z};
-	get_3d_transformation_matrix(raw->mob.attitude, 0.0f, 0.0f, 0.0f);
-	raw->weapon_config_type = -1;
-	raw->weapon_vector = {0.0f, 0.0f, 1.0f};
-	raw->weapon_to_target_vector = {0.0f, 0.0f, -1.0f};
-	raw->mob.flags = MOBILE_FLAG_ALIVE | MOBILE_FLAG_SIDE_MASK;
-
-	set_local_entity_attributes(en, attributes);
-
-	complete_vehicle_creation_defaults(en, raw);
-	raw->inst3d = create_object_3d_instance(raw->object_3d_shape);
 	hide_first_sub_object_115(raw);
 	set_ship_vehicle_number_digits(en);
-	allocate_vehicle_weapon_package_status(en, raw);
+	allocate_armed_mobile_weapon_packages(en, raw);
 	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
 		add_entity_to_force_info(force, en);
 
-	link_vehicle_stored_parent(en, &raw->member_link, LIST_TYPE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->keysite_member_link, LIST_TYPE_KEYSITE_MEMBER);
-	link_vehicle_stored_parent(en, &raw->current_waypoint_link, LIST_TYPE_CURRENT_WAYPOINT);
-	link_vehicle_stored_parent(en, &raw->movement_dependent_link, LIST_TYPE_MOVEMENT_DEPENDENT);
-	link_vehicle_view_sector_update(en, raw);
+	link_created_vehicle(en, raw, 1);
 	return en;
 }
 
@@ -164,11 +149,7 @@ void kill_local_ship_vehicle_entity(entity *en)
 		remove_entity_from_sector_counts(sector, en);
 	raw->mob.flags &= ~(unsigned int)MOBILE_FLAG_ALIVE;
 	set_ship_vehicle_destroyed_shape(en);
-	if (entity *force = get_local_force_entity(get_local_entity_int_value(en, INT_TYPE_SIDE)))
-		remove_entity_from_force_info(force, en);
-	entity *group = raw->member_link.parent;
-	if (group)
-		set_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES, get_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES) + 1);
+	entity *group = count_killed_vehicle_loss(en, raw);
 	const int server = get_comms_model() == COMMS_MODEL_SERVER;
 	if (server)
 	{
@@ -189,15 +170,7 @@ void kill_local_ship_vehicle_entity(entity *en)
 		set_local_entity_int_value(keysite, INT_TYPE_IN_USE, 0);
 		delete_local_entity_from_parents_child_list(keysite, LIST_TYPE_MOVEMENT_DEPENDENT);
 	}
-	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
-		unlink_vehicle_children(en, lt);
-	for (int lt : {LIST_TYPE_MEMBER, LIST_TYPE_MOVEMENT_DEPENDENT, LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT})
-		leave_vehicle_parent(en, lt);
-	for (int sound : {ENTITY_SUB_TYPE_EFFECT_SOUND_CHAIN_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_LIGHT_MACHINE_GUN, ENTITY_SUB_TYPE_EFFECT_SOUND_HEAVY_MACHINE_GUN,
-			 ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2})
-		kill_local_entity_sound_type(en, sound);
-	unlink_vehicle_children(en, LIST_TYPE_TARGET);
-	leave_vehicle_parent(en, LIST_TYPE_TARGET);
+	release_killed_vehicle_links(en);
 	set_local_entity_raw_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_STOPPED);
 	if (server)
 		create_entity_destruction_effects(en);
@@ -252,11 +225,9 @@ void animate_ship_vehicle_propellers(entity *en)
 void draw_local_ship_vehicle_3d_object(entity *en, float)
 {
 	vehicle *raw = get_vehicle_data(en);
-	object_3d_instance *inst = raw->inst3d;
+	object_3d_instance *inst = place_vehicle_instance(raw);
 	if (!inst)
 		return;
-	inst->position = raw->mob.position;
-	std::memcpy(inst->attitude, raw->mob.attitude, sizeof inst->attitude);
 	animate_ship_vehicle_propellers(en);
 	animate_vehicle_loading_door_sub_objects(en);
 	animate_vehicle_radar_sub_objects(en);
@@ -279,16 +250,10 @@ void draw_ship_vehicle_on_map(entity *)
 
 int get_ship_vehicle_int(entity *en, int int_type)
 {
-	vehicle *raw = get_vehicle_data(en);
 	switch (int_type)
 	{
 		case INT_TYPE_2D_SYMBOL_ICON:
-		{
-			if (!(raw->mob.flags & MOBILE_FLAG_ALIVE))
-				return 0;
-			const int side = get_local_entity_int_value(en, INT_TYPE_SIDE);
-			return side == 1 ? 402 : side == 2 ? 433 : 0;
-		}
+			return get_vehicle_side_map_icon(en, 402, 433);
 		case INT_TYPE_MOVEMENT_TYPE:
 			return MOVEMENT_TYPE_SEA;
 		case INT_TYPE_TASK_TARGET_TYPE:
@@ -317,14 +282,9 @@ void pack_ship_vehicle_data(entity *en, int pack_mode)
 
 void unpack_ship_vehicle_data(entity *en, int entity_type, int pack_mode)
 {
-	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
-		return;
-	en = allocate_local_entity(entity_type, unpack_entity_index());
+	en = allocate_unpacked_mobile(entity_type, pack_mode);
 	if (!en)
-	{
-		set_unpack_buffer_overflow();
 		return;
-	}
 	vehicle *raw = get_vehicle_data(en);
 	unpack_vehicle_data(en, raw, pack_mode);
 	raw->mob.velocity = unpack_int_value(en, INT_TYPE_VALID) ? 0.0f : unpack_float_value(en, FLOAT_TYPE_LOW_VELOCITY);
@@ -491,7 +451,8 @@ void ship_vehicle_death_movement(entity *en)
 		destroy_client_server_entity_family(en);
 }
 
-void update_server_ship_vehicle(entity *en)
+// Both machines move the ship and turn its parts; only the server fires.
+void update_ship_vehicle(entity *en, int server)
 {
 	update_view_interest_level(en);
 	if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
@@ -503,59 +464,36 @@ void update_server_ship_vehicle(entity *en)
 	update_vehicle_loading_doors(en);
 	update_vehicle_radar_rotation(en);
 	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-	{
-		update_vehicle_target_scan(en);
-		update_vehicle_weapon_system(en);
-		update_weapon_system_heading_and_pitch(en);
-		update_weapon_and_target_vectors(en);
-		update_ship_vehicle_weapon_fire(en);
-	}
+		update_vehicle_weapons(en, server, update_ship_vehicle_weapon_fire);
+}
+
+void update_server_ship_vehicle(entity *en)
+{
+	update_ship_vehicle(en, 1);
 }
 
 void update_client_ship_vehicle(entity *en)
 {
-	update_view_interest_level(en);
-	if (!get_local_entity_int_value(en, INT_TYPE_ALIVE))
-	{
-		ship_vehicle_death_movement(en);
-		return;
-	}
-	ship_vehicle_movement(en);
-	update_vehicle_loading_doors(en);
-	update_vehicle_radar_rotation(en);
-	if (get_local_entity_int_value(en, INT_TYPE_OFFENSIVE_CAPABILITY))
-	{
-		update_vehicle_weapon_system(en);
-		update_weapon_system_heading_and_pitch(en);
-		update_weapon_and_target_vectors(en);
-	}
+	update_ship_vehicle(en, 0);
 }
 
 entity *create_campaign_ship_vehicle(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_client_server_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
-		sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
 	create_client_server_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
 		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
 	attach_ship_vehicle_meta_smoke_lists(en);
-	const vehicle_data *row = get_vehicle_database_row(en);
-	if (row->engine_idle_sample)
-		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING1, en, 0, nullptr, 1.0f, 1, 1, 1, &row->engine_idle_sample);
-	if (row->engine_moving_sample)
-		create_client_server_sound_effect(ENTITY_SUB_TYPE_EFFECT_SOUND_ENGINE_LOOPING2, en, 0, nullptr, 1.0f, 0, 1, 1, &row->engine_moving_sample);
+	start_vehicle_engine_sounds(en);
 	return en;
 }
 
 entity *create_local_campaign_ship_vehicle(int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_vehicle(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
-	set_vehicle_group_member_number(en);
 	create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, en, ENTITY_ATTR_INT_VALUE, INT_TYPE_POSITION_TYPE, 0,
 		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_PTR_VALUE, PTR_TYPE_POSITION_ENTITY, nullptr,
 		ENTITY_ATTR_FLOAT_VALUE, FLOAT_TYPE_VELOCITY, 10.0, ENTITY_ATTR_END);
