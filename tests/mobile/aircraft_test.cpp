@@ -436,6 +436,31 @@ struct PackTest : MobileTest
 		EXPECT_EQ(get_unpack_buffer_overflow(), 0);
 		close_unpack_buffer();
 	}
+
+	// The packed join record read into a fresh copy, which must find it unusable.
+	entity *refused_copy(void)
+	{
+		entity *copy = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(100, 0, 100), 1, nullptr);
+		copy_waypoint = get_test_aircraft(copy)->ac.waypoint_root.first_child;
+		delete_local_entity_from_parents_child_list(copy, LIST_TYPE_SECTOR);
+		open_unpack_buffer(buffer.data(), (int)buffer.size());
+		unpack_aircraft_data(copy, &get_test_aircraft(copy)->ac, PACK_MODE_JOIN_TRANSFER);
+		EXPECT_NE(get_unpack_buffer_overflow(), 0);
+		close_unpack_buffer();
+		return copy;
+	}
+
+	// What a half-read copy holds is cleared, but for what its own destruction frees.
+	void clear_copy(entity *copy)
+	{
+		aircraft *c = &get_test_aircraft(copy)->ac;
+		weapon_package_status *status = c->weapon_package_status_array;
+		*c = {};
+		c->waypoint_root.first_child = copy_waypoint;
+		c->weapon_package_status_array = status;
+	}
+
+	entity *copy_waypoint = nullptr;
 };
 
 TEST_F(PackTest, AnAircraftRoundTripsFieldForField)
@@ -542,19 +567,9 @@ TEST_F(PackTest, AShapeOutsideTheObjectDatabaseMakesTheStreamUnusable)
 	entity *en = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(4000, 100, 4000), 1, nullptr);
 	get_test_aircraft(en)->ac.object_3d_shape = 2047;
 	pack(en, PACK_MODE_JOIN_TRANSFER);
-	entity *copy = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(100, 0, 100), 1, nullptr);
-	entity *internal = get_test_aircraft(copy)->ac.waypoint_root.first_child;
-	delete_local_entity_from_parents_child_list(copy, LIST_TYPE_SECTOR);
-	open_unpack_buffer(buffer.data(), (int)buffer.size());
-	unpack_aircraft_data(copy, &get_test_aircraft(copy)->ac, PACK_MODE_JOIN_TRANSFER);
-	EXPECT_NE(get_unpack_buffer_overflow(), 0);
-	close_unpack_buffer();
-	aircraft *c = &get_test_aircraft(copy)->ac;
-	EXPECT_EQ(c->object_3d_shape, 0);
-	weapon_package_status *status = c->weapon_package_status_array;
-	*c = {};
-	c->waypoint_root.first_child = internal;
-	c->weapon_package_status_array = status;
+	entity *copy = refused_copy();
+	EXPECT_EQ(get_test_aircraft(copy)->ac.object_3d_shape, 0);
+	clear_copy(copy);
 }
 
 TEST_F(PackTest, AStateNoPackerWritesMakesTheStreamUnusableAndTheStateUnknown)
@@ -565,20 +580,10 @@ TEST_F(PackTest, AStateNoPackerWritesMakesTheStreamUnusableAndTheStateUnknown)
 	raw->flags = (flags & ~(unsigned int)AIRCRAFT_FLAG_OPERATIONAL_STATE_MASK) | (20u << AIRCRAFT_FLAG_OPERATIONAL_STATE_SHIFT);
 	pack(en, PACK_MODE_JOIN_TRANSFER);
 	raw->flags = flags;
-	entity *copy = create_test_aircraft(AIRCRAFT_AH64D_FALXON_LONGBOW, at(100, 0, 100), 1, nullptr);
-	entity *internal = get_test_aircraft(copy)->ac.waypoint_root.first_child;
-	delete_local_entity_from_parents_child_list(copy, LIST_TYPE_SECTOR);
-	open_unpack_buffer(buffer.data(), (int)buffer.size());
-	unpack_aircraft_data(copy, &get_test_aircraft(copy)->ac, PACK_MODE_JOIN_TRANSFER);
-	EXPECT_NE(get_unpack_buffer_overflow(), 0);
-	close_unpack_buffer();
+	entity *copy = refused_copy();
 	// the copy answers for its state instead of ending the program
 	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_OPERATIONAL_STATE), OPERATIONAL_STATE_UNKNOWN);
 	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_AIRBORNE_AIRCRAFT), 0);
 	EXPECT_EQ(get_local_entity_int_value(copy, INT_TYPE_MOBILE_MOVING), 0);
-	aircraft *c = &get_test_aircraft(copy)->ac;
-	weapon_package_status *status = c->weapon_package_status_array;
-	*c = {};
-	c->waypoint_root.first_child = internal;
-	c->weapon_package_status_array = status;
+	clear_copy(copy);
 }
