@@ -130,7 +130,7 @@ entity *get_last_waypoint(entity *first)
 
 // A landed leader: 1 when the group may go on to its route, 0 when it waits. A dry call
 // only answers: the group's state is left as it is.
-int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mask, bool dry = false)
+int clear_landed_group_for_takeoff(entity *group, entity *leader, int member_mask, bool dry)
 {
 	entity *landing = get_member_route_landing(leader);
 	if (!landing || get_local_entity_type(landing) != ENTITY_TYPE_LANDING)
@@ -170,30 +170,42 @@ bool landed_group_waits_for_task(entity *group, entity *leader, entity *task, in
 		get_local_entity_float_value(task, FLOAT_TYPE_START_TIMER) > travel;
 }
 
-// The checks assign_task_to_group makes before it plans the task's route, without their
-// effects: false when it would give up before planning.
-bool group_would_plan_task_route(entity *group, entity *task)
+// What assign_task_to_group settles before it plans the task's route: 1 when the group
+// may go on to plan it. A dry call only answers: the group and its leader are left as
+// they are.
+int ready_group_for_task_route(entity *group, entity *leader, entity *task, int task_type, int member_mask, bool dry)
 {
-	entity *leader = first_member(group);
-	if (!leader || get_group_sub_type(group) == GROUP_ASSAULT_SHIP)
-		return false;
-	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
 	if (landed_group_waits_for_task(group, leader, task, task_type))
-		return false;
+		return 0;
 	switch (get_local_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE))
 	{
-		case OPERATIONAL_STATE_LANDED: return clear_landed_group_for_takeoff(group, leader, -1, true);
+		case OPERATIONAL_STATE_LANDED: return clear_landed_group_for_takeoff(group, leader, member_mask, dry);
 		case OPERATIONAL_STATE_LANDING_HOLDING:
 		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING: return false;
+		case OPERATIONAL_STATE_TAXIING: return 0;
 		case OPERATIONAL_STATE_TAKEOFF:
 		{
 			entity *landing = get_member_route_landing(leader);
-			return get_local_entity_type(leader) == ENTITY_TYPE_HELICOPTER && landing && get_local_entity_type(landing) == ENTITY_TYPE_LANDING &&
-				task_type != TASK_ENGAGE;
+			if (get_local_entity_type(leader) != ENTITY_TYPE_HELICOPTER || !landing || get_local_entity_type(landing) != ENTITY_TYPE_LANDING ||
+				task_type == TASK_ENGAGE)
+				return 0;
+			if (!dry)
+			{
+				notify_local_entity(WAYPOINT_TAKEN_OFF_REACHED, landing, leader);
+				set_client_server_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
+			}
+			return 1;
 		}
-		default: return true;
+		default: return 1;
 	}
+}
+
+// Whether assign_task_to_group would go on to plan the task's route, without its effects.
+bool group_would_plan_task_route(entity *group, entity *task)
+{
+	entity *leader = first_member(group);
+	return leader && get_group_sub_type(group) != GROUP_ASSAULT_SHIP &&
+		ready_group_for_task_route(group, leader, task, get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE), -1, true);
 }
 
 // The walk's choices, made ahead of it without their effects: the air routes it would plan
@@ -407,30 +419,8 @@ int assign_task_to_group(entity *group, entity *task, int member_mask)
 	if (!leader || !task || get_group_sub_type(group) == GROUP_ASSAULT_SHIP)
 		return 0;
 	const int task_type = get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE);
-	if (landed_group_waits_for_task(group, leader, task, task_type))
+	if (!ready_group_for_task_route(group, leader, task, task_type, member_mask, false))
 		return 0;
-
-	switch (get_local_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE))
-	{
-		case OPERATIONAL_STATE_LANDED:
-			if (!clear_landed_group_for_takeoff(group, leader, member_mask))
-				return 0;
-			break;
-		case OPERATIONAL_STATE_LANDING_HOLDING:
-		case OPERATIONAL_STATE_TAKEOFF_HOLDING:
-		case OPERATIONAL_STATE_TAXIING: return 0;
-		case OPERATIONAL_STATE_TAKEOFF:
-		{
-			entity *landing = get_member_route_landing(leader);
-			if (get_local_entity_type(leader) != ENTITY_TYPE_HELICOPTER || !landing || get_local_entity_type(landing) != ENTITY_TYPE_LANDING ||
-				task_type == TASK_ENGAGE)
-				return 0;
-			notify_local_entity(WAYPOINT_TAKEN_OFF_REACHED, landing, leader);
-			set_client_server_entity_int_value(leader, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_NAVIGATING);
-			break;
-		}
-		default: break;
-	}
 
 	if (!create_group_task_route(group, task))
 		return 0;

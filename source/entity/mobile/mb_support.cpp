@@ -194,6 +194,12 @@ void destroy_mobile_children_families(entity *en, int list_type, int client_serv
 	}
 }
 
+entity *create_local_campaign_member(int type, int index, int sub_type, entity *group, const vec3d *position)
+{
+	return create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
+		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+}
+
 entity *allocate_unpacked_mobile(int type, int pack_mode)
 {
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)

@@ -107,6 +107,8 @@ void destroy_mobile_children_families(entity *en, int list_type, int client_serv
 // The entity a saved game or a join names for an unpacked mobile: none in the other
 // modes; none, and the stream unusable, when the index cannot be had.
 entity *allocate_unpacked_mobile(int type, int pack_mode);
+// A group member the campaign loader makes on this machine alone, at the position.
+entity *create_local_campaign_member(int type, int index, int sub_type, entity *group, const vec3d *position);
 
 // ---- support ----
 

@@ -403,8 +403,7 @@ void link_aircraft_view_sector_update(entity *en, aircraft *ac)
 
 entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity *group, const vec3d *position)
 {
-	entity *en = create_local_entity(type, index, ENTITY_ATTR_PARENT, LIST_TYPE_MEMBER, group, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE, sub_type,
-		ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+	entity *en = create_local_campaign_member(type, index, sub_type, group, position);
 	if (!en)
 		return nullptr;
 	set_aircraft_group_member_number(en);
