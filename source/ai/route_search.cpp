@@ -15,6 +15,7 @@
 route_search_state route_search;
 
 unsigned long long route_search_expansions;
+unsigned long long route_search_give_ups;
 
 const vec3d invalid_route_position = {-1.0f, -1.0f, -1.0f};
 
@@ -285,6 +286,9 @@ struct path_node
 	int side;
 };
 
+// A node whose mark the bounded search knows to be the depth-first search's.
+enum { SURE = 255 };
+
 struct path_network
 {
 	// the copy: what a search reads of the network
@@ -292,11 +296,26 @@ struct path_network
 	std::vector<path_link> links;
 	std::vector<std::uint16_t> status;   // the links' node and status words as seen
 	std::vector<float> x, z;
+	std::vector<int> in_first;      // per node, its incoming links from in_first[node] in in_link
+	std::vector<int> in_link;       // the index in links of a link to the node
+	std::vector<int> in_from;       // and the node it leaves
+	bool any_negative_cost;
 	// per search
 	std::vector<path_link> ordered;
 	std::vector<float> distance;
 	std::vector<std::uint16_t> mark;   // wider than a byte, so that writing one does not alias the rest
 	unsigned search;
+	// per search, the bounds: the least cost still to pay from a node before the goal can be
+	// found, and before the last node that can step to one next to the goal; the nodes whose
+	// marks the depth-first search could have set differently; the spread already covered
+	std::vector<long long> to_goal, to_last_step;
+	std::vector<std::uint8_t> unsure_from;   // SURE, or the least depth such a branch could mark it with
+	std::vector<long long> covered;
+	std::vector<std::uint8_t> covered_by_limit, covered_depth;
+	std::vector<long long> reach;
+	std::vector<int> steps;
+	std::vector<int> touched, region;
+	std::vector<std::pair<long long, int>> heap;
 	std::unordered_map<std::uint64_t, std::vector<kept_path>> kept;
 	std::size_t kept_count;
 };
@@ -355,6 +374,38 @@ path_network *current_copy(const route_network *network)
 		}
 	}
 	n.nodes[count].first = (int)n.links.size();
+	n.any_negative_cost = false;
+	n.in_first.assign(count + 2, 0);
+	for (const path_link &link : n.links)
+	{
+		n.any_negative_cost |= link.cost < 0;
+		n.in_first[(std::size_t)link.other + 2]++;
+	}
+	for (std::size_t i = 2; i < n.in_first.size(); i++)
+		n.in_first[i] += n.in_first[i - 1];
+	n.in_link.assign(n.links.size(), 0);
+	n.in_from.assign(n.links.size(), 0);
+	for (std::size_t i = 0; i < count; i++)
+		for (int k = n.nodes[i].first; k < n.nodes[i + 1].first; k++)
+		{
+			const int at = n.in_first[(std::size_t)n.links[(std::size_t)k].other + 1]++;
+			n.in_link[(std::size_t)at] = k;
+			n.in_from[(std::size_t)at] = (int)i;
+		}
+	n.to_goal.assign(count, 0);
+	n.to_last_step.assign(count, 0);
+	n.unsure_from.assign(count, SURE);
+	n.covered.assign(count, 0);
+	n.covered_by_limit.assign(count, 0);
+	n.covered_depth.assign(count, 0);
+	n.reach.assign(count, 0);
+	n.steps.assign(count, -1);
+	n.touched.clear();
+	n.touched.reserve(count);
+	n.region.clear();
+	n.region.reserve(count);
+	n.heap.clear();
+	n.heap.reserve(n.links.size() + count + 1);
 	n.ordered.assign(n.links.size(), path_link{0, 0});
 	n.distance.assign(n.links.size(), 0.0f);
 	n.mark.assign(count, ROUTE_SEARCH_MARK_NOT_REACHED);
@@ -371,9 +422,190 @@ struct path_search
 	int goal, cost_limit, side_mask;
 	int best_cost, best_length;
 	long long passed, stopped;
+	bool gave_up;   // the bounds could not be kept to the depth-first search's own steps
 	int path[MAX_ROUTE_SEARCH_PATH + 1];
 	int best[MAX_ROUTE_SEARCH_PATH + 1];
 };
+
+// Costs past any route: a node from which the goal cannot be found.
+constexpr long long UNREACHABLE = LLONG_MAX / 4;
+
+// The comparisons of costs with the limit that a result depends on.
+inline bool below(path_search &s, long long cost)
+{
+	if (cost < s.cost_limit)
+	{
+		s.passed = std::max(s.passed, cost);
+		return true;
+	}
+	s.stopped = std::min(s.stopped, cost);
+	return false;
+}
+
+// Whether the search may step from a node over the link at index i of the copy to another
+// node than the goal.
+inline bool may_step(const path_search &s, std::size_t i)
+{
+	const path_network &n = *s.n;
+	return (n.status[i] >> 14) != 0 && (n.nodes[(std::size_t)n.links[i].other].side & s.side_mask);
+}
+
+void push_reach(path_network &n, long long cost, int node)
+{
+	n.heap.push_back({-cost, node});
+	std::push_heap(n.heap.begin(), n.heap.end());
+}
+
+// The least cost from each node to one of the nodes given 0, over the links the search may
+// step along (the goal is not passed through).
+void costs_to(path_search &s, std::vector<long long> &cost)
+{
+	path_network &n = *s.n;
+	n.heap.clear();
+	for (std::size_t i = 0; i < cost.size(); i++)
+		if (cost[i] == 0)
+			push_reach(n, 0, (int)i);
+	while (!n.heap.empty())
+	{
+		std::pop_heap(n.heap.begin(), n.heap.end());
+		const long long c = -n.heap.back().first;
+		const int q = n.heap.back().second;
+		n.heap.pop_back();
+		if (c > cost[(std::size_t)q] || q == s.goal || !(n.nodes[(std::size_t)q].side & s.side_mask))
+			continue;
+		for (int k = n.in_first[(std::size_t)q]; k < n.in_first[(std::size_t)q + 1]; k++)
+		{
+			const std::size_t i = (std::size_t)n.in_link[(std::size_t)k];
+			const int p = n.in_from[(std::size_t)k];
+			if ((n.status[i] >> 14) == 0 || c + n.links[i].cost >= cost[(std::size_t)p])
+				continue;
+			cost[(std::size_t)p] = c + n.links[i].cost;
+			push_reach(n, cost[(std::size_t)p], p);
+		}
+	}
+}
+
+// The bounds of a search to the goal: a node whose cost plus its cost still to pay cannot
+// beat the best cost found, or that cannot reach a node next to the goal below the limit,
+// finds nothing from there on.
+void make_bounds(path_search &s)
+{
+	path_network &n = *s.n;
+	const std::size_t count = n.to_goal.size();
+	std::fill(n.to_goal.begin(), n.to_goal.end(), UNREACHABLE);
+	std::fill(n.to_last_step.begin(), n.to_last_step.end(), UNREACHABLE);
+	for (int k = n.in_first[(std::size_t)s.goal]; k < n.in_first[(std::size_t)s.goal + 1]; k++)
+		if ((n.status[(std::size_t)n.in_link[(std::size_t)k]] >> 14) != 0)
+			n.to_goal[(std::size_t)n.in_from[(std::size_t)k]] = 0;
+	costs_to(s, n.to_goal);
+	for (std::size_t y = 0; y < count; y++)
+		if (n.to_goal[y] == 0 && (int)y != s.goal)
+			for (int k = n.in_first[y]; k < n.in_first[y + 1]; k++)
+				if (may_step(s, (std::size_t)n.in_link[(std::size_t)k]))
+					n.to_last_step[(std::size_t)n.in_from[(std::size_t)k]] = 0;
+	costs_to(s, n.to_last_step);
+	std::fill(n.unsure_from.begin(), n.unsure_from.end(), (std::uint8_t)SURE);
+	std::fill(n.covered.begin(), n.covered.end(), -1LL);
+	std::fill(n.reach.begin(), n.reach.end(), UNREACHABLE);
+}
+
+// The depth-first search would enter u (at the depth, at the cost) and go on from it
+// without finding a better route, but set the marks of the nodes it passes. Those it could
+// reach become unsure: the nodes one link from a node it reaches below the best cost and
+// the limit (a way costs at least the cheapest), from the depth of u plus the fewest links
+// to them over those nodes.
+void cover(path_search &s, int u, int depth, long long cost)
+{
+	path_network &n = *s.n;
+	const bool by_limit = s.cost_limit < s.best_cost;
+	if (by_limit)
+		s.stopped = std::min(s.stopped, (long long)s.best_cost - 1);
+	else
+		s.passed = std::max(s.passed, (long long)s.best_cost - 1);
+	const long long bound = by_limit ? s.cost_limit : s.best_cost;
+	if (cost >= bound)
+	{
+		if (by_limit)
+			s.stopped = std::min(s.stopped, cost);
+		return;
+	}
+	const long long spread = bound - cost;
+	if (n.covered_by_limit[(std::size_t)u] == by_limit && spread <= n.covered[(std::size_t)u] && depth >= n.covered_depth[(std::size_t)u])
+		return;
+	n.covered[(std::size_t)u] = spread;
+	n.covered_by_limit[(std::size_t)u] = by_limit;
+	n.covered_depth[(std::size_t)u] = (std::uint8_t)depth;
+
+	// the nodes it can go on from
+	n.heap.clear();
+	n.reach[(std::size_t)u] = 0;
+	n.touched.push_back(u);
+	push_reach(n, 0, u);
+	while (!n.heap.empty())
+	{
+		std::pop_heap(n.heap.begin(), n.heap.end());
+		const long long c = -n.heap.back().first;
+		const int p = n.heap.back().second;
+		n.heap.pop_back();
+		if (c > n.reach[(std::size_t)p])
+			continue;
+		if (cost + c >= bound)
+		{
+			if (by_limit)
+				s.stopped = std::min(s.stopped, cost + c);
+			break;
+		}
+		if (by_limit)
+			s.passed = std::max(s.passed, cost + c);
+		n.region.push_back(p);
+		n.steps[(std::size_t)p] = -2;   // in the region, its links not yet counted
+		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
+		{
+			const int z = n.links[(std::size_t)i].other;
+			if (z == s.goal || !may_step(s, (std::size_t)i))
+				continue;
+			const long long next = c + n.links[(std::size_t)i].cost;
+			if (next < n.reach[(std::size_t)z])
+			{
+				if (n.reach[(std::size_t)z] == UNREACHABLE)
+					n.touched.push_back(z);
+				n.reach[(std::size_t)z] = next;
+				push_reach(n, next, z);
+			}
+		}
+	}
+
+	// the fewest links to each node over the region, breadth first (region holds the queue)
+	n.region.clear();
+	n.region.push_back(u);
+	n.steps[(std::size_t)u] = 0;
+	for (std::size_t q = 0; q < n.region.size(); q++)
+	{
+		const int p = n.region[q];
+		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
+		{
+			const int z = n.links[(std::size_t)i].other;
+			if (z == s.goal || !may_step(s, (std::size_t)i))
+				continue;
+			const int at = depth + n.steps[(std::size_t)p] + 1;
+			// u keeps the mark it is entered with, unless it links to itself
+			if ((z != u || p == u) && at < n.unsure_from[(std::size_t)z] && at < ROUTE_SEARCH_MARK_NOT_REACHED)
+				n.unsure_from[(std::size_t)z] = (std::uint8_t)at;
+			if (n.steps[(std::size_t)z] == -2)
+			{
+				n.steps[(std::size_t)z] = n.steps[(std::size_t)p] + 1;
+				n.region.push_back(z);
+			}
+		}
+	}
+	for (int t : n.touched)
+	{
+		n.reach[(std::size_t)t] = UNREACHABLE;
+		n.steps[(std::size_t)t] = -1;
+	}
+	n.touched.clear();
+	n.region.clear();
+}
 
 // The node's links a search may follow (open, to the goal or to a node of the sides),
 // nearest the goal first and of equal distances the earlier link, ordered on the node's
@@ -451,6 +683,65 @@ void expand(path_search &s, int current, int depth, int link_cost, int accumulat
 	}
 }
 
+// The same search, with branches that cannot find a better route left out: it takes the
+// depth-first search's steps and finds its route, as long as it never has to enter a node
+// whose mark a branch left out could have set otherwise; then it gives up.
+void expand_bounded(path_search &s, int current, int depth, int link_cost, int accumulated_cost)
+{
+	route_search_expansions++;
+	path_network &n = *s.n;
+	std::uint16_t *mark = n.mark.data();
+	mark[current] = (std::uint16_t)depth;
+	const long long wide_cost = (long long)accumulated_cost + link_cost;
+	const int cost = wide_cost > INT_MAX ? INT_MAX : (int)wide_cost;
+	s.path[depth] = current;
+	int count;
+	const path_link *links = usable_links(s, current, &count);
+	const int goal = s.goal;
+	const bool deeper = depth + 2 <= MAX_ROUTE_SEARCH_PATH;
+	const bool below_limit = deeper && count > 0 && below(s, cost);
+	for (int k = 0; k < count && cost < s.best_cost; k++)
+	{
+		const path_link link = links[k];
+		if (link.other == goal)
+		{
+			s.path[depth + 1] = goal;
+			std::memcpy(s.best, &s.path[1], sizeof(int) * (std::size_t)(depth + 1));
+			s.best_cost = cost;
+			s.best_length = depth + 1;
+			break;
+		}
+		const std::size_t u = (std::size_t)link.other;
+		if (!below_limit || (mark[u] < depth && n.unsure_from[u] == SURE))
+			continue;
+		// entered for certain when both its mark and any a left-out branch could have set let it
+		const bool entered_for_certain = mark[u] >= depth && n.unsure_from[u] >= depth;
+		const long long entered = (long long)cost + link.cost;
+		const bool hopeless = entered + n.to_goal[u] >= s.best_cost || (n.to_goal[u] > 0 && !below(s, entered + n.to_last_step[u]));
+		if (!hopeless)
+		{
+			if (!entered_for_certain)
+			{
+				s.gave_up = true;
+				return;
+			}
+			n.unsure_from[u] = SURE;
+			expand_bounded(s, link.other, depth + 1, link.cost, cost);
+			if (s.gave_up)
+				return;
+			continue;
+		}
+		if (entered_for_certain)
+		{
+			mark[u] = (std::uint16_t)(depth + 1);
+			n.unsure_from[u] = SURE;
+		}
+		else
+			n.unsure_from[u] = (std::uint8_t)std::min<int>(n.unsure_from[u], depth + 1);
+		cover(s, link.other, depth + 1, entered);
+	}
+}
+
 // A search on a copy known to stand, or its kept result.
 int search_copy(path_network *n, const route_network *network, int a, int b, int cost_limit, int side_mask, int *out)
 {
@@ -476,6 +767,7 @@ int search_copy(path_network *n, const route_network *network, int a, int b, int
 		s.best_length = 0;
 		s.passed = LLONG_MIN;
 		s.stopped = LLONG_MAX;
+		s.gave_up = false;
 		if (++n->search == 0)
 		{
 			for (path_node &node : n->nodes)
@@ -483,7 +775,21 @@ int search_copy(path_network *n, const route_network *network, int a, int b, int
 			n->search = 1;
 		}
 		std::fill(n->mark.begin(), n->mark.end(), (std::uint16_t)ROUTE_SEARCH_MARK_NOT_REACHED);
-		expand(s, a, 1, 0, 0);
+		if (!n->any_negative_cost)
+		{
+			make_bounds(s);
+			expand_bounded(s, a, 1, 0, 0);
+		}
+		if (n->any_negative_cost || s.gave_up)
+		{
+			route_search_give_ups += s.gave_up;
+			s.best_cost = INT_MAX;
+			s.best_length = 0;
+			s.passed = LLONG_MIN;
+			s.stopped = LLONG_MAX;
+			std::fill(n->mark.begin(), n->mark.end(), (std::uint16_t)ROUTE_SEARCH_MARK_NOT_REACHED);
+			expand(s, a, 1, 0, 0);
+		}
 		if (n->kept_count >= MAX_KEPT_PATHS)
 		{
 			n->kept.clear();

@@ -49,6 +49,9 @@ void forget_kept_route_paths(void);
 // The nodes the planners' search has expanded so far, so that a caller can bound its
 // searches per update.
 extern unsigned long long route_search_expansions;
+// The searches whose bounds could not be kept to the depth-first search's steps, so that it
+// ran in full.
+extern unsigned long long route_search_give_ups;
 
 void reset_road_route_search(void);
 void reset_air_route_search(void);
