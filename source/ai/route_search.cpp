@@ -312,10 +312,18 @@ struct path_network
 	std::vector<std::uint8_t> unsure_from;   // SURE, or the least depth such a branch could mark it with
 	std::vector<long long> covered;
 	std::vector<std::uint8_t> covered_by_limit, covered_depth;
-	std::vector<long long> reach;
-	std::vector<int> steps;
-	std::vector<int> touched, region;
 	std::vector<std::pair<long long, int>> heap;
+	std::vector<int> queue;
+	// per side mask, from a node: the least cost and the fewest links to every node over the
+	// links a search may step along; made when first needed while the copy stands
+	struct from_node
+	{
+		std::vector<long long> cost;
+		std::vector<std::uint8_t> links;
+		std::vector<int> nearest_first;   // the nodes it reaches
+	};
+	std::unordered_map<int, from_node> from[4];
+	std::size_t from_entries;
 	std::unordered_map<std::uint64_t, std::vector<kept_path>> kept;
 	std::size_t kept_count;
 };
@@ -398,12 +406,11 @@ path_network *current_copy(const route_network *network)
 	n.covered.assign(count, 0);
 	n.covered_by_limit.assign(count, 0);
 	n.covered_depth.assign(count, 0);
-	n.reach.assign(count, 0);
-	n.steps.assign(count, -1);
-	n.touched.clear();
-	n.touched.reserve(count);
-	n.region.clear();
-	n.region.reserve(count);
+	n.queue.clear();
+	n.queue.reserve(count);
+	for (auto &table : n.from)
+		table.clear();
+	n.from_entries = 0;
 	n.heap.clear();
 	n.heap.reserve(n.links.size() + count + 1);
 	n.ordered.assign(n.links.size(), path_link{0, 0});
@@ -423,6 +430,8 @@ struct path_search
 	int best_cost, best_length;
 	long long passed, stopped;
 	bool gave_up;   // the bounds could not be kept to the depth-first search's own steps
+	bool bounded;   // the bounds are made (a search that ends soon goes without)
+	int expanded;
 	int path[MAX_ROUTE_SEARCH_PATH + 1];
 	int best[MAX_ROUTE_SEARCH_PATH + 1];
 };
@@ -504,9 +513,71 @@ void make_bounds(path_search &s)
 				if (may_step(s, (std::size_t)n.in_link[(std::size_t)k]))
 					n.to_last_step[(std::size_t)n.in_from[(std::size_t)k]] = 0;
 	costs_to(s, n.to_last_step);
-	std::fill(n.unsure_from.begin(), n.unsure_from.end(), (std::uint8_t)SURE);
 	std::fill(n.covered.begin(), n.covered.end(), -1LL);
-	std::fill(n.reach.begin(), n.reach.end(), UNREACHABLE);
+	s.bounded = true;
+}
+
+enum { MAX_FROM_ENTRIES = 1 << 20 };
+
+const path_network::from_node &from_node(path_search &s, int u)
+{
+	path_network &n = *s.n;
+	std::unordered_map<int, path_network::from_node> &table = n.from[s.side_mask & 3];
+	auto found = table.find(u);
+	if (found != table.end())
+		return found->second;
+	const std::size_t count = n.unsure_from.size();
+	if (n.from_entries + count > MAX_FROM_ENTRIES)
+	{
+		for (auto &t : n.from)
+			t.clear();
+		n.from_entries = 0;
+	}
+	n.from_entries += count;
+	path_network::from_node &f = table[u];
+	f.cost.assign(count, UNREACHABLE);
+	f.links.assign(count, 255);
+	f.cost[(std::size_t)u] = 0;
+	f.nearest_first.clear();
+	n.heap.clear();
+	push_reach(n, 0, u);
+	while (!n.heap.empty())
+	{
+		std::pop_heap(n.heap.begin(), n.heap.end());
+		const long long c = -n.heap.back().first;
+		const int p = n.heap.back().second;
+		n.heap.pop_back();
+		if (c > f.cost[(std::size_t)p])
+			continue;
+		f.nearest_first.push_back(p);
+		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
+		{
+			const int z = n.links[(std::size_t)i].other;
+			const long long next = c + n.links[(std::size_t)i].cost;
+			if (may_step(s, (std::size_t)i) && next < f.cost[(std::size_t)z])
+			{
+				f.cost[(std::size_t)z] = next;
+				push_reach(n, next, z);
+			}
+		}
+	}
+	n.queue.clear();
+	n.queue.push_back(u);
+	f.links[(std::size_t)u] = 0;
+	for (std::size_t q = 0; q < n.queue.size(); q++)
+	{
+		const int p = n.queue[q];
+		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
+		{
+			const int z = n.links[(std::size_t)i].other;
+			if (may_step(s, (std::size_t)i) && f.links[(std::size_t)z] == 255)
+			{
+				f.links[(std::size_t)z] = (std::uint8_t)std::min(254, f.links[(std::size_t)p] + 1);
+				n.queue.push_back(z);
+			}
+		}
+	}
+	return f;
 }
 
 // The depth-first search would enter u (at the depth, at the cost) and go on from it
@@ -517,6 +588,8 @@ void make_bounds(path_search &s)
 void cover(path_search &s, int u, int depth, long long cost)
 {
 	path_network &n = *s.n;
+	if (cost >= s.best_cost)
+		return;
 	const bool by_limit = s.cost_limit < s.best_cost;
 	if (by_limit)
 		s.stopped = std::min(s.stopped, (long long)s.best_cost - 1);
@@ -536,75 +609,29 @@ void cover(path_search &s, int u, int depth, long long cost)
 	n.covered_by_limit[(std::size_t)u] = by_limit;
 	n.covered_depth[(std::size_t)u] = (std::uint8_t)depth;
 
-	// the nodes it can go on from
-	n.heap.clear();
-	n.reach[(std::size_t)u] = 0;
-	n.touched.push_back(u);
-	push_reach(n, 0, u);
-	while (!n.heap.empty())
+	const path_network::from_node &from = from_node(s, u);
+	for (const int node : from.nearest_first)
 	{
-		std::pop_heap(n.heap.begin(), n.heap.end());
-		const long long c = -n.heap.back().first;
-		const int p = n.heap.back().second;
-		n.heap.pop_back();
-		if (c > n.reach[(std::size_t)p])
-			continue;
-		if (cost + c >= bound)
+		const std::size_t p = (std::size_t)node;
+		const long long c = cost + from.cost[p];
+		if (c >= bound)
 		{
 			if (by_limit)
-				s.stopped = std::min(s.stopped, cost + c);
+				s.stopped = std::min(s.stopped, c);
 			break;
 		}
 		if (by_limit)
-			s.passed = std::max(s.passed, cost + c);
-		n.region.push_back(p);
-		n.steps[(std::size_t)p] = -2;   // in the region, its links not yet counted
-		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
+			s.passed = std::max(s.passed, c);
+		const int at = depth + from.links[p] + 1;
+		for (int i = n.nodes[p].first; i < n.nodes[p + 1].first; i++)
 		{
 			const int z = n.links[(std::size_t)i].other;
-			if (z == s.goal || !may_step(s, (std::size_t)i))
-				continue;
-			const long long next = c + n.links[(std::size_t)i].cost;
-			if (next < n.reach[(std::size_t)z])
-			{
-				if (n.reach[(std::size_t)z] == UNREACHABLE)
-					n.touched.push_back(z);
-				n.reach[(std::size_t)z] = next;
-				push_reach(n, next, z);
-			}
-		}
-	}
-
-	// the fewest links to each node over the region, breadth first (region holds the queue)
-	n.region.clear();
-	n.region.push_back(u);
-	n.steps[(std::size_t)u] = 0;
-	for (std::size_t q = 0; q < n.region.size(); q++)
-	{
-		const int p = n.region[q];
-		for (int i = n.nodes[(std::size_t)p].first; i < n.nodes[(std::size_t)p + 1].first; i++)
-		{
-			const int z = n.links[(std::size_t)i].other;
-			if (z == s.goal || !may_step(s, (std::size_t)i))
-				continue;
-			const int at = depth + n.steps[(std::size_t)p] + 1;
 			// u keeps the mark it is entered with, unless it links to itself
-			if ((z != u || p == u) && at < n.unsure_from[(std::size_t)z] && at < ROUTE_SEARCH_MARK_NOT_REACHED)
+			if (at < n.unsure_from[(std::size_t)z] && at < ROUTE_SEARCH_MARK_NOT_REACHED && z != s.goal && (z != u || (int)p == u) &&
+				may_step(s, (std::size_t)i))
 				n.unsure_from[(std::size_t)z] = (std::uint8_t)at;
-			if (n.steps[(std::size_t)z] == -2)
-			{
-				n.steps[(std::size_t)z] = n.steps[(std::size_t)p] + 1;
-				n.region.push_back(z);
-			}
 		}
 	}
-	for (int t : n.touched)
-	{
-		n.reach[(std::size_t)t] = UNREACHABLE;
-		n.steps[(std::size_t)t] = -1;
-	}
-	n.touched.clear();
-	n.region.clear();
 }
 
 // The node's links a search may follow (open, to the goal or to a node of the sides),
@@ -690,6 +717,8 @@ void expand_bounded(path_search &s, int current, int depth, int link_cost, int a
 {
 	route_search_expansions++;
 	path_network &n = *s.n;
+	if (!s.bounded && ++s.expanded > 1000)
+		make_bounds(s);
 	std::uint16_t *mark = n.mark.data();
 	mark[current] = (std::uint16_t)depth;
 	const long long wide_cost = (long long)accumulated_cost + link_cost;
@@ -717,7 +746,8 @@ void expand_bounded(path_search &s, int current, int depth, int link_cost, int a
 		// entered for certain when both its mark and any a left-out branch could have set let it
 		const bool entered_for_certain = mark[u] >= depth && n.unsure_from[u] >= depth;
 		const long long entered = (long long)cost + link.cost;
-		const bool hopeless = entered + n.to_goal[u] >= s.best_cost || (n.to_goal[u] > 0 && !below(s, entered + n.to_last_step[u]));
+		const bool hopeless = entered >= s.best_cost ||
+			(s.bounded && (entered + n.to_goal[u] >= s.best_cost || (n.to_goal[u] > 0 && !below(s, entered + n.to_last_step[u]))));
 		if (!hopeless)
 		{
 			if (!entered_for_certain)
@@ -777,7 +807,9 @@ int search_copy(path_network *n, const route_network *network, int a, int b, int
 		std::fill(n->mark.begin(), n->mark.end(), (std::uint16_t)ROUTE_SEARCH_MARK_NOT_REACHED);
 		if (!n->any_negative_cost)
 		{
-			make_bounds(s);
+			s.bounded = false;
+			s.expanded = 0;
+			std::fill(n->unsure_from.begin(), n->unsure_from.end(), (std::uint8_t)SURE);
 			expand_bounded(s, a, 1, 0, 0);
 		}
 		if (n->any_negative_cost || s.gave_up)
