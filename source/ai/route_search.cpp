@@ -16,6 +16,7 @@ route_search_state route_search;
 
 unsigned long long route_search_expansions;
 unsigned long long route_search_give_ups;
+int route_search_bounds_after = 1000;
 
 const vec3d invalid_route_position = {-1.0f, -1.0f, -1.0f};
 
@@ -717,7 +718,7 @@ void expand_bounded(path_search &s, int current, int depth, int link_cost, int a
 {
 	route_search_expansions++;
 	path_network &n = *s.n;
-	if (!s.bounded && ++s.expanded > 1000)
+	if (!s.bounded && ++s.expanded > route_search_bounds_after)
 		make_bounds(s);
 	std::uint16_t *mark = n.mark.data();
 	mark[current] = (std::uint16_t)depth;

@@ -52,6 +52,9 @@ extern unsigned long long route_search_expansions;
 // The searches whose bounds could not be kept to the depth-first search's steps, so that it
 // ran in full.
 extern unsigned long long route_search_give_ups;
+// The expansions before the planners' search bounds its branches: one that ends sooner is
+// not worth the bounds.
+extern int route_search_bounds_after;
 
 void reset_road_route_search(void);
 void reset_air_route_search(void);

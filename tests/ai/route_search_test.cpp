@@ -326,3 +326,63 @@ TEST_F(route_search_test, NoQualifyingNodeIsMinusOneNotNodeZero)
 		set_route_node_side(&node, 2);
 	EXPECT_EQ(get_closest_road_node_of_sides(1, &p, 5000.0f), -1);
 }
+
+// Random small networks on a coarse grid (so that distances to the goal tie), with costs
+// that tie, one-way and closed links and nodes of either side or none: the planners'
+// search, bounded from its first expansion, finds the depth-first search's path for every
+// pair, side mask and limit, both where its bounds hold and where it has to give them up.
+TEST_F(route_search_test, TheBoundedSearchFindsTheDepthFirstSearchsPathsOnRandomNetworks)
+{
+	struct bounds_from_the_start
+	{
+		int before = route_search_bounds_after;
+		bounds_from_the_start() { route_search_bounds_after = 0; }
+		~bounds_from_the_start() { route_search_bounds_after = before; }
+	} bounds;
+	unsigned random = 2024;
+	const auto next = [&](unsigned n) {
+		random = random * 1103515245u + 12345u;
+		return (int)((random >> 8) % n);
+	};
+	const unsigned long long give_ups = route_search_give_ups;
+	for (int network = 0; network < 60; network++)
+	{
+		const int count = 8 + next(17);
+		make_test_network(&road_network, {});
+		for (int i = 0; i < count; i++)
+		{
+			route_node node = {0, 0, {}};
+			set_route_node_fields(&node, i, 0);
+			set_route_node_side(&node, next(8) == 0 ? 0 : 1 + next(3));
+			road_network.nodes.push_back(node);
+			road_network.positions.push_back({(float)next(6) * 1000.0f, 0, (float)next(6) * 1000.0f});
+		}
+		for (int k = count * (1 + next(3)); k > 0; k--)
+		{
+			const int a = next((unsigned)count), b = next((unsigned)count);
+			if (a == b)
+				continue;
+			const int cost = 100 * (1 + next(8));
+			if (next(5) == 0)
+				add_one_way_link(&road_network, a, b, cost);
+			else
+				add_test_link(&road_network, a, b, cost);
+			if (next(10) == 0)
+				set_route_link_status(&road_network.nodes[(std::size_t)a].links.back(), 0);
+		}
+		for (int a = 0; a < count; a++)
+			for (int b = 0; b < count; b++)
+				for (int mask : {1, 2, 3})
+					for (int limit : {300, 1200, 1000000})
+					{
+						if (a == b)
+							continue;
+						SCOPED_TRACE(testing::Message() << "network " << network << ", " << a << " to " << b << ", sides " << mask << ", limit " << limit);
+						search(a, b, mask, limit);
+						if (HasFailure())
+							return;
+					}
+	}
+	// the networks hold searches that give their bounds up, so that both ways are compared
+	EXPECT_GT(route_search_give_ups, give_ups);
+}
