@@ -262,6 +262,15 @@ int search_route_network(const vec3d *positions, route_node *nodes, int *out, in
 // live beside the copy, and whole results are kept: a search makes the same steps for
 // every cost limit that lets through the same costs it met, so a result stands for the
 // range between the largest cost the limit let through and the smallest it stopped.
+//
+// Most of a long search is spent in branches that cannot beat the best route found so far
+// (their cost plus the cheapest way on to the goal is no less) or cannot reach a node next
+// to the goal below the limit. Leaving them out changes nothing but the marks they would
+// have set, and a mark decides whether a later branch may enter its node. So each branch
+// left out marks the nodes it could reach (over the cheapest ways, within the best cost
+// and the limit) as unsure from the least depth it could reach them at; a branch that may
+// still find a better route enters a node only when every mark it could have lets it in,
+// and otherwise the search gives up and runs in full.
 
 int route_path_cache_enabled = 1;
 
@@ -518,7 +527,8 @@ void make_bounds(path_search &s)
 	s.bounded = true;
 }
 
-enum { MAX_FROM_ENTRIES = 1 << 20 };
+// The tables from nodes kept per copy, in entries (one per node of a table).
+enum { MAX_FROM_ENTRIES = 1 << 18 };
 
 const path_network::from_node &from_node(path_search &s, int u)
 {

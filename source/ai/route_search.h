@@ -35,10 +35,13 @@ int search_route_network(const vec3d *positions, route_node *nodes, int *out, in
 
 // The planners' search: the same search as search_route_network from a to b (its marks,
 // order, pruning and result alike), over a copy of the network that orders each node's
-// neighbours for the goal once per search. Its results are kept per pair and side mask while
-// the network's nodes, positions, links and sides stay as they are, each for the range of
-// cost limits that prunes alike. Sets the best cost and length, writes the path ended by -1
-// to out and returns the best length; the nodes' own marks are not touched.
+// neighbours for the goal once per search. A long search leaves out the branches that the
+// cheapest way on (to the goal, or to below the limit) shows cannot find a better route,
+// and tracks the marks those branches could have set; should it have to enter a node whose
+// mark it cannot be sure of, it searches again in full. Its results are kept per pair and
+// side mask while the network's nodes, positions, links and sides stay as they are, each for
+// the range of cost limits that prunes alike. Sets the best cost and length, writes the path
+// ended by -1 to out and returns the best length; the nodes' own marks are not touched.
 int find_route_network_path(route_network *network, int a, int b, int cost_limit, int side_mask, int *out);
 // On (the default) the planners search with find_route_network_path; off, every leg with
 // search_route_network itself, to measure one against the other.

@@ -1,8 +1,8 @@
 // The planners' search against the depth-first search it replaces, on the generator's
 // road, sea and air networks of the demo map: over a sample of node pairs, with each
 // side mask and the cost limits the route builders use, both find the same path at the
-// same cost; a kept result is given again, and none survives a closed link or a changed
-// side.
+// same cost (the planners' search bounded from its first expansion); a kept result is
+// given again, and none survives a closed link or a changed side.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,13 @@ void give_sides(route_network *network)
 
 TEST_F(GeneratedRouteSearch, ThePlannersSearchFindsTheDepthFirstSearchsPaths)
 {
+	// every search bounded from its first expansion, not only the long ones
+	struct bounds_from_the_start
+	{
+		int before = route_search_bounds_after;
+		bounds_from_the_start() { route_search_bounds_after = 0; }
+		~bounds_from_the_start() { route_search_bounds_after = before; }
+	} bounds;
 	const struct
 	{
 		const char *name;
