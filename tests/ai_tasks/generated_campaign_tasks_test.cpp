@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -500,6 +501,13 @@ TEST_F(GeneratedCampaignTasks, AnAirRoutePlannedAheadServesTheAssignmentWithoutA
 
 TEST_F(GeneratedCampaignTasks, PlanningAheadTakesEachWaitingTaskOnceBetweenWalksAndLeavesOutTheUpdateOfAWalk)
 {
+	// the searches in full, as long as the planning ahead is there to spread
+	struct full_searches
+	{
+		int before = route_search_bounds_after;
+		full_searches() { route_search_bounds_after = INT_MAX; }
+		~full_searches() { route_search_bounds_after = before; }
+	} full;
 	for (void (*generate)(void) : {generate_recon_tasks, generate_scout_tasks, generate_sead_tasks, generate_combat_air_patrol_tasks,
 			 generate_transfer_tasks, generate_deep_strike_tasks})
 		generate();

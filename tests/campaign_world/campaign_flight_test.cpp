@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -378,6 +379,13 @@ first_minutes fly_the_first_minutes(int minutes, bool plan_ahead)
 // searches are spread over the updates before it.
 TEST_F(CampaignFlight, PlanningRoutesAheadGivesTheSameTasksToTheSameGroupsInTheSameUpdates)
 {
+	// the searches in full, as long as the planning ahead is there to spread
+	struct full_searches
+	{
+		int before = route_search_bounds_after;
+		full_searches() { route_search_bounds_after = INT_MAX; }
+		~full_searches() { route_search_bounds_after = before; }
+	} full;
 	const first_minutes walk_alone = fly_the_first_minutes(5, false);
 	TearDown();
 	SetUp();
