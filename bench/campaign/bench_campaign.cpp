@@ -254,6 +254,7 @@ void BM_load_saved_game(benchmark::State &state)
 // planning of the waiting tasks' routes ahead of the walk, 1 runs it as a flight does; to
 // compare them in one run. The planners' node expansions per update give the search's share
 // whatever the machine's load; the first two game minutes hold the first assignment walks.
+// The give-ups are the bounded searches that had to run in full.
 void BM_campaign_update(benchmark::State &state)
 {
 	route_path_cache_enabled = (int)state.range(0);
@@ -274,6 +275,7 @@ void BM_campaign_update(benchmark::State &state)
 	long long updates = 0, worst_update = 0, worst_cpu_update = 0, worst_expansions_update = 0;
 	unsigned long long worst_expansions = 0, first_minutes_worst_expansions = 0;
 	int largest = 0;
+	const unsigned long long give_ups = route_search_give_ups;
 	for (auto _ : state)
 	{
 		const auto start = std::chrono::steady_clock::now();
@@ -318,6 +320,7 @@ void BM_campaign_update(benchmark::State &state)
 	state.counters["worst_expansions"] = (double)worst_expansions;
 	state.counters["worst_expansions_update"] = (double)worst_expansions_update;
 	state.counters["first_2min_worst_expansions"] = (double)first_minutes_worst_expansions;
+	state.counters["search_give_ups"] = (double)(route_search_give_ups - give_ups);
 	state.counters["largest_world"] = largest;
 	unregister_ai_update_functions();
 	empty_world();
