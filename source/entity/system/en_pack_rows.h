@@ -13,6 +13,7 @@
 // Application thread only.
 
 #include <cstddef>
+#include <span>
 
 #include "source/entity/system/en_list.h"
 #include "source/entity/system/en_pack.h"
@@ -115,11 +116,10 @@ constexpr int packed_field_travels(const packed_field<Record> &row, unsigned str
 
 // The rows' fields of the record, in the rows' order.
 template <typename Record>
-void pack_fields(entity *en, const Record *record, const packed_field<Record> *rows, std::size_t count, unsigned stream = 0)
+void pack_fields(entity *en, const Record *record, std::span<const packed_field<Record>> rows, unsigned stream = 0)
 {
-	for (std::size_t i = 0; i < count; i++)
+	for (const packed_field<Record> &row : rows)
 	{
-		const packed_field<Record> &row = rows[i];
 		if (!packed_field_travels(row, stream))
 			continue;
 		switch (row.kind)
@@ -151,11 +151,10 @@ void pack_fields(entity *en, const Record *record, const packed_field<Record> *r
 
 // Into the rows' fields of the record, in the rows' order.
 template <typename Record>
-void unpack_fields(entity *en, Record *record, const packed_field<Record> *rows, std::size_t count, unsigned stream = 0)
+void unpack_fields(entity *en, Record *record, std::span<const packed_field<Record>> rows, unsigned stream = 0)
 {
-	for (std::size_t i = 0; i < count; i++)
+	for (const packed_field<Record> &row : rows)
 	{
-		const packed_field<Record> &row = rows[i];
 		if (!packed_field_travels(row, stream))
 			continue;
 		switch (row.kind)
@@ -196,11 +195,11 @@ void unpack_fields(entity *en, Record *record, const packed_field<Record> *rows,
 template <typename Record, std::size_t N>
 void pack_fields(entity *en, const Record *record, const packed_field<Record> (&rows)[N], unsigned stream = 0)
 {
-	pack_fields(en, record, rows, N, stream);
+	pack_fields(en, record, std::span<const packed_field<Record>>(rows), stream);
 }
 
 template <typename Record, std::size_t N>
 void unpack_fields(entity *en, Record *record, const packed_field<Record> (&rows)[N], unsigned stream = 0)
 {
-	unpack_fields(en, record, rows, N, stream);
+	unpack_fields(en, record, std::span<const packed_field<Record>>(rows), stream);
 }
