@@ -12,6 +12,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "tests/entity/entity_fixture.h"
@@ -648,11 +649,11 @@ std::vector<unsigned char> pack_entity_alone(entity *en, int pack_mode)
 	return buffer;
 }
 
-// A session and its forces with a value in every field that travels, each unlike its
-// neighbours so that two fields swapped or one dropped change the bytes.
+// A session, its forces and a group with a value in every field that travels, each unlike
+// its neighbours so that two fields swapped or one dropped change the bytes.
 struct PinnedCampaign : CampaignRoot
 {
-	entity *session = nullptr, *blue = nullptr;
+	entity *session = nullptr, *blue = nullptr, *group = nullptr;
 
 	void SetUp() override
 	{
@@ -686,12 +687,26 @@ struct PinnedCampaign : CampaignRoot
 		add_force_campaign_criteria(red, 2, 20, 0, 1, 0, CAMPAIGN_CRITERIA_RESULT_FAIL, 0, 0, nullptr, nullptr);
 		set_local_entity_int_value(blue, INT_TYPE_FORCE_ATTITUDE, 0x5a);
 		set_local_entity_float_value(blue, FLOAT_TYPE_SLEEP, 2.5f);
+
+		// the entity tests' owner row is the group's: the real group type is put back
+		install_default_entity_functions(ENTITY_TYPE_GROUP);
+		install_default_entity_message_responses(ENTITY_TYPE_GROUP);
+		overload_group_functions();
+		overload_group_message_responses();
+		group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, blue, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+			GROUP_ATTACK_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_LIST_TYPE, LIST_TYPE_AIR_REGISTRY, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+			1500.0, 0.0, 2500.0, ENTITY_ATTR_END);
+		const std::pair<int, int> group_ints[] = {{INT_TYPE_GROUP_CALLSIGN, 0xa7}, {INT_TYPE_GROUP_KILLS, 517}, {INT_TYPE_GROUP_LOSSES, 300},
+			{INT_TYPE_GROUP_MODE, 2}, {INT_TYPE_ROUTE_NODE, 641}, {INT_TYPE_VERBOSE_OPERATIONAL_STATE, 5}};
+		for (auto [type, value] : group_ints)
+			set_local_entity_int_value(group, type, value);
+		set_local_entity_float_value(group, FLOAT_TYPE_SLEEP, 3.75f);
 	}
 };
 
 // The bytes were made by the packers as they stood before their fields became tables;
 // saved games and peers rely on every bit of them.
-TEST_F(PinnedCampaign, TheSessionAndForcesPackTheBytesSavedGamesAndPeersRelyOn)
+TEST_F(PinnedCampaign, TheSessionForcesAndGroupsPackTheBytesSavedGamesAndPeersRelyOn)
 {
 	struct pinned_stream
 	{
@@ -709,7 +724,7 @@ TEST_F(PinnedCampaign, TheSessionAndForcesPackTheBytesSavedGamesAndPeersRelyOn)
 		{"session update", session, PACK_MODE_UPDATE_ENTITY,
 			"24b203100a62a05da0017c000000000be0001800000003dff07080519900053300ee8000000002f80004fc000001c823317ed080"},
 		{"force join", blue, PACK_MODE_JOIN_TRANSFER,
-			"5100203fffffffffe00203fffff0020000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+			"510020080203ffffe00203fffff0020000000000000000000000000000000000000000000000000000000000000000000000000000000000"
 			"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000008080000000be000000000"
 			"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
 			"000000000000000000000000000000000000002030280f00040014000c000000000000000000000000000000000000000000000000000000"
@@ -718,6 +733,10 @@ TEST_F(PinnedCampaign, TheSessionAndForcesPackTheBytesSavedGamesAndPeersRelyOn)
 			"12d340"},
 		{"force browse", blue, PACK_MODE_BROWSE_TRANSFER,
 			"5100203ffffe00203fffff0020169a"},
+		{"group join", group, PACK_MODE_JOIN_TRANSFER,
+			"d08020207ffff880101ffffffffffe5a04d2400a20"},
+		{"group saved", group, PACK_MODE_SAVED_GAME,
+			"d08020207ffff840080ffffffffff4200203fffffffffc0ee8000000008e400000070179681349028c0b40"},
 	};
 	for (const pinned_stream &s : streams)
 		EXPECT_EQ(hex_of(pack_entity_alone(s.en, s.pack_mode)), s.hex) << s.name;
