@@ -210,6 +210,18 @@ entity *allocate_unpacked_mobile(int type, int pack_mode)
 	return en;
 }
 
+void install_armed_mobile_lists(int type)
+{
+	install_list_root<armed_mobile, &armed_mobile::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
+	install_list_root<armed_mobile, &armed_mobile::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
+	install_list_root<armed_mobile, &armed_mobile::waypoint_root>(type, LIST_TYPE_WAYPOINT);
+	install_list_link<armed_mobile, &armed_mobile::current_waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
+	install_list_link<armed_mobile, &armed_mobile::gunship_target_link>(type, LIST_TYPE_GUNSHIP_TARGET);
+	install_list_link<armed_mobile, &armed_mobile::keysite_member_link>(type, LIST_TYPE_KEYSITE_MEMBER);
+	install_list_link<armed_mobile, &armed_mobile::member_link>(type, LIST_TYPE_MEMBER);
+	install_list_link<armed_mobile, &armed_mobile::view_link>(type, LIST_TYPE_VIEW);
+}
+
 void finish_armed_mobile_destroy(entity *en)
 {
 	for (int list_type : {LIST_TYPE_KEYSITE_MEMBER, LIST_TYPE_CURRENT_WAYPOINT, LIST_TYPE_GUNSHIP_TARGET, LIST_TYPE_MEMBER, LIST_TYPE_VIEW})
