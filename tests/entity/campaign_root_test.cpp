@@ -628,18 +628,6 @@ TEST_F(CampaignRoot, AJoinedClientSeesTheCountdownOnlyAfterTheServersFirstSessio
 
 namespace {
 
-std::string hex_of(const std::vector<unsigned char> &bytes)
-{
-	static const char digits[] = "0123456789abcdef";
-	std::string text;
-	for (unsigned char b : bytes)
-	{
-		text += digits[b >> 4];
-		text += digits[b & 15];
-	}
-	return text;
-}
-
 std::vector<unsigned char> pack_entity_alone(entity *en, int pack_mode)
 {
 	std::vector<unsigned char> buffer(4096);
@@ -739,7 +727,10 @@ TEST_F(PinnedCampaign, TheSessionForcesAndGroupsPackTheBytesSavedGamesAndPeersRe
 			"d08020207ffff840080ffffffffff4200203fffffffffc0ee8000000008e400000070179681349028c0b40"},
 	};
 	for (const pinned_stream &s : streams)
-		EXPECT_EQ(hex_of(pack_entity_alone(s.en, s.pack_mode)), s.hex) << s.name;
+	{
+		const std::vector<unsigned char> bytes = pack_entity_alone(s.en, s.pack_mode);
+		EXPECT_EQ(hex_of_bytes(bytes.data(), bytes.size()), s.hex) << s.name;
+	}
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "tests/mobile/mobile_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -570,17 +570,10 @@ TEST_F(PackTest, AnAircraftPacksTheBytesSavedGamesAndPeersRelyOn)
 			"a024010097c00679e00023300b7e028000ffe03c0142000ffffffffffa8808900028800308003fffffffffe08003fffffffffe80"
 			"20c16d4000000000000000000000000000000000000000002c500000007a0a00"},
 	};
-	static const char digits[] = "0123456789abcdef";
 	for (const auto &pin : pins)
 	{
 		const int bits = pack(en, pin.mode);
-		std::string hex;
-		for (int i = 0; i < (bits + 7) / 8; i++)
-		{
-			hex += digits[buffer[(std::size_t)i] >> 4];
-			hex += digits[buffer[(std::size_t)i] & 15];
-		}
-		EXPECT_EQ(hex, pin.hex) << pin.mode;
+		EXPECT_EQ(hex_of_bytes(buffer.data(), (std::size_t)(bits + 7) / 8), pin.hex) << pin.mode;
 	}
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "engine/system/fatal.h"
@@ -15,6 +14,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/game_state.h"
+#include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
 
 namespace {
@@ -320,20 +320,13 @@ TEST_F(VehicleTest, ARoutedVehicleAndAShipPackTheBytesSavedGamesAndPeersRelyOn)
 			"9a20000e008e400000000ee800000000000c71512000120000a0001ffffe0005f0a000000005000000008000000004000000003e"
 			"000000002017c01300"},
 	};
-	static const char digits[] = "0123456789abcdef";
 	for (const auto &pin : pins)
 	{
 		std::vector<unsigned char> buffer(4096);
 		open_pack_buffer(buffer.data(), (int)buffer.size());
 		pack_local_entity_data(pin.en, pin.mode);
-		buffer.resize((std::size_t)close_pack_buffer());
-		std::string hex;
-		for (unsigned char b : buffer)
-		{
-			hex += digits[b >> 4];
-			hex += digits[b & 15];
-		}
-		EXPECT_EQ(hex, pin.hex) << get_local_entity_type_name(pin.en) << " " << pin.mode;
+		const int size = close_pack_buffer();
+		EXPECT_EQ(hex_of_bytes(buffer.data(), (std::size_t)size), pin.hex) << get_local_entity_type_name(pin.en) << " " << pin.mode;
 	}
 }
 
