@@ -49,7 +49,7 @@ void credit_mobile_kill(entity *victim, entity *attacker)
 	}
 }
 
-void notify_killed_mobile_tasks_and_landings(entity *en)
+void notify_killed_mobile_tasks_and_landings(entity *en, const mobile_site_checks *checks)
 {
 	entity *next;
 	for (entity *task = get_first_child_if_served(en, LIST_TYPE_TASK_DEPENDENT); task; task = next)
@@ -68,7 +68,7 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 			case TASK_LANDING:
 				if (landing)
 				{
-					if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+					if (!get_local_entity_int_value(en, INT_TYPE_LANDED) && !(checks && checks->landing_site_free(landing, en)))
 						notify_local_entity(UNLOCK_LANDING_ROUTE, landing, en);
 					notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 				}
@@ -80,7 +80,8 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 			case TASK_TAKEOFF:
 				if (landing)
 				{
-					notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
+					if (!(checks && checks->takeoff_site_free(landing, en)))
+						notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
 					if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDING_HOLDING)
 						notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 				}
@@ -89,6 +90,10 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 				break;
 		}
 	}
+}
+
+void kill_group_left_by_killed_mobile(entity *en)
+{
 	entity *group = get_parent_if_served(en, LIST_TYPE_MEMBER);
 	if (group && get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) <= 1)
 		kill_client_server_entity(group);
