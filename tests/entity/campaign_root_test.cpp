@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/maths/maths.h"
 #include "engine/system/timing.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/session/session.h"
 #include "tests/entity/entity_fixture.h"
@@ -619,6 +621,115 @@ TEST_F(CampaignRoot, AJoinedClientSeesTheCountdownOnlyAfterTheServersFirstSessio
 		EXPECT_EQ(get_session_countdown_seen(), 0) << round;
 		apply_update(update_size);
 		EXPECT_EQ(get_session_countdown_seen(), 1) << round;
+	}
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> pack_entity_alone(entity *en, int pack_mode)
+{
+	std::vector<unsigned char> buffer(4096);
+	open_pack_buffer(buffer.data(), (int)buffer.size());
+	pack_local_entity_data(en, pack_mode);
+	buffer.resize((std::size_t)close_pack_buffer());
+	return buffer;
+}
+
+// A session, its forces and a group with a value in every field that travels, each unlike
+// its neighbours so that two fields swapped or one dropped change the bytes.
+struct PinnedCampaign : CampaignRoot
+{
+	entity *session = nullptr, *blue = nullptr, *group = nullptr;
+
+	void SetUp() override
+	{
+		CampaignRoot::SetUp();
+		session = make_session();
+		const std::pair<int, float> floats[] = {{FLOAT_TYPE_TOUR_OF_DUTY_TIME, 7200.5f}, {FLOAT_TYPE_ELAPSED_TIME_OF_DAY, 1234.25f},
+			{FLOAT_TYPE_LIGHTNING_TIMER, 17.5f}, {FLOAT_TYPE_TIME_OF_DAY, 43210.0f}, {FLOAT_TYPE_TIME_OF_DAY_ACCELERATION, 4.0f},
+			{FLOAT_TYPE_WEATHER_RADIUS, 23456.0f}, {FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_PERIOD, 90.0f},
+			{FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_STATUS, 0.375f}, {FLOAT_TYPE_WIND_EFFECT_RADIUS, 34567.0f},
+			{FLOAT_TYPE_WIND_GUSTING_VALUE, 0.625f}, {FLOAT_TYPE_WIND_MINIMUM_SPEED, 3.5f}, {FLOAT_TYPE_WIND_MAXIMUM_SPEED, 11.0f}};
+		for (auto [type, value] : floats)
+			set_local_entity_float_value(session, type, value);
+		const std::pair<int, int> ints[] = {{INT_TYPE_WEATHER_MODE, WEATHERMODE_LIGHT_RAIN}, {INT_TYPE_TARGET_WEATHER_MODE, WEATHERMODE_HEAVY_RAIN},
+			{INT_TYPE_AUTO_ASSIGN_GUNSHIP, 1}, {INT_TYPE_DAY, 17}, {INT_TYPE_MONTH, 9}, {INT_TYPE_YEAR, 2001}, {INT_TYPE_ELAPSED_DAYS, 45},
+			{INT_TYPE_INFINITE_FUEL, 1}, {INT_TYPE_INFINITE_WEAPONS, 0}, {INT_TYPE_SUPPRESS_AI_FIRE, 1}, {INT_TYPE_INVULNERABLE, 0},
+			{INT_TYPE_SKIP_NIGHT_TIME, 1}, {INT_TYPE_WEATHER_INCREASING, 0}, {INT_TYPE_WIND_INCREASING, 1},
+			{INT_TYPE_LOCAL_WEATHER_MODEL, 0}, {INT_TYPE_VERSION_NUMBER, 77}};
+		for (auto [type, value] : ints)
+			set_local_entity_int_value(session, type, value);
+		const std::pair<int, vec3d> vectors[] = {{VEC3D_TYPE_WEATHER_POSITION, {1000.0f, 0.0f, 2000.0f}},
+			{VEC3D_TYPE_WEATHER_VELOCITY, {12.0f, 0.0f, -34.0f}}, {VEC3D_TYPE_WIND_DIRECTION_VECTOR, {0.6f, 0.0f, 0.8f}},
+			{VEC3D_TYPE_WIND_EFFECT_POSITION, {3000.0f, 0.0f, 4000.0f}}, {VEC3D_TYPE_WIND_EFFECT_VELOCITY, {-56.0f, 0.0f, 78.0f}}};
+		for (const auto &[type, value] : vectors)
+			set_local_entity_vec3d(session, type, &value);
+
+		blue = make_force(session, SIDE_BLUE_FORCE);
+		entity *red = make_force(session, SIDE_RED_FORCE);
+		set_force_task_generation_row(blue, TASK_RECON, 1.0f, 50.0f, 25.0f);
+		set_force_task_generation_row(red, TASK_ADVANCE, 1.0f, 75.0f, 12.5f);
+		add_force_campaign_criteria(blue, 3, 30, 4, 5, 6, CAMPAIGN_CRITERIA_RESULT_SUCCESS, 0, 0, nullptr, nullptr);
+		add_force_campaign_criteria(red, 2, 20, 0, 1, 0, CAMPAIGN_CRITERIA_RESULT_FAIL, 0, 0, nullptr, nullptr);
+		set_local_entity_int_value(blue, INT_TYPE_FORCE_ATTITUDE, 0x5a);
+		set_local_entity_float_value(blue, FLOAT_TYPE_SLEEP, 2.5f);
+
+		// the entity tests' owner row is the group's: the real group type is put back
+		install_default_entity_functions(ENTITY_TYPE_GROUP);
+		install_default_entity_message_responses(ENTITY_TYPE_GROUP);
+		overload_group_functions();
+		overload_group_message_responses();
+		group = create_local_entity(ENTITY_TYPE_GROUP, -1, ENTITY_ATTR_PARENT, LIST_TYPE_GROUP, blue, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+			GROUP_ATTACK_HELICOPTER, ENTITY_ATTR_INT_VALUE, INT_TYPE_LIST_TYPE, LIST_TYPE_AIR_REGISTRY, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION,
+			1500.0, 0.0, 2500.0, ENTITY_ATTR_END);
+		const std::pair<int, int> group_ints[] = {{INT_TYPE_GROUP_CALLSIGN, 0xa7}, {INT_TYPE_GROUP_KILLS, 517}, {INT_TYPE_GROUP_LOSSES, 300},
+			{INT_TYPE_GROUP_MODE, 2}, {INT_TYPE_ROUTE_NODE, 641}, {INT_TYPE_VERBOSE_OPERATIONAL_STATE, 5}};
+		for (auto [type, value] : group_ints)
+			set_local_entity_int_value(group, type, value);
+		set_local_entity_float_value(group, FLOAT_TYPE_SLEEP, 3.75f);
+	}
+};
+
+// The bytes were made by the packers as they stood before their fields became tables;
+// saved games and peers rely on every bit of them.
+TEST_F(PinnedCampaign, TheSessionForcesAndGroupsPackTheBytesSavedGamesAndPeersRelyOn)
+{
+	struct pinned_stream
+	{
+		const char *name;
+		entity *en;
+		int pack_mode;
+		const char *hex;
+	};
+	const pinned_stream streams[] = {
+		{"session join", session, PACK_MODE_JOIN_TRANSFER,
+			"1a00202c803ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff00203ffffc00821e8892c80c40298a80000040817"
+			"6800000b50800000df16017c000000000be0001800000003dff0708050e01a19900053300ee8000000002f80004fc000001c82c662fda2a8"},
+		{"session browse", session, PACK_MODE_BROWSE_TRANSFER,
+			"1a00202c8030020092c800a62a54662fda00"},
+		{"session update", session, PACK_MODE_UPDATE_ENTITY,
+			"24b203100a62a05da0017c000000000be0001800000003dff07080519900053300ee8000000002f80004fc000001c823317ed080"},
+		{"force join", blue, PACK_MODE_JOIN_TRANSFER,
+			"510020080203ffffe00203fffff0020000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+			"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000008080000000be000000000"
+			"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+			"000000000000000000000000000000000000002030280f00040014000c000000000000000000000000000000000000000000000000000000"
+			"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+			"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000020"
+			"12d340"},
+		{"force browse", blue, PACK_MODE_BROWSE_TRANSFER,
+			"5100203ffffe00203fffff0020169a"},
+		{"group join", group, PACK_MODE_JOIN_TRANSFER,
+			"d08020207ffff880101ffffffffffe5a04d2400a20"},
+		{"group saved", group, PACK_MODE_SAVED_GAME,
+			"d08020207ffff840080ffffffffff4200203fffffffffc0ee8000000008e400000070179681349028c0b40"},
+	};
+	for (const pinned_stream &s : streams)
+	{
+		const std::vector<unsigned char> bytes = pack_entity_alone(s.en, s.pack_mode);
+		EXPECT_EQ(hex_of_bytes(bytes.data(), bytes.size()), s.hex) << s.name;
 	}
 }
 

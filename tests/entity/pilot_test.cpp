@@ -319,3 +319,31 @@ TEST_F(PilotTest, TheBlinkTimerKeepsItsFraction)
 	set_pilot_blink_timer(0.25f);
 	EXPECT_FLOAT_EQ(get_pilot_blink_timer(), 0.25f);
 }
+
+// Saved games and peers rely on every bit: the bytes were made by the packer before its
+// fields became a table of rows.
+TEST_F(PilotTest, APilotPacksTheBytesSavedGamesAndPeersRelyOn)
+{
+	entity *pilot = make_pilot(blue, 2, 37, "Hawkins");
+	const std::pair<int, int> ints[] = {{INT_TYPE_ENTITY_SUB_TYPE, 1}, {INT_TYPE_PILOT_RANK, 3}, {INT_TYPE_GUNSHIP_TYPE, 2}, {INT_TYPE_UNIQUE_ID, 4321},
+		{INT_TYPE_DIFFICULTY_LEVEL, 2}};
+	for (auto [type, value] : ints)
+		set_local_entity_int_value(pilot, type, value);
+	const struct
+	{
+		int mode;
+		const char *hex;
+	} pins[] = {
+		{PACK_MODE_SAVED_GAME, "888020200987df5cb779c06a40061c200003ffffffffffffffd00203fffffffffe00"},
+		{PACK_MODE_JOIN_TRANSFER, "888020200987df5cb779c06a40061c200003ffffffffffffffd00203fffffffffe50"},
+		{PACK_MODE_BROWSE_TRANSFER, "888020200987df5cb779c06a40061c20000100203fffffffffe4"},
+	};
+	for (const auto &pin : pins)
+	{
+		unsigned char buffer[256];
+		open_pack_buffer(buffer, sizeof buffer);
+		pack_local_entity_data(pilot, pin.mode);
+		const int size = close_pack_buffer();
+		EXPECT_EQ(hex_of_bytes(buffer, (std::size_t)size), pin.hex) << pin.mode;
+	}
+}

@@ -7,6 +7,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/global/game_state.h"
 #include "tests/mobile/mobile_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -461,34 +462,43 @@ struct PackTest : MobileTest
 	}
 
 	entity *copy_waypoint = nullptr;
+	entity *group = nullptr, *target = nullptr, *keysite = nullptr;
+
+	// An aircraft with a value in every field that travels.
+	entity *make_full_aircraft(void)
+	{
+		group = create_bag(BAG_GROUP);
+		target = create_test_vehicle(at(5000, 0, 5000), 2, nullptr);
+		keysite = create_bag(BAG_KEYSITE);
+		entity *en = create_test_aircraft(AIRCRAFT_MI24D_HIND, at(4100.5f, 250.25f, 3900.75f), 2, group);
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, target, nullptr);
+		insert_local_entity_into_parents_child_list(en, LIST_TYPE_KEYSITE_MEMBER, keysite, nullptr);
+		set_local_entity_attitude_angles(en, 1.0f, 0.2f, -0.3f);
+		vec3d motion = at(10, -2, 30);
+		set_local_entity_vec3d(en, VEC3D_TYPE_MOTION_VECTOR, &motion);
+		set_local_entity_int_value(en, INT_TYPE_KILL_NEXT_UPDATE, 2);
+		set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDED);
+		aircraft *raw = &get_test_aircraft(en)->ac;
+		raw->loading_door_state = 2.0f;
+		raw->death_timer = 120.5f;
+		raw->target_scan_timer = 3.25f;
+		raw->undercarriage_state = 1.5f;
+		raw->weapon_system_ready_state = 3.25f;
+		raw->decoy_release_timer = 2.5f;
+		raw->weapon_config_type = 86;
+		raw->selected_weapon = 13;
+		raw->damage_level = 321;
+		set_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION, 5);
+		set_local_entity_int_value(en, INT_TYPE_LIGHTS_ON, 1);
+		set_local_entity_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER, 7);
+		return en;
+	}
 };
 
 TEST_F(PackTest, AnAircraftRoundTripsFieldForField)
 {
-	entity *group = create_bag(BAG_GROUP);
-	entity *target = create_test_vehicle(at(5000, 0, 5000), 2, nullptr);
-	entity *keysite = create_bag(BAG_KEYSITE);
-	entity *en = create_test_aircraft(AIRCRAFT_MI24D_HIND, at(4100.5f, 250.25f, 3900.75f), 2, group);
-	insert_local_entity_into_parents_child_list(en, LIST_TYPE_TARGET, target, nullptr);
-	insert_local_entity_into_parents_child_list(en, LIST_TYPE_KEYSITE_MEMBER, keysite, nullptr);
-	set_local_entity_attitude_angles(en, 1.0f, 0.2f, -0.3f);
-	vec3d motion = at(10, -2, 30);
-	set_local_entity_vec3d(en, VEC3D_TYPE_MOTION_VECTOR, &motion);
-	set_local_entity_int_value(en, INT_TYPE_KILL_NEXT_UPDATE, 2);
-	set_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_LANDED);
+	entity *en = make_full_aircraft();
 	aircraft *raw = &get_test_aircraft(en)->ac;
-	raw->loading_door_state = 2.0f;
-	raw->death_timer = 120.5f;
-	raw->target_scan_timer = 3.25f;
-	raw->undercarriage_state = 1.5f;
-	raw->weapon_system_ready_state = 3.25f;
-	raw->decoy_release_timer = 2.5f;
-	raw->weapon_config_type = 86;
-	raw->selected_weapon = 13;
-	raw->damage_level = 321;
-	set_local_entity_int_value(en, INT_TYPE_FORMATION_POSITION, 5);
-	set_local_entity_int_value(en, INT_TYPE_LIGHTS_ON, 1);
-	set_local_entity_int_value(en, INT_TYPE_GROUP_MEMBER_NUMBER, 7);
 
 	for (int mode : {PACK_MODE_SAVED_GAME, PACK_MODE_JOIN_TRANSFER})
 	{
@@ -536,6 +546,34 @@ TEST_F(PackTest, AnAircraftRoundTripsFieldForField)
 		*c = {};
 		c->waypoint_root.first_child = internal;
 		c->weapon_package_status_array = nullptr;
+	}
+}
+
+// Saved games and peers rely on every bit: the bytes were made by the packer before its
+// lists became a table of rows.
+TEST_F(PackTest, AnAircraftPacksTheBytesSavedGamesAndPeersRelyOn)
+{
+	entity *en = make_full_aircraft();
+	// and the lists that may be empty, full
+	insert_local_entity_into_parents_child_list(en, LIST_TYPE_CURRENT_WAYPOINT, create_bag(BAG_WAYPOINT), nullptr);
+	create_bag_child(BAG_TASK, LIST_TYPE_TASK_DEPENDENT, en);
+	create_bag_child(BAG_PILOT, LIST_TYPE_AIRCREW, en);
+	const struct
+	{
+		int mode;
+		const char *hex;
+	} pins[] = {
+		{PACK_MODE_SAVED_GAME,
+			"a024010097c00679e00023300b7e028000ffe03c0142000ffffffffffa880890007880014400184001ffffffffff62000fffffff"
+			"fff82000ffffffffffa0088f000000050103058a35000000000000000000000000000000000000000000b140000001d05000"},
+		{PACK_MODE_JOIN_TRANSFER,
+			"a024010097c00679e00023300b7e028000ffe03c0142000ffffffffffa8808900028800308003fffffffffe08003fffffffffe80"
+			"20c16d4000000000000000000000000000000000000000002c500000007a0a00"},
+	};
+	for (const auto &pin : pins)
+	{
+		const int bits = pack(en, pin.mode);
+		EXPECT_EQ(hex_of_bytes(buffer.data(), (std::size_t)(bits + 7) / 8), pin.hex) << pin.mode;
 	}
 }
 

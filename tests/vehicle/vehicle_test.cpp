@@ -14,6 +14,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/game_state.h"
+#include "tests/support/test_support.h"
 #include "tests/vehicle/vehicle_world.h"
 
 namespace {
@@ -282,6 +283,50 @@ TEST_F(VehicleTest, ARoutedVehicleAndAShipTravelWholeInASavedGameAndAJoin)
 		EXPECT_EQ(get_local_entity_int_value(ship, INT_TYPE_DAMAGE_LEVEL), 8000);
 		destroy_local_entity_family(tank);
 		destroy_local_entity_family(ship);
+	}
+}
+
+// Saved games and peers rely on every bit: the bytes were made by the packer before its
+// lists became a table of rows.
+TEST_F(VehicleTest, ARoutedVehicleAndAShipPackTheBytesSavedGamesAndPeersRelyOn)
+{
+	entity *tank = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_T80U, group, {1500.0f, 0.0f, 1200.0f});
+	set_local_entity_int_value(tank, INT_TYPE_DAMAGE_LEVEL, 777);
+	set_local_entity_float_value(tank, FLOAT_TYPE_SLEEP, 3.5f);
+	// the lists that may be empty, full
+	insert_local_entity_into_parents_child_list(tank, LIST_TYPE_KEYSITE_MEMBER, create_bag(BAG_KEYSITE), nullptr);
+	insert_local_entity_into_parents_child_list(tank, LIST_TYPE_CURRENT_WAYPOINT, create_bag(BAG_WAYPOINT), nullptr);
+	insert_local_entity_into_parents_child_list(tank, LIST_TYPE_MOVEMENT_DEPENDENT, create_bag(BAG_TASK), nullptr);
+	create_bag_child(BAG_TASK, LIST_TYPE_TASK_DEPENDENT, tank);
+	create_bag_child(BAG_TASK, LIST_TYPE_MOVEMENT_DEPENDENT, tank);
+	entity *ship = create_test_vehicle_of_type(ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_KRIVAK_II_CLASS, group, {5000.0f, 0.0f, 3000.0f});
+	get_vehicle_data(ship)->mob.velocity = 12.5f;
+	const struct
+	{
+		entity *en;
+		int mode;
+		const char *hex;
+	} pins[] = {
+		{tank, PACK_MODE_SAVED_GAME,
+			"2940002001dd00000000069000000000000c5b5f8000210001a000130000ffffffffffd80007fffffffffc80007ffffc40005c00"
+			"03fffffffffc000000000000000000ac4800000006000000001a400000004006000000001121810000060200"},
+		{tank, PACK_MODE_JOIN_TRANSFER,
+			"2940002001dd00000000069000000000000c5b54200034000260001ffffffffff20001fffff1000170000ffffffffff0002b1200"
+			"0000018000000006900000001001800000000448604000018080"},
+		{ship, PACK_MODE_SAVED_GAME,
+			"9a20000e008e400000000ee800000000000c71509000048000280007ffff80000000000000000017c28000000014000000020000"
+			"00001000000000f800000000805f004c00"},
+		{ship, PACK_MODE_JOIN_TRANSFER,
+			"9a20000e008e400000000ee800000000000c71512000120000a0001ffffe0005f0a000000005000000008000000004000000003e"
+			"000000002017c01300"},
+	};
+	for (const auto &pin : pins)
+	{
+		std::vector<unsigned char> buffer(4096);
+		open_pack_buffer(buffer.data(), (int)buffer.size());
+		pack_local_entity_data(pin.en, pin.mode);
+		const int size = close_pack_buffer();
+		EXPECT_EQ(hex_of_bytes(buffer.data(), (std::size_t)size), pin.hex) << get_local_entity_type_name(pin.en) << " " << pin.mode;
 	}
 }
 

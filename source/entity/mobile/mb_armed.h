@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "engine/3d/3d_instances.h"
+#include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/mobile.h"
 #include "source/entity/system/en_funcs.h"
 
@@ -24,11 +26,63 @@ struct weapon_package_status
 
 enum { NUM_WEAPON_PACKAGES = 16 };
 
+// What the aircraft's and the vehicles' database rows begin with alike. Their rows are
+// filled by position: this part is the first brace of each.
+struct armed_mobile_data
+{
+	const char *full_name;
+	const char *long_display_name;
+	const char *short_display_name;
+	const char *easy_display_name;
+	int default_3d_shape;
+	int default_group;
+	int force;
+	int default_weapon_config_type;
+	int min_weapon_config_type;
+	int max_weapon_config_type;
+};
+
+// What the aircraft's and the vehicles' records hold alike, the mobile base first (a
+// mobile's record begins with it).
+struct armed_mobile
+{
+	mobile mob;
+	int object_3d_shape;
+	object_3d_instance *inst3d;
+	list_root task_dependent_root;
+	list_root launched_weapon_root;
+	list_root waypoint_root;
+	list_link keysite_member_link;
+	list_link current_waypoint_link;
+	list_link gunship_target_link;
+	list_link member_link;
+	list_link view_link;
+	float loading_door_state;
+	float target_scan_timer;
+	float view_interest_level;
+	float weapon_burst_timer;
+	float weapon_system_ready_state;
+	float decoy_release_timer;
+	float death_timer;
+	int weapon_config_type;
+	weapon_package_status *weapon_package_status_array;
+	int selected_weapon;
+	void *sound_effect_data;
+	unsigned int flags;   // the type's own flag bits and fields
+	int damage_level;
+	vec3d weapon_vector;
+	vec3d weapon_to_target_vector;
+	terrain_point_data terrain_info;
+};
+
 // The packages of a weapon configuration, as saved and sent: each package's rounds and
 // damage, and a turning package's heading and pitch. The unpack replaces the array
 // (null or from allocate_memory) with a new one of NUM_WEAPON_PACKAGES.
 void pack_weapon_packages(entity *en, int weapon_config_type, const weapon_package_status *packages);
 weapon_package_status *unpack_weapon_packages(entity *en, int weapon_config_type, weapon_package_status *packages);
+
+// The list slots of the lists both records keep.
+void install_armed_mobile_lists(int type);
 
 // The last steps of an armed mobile's destroy: its group, site, waypoint, gunship
 // target and view parents left, the mobile lists released, the planner and the

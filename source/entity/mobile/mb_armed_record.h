@@ -11,6 +11,19 @@
 #include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
+#include "source/entity/system/en_pack_rows.h"
+
+// The streams an armed record travels in, for its rows' stream bits.
+enum
+{
+	ARMED_STREAM_SAVED = 1,
+	ARMED_STREAM_JOIN = 2,
+};
+
+inline unsigned armed_mobile_stream(int pack_mode)
+{
+	return pack_mode == PACK_MODE_SAVED_GAME ? ARMED_STREAM_SAVED : ARMED_STREAM_JOIN;
+}
 
 // What the creation list left unnamed comes from the row: the shape and the weapon
 // configuration; the damage level always does.

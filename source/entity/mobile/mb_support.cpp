@@ -49,7 +49,7 @@ void credit_mobile_kill(entity *victim, entity *attacker)
 	}
 }
 
-void notify_killed_mobile_tasks_and_landings(entity *en)
+void notify_killed_mobile_tasks_and_landings(entity *en, const mobile_site_checks *checks)
 {
 	entity *next;
 	for (entity *task = get_first_child_if_served(en, LIST_TYPE_TASK_DEPENDENT); task; task = next)
@@ -68,7 +68,7 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 			case TASK_LANDING:
 				if (landing)
 				{
-					if (!get_local_entity_int_value(en, INT_TYPE_LANDED))
+					if (!get_local_entity_int_value(en, INT_TYPE_LANDED) && !(checks && checks->landing_site_free(landing, en)))
 						notify_local_entity(UNLOCK_LANDING_ROUTE, landing, en);
 					notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 				}
@@ -80,7 +80,8 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 			case TASK_TAKEOFF:
 				if (landing)
 				{
-					notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
+					if (!(checks && checks->takeoff_site_free(landing, en)))
+						notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
 					if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDING_HOLDING)
 						notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
 				}
@@ -89,6 +90,10 @@ void notify_killed_mobile_tasks_and_landings(entity *en)
 				break;
 		}
 	}
+}
+
+void kill_group_left_by_killed_mobile(entity *en)
+{
 	entity *group = get_parent_if_served(en, LIST_TYPE_MEMBER);
 	if (group && get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) <= 1)
 		kill_client_server_entity(group);
@@ -208,6 +213,18 @@ entity *allocate_unpacked_mobile(int type, int pack_mode)
 	if (!en)
 		set_unpack_buffer_overflow();
 	return en;
+}
+
+void install_armed_mobile_lists(int type)
+{
+	install_list_root<armed_mobile, &armed_mobile::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
+	install_list_root<armed_mobile, &armed_mobile::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
+	install_list_root<armed_mobile, &armed_mobile::waypoint_root>(type, LIST_TYPE_WAYPOINT);
+	install_list_link<armed_mobile, &armed_mobile::current_waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
+	install_list_link<armed_mobile, &armed_mobile::gunship_target_link>(type, LIST_TYPE_GUNSHIP_TARGET);
+	install_list_link<armed_mobile, &armed_mobile::keysite_member_link>(type, LIST_TYPE_KEYSITE_MEMBER);
+	install_list_link<armed_mobile, &armed_mobile::member_link>(type, LIST_TYPE_MEMBER);
+	install_list_link<armed_mobile, &armed_mobile::view_link>(type, LIST_TYPE_VIEW);
 }
 
 void finish_armed_mobile_destroy(entity *en)

@@ -114,10 +114,19 @@ entity *create_local_campaign_member(int type, int index, int sub_type, entity *
 
 // Group kill count, this machine's pilot log, or the attacker's machine told.
 void credit_mobile_kill(entity *victim, entity *attacker);
-// The server's messages of a mobile being killed: its dependent tasks end, the landing
-// route, site or take-off route its current task held is given back, and a group left
-// without another member is killed. The fixed wing and the routed vehicle send the same.
-void notify_killed_mobile_tasks_and_landings(entity *en);
+// A type that keeps a landing or take-off route locked while its site is free for it
+// gives the two checks (each: 1 when the landing's site is free for the member).
+struct mobile_site_checks
+{
+	int (*landing_site_free)(entity *landing, entity *member);
+	int (*takeoff_site_free)(entity *landing, entity *member);
+};
+// The server's messages of a mobile being killed: its dependent tasks end, and the
+// landing route, site or take-off route its current task held is given back (a route
+// only where the checks, when given, find its site not free).
+void notify_killed_mobile_tasks_and_landings(entity *en, const mobile_site_checks *checks);
+// Then a group left without another member is killed.
+void kill_group_left_by_killed_mobile(entity *en);
 // Seconds a killed mobile lies before it goes: longer the farther from every keysite.
 float get_mobile_death_delay(entity *en);
 float get_mobile_death_delay_for_distance(float squared_distance);

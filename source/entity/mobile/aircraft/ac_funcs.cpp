@@ -350,15 +350,8 @@ void overload_aircraft_functions(int type)
 			 INT_TYPE_TASK_TARGET_TYPE})
 		fn_get_local_entity_int_value[type][t] = get_aircraft_int;
 
+	install_armed_mobile_lists(type);
 	install_list_root<aircraft, &aircraft::aircrew_root>(type, LIST_TYPE_AIRCREW);
-	install_list_root<aircraft, &aircraft::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
-	install_list_root<aircraft, &aircraft::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
-	install_list_root<aircraft, &aircraft::waypoint_root>(type, LIST_TYPE_WAYPOINT);
-	install_list_link<aircraft, &aircraft::current_waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
-	install_list_link<aircraft, &aircraft::gunship_target_link>(type, LIST_TYPE_GUNSHIP_TARGET);
-	install_list_link<aircraft, &aircraft::keysite_member_link>(type, LIST_TYPE_KEYSITE_MEMBER);
-	install_list_link<aircraft, &aircraft::member_link>(type, LIST_TYPE_MEMBER);
-	install_list_link<aircraft, &aircraft::view_link>(type, LIST_TYPE_VIEW);
 
 	install_armed_mobile_accessors<aircraft_traits>(type, set_aircraft_vec3d);
 

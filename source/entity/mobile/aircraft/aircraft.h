@@ -36,18 +36,8 @@ enum entity_sub_type_aircraft
 
 extern const char *entity_sub_type_aircraft_names[NUM_ENTITY_SUB_TYPE_AIRCRAFT + 1];
 
-struct aircraft_data
+struct aircraft_data : armed_mobile_data
 {
-	const char *full_name;
-	const char *long_display_name;
-	const char *short_display_name;
-	const char *easy_display_name;
-	int default_3d_shape;
-	int default_group;
-	int force;
-	int default_weapon_config_type;
-	int min_weapon_config_type;
-	int max_weapon_config_type;
 	int air_to_air_weapon_config_type;
 	int air_to_surface_weapon_config_type;
 	int default_weapon_type;
@@ -95,38 +85,12 @@ enum
 	AIRCRAFT_UNDERCARRIAGE_SOUND_SAMPLE = 62,
 };
 
-struct aircraft
+// Its flags hold the AIRCRAFT_FLAG_ bits and fields.
+struct aircraft : armed_mobile
 {
-	mobile mob;
-	int object_3d_shape;
-	object_3d_instance *inst3d;
 	list_root aircrew_root;
-	list_root task_dependent_root;
-	list_root launched_weapon_root;
-	list_root waypoint_root;
-	list_link keysite_member_link;
-	list_link current_waypoint_link;
-	list_link gunship_target_link;
-	list_link member_link;
-	list_link view_link;
 	float sleep;
-	float loading_door_state;
-	float target_scan_timer;
 	float undercarriage_state;
-	float view_interest_level;
-	float weapon_burst_timer;
-	float weapon_system_ready_state;
-	float decoy_release_timer;
-	float death_timer;
-	int weapon_config_type;
-	weapon_package_status *weapon_package_status_array;
-	int selected_weapon;
-	void *sound_effect_data;
-	unsigned int flags;   // AIRCRAFT_FLAG_ bits and fields
-	int damage_level;
-	vec3d weapon_vector;
-	vec3d weapon_to_target_vector;
-	terrain_point_data terrain_info;
 };
 
 enum aircraft_flag_bits

@@ -75,18 +75,8 @@ enum vehicle_group_sub_types
 	VEHICLE_GROUP_LANDING_CRAFT = 27,
 };
 
-struct vehicle_data
+struct vehicle_data : armed_mobile_data
 {
-	const char *full_name;
-	const char *long_display_name;
-	const char *short_display_name;
-	const char *easy_display_name;
-	int default_3d_shape;
-	int default_group;
-	int force;
-	int default_weapon_config_type;
-	int min_weapon_config_type;
-	int max_weapon_config_type;
 	int default_weapon_type;
 	int target_type;
 	int target_symbol_type;
@@ -121,38 +111,12 @@ struct vehicle_data
 
 extern const vehicle_data vehicle_database[NUM_ENTITY_SUB_TYPE_VEHICLES];
 
-struct vehicle
+// Its flags hold the VEHICLE_FLAG_ bits and fields.
+struct vehicle : armed_mobile
 {
-	mobile mob;
-	int object_3d_shape;
-	object_3d_instance *inst3d;
-	list_root task_dependent_root;
-	list_root launched_weapon_root;
 	list_root movement_dependent_root;
-	list_root waypoint_root;
-	list_link keysite_member_link;
-	list_link current_waypoint_link;
-	list_link gunship_target_link;
-	list_link member_link;
 	list_link movement_dependent_link;
-	list_link view_link;
-	float loading_door_state;
 	float radar_rotation_state;
-	float target_scan_timer;
-	float view_interest_level;
-	float weapon_burst_timer;
-	float weapon_system_ready_state;
-	float decoy_release_timer;
-	float death_timer;
-	int weapon_config_type;
-	weapon_package_status *weapon_package_status_array;
-	int selected_weapon;
-	void *sound_effect_data;
-	unsigned int flags;   // VEHICLE_FLAG_ bits and fields
-	int damage_level;
-	vec3d weapon_vector;
-	vec3d weapon_to_target_vector;
-	terrain_point_data terrain_info;
 };
 
 enum vehicle_flag_bits

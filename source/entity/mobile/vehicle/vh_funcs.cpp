@@ -300,16 +300,9 @@ void overload_vehicle_functions(int type)
 			 INT_TYPE_RADAR_ON, INT_TYPE_VIEWABLE, INT_TYPE_WEAPON_SYSTEM_READY})
 		fn_get_local_entity_int_value[type][t] = get_vehicle_int;
 
-	install_list_root<vehicle, &vehicle::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
+	install_armed_mobile_lists(type);
 	install_list_root<vehicle, &vehicle::movement_dependent_root>(type, LIST_TYPE_MOVEMENT_DEPENDENT);
-	install_list_root<vehicle, &vehicle::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
-	install_list_root<vehicle, &vehicle::waypoint_root>(type, LIST_TYPE_WAYPOINT);
-	install_list_link<vehicle, &vehicle::current_waypoint_link>(type, LIST_TYPE_CURRENT_WAYPOINT);
-	install_list_link<vehicle, &vehicle::gunship_target_link>(type, LIST_TYPE_GUNSHIP_TARGET);
-	install_list_link<vehicle, &vehicle::keysite_member_link>(type, LIST_TYPE_KEYSITE_MEMBER);
-	install_list_link<vehicle, &vehicle::member_link>(type, LIST_TYPE_MEMBER);
 	install_list_link<vehicle, &vehicle::movement_dependent_link>(type, LIST_TYPE_MOVEMENT_DEPENDENT);
-	install_list_link<vehicle, &vehicle::view_link>(type, LIST_TYPE_VIEW);
 
 	install_armed_mobile_accessors<vehicle_traits>(type, set_vehicle_vec3d);
 

@@ -7,6 +7,21 @@
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_session.h"
 
+namespace {
+
+const packed_field<vehicle> vehicle_list_rows[] = {
+	packed_list_root<vehicle>(LIST_TYPE_TASK_DEPENDENT, &vehicle::task_dependent_root, 1, ARMED_STREAM_SAVED),
+	packed_list_root<vehicle>(LIST_TYPE_LAUNCHED_WEAPON, &vehicle::launched_weapon_root, 1),
+	packed_list_root<vehicle>(LIST_TYPE_MOVEMENT_DEPENDENT, &vehicle::movement_dependent_root, 1),
+	packed_list_root<vehicle>(LIST_TYPE_WAYPOINT, &vehicle::waypoint_root),
+	packed_list_link<vehicle>(LIST_TYPE_KEYSITE_MEMBER, &vehicle::keysite_member_link, 1),
+	packed_list_link<vehicle>(LIST_TYPE_CURRENT_WAYPOINT, &vehicle::current_waypoint_link, 1, ARMED_STREAM_SAVED),
+	packed_list_link<vehicle>(LIST_TYPE_MEMBER, &vehicle::member_link),
+	packed_list_link<vehicle>(LIST_TYPE_MOVEMENT_DEPENDENT, &vehicle::movement_dependent_link, 1),
+};
+
+}  // namespace
+
 void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 {
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER)
@@ -14,16 +29,7 @@ void pack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	const int saved_game = pack_mode == PACK_MODE_SAVED_GAME;
 	pack_mobile_data(en, &raw->mob, pack_mode);
 	pack_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, raw->object_3d_shape);
-	if (saved_game)
-		pack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	pack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
-	pack_optional_list_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
-	pack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
-	pack_optional_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
-	if (saved_game)
-		pack_optional_list_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
-	pack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
-	pack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+	pack_fields(en, raw, vehicle_list_rows, armed_mobile_stream(pack_mode));
 
 	pack_armed_mobile_state(en, raw, get_vehicle_operational_state(raw), saved_game);
 	pack_armed_mobile_weapons(en, raw, saved_game, 1);
@@ -43,17 +49,7 @@ void unpack_vehicle_data(entity *en, vehicle *raw, int pack_mode)
 	}
 
 	unpack_armed_mobile_shape(en, raw);
-
-	if (saved_game)
-		unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &raw->task_dependent_root);
-	unpack_optional_list_root(en, LIST_TYPE_LAUNCHED_WEAPON, &raw->launched_weapon_root);
-	unpack_optional_list_root(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_root);
-	unpack_list_root(en, LIST_TYPE_WAYPOINT, &raw->waypoint_root);
-	unpack_optional_list_link(en, LIST_TYPE_KEYSITE_MEMBER, &raw->keysite_member_link);
-	if (saved_game)
-		unpack_optional_list_link(en, LIST_TYPE_CURRENT_WAYPOINT, &raw->current_waypoint_link);
-	unpack_list_link(en, LIST_TYPE_MEMBER, &raw->member_link);
-	unpack_optional_list_link(en, LIST_TYPE_MOVEMENT_DEPENDENT, &raw->movement_dependent_link);
+	unpack_fields(en, raw, vehicle_list_rows, armed_mobile_stream(pack_mode));
 
 	unpack_armed_mobile_state(en, raw, VEHICLE_FLAG_OPERATIONAL_STATE_MASK, VEHICLE_FLAG_OPERATIONAL_STATE_SHIFT, saved_game);
 	unpack_armed_mobile_weapons(en, raw, saved_game, 1, nullptr);

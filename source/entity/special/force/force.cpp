@@ -5,6 +5,7 @@
 
 #include "engine/system/fatal.h"
 #include "engine/system/memory.h"
+#include "source/entity/system/en_pack_rows.h"
 #include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
@@ -159,82 +160,79 @@ const int family_list_types[] = {LIST_TYPE_LOCAL_GROUP, LIST_TYPE_GROUP, LIST_TY
 
 // ---- packing ----
 
+const packed_field<force_task_generation_row> task_generation_rows[] = {
+	packed_int(INT_TYPE_VALID, &force_task_generation_row::valid),
+	packed_float(FLOAT_TYPE_FREQUENCY, &force_task_generation_row::frequency),
+	packed_float(FLOAT_TYPE_URGENCY, &force_task_generation_row::urgency),
+};
+
+// The valid flag is a single bit, as INT_TYPE_VALID is.
+const packed_field<campaign_criteria_type> criterion_rows[] = {
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_TYPE, &campaign_criteria_type::criteria_type),
+	packed_int(INT_TYPE_VALID, &campaign_criteria_type::valid),
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_RESULT, &campaign_criteria_type::result),
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_VALUE, &campaign_criteria_type::value1),
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_VALUE, &campaign_criteria_type::value2),
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_VALUE, &campaign_criteria_type::value3),
+	packed_int(INT_TYPE_CAMPAIGN_CRITERIA_VALUE, &campaign_criteria_type::value4),
+};
+
+const packed_field<force_hardware_counts> hardware_rows[] = {
+	packed_int(INT_TYPE_VALUE, &force_hardware_counts::landing_capacity),
+	packed_int(INT_TYPE_VALUE, &force_hardware_counts::destroyed),
+	packed_int(INT_TYPE_VALUE, &force_hardware_counts::present),
+	packed_int(INT_TYPE_VALUE, &force_hardware_counts::reserve),
+};
+
+// The streams the force's own figures travel in: all of them in saved games and joins,
+// the attitude, colour and side in browse replies.
+enum
+{
+	FORCE_STREAM_FULL = 1,
+	FORCE_STREAM_BROWSE = 2,
+};
+
+constexpr unsigned FULL = FORCE_STREAM_FULL, BOTH = FORCE_STREAM_FULL | FORCE_STREAM_BROWSE;
+
+const packed_field<force_data> force_rows[] = {
+	packed_int(INT_TYPE_OBJECTIVE_SECTORS_HELD, &force_data::objective_sectors_held, FULL),
+	packed_int(INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, &force_data::objective_sectors_required, FULL),
+	packed_int(INT_TYPE_FORCE_SECTOR_COUNT, &force_data::sector_count, FULL),
+	packed_float(FLOAT_TYPE_SLEEP, &force_data::sleep, FULL),
+	packed_int(INT_TYPE_FORCE_ATTITUDE, &force_data::attitude, BOTH, 8),
+	packed_int(INT_TYPE_COLOUR, &force_data::colour, BOTH),
+	packed_int(INT_TYPE_SIDE, &force_data::side, BOTH),
+};
+
 void pack_task_generation_and_criteria(entity *en, force_data *d)
 {
 	for (const force_task_generation_row &row : d->task_generation)
-	{
-		pack_int_value(en, INT_TYPE_VALID, row.valid);
-		pack_float_value(en, FLOAT_TYPE_FREQUENCY, row.frequency);
-		pack_float_value(en, FLOAT_TYPE_URGENCY, row.urgency);
-	}
+		pack_fields(en, &row, task_generation_rows);
 	int count = 0;
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
 		count++;
 	pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT, count);
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
-	{
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_TYPE, c->criteria_type);
-		pack_unsigned_data(c->valid, 1);
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_RESULT, c->result);
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value1);
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value2);
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value3);
-		pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE, c->value4);
-	}
+		pack_fields(en, c, criterion_rows);
 	for (const force_hardware_counts &h : d->hardware)
-	{
-		pack_int_value(en, INT_TYPE_VALUE, h.landing_capacity);
-		pack_int_value(en, INT_TYPE_VALUE, h.destroyed);
-		pack_int_value(en, INT_TYPE_VALUE, h.present);
-		pack_int_value(en, INT_TYPE_VALUE, h.reserve);
-	}
-	pack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_HELD, d->objective_sectors_held);
-	pack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_REQUIRED, d->objective_sectors_required);
-	pack_int_value(en, INT_TYPE_FORCE_SECTOR_COUNT, d->sector_count);
-	pack_float_value(en, FLOAT_TYPE_SLEEP, d->sleep);
-	pack_int_value(en, INT_TYPE_FORCE_ATTITUDE, d->attitude);
-	pack_int_value(en, INT_TYPE_COLOUR, d->colour);
-	pack_int_value(en, INT_TYPE_SIDE, d->side);
+		pack_fields(en, &h, hardware_rows);
+	pack_fields(en, d, force_rows, FORCE_STREAM_FULL);
 }
 
 void unpack_task_generation_and_criteria(entity *en, force_data *d)
 {
 	for (force_task_generation_row &row : d->task_generation)
-	{
-		row.valid = unpack_int_value(en, INT_TYPE_VALID);
-		row.frequency = unpack_float_value(en, FLOAT_TYPE_FREQUENCY);
-		row.urgency = unpack_float_value(en, FLOAT_TYPE_URGENCY);
-	}
+		unpack_fields(en, &row, task_generation_rows);
 	free_campaign_criteria(d);
 	const int count = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT);
 	// each criterion is 57 bits: a count the rest of the stream cannot hold is not true
 	if (!check_unpack_count(count, 57))
 		return;
 	for (int i = 0; i < count; i++)
-	{
-		campaign_criteria_type *c = push_campaign_criteria(d);
-		c->criteria_type = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_TYPE);
-		c->valid = unpack_unsigned_data(1);
-		c->result = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_RESULT);
-		c->value1 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
-		c->value2 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
-		c->value3 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
-		c->value4 = unpack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_VALUE);
-	}
+		unpack_fields(en, push_campaign_criteria(d), criterion_rows);
 	for (force_hardware_counts &h : d->hardware)
-	{
-		h.landing_capacity = unpack_int_value(en, INT_TYPE_VALUE);
-		h.destroyed = unpack_int_value(en, INT_TYPE_VALUE);
-		h.present = unpack_int_value(en, INT_TYPE_VALUE);
-		h.reserve = unpack_int_value(en, INT_TYPE_VALUE);
-	}
-	d->objective_sectors_held = unpack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_HELD);
-	d->objective_sectors_required = unpack_int_value(en, INT_TYPE_OBJECTIVE_SECTORS_REQUIRED);
-	d->sector_count = unpack_int_value(en, INT_TYPE_FORCE_SECTOR_COUNT);
-	d->sleep = unpack_float_value(en, FLOAT_TYPE_SLEEP);
-	d->attitude = unpack_int_value(en, INT_TYPE_FORCE_ATTITUDE) & 0xff;
-	d->colour = unpack_int_value(en, INT_TYPE_COLOUR);
-	d->side = unpack_int_value(en, INT_TYPE_SIDE);
+		unpack_fields(en, &h, hardware_rows);
+	unpack_fields(en, d, force_rows, FORCE_STREAM_FULL);
 }
 
 void pack_local_data(entity *en, int pack_mode)
@@ -255,9 +253,7 @@ void pack_local_data(entity *en, int pack_mode)
 			pack_entity_safe_ptr(en);
 			pack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
 			pack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
-			pack_int_value(en, INT_TYPE_FORCE_ATTITUDE, d->attitude);
-			pack_int_value(en, INT_TYPE_COLOUR, d->colour);
-			pack_int_value(en, INT_TYPE_SIDE, d->side);
+			pack_fields(en, d, force_rows, FORCE_STREAM_BROWSE);
 			break;
 		default:
 			// saved games carry the forces in the forces block
@@ -290,9 +286,7 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 	}
 	unpack_list_root(en, LIST_TYPE_PILOT, &d->pilot_root);
 	unpack_list_link(en, LIST_TYPE_FORCE, &d->force_link);
-	d->attitude = unpack_int_value(en, INT_TYPE_FORCE_ATTITUDE) & 0xff;
-	d->colour = unpack_int_value(en, INT_TYPE_COLOUR);
-	d->side = unpack_int_value(en, INT_TYPE_SIDE);
+	unpack_fields(en, d, force_rows, FORCE_STREAM_BROWSE);
 }
 
 // ---- the forces block of saved games ----

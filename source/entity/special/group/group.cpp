@@ -11,6 +11,7 @@
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/task/task_names.h"
+#include "source/entity/system/en_pack_rows.h"
 #include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
@@ -444,6 +445,48 @@ int packed(group_data *d)
 	return !(owner && get_local_entity_type(owner) == ENTITY_TYPE_KEYSITE);
 }
 
+// The group's state in the streams it travels in: a saved game carries all of it, a
+// join the figures a client shows (and the list type, which a saved game carries
+// before the registry link). Values read keep their fields' widths.
+enum
+{
+	GROUP_STREAM_SAVED = 1,
+	GROUP_STREAM_JOIN = 2,
+};
+
+constexpr unsigned SAVED = GROUP_STREAM_SAVED, JOIN = GROUP_STREAM_JOIN, BOTH = GROUP_STREAM_SAVED | GROUP_STREAM_JOIN;
+
+// Its lists come first, then (in a saved game) the list type and the registry link.
+const packed_field<group_data> group_head_rows[] = {
+	packed_int(INT_TYPE_ENTITY_SUB_TYPE, &group_data::sub_type, BOTH),
+	packed_list_root(LIST_TYPE_MEMBER, &group_data::member_root, 0, BOTH),
+	packed_list_root(LIST_TYPE_TASK_DEPENDENT, &group_data::task_dependent_root, 1, BOTH),
+	packed_list_root(LIST_TYPE_TASK_STACK, &group_data::task_stack_root, 1, BOTH),
+	packed_list_link(LIST_TYPE_TASK_DEPENDENT, &group_data::task_dependent_link, 1, SAVED),
+	packed_list_link(LIST_TYPE_GROUP, &group_data::group_link, 0, BOTH),
+};
+
+const packed_field<group_data> group_state_rows[] = {
+	packed_vec3d(VEC3D_TYPE_POSITION, &group_data::position, SAVED),
+	packed_float(FLOAT_TYPE_SLEEP, &group_data::sleep, SAVED),
+	packed_int(INT_TYPE_ALIVE, &group_data::alive, BOTH, 1),
+	packed_int(INT_TYPE_GROUP_CALLSIGN, &group_data::callsign, BOTH, 8),
+	packed_int(INT_TYPE_GROUP_KILLS, &group_data::kills, BOTH, 10),
+	packed_int(INT_TYPE_GROUP_LOSSES, &group_data::losses, BOTH, 10),
+	packed_int(INT_TYPE_LIST_TYPE, &group_data::list_type, JOIN, 6),
+	packed_int(INT_TYPE_GROUP_MODE, &group_data::group_mode, SAVED, 2),
+	packed_int(INT_TYPE_MEMBER_COUNT, &group_data::member_count, BOTH, 6),
+	packed_int(INT_TYPE_VERBOSE_OPERATIONAL_STATE, &group_data::verbose_operational_state, BOTH, 6),
+	packed_int(INT_TYPE_ENGAGE_ENEMY, &group_data::engage_enemy, SAVED, 1),
+	packed_int(INT_TYPE_ROUTE_NODE, &group_data::route_node, SAVED, 10),
+	packed_int(INT_TYPE_SIDE, &group_data::side, BOTH, 2),
+};
+
+unsigned group_stream(int pack_mode)
+{
+	return pack_mode == PACK_MODE_JOIN_TRANSFER ? GROUP_STREAM_JOIN : GROUP_STREAM_SAVED;
+}
+
 void pack_local_data(entity *en, int pack_mode)
 {
 	group_data *d = get_data(en);
@@ -451,42 +494,17 @@ void pack_local_data(entity *en, int pack_mode)
 		return;
 	pack_entity_type(get_local_entity_type(en));
 	pack_entity_safe_ptr(en);
-	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, d->sub_type);
-	pack_list_root(en, LIST_TYPE_MEMBER, &d->member_root);
-	pack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
-	pack_optional_list_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
+	const unsigned stream = group_stream(pack_mode);
+	pack_fields(en, d, group_head_rows, stream);
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
-		pack_list_link(en, LIST_TYPE_GROUP, &d->group_link);
-		pack_int_value(en, INT_TYPE_ALIVE, d->alive);
-		pack_int_value(en, INT_TYPE_GROUP_CALLSIGN, d->callsign);
-		pack_int_value(en, INT_TYPE_GROUP_KILLS, d->kills);
-		pack_int_value(en, INT_TYPE_GROUP_LOSSES, d->losses);
-		pack_int_value(en, INT_TYPE_LIST_TYPE, d->list_type);
-		pack_int_value(en, INT_TYPE_MEMBER_COUNT, d->member_count);
-		pack_int_value(en, INT_TYPE_VERBOSE_OPERATIONAL_STATE, d->verbose_operational_state);
-		pack_int_value(en, INT_TYPE_SIDE, d->side);
+		pack_fields(en, d, group_state_rows, stream);
 		return;
 	}
-	pack_int_value(en, INT_TYPE_VALID, d->task_dependent_link.parent ? 1 : 0);
-	if (d->task_dependent_link.parent)
-		pack_list_link(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_link);
-	pack_list_link(en, LIST_TYPE_GROUP, &d->group_link);
 	pack_int_value(en, INT_TYPE_LIST_TYPE, d->list_type);
 	if (d->list_type != 0)
 		pack_list_link(en, d->list_type, &d->registry_link);
-	pack_vec3d(en, VEC3D_TYPE_POSITION, &d->position);
-	pack_float_value(en, FLOAT_TYPE_SLEEP, d->sleep);
-	pack_int_value(en, INT_TYPE_ALIVE, d->alive);
-	pack_int_value(en, INT_TYPE_GROUP_CALLSIGN, d->callsign);
-	pack_int_value(en, INT_TYPE_GROUP_KILLS, d->kills);
-	pack_int_value(en, INT_TYPE_GROUP_LOSSES, d->losses);
-	pack_int_value(en, INT_TYPE_GROUP_MODE, d->group_mode);
-	pack_int_value(en, INT_TYPE_MEMBER_COUNT, d->member_count);
-	pack_int_value(en, INT_TYPE_VERBOSE_OPERATIONAL_STATE, d->verbose_operational_state);
-	pack_int_value(en, INT_TYPE_ENGAGE_ENEMY, d->engage_enemy);
-	pack_int_value(en, INT_TYPE_ROUTE_NODE, d->route_node);
-	pack_int_value(en, INT_TYPE_SIDE, d->side);
+	pack_fields(en, d, group_state_rows, stream);
 	pack_int_value(en, INT_TYPE_VALID, d->update_link.parent ? 1 : 0);
 }
 
@@ -499,30 +517,17 @@ void unpack_local_data(entity *, int type, int pack_mode)
 		return;
 	}
 	group_data *d = get_data(en);
-	d->sub_type = unpack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE);
-	unpack_list_root(en, LIST_TYPE_MEMBER, &d->member_root);
-	unpack_optional_list_root(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_root);
-	unpack_optional_list_root(en, LIST_TYPE_TASK_STACK, &d->task_stack_root);
+	const unsigned stream = group_stream(pack_mode);
+	unpack_fields(en, d, group_head_rows, stream);
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 	{
-		unpack_list_link(en, LIST_TYPE_GROUP, &d->group_link);
-		d->alive = unpack_int_value(en, INT_TYPE_ALIVE) & 1;
-		d->callsign = unpack_int_value(en, INT_TYPE_GROUP_CALLSIGN) & 0xff;
-		d->kills = unpack_int_value(en, INT_TYPE_GROUP_KILLS) & 0x3ff;
-		d->losses = unpack_int_value(en, INT_TYPE_GROUP_LOSSES) & 0x3ff;
-		d->list_type = unpack_int_value(en, INT_TYPE_LIST_TYPE) & 0x3f;
-		d->member_count = unpack_int_value(en, INT_TYPE_MEMBER_COUNT) & 0x3f;
-		d->verbose_operational_state = unpack_int_value(en, INT_TYPE_VERBOSE_OPERATIONAL_STATE) & 0x3f;
-		d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
+		unpack_fields(en, d, group_state_rows, stream);
 		d->unique_id = 'A' + get_local_entity_index(en) % 26;
 		// no packer of ours names a list that is no registry
 		if (d->list_type != 0 && !registry_list(d->list_type))
 			set_unpack_buffer_overflow();
 		return;
 	}
-	if (unpack_int_value(en, INT_TYPE_VALID))
-		unpack_list_link(en, LIST_TYPE_TASK_DEPENDENT, &d->task_dependent_link);
-	unpack_list_link(en, LIST_TYPE_GROUP, &d->group_link);
 	d->list_type = unpack_int_value(en, INT_TYPE_LIST_TYPE) & 0x3f;
 	if (d->list_type != 0)
 	{
@@ -535,18 +540,7 @@ void unpack_local_data(entity *, int type, int pack_mode)
 		unpack_list_link(en, d->list_type, &d->registry_link);
 		d->registry_linked = d->list_type;
 	}
-	unpack_vec3d(en, VEC3D_TYPE_POSITION, &d->position);
-	d->sleep = unpack_float_value(en, FLOAT_TYPE_SLEEP);
-	d->alive = unpack_int_value(en, INT_TYPE_ALIVE) & 1;
-	d->callsign = unpack_int_value(en, INT_TYPE_GROUP_CALLSIGN) & 0xff;
-	d->kills = unpack_int_value(en, INT_TYPE_GROUP_KILLS) & 0x3ff;
-	d->losses = unpack_int_value(en, INT_TYPE_GROUP_LOSSES) & 0x3ff;
-	d->group_mode = unpack_int_value(en, INT_TYPE_GROUP_MODE) & 3;
-	d->member_count = unpack_int_value(en, INT_TYPE_MEMBER_COUNT) & 0x3f;
-	d->verbose_operational_state = unpack_int_value(en, INT_TYPE_VERBOSE_OPERATIONAL_STATE) & 0x3f;
-	d->engage_enemy = unpack_int_value(en, INT_TYPE_ENGAGE_ENEMY) & 1;
-	d->route_node = unpack_int_value(en, INT_TYPE_ROUTE_NODE) & 0x3ff;
-	d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
+	unpack_fields(en, d, group_state_rows, stream);
 	d->unique_id = 'A' + get_local_entity_index(en) % 26;
 	if (unpack_int_value(en, INT_TYPE_VALID) && !get_unpack_buffer_overflow())
 	{

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dplay/dplay.h"
+#include "source/entity/system/en_pack_rows.h"
 #include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/front_end_records.h"
@@ -149,6 +150,30 @@ void destroy_local(entity *en)
 
 // ---- packing ----
 
+// The streams a pilot travels in, and its fields after its name (the player flag and
+// the difficulty follow as each stream gives them).
+enum
+{
+	PILOT_STREAM_SAVED = 1,
+	PILOT_STREAM_JOIN = 2,
+	PILOT_STREAM_BROWSE = 4,
+};
+
+const packed_field<pilot_data> pilot_rows[] = {
+	packed_int(INT_TYPE_PILOT_RANK, &pilot_data::rank),
+	packed_int(INT_TYPE_KILLS, &pilot_data::kills),
+	packed_int(INT_TYPE_GUNSHIP_TYPE, &pilot_data::gunship_type),
+	packed_int(INT_TYPE_UNIQUE_ID, &pilot_data::unique_id),
+	packed_list_link(LIST_TYPE_AIRCREW, &pilot_data::aircrew_link, 0, PILOT_STREAM_SAVED | PILOT_STREAM_JOIN),
+	packed_list_link(LIST_TYPE_PILOT, &pilot_data::pilot_link),
+	packed_int(INT_TYPE_SIDE, &pilot_data::side, 0, 2),
+};
+
+unsigned pilot_stream(int pack_mode)
+{
+	return pack_mode == PACK_MODE_SAVED_GAME ? PILOT_STREAM_SAVED : pack_mode == PACK_MODE_JOIN_TRANSFER ? PILOT_STREAM_JOIN : PILOT_STREAM_BROWSE;
+}
+
 void pack_local_data(entity *en, int pack_mode)
 {
 	if (pack_mode != PACK_MODE_SAVED_GAME && pack_mode != PACK_MODE_JOIN_TRANSFER && pack_mode != PACK_MODE_BROWSE_TRANSFER)
@@ -158,14 +183,7 @@ void pack_local_data(entity *en, int pack_mode)
 	pack_entity_safe_ptr(en);
 	pack_int_value(en, INT_TYPE_ENTITY_SUB_TYPE, d->sub_type);
 	pack_string(en, STRING_TYPE_PILOTS_NAME, d->name);
-	pack_int_value(en, INT_TYPE_PILOT_RANK, d->rank);
-	pack_int_value(en, INT_TYPE_KILLS, d->kills);
-	pack_int_value(en, INT_TYPE_GUNSHIP_TYPE, d->gunship_type);
-	pack_int_value(en, INT_TYPE_UNIQUE_ID, d->unique_id);
-	if (pack_mode != PACK_MODE_BROWSE_TRANSFER)
-		pack_list_link(en, LIST_TYPE_AIRCREW, &d->aircrew_link);
-	pack_list_link(en, LIST_TYPE_PILOT, &d->pilot_link);
-	pack_int_value(en, INT_TYPE_SIDE, d->side);
+	pack_fields(en, d, pilot_rows, pilot_stream(pack_mode));
 	switch (pack_mode)
 	{
 		case PACK_MODE_SAVED_GAME:
@@ -198,14 +216,7 @@ void unpack_local_data(entity *, int type, int pack_mode)
 	char name[MAX_PACKED_STRING_LENGTH + 1];
 	unpack_string(en, STRING_TYPE_PILOTS_NAME, name);
 	copy_pilot_name(d->name, name);
-	d->rank = unpack_int_value(en, INT_TYPE_PILOT_RANK);
-	d->kills = unpack_int_value(en, INT_TYPE_KILLS);
-	d->gunship_type = unpack_int_value(en, INT_TYPE_GUNSHIP_TYPE);
-	d->unique_id = unpack_int_value(en, INT_TYPE_UNIQUE_ID);
-	if (pack_mode != PACK_MODE_BROWSE_TRANSFER)
-		unpack_list_link(en, LIST_TYPE_AIRCREW, &d->aircrew_link);
-	unpack_list_link(en, LIST_TYPE_PILOT, &d->pilot_link);
-	d->side = unpack_int_value(en, INT_TYPE_SIDE) & 3;
+	unpack_fields(en, d, pilot_rows, pilot_stream(pack_mode));
 	d->player = unpack_int_value(en, INT_TYPE_PLAYER) & 3;
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER)
 		d->difficulty = unpack_int_value(en, INT_TYPE_DIFFICULTY_LEVEL) & 3;

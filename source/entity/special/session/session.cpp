@@ -15,6 +15,7 @@
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/sector/sector.h"
+#include "source/entity/system/en_pack_rows.h"
 #include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
@@ -682,121 +683,62 @@ void sanitise_received_calendar(session_data *d)
 		d->time_of_day_acceleration = 1.0f;
 }
 
-void pack_clock_and_weather(entity *en, session_data *d)
+// The streams the session's clock, weather and wind travel in: all of it in saved games
+// and joins, the moving part in the server's updates, a glance in browse replies.
+enum
 {
-	pack_float_value(en, FLOAT_TYPE_TOUR_OF_DUTY_TIME, d->tour_of_duty_time);
-	pack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, d->elapsed_time_of_day);
-	pack_float_value(en, FLOAT_TYPE_LIGHTNING_TIMER, d->lightning_timer);
-	pack_float_value(en, FLOAT_TYPE_TIME_OF_DAY, d->time_of_day);
-	pack_float_value(en, FLOAT_TYPE_TIME_OF_DAY_ACCELERATION, d->time_of_day_acceleration);
-	pack_float_value(en, FLOAT_TYPE_WEATHER_RADIUS, d->weather_radius);
-	pack_float_value(en, FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_PERIOD, d->weather_mode_transitional_period);
-	pack_float_value(en, FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_STATUS, d->weather_mode_transitional_status);
-	pack_int_value(en, INT_TYPE_WEATHER_MODE, d->weather_mode);
-	pack_int_value(en, INT_TYPE_TARGET_WEATHER_MODE, d->target_weather_mode);
-	pack_vec3d(en, VEC3D_TYPE_WEATHER_POSITION, &d->weather_position);
-	pack_vec3d(en, VEC3D_TYPE_WEATHER_VELOCITY, &d->weather_velocity);
-	pack_float_value(en, FLOAT_TYPE_WIND_EFFECT_RADIUS, d->wind_effect_radius);
-	pack_float_value(en, FLOAT_TYPE_WIND_GUSTING_VALUE, d->wind_gusting_value);
-	pack_float_value(en, FLOAT_TYPE_WIND_MINIMUM_SPEED, d->wind_minimum_speed);
-	pack_float_value(en, FLOAT_TYPE_WIND_MAXIMUM_SPEED, d->wind_maximum_speed);
-	pack_vec3d(en, VEC3D_TYPE_WIND_DIRECTION_VECTOR, &d->wind_direction_vector);
-	pack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_POSITION, &d->wind_effect_position);
-	pack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_VELOCITY, &d->wind_effect_velocity);
-	pack_int_value(en, INT_TYPE_DAY_SEGMENT_TYPE, d->day_segment_type);
-	pack_int_value(en, INT_TYPE_AUTO_ASSIGN_GUNSHIP, d->auto_assign_gunship);
-	pack_int_value(en, INT_TYPE_DAY, d->day);
-	pack_int_value(en, INT_TYPE_MONTH, d->month);
-	pack_int_value(en, INT_TYPE_YEAR, d->year);
-	pack_int_value(en, INT_TYPE_ELAPSED_DAYS, d->elapsed_days);
-	pack_int_value(en, INT_TYPE_INFINITE_FUEL, d->infinite_fuel);
-	pack_int_value(en, INT_TYPE_INFINITE_WEAPONS, d->infinite_weapons);
-	pack_int_value(en, INT_TYPE_SUPPRESS_AI_FIRE, d->suppress_ai_fire);
-	pack_int_value(en, INT_TYPE_INVULNERABLE, d->invulnerable);
-	pack_int_value(en, INT_TYPE_SKIP_NIGHT_TIME, d->skip_night_time);
-	pack_int_value(en, INT_TYPE_WEATHER_INCREASING, d->weather_increasing);
-	pack_int_value(en, INT_TYPE_WIND_INCREASING, d->wind_increasing);
-	pack_int_value(en, INT_TYPE_LOCAL_WEATHER_MODEL, d->local_weather_model);
+	SESSION_STREAM_FULL = 1,
+	SESSION_STREAM_UPDATE = 2,
+	SESSION_STREAM_BROWSE = 4,
+};
+
+constexpr unsigned FULL = SESSION_STREAM_FULL, UPDATE = SESSION_STREAM_FULL | SESSION_STREAM_UPDATE,
+	BROWSE = SESSION_STREAM_FULL | SESSION_STREAM_BROWSE, EVERY = SESSION_STREAM_FULL | SESSION_STREAM_UPDATE | SESSION_STREAM_BROWSE;
+
+const packed_field<session_data> session_clock_rows[] = {
+	packed_float(FLOAT_TYPE_TOUR_OF_DUTY_TIME, &session_data::tour_of_duty_time, FULL),
+	packed_float(FLOAT_TYPE_ELAPSED_TIME_OF_DAY, &session_data::elapsed_time_of_day, EVERY),
+	packed_float(FLOAT_TYPE_LIGHTNING_TIMER, &session_data::lightning_timer, UPDATE),
+	packed_float(FLOAT_TYPE_TIME_OF_DAY, &session_data::time_of_day, EVERY),
+	packed_float(FLOAT_TYPE_TIME_OF_DAY_ACCELERATION, &session_data::time_of_day_acceleration, FULL),
+	packed_float(FLOAT_TYPE_WEATHER_RADIUS, &session_data::weather_radius, UPDATE),
+	packed_float(FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_PERIOD, &session_data::weather_mode_transitional_period, FULL),
+	packed_float(FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_STATUS, &session_data::weather_mode_transitional_status, FULL),
+	packed_int(INT_TYPE_WEATHER_MODE, &session_data::weather_mode, BROWSE),
+	packed_int(INT_TYPE_TARGET_WEATHER_MODE, &session_data::target_weather_mode, FULL),
+	packed_vec3d(VEC3D_TYPE_WEATHER_POSITION, &session_data::weather_position, UPDATE),
+	packed_vec3d(VEC3D_TYPE_WEATHER_VELOCITY, &session_data::weather_velocity, UPDATE),
+	packed_float(FLOAT_TYPE_WIND_EFFECT_RADIUS, &session_data::wind_effect_radius, UPDATE),
+	packed_float(FLOAT_TYPE_WIND_GUSTING_VALUE, &session_data::wind_gusting_value, UPDATE),
+	packed_float(FLOAT_TYPE_WIND_MINIMUM_SPEED, &session_data::wind_minimum_speed, FULL),
+	packed_float(FLOAT_TYPE_WIND_MAXIMUM_SPEED, &session_data::wind_maximum_speed, FULL),
+	packed_vec3d(VEC3D_TYPE_WIND_DIRECTION_VECTOR, &session_data::wind_direction_vector, UPDATE),
+	packed_vec3d(VEC3D_TYPE_WIND_EFFECT_POSITION, &session_data::wind_effect_position, UPDATE),
+	packed_vec3d(VEC3D_TYPE_WIND_EFFECT_VELOCITY, &session_data::wind_effect_velocity, UPDATE),
+	packed_int(INT_TYPE_DAY_SEGMENT_TYPE, &session_data::day_segment_type, BROWSE),
+	packed_int(INT_TYPE_AUTO_ASSIGN_GUNSHIP, &session_data::auto_assign_gunship, FULL),
+	packed_int(INT_TYPE_DAY, &session_data::day, EVERY),
+	packed_int(INT_TYPE_MONTH, &session_data::month, EVERY),
+	packed_int(INT_TYPE_YEAR, &session_data::year, EVERY),
+	packed_int(INT_TYPE_ELAPSED_DAYS, &session_data::elapsed_days, EVERY),
+	packed_int(INT_TYPE_INFINITE_FUEL, &session_data::infinite_fuel, FULL),
+	packed_int(INT_TYPE_INFINITE_WEAPONS, &session_data::infinite_weapons, FULL),
+	packed_int(INT_TYPE_SUPPRESS_AI_FIRE, &session_data::suppress_ai_fire, FULL),
+	packed_int(INT_TYPE_INVULNERABLE, &session_data::invulnerable, FULL),
+	packed_int(INT_TYPE_SKIP_NIGHT_TIME, &session_data::skip_night_time, FULL),
+	packed_int(INT_TYPE_WEATHER_INCREASING, &session_data::weather_increasing, UPDATE),
+	packed_int(INT_TYPE_WIND_INCREASING, &session_data::wind_increasing, UPDATE),
+	packed_int(INT_TYPE_LOCAL_WEATHER_MODEL, &session_data::local_weather_model, FULL),
+};
+
+void pack_clock_and_weather(entity *en, session_data *d, unsigned stream)
+{
+	pack_fields(en, d, session_clock_rows, stream);
 }
 
-void unpack_clock_and_weather(entity *en, session_data *d)
+void unpack_clock_and_weather(entity *en, session_data *d, unsigned stream)
 {
-	d->tour_of_duty_time = unpack_float_value(en, FLOAT_TYPE_TOUR_OF_DUTY_TIME);
-	d->elapsed_time_of_day = unpack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY);
-	d->lightning_timer = unpack_float_value(en, FLOAT_TYPE_LIGHTNING_TIMER);
-	d->time_of_day = unpack_float_value(en, FLOAT_TYPE_TIME_OF_DAY);
-	d->time_of_day_acceleration = unpack_float_value(en, FLOAT_TYPE_TIME_OF_DAY_ACCELERATION);
-	d->weather_radius = unpack_float_value(en, FLOAT_TYPE_WEATHER_RADIUS);
-	d->weather_mode_transitional_period = unpack_float_value(en, FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_PERIOD);
-	d->weather_mode_transitional_status = unpack_float_value(en, FLOAT_TYPE_WEATHER_MODE_TRANSITIONAL_STATUS);
-	d->weather_mode = unpack_int_value(en, INT_TYPE_WEATHER_MODE);
-	d->target_weather_mode = unpack_int_value(en, INT_TYPE_TARGET_WEATHER_MODE);
-	unpack_vec3d(en, VEC3D_TYPE_WEATHER_POSITION, &d->weather_position);
-	unpack_vec3d(en, VEC3D_TYPE_WEATHER_VELOCITY, &d->weather_velocity);
-	d->wind_effect_radius = unpack_float_value(en, FLOAT_TYPE_WIND_EFFECT_RADIUS);
-	d->wind_gusting_value = unpack_float_value(en, FLOAT_TYPE_WIND_GUSTING_VALUE);
-	d->wind_minimum_speed = unpack_float_value(en, FLOAT_TYPE_WIND_MINIMUM_SPEED);
-	d->wind_maximum_speed = unpack_float_value(en, FLOAT_TYPE_WIND_MAXIMUM_SPEED);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_DIRECTION_VECTOR, &d->wind_direction_vector);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_POSITION, &d->wind_effect_position);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_VELOCITY, &d->wind_effect_velocity);
-	d->day_segment_type = unpack_int_value(en, INT_TYPE_DAY_SEGMENT_TYPE);
-	d->auto_assign_gunship = unpack_int_value(en, INT_TYPE_AUTO_ASSIGN_GUNSHIP);
-	d->day = unpack_int_value(en, INT_TYPE_DAY);
-	d->month = unpack_int_value(en, INT_TYPE_MONTH);
-	d->year = unpack_int_value(en, INT_TYPE_YEAR);
-	d->elapsed_days = unpack_int_value(en, INT_TYPE_ELAPSED_DAYS);
-	d->infinite_fuel = unpack_int_value(en, INT_TYPE_INFINITE_FUEL);
-	d->infinite_weapons = unpack_int_value(en, INT_TYPE_INFINITE_WEAPONS);
-	d->suppress_ai_fire = unpack_int_value(en, INT_TYPE_SUPPRESS_AI_FIRE);
-	d->invulnerable = unpack_int_value(en, INT_TYPE_INVULNERABLE);
-	d->skip_night_time = unpack_int_value(en, INT_TYPE_SKIP_NIGHT_TIME);
-	d->weather_increasing = unpack_int_value(en, INT_TYPE_WEATHER_INCREASING);
-	d->wind_increasing = unpack_int_value(en, INT_TYPE_WIND_INCREASING);
-	d->local_weather_model = unpack_int_value(en, INT_TYPE_LOCAL_WEATHER_MODEL);
-	sanitise_received_calendar(d);
-}
-
-void pack_update(entity *en, session_data *d)
-{
-	pack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, d->elapsed_time_of_day);
-	pack_float_value(en, FLOAT_TYPE_LIGHTNING_TIMER, d->lightning_timer);
-	pack_float_value(en, FLOAT_TYPE_TIME_OF_DAY, d->time_of_day);
-	pack_float_value(en, FLOAT_TYPE_WEATHER_RADIUS, d->weather_radius);
-	pack_vec3d(en, VEC3D_TYPE_WEATHER_POSITION, &d->weather_position);
-	pack_vec3d(en, VEC3D_TYPE_WEATHER_VELOCITY, &d->weather_velocity);
-	pack_float_value(en, FLOAT_TYPE_WIND_EFFECT_RADIUS, d->wind_effect_radius);
-	pack_float_value(en, FLOAT_TYPE_WIND_GUSTING_VALUE, d->wind_gusting_value);
-	pack_vec3d(en, VEC3D_TYPE_WIND_DIRECTION_VECTOR, &d->wind_direction_vector);
-	pack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_POSITION, &d->wind_effect_position);
-	pack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_VELOCITY, &d->wind_effect_velocity);
-	pack_int_value(en, INT_TYPE_DAY, d->day);
-	pack_int_value(en, INT_TYPE_MONTH, d->month);
-	pack_int_value(en, INT_TYPE_YEAR, d->year);
-	pack_int_value(en, INT_TYPE_ELAPSED_DAYS, d->elapsed_days);
-	pack_int_value(en, INT_TYPE_WEATHER_INCREASING, d->weather_increasing);
-	pack_int_value(en, INT_TYPE_WIND_INCREASING, d->wind_increasing);
-}
-
-void unpack_update(entity *en, session_data *d)
-{
-	d->elapsed_time_of_day = unpack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY);
-	d->lightning_timer = unpack_float_value(en, FLOAT_TYPE_LIGHTNING_TIMER);
-	d->time_of_day = unpack_float_value(en, FLOAT_TYPE_TIME_OF_DAY);
-	d->weather_radius = unpack_float_value(en, FLOAT_TYPE_WEATHER_RADIUS);
-	unpack_vec3d(en, VEC3D_TYPE_WEATHER_POSITION, &d->weather_position);
-	unpack_vec3d(en, VEC3D_TYPE_WEATHER_VELOCITY, &d->weather_velocity);
-	d->wind_effect_radius = unpack_float_value(en, FLOAT_TYPE_WIND_EFFECT_RADIUS);
-	d->wind_gusting_value = unpack_float_value(en, FLOAT_TYPE_WIND_GUSTING_VALUE);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_DIRECTION_VECTOR, &d->wind_direction_vector);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_POSITION, &d->wind_effect_position);
-	unpack_vec3d(en, VEC3D_TYPE_WIND_EFFECT_VELOCITY, &d->wind_effect_velocity);
-	d->day = unpack_int_value(en, INT_TYPE_DAY);
-	d->month = unpack_int_value(en, INT_TYPE_MONTH);
-	d->year = unpack_int_value(en, INT_TYPE_YEAR);
-	d->elapsed_days = unpack_int_value(en, INT_TYPE_ELAPSED_DAYS);
-	d->weather_increasing = unpack_int_value(en, INT_TYPE_WEATHER_INCREASING);
-	d->wind_increasing = unpack_int_value(en, INT_TYPE_WIND_INCREASING);
+	unpack_fields(en, d, session_clock_rows, stream);
 	sanitise_received_calendar(d);
 }
 
@@ -811,24 +753,17 @@ void pack_local_data(entity *en, int pack_mode)
 			pack_int_value(en, INT_TYPE_VERSION_NUMBER, d->version_number);
 			for (int i = FIRST_JOIN_LIST; i < NUM_SESSION_LISTS; i++)
 				pack_list_root(en, session_list_types[i], &d->roots[i]);
-			pack_clock_and_weather(en, d);
+			pack_clock_and_weather(en, d, SESSION_STREAM_FULL);
 			break;
 		case PACK_MODE_BROWSE_TRANSFER:
 			pack_entity_type(get_local_entity_type(en));
 			pack_entity_safe_ptr(en);
 			pack_int_value(en, INT_TYPE_VERSION_NUMBER, d->version_number);
 			pack_list_root(en, LIST_TYPE_FORCE, &d->roots[get_list_slot(LIST_TYPE_FORCE)]);
-			pack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY, d->elapsed_time_of_day);
-			pack_float_value(en, FLOAT_TYPE_TIME_OF_DAY, d->time_of_day);
-			pack_int_value(en, INT_TYPE_WEATHER_MODE, d->weather_mode);
-			pack_int_value(en, INT_TYPE_DAY_SEGMENT_TYPE, d->day_segment_type);
-			pack_int_value(en, INT_TYPE_DAY, d->day);
-			pack_int_value(en, INT_TYPE_MONTH, d->month);
-			pack_int_value(en, INT_TYPE_YEAR, d->year);
-			pack_int_value(en, INT_TYPE_ELAPSED_DAYS, d->elapsed_days);
+			pack_clock_and_weather(en, d, SESSION_STREAM_BROWSE);
 			break;
 		case PACK_MODE_UPDATE_ENTITY:
-			pack_update(en, d);
+			pack_clock_and_weather(en, d, SESSION_STREAM_UPDATE);
 			break;
 		default:
 			// saved games carry the session in the session block
@@ -857,7 +792,7 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 			d->version_number = unpack_int_value(en, INT_TYPE_VERSION_NUMBER);
 			for (int i = FIRST_JOIN_LIST; i < NUM_SESSION_LISTS; i++)
 				unpack_list_root(en, session_list_types[i], &d->roots[i]);
-			unpack_clock_and_weather(en, d);
+			unpack_clock_and_weather(en, d, SESSION_STREAM_FULL);
 			if (gametype == GAME_TYPE_DYNAMIC_MISSIONS)
 				d->time_of_day = get_random_time_of_day();
 			d->day_segment_type = get_day_segment_type(d->time_of_day);
@@ -877,22 +812,15 @@ void unpack_local_data(entity *en, int type, int pack_mode)
 			session_data *d = get_data(en);
 			d->version_number = unpack_int_value(en, INT_TYPE_VERSION_NUMBER);
 			unpack_list_root(en, LIST_TYPE_FORCE, &d->roots[get_list_slot(LIST_TYPE_FORCE)]);
-			d->elapsed_time_of_day = unpack_float_value(en, FLOAT_TYPE_ELAPSED_TIME_OF_DAY);
-			d->time_of_day = unpack_float_value(en, FLOAT_TYPE_TIME_OF_DAY);
-			d->weather_mode = unpack_int_value(en, INT_TYPE_WEATHER_MODE);
+			unpack_clock_and_weather(en, d, SESSION_STREAM_BROWSE);
+			// a glance carries no target weather nor acceleration: the session holds still
 			d->target_weather_mode = d->weather_mode;
-			d->day_segment_type = unpack_int_value(en, INT_TYPE_DAY_SEGMENT_TYPE);
-			d->day = unpack_int_value(en, INT_TYPE_DAY);
-			d->month = unpack_int_value(en, INT_TYPE_MONTH);
-			d->year = unpack_int_value(en, INT_TYPE_YEAR);
-			d->elapsed_days = unpack_int_value(en, INT_TYPE_ELAPSED_DAYS);
 			d->time_of_day_acceleration = 1.0f;
-			sanitise_received_calendar(d);
 			set_session_entity(en);
 			break;
 		}
 		case PACK_MODE_UPDATE_ENTITY:
-			unpack_update(en, get_data(en));
+			unpack_clock_and_weather(en, get_data(en), SESSION_STREAM_UPDATE);
 			if (!get_unpack_buffer_overflow())
 				countdown_seen = 1;
 			break;
@@ -921,7 +849,7 @@ void pack_session_block(int pack_mode)
 	pack_int_value(en, INT_TYPE_VERSION_NUMBER, d->version_number);
 	for (int i = 0; i < NUM_SAVED_LISTS; i++)
 		pack_list_root(en, session_list_types[i], &d->roots[i]);
-	pack_clock_and_weather(en, d);
+	pack_clock_and_weather(en, d, SESSION_STREAM_FULL);
 }
 
 // Into the session the loader made; a world without one (no campaign) packed nothing.
@@ -934,7 +862,7 @@ void unpack_session_block(int pack_mode)
 	d->version_number = unpack_int_value(en, INT_TYPE_VERSION_NUMBER);
 	for (int i = 0; i < NUM_SAVED_LISTS; i++)
 		unpack_list_root(en, session_list_types[i], &d->roots[i]);
-	unpack_clock_and_weather(en, d);
+	unpack_clock_and_weather(en, d, SESSION_STREAM_FULL);
 }
 
 int response_to_link_child(int, entity *, entity *, entity_argument_reader *)

@@ -277,7 +277,10 @@ void kill_local_fixed_wing_entity(entity *en)
 		set_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES, get_local_entity_int_value(group, INT_TYPE_GROUP_LOSSES) + 1);
 	const int server = get_comms_model() == COMMS_MODEL_SERVER;
 	if (server)
-		notify_killed_mobile_tasks_and_landings(en);
+	{
+		notify_killed_mobile_tasks_and_landings(en, nullptr);
+		kill_group_left_by_killed_mobile(en);
+	}
 
 	for (int lt : {LIST_TYPE_TASK_DEPENDENT, LIST_TYPE_LAUNCHED_WEAPON})
 		unlink_mobile_children(en, lt);

@@ -367,52 +367,17 @@ void add_helicopter_death_push(entity *en, helicopter *raw)
 	raw->ac.mob.motion_vector.z += v * raw->ac.mob.attitude[0][2];
 }
 
+// A helicopter keeps a route locked while its site is still free for it.
+const mobile_site_checks helicopter_site_checks = {check_member_landing_site_free, check_member_takeoff_site_free};
+
 void terminate_server_routes(entity *en, helicopter *raw)
 {
-	entity *next;
-	for (entity *task = get_local_entity_first_child(en, LIST_TYPE_TASK_DEPENDENT); task; task = next)
-	{
-		next = get_local_entity_child_succ(task, LIST_TYPE_TASK_DEPENDENT);
-		if (get_local_entity_type(task) == ENTITY_TYPE_TASK)
-			notify_local_entity(TASK_TERMINATED, task, en, 4);
-	}
-	entity *task = served_parent(raw->ac.current_waypoint_link.parent, LIST_TYPE_WAYPOINT);
-	if (task && get_local_entity_type(task) == ENTITY_TYPE_TASK)
-	{
-		entity *landing = served_parent(task, LIST_TYPE_GENERIC_TASK);
-		switch (get_local_entity_int_value(task, INT_TYPE_ENTITY_SUB_TYPE))
-		{
-			case TASK_LANDING:
-				if (landing)
-				{
-					if (!get_local_entity_int_value(en, INT_TYPE_LANDED) && !check_member_landing_site_free(landing, en))
-						notify_local_entity(UNLOCK_LANDING_ROUTE, landing, en);
-					notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
-				}
-				break;
-			case TASK_RETURN:
-				if (entity *keysite_task = served_parent(task, LIST_TYPE_TASK_DEPENDENT))
-					notify_local_entity(UNRESERVE_LANDING_SITE, keysite_task, en, 1);
-				break;
-			case TASK_TAKEOFF:
-				if (landing)
-				{
-					if (!check_member_takeoff_site_free(landing, en))
-						notify_local_entity(UNLOCK_TAKEOFF_ROUTE, landing, en);
-					if (get_local_entity_int_value(en, INT_TYPE_OPERATIONAL_STATE) == OPERATIONAL_STATE_LANDING_HOLDING)
-						notify_local_entity(UNLOCK_LANDING_SITE, landing, en);
-				}
-				break;
-			default:
-				break;
-		}
-	}
+	notify_killed_mobile_tasks_and_landings(en, &helicopter_site_checks);
 	entity *group = raw->ac.member_link.parent;
 	if (get_player_field(raw) && group)
 		for (entity *member = get_local_entity_first_child(group, LIST_TYPE_MEMBER); member; member = get_local_entity_child_succ(member, LIST_TYPE_MEMBER))
 			set_client_server_entity_int_value(member, INT_TYPE_WEAPONS_HOLD, 0);
-	if (group && get_local_entity_int_value(group, INT_TYPE_MEMBER_COUNT) <= 1)
-		kill_client_server_entity(group);
+	kill_group_left_by_killed_mobile(en);
 }
 
 void kill_local_helicopter_entity(entity *en)
