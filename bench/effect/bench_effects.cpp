@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "bench/world/world_bench_data.h"
@@ -149,15 +150,16 @@ void BM_busy_battle_frame(benchmark::State &state, int width, int height, int th
 	clear_world_view_weapons();
 }
 
-// The battle's frame after `frames` updates, its colour and depth buffers written raw to
-// file_name: two builds that should draw the same picture give the same bytes.
-int write_battle_picture(const char *file_name, int frames)
+// The battle's frame after `frames` updates, seen from one of the world's viewpoints, its
+// colour and depth buffers written raw to file_name: two builds that should draw the same
+// picture give the same bytes.
+int write_battle_picture(const char *file_name, int frames, int eye)
 {
-	if (!open_world_bench_data(view))
+	if (!open_world_bench_data(view) || eye < 0 || eye >= (int)std::size(world_eyes))
 		return 1;
 	set_world_view_size(view, 1920, 1080);
 	raster_set_worker_count(8);
-	set_world_view_eye(world_eyes[0]);
+	set_world_view_eye(world_eyes[eye]);
 	battle b;
 	place_battle(b);
 	for (int i = 0; i < frames; i++)
@@ -181,9 +183,9 @@ int write_battle_picture(const char *file_name, int frames)
 
 int main(int argc, char **argv)
 {
-	// --picture=FILE [FRAMES]: one frame written for comparison instead of timing
+	// --picture=FILE [FRAMES [EYE]]: one frame written for comparison instead of timing
 	if (argc >= 2 && std::strncmp(argv[1], "--picture=", 10) == 0)
-		return write_battle_picture(argv[1] + 10, argc >= 3 ? std::atoi(argv[2]) : 95);
+		return write_battle_picture(argv[1] + 10, argc >= 3 ? std::atoi(argv[2]) : 95, argc >= 4 ? std::atoi(argv[3]) : 0);
 	benchmark::RegisterBenchmark("BM_busy_battle_frame/1920x1080/8_threads", BM_busy_battle_frame, 1920, 1080, 8)
 		->Unit(benchmark::kMillisecond)
 		->UseRealTime();
