@@ -92,7 +92,7 @@ struct four_points
 {
 	alignas(16) float vx[4], vy[4], vz[4], q[4], screen_x[4], screen_y[4];
 	alignas(16) std::int32_t red[4], green[4], blue[4], fog[4], alpha[4];
-	int screen_outcodes[4];   // the bits of the screen's edges
+	alignas(16) std::int32_t screen_outcodes[4];   // the bits of the screen's edges
 };
 
 struct sector_lanes
@@ -120,7 +120,7 @@ inline __m128i fog_bytes(__m128 v)
 // xz: the points' x and z words side by side; heights: their height words (both
 // little-endian, as the lanes load them); c0..c2 their colours' bytes and light_* the
 // light factors of their normals.
-inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i heights, __m128 c0, __m128 c1, __m128 c2, __m128 light_red,
+inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i heights, __m128i colour_red, __m128i colour_green, __m128i colour_blue, __m128 light_red,
 	__m128 light_green, __m128 light_blue, bool monochrome, four_points &out)
 {
 	const __m128 sixteenth = _mm_set1_ps(1.0f / 16.0f);
@@ -140,6 +140,7 @@ inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i hei
 	_mm_store_ps(out.q, q);
 	_mm_store_ps(out.screen_x, screen_x);
 	_mm_store_ps(out.screen_y, screen_y);
+	__m128 c0 = _mm_cvtepi32_ps(colour_red), c1 = _mm_cvtepi32_ps(colour_green), c2 = _mm_cvtepi32_ps(colour_blue);
 	if (monochrome)
 	{
 		const __m128 grey = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.3f), c0), _mm_mul_ps(_mm_set1_ps(0.59f), c1)),
@@ -154,12 +155,11 @@ inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i hei
 	const __m128i fade = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(l.fade_base, vz), _mm_set1_ps(255.0f)), l.fade_range));
 	const __m128i fade_bytes = _mm_packus_epi16(_mm_packs_epi32(fade, fade), _mm_setzero_si128());
 	_mm_store_si128((__m128i *)out.alpha, _mm_unpacklo_epi16(_mm_unpacklo_epi8(fade_bytes, _mm_setzero_si128()), _mm_setzero_si128()));
-	// get_3d_screen_outcode: the sign bits of the distances inside each edge
-	const int left = _mm_movemask_ps(_mm_sub_ps(screen_x, l.x_min)), right = _mm_movemask_ps(_mm_sub_ps(l.x_max, screen_x));
-	const int top = _mm_movemask_ps(_mm_sub_ps(screen_y, l.y_min)), bottom = _mm_movemask_ps(_mm_sub_ps(l.y_max, screen_y));
-	for (int k = 0; k < 4; k++)
-		out.screen_outcodes[k] = (left >> k & 1 ? CLIP_LEFT : 0) | (right >> k & 1 ? CLIP_RIGHT : 0) | (top >> k & 1 ? CLIP_TOP : 0) |
-			(bottom >> k & 1 ? CLIP_BOTTOM : 0);
+	// get_3d_screen_outcode: an edge's bit where the distance inside it has its sign bit set
+	auto edge = [](__m128 distance, int bit) { return _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(distance), 31), _mm_set1_epi32(bit)); };
+	_mm_store_si128((__m128i *)out.screen_outcodes,
+		_mm_or_si128(_mm_or_si128(edge(_mm_sub_ps(screen_x, l.x_min), CLIP_LEFT), edge(_mm_sub_ps(l.x_max, screen_x), CLIP_RIGHT)),
+			_mm_or_si128(edge(_mm_sub_ps(screen_y, l.y_min), CLIP_TOP), edge(_mm_sub_ps(l.y_max, screen_y), CLIP_BOTTOM))));
 }
 
 // The sector's points transformed, projected, coloured by their lit normals and fogged,
@@ -196,11 +196,9 @@ void transform_sector_points(const terrain_3d_sector *sector, int column, int ro
 	for (int first = 0; first < count; first += 4)
 	{
 		const int in_group = std::min(4, count - first);
-		alignas(16) std::uint8_t xz[16] = {}, heights[8] = {};
-		std::memcpy(xz, xz_words + first * 4, (size_t)in_group * 4);
-		std::memcpy(heights, height_words + first * 2, (size_t)in_group * 2);
-		std::uint8_t normals[4] = {};
-		alignas(16) float c[3][4] = {}, light[3][4] = {};
+		std::uint8_t normals[4];
+		alignas(16) std::int32_t c[3][4];
+		alignas(16) float light[3][4];
 		for (int k = 0; k < in_group; k++)
 		{
 			const int i = first + k;
@@ -209,14 +207,38 @@ void transform_sector_points(const terrain_3d_sector *sector, int column, int ro
 			normals[k] = *shade;
 			const terrain_light &l = terrain_light_table[normals[k]];
 			const std::uint8_t *colour = colours + colour_indices[i] * 3;
-			for (int channel = 0; channel < 3; channel++)
-				c[channel][k] = (float)colour[channel];
+			c[0][k] = colour[0];
+			c[1][k] = colour[1];
+			c[2][k] = colour[2];
 			light[0][k] = l.red;
 			light[1][k] = l.green;
 			light[2][k] = l.blue;
 		}
-		transform_four_points(lanes, _mm_load_si128((const __m128i *)xz), _mm_loadl_epi64((const __m128i *)heights), _mm_load_ps(c[0]),
-			_mm_load_ps(c[1]), _mm_load_ps(c[2]), _mm_load_ps(light[0]), _mm_load_ps(light[1]), _mm_load_ps(light[2]), monochrome != 0, four);
+		__m128i xz, heights;
+		if (in_group == 4)
+		{
+			xz = _mm_loadu_si128((const __m128i *)(xz_words + first * 4));
+			heights = _mm_loadl_epi64((const __m128i *)(height_words + first * 2));
+		}
+		else
+		{
+			// the last few: no reading past the sector's words, the lanes left empty
+			alignas(16) std::uint8_t xz_bytes[16] = {}, height_bytes[16] = {};
+			std::memcpy(xz_bytes, xz_words + first * 4, (size_t)in_group * 4);
+			std::memcpy(height_bytes, height_words + first * 2, (size_t)in_group * 2);
+			xz = _mm_load_si128((const __m128i *)xz_bytes);
+			heights = _mm_load_si128((const __m128i *)height_bytes);
+			for (int k = in_group; k < 4; k++)
+			{
+				for (int channel = 0; channel < 3; channel++)
+				{
+					c[channel][k] = 0;
+					light[channel][k] = 0.0f;
+				}
+			}
+		}
+		transform_four_points(lanes, xz, heights, _mm_load_si128((const __m128i *)c[0]), _mm_load_si128((const __m128i *)c[1]),
+			_mm_load_si128((const __m128i *)c[2]), _mm_load_ps(light[0]), _mm_load_ps(light[1]), _mm_load_ps(light[2]), monochrome != 0, four);
 		for (int k = 0; k < in_group; k++)
 		{
 			const int i = first + k;
