@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "bench/world/world_bench_data.h"
@@ -146,10 +150,42 @@ void BM_busy_battle_frame(benchmark::State &state, int width, int height, int th
 	clear_world_view_weapons();
 }
 
+// The battle's frame after `frames` updates, seen from one of the world's viewpoints, its
+// colour and depth buffers written raw to file_name: two builds that should draw the same
+// picture give the same bytes.
+int write_battle_picture(const char *file_name, int frames, int eye)
+{
+	if (!open_world_bench_data(view) || eye < 0 || eye >= (int)std::size(world_eyes))
+		return 1;
+	set_world_view_size(view, 1920, 1080);
+	raster_set_worker_count(8);
+	set_world_view_eye(world_eyes[eye]);
+	battle b;
+	place_battle(b);
+	for (int i = 0; i < frames; i++)
+	{
+		update_battle(b);
+		if (i >= 90)
+			draw_world_view(view);
+	}
+	draw_world_view(view);
+	FILE *f = std::fopen(file_name, "wb");
+	if (!f)
+		return 1;
+	const bool written = std::fwrite(view.colour.data(), 2, view.colour.size(), f) == view.colour.size() &&
+		std::fwrite(view.depth.data(), 2, view.depth.size(), f) == view.depth.size();
+	clear_world_view_weapons();
+	close_world_view(view);
+	return std::fclose(f) == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+	// --picture=FILE [FRAMES [EYE]]: one frame written for comparison instead of timing
+	if (argc >= 2 && std::strncmp(argv[1], "--picture=", 10) == 0)
+		return write_battle_picture(argv[1] + 10, argc >= 3 ? std::atoi(argv[2]) : 95, argc >= 4 ? std::atoi(argv[3]) : 0);
 	benchmark::RegisterBenchmark("BM_busy_battle_frame/1920x1080/8_threads", BM_busy_battle_frame, 1920, 1080, 8)
 		->Unit(benchmark::kMillisecond)
 		->UseRealTime();

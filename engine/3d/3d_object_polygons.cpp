@@ -1,6 +1,7 @@
 #include "engine/3d/3d_object_polygons.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
@@ -173,13 +174,6 @@ clip_vertex *build_unclipped_gouraud_fan_triangle(int t)
 	return build_3d_unclipped_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.normals, whole_face_specular_factor);
 }
 
-clip_vertex *build_textured_gouraud_fan_triangle(int t)
-{
-	int outcode_or = 0;
-	return build_3d_textured_gouraud_triangle(t, ctx.points, ctx.lit_normal_base, ctx.texture_coordinates, ctx.normals,
-		whole_face_specular_factor, &outcode_or);
-}
-
 int whole_face_point_count;
 
 clip_vertex *build_multitexture_fan_triangle(int t)
@@ -345,8 +339,10 @@ void textured_gouraud_face(int point_count, bool clipped, bool with_highlight)
 	// A face needing no clip goes out whole: one fan, or one face for the sorting.
 	if (!clipped)
 	{
-		whole_face_specular_factor = specular_factor;
-		if (clip_vertex *face = whole_unclipped_face(point_count, build_textured_gouraud_fan_triangle))
+		if (point_count > (int)std::size(unclipped_face))
+			return;
+		if (clip_vertex *face = build_3d_textured_gouraud_face(unclipped_face, point_count, ctx.points, ctx.lit_normal_base,
+				ctx.texture_coordinates, ctx.normals, specular_factor))
 		{
 			for (clip_vertex *v = face; v; v = v->next)
 				v->colour = (v->colour & 0x00ffffffu) | alpha;

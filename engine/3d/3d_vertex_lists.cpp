@@ -225,6 +225,24 @@ clip_vertex *build_3d_textured_gouraud_triangle(int triangle, const std::uint16_
 	return test_three(&buffer[0], &buffer[1], &buffer[2], outcode_or);
 }
 
+clip_vertex *build_3d_textured_gouraud_face(clip_vertex *face, int point_count, const std::uint16_t *points, int first,
+	const object_3d_texture_coordinate *texture_coordinates, const std::uint16_t *normals, float specular_factor)
+{
+	if (point_count < 3)
+		return nullptr;
+	for (int i = 0; i < point_count; i++)
+	{
+		copy_position(&face[i], first + points[i]);
+		copy_uv(&face[i], texture_coordinates[i]);
+		copy_lit(&face[i], first + normals[i], specular_factor);
+		face[i].next = i + 1 < point_count ? &face[i + 1] : nullptr;
+	}
+	for (int t = 1; t + 1 < point_count; t++)
+		if (face[0].outcode & face[t].outcode & face[t + 1].outcode)
+			return nullptr;
+	return face;
+}
+
 clip_vertex *build_3d_multitexture_triangle(int triangle, const std::uint16_t *points, int first,
 	const object_3d_texture_coordinate *texture_coordinates, const object_3d_texture_coordinate *second_texture_coordinates,
 	int *outcode_or)

@@ -52,6 +52,11 @@ clip_vertex *build_3d_gouraud_triangle(int triangle, const std::uint16_t *points
 	float specular_factor, int *outcode_or);
 clip_vertex *build_3d_textured_gouraud_triangle(int triangle, const std::uint16_t *points, int first,
 	const object_3d_texture_coordinate *texture_coordinates, const std::uint16_t *normals, float specular_factor, int *outcode_or);
+// The whole face as its fan triangles give its corners, into face (point_count entries);
+// null where it has fewer than three or where the corners of one of its fan triangles share
+// an outcode bit, as a face built triangle by triangle is refused.
+clip_vertex *build_3d_textured_gouraud_face(clip_vertex *face, int point_count, const std::uint16_t *points, int first,
+	const object_3d_texture_coordinate *texture_coordinates, const std::uint16_t *normals, float specular_factor);
 clip_vertex *build_3d_multitexture_triangle(int triangle, const std::uint16_t *points, int first,
 	const object_3d_texture_coordinate *texture_coordinates, const object_3d_texture_coordinate *second_texture_coordinates,
 	int *outcode_or);

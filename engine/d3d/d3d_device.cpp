@@ -271,6 +271,26 @@ void flush_batches(void)
 	flush_d3d_line_buffer();
 }
 
+// Batched primitives need drawing before a state set only when it changes a state. The
+// pending lines are drawn then all the same: the triangle batch is drawn before the line
+// batch, so triangles batched after a line would be drawn before it.
+bool render_state_held(int state, std::uint32_t value)
+{
+	return state >= 0 && state < D3D_RENDER_STATE_TABLE_SIZE && render_state_checked[state] && device_render_states[state] == value &&
+		line_batch.vertex_count == 0;
+}
+
+bool stage_state_held(int stage, int state, std::uint32_t value)
+{
+	return stage >= 0 && stage < D3D_TEXTURE_STAGES && state >= 0 && state < D3D_TEXTURE_STAGE_STATE_TABLE_SIZE && state != D3DTSS_ADDRESS &&
+		stage_state_checked[stage][state] && device_stage_states[stage][state] == value && line_batch.vertex_count == 0;
+}
+
+bool texture_held(int stage, d3d_texture *texture)
+{
+	return stage >= 0 && stage < D3D_TEXTURE_STAGES && device_textures[stage] == texture && line_batch.vertex_count == 0;
+}
+
 int texture_op(std::uint32_t op)
 {
 	switch (op)
@@ -555,7 +575,8 @@ void clear_d3d_depth_buffer(void)
 void set_d3d_render_state(int state, std::uint32_t value)
 {
 	// batched primitives are drawn with the states they were added under
-	flush_batches();
+	if (!render_state_held(state, value))
+		flush_batches();
 	set_d3d_render_state_unflushed(state, value);
 }
 
@@ -566,13 +587,15 @@ void set_d3d_render_state_float(int state, float value)
 
 void set_d3d_texture(int stage, d3d_texture *texture)
 {
-	flush_batches();
+	if (!texture_held(stage, texture))
+		flush_batches();
 	set_d3d_texture_unflushed(stage, texture);
 }
 
 void set_d3d_texture_stage_state(int stage, int state, std::uint32_t value)
 {
-	flush_batches();
+	if (!stage_state_held(stage, state, value))
+		flush_batches();
 	set_d3d_texture_stage_state_unflushed(stage, state, value);
 }
 
@@ -678,7 +701,15 @@ void commit_queued_d3d_states(void)
 {
 	if (!queued_states_pending)
 		return;
-	flush_batches();
+	bool held = true;
+	for (int i = 0; i < number_of_queued_render_states && held; i++)
+		held = render_state_held(queued_render_states[i].state, queued_render_states[i].value);
+	for (int i = 0; i < number_of_queued_stage_states && held; i++)
+		held = stage_state_held(queued_stage_states[i].stage, queued_stage_states[i].state, queued_stage_states[i].value);
+	for (int i = 0; i < number_of_queued_textures && held; i++)
+		held = texture_held(queued_textures[i].stage, queued_textures[i].texture);
+	if (!held)
+		flush_batches();
 	for (int i = 0; i < number_of_queued_render_states; i++)
 	{
 		const queued_render_state &q = queued_render_states[i];
@@ -887,6 +918,8 @@ void d3d_draw_indexed_lines(const raster_vertex *vertices, int vertex_count, con
 
 void d3d_draw_triangle_fan(const raster_vertex *vertices, int vertex_count)
 {
+	// after the primitives batched before it, as a state set before it no longer draws them
+	flush_batches();
 	if (!ready_to_draw())
 		return;
 	record_d3d_trace_draw(D3D_TRACE_TRIANGLE_FAN, vertices, vertex_count, nullptr, 0);
@@ -895,6 +928,8 @@ void d3d_draw_triangle_fan(const raster_vertex *vertices, int vertex_count)
 
 void d3d_draw_line_list(const raster_vertex *vertices, int vertex_count)
 {
+	// after the primitives batched before it, as a state set before it no longer draws them
+	flush_batches();
 	if (!ready_to_draw())
 		return;
 	record_d3d_trace_draw(D3D_TRACE_LINE_LIST, vertices, vertex_count, nullptr, 0);
@@ -903,6 +938,8 @@ void d3d_draw_line_list(const raster_vertex *vertices, int vertex_count)
 
 void d3d_draw_point_list(const raster_vertex *vertices, int vertex_count)
 {
+	// after the primitives batched before it, as a state set before it no longer draws them
+	flush_batches();
 	if (!ready_to_draw())
 		return;
 	record_d3d_trace_draw(D3D_TRACE_POINT_LIST, vertices, vertex_count, nullptr, 0);

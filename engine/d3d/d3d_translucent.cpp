@@ -186,15 +186,60 @@ void set_texture_states(system_texture *texture, int filter, int mip_filter, int
 	}
 }
 
+bool same_states(const translucent_polygon &a, const translucent_polygon &b)
+{
+	return a.texture == b.texture && a.filter == b.filter && a.mip_filter == b.mip_filter && a.address_u == b.address_u &&
+		a.address_v == b.address_v && a.specular_enable == b.specular_enable && a.source_blend == b.source_blend &&
+		a.destination_blend == b.destination_blend;
+}
+
+bool same_states(const unsorted_translucent_polygon &a, const unsorted_translucent_polygon &b)
+{
+	return a.texture == b.texture && a.filter == b.filter && a.mip_filter == b.mip_filter && a.address_u == b.address_u &&
+		a.address_v == b.address_v && a.source_blend == b.source_blend && a.destination_blend == b.destination_blend;
+}
+
+// Polygons drawn one after another under the same states go to the device together, as
+// one call of indexed triangles: the same triangles in the same order, without a call's
+// work for each polygon.
+constexpr int RUN_VERTICES = 1024;
+tl_vertex run_vertices[RUN_VERTICES];
+std::uint16_t run_indices[3 * RUN_VERTICES];
+int run_vertex_count, run_index_count;
+
+void draw_run(void)
+{
+	if (run_index_count > 0)
+		d3d_draw_indexed_triangles(run_vertices, run_vertex_count, run_indices, run_index_count);
+	run_vertex_count = run_index_count = 0;
+}
+
 void draw_vertices(const tl_vertex *v, int n)
 {
 	if (n == 2)
-		d3d_draw_line_list(v, 2);
-	else
 	{
-		d3d_draw_triangle_fan(v, n);
-		d3d_state.statistics.triangles += n - 2;
+		draw_run();
+		d3d_draw_line_list(v, 2);
+		return;
 	}
+	d3d_state.statistics.triangles += n - 2;
+	if (n > RUN_VERTICES)
+	{
+		draw_run();
+		d3d_draw_triangle_fan(v, n);
+		return;
+	}
+	if (run_vertex_count + n > RUN_VERTICES)
+		draw_run();
+	std::memcpy(run_vertices + run_vertex_count, v, (size_t)n * sizeof *v);
+	const std::uint16_t first = (std::uint16_t)run_vertex_count;
+	for (int i = 1; i + 1 < n; i++)
+	{
+		run_indices[run_index_count++] = first;
+		run_indices[run_index_count++] = (std::uint16_t)(first + i);
+		run_indices[run_index_count++] = (std::uint16_t)(first + i + 1);
+	}
+	run_vertex_count += n;
 }
 }
 
@@ -267,14 +312,23 @@ void draw_translucent_polygon_list(translucent_polygon_list *list)
 	flush_d3d_triangle_buffer();
 	flush_d3d_line_buffer();
 	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+	const translucent_polygon *last = nullptr;
 	for (translucent_polygon *p = list->farthest; p; p = p->next)
 	{
-		set_d3d_render_state_unflushed(D3DRENDERSTATE_SPECULARENABLE, p->specular_enable);
-		set_d3d_render_state_unflushed(D3DRENDERSTATE_SRCBLEND, p->source_blend);
-		set_d3d_render_state_unflushed(D3DRENDERSTATE_DESTBLEND, p->destination_blend);
-		set_texture_states(p->texture, p->filter, p->mip_filter, p->address_u, p->address_v);
+		// Runs of polygons under the same states (a sprite's smoke, a trail) set them once:
+		// setting the texture again would make the device hand the rasterizer its states anew.
+		if (!last || !same_states(*p, *last))
+		{
+			draw_run();
+			set_d3d_render_state_unflushed(D3DRENDERSTATE_SPECULARENABLE, p->specular_enable);
+			set_d3d_render_state_unflushed(D3DRENDERSTATE_SRCBLEND, p->source_blend);
+			set_d3d_render_state_unflushed(D3DRENDERSTATE_DESTBLEND, p->destination_blend);
+			set_texture_states(p->texture, p->filter, p->mip_filter, p->address_u, p->address_v);
+			last = p;
+		}
 		draw_vertices(&sorted_vertices[p->first_vertex], p->vertex_count);
 	}
+	draw_run();
 }
 
 tl_vertex *get_translucent_polygon_vertices(void)
@@ -449,13 +503,20 @@ void draw_unsorted_translucent_polygons(void)
 	flush_d3d_line_buffer();
 	set_d3d_render_state(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
 	int first = 0;
+	const unsorted_translucent_polygon *last = nullptr;
 	for (int i = 0; i < unsorted_polygon_count; i++)
 	{
 		const unsorted_translucent_polygon &p = unsorted_polygons[i];
-		set_d3d_render_state_unflushed(D3DRENDERSTATE_SRCBLEND, p.source_blend);
-		set_d3d_render_state_unflushed(D3DRENDERSTATE_DESTBLEND, p.destination_blend);
-		set_texture_states(p.texture, p.filter, p.mip_filter, p.address_u, p.address_v);
+		if (!last || !same_states(p, *last))
+		{
+			draw_run();
+			set_d3d_render_state_unflushed(D3DRENDERSTATE_SRCBLEND, p.source_blend);
+			set_d3d_render_state_unflushed(D3DRENDERSTATE_DESTBLEND, p.destination_blend);
+			set_texture_states(p.texture, p.filter, p.mip_filter, p.address_u, p.address_v);
+			last = &p;
+		}
 		draw_vertices(&unsorted_vertices[first], p.vertex_count);
 		first += p.vertex_count;
 	}
+	draw_run();
 }

@@ -1,7 +1,11 @@
 #include "engine/terrain/terrain_3d_draw.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_environment.h"
@@ -81,97 +85,200 @@ sector_view make_sector_view(void)
 	return v;
 }
 
-// The sector's points transformed, projected, coloured by their lit normals and fogged.
-// Everything the loop reads is held in locals first: its byte stores could alias any
-// global, which made the compiler load the matrix and the sector again for every point.
+// Four points of a sector transformed, projected, coloured and fogged in four lanes: the
+// same operations in the same order as one point at a time, the lanes' results picked
+// point by point after.
+struct four_points
+{
+	alignas(16) float vx[4], vy[4], vz[4], q[4], screen_x[4], screen_y[4];
+	alignas(16) std::int32_t red[4], green[4], blue[4], fog[4], alpha[4];
+	alignas(16) std::int32_t screen_outcodes[4];   // the bits of the screen's edges
+};
+
+struct sector_lanes
+{
+	__m128 ox, oy, oz, m00, m01, m02, m10, m11, m12, m20, m21, m22, centre_x, centre_y, elevation_step, fog_reference, fog_scale, fade_base,
+		fade_range, x_min, x_max, y_min, y_max;
+};
+
+// make_d3d_colour_byte in lanes: NaN and below 0 give 0, 255 and above 255.
+inline __m128i colour_bytes(__m128 v)
+{
+	return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+
+// The low byte of get_d3d_fog_value_integer in lanes: 0 for NaN and for the lowest values
+// (INT32_MIN), 255 for the highest (INT32_MAX); the lanes' conversion elsewhere.
+inline __m128i fog_bytes(__m128 v)
+{
+	const __m128i lowest = _mm_castps_si128(_mm_cmpngt_ps(v, _mm_set1_ps(-2147483520.0f)));
+	const __m128i highest = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483520.0f)));
+	const __m128i i = _mm_andnot_si128(lowest, _mm_cvttps_epi32(v));
+	return _mm_and_si128(_mm_or_si128(i, _mm_and_si128(highest, _mm_set1_epi32(255))), _mm_set1_epi32(255));
+}
+
+// xz: the points' x and z words side by side; heights: their height words (both
+// little-endian, as the lanes load them); c0..c2 their colours' bytes and light_* the
+// light factors of their normals.
+inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i heights, __m128i colour_red, __m128i colour_green, __m128i colour_blue, __m128 light_red,
+	__m128 light_green, __m128 light_blue, bool monochrome, four_points &out)
+{
+	const __m128 sixteenth = _mm_set1_ps(1.0f / 16.0f);
+	const __m128 px = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(xz, 16), 16)), sixteenth), l.ox);
+	const __m128 pz = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(xz, 16)), sixteenth), l.oz);
+	const __m128i height = _mm_and_si128(_mm_unpacklo_epi16(heights, _mm_setzero_si128()), _mm_set1_epi32(0x7fff));
+	const __m128 py = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(height), l.elevation_step), l.oy);
+	const __m128 vx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.m00, px), _mm_mul_ps(l.m01, py)), _mm_mul_ps(l.m02, pz));
+	const __m128 vy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.m10, px), _mm_mul_ps(l.m11, py)), _mm_mul_ps(l.m12, pz));
+	const __m128 vz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.m20, px), _mm_mul_ps(l.m21, py)), _mm_mul_ps(l.m22, pz));
+	const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), vz);
+	const __m128 screen_x = _mm_add_ps(_mm_mul_ps(vx, q), l.centre_x);
+	const __m128 screen_y = _mm_sub_ps(l.centre_y, _mm_mul_ps(vy, q));
+	_mm_store_ps(out.vx, vx);
+	_mm_store_ps(out.vy, vy);
+	_mm_store_ps(out.vz, vz);
+	_mm_store_ps(out.q, q);
+	_mm_store_ps(out.screen_x, screen_x);
+	_mm_store_ps(out.screen_y, screen_y);
+	__m128 c0 = _mm_cvtepi32_ps(colour_red), c1 = _mm_cvtepi32_ps(colour_green), c2 = _mm_cvtepi32_ps(colour_blue);
+	if (monochrome)
+	{
+		const __m128 grey = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.3f), c0), _mm_mul_ps(_mm_set1_ps(0.59f), c1)),
+			_mm_mul_ps(_mm_set1_ps(0.11f), c2));
+		c0 = c1 = c2 = grey;
+	}
+	_mm_store_si128((__m128i *)out.red, colour_bytes(_mm_mul_ps(c0, light_red)));
+	_mm_store_si128((__m128i *)out.green, colour_bytes(_mm_mul_ps(c1, light_green)));
+	_mm_store_si128((__m128i *)out.blue, colour_bytes(_mm_mul_ps(c2, light_blue)));
+	_mm_store_si128((__m128i *)out.fog, fog_bytes(_mm_mul_ps(_mm_sub_ps(l.fog_reference, vz), l.fog_scale)));
+	// (int) of the fade, held between 0 and 255 by the saturating packs
+	const __m128i fade = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(l.fade_base, vz), _mm_set1_ps(255.0f)), l.fade_range));
+	const __m128i fade_bytes = _mm_packus_epi16(_mm_packs_epi32(fade, fade), _mm_setzero_si128());
+	_mm_store_si128((__m128i *)out.alpha, _mm_unpacklo_epi16(_mm_unpacklo_epi8(fade_bytes, _mm_setzero_si128()), _mm_setzero_si128()));
+	// get_3d_screen_outcode: an edge's bit where the distance inside it has its sign bit set
+	auto edge = [](__m128 distance, int bit) { return _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(distance), 31), _mm_set1_epi32(bit)); };
+	_mm_store_si128((__m128i *)out.screen_outcodes,
+		_mm_or_si128(_mm_or_si128(edge(_mm_sub_ps(screen_x, l.x_min), CLIP_LEFT), edge(_mm_sub_ps(l.x_max, screen_x), CLIP_RIGHT)),
+			_mm_or_si128(edge(_mm_sub_ps(screen_y, l.y_min), CLIP_TOP), edge(_mm_sub_ps(l.y_max, screen_y), CLIP_BOTTOM))));
+}
+
+// The sector's points transformed, projected, coloured by their lit normals and fogged,
+// four at a time. Everything the loop reads is held in locals first: its byte stores could
+// alias any global, which made the compiler load the matrix and the sector again for
+// every point.
 void transform_sector_points(const terrain_3d_sector *sector, int column, int row, int clipping, int monochrome)
 {
 	const sector_view view = make_sector_view();
 	const float ox = (float)(column * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.x;
 	const float oy = terrain_3d_map.minimum_elevation - view.eye.y;
 	const float oz = (float)(row * TERRAIN_3D_SECTOR_SIDE_LENGTH + 1024) - view.eye.z;
-	const float m00 = view.m[0][0], m01 = view.m[0][1], m02 = view.m[0][2];
-	const float m10 = view.m[1][0], m11 = view.m[1][1], m12 = view.m[1][2];
-	const float m20 = view.m[2][0], m21 = view.m[2][1], m22 = view.m[2][2];
 	const float near_distance = view.near_distance, far_distance = view.far_distance;
-	const float centre_x = view.centre_x, centre_y = view.centre_y;
-	const float elevation_step = terrain_3d_map.elevation_step;
 	const float fade_base = detail_fade_range - detail_fade_start, fade_range = detail_fade_range;
+	const clip_rectangle_record &edges = clip_rectangle;
+	const sector_lanes lanes = {_mm_set1_ps(ox), _mm_set1_ps(oy), _mm_set1_ps(oz), _mm_set1_ps(view.m[0][0]), _mm_set1_ps(view.m[0][1]),
+		_mm_set1_ps(view.m[0][2]), _mm_set1_ps(view.m[1][0]), _mm_set1_ps(view.m[1][1]), _mm_set1_ps(view.m[1][2]), _mm_set1_ps(view.m[2][0]),
+		_mm_set1_ps(view.m[2][1]), _mm_set1_ps(view.m[2][2]), _mm_set1_ps(view.centre_x), _mm_set1_ps(view.centre_y),
+		_mm_set1_ps(terrain_3d_map.elevation_step), _mm_set1_ps(d3d_state.fog_reference_distance), _mm_set1_ps(d3d_state.fog_scale),
+		_mm_set1_ps(fade_base), _mm_set1_ps(fade_range), _mm_set1_ps(edges.x_min), _mm_set1_ps(edges.x_max), _mm_set1_ps(edges.y_min),
+		_mm_set1_ps(edges.y_max)};
 	const bool near_and_far = clipping == TERRAIN_3D_SECTOR_CLIPPED, screen_edges = clipping != TERRAIN_3D_SECTOR_UNCLIPPED;
 	const int count = sector->number_of_points;
 	const std::uint8_t *const colours = sector->colours;
 	const std::uint8_t *const colour_indices = sector->colour_indices;
+	const std::uint8_t *const xz_words = sector->point_xz;
+	const std::uint8_t *const height_words = sector->point_heights;
 	terrain_point_record *const records = terrain_point_records;
 	object_3d_view_point *const views = view_points;
 	object_3d_projected_point *const projected = projected_points;
 	std::uint8_t *const outcodes = point_outcodes;
 	const std::uint8_t *shade = sector->normal_changes;
-	for (int i = 0; i < count; i++)
+	four_points four;
+	for (int first = 0; first < count; first += 4)
 	{
-		const unsigned word = get_terrain_3d_point_height_word(sector, i);
-		if (i > 0 && (word & 0x8000))
-			shade++;
-		const std::uint8_t normal = *shade;
-		const terrain_light &light = terrain_light_table[normal];
-		const std::uint8_t *c = colours + colour_indices[i] * 3;
-		int red, green, blue;
-		if (monochrome)
+		const int in_group = std::min(4, count - first);
+		std::uint8_t normals[4];
+		alignas(16) std::int32_t c[3][4];
+		alignas(16) float light[3][4];
+		for (int k = 0; k < in_group; k++)
 		{
-			const float grey = 0.3f * (float)c[0] + 0.59f * (float)c[1] + 0.11f * (float)c[2];
-			red = make_d3d_colour_byte(grey * light.red);
-			green = make_d3d_colour_byte(grey * light.green);
-			blue = make_d3d_colour_byte(grey * light.blue);
+			const int i = first + k;
+			if (i > 0 && (get_terrain_3d_point_height_word(sector, i) & 0x8000))
+				shade++;
+			normals[k] = *shade;
+			const terrain_light &l = terrain_light_table[normals[k]];
+			const std::uint8_t *colour = colours + colour_indices[i] * 3;
+			c[0][k] = colour[0];
+			c[1][k] = colour[1];
+			c[2][k] = colour[2];
+			light[0][k] = l.red;
+			light[1][k] = l.green;
+			light[2][k] = l.blue;
+		}
+		__m128i xz, heights;
+		if (in_group == 4)
+		{
+			xz = _mm_loadu_si128((const __m128i *)(xz_words + first * 4));
+			heights = _mm_loadl_epi64((const __m128i *)(height_words + first * 2));
 		}
 		else
 		{
-			red = make_d3d_colour_byte((float)c[0] * light.red);
-			green = make_d3d_colour_byte((float)c[1] * light.green);
-			blue = make_d3d_colour_byte((float)c[2] * light.blue);
+			// the last few: no reading past the sector's words, the lanes left empty
+			alignas(16) std::uint8_t xz_bytes[16] = {}, height_bytes[16] = {};
+			std::memcpy(xz_bytes, xz_words + first * 4, (size_t)in_group * 4);
+			std::memcpy(height_bytes, height_words + first * 2, (size_t)in_group * 2);
+			xz = _mm_load_si128((const __m128i *)xz_bytes);
+			heights = _mm_load_si128((const __m128i *)height_bytes);
+			for (int k = in_group; k < 4; k++)
+			{
+				for (int channel = 0; channel < 3; channel++)
+				{
+					c[channel][k] = 0;
+					light[channel][k] = 0.0f;
+				}
+			}
 		}
-
-		const float px = (float)get_terrain_3d_point_x(sector, i) * (1.0f / 16.0f) + ox;
-		const float py = (float)(word & 0x7fff) * elevation_step + oy;
-		const float pz = (float)get_terrain_3d_point_z(sector, i) * (1.0f / 16.0f) + oz;
-		const float vx = m00 * px + m01 * py + m02 * pz;
-		const float vy = m10 * px + m11 * py + m12 * pz;
-		const float vz = m20 * px + m21 * py + m22 * pz;
-		views[i] = {vx, vy};
-		object_3d_projected_point &pp = projected[i];
-		pp.z = vz;
-		terrain_point_record &r = records[i];
-		r.red = (std::uint8_t)red;
-		r.green = (std::uint8_t)green;
-		r.blue = (std::uint8_t)blue;
-		r.normal_index = normal;
-		if (near_and_far && vz < near_distance)
+		transform_four_points(lanes, xz, heights, _mm_load_si128((const __m128i *)c[0]), _mm_load_si128((const __m128i *)c[1]),
+			_mm_load_si128((const __m128i *)c[2]), _mm_load_ps(light[0]), _mm_load_ps(light[1]), _mm_load_ps(light[2]), monochrome != 0, four);
+		for (int k = 0; k < in_group; k++)
 		{
-			outcodes[i] = CLIP_NEAR;
-			r.alpha = 255;
-			r.fog = 255;
-			pp.q = 0.0f;
-			continue;
+			const int i = first + k;
+			const float vz = four.vz[k];
+			views[i] = {four.vx[k], four.vy[k]};
+			object_3d_projected_point &pp = projected[i];
+			pp.z = vz;
+			terrain_point_record &r = records[i];
+			r.red = (std::uint8_t)four.red[k];
+			r.green = (std::uint8_t)four.green[k];
+			r.blue = (std::uint8_t)four.blue[k];
+			r.normal_index = normals[k];
+			if (near_and_far && vz < near_distance)
+			{
+				outcodes[i] = CLIP_NEAR;
+				r.alpha = 255;
+				r.fog = 255;
+				pp.q = 0.0f;
+				continue;
+			}
+			std::uint8_t outcode;
+			if (near_and_far && vz > far_distance)
+			{
+				outcode = CLIP_FAR;
+				r.alpha = 0;
+				r.fog = 0;
+			}
+			else
+			{
+				r.fog = (std::uint8_t)four.fog[k];
+				r.alpha = (std::uint8_t)four.alpha[k];
+				outcode = 0;
+			}
+			pp.q = four.q[k];
+			pp.screen_x = four.screen_x[k];
+			pp.screen_y = four.screen_y[k];
+			if (screen_edges)
+				outcode |= (std::uint8_t)four.screen_outcodes[k];
+			outcodes[i] = outcode;
 		}
-		std::uint8_t outcode;
-		if (near_and_far && vz > far_distance)
-		{
-			outcode = CLIP_FAR;
-			r.alpha = 0;
-			r.fog = 0;
-		}
-		else
-		{
-			r.fog = (std::uint8_t)get_d3d_fog_value_integer(vz);
-			const int fade = (int)((fade_base - vz) * 255.0f / fade_range);
-			r.alpha = (std::uint8_t)std::clamp(fade, 0, 255);
-			outcode = 0;
-		}
-		const float q = 1.0f / vz;
-		pp.q = q;
-		pp.screen_x = vx * q + centre_x;
-		pp.screen_y = centre_y - vy * q;
-		if (screen_edges)
-			outcode |= (std::uint8_t)get_3d_screen_outcode(pp.screen_x, pp.screen_y);
-		outcodes[i] = outcode;
 	}
 }
 

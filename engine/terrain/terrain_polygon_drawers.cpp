@@ -15,6 +15,10 @@
 
 namespace {
 
+// Inlined into each family's drawer, where the family's variant is a constant: its
+// mapping, colours and shape are then decided once, not at every vertex.
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
 // The detail layer lies one unit of the 16-bit depth in front of its ground, so that the
 // depth test (less or equal) passes it on every pixel of the ground. At the ground's own
 // depth it lost pixels along shared triangle edges: the layer and the ground are separate
@@ -37,7 +41,7 @@ struct drawer_variant
 	bool layered;
 };
 
-const drawer_variant variants[NUM_TERRAIN_DRAWER_FAMILIES] = {
+constexpr drawer_variant variants[NUM_TERRAIN_DRAWER_FAMILIES] = {
 	{false, MAPPING_PLANAR, false, false},   // none
 	{false, MAPPING_PLANAR, false, false},   // plain fan
 	{true, MAPPING_PLANAR, false, false},    // plain strip
@@ -57,7 +61,7 @@ const drawer_variant variants[NUM_TERRAIN_DRAWER_FAMILIES] = {
 	{true, MAPPING_SIDE_Z, true, true},
 };
 
-int polygon_point(const std::uint8_t *points, int k, bool word)
+ALWAYS_INLINE int polygon_point(const std::uint8_t *points, int k, bool word)
 {
 	return word ? (int)read_terrain_uint16(points + k * 2) : points[k];
 }
@@ -67,7 +71,7 @@ float point_height(int p)
 	return decode_terrain_3d_height(get_terrain_3d_point_height_word(current_terrain_3d_sector, p));
 }
 
-void get_texture_coordinates(int p, int mapping, float scale, float height_scale, float *u, float *v)
+ALWAYS_INLINE void get_texture_coordinates(int p, int mapping, float scale, float height_scale, float *u, float *v)
 {
 	const float x = (float)get_terrain_3d_point_x(current_terrain_3d_sector, p);
 	const float z = (float)get_terrain_3d_point_z(current_terrain_3d_sector, p);
@@ -255,7 +259,7 @@ void set_projected_vertex(tl_vertex &v, int p, double depth_step = 0.0)
 	v.rhw = pp.q;
 }
 
-void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
+ALWAYS_INLINE void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
 {
 	if (n < 3)
 		return;
@@ -276,7 +280,7 @@ void draw_terrain_3d_polygon(int n, bool word, const drawer_variant &variant)
 		commit_d3d_triangle_fan(n);
 }
 
-int polygon_second_layer_alpha(int n, const std::uint8_t *points, bool word)
+ALWAYS_INLINE int polygon_second_layer_alpha(int n, const std::uint8_t *points, bool word)
 {
 	int alpha = 0;
 	for (int i = 0; i < n; i++)
@@ -284,7 +288,7 @@ int polygon_second_layer_alpha(int n, const std::uint8_t *points, bool word)
 	return alpha;
 }
 
-void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_variant &variant)
+ALWAYS_INLINE void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_variant &variant)
 {
 	const std::uint8_t *points = current_terrain_3d_polygon_points;
 	const terrain_type_3d &t = *current_terrain_type;
@@ -308,7 +312,7 @@ void store_terrain_3d_polygon_second_layer(int n, bool word, const drawer_varian
 		add_terrain_3d_vertex_fan_batch(n, t.texture2);
 }
 
-void draw_terrain_3d_layered_polygon(int n, bool word, const drawer_variant &variant)
+ALWAYS_INLINE void draw_terrain_3d_layered_polygon(int n, bool word, const drawer_variant &variant)
 {
 	if (n < 3)
 		return;

@@ -191,3 +191,46 @@ TEST_F(builders, multiplying_by_q_then_z_gives_the_coordinates_back)
 	multiply_texture_coordinates_by_z(list);
 	EXPECT_NEAR(list->next->u, uv[1].u, 1e-6f);
 }
+
+// A face built whole has the corners its fan triangles have, and is refused where one of
+// them would be.
+TEST_F(builders, a_whole_textured_gouraud_face_has_the_corners_of_its_fan_triangles)
+{
+	const std::uint16_t on_screen[6] = {0, 1, 2, 3, 4, 5}, one_triangle_above[4] = {3, 4, 5, 0}, triangle[3] = {2, 1, 0};
+	const struct { const std::uint16_t *points; int n; bool refused; } cases[] = {
+		{on_screen, 6, false},
+		{one_triangle_above, 4, true},
+		{triangle, 3, false},
+		{on_screen, 2, true},
+	};
+	for (const auto &c : cases)
+	{
+		clip_vertex face[6];
+		const clip_vertex *whole = build_3d_textured_gouraud_face(face, c.n, c.points, first, uv, normals, 3.0f);
+		ASSERT_EQ(whole == nullptr, c.refused) << c.n;
+		if (!whole)
+			continue;
+		for (int t = 0; t + 2 < c.n; t++)
+		{
+			int outcode_or = 0;
+			const clip_vertex *corner = build_3d_textured_gouraud_triangle(t, c.points, first, uv, normals, 3.0f, &outcode_or);
+			ASSERT_NE(corner, nullptr);
+			for (int k : {0, t + 1, t + 2})
+			{
+				const clip_vertex &f = face[k];
+				EXPECT_EQ(f.screen_x, corner->screen_x);
+				EXPECT_EQ(f.screen_y, corner->screen_y);
+				EXPECT_EQ(f.q, corner->q);
+				EXPECT_EQ(f.z, corner->z);
+				EXPECT_EQ(f.outcode, corner->outcode);
+				EXPECT_EQ(f.u, corner->u);
+				EXPECT_EQ(f.v, corner->v);
+				EXPECT_EQ(f.colour, corner->colour);
+				EXPECT_EQ(f.specular, corner->specular);
+				corner = corner->next;
+			}
+		}
+		for (int k = 0; k < c.n; k++)
+			EXPECT_EQ(face[k].next, k + 1 < c.n ? &face[k + 1] : nullptr);
+	}
+}

@@ -140,3 +140,35 @@ TEST_F(device_test, oversized_polygon_is_refused)
 	EXPECT_FATAL(draw_d3d_flat_polygon(many.data(), 0, 0), "does not fit");
 	end_d3d_scene();
 }
+
+// A state set to the value it holds leaves the primitives batched before it pending; what
+// is drawn after it must still land over them.
+TEST_F(device_test, a_state_set_again_keeps_the_drawing_order)
+{
+	ASSERT_EQ(begin_d3d_scene(), 1);
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	set_d3d_untextured_flat_shading();
+	const tl_vertex blue[4] = {{0, 0, 0.5f, 1.0f, 0xFF0000FF, 0xFF000000, 0, 0}, {64, 0, 0.5f, 1.0f, 0xFF0000FF, 0xFF000000, 0, 0},
+		{64, 48, 0.5f, 1.0f, 0xFF0000FF, 0xFF000000, 0, 0}, {0, 48, 0.5f, 1.0f, 0xFF0000FF, 0xFF000000, 0, 0}};
+
+	// a fan drawn straight to the device after a batched face
+	clip_face left({{0, 0}, {32, 0}, {32, 48}, {0, 48}});
+	draw_d3d_flat_polygon(left.list(), 0xFFFF0000, 0xFF000000);
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	d3d_draw_triangle_fan(blue, 4);
+
+	// a face batched after a batched line
+	clip_vertex line[2] = {};
+	line[0].screen_x = 40.0f, line[0].screen_y = 10.0f, line[0].q = 0.5f, line[0].z = 2.0f, line[0].fog = 255;
+	line[1] = line[0];
+	line[1].screen_x = 60.0f;
+	line[0].next = &line[1];
+	draw_d3d_flat_line(line, 0xFFFFFFFF);
+	set_d3d_render_state(D3DRENDERSTATE_ZENABLE, 0);
+	clip_face right({{32, 0}, {64, 0}, {64, 48}, {32, 48}});
+	draw_d3d_flat_polygon(right.list(), 0xFF00FF00, 0xFF000000);
+	end_d3d_scene();
+	EXPECT_EQ(pixel(10, 10), 0x001F);
+	EXPECT_EQ(pixel(50, 10), 0x07E0);
+	EXPECT_EQ(pixel(50, 20), 0x07E0);
+}

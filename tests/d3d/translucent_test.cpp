@@ -193,3 +193,37 @@ TEST_F(device_test, unsorted_polygons_draw_in_the_order_added)
 	EXPECT_EQ(pixel(10, 20), 0xFFFF);   // white added over green
 	raster_destroy_texture(texture);
 }
+
+// Polygons of every size under the same states, with a line among them, draw over one
+// another in depth order.
+TEST_F(device_test, a_list_under_the_same_states_draws_each_polygon_in_its_place)
+{
+	ASSERT_EQ(begin_d3d_scene(), 1);
+	reset_translucent_polygon_buffers();
+	set_d3d_translucent_render_states();
+	translucent_polygon_list *list = begin_translucent_polygon_list();
+	clip_face white({{0, 40}, {16, 40}, {16, 48}, {0, 48}}, 2.0f);
+	add_translucent_flat_polygon(white.list(), 0xFFFFFFFF, 0xFF000000, 0);
+	clip_face blue({{40, 0}, {64, 0}, {64, 30}, {52, 40}, {40, 30}}, 3.0f);
+	add_translucent_flat_polygon(blue.list(), 0xFF0000FF, 0xFF000000, 0);
+	clip_face red({{0, 0}, {64, 0}, {64, 48}, {0, 48}}, 8.0f);
+	add_translucent_flat_polygon(red.list(), 0xFFFF0000, 0xFF000000, 0);
+	clip_face line({{0, 10}, {64, 10}}, 2.5f);
+	add_translucent_textured_line(line.list(), nullptr, D3DTFG_POINT, D3DTFP_NONE, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, 0xFFFFFF00, 0);
+	clip_face green({{0, 0}, {32, 0}, {0, 48}}, 4.0f);
+	add_translucent_flat_polygon(green.list(), 0xFF00FF00, 0xFF000000, 0);
+	ASSERT_EQ(end_translucent_polygon_list(list), 1);
+	draw_translucent_polygon_list(list);
+	set_d3d_opaque_render_states();
+	end_d3d_scene();
+	const struct { int x, y; std::uint16_t colour; } cases[] = {
+		{25, 30, 0xF800},   // the farthest alone
+		{5, 20, 0x07E0},    // the triangle over it
+		{50, 20, 0x001F},   // the five-sided one
+		{50, 10, 0xFFE0},   // the line over both
+		{5, 10, 0xFFE0},
+		{5, 44, 0xFFFF},    // the nearest
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.x << ", " << c.y;
+}
