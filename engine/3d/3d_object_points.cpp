@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engine/3d/3d_clip.h"
 #include "engine/3d/3d_frame.h"
 #include "engine/system/timing.h"
@@ -139,6 +141,61 @@ void transform_unclipped(const vec3d *points, int count, const vec3d *view_posit
 }
 }
 
+namespace
+{
+// One normal's light: the sums and products in the order the lanes below keep.
+object_3d_lit_normal light_one_normal(const object_3d_normal &normal, int light_count, float ambient_red, float ambient_green, float ambient_blue)
+{
+	const float nx = normal.x, ny = normal.y, nz = normal.z;
+	float red = ambient_red, green = ambient_green, blue = ambient_blue, specular = 0.0f;
+	for (int l = 0; l < light_count; l++)
+	{
+		const packed_light &light = packed_lights[l];
+		float d = nx * light.x + ny * light.y + nz * light.z;
+		if (d > 0.0f)
+		{
+			d *= d;
+			red += d * light.red;
+			green += d * light.green;
+			blue += d * light.blue;
+		}
+		float e = nx * light.hx + ny * light.hy + nz * light.hz;
+		if (e > 0.0f)
+		{
+			e *= e;
+			e *= e;
+			e *= e;
+			e *= e;
+			e *= e;
+			specular += e * light.specular;
+		}
+	}
+	return {lit_colour(red, green, blue), specular > 1.0f ? 1.0f : specular};
+}
+
+// The lights' fields each in all four lanes.
+struct lane_light
+{
+	__m128 x, y, z, hx, hy, hz, red, green, blue, specular;
+};
+
+lane_light lane_lights[MAX_3D_FRAME_LIGHTS];
+
+// mask ? a : b
+inline __m128 select(__m128 mask, __m128 a, __m128 b)
+{
+	return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// (std::uint8_t)(int)(min(1, v) * 255) in lanes: the truncation's out-of-range and NaN
+// result (0x80000000) keeps its low byte, 0, as the scalar conversion does.
+inline __m128i channel_bytes(__m128 v)
+{
+	// min(1, v) is 1 only where v > 1, and keeps a NaN, as "v > 1 ? 1 : v"
+	return _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_set1_ps(1.0f), v), _mm_set1_ps(255.0f))), _mm_set1_epi32(255));
+}
+}
+
 void light_object_3d_points(const object_3d_normal *normals, int count, const light_3d *lights, int first)
 {
 	const float ambient_red = ambient_3d_light.colour.red, ambient_green = ambient_3d_light.colour.green,
@@ -151,34 +208,48 @@ void light_object_3d_points(const object_3d_normal *normals, int count, const li
 			lit_normals[first + i] = {ambient, 0.0f};
 		return;
 	}
-	for (int i = 0; i < count; i++)
+	for (int l = 0; l < light_count; l++)
 	{
-		const float nx = normals[i].x, ny = normals[i].y, nz = normals[i].z;
-		float red = ambient_red, green = ambient_green, blue = ambient_blue, specular = 0.0f;
+		const packed_light &p = packed_lights[l];
+		lane_lights[l] = {_mm_set1_ps(p.x), _mm_set1_ps(p.y), _mm_set1_ps(p.z), _mm_set1_ps(p.hx), _mm_set1_ps(p.hy), _mm_set1_ps(p.hz),
+			_mm_set1_ps(p.red), _mm_set1_ps(p.green), _mm_set1_ps(p.blue), _mm_set1_ps(p.specular)};
+	}
+	// Four normals at a time in lanes, each lane the same operations in the same order as
+	// light_one_normal; a lane takes a light's sum only where its product is positive.
+	const __m128 zero = _mm_setzero_ps();
+	const __m128i alpha = _mm_set1_epi32((int)((std::uint32_t)object_3d_light_alpha << 24));
+	int i = 0;
+	for (; i + 4 <= count; i += 4)
+	{
+		const object_3d_normal *n = normals + i;
+		const __m128 nx = _mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x);
+		const __m128 ny = _mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y);
+		const __m128 nz = _mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z);
+		__m128 red = _mm_set1_ps(ambient_red), green = _mm_set1_ps(ambient_green), blue = _mm_set1_ps(ambient_blue), specular = zero;
 		for (int l = 0; l < light_count; l++)
 		{
-			const packed_light &light = packed_lights[l];
-			float d = nx * light.x + ny * light.y + nz * light.z;
-			if (d > 0.0f)
-			{
-				d *= d;
-				red += d * light.red;
-				green += d * light.green;
-				blue += d * light.blue;
-			}
-			float e = nx * light.hx + ny * light.hy + nz * light.hz;
-			if (e > 0.0f)
-			{
-				e *= e;
-				e *= e;
-				e *= e;
-				e *= e;
-				e *= e;
-				specular += e * light.specular;
-			}
+			const lane_light &light = lane_lights[l];
+			__m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, light.x), _mm_mul_ps(ny, light.y)), _mm_mul_ps(nz, light.z));
+			const __m128 lit = _mm_cmpgt_ps(d, zero);
+			d = _mm_mul_ps(d, d);
+			red = select(lit, _mm_add_ps(red, _mm_mul_ps(d, light.red)), red);
+			green = select(lit, _mm_add_ps(green, _mm_mul_ps(d, light.green)), green);
+			blue = select(lit, _mm_add_ps(blue, _mm_mul_ps(d, light.blue)), blue);
+			__m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, light.hx), _mm_mul_ps(ny, light.hy)), _mm_mul_ps(nz, light.hz));
+			const __m128 shines = _mm_cmpgt_ps(e, zero);
+			for (int k = 0; k < 5; k++)
+				e = _mm_mul_ps(e, e);
+			specular = select(shines, _mm_add_ps(specular, _mm_mul_ps(e, light.specular)), specular);
 		}
-		lit_normals[first + i] = {lit_colour(red, green, blue), specular > 1.0f ? 1.0f : specular};
+		const __m128i colours = _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi32(channel_bytes(red), 16)),
+			_mm_or_si128(_mm_slli_epi32(channel_bytes(green), 8), channel_bytes(blue)));
+		const __m128i held = _mm_castps_si128(_mm_min_ps(_mm_set1_ps(1.0f), specular));
+		static_assert(sizeof(object_3d_lit_normal) == 8, "a lit normal is its colour then its highlight");
+		_mm_storeu_si128((__m128i *)&lit_normals[first + i], _mm_unpacklo_epi32(colours, held));
+		_mm_storeu_si128((__m128i *)&lit_normals[first + i + 2], _mm_unpackhi_epi32(colours, held));
 	}
+	for (; i < count; i++)
+		lit_normals[first + i] = light_one_normal(normals[i], light_count, ambient_red, ambient_green, ambient_blue);
 }
 
 void get_object_3d_face_facing_values(const object_3d_normal *normals, int count, const vec3d *vector, int first)

@@ -109,6 +109,42 @@ TEST_F(object_points, channels_saturate_and_highlights_take_the_32nd_power)
 	EXPECT_NEAR(lit_normals[1].specular, std::pow(cosine, 32.0f) * 1.25f, 1e-3f);
 }
 
+// Normals are lit four at a time and the rest one at a time: a normal in a long run must
+// come out as it does alone, to the bit, at the edges of the sums and clamps.
+TEST_F(object_points, a_normal_lights_the_same_in_a_run_as_alone)
+{
+	const float nan = std::nanf("");
+	struct
+	{
+		float ambient[3];
+		float colours[2][4];   // red, green, blue, highlight of two lights
+	} cases[] = {
+		{{0.2f, 0.1f, 0.0f}, {{1.0f, 0.5f, 0.25f, 0.5f}, {0.3f, 0.3f, 0.3f, 0.75f}}},
+		{{1.5f, -0.25f, 1.0f}, {{2.0f, -1.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 0.0f, 0.0f}}},   // past 1 and below 0
+		{{-3.0e9f, 3.0e9f, 0.0f}, {{1.0f, 1.0f, 1.0f, -1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}}},   // past what an int holds
+		{{0.0f, 0.0f, 0.0f}, {{nan, 1.0f, 0.5f, nan}, {1.0f, nan, 0.5f, 0.25f}}},
+	};
+	const std::int16_t half = (std::int16_t)std::lround(0.5 * ONE);
+	const std::vector<object_3d_normal> normals = {{0, ONE, 0}, {ONE, 0, 0}, {0, -ONE, 0}, {half, half, half}, {0, 0, 0}, {-ONE, -ONE, -ONE},
+		{0, 0, ONE}, {-half, ONE, 3}, {ONE, ONE, ONE}, {-ONE, 0, 0}, {7, -9, ONE}};
+	for (const auto &c : cases)
+	{
+		set_lighting_ambient(c.ambient[0], c.ambient[1], c.ambient[2]);
+		light_3d lights[2] = {directional({0.0f, 1.0f, 0.0f}, c.colours[0][0], c.colours[0][1], c.colours[0][2], c.colours[0][3]),
+			directional({0.6f, 0.0f, 0.8f}, c.colours[1][0], c.colours[1][1], c.colours[1][2], c.colours[1][3])};
+		lights[1].highlight_direction = {0.0f, 0.6f, 0.8f};
+		lights[0].next = &lights[1];
+		object_3d_light_alpha = 0x9c;
+		light_object_3d_points(normals.data(), (int)normals.size(), lights, 100);
+		for (size_t i = 0; i < normals.size(); i++)
+		{
+			light_object_3d_points(&normals[i], 1, lights, 200);
+			EXPECT_EQ(lit_normals[100 + i].colour, lit_normals[200].colour) << c.ambient[0] << " " << i;
+			EXPECT_EQ(std::memcmp(&lit_normals[100 + i].specular, &lit_normals[200].specular, sizeof(float)), 0) << c.ambient[0] << " " << i;
+		}
+	}
+}
+
 TEST_F(object_points, without_lights_every_normal_is_the_ambient)
 {
 	set_lighting_ambient(0.25f, 0.5f, 1.5f);
