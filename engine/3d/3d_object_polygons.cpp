@@ -331,12 +331,53 @@ void add_lit_textured_face(const clip_vertex *list)
 		ctx.address_u, ctx.address_v, ctx.specular, 0);
 }
 
+// A whole unclipped lit textured face straight from the point arrays into the sorted
+// store: the vertices build_3d_textured_gouraud_face and add_lit_textured_face make,
+// without the clip vertices between.
+void add_unclipped_lit_textured_face(int n, float specular_factor, std::uint32_t alpha)
+{
+	if (n < 3 || n > (int)std::size(unclipped_face) || n > TRANSLUCENT_VERTEX_SLACK)
+		return;
+	const int first = ctx.lit_normal_base;
+	const std::uint16_t *points = ctx.points, *normals = ctx.normals;
+	const int outcode0 = point_outcodes[first + points[0]];
+	for (int t = 1; t + 1 < n; t++)
+		if (outcode0 & point_outcodes[first + points[t]] & point_outcodes[first + points[t + 1]])
+			return;
+	tl_vertex *v = get_translucent_polygon_vertices();
+	const object_3d_texture_coordinate *uv = ctx.texture_coordinates;
+	const double z_constant = d3d_zbuffer_constant;
+	float sum = 0.0f;
+	for (int i = 0; i < n; i++)
+	{
+		const object_3d_projected_point &p = projected_points[first + points[i]];
+		const object_3d_lit_normal &lit = lit_normals[first + normals[i]];
+		const std::uint32_t specular = (std::uint8_t)(int)(specular_factor * lit.specular);
+		v[i].x = p.screen_x;
+		v[i].y = p.screen_y;
+		v[i].rhw = p.q;
+		v[i].z = (float)(z_constant - p.q);
+		v[i].u = uv[i].u;
+		v[i].v = uv[i].v;
+		v[i].diffuse = (lit.colour & 0x00ffffffu) | alpha;
+		v[i].specular = 0xFF000000u | specular << 16 | specular << 8 | specular;
+		sum += p.q;
+	}
+	add_translucent_polygon(n, sum * (1.0f / (float)n), TRANSLUCENT_POLYGON_VERTEX_COLOURS, ctx.texture, ctx.filter, ctx.mip_filter,
+		ctx.address_u, ctx.address_v, ctx.specular, 0);
+}
+
 void textured_gouraud_face(int point_count, bool clipped, bool with_highlight)
 {
 	const float specular_factor = with_highlight ? (float)ctx.surface->specular : 0.0f;
 	const bool opaque = opaque_texture(ctx.texture);
 	const std::uint32_t alpha = (std::uint32_t)ctx.object_alpha << 24;
 	// A face needing no clip goes out whole: one fan, or one face for the sorting.
+	if (!clipped && !opaque)
+	{
+		add_unclipped_lit_textured_face(point_count, specular_factor, alpha);
+		return;
+	}
 	if (!clipped)
 	{
 		if (point_count > (int)std::size(unclipped_face))
