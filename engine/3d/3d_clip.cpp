@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "engine/3d/3d_environment.h"
 #include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
@@ -57,12 +59,16 @@ std::uint8_t lerp_byte(int b, int a, float t)
 	return (std::uint8_t)make_d3d_colour_byte((float)b + t * (float)(b - a));
 }
 
+// lerp_byte of the four bytes in four lanes, the same operations in the same order;
+// make_d3d_colour_byte's limits as max(v, 0), which gives 0 for NaN, then min(v, 255).
 std::uint32_t lerp_colour(std::uint32_t b, std::uint32_t a, float t)
 {
-	std::uint32_t c = 0;
-	for (int shift = 0; shift < 32; shift += 8)
-		c |= (std::uint32_t)lerp_byte((int)((b >> shift) & 255), (int)((a >> shift) & 255), t) << shift;
-	return c;
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i bi = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)b), zero), zero);
+	const __m128i ai = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)a), zero), zero);
+	const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(bi), _mm_mul_ps(_mm_set1_ps(t), _mm_cvtepi32_ps(_mm_sub_epi32(bi, ai))));
+	const __m128i bytes = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+	return (std::uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), zero));
 }
 
 // The attributes every cut carries besides the position: texture coordinates (u q and

@@ -6,6 +6,7 @@
 
 #include "tests/3d/clip_fixture.h"
 #include "engine/3d/3d_vertex_lists.h"
+#include "engine/d3d/d3d_vertex.h"
 #include "engine/graphics/2d_draw.h"
 #include "tests/support/test_support.h"
 
@@ -253,6 +254,36 @@ TEST_F(clipper, two_texture_clips_carry_the_second_coordinates_and_colour)
 	EXPECT_EQ(out_multi[1]->colour2, 0x72727272u);   // 0.45 x 255, truncated
 	ASSERT_EQ(out_plain.size(), 4u);
 	EXPECT_NE(out_plain[1]->colour2, 0x72727272u);
+}
+
+// A cut's colours are lerped a byte at a time in lanes: each byte must be the scalar
+// make_d3d_colour_byte(b + t (b - a)) of its own channel, at the limits too.
+TEST_F(clipper, a_cut_lerps_each_colour_byte_on_its_own)
+{
+	const std::uint32_t pairs[][2] = {{0x00000000u, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0x00000000u}, {0x80FF0001u, 0x7F00FF02u},
+		{0x12345678u, 0x9ABCDEF0u}, {0xFF00FF00u, 0xFF00FF00u}};
+	const float ts[] = {0.0f, 1.0f, -1.0f, 0.5f, 0.45f, 0.999999f, -0.25f, 2.0f, 1.0e30f, -1.0e30f, std::nanf("")};
+	auto scalar = [](std::uint32_t b, std::uint32_t a, float t) {
+		std::uint32_t c = 0;
+		for (int shift = 0; shift < 32; shift += 8)
+		{
+			const int bb = (int)(b >> shift & 255), aa = (int)(a >> shift & 255);
+			c |= (std::uint32_t)make_d3d_colour_byte((float)bb + t * (float)(bb - aa)) << shift;
+		}
+		return c;
+	};
+	for (const auto &p : pairs)
+		for (float t : ts)
+		{
+			clip_vertex a{}, b{}, n{};
+			a.colour = p[1];
+			b.colour = p[0];
+			a.colour2 = p[0];
+			b.colour2 = p[1];
+			interpolate_3d_clip_vertex_attributes(&n, &a, &b, t);
+			EXPECT_EQ(n.colour, scalar(p[0], p[1], t)) << std::hex << p[0] << " " << p[1] << " " << t;
+			EXPECT_EQ(n.colour2, scalar(p[1], p[0], t)) << std::hex << p[1] << " " << p[0] << " " << t;
+		}
 }
 
 TEST_F(clipper, the_horizon_keeps_what_is_above_the_eye)
