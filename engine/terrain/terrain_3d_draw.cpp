@@ -162,6 +162,58 @@ inline void transform_four_points(const sector_lanes &l, __m128i xz, __m128i hei
 			_mm_or_si128(edge(_mm_sub_ps(screen_y, l.y_min), CLIP_TOP), edge(_mm_sub_ps(l.y_max, screen_y), CLIP_BOTTOM))));
 }
 
+// A group's results into the point arrays as the loop over its points below would write
+// them: a point nearer than the near plane keeps the screen position it had, its q 0, its
+// alpha and fog 255; one beyond the far plane takes alpha and fog 0.
+inline void store_four_points(const four_points &four, const std::uint8_t normals[4], bool near_and_far, bool screen_edges, float near_distance,
+	float far_distance, object_3d_view_point *views, object_3d_projected_point *projected, terrain_point_record *records, std::uint8_t *outcodes)
+{
+	static_assert(sizeof(object_3d_view_point) == 8 && sizeof(object_3d_projected_point) == 16 && sizeof(terrain_point_record) == 8,
+		"the arrays' records as the lanes write them");
+	const __m128 vx = _mm_load_ps(four.vx), vy = _mm_load_ps(four.vy), vz = _mm_load_ps(four.vz);
+	_mm_storeu_ps(&views[0].x, _mm_unpacklo_ps(vx, vy));
+	_mm_storeu_ps(&views[2].x, _mm_unpackhi_ps(vx, vy));
+	__m128 nearer = _mm_setzero_ps(), farther = _mm_setzero_ps();
+	if (near_and_far)
+	{
+		nearer = _mm_cmplt_ps(vz, _mm_set1_ps(near_distance));
+		farther = _mm_andnot_ps(nearer, _mm_cmpgt_ps(vz, _mm_set1_ps(far_distance)));
+	}
+	const __m128i near_lanes = _mm_castps_si128(nearer), far_lanes = _mm_castps_si128(farther);
+
+	// screen x, screen y, q and z, the nearer points' screen positions as they were
+	__m128 old0 = _mm_loadu_ps(&projected[0].screen_x), old1 = _mm_loadu_ps(&projected[1].screen_x), old2 = _mm_loadu_ps(&projected[2].screen_x),
+		   old3 = _mm_loadu_ps(&projected[3].screen_x);
+	_MM_TRANSPOSE4_PS(old0, old1, old2, old3);
+	__m128 sx = _mm_or_ps(_mm_and_ps(nearer, old0), _mm_andnot_ps(nearer, _mm_load_ps(four.screen_x)));
+	__m128 sy = _mm_or_ps(_mm_and_ps(nearer, old1), _mm_andnot_ps(nearer, _mm_load_ps(four.screen_y)));
+	__m128 q = _mm_andnot_ps(nearer, _mm_load_ps(four.q));
+	__m128 z = vz;
+	_MM_TRANSPOSE4_PS(sx, sy, q, z);
+	_mm_storeu_ps(&projected[0].screen_x, sx);
+	_mm_storeu_ps(&projected[1].screen_x, sy);
+	_mm_storeu_ps(&projected[2].screen_x, q);
+	_mm_storeu_ps(&projected[3].screen_x, z);
+
+	const __m128i either = _mm_or_si128(near_lanes, far_lanes), full = _mm_set1_epi32(255);
+	const __m128i alpha = _mm_or_si128(_mm_andnot_si128(either, _mm_load_si128((const __m128i *)four.alpha)), _mm_and_si128(near_lanes, full));
+	const __m128i fog = _mm_or_si128(_mm_andnot_si128(either, _mm_load_si128((const __m128i *)four.fog)), _mm_and_si128(near_lanes, full));
+	const __m128i colour = _mm_or_si128(_mm_or_si128(_mm_load_si128((const __m128i *)four.blue), _mm_slli_epi32(_mm_load_si128((const __m128i *)four.green), 8)),
+		_mm_or_si128(_mm_slli_epi32(_mm_load_si128((const __m128i *)four.red), 16), _mm_slli_epi32(alpha, 24)));
+	const __m128i normal = _mm_setr_epi32(normals[0], normals[1], normals[2], normals[3]);
+	const __m128i rest = _mm_or_si128(fog, _mm_slli_epi32(normal, 8));   // fog, normal index, the spare bytes 0
+	_mm_storeu_si128((__m128i *)&records[0], _mm_unpacklo_epi32(colour, rest));
+	_mm_storeu_si128((__m128i *)&records[2], _mm_unpackhi_epi32(colour, rest));
+
+	__m128i codes = _mm_and_si128(far_lanes, _mm_set1_epi32(CLIP_FAR));
+	if (screen_edges)
+		codes = _mm_or_si128(codes, _mm_load_si128((const __m128i *)four.screen_outcodes));
+	codes = _mm_or_si128(_mm_andnot_si128(near_lanes, codes), _mm_and_si128(near_lanes, _mm_set1_epi32(CLIP_NEAR)));
+	const __m128i words = _mm_packs_epi32(codes, codes);
+	const std::uint32_t bytes = (std::uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+	std::memcpy(outcodes, &bytes, 4);
+}
+
 // The sector's points transformed, projected, coloured by their lit normals and fogged,
 // four at a time. Everything the loop reads is held in locals first: its byte stores could
 // alias any global, which made the compiler load the matrix and the sector again for
@@ -239,6 +291,12 @@ void transform_sector_points(const terrain_3d_sector *sector, int column, int ro
 		}
 		transform_four_points(lanes, xz, heights, _mm_load_si128((const __m128i *)c[0]), _mm_load_si128((const __m128i *)c[1]),
 			_mm_load_si128((const __m128i *)c[2]), _mm_load_ps(light[0]), _mm_load_ps(light[1]), _mm_load_ps(light[2]), monochrome != 0, four);
+		if (in_group == 4)
+		{
+			store_four_points(four, normals, near_and_far, screen_edges, near_distance, far_distance, views + first, projected + first,
+				records + first, outcodes + first);
+			continue;
+		}
 		for (int k = 0; k < in_group; k++)
 		{
 			const int i = first + k;

@@ -2,6 +2,7 @@
 // target, untextured, so that what is drawn is the vertex colours.
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +133,66 @@ TEST_F(terrain_draw_test, a_sector_seen_from_above_is_drawn_in_its_lit_colours)
 	set_lighting_ambient(0.5f, 0.5f, 0.5f);
 	draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
 	EXPECT_NEAR(red(width / 2, height / 2), 16, 1);
+}
+
+// A sector's points are written four at a time and the last few one at a time: the same
+// point must come out alike either way, behind the near plane, beyond the far plane, off
+// the screen's edge and in view.
+TEST_F(terrain_draw_test, a_point_is_written_alike_in_a_group_of_four_and_in_the_last_few)
+{
+	const test_terrain_point near_point = {0, -16000, 100, 10, 0}, far_point = {0, 16000, 300, 20, 1}, off_screen = {-16000, 0, 200, 30, 2},
+							 in_view = {300, 0, 120, 40, 3};
+	// the last three of each repeat the first three
+	const std::vector<std::vector<test_terrain_point>> orders = {
+		{near_point, far_point, off_screen, in_view, near_point, far_point, off_screen},
+		{in_view, near_point, off_screen, far_point, in_view, near_point, off_screen},
+	};
+	for (const auto &points : orders)
+	{
+		test_terrain_map map;
+		map.sectors = {make_coloured_sector(TERRAIN_TYPE_LAND, 0, 0, 0)};
+		map.sectors[0].points = points;
+		map.sectors[0].polygons = {{TERRAIN_TYPE_LAND, {0, 1, 2, 3}}};
+		map.sectors[0].colours = {200, 10, 30, 20, 150, 40, 90, 90, 250, 255, 128, 0};
+		load(map);
+		// low over the sector's middle looking along z, the far plane short of its far side
+		eye.position = {1024.0f, 50.0f, 500.0f};
+		get_identity_matrix3x3(eye.attitude);
+		set_3d_fog_distances(environment, 0.0f, 1200.0f);   // the far plane follows the fog's end
+		set_3d_active_environment(environment);
+		draw(0, 0, TERRAIN_3D_SECTOR_CLIPPED);
+		for (int k = 0; k < 3; k++)
+		{
+			const int lane = k, last = 4 + k;
+			SCOPED_TRACE(k);
+			EXPECT_EQ(point_outcodes[lane], point_outcodes[last]);
+			EXPECT_EQ(std::memcmp(&terrain_point_records[lane], &terrain_point_records[last], 6), 0);
+			EXPECT_EQ(std::memcmp(&view_points[lane], &view_points[last], sizeof view_points[0]), 0);
+			EXPECT_EQ(projected_points[lane].z, projected_points[last].z);
+			EXPECT_EQ(projected_points[lane].q, projected_points[last].q);
+			if (point_outcodes[lane] != CLIP_NEAR)
+			{
+				EXPECT_EQ(projected_points[lane].screen_x, projected_points[last].screen_x);
+				EXPECT_EQ(projected_points[lane].screen_y, projected_points[last].screen_y);
+			}
+		}
+		// each case was met
+		int codes[4];
+		for (int i = 0; i < 4; i++)
+			codes[i] = point_outcodes[i];
+		const auto &first = points;
+		for (int i = 0; i < 4; i++)
+		{
+			if (first[(std::size_t)i].z == near_point.z)
+				EXPECT_EQ(codes[i], CLIP_NEAR);
+			else if (first[(std::size_t)i].z == far_point.z)
+				EXPECT_TRUE(codes[i] & CLIP_FAR);
+			else if (first[(std::size_t)i].x == off_screen.x)
+				EXPECT_TRUE(codes[i] & CLIP_LEFT);
+			else
+				EXPECT_EQ(codes[i], 0);
+		}
+	}
 }
 
 TEST_F(terrain_draw_test, a_sector_crossing_the_near_plane_is_clipped_to_what_lies_in_front)
