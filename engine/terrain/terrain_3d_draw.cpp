@@ -457,17 +457,24 @@ void update_terrain_3d_detail_fade(void)
 
 // ---- a sector ----
 
-void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool unclipped, void (*select_type)(int type))
+namespace {
+
+// The polygon loop for each kind of index and clipping: most polygons of a sector that
+// needs clipping lie wholly off the screen or behind the eye, and are rejected here by
+// their points' outcodes without a call. What the loop reads is held in locals.
+template <bool WORD, bool UNCLIPPED>
+void draw_sector_polygons(const terrain_3d_sector *sector, void (*select_type)(int type))
 {
-	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
-	const int reference_size = get_terrain_3d_point_reference_size(sector);
 	const std::uint8_t *types = sector->surface_types;
 	const std::uint8_t *points = sector->point_references;
+	const std::uint8_t *const descriptors = sector->polygons;
+	const std::uint8_t *const codes = point_outcodes;
+	const int count = sector->number_of_polygons;
 	reset_terrain_3d_vertex_batches();
 	select_type(*types);
-	for (int i = 0; i < sector->number_of_polygons; i++)
+	for (int i = 0; i < count; i++)
 	{
-		const unsigned descriptor = sector->polygons[i];
+		const unsigned descriptor = descriptors[i];
 		if (descriptor & 0x80)
 		{
 			types++;
@@ -475,24 +482,42 @@ void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool uncli
 			select_type(*types);
 		}
 		const int n = (int)(descriptor & 0x7f);
-		current_terrain_3d_polygon_points = points;
-		points += n * reference_size;
+		const std::uint8_t *const polygon = points;
+		current_terrain_3d_polygon_points = polygon;
+		points += n * (WORD ? 2 : 1);
 		const terrain_type_3d &t = *current_terrain_type;
 		if (!t.installed)
 			continue;   // a type without drawers is not drawn
 		int outcode = 0;
-		if (!unclipped)
+		if (!UNCLIPPED)
 		{
-			const int visible = word ? get_terrain_3d_polygon_outcodes_word(n, current_terrain_3d_polygon_points, &outcode)
-				: get_terrain_3d_polygon_outcodes_byte(n, current_terrain_3d_polygon_points, &outcode);
-			if (!visible)
+			int all = 0xff, any = 0;
+			for (int k = 0; k < n; k++)
+			{
+				const int code = codes[WORD ? (int)read_terrain_uint16(polygon + k * 2) : polygon[k]];
+				all &= code;
+				any |= code;
+			}
+			if (all)
 				continue;
+			outcode = any;
 			commit_queued_d3d_states();
 		}
-		terrain_polygon_drawer drawer = outcode ? (word ? t.clipped_word : t.clipped_byte) : (word ? t.unclipped_word : t.unclipped_byte);
+		terrain_polygon_drawer drawer = outcode ? (WORD ? t.clipped_word : t.clipped_byte) : (WORD ? t.unclipped_word : t.unclipped_byte);
 		if (drawer)
 			drawer(n);
 	}
+}
+
+}  // namespace
+
+void draw_terrain_3d_sector_polygons(const terrain_3d_sector *sector, bool unclipped, void (*select_type)(int type))
+{
+	const bool word = get_terrain_3d_sector_uses_word_indices(sector);
+	if (word)
+		(unclipped ? draw_sector_polygons<true, true> : draw_sector_polygons<true, false>)(sector, select_type);
+	else
+		(unclipped ? draw_sector_polygons<false, true> : draw_sector_polygons<false, false>)(sector, select_type);
 }
 
 void draw_terrain_3d_sector(int column, int row, int clipping, int monochrome)
