@@ -491,12 +491,21 @@ void draw_sector_polygons(const terrain_3d_sector *sector, void (*select_type)(i
 		int outcode = 0;
 		if (!UNCLIPPED)
 		{
-			int all = 0xff, any = 0;
-			for (int k = 0; k < n; k++)
+			auto code = [&](int k) { return (int)codes[WORD ? (int)read_terrain_uint16(polygon + k * 2) : polygon[k]]; };
+			int all = 0xff, any = 0, k = 0;
+			if (n >= 3)
 			{
-				const int code = codes[WORD ? (int)read_terrain_uint16(polygon + k * 2) : polygon[k]];
-				all &= code;
-				any |= code;
+				// every face has three points at least: the first three without the loop
+				const int a = code(0), b = code(1), c = code(2);
+				all = a & b & c;
+				any = a | b | c;
+				k = 3;
+			}
+			for (; k < n; k++)
+			{
+				const int c = code(k);
+				all &= c;
+				any |= c;
 			}
 			if (all)
 				continue;
