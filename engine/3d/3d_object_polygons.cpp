@@ -207,6 +207,27 @@ void flat_face(int point_count, bool clipped, bool white)
 			draw_d3d_flat_polygon(list, colour, specular);
 		}
 	};
+	if (!clipped && !translucent)
+	{
+		// the fan straight from the point arrays, as draw_d3d_flat_polygon writes it
+		commit_queued_d3d_states();
+		tl_vertex *v = get_d3d_fan_vertices(point_count);
+		const double z_constant = d3d_zbuffer_constant;
+		for (int i = 0; i < point_count; i++)
+		{
+			const object_3d_projected_point &p = projected_points[ctx.lit_normal_base + ctx.points[i]];
+			v[i].x = p.screen_x;
+			v[i].y = p.screen_y;
+			v[i].rhw = p.q;
+			v[i].z = (float)(z_constant - p.q);
+			v[i].u = 0.0f;
+			v[i].v = 0.0f;
+			v[i].diffuse = colour;
+			v[i].specular = specular;
+		}
+		commit_d3d_triangle_fan(point_count);
+		return;
+	}
 	if (!clipped)
 	{
 		output(build_3d_flat_polygon(point_count, ctx.points, ctx.lit_normal_base));

@@ -181,16 +181,21 @@ void unlock_d3d_vertex_buffers(void)
 	line_batch.locked_vertices = nullptr;
 }
 
-tl_vertex *get_d3d_polygon_vertices(const clip_vertex *list, int *vertex_count)
+tl_vertex *get_d3d_fan_vertices(int n)
 {
-	int n = count_vertices(list);
-	*vertex_count = n;
 	if (triangle_batch.vertex_count > D3D_BATCH_FLUSH_VERTICES)
 		flush_d3d_triangle_buffer();
 	check_room(triangle_batch, n, 3 * std::max(0, n - 2));
 	if (!triangle_batch.locked_vertices)
 		lock(triangle_batch);
 	return triangle_batch.locked_vertices + triangle_batch.vertex_count;
+}
+
+tl_vertex *get_d3d_polygon_vertices(const clip_vertex *list, int *vertex_count)
+{
+	int n = count_vertices(list);
+	*vertex_count = n;
+	return get_d3d_fan_vertices(n);
 }
 
 tl_vertex *get_d3d_triangle_vertices(void)

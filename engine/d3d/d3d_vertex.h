@@ -62,6 +62,8 @@ void flush_d3d_line_buffer(void);
 void unlock_d3d_vertex_buffers(void);
 
 tl_vertex *get_d3d_polygon_vertices(const clip_vertex *list, int *vertex_count);
+// Room for a fan of n vertices in the triangle batch, as get_d3d_polygon_vertices makes it.
+tl_vertex *get_d3d_fan_vertices(int n);
 tl_vertex *get_d3d_triangle_vertices(void);
 tl_vertex *get_d3d_line_vertices(void);
 void commit_d3d_triangle_fan(int vertex_count);
