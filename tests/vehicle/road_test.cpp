@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"

@@ -71,6 +71,13 @@ int response_to_set_entity_position_with_children(int, entity *receiver, entity 
 	return move_entity_with_children(receiver, list_type, args);
 }
 
+// ---- gunship targets ----
+
+// LINK_PARENT and UNLINK_PARENT: joining or leaving a gunship's target list sets or
+// clears the gunship radar's line of sight flag. The fixed types' base, keysites and
+// regens take these.
+void overload_fixed_message_responses(int type);
+
 // ---- attributes kept as fields ----
 
 // A type that keeps a family of attributes as fields of its data block T names them with

@@ -4,7 +4,6 @@
 #include "source/entity/special/group/group.h"
 
 #include "engine/system/fatal.h"
-#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/force/force_names.h"
 #include "source/entity/special/force/high_level_access.h"
 #include "source/entity/special/group/group_behaviour.h"
@@ -13,6 +12,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_pack_rows.h"
 #include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/planner_access.h"
