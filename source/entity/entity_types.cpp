@@ -8,7 +8,6 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/entity/fixed/structure_damage.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"

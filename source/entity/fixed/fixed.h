@@ -1,8 +1,10 @@
 #pragma once
 // The fixed entities: cities and their buildings, craters, objects, pylons, scenic
 // objects, bridge segments, sites and updatable sites. Every fixed type's data block
-// begins with fixed_data; this is their common base (attributes, lists, the two
-// message responses and the common packing) and the helpers the types share.
+// begins with fixed_data; this is their common base (attributes, lists and the common
+// packing; its two message responses, overload_fixed_message_responses, are the core's
+// in en_type_parts.h, which keysites and regens take too) and the helpers the types
+// share.
 //
 // Application thread only.
 
@@ -82,8 +84,6 @@ inline void set_fixed_sub_type(fixed_data *raw, int sub_type) { set_fixed_state_
 
 // The base's float, int, list, string and vec3d functions into the type's row.
 void overload_fixed_functions(int type);
-// (The base's message responses, overload_fixed_message_responses, are in
-// source/entity/system/en_type_parts.h: keysites and regens take them too.)
 
 // Modes 0 and 1 only: position, (mode 0) the task dependent root, the target root, sub
 // type (7 bits), shape, alive, side and heading.

@@ -1,8 +1,9 @@
 #pragma once
 // What entity types share when they fill their rows of the function tables: the usual
 // store of a settable attribute's functions, destruction of a family that is the entity
-// alone or its children on some lists, the move of an entity its children follow, and
-// accessors of attributes kept as plain fields of a data block.
+// alone or its children on some lists, the move of an entity its children follow, the
+// responses to joining a gunship's target list, and accessors of attributes kept as
+// plain fields of a data block.
 
 #include <initializer_list>
 

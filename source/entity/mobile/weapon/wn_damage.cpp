@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"

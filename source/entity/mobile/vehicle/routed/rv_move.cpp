@@ -7,8 +7,6 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/special/effect/effect.h"
-#include "source/entity/special/group/group_modes.h"
-#include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
