@@ -1,6 +1,7 @@
 #pragma once
-// What the fixed types share beyond the base: their client/server forms, the structure kill and collision responses and the alive-flag
-// run blocks of the session stream.
+// What the fixed types share beyond the base: their client/server forms, the structure
+// kill, a weapon's strike and the collision responses, and the alive-flag run blocks of
+// the session stream.
 
 #include "engine/maths/maths.h"
 #include "source/entity/system/en_arguments.h"
