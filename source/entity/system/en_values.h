@@ -1,8 +1,8 @@
 #pragma once
 // Values of int attributes that more than one entity folder reads, each with its name
-// table where it has one: the aircraft and fixed sub types (INT_TYPE_ENTITY_SUB_TYPE),
-// the movement types (INT_TYPE_MOVEMENT_TYPE) and the weapon kill codes
-// (INT_TYPE_WEAPON_KILL_CODE). The types' databases stay with the types.
+// table where it has one: the aircraft, vehicle and fixed sub types
+// (INT_TYPE_ENTITY_SUB_TYPE), the movement types (INT_TYPE_MOVEMENT_TYPE) and the weapon
+// kill codes (INT_TYPE_WEAPON_KILL_CODE). The types' databases stay with the types.
 
 enum entity_sub_type_aircraft
 {
@@ -33,6 +33,49 @@ extern const char *entity_sub_type_aircraft_names[NUM_ENTITY_SUB_TYPE_AIRCRAFT +
 
 // The gunship type's aircraft sub type (0..3), else -1.
 int get_gunship_type_sub_type(int gunship_type);
+
+enum entity_sub_type_vehicle
+{
+	VEHICLE_M1A2_ABRAMS,
+	VEHICLE_T80U,
+	VEHICLE_M2A2_BRADLEY,
+	VEHICLE_BMP2,
+	VEHICLE_BMP3,
+	VEHICLE_M113A2,
+	VEHICLE_BTR80,
+	VEHICLE_M1025_HUMVEE,
+	VEHICLE_BRDM2,
+	VEHICLE_M109A2,
+	VEHICLE_2S19,
+	VEHICLE_M270_MLRS,
+	VEHICLE_BM21_GRAD,
+	VEHICLE_M163_VULCAN,
+	VEHICLE_SA19_GRISON,
+	VEHICLE_M1037_AVENGER,
+	VEHICLE_M48A1_CHAPARRAL,
+	VEHICLE_SA13_GOPHER,
+	VEHICLE_M998_HUMVEE,
+	VEHICLE_UAZ469B,
+	VEHICLE_M923A1_BIG_FOOT,
+	VEHICLE_M923A1_BIG_FOOT_COVERED,
+	VEHICLE_URAL_4320,
+	VEHICLE_M978_HEMTT,
+	VEHICLE_URAL_FUEL_TANKER,
+	VEHICLE_TARAWA_CLASS,
+	VEHICLE_KIEV_CLASS,
+	VEHICLE_OLIVER_HAZARD_PERRY_CLASS,
+	VEHICLE_KRIVAK_II_CLASS,
+	VEHICLE_LCU,
+	VEHICLE_LCAC,
+	VEHICLE_AIST_CLASS,
+	VEHICLE_US_INFANTRY_SAM_STANDING,
+	VEHICLE_US_INFANTRY_SAM_KNEELING,
+	VEHICLE_CIS_INFANTRY_SAM_STANDING,
+	VEHICLE_CIS_INFANTRY_SAM_KNEELING,
+	NUM_ENTITY_SUB_TYPE_VEHICLES
+};
+
+extern const char *entity_sub_type_vehicle_names[NUM_ENTITY_SUB_TYPE_VEHICLES + 1];
 
 enum entity_sub_type_fixed
 {
