@@ -40,6 +40,13 @@ cases=(
   'source/entity/system/en_main.cpp|#include "source/game.h"|the entity core includes the main function'
   'source/entity/system/en_funcs.cpp|#include "source/entity/special/session/session.h"|the entity core includes an entity type'
   'source/update/update.cpp|#include "source/misc/file_tag.h"|peers include each other'
+  # the entity folders, each above the one before: system, special, fixed, mobile, entity
+  'source/entity/special/sector/sector.h|#include "source/entity/mobile/mobile.h"|a special type includes the mobile base'
+  'source/entity/special/bridge/bridge.cpp|#include "source/entity/fixed/segment.h"|a special type includes a fixed type'
+  'source/entity/special/effect/explosn/meta_explosion.cpp|#include "source/entity/mobile/weapon/weapon.h"|the effects include the weapons'
+  'source/entity/fixed/fixed_support.cpp|#include "source/entity/mobile/weapon/weapon.h"|a fixed type includes the weapons'
+  'source/entity/mobile/mobile.h|#include "source/entity/entity_types.h"|the mobile base includes the types registration'
+  'source/entity/system/en_values.h|#include "source/entity/special/bridge/bridge_segments.h"|the entity core includes a special type'
   'engine/ui/ui_manager.cpp|#include "source/game.h"|the engine includes the game'
   'engine/platform/display.cpp|#include "engine/system/fatal.h"|the platform includes the engine'
   'engine/input/events.cpp|#include "engine/sound/sound_channels.h"|engine peers include each other'
@@ -85,11 +92,11 @@ if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/newfolder 
 fi
 rm -r "$scratch/source/newfolder"
 
-# a deeper folder that the order names ranks on its own: above the rest of entity, the
-# special types may no longer be included by it
-sed -i -E 's/^([[:space:]]+game:.*) entity < /\1 entity < entity\/special < /' "$scratch/docs/ARCHITECTURE.md"
-if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "source/entity/entity_types.cpp (source/entity) includes source/entity/special"; then
-  echo "FAIL: with entity/special above entity in the order, the entity types' include of it was not refused:"
+# the deeper folders that the order names rank as the order says: with the mobiles put
+# below the fixed types, the mobiles' includes of the fixed types are refused
+sed -i -E 's#entity/special < entity/fixed < entity/mobile#entity/special < entity/mobile < entity/fixed#' "$scratch/docs/ARCHITECTURE.md"
+if out=$("$check" "$scratch" 2>&1) || ! echo "$out" | grep -q "(source/entity/mobile) includes source/entity/fixed/"; then
+  echo "FAIL: with entity/mobile below entity/fixed in the order, the mobiles' includes of the fixed types were not refused:"
   echo "$out"
   failures=1
 fi

@@ -341,7 +341,6 @@ void initialise_game_systems(void)
 	if (get_3d_objects_initialised())
 		initialise_object_3d_target_point_offsets();
 	initialise_game_exit();
-	install_mobile_comms_functions();
 	set_mobile_time_acceleration_reset_function(reset_time_acceleration);
 	install_dynamics_functions();
 	install_camera_game_functions();

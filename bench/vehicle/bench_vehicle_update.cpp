@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "source/entity/special/group/group.h"
 #include "tests/vehicle/vehicle_world.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct update_world : vehicle_world_fixture
 			const vec3d p = random_position();
 			if (i % 4 == 0)
 			{
-				group = create_test_group(1 + (i / 4) % 2, VEHICLE_GROUP_MAIN_BATTLE_TANK);
+				group = create_test_group(1 + (i / 4) % 2, GROUP_MAIN_BATTLE_TANK);
 				task = long_route(p, 10.0f);
 			}
 			entity *en = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, i % 25, group, p);
@@ -60,12 +61,12 @@ struct update_world : vehicle_world_fixture
 		for (int i = 0; i < air_defence_count; i++)
 		{
 			if (i % 2 == 0)
-				group = create_test_group(1 + (i / 2) % 2, VEHICLE_GROUP_ANTI_AIRCRAFT);
+				group = create_test_group(1 + (i / 2) % 2, GROUP_ANTI_AIRCRAFT);
 			scanners.push_back(create_test_vehicle_of_type(ENTITY_TYPE_ANTI_AIRCRAFT, VEHICLE_M163_VULCAN + i % 5, group, random_position()));
 		}
 		for (int i = 0; i < ship_count; i++)
 		{
-			group = create_test_group(1 + i % 2, VEHICLE_GROUP_FRIGATE);
+			group = create_test_group(1 + i % 2, GROUP_FRIGATE);
 			const vec3d p = random_position();
 			entity *ship = create_test_vehicle_of_type(ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_TARAWA_CLASS + i % 7, group, p);
 			start_test_route(ship, long_route(p, 15.0f));

@@ -8,7 +8,6 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/entity/fixed/structure_damage.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
@@ -22,6 +21,7 @@
 #include "source/entity/special/update/update_entity.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/comms_model.h"
@@ -54,7 +54,7 @@ void register_standing_entity_types(void)
 	register_entity_type_masters_ahead(standing_entity_types, static_cast<int>(std::size(standing_entity_types)));
 }
 
-// The types' static tables: the weapons' destroyed shapes, speech, structure damage.
+// The types' static tables: the destroyed shapes, speech, structure damage.
 void initialise_entity_type_tables(void)
 {
 	initialise_destroyed_object_3d_indices();

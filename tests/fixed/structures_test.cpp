@@ -12,6 +12,7 @@
 #include "source/entity/fixed/structure_damage.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/global/comms_model.h"
 #include "tests/fixed/fixed_world.h"
 #include "tests/geometry/geometry_world.h"

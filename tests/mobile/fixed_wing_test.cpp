@@ -21,6 +21,7 @@
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/global/game_state.h"
 #include "source/misc/terrain_type_classes.h"
 #include "tests/mobile/mobile_fixture.h"

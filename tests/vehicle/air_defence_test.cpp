@@ -13,6 +13,7 @@
 #include "engine/platform/paths.h"
 #include "engine/system/timing.h"
 #include "source/entity/mobile/weapon/weapon.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_session.h"
 #include "tests/support/demo_objects.h"
@@ -32,7 +33,7 @@ struct AirDefenceTest : vehicle_world_fixture
 	void SetUp() override
 	{
 		vehicle_world_fixture::SetUp();
-		group = create_test_group(1, VEHICLE_GROUP_ANTI_AIRCRAFT);
+		group = create_test_group(1, GROUP_ANTI_AIRCRAFT);
 	}
 
 	std::vector<entity *> make_sites(int count)
@@ -86,7 +87,7 @@ TEST_F(AirDefenceTest, AliveFlagsTravelAsRunsAndMarkTheDeadWithoutEffects)
 	// the same population made again on a joining machine takes the flags
 	for (entity *en : sites)
 		destroy_local_entity_family(en);
-	group = create_test_group(1, VEHICLE_GROUP_ANTI_AIRCRAFT);
+	group = create_test_group(1, GROUP_ANTI_AIRCRAFT);
 	sites = make_sites(5);
 	open_unpack_buffer(bytes.data(), (int)bytes.size());
 	unpack_anti_aircraft_alive_states(PACK_MODE_JOIN_TRANSFER);
@@ -174,7 +175,7 @@ struct AirDefenceOverDemoObjects : vehicle_world_fixture
 
 TEST_F(AirDefenceOverDemoObjects, AnAirDefenceSiteTurnsOnAndFiresAtAnAircraftInRange)
 {
-	entity *group = create_test_group(1, VEHICLE_GROUP_SELF_PROPELLED_AAA);
+	entity *group = create_test_group(1, GROUP_SELF_PROPELLED_AAA);
 	entity *site = create_test_vehicle_of_type(ENTITY_TYPE_ANTI_AIRCRAFT, VEHICLE_M163_VULCAN, group, {2000.0f, 0.0f, 2000.0f});
 	entity *enemies = create_test_group(2, 0);
 	// an enemy helicopter 800 m to the east, 150 m up, hovering; a helicopter's class of

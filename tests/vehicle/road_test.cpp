@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/system/timing.h"
+#include "source/entity/special/bridge/bridge.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
@@ -40,7 +42,7 @@ struct RoadTest : vehicle_world_fixture
 		vehicle_world_fixture::SetUp();
 		set_test_road_network(make_network());
 		session_entity = create_bag(BAG_SESSION);
-		group = create_test_group(1, VEHICLE_GROUP_UTILITY_TRUCK);
+		group = create_test_group(1, GROUP_UTILITY_TRUCK);
 	}
 
 	entity *route_through(const std::vector<int> &nodes, float velocity = 10.0f)
@@ -182,7 +184,7 @@ TEST_F(RoadTest, ACutLinkStopsTheConvoyOnItWhichThenReversesAndDrivesBack)
 	for (entity *en : convoy)
 		start_test_route(en, task);
 	// another group on the same task list, on no link
-	entity *other_group = create_test_group(1, VEHICLE_GROUP_UTILITY_TRUCK);
+	entity *other_group = create_test_group(1, GROUP_UTILITY_TRUCK);
 	entity *other_task = create_test_route(0, {node_positions[3]}, {3}, 10.0f);
 	insert_local_entity_into_parents_child_list(other_task, LIST_TYPE_TASK_STACK, other_group, nullptr);
 	insert_local_entity_into_parents_child_list(other_task, LIST_TYPE_ASSIGNED_GROUND_TASK, session_entity, nullptr);

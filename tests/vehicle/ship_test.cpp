@@ -11,6 +11,7 @@
 #include "engine/3d/3d_instances.h"
 #include "engine/3d/3d_objects.h"
 #include "engine/system/timing.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/mobile/aircraft/fixwing/fixwing.h"
 #include "source/entity/special/effect/effect.h"
@@ -30,7 +31,7 @@ struct ShipTest : vehicle_world_fixture
 	{
 		vehicle_world_fixture::SetUp();
 		set_test_waypoint_reach_radius(60.0f);
-		group = create_test_group(1, VEHICLE_GROUP_FRIGATE);
+		group = create_test_group(1, GROUP_FRIGATE);
 	}
 };
 

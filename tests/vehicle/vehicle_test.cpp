@@ -11,6 +11,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force_names.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/global/game_state.h"
@@ -26,7 +27,7 @@ struct VehicleTest : vehicle_world_fixture
 	void SetUp() override
 	{
 		vehicle_world_fixture::SetUp();
-		group = create_test_group(1, VEHICLE_GROUP_MAIN_BATTLE_TANK);
+		group = create_test_group(1, GROUP_MAIN_BATTLE_TANK);
 	}
 };
 
@@ -150,7 +151,7 @@ TEST_F(VehicleTest, TheGroupMemberNumberCountsTheMembersModuloTen)
 		create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_BMP2, group, {1000.0f + (float)i, 0.0f, 1000.0f});
 	entity *twelfth = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_BMP2, group, {1000.0f, 0.0f, 1000.0f});
 	EXPECT_EQ(get_local_entity_int_value(twelfth, INT_TYPE_GROUP_MEMBER_NUMBER), 2);
-	entity *other = create_test_group(1, VEHICLE_GROUP_MAIN_BATTLE_TANK);
+	entity *other = create_test_group(1, GROUP_MAIN_BATTLE_TANK);
 	entity *alone = create_test_vehicle_of_type(ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_BMP2, other, {1000.0f, 0.0f, 1000.0f});
 	EXPECT_EQ(get_local_entity_int_value(alone, INT_TYPE_GROUP_MEMBER_NUMBER), 1);
 	for (int i = 0; i < 9; i++)
@@ -412,13 +413,13 @@ TEST_F(VehicleTest, MapSymbolsByTypeGroupAndSideAndNoneForTheDead)
 		int side;
 		int icon;
 	} cases[] = {
-		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M1A2_ABRAMS, VEHICLE_GROUP_MAIN_BATTLE_TANK, 1, 407},
-		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_T80U, VEHICLE_GROUP_MAIN_BATTLE_TANK, 2, 438},
-		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_2S19, VEHICLE_GROUP_SELF_PROPELLED_ARTILLERY, 2, 419},
-		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M163_VULCAN, VEHICLE_GROUP_SELF_PROPELLED_AAA, 1, 386},
-		{ENTITY_TYPE_ANTI_AIRCRAFT, VEHICLE_SA13_GOPHER, VEHICLE_GROUP_ANTI_AIRCRAFT, 2, 417},
-		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_TARAWA_CLASS, VEHICLE_GROUP_ASSAULT_SHIP, 1, 402},
-		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_KRIVAK_II_CLASS, VEHICLE_GROUP_FRIGATE, 2, 433},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M1A2_ABRAMS, GROUP_MAIN_BATTLE_TANK, 1, 407},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_T80U, GROUP_MAIN_BATTLE_TANK, 2, 438},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_2S19, GROUP_SELF_PROPELLED_ARTILLERY, 2, 419},
+		{ENTITY_TYPE_ROUTED_VEHICLE, VEHICLE_M163_VULCAN, GROUP_SELF_PROPELLED_AAA, 1, 386},
+		{ENTITY_TYPE_ANTI_AIRCRAFT, VEHICLE_SA13_GOPHER, GROUP_ANTI_AIRCRAFT, 2, 417},
+		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_TARAWA_CLASS, GROUP_ASSAULT_SHIP, 1, 402},
+		{ENTITY_TYPE_SHIP_VEHICLE, VEHICLE_KRIVAK_II_CLASS, GROUP_FRIGATE, 2, 433},
 	};
 	for (const auto &c : cases)
 	{

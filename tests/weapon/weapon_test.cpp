@@ -9,6 +9,7 @@
 #include "engine/3d/3d_object_names.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "tests/support/test_support.h"
 #include "tests/weapon/weapon_world.h"
 

@@ -1,10 +1,10 @@
 #include "tools/worldview/world_effects.h"
 
 #include "engine/system/timing.h"
-#include "source/entity/fixed/fixed_support.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_update.h"
+#include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
 #include "source/view3d/view3d_main.h"
 #include "tools/worldview/world_view.h"

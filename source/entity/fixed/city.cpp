@@ -20,7 +20,6 @@
 #include "source/entity/system/en_session.h"
 #include "source/global/comms_model.h"
 #include "source/options.h"
-#include "source/entity/mobile/weapon/weapon.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ void set_building_int(entity *en, int int_type, int value)
 int building_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	damage_entity_with_weapon(receiver, sender, factor);
+	damage_fixed_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
 	{
 		if (sender && sender->type == ENTITY_TYPE_WEAPON)

@@ -7,6 +7,7 @@
 #include "engine/system/timing.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/fixed_support.h"
+#include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
@@ -15,6 +16,7 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_update.h"
+#include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 
 const crater_type_data crater_types[NUM_CRATER_TYPES] = {
@@ -181,6 +183,8 @@ void overload_crater_functions(void)
 
 	fn_update_client_server_entity[type][COMMS_MODEL_SERVER] = update_server;
 	fn_update_client_server_entity[type][COMMS_MODEL_CLIENT] = update_client;
+
+	set_weapon_crater_function(create_weapon_crater);
 }
 
 void overload_crater_message_responses(void)

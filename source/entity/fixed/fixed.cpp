@@ -21,25 +21,6 @@
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_world.h"
 
-const char *entity_sub_type_fixed_names[NUM_ENTITY_SUB_TYPE_FIXED + 1] = {
-	"FIXED_UNKNOWN",
-	"FIXED_BRIDGE_END_SECTION",
-	"FIXED_BRIDGE_SUPPORTED_MID_SECTION",
-	"FIXED_BRIDGE_UNSUPPORTED_MID_SECTION",
-	"FIXED_CITY",
-	"FIXED_CITY_BUILDING",
-	"FIXED_CRATER",
-	"FIXED_ELECTRICITY_PYLON_END_TERMINATOR",
-	"FIXED_ELECTRICITY_PYLON_STANDARD",
-	"FIXED_ELECTRICITY_PYLON_START_TERMINATOR",
-	"FIXED_ELECTRICITY_STATION",
-	"FIXED_ELECTRICITY_SUBSTATION",
-	"FIXED_MILITARY_BUILDING",
-	"FIXED_SCENIC_OBJECT",
-	"FIXED_TERRAIN_OBJECT",
-	"NUM_ENTITY_SUB_TYPE_FIXED",
-};
-
 const fixed_database_entry fixed_database[NUM_ENTITY_SUB_TYPE_FIXED] = {
 	{OBJECT_3D_CRATE, 0, 0, 0},
 	{OBJECT_3D_STONE_BRIDGE_START, 0, 1, 0},
@@ -229,20 +210,6 @@ void set_local_vec3d(entity *en, int vec3d_type, const vec3d *value)
 
 // ---- messages ----
 
-int response_to_link_parent(int, entity *receiver, entity *, entity_argument_reader *args)
-{
-	if (read_entity_argument_int(args) == LIST_TYPE_GUNSHIP_TARGET)
-		set_local_entity_int_value(receiver, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 1);
-	return 1;
-}
-
-int response_to_unlink_parent(int, entity *receiver, entity *, entity_argument_reader *args)
-{
-	if (read_entity_argument_int(args) == LIST_TYPE_GUNSHIP_TARGET)
-		set_local_entity_int_value(receiver, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 0);
-	return 1;
-}
-
 const int float_gets[] = {FLOAT_TYPE_ALTITUDE, FLOAT_TYPE_FIXED_OBJECT_IMPORTANCE, FLOAT_TYPE_HEADING, FLOAT_TYPE_MAX_3D_OBJECT_VISUAL_RANGE};
 const int int_gets[] = {INT_TYPE_ALIGN_WITH_TERRAIN, INT_TYPE_ALIVE, INT_TYPE_COLLISION_TEST_FIXED, INT_TYPE_DEFAULT_3D_SHAPE,
 	INT_TYPE_ENTITY_SUB_TYPE, INT_TYPE_EXPLOSIVE_POWER, INT_TYPE_EXPLOSIVE_QUALITY, INT_TYPE_GROUND_RADAR_CLUTTER,
@@ -289,12 +256,6 @@ void overload_fixed_functions(int type)
 	install_client_server_vec3d(type, VEC3D_TYPE_POSITION);
 
 	set_received_sub_type_limit(type, NUM_ENTITY_SUB_TYPE_FIXED);
-}
-
-void overload_fixed_message_responses(int type)
-{
-	fn_notify_local_entity[type][LINK_PARENT] = response_to_link_parent;
-	fn_notify_local_entity[type][UNLINK_PARENT] = response_to_unlink_parent;
 }
 
 void pack_local_fixed_data(entity *en, fixed_data *raw, int pack_mode)
@@ -384,21 +345,6 @@ void notify_fixed_entity_tasks_terminated(entity *en)
 			notify_local_entity(TASK_TERMINATED, task, en, TASK_TERMINATED_OBJECTIVE_MESSAGE);
 		task = next;
 	}
-}
-
-float get_fixed_ground_height(float x, float z, float otherwise)
-{
-	if (!terrain_3d_map.loaded || !check_terrain_position_on_map(x, z))
-		return otherwise;
-	return get_terrain_elevation(x, z, nullptr);
-}
-
-void get_fixed_ground_normal(float x, float z, vec3d *normal)
-{
-	if (!terrain_3d_map.loaded || !check_terrain_position_on_map(x, z))
-		*normal = {0.0f, 1.0f, 0.0f};
-	else
-		get_terrain_normal(normal, x, z);
 }
 
 object_3d_instance *create_fixed_entity_3d_instance(entity *en, int shape)

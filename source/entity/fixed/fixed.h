@@ -1,8 +1,10 @@
 #pragma once
 // The fixed entities: cities and their buildings, craters, objects, pylons, scenic
 // objects, bridge segments, sites and updatable sites. Every fixed type's data block
-// begins with fixed_data; this is their common base (attributes, lists, the two
-// message responses and the common packing) and the helpers the types share.
+// begins with fixed_data; this is their common base (attributes, lists and the common
+// packing; its two message responses, overload_fixed_message_responses, are the core's
+// in en_type_parts.h, which keysites and regens take too) and the helpers the types
+// share.
 //
 // Application thread only.
 
@@ -10,31 +12,11 @@
 
 #include "engine/maths/maths.h"
 #include "source/entity/system/en_list.h"
+#include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 
 struct entity;
 struct object_3d_instance;
-
-enum entity_sub_type_fixed
-{
-	FIXED_UNKNOWN,   // 0
-	FIXED_BRIDGE_END_SECTION,
-	FIXED_BRIDGE_SUPPORTED_MID_SECTION,
-	FIXED_BRIDGE_UNSUPPORTED_MID_SECTION,
-	FIXED_CITY,
-	FIXED_CITY_BUILDING,
-	FIXED_CRATER,
-	FIXED_ELECTRICITY_PYLON_END_TERMINATOR,
-	FIXED_ELECTRICITY_PYLON_STANDARD,
-	FIXED_ELECTRICITY_PYLON_START_TERMINATOR,
-	FIXED_ELECTRICITY_STATION,   // 10
-	FIXED_ELECTRICITY_SUBSTATION,
-	FIXED_MILITARY_BUILDING,
-	FIXED_SCENIC_OBJECT,
-	FIXED_TERRAIN_OBJECT,
-	NUM_ENTITY_SUB_TYPE_FIXED
-};
-
-extern const char *entity_sub_type_fixed_names[NUM_ENTITY_SUB_TYPE_FIXED + 1];
 
 struct fixed_database_entry
 {
@@ -102,9 +84,6 @@ inline void set_fixed_sub_type(fixed_data *raw, int sub_type) { set_fixed_state_
 
 // The base's float, int, list, string and vec3d functions into the type's row.
 void overload_fixed_functions(int type);
-// LINK_PARENT and UNLINK_PARENT: joining or leaving a gunship's target list sets or
-// clears the gunship radar's line of sight flag.
-void overload_fixed_message_responses(int type);
 
 // Modes 0 and 1 only: position, (mode 0) the task dependent root, the target root, sub
 // type (7 bits), shape, alive, side and heading.

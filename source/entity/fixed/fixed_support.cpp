@@ -3,18 +3,20 @@
 
 #include "source/entity/fixed/fixed_support.h"
 
+#include "engine/system/hook_registry.h"
 #include "source/entity/fixed/crater.h"
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/structure_damage.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_create.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_line_of_sight.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
+#include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 #include "source/entity/special/effect/effect.h"
 
@@ -103,10 +105,27 @@ void kill_local_fixed_structure(entity *en, int notify_tasks)
 	set_local_entity_int_value(en, INT_TYPE_OBJECT_3D_SHAPE, get_destroyed_object_3d_index(get_fixed_shape(raw)));
 }
 
+namespace {
+
+fixed_weapon_damage_function weapon_damage;
+REGISTER_HOOK_TABLE(weapon_damage, "fixed entities: weapon damage");
+
+}  // namespace
+
+void set_fixed_weapon_damage_function(fixed_weapon_damage_function function)
+{
+	weapon_damage = function;
+}
+
+int damage_fixed_entity_with_weapon(entity *target, entity *weapon, float damage_factor)
+{
+	return weapon && weapon_damage ? weapon_damage(target, weapon, damage_factor) : 0;
+}
+
 int fixed_structure_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	damage_entity_with_weapon(receiver, sender, factor);
+	damage_fixed_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) < 1)
 		kill_client_server_entity(receiver);
 	return 1;
@@ -118,7 +137,7 @@ int fixed_structure_credited_collision(int, entity *receiver, entity *sender, en
 	entity *responsible = sender;
 	if (sender && sender->type == ENTITY_TYPE_WEAPON)
 		responsible = get_local_entity_parent(sender, LIST_TYPE_LAUNCHED_WEAPON);
-	damage_entity_with_weapon(receiver, sender, factor);
+	damage_fixed_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) >= 1)
 		return 1;
 	if (responsible && get_local_entity_float_value(receiver, FLOAT_TYPE_FIXED_OBJECT_IMPORTANCE) >= 0.5f)

@@ -1,7 +1,7 @@
 #pragma once
-// What the fixed types share beyond the base: the ground under a point, their
-// client/server forms, the structure kill and collision responses and the alive-flag
-// run blocks of the session stream.
+// What the fixed types share beyond the base: their client/server forms, the structure
+// kill, a weapon's strike and the collision responses, and the alive-flag run blocks of
+// the session stream.
 
 #include "engine/maths/maths.h"
 #include "source/entity/system/en_arguments.h"
@@ -9,10 +9,6 @@
 struct entity;
 struct fixed_data;
 struct list_link;
-
-// The terrain's height at x, z; otherwise without a loaded terrain or off it.
-float get_fixed_ground_height(float x, float z, float otherwise);
-void get_fixed_ground_normal(float x, float z, vec3d *normal);
 
 // ---- client/server forms ----
 
@@ -44,6 +40,12 @@ int release_killed_fixed_entity(entity *en, int notify_tasks);
 // task dependent and target children unlinked, destruction effects and a crater of
 // type 5 on the server, the destroyed shape.
 void kill_local_fixed_structure(entity *en, int notify_tasks);
+// What one strike of a weapon does to a fixed entity's damage level is the weapons'
+// damage model (damage_entity_with_weapon), which the weapon type's master installs:
+// the damage done; 0 without a weapon or without the model.
+using fixed_weapon_damage_function = int (*)(entity *target, entity *weapon, float damage_factor);
+void set_fixed_weapon_damage_function(fixed_weapon_damage_function function);
+int damage_fixed_entity_with_weapon(entity *target, entity *weapon, float damage_factor);
 // COLLISION: damage, then a kill below 1 (objects, which hold no damage, always die).
 int fixed_structure_collision(int message, entity *receiver, entity *sender, entity_argument_reader *args);
 // COLLISION with the kill credited to the player whose weapon it was.

@@ -22,8 +22,8 @@
 #include "source/entity/system/en_messages.h"
 #include "source/entity/system/en_pack.h"
 #include "source/entity/system/en_session.h"
+#include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/global/front_end_sessions.h"
 
@@ -214,7 +214,7 @@ void draw_local(entity *en, float range)
 int pylon_collision(int, entity *receiver, entity *sender, entity_argument_reader *args)
 {
 	const float factor = get_entity_arguments_left(args) > 0 ? (float)read_entity_argument_float(args) : 1.0f;
-	damage_entity_with_weapon(receiver, sender, factor);
+	damage_fixed_entity_with_weapon(receiver, sender, factor);
 	if (get_local_entity_int_value(receiver, INT_TYPE_DAMAGE_LEVEL) <= 0)
 		kill_client_server_entity(receiver);
 	return 1;

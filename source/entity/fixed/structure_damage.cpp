@@ -1,12 +1,12 @@
 // The structure damage table.
 
 #include "source/entity/fixed/structure_damage.h"
-#include "source/entity/mobile/weapon/weapon.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/3d/3d_object_names.h"
+#include "source/entity/system/en_destroyed_objects.h"
 
 namespace {
 

@@ -8,9 +8,6 @@
 #include "source/entity/system/en_update.h"
 #include "source/entity/special/task/task_names.h"
 
-const char *movement_type_names[NUM_MOVEMENT_TYPES + 1] = {"MOVEMENT_TYPE_NONE", "MOVEMENT_TYPE_AIR", "MOVEMENT_TYPE_GROUND",
-	"MOVEMENT_TYPE_SEA", "MOVEMENT_TYPE_ALL", "NUM_MOVEMENT_TYPES"};
-
 namespace {
 
 constexpr const char *mb_att_file = "entity\\mobile\\mb_att";
@@ -357,4 +354,7 @@ void overload_mobile_functions(int type)
 		fn_set_local_entity_vec3d[type][t] = set_mobile_vec3d;
 		install_client_server_vec3d(type, t);
 	}
+
+	// where mobiles are, the messages and the landing routes can move their waypoints
+	install_mobile_comms_functions();
 }

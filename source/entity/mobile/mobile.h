@@ -6,6 +6,7 @@
 
 #include "engine/maths/maths.h"
 #include "source/entity/system/entity.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/operational_states.h"
 
 struct mobile
@@ -44,19 +45,6 @@ enum
 	MOBILE_TASK_TARGET_TYPE_MASK = (1 << 2) | (1 << 10),
 	AIRCRAFT_TASK_TARGET_TYPE_MASK = (1 << 0) | (1 << 2) | (1 << 10),
 };
-
-// The movement types (INT_TYPE_MOVEMENT_TYPE), which also name the route networks.
-enum movement_types
-{
-	MOVEMENT_TYPE_NONE,
-	MOVEMENT_TYPE_AIR,
-	MOVEMENT_TYPE_GROUND,
-	MOVEMENT_TYPE_SEA,
-	MOVEMENT_TYPE_ALL,
-	NUM_MOVEMENT_TYPES
-};
-
-extern const char *movement_type_names[NUM_MOVEMENT_TYPES + 1];
 
 // ---- installers ----
 
@@ -188,5 +176,6 @@ struct mobile_dynamics_functions
 void set_mobile_dynamics_functions(const mobile_dynamics_functions *functions);
 const mobile_dynamics_functions &get_mobile_dynamics_functions(void);
 
-// Puts what received messages ask of mobiles into the entity comms functions.
+// Puts what received messages and the landing routes ask of mobiles into the entity
+// comms functions; overload_mobile_functions does so for every mobile type.
 void install_mobile_comms_functions(void);

@@ -244,7 +244,9 @@ using entity_comms_sender_check = int (*)(entity *en);
 void set_entity_comms_sender_check(entity_comms_sender_check check);
 
 // What received messages ask of modules above the entity system; each may be left null
-// (the message is read and nothing more is done; a count it needs is 0).
+// (the message is read and nothing more is done; a count it needs is 0). The entity
+// types below the mobiles reach the gunship and a mobile's own waypoint through the
+// same slots.
 struct entity_comms_game_functions
 {
 	// this machine's player's gunship and pilot (none without)
@@ -313,7 +315,8 @@ struct entity_comms_game_functions
 	// 44
 	void (*switch_player_to_gunship)(entity *helicopter);
 	void (*reset_game_exit)(void);
-	// 28: a mobile heading for a moved waypoint steers at it again
+	// 28: a mobile heading for a moved waypoint steers at it again (and one a landing
+	// route hands on to its next waypoint steers at that one)
 	void (*set_entity_internal_waypoint)(entity *mobile);
 	// 46, 47
 	void (*set_local_entity_internal_waypoint)(entity *mobile, entity *waypoint);

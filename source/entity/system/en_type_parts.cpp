@@ -91,3 +91,29 @@ int move_entity_with_children(entity *receiver, int list_type, entity_argument_r
 	set_local_entity_vec3d(receiver, VEC3D_TYPE_POSITION, &p);
 	return 1;
 }
+
+// ---- gunship targets ----
+
+namespace {
+
+int response_to_link_parent(int, entity *receiver, entity *, entity_argument_reader *args)
+{
+	if (read_entity_argument_int(args) == LIST_TYPE_GUNSHIP_TARGET)
+		set_local_entity_int_value(receiver, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 1);
+	return 1;
+}
+
+int response_to_unlink_parent(int, entity *receiver, entity *, entity_argument_reader *args)
+{
+	if (read_entity_argument_int(args) == LIST_TYPE_GUNSHIP_TARGET)
+		set_local_entity_int_value(receiver, INT_TYPE_GUNSHIP_RADAR_LOS_CLEAR, 0);
+	return 1;
+}
+
+}  // namespace
+
+void overload_fixed_message_responses(int type)
+{
+	fn_notify_local_entity[type][LINK_PARENT] = response_to_link_parent;
+	fn_notify_local_entity[type][UNLINK_PARENT] = response_to_unlink_parent;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // What entity types share when they fill their rows of the function tables: the usual
 // store of a settable attribute's functions, destruction of a family that is the entity
-// alone or its children on some lists, the move of an entity its children follow, and
-// accessors of attributes kept as plain fields of a data block.
+// alone or its children on some lists, the move of an entity its children follow, the
+// responses to joining a gunship's target list, and accessors of attributes kept as
+// plain fields of a data block.
 
 #include <initializer_list>
 
@@ -70,6 +71,13 @@ int response_to_set_entity_position_with_children(int, entity *receiver, entity 
 {
 	return move_entity_with_children(receiver, list_type, args);
 }
+
+// ---- gunship targets ----
+
+// LINK_PARENT and UNLINK_PARENT: joining or leaving a gunship's target list sets or
+// clears the gunship radar's line of sight flag. The fixed types' base, keysites and
+// regens take these.
+void overload_fixed_message_responses(int type);
 
 // ---- attributes kept as fields ----
 

@@ -2,6 +2,9 @@
 
 #include "source/entity/system/en_world.h"
 
+#include "engine/terrain/terrain_3d.h"
+#include "engine/terrain/terrain_elevation.h"
+
 int world_sector_side;
 int world_sector_side_minus_one;
 int num_map_x_sectors;
@@ -105,4 +108,21 @@ entity *get_local_raw_sector_entity(int x, int z)
 	if (!g.sectors || x < g.minimum_x_sector || x > g.maximum_x_sector || z < g.minimum_z_sector || z > g.maximum_z_sector)
 		return nullptr;
 	return g.sectors[(z - g.minimum_z_sector) * g.x_count + (x - g.minimum_x_sector)];
+}
+
+// ---- the ground ----
+
+float get_fixed_ground_height(float x, float z, float otherwise)
+{
+	if (!terrain_3d_map.loaded || !check_terrain_position_on_map(x, z))
+		return otherwise;
+	return get_terrain_elevation(x, z, nullptr);
+}
+
+void get_fixed_ground_normal(float x, float z, vec3d *normal)
+{
+	if (!terrain_3d_map.loaded || !check_terrain_position_on_map(x, z))
+		*normal = {0.0f, 1.0f, 0.0f};
+	else
+		get_terrain_normal(normal, x, z);
 }

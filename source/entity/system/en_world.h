@@ -36,6 +36,11 @@ int bound_position_to_map_volume(vec3d *position);                // x, y and z
 int bound_position_to_adjusted_map_volume(vec3d *position);       // x and z 5000 inside
 int bound_double_position_to_adjusted_map_volume(double *x, double *y, double *z);
 
+// The ground under a point of the world: the terrain's height at x, z (otherwise without
+// a loaded terrain or off it) and its normal (straight up there).
+float get_fixed_ground_height(float x, float z, float otherwise);
+void get_fixed_ground_normal(float x, float z, vec3d *normal);
+
 struct entity;
 
 // The sector grid: the sector entity of each (x, z) of the map, row-major with z as the

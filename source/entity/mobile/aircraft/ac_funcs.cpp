@@ -11,6 +11,7 @@
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/system/en_create.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/global/avionics_access.h"
 
 namespace {

@@ -8,33 +8,7 @@
 #include "engine/terrain/terrain_elevation.h"
 #include "source/entity/mobile/mb_armed.h"
 #include "source/entity/mobile/mobile.h"
-
-enum entity_sub_type_aircraft
-{
-	AIRCRAFT_AH64D_FALXON_LONGBOW,
-	AIRCRAFT_MI28N_DRASK_B,
-	AIRCRAFT_RAH66_TALVENOR,
-	AIRCRAFT_KA52_QUESSA_B,
-	AIRCRAFT_UH60_BLACK_HAWK,
-	AIRCRAFT_MI24D_HIND,
-	AIRCRAFT_CH46E_SEA_KNIGHT,
-	AIRCRAFT_KA29_HELIX_B,
-	AIRCRAFT_CH3_JOLLY_GREEN_GIANT,
-	AIRCRAFT_MI17_HIP,
-	AIRCRAFT_CH47D_CHINOOK,
-	AIRCRAFT_MI6_HOOK,
-	AIRCRAFT_A10A_THUNDERBOLT,
-	AIRCRAFT_SU25_FROGFOOT,
-	AIRCRAFT_F16_FIGHTING_FALCON,
-	AIRCRAFT_MIG29_FULCRUM,
-	AIRCRAFT_AV8B_HARRIER,
-	AIRCRAFT_YAK41_FREESTYLE,
-	AIRCRAFT_FA18_HORNET,
-	AIRCRAFT_SU33_FLANKER,
-	NUM_ENTITY_SUB_TYPE_AIRCRAFT
-};
-
-extern const char *entity_sub_type_aircraft_names[NUM_ENTITY_SUB_TYPE_AIRCRAFT + 1];
+#include "source/entity/system/en_values.h"
 
 struct aircraft_data : armed_mobile_data
 {

@@ -45,9 +45,8 @@ void install_cargo_type(void);
 // ---- the campaign's cargo ----
 
 // A cargo of the sub type at the position, at the head of the holder's cargo list
-// (none: lying on its own), through the client/server create; none on a client, which
-// only asks the server.
-entity *create_client_server_cargo(int sub_type, entity *holder, const vec3d *position);
+// (none: lying on its own), on this machine at the index. The keysites make their
+// supply cargo the same way through the client/server create (keysite.cpp).
 entity *create_local_cargo(int index, int sub_type, entity *holder, const vec3d *position);
 
 // ---- updates ----

@@ -309,12 +309,6 @@ void update_client_cargo(entity *en)
 
 // ---- the campaign's cargo ----
 
-entity *create_client_server_cargo(int sub_type, entity *holder, const vec3d *position)
-{
-	return create_client_server_entity(ENTITY_TYPE_CARGO, -1, ENTITY_ATTR_PARENT, LIST_TYPE_CARGO, holder, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
-		sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
-}
-
 entity *create_local_cargo(int index, int sub_type, entity *holder, const vec3d *position)
 {
 	return create_local_entity(ENTITY_TYPE_CARGO, index, ENTITY_ATTR_PARENT, LIST_TYPE_CARGO, holder, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,

@@ -9,6 +9,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/session/session_calendar.h"
+#include "source/entity/system/en_destroyed_objects.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 

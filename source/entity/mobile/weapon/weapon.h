@@ -232,19 +232,6 @@ inline weapon *get_weapon_data(entity *en)
 	return static_cast<weapon *>(en->raw);
 }
 
-enum weapon_kill_codes
-{
-	WEAPON_KILL_CODE_OK,
-	WEAPON_KILL_CODE_EXPIRED,
-	WEAPON_KILL_CODE_OFF_MAP,
-	WEAPON_KILL_CODE_HIT_LAND,
-	WEAPON_KILL_CODE_HIT_WATER,
-	WEAPON_KILL_CODE_HIT_TARGET,
-	WEAPON_KILL_CODE_OVERSHOT_TARGET,
-	WEAPON_KILL_CODE_EXACT_TERRAIN_HIT,
-	NUM_WEAPON_KILL_CODES
-};
-
 void overload_weapon_functions(void);
 void overload_weapon_message_responses(void);
 // The weapon type's master with the entity system, its comms receivers, the database
@@ -361,6 +348,12 @@ void get_two_station_weapon_configuration(int config_type, int *station_0, int *
 int get_best_weapon_package(entity *en, int weapon_type);
 // The launch sound of the weapon on the launcher stops (a paused sound resumes later).
 void pause_local_weapon_sound_type(entity *en, int weapon_type);
+// By the weapon's launch sound (pause_local_weapon_sound_type, then sent); a weapon
+// whose launch sound is the miscellaneous one has nothing to pause or resume.
+void pause_client_server_weapon_sound_type(entity *en, int weapon_type);
+int resume_client_server_weapon_sound_type(entity *en, int weapon_type);
+// The weapon's launch sound still wanted on the launcher.
+int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type);
 
 // ---- aiming and articulation ----
 
@@ -395,6 +388,9 @@ int get_linked_package(int mask, int loaded);
 
 // ---- damage ----
 
+// One strike: the target's damage level lowered by the weapon's capability against it
+// times the factor, spread; the damage done. The weapon type's master installs it for
+// the fixed types too.
 int damage_entity_with_weapon(entity *target, entity *weapon, float damage_factor);
 int get_weapon_damage_capability(int weapon_type, entity *target, int full_damage);
 int get_weapon_damage_capability_for_class(int weapon_type, entity *target, int full_damage);
@@ -404,9 +400,6 @@ float get_player_damage_modifier(entity *en);
 float get_difficulty_damage_factor(int difficulty_level);
 // The damage of one strike after the spread r (a shared random value 0..32767).
 int get_spread_damage(float damage, int r);
-void initialise_destroyed_object_3d_indices(void);
-void deinitialise_destroyed_object_3d_indices(void);
-int get_destroyed_object_3d_index(int object_3d_index);
 
 // ---- AI weapon choice ----
 

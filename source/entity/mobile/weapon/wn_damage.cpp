@@ -1,14 +1,9 @@
-// The damage model: what one strike of a weapon does to a target, the difficulty
-// factor of the player's gunship, and the destroyed twin of every 3D object.
+// The damage model: what one strike of a weapon does to a target and the difficulty
+// factor of the player's gunship.
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "engine/3d/3d_object_names.h"
-#include "engine/3d/3d_objects.h"
 #include "engine/system/fatal.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -27,8 +22,6 @@ struct difficulty_factor
 const difficulty_factor difficulty_factors[] = {{3, 0.5f}, {2, 0.75f}, {1, 1.0f}, {-1, 0.0f}};
 
 enum { HARD_TARGET_CLASS = 512 };
-
-std::vector<int> destroyed_object_3d_index;
 
 // Hit sounds of the player's gunship by warhead: cockpit and outside samples, odd and
 // even weapon indices.
@@ -134,35 +127,4 @@ int damage_entity_with_weapon(entity *target, entity *weapon, float damage_facto
 	const int new_level = level - d > 0 ? level - d : 0;
 	set_client_server_entity_int_value(target, INT_TYPE_DAMAGE_LEVEL, new_level);
 	return d;
-}
-
-void initialise_destroyed_object_3d_indices(void)
-{
-	// by name, the first object of each name, as a search from index 0 would find it
-	std::unordered_map<std::string, int> by_name;
-	for (int k = 0; k < OBJECT_3D_LAST; k++)
-		if (object_3d_name_table[k].name)
-			by_name.emplace(object_3d_name_table[k].name, k);
-	destroyed_object_3d_index.assign(OBJECT_3D_LAST, 0);
-	for (int j = 0; j < OBJECT_3D_LAST; j++)
-	{
-		destroyed_object_3d_index[(size_t)j] = j;
-		if (!object_3d_name_table[j].name)
-			continue;
-		auto found = by_name.find(std::string(object_3d_name_table[j].name) + "_DESTROYED");
-		if (found != by_name.end())
-			destroyed_object_3d_index[(size_t)j] = found->second;
-	}
-}
-
-void deinitialise_destroyed_object_3d_indices(void)
-{
-	destroyed_object_3d_index.clear();
-}
-
-int get_destroyed_object_3d_index(int object_3d_index)
-{
-	if (object_3d_index < 0 || object_3d_index >= (int)destroyed_object_3d_index.size())
-		return object_3d_index;
-	return destroyed_object_3d_index[(size_t)object_3d_index];
 }

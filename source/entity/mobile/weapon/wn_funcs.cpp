@@ -11,6 +11,7 @@
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_elevation.h"
+#include "source/entity/fixed/fixed_support.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/system/en_draw.h"
@@ -508,6 +509,8 @@ void overload_weapon_functions(void)
 	entity_comms_game.create_client_server_weapon = create_weapon_from_comms;
 	entity_comms_game.damage_client_server_weapon_package = damage_client_server_weapon_package;
 	entity_comms_game.pause_local_weapon_sound_type = pause_weapon_sound_from_comms;
+	// a weapon's strike on a structure, a pylon, a city or a bridge segment
+	set_fixed_weapon_damage_function(damage_entity_with_weapon);
 
 	check_weapon_database();
 }

@@ -299,3 +299,29 @@ void pause_local_weapon_sound_type(entity *en, int weapon_type)
 	if (sub_type != ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
 		pause_local_entity_sound_type(en, sub_type, 0.5f);
 }
+
+void pause_client_server_weapon_sound_type(entity *en, int weapon_type)
+{
+	pause_local_weapon_sound_type(en, weapon_type);
+	transmit_entity_comms_message(ENTITY_COMMS_PAUSE_WEAPON_SOUND_TYPE, en, weapon_type);
+}
+
+int resume_client_server_weapon_sound_type(entity *en, int weapon_type)
+{
+	if (!check_weapon_sub_type(weapon_type))
+		return 0;
+	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
+	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
+		return 0;
+	return resume_client_server_entity_sound_type(en, sub_type);
+}
+
+int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type)
+{
+	if (!check_weapon_sub_type(weapon_type))
+		return 0;
+	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
+	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
+		return 0;
+	return get_local_entity_sound_type_valid(launcher, sub_type);
+}

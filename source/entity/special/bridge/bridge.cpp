@@ -12,18 +12,21 @@
 #include "engine/system/memory.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
-#include "source/entity/fixed/fixed.h"
-#include "source/entity/fixed/segment.h"
-#include "source/entity/mobile/vehicle/routed/routed.h"
+#include "source/entity/special/bridge/bridge_segments.h"
 #include "source/entity/special/effect/effect.h"
+#include "source/entity/special/group/group_modes.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_ai_access.h"
+#include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "source/entity/system/en_main.h"
 #include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_update.h"
 #include "source/entity/system/en_world.h"
+#include "source/entity/system/operational_states.h"
 #include "source/global/comms_model.h"
 #include "source/global/front_end_sessions.h"
 
@@ -278,6 +281,32 @@ entity *create_segment(entity *bridge, entity *previous, int segment_type, int s
 }
 
 }  // namespace
+
+void stop_routed_vehicles_on_road_link(int node_a, int node_b)
+{
+	if (!session_entity || !get_entity_type_list_root_served(get_local_entity_type(session_entity), LIST_TYPE_ASSIGNED_GROUND_TASK))
+		return;
+	for (entity *task = get_local_entity_first_child(session_entity, LIST_TYPE_ASSIGNED_GROUND_TASK); task;
+		 task = get_local_entity_child_succ(task, LIST_TYPE_ASSIGNED_GROUND_TASK))
+	{
+		entity *group = get_served_parent(task, LIST_TYPE_TASK_STACK);
+		if (!group)
+			continue;
+		for (entity *m = get_local_entity_first_child(group, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
+		{
+			if (get_local_entity_type(m) != ENTITY_TYPE_ROUTED_VEHICLE)
+				continue;
+			const int here = get_local_entity_int_value(m, INT_TYPE_WAYPOINT_THIS_INDEX), next = get_local_entity_int_value(m, INT_TYPE_WAYPOINT_NEXT_INDEX);
+			if (!((here == node_a && next == node_b) || (here == node_b && next == node_a)))
+				continue;
+			notify_local_entity(TASK_TERMINATED, task, group, (int)TASK_TERMINATED_GROUP_DESTROYED);
+			set_client_server_entity_int_value(group, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY);
+			for (entity *v = get_local_entity_first_child(group, LIST_TYPE_MEMBER); v; v = get_local_entity_child_succ(v, LIST_TYPE_MEMBER))
+				set_client_server_entity_int_value(v, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_STOPPED);
+			return;
+		}
+	}
+}
 
 void initialise_bridge_type_database(void)
 {

@@ -64,6 +64,10 @@ float get_bridge_max_ground_clearance(const vec3d *start, const vec3d *end, int 
 
 entity *create_bridge(const vec3d *start, const vec3d *end, int start_node, int end_node, int bridge_type, float terrain_clearance);
 
+// A cut road link: the first group of routed vehicles on an assigned ground task that
+// is on the link (either way) loses its task, turns busy and stops.
+void stop_routed_vehicles_on_road_link(int node_a, int node_b);
+
 // ---- the bridge file ----
 
 struct bridge_file_record

@@ -133,6 +133,10 @@ void create_crash_explosion(entity *en, int terrain_type);
 void create_entity_destruction_effects(entity *en);
 // 1 when a weapon striking the terrain type leaves a crater.
 int check_terrain_type_allows_craters(int terrain_type);
+// The crater a weapon leaves on the ground it strikes (none for some weapons): the
+// crater type's master installs it; without it a detonation leaves no crater.
+using weapon_crater_function = entity *(*)(entity *weapon, const vec3d *position);
+void set_weapon_crater_function(weapon_crater_function function);
 
 // ---- particles ----
 

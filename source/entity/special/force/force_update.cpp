@@ -15,6 +15,7 @@
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/system/en_world.h"
 #include "source/entity/system/entity.h"
+#include "source/entity/system/operational_states.h"
 #include "source/global/front_end_records.h"
 #include "source/global/game_state.h"
 #include "source/global_options.h"

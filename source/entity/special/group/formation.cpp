@@ -10,8 +10,8 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/system/memory.h"
-#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/group/group.h"
+#include "source/entity/system/en_values.h"
 #include "source/global/front_end_sessions.h"
 #include "source/misc/file_tag.h"
 

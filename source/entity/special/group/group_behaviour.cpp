@@ -16,6 +16,7 @@
 #include "source/entity/special/task/task.h"
 #include "source/entity/special/task/task_ai_access.h"
 #include "source/entity/special/waypoint/route_network_access.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/entity.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
@@ -575,8 +576,9 @@ void set_group_formation_positions(entity *group)
 		set_local_entity_int_value(m, INT_TYPE_FORMATION_POSITION, position++);
 		if (!server)
 			continue;
-		if (entity *wp = parent_of(m, LIST_TYPE_CURRENT_WAYPOINT))
-			set_entity_internal_waypoint(m, wp);
+		// the member's own waypoint takes its new place about the current one
+		if (parent_of(m, LIST_TYPE_CURRENT_WAYPOINT) && entity_comms_game.set_entity_internal_waypoint)
+			entity_comms_game.set_entity_internal_waypoint(m);
 	}
 }
 

@@ -13,19 +13,18 @@
 #include "engine/system/files.h"
 #include "engine/system/timing.h"
 #include "engine/ui/env2d.h"
-#include "source/entity/fixed/fixed.h"
-#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/waypoint/waypoint_names.h"
+#include "source/entity/system/en_comms.h"
+#include "source/entity/system/en_create.h"
 #include "source/entity/system/en_type_parts.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 #include "source/misc/map_symbols.h"
-#include "source/entity/mobile/cargo/cargo.h"
 
 const keysite_data_record keysite_database[NUM_ENTITY_SUB_TYPE_KEYSITES] = {
 	{"Airbase", 1358, 1358, 0, 0, 0.9f, 1.0f, 0, 1.0f, 0.3f, 50000.0f, 0},
@@ -148,7 +147,7 @@ int get_symbol_icon(entity *en)
 		case KEYSITE_FARP: row = blue ? symbol_row{391, 413, 395, 393} : symbol_row{422, 444, 426, 424}; break;
 		default: return blue ? 389 : 420;
 	}
-	entity *gunship = get_gunship_entity();
+	entity *gunship = entity_comms_game.get_gunship_entity ? entity_comms_game.get_gunship_entity() : nullptr;
 	if (gunship && get_local_entity_parent(gunship, LIST_TYPE_KEYSITE_MEMBER) == en && symbol_blink_timer <= 0.5f)
 		return row.player_here;
 	if (!gunship && d->air_task_root.first_child)
@@ -525,6 +524,16 @@ int get_keysite_landing_route_start_position(entity *keysite, vec3d *position, i
 	get_local_entity_vec3d(keysite, VEC3D_TYPE_POSITION, position);
 	return 0;
 }
+
+namespace {
+
+entity *create_client_server_cargo(int sub_type, entity *holder, const vec3d *position)
+{
+	return create_client_server_entity(ENTITY_TYPE_CARGO, -1, ENTITY_ATTR_PARENT, LIST_TYPE_CARGO, holder, ENTITY_ATTR_INT_VALUE, INT_TYPE_ENTITY_SUB_TYPE,
+		sub_type, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, position->x, position->y, position->z, ENTITY_ATTR_END);
+}
+
+}  // namespace
 
 void update_keysite_supply_cargo(entity *keysite, float level, int supply_type, float unit)
 {

@@ -8,7 +8,6 @@
 
 #include "engine/system/fatal.h"
 #include "engine/ui/env2d.h"
-#include "source/entity/mobile/mobile.h"
 #include "source/entity/system/operational_states.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/entity/special/force/force.h"
@@ -20,7 +19,9 @@
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/special/waypoint/waypoint.h"
 #include "source/entity/system/en_3d_objects.h"
+#include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 
@@ -245,7 +246,9 @@ void join_waypoint(entity *member, entity *waypoint, int transmit_next)
 	insert_local_entity_into_parents_child_list(member, LIST_TYPE_CURRENT_WAYPOINT, waypoint, nullptr);
 	if (transmit_next)
 		transmit_entity_comms_message(ENTITY_COMMS_SET_NEXT_WAYPOINT, member, waypoint);
-	set_entity_internal_waypoint(member, waypoint);
+	// the mobile's own waypoint moves onto the one it now heads for
+	if (entity_comms_game.set_entity_internal_waypoint)
+		entity_comms_game.set_entity_internal_waypoint(member);
 }
 
 void play_tower_message(entity *member, int first_phrase, int second_phrase)

@@ -4,8 +4,6 @@
 #include "source/entity/special/regen/regen.h"
 
 #include "engine/system/timing.h"
-#include "source/entity/fixed/fixed.h"
-#include "source/entity/mobile/aircraft/helicop/helicop.h"
 #include "source/entity/special/force/force.h"
 #include "source/entity/special/group/group.h"
 #include "source/entity/special/group/group_ai_access.h"
@@ -13,6 +11,7 @@
 #include "source/entity/special/landing/landing.h"
 #include "source/entity/system/en_3d_objects.h"
 #include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/entity.h"
 #include "source/global/comms_model.h"
 #include "source/global/game_state.h"

@@ -15,6 +15,7 @@
 #include "source/entity/special/task/task_names.h"
 #include "source/entity/special/keysite/keysite.h"
 #include "source/entity/system/en_type_parts.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/entity.h"
 #include "source/global/game_state.h"
 

@@ -7,7 +7,6 @@
 // fields travel in the session stream. Application thread only.
 
 #include "engine/maths/maths.h"
-#include "source/entity/mobile/mobile.h"
 
 struct entity;
 

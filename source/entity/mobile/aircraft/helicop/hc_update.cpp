@@ -38,8 +38,6 @@ float strobe_phase = 0.0f;
 void (*gunship_request_function)(int gunship_type, entity *gunship) = nullptr;
 REGISTER_HOOK_TABLE(gunship_request_function, "helicopter: gunship request");
 
-const int gunship_type_sub_types[4] = {AIRCRAFT_AH64D_FALXON_LONGBOW, AIRCRAFT_MI28N_DRASK_B, AIRCRAFT_RAH66_TALVENOR, AIRCRAFT_KA52_QUESSA_B};
-
 entity *served_parent(entity *en, int list_type)
 {
 	return en && get_entity_type_list_link_served(get_local_entity_type(en), list_type) ? get_local_entity_parent(en, list_type) : nullptr;
@@ -567,11 +565,6 @@ int get_helicopter_lights_on(entity *en)
 }
 
 // ---- the player's gunship ----
-
-int get_gunship_type_sub_type(int gunship_type)
-{
-	return gunship_type >= 0 && gunship_type < 4 ? gunship_type_sub_types[gunship_type] : -1;
-}
 
 entity *get_gunship_entity(void)
 {

@@ -145,8 +145,6 @@ void update_helicopter_strobe_timer(void);
 int get_helicopter_strobe_light_on(entity *en);
 int get_helicopter_lights_on(entity *en);
 
-// The gunship type's aircraft sub type (0..3), else -1.
-int get_gunship_type_sub_type(int gunship_type);
 entity *get_gunship_entity(void);
 void set_raw_gunship_entity(entity *en);
 int check_suitable_gunship_entity(entity *en);

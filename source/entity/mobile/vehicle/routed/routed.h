@@ -59,7 +59,6 @@ int start_routed_vehicle_road_link(entity *en);
 int advance_routed_vehicle_route_waypoint(entity *en);
 void routed_vehicle_death_movement(entity *en);
 void routed_vehicle_fall_movement(entity *en);
-void stop_routed_vehicles_on_road_link(int node_a, int node_b);
 
 void update_server_routed_vehicle(entity *en);
 void update_client_routed_vehicle(entity *en);

@@ -12,6 +12,7 @@
 #include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/force/force.h"
+#include "source/entity/special/group/group.h"
 #include "source/entity/special/sector/sector.h"
 #include "source/entity/special/waypoint/route_network_access.h"
 #include "source/entity/system/en_3d_objects.h"
@@ -86,16 +87,16 @@ int get_map_icon(entity *en)
 	const int red = side == 2 ? 31 : 0;
 	switch (group ? get_local_entity_int_value(group, INT_TYPE_ENTITY_SUB_TYPE) : -1)
 	{
-		case VEHICLE_GROUP_ANTI_AIRCRAFT:
-		case VEHICLE_GROUP_SELF_PROPELLED_AAA:
+		case GROUP_ANTI_AIRCRAFT:
+		case GROUP_SELF_PROPELLED_AAA:
 			return 386 + red;
-		case VEHICLE_GROUP_PRIMARY_FRONTLINE:
+		case GROUP_PRIMARY_FRONTLINE:
 			return 406 + red;
-		case VEHICLE_GROUP_SECONDARY_FRONTLINE:
+		case GROUP_SECONDARY_FRONTLINE:
 			return 387 + red;
-		case VEHICLE_GROUP_SELF_PROPELLED_ARTILLERY:
+		case GROUP_SELF_PROPELLED_ARTILLERY:
 			return 388 + red;
-		case VEHICLE_GROUP_SELF_PROPELLED_SAM:
+		case GROUP_SELF_PROPELLED_SAM:
 			return 401 + red;
 		default:
 			return 407 + red;

@@ -7,8 +7,6 @@
 #include "engine/system/timing.h"
 #include "source/entity/mobile/vehicle/routed/routed.h"
 #include "source/entity/special/effect/effect.h"
-#include "source/entity/special/group/group_modes.h"
-#include "source/entity/special/task/task_names.h"
 #include "source/entity/system/en_main.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
@@ -427,30 +425,4 @@ void routed_vehicle_fall_movement(entity *en)
 	vh->mob.velocity = sqrtf(m->x * m->x + m->y * m->y + m->z * m->z);
 	bound_position_to_map_volume(&position);
 	set_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &position);
-}
-
-void stop_routed_vehicles_on_road_link(int node_a, int node_b)
-{
-	if (!session_entity || !get_entity_type_list_root_served(get_local_entity_type(session_entity), LIST_TYPE_ASSIGNED_GROUND_TASK))
-		return;
-	for (entity *task = get_local_entity_first_child(session_entity, LIST_TYPE_ASSIGNED_GROUND_TASK); task;
-		 task = get_local_entity_child_succ(task, LIST_TYPE_ASSIGNED_GROUND_TASK))
-	{
-		entity *group = get_served_parent(task, LIST_TYPE_TASK_STACK);
-		if (!group)
-			continue;
-		for (entity *m = get_local_entity_first_child(group, LIST_TYPE_MEMBER); m; m = get_local_entity_child_succ(m, LIST_TYPE_MEMBER))
-		{
-			if (get_local_entity_type(m) != ENTITY_TYPE_ROUTED_VEHICLE)
-				continue;
-			const int here = get_routed_vehicle_this_node(m), next = get_routed_vehicle_next_node(m);
-			if (!((here == node_a && next == node_b) || (here == node_b && next == node_a)))
-				continue;
-			notify_local_entity(TASK_TERMINATED, task, group, (int)TASK_TERMINATED_GROUP_DESTROYED);
-			set_client_server_entity_int_value(group, INT_TYPE_GROUP_MODE, GROUP_MODE_BUSY);
-			for (entity *v = get_local_entity_first_child(group, LIST_TYPE_MEMBER); v; v = get_local_entity_child_succ(v, LIST_TYPE_MEMBER))
-				set_client_server_entity_int_value(v, INT_TYPE_OPERATIONAL_STATE, OPERATIONAL_STATE_STOPPED);
-			return;
-		}
-	}
 }

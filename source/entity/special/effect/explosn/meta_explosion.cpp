@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "engine/3d/3d_objects.h"
+#include "engine/system/hook_registry.h"
 #include "engine/terrain/terrain_3d.h"
 #include "engine/terrain/terrain_elevation.h"
-#include "source/entity/fixed/crater.h"
-#include "source/entity/fixed/fixed_support.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_attributes.h"
@@ -20,6 +18,7 @@
 #include "source/entity/system/en_draw.h"
 #include "source/entity/system/en_funcs.h"
 #include "source/entity/system/en_messages.h"
+#include "source/entity/system/en_values.h"
 #include "source/entity/system/en_world.h"
 #include "source/global/comms_model.h"
 #include "source/misc/terrain_type_classes.h"
@@ -338,6 +337,9 @@ int get_alive_target(entity *en)
 	return get_local_entity_int_value(en, INT_TYPE_ALIVE);
 }
 
+weapon_crater_function weapon_crater;
+REGISTER_HOOK_TABLE(weapon_crater, "effects: weapon crater");
+
 void make_crater_if_ground_takes_it(entity *weapon, float x, float z)
 {
 	if (!terrain_3d_map.loaded || !check_terrain_position_on_map(x, z))
@@ -347,7 +349,8 @@ void make_crater_if_ground_takes_it(entity *weapon, float x, float z)
 	if (!check_terrain_type_allows_craters(get_terrain_point_data_type(&data)))
 		return;
 	const vec3d point = {x, y, z};
-	create_weapon_crater(weapon, &point);
+	if (weapon_crater)
+		weapon_crater(weapon, &point);
 }
 
 int get_blast_damaged_type(int type)
@@ -375,6 +378,11 @@ int clamp_cell(int value, int maximum)
 }
 
 }  // namespace
+
+void set_weapon_crater_function(weapon_crater_function function)
+{
+	weapon_crater = function;
+}
 
 int check_terrain_type_allows_craters(int terrain_type)
 {
@@ -467,7 +475,7 @@ int explode_weapon(entity *weapon)
 {
 	vec3d p;
 	get_local_entity_vec3d(weapon, VEC3D_TYPE_POSITION, &p);
-	const int kill_code = get_weapon_data(weapon)->kill_code;
+	const int kill_code = get_local_entity_int_value(weapon, INT_TYPE_WEAPON_KILL_CODE);
 	const int warhead = get_local_entity_int_value(weapon, INT_TYPE_WEAPON_WARHEAD_TYPE);
 	const int m = get_weapon_meta_explosion(weapon, kill_code);
 	if (m == 0)

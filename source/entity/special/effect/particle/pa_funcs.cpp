@@ -9,7 +9,6 @@
 #include "engine/3d/3d_scene.h"
 #include "engine/system/memory.h"
 #include "engine/system/timing.h"
-#include "source/entity/fixed/fixed_support.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/system/en_attributes.h"
 #include "source/entity/system/en_comms.h"

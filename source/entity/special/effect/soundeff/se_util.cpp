@@ -5,7 +5,6 @@
 
 #include "engine/maths/maths.h"
 #include "engine/sound/sound_samples.h"
-#include "source/entity/mobile/weapon/weapon.h"
 #include "source/entity/special/effect/effect.h"
 #include "source/entity/special/effect/soundeff/soundeff.h"
 #include "source/entity/system/en_attributes.h"
@@ -230,32 +229,6 @@ int get_local_entity_sound_type_valid(entity *en, int sub_type)
 			valid = get_local_entity_int_value(sound, INT_TYPE_VALID_SOUND_EFFECT);
 	});
 	return valid > 0;
-}
-
-void pause_client_server_weapon_sound_type(entity *en, int weapon_type)
-{
-	pause_local_weapon_sound_type(en, weapon_type);
-	transmit_entity_comms_message(ENTITY_COMMS_PAUSE_WEAPON_SOUND_TYPE, en, weapon_type);
-}
-
-int resume_client_server_weapon_sound_type(entity *en, int weapon_type)
-{
-	if (!check_weapon_sub_type(weapon_type))
-		return 0;
-	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
-	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
-		return 0;
-	return resume_client_server_entity_sound_type(en, sub_type);
-}
-
-int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type)
-{
-	if (!check_weapon_sub_type(weapon_type))
-		return 0;
-	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
-	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
-		return 0;
-	return get_local_entity_sound_type_valid(launcher, sub_type);
 }
 
 void install_sound_effect_comms_functions(void)

@@ -47,12 +47,6 @@ void destroy_local_entity_sound_effects(entity *en);
 void destroy_client_server_entity_sound_effects(entity *en);
 // The valid bit of the first matching sound, 0 without one.
 int get_local_entity_sound_type_valid(entity *en, int sub_type);
-// By the weapon's launch sound (the weapons' pause_local_weapon_sound_type, then sent); a
-// weapon whose launch sound is the miscellaneous one has nothing to pause or resume.
-void pause_client_server_weapon_sound_type(entity *en, int weapon_type);
-int resume_client_server_weapon_sound_type(entity *en, int weapon_type);
-// The weapon's launch sound still wanted on the launcher.
-int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type);
 
 // ---- where a sound is in its samples ----
 // Seconds into the first sample: from its channel while it plays, else from its lifetime.
