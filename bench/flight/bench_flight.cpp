@@ -54,6 +54,9 @@
 
 namespace
 {
+// Passes longer than two frames at 60 a second are logged one by one (stderr).
+constexpr float long_pass_ms = 33.0f;
+
 struct flight_run
 {
 	float game_seconds, flown;
@@ -75,6 +78,11 @@ void harvest_frames(void)
 		{
 			run.frames.push_back(t);
 			run.game_time_at_frame.push_back(run.flown);
+			if (t.frame_ms > long_pass_ms && run.flown >= 1.0f)
+				std::fprintf(stderr,
+					"bench_flight: long pass %lld at game second %.1f: %.1f ms (update %.1f, draw %.1f: scene %.1f of which finish %.1f, "
+					"flip %.1f; wait %.1f; thread cpu %.1f)\n",
+					run.harvested, run.flown, t.frame_ms, t.update_ms, t.draw_ms, t.scene_ms, t.finish_ms, t.flip_ms, t.wait_ms, t.cpu_ms);
 		}
 }
 
@@ -202,17 +210,21 @@ void BM_campaign_flight(benchmark::State &state)
 			settled.push_back(run.frames[i].frame_ms);
 	}
 	const double p99 = percentile(all, 0.99);
-	double update = 0.0, draw = 0.0, wait = 0.0, worst_total = 0.0;
+	double update = 0.0, draw = 0.0, finish = 0.0, wait = 0.0, worst_total = 0.0;
+	int long_passes = 0;
 	size_t worst_frame = 0;
 	for (size_t i = 0; i < run.frames.size(); i++)
 	{
 		const flight_frame_time &t = run.frames[i];
 		if (t.frame_ms > run.frames[worst_frame].frame_ms)
 			worst_frame = i;
+		if (t.frame_ms > long_pass_ms && run.game_time_at_frame[i] >= 1.0f)
+			long_passes++;
 		if (t.frame_ms >= p99)
 		{
 			update += t.update_ms;
 			draw += t.draw_ms;
+			finish += t.finish_ms;
 			wait += t.wait_ms;
 			worst_total += t.frame_ms;
 		}
@@ -230,9 +242,15 @@ void BM_campaign_flight(benchmark::State &state)
 	state.counters["worst_at_game_s"] = run.frames.empty() ? 0.0 : run.game_time_at_frame[worst_frame];
 	state.counters["worst_update_ms"] = worst.update_ms;
 	state.counters["worst_draw_ms"] = worst.draw_ms;
+	state.counters["worst_scene_ms"] = worst.scene_ms;
+	state.counters["worst_finish_ms"] = worst.finish_ms;
+	state.counters["worst_flip_ms"] = worst.flip_ms;
 	state.counters["worst_wait_ms"] = worst.wait_ms;
+	state.counters["worst_cpu_ms"] = worst.cpu_ms;
+	state.counters["long_passes"] = long_passes;
 	state.counters["p99_update_share"] = worst_total > 0.0 ? update / worst_total : 0.0;
 	state.counters["p99_draw_share"] = worst_total > 0.0 ? draw / worst_total : 0.0;
+	state.counters["p99_finish_share"] = worst_total > 0.0 ? finish / worst_total : 0.0;
 	state.counters["p99_wait_share"] = worst_total > 0.0 ? wait / worst_total : 0.0;
 
 	deinitialise_comms();

@@ -93,6 +93,9 @@ std::uint32_t platform_get_milliseconds(void);  // monotonic, wraps after 49.7 d
 void platform_sleep_milliseconds(std::uint32_t ms);
 // Local process's UTC time; false when the system cannot tell it.
 bool platform_get_utc_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
+// The processor time the calling thread has used, in milliseconds (0 where it cannot be
+// told): set beside wall time it tells work from waiting for a processor.
+double platform_get_thread_cpu_milliseconds(void);
 
 // Periodic timers (their callbacks run on an internal thread and only post the call
 // to the window thread, where fn runs). 0 on failure.

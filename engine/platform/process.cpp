@@ -31,6 +31,14 @@ void platform_sleep_milliseconds(std::uint32_t ms)
 	}
 }
 
+double platform_get_thread_cpu_milliseconds(void)
+{
+	timespec ts;
+	if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0)
+		return 0.0;
+	return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec * 1e-6;
+}
+
 bool platform_get_utc_time(int *year, int *month, int *day, int *hour, int *minute, int *second)
 {
 	std::time_t now = std::time(nullptr);

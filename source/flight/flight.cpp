@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/graphics/display.h"
 #include "engine/graphics/screens.h"
@@ -13,6 +14,7 @@
 #include "engine/input/joystick.h"
 #include "engine/input/mouse.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/raster/raster.h"
 #include "engine/platform/scan_codes.h"
 #include "engine/sound/sound_channels.h"
 #include "engine/system/fatal.h"
@@ -152,15 +154,23 @@ void run_simulation_updates(void)
 		set_active_screen(main_screen);
 }
 
-void draw_3d_view_pass(void)
+// The parts of the pass being drawn, for its frame record.
+struct draw_parts
+{
+	float scene_ms, flip_ms;
+};
+
+void draw_3d_view_pass(draw_parts *parts)
 {
 	const window_3d &w = full_screen_3d_window;
 	if (w.integer_width != ddraw.width || w.colour_depth != ddraw.depth)
 		change_display_resolution(w.integer_width, w.integer_height, w.colour_depth);
+	const frame_clock::time_point scene_start = frame_clock::now();
 	if (view_functions.draw)
 		view_functions.draw();
 	else if (main_3d_env)
 		draw_main_3d_scene();
+	parts->scene_ms = milliseconds_between(scene_start, frame_clock::now());
 	if (main_3d_env)
 		update_main_3d_viewpoint_sound_effects();
 	draw_debug_display();
@@ -169,7 +179,9 @@ void draw_3d_view_pass(void)
 	// frame capture keeps each frame as it is about to be shown
 	if (screenshots.frame_capture)
 		save_screenshot();
+	const frame_clock::time_point flip_start = frame_clock::now();
 	flip_screen();
+	parts->flip_ms = milliseconds_between(flip_start, frame_clock::now());
 }
 }
 
@@ -440,6 +452,7 @@ void run_flight_loop(void)
 	while (!flight_exit_flag)
 	{
 		const frame_clock::time_point pass_start = frame_clock::now();
+		const double cpu_start = platform_get_thread_cpu_milliseconds();
 		if (flight_clear_count < 2)
 		{
 			flight_clear_count++;
@@ -450,20 +463,27 @@ void run_flight_loop(void)
 		const frame_clock::time_point update_start = frame_clock::now();
 		run_simulation_updates();
 		const frame_clock::time_point draw_start = frame_clock::now();
+		const std::uint64_t finish_start = raster_get_statistics()->finish_nanoseconds;
+		draw_parts parts = {};
 
 		switch (flight_display_mode)
 		{
 			case FLIGHT_DISPLAY_MODE_3D_VIEW:
-				draw_3d_view_pass();
+				draw_3d_view_pass(&parts);
 				break;
 			case FLIGHT_DISPLAY_MODE_PLANNER:
+			{
 				set_display_for_planner();
+				const frame_clock::time_point scene_start = frame_clock::now();
 				draw_planner_frame();
+				parts.scene_ms = milliseconds_between(scene_start, frame_clock::now());
 				if (main_3d_env)
 					update_planner_view_sound_effects();
 				break;
+			}
 		}
 		const frame_clock::time_point draw_end = frame_clock::now();
+		const std::uint64_t finish_nanoseconds = raster_get_statistics()->finish_nanoseconds - finish_start;
 
 		process_events();
 		if (global_options.cyclic_input == CYCLIC_INPUT_JOYSTICK)
@@ -477,7 +497,11 @@ void run_flight_loop(void)
 		t.update_ms = milliseconds_between(update_start, draw_start);
 		t.draw_ms = milliseconds_between(draw_start, draw_end);
 		t.wait_ms = milliseconds_between(wait_start, wait_end);
+		t.scene_ms = parts.scene_ms;
+		t.finish_ms = (float)((double)finish_nanoseconds * 1e-6);
+		t.flip_ms = parts.flip_ms;
 		t.frame_ms = milliseconds_between(pass_start, frame_clock::now());
+		t.cpu_ms = (float)(platform_get_thread_cpu_milliseconds() - cpu_start);
 		frame_count++;
 	}
 

@@ -35,9 +35,16 @@ unsigned get_flight_limiter_last_sleep(void);
 // One pass of the loop in wall milliseconds: the simulation updates, the drawing (3D view
 // or planner, with the flip), the limiter's wait, and the whole pass from its start to
 // the next (so frame - update - draw - wait is the events, the joystick and the clear).
+// The drawing's parts: the view's own drawing (the 3D scene and the overlays it draws,
+// or the planner's frame), of all the drawing the time the rasterizer took to finish
+// (the scene's building is scene - finish), and the flip; draw - scene - flip is the
+// sounds heard from the view, the debug display and the exit box. cpu_ms is the
+// processor time of the loop's own thread in the pass: far below frame_ms, the pass
+// waited (for the rasterizer's workers, the limiter or a processor).
 struct flight_frame_time
 {
 	float update_ms, draw_ms, wait_ms, frame_ms;
+	float scene_ms, finish_ms, flip_ms, cpu_ms;
 };
 
 // The last passes are kept, always: cheap enough to leave on in every flight.

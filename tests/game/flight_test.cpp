@@ -21,6 +21,8 @@
 #include "engine/graphics/textures.h"
 #include "engine/maths/maths.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/raster/raster.h"
 #include "engine/platform/scan_codes.h"
 #include "engine/input/events.h"
 #include "engine/system/fatal.h"
@@ -190,6 +192,63 @@ TEST_F(flight_fixture, the_frame_record_holds_each_pass_of_the_flight)
 			else
 				EXPECT_GE(t.wait_ms, (float)get_flight_limiter_last_sleep()) << frame;
 		}
+	}
+}
+
+namespace
+{
+constexpr double view_work_ms = 2.0;
+
+// A view that works view_work_ms of its thread's processor time and has the rasterizer
+// draw a triangle into a buffer of its own.
+void work_and_rasterize(void)
+{
+	const double start = platform_get_thread_cpu_milliseconds();
+	while (platform_get_thread_cpu_milliseconds() - start < view_work_ms)
+	{
+	}
+	const raster_target *previous = raster_get_target();
+	const raster_target kept = previous ? *previous : raster_target{};
+	static std::uint16_t colour[64 * 64];
+	const raster_target target = {colour, 64 * 2, nullptr, 0, 64, 64};
+	raster_set_target(&target);
+	raster_state state;
+	raster_set_state(&state);
+	const raster_vertex triangle[3] = {{1, 1, 0.5f, 1, 0xffffffff, 0xff000000, 0, 0}, {60, 1, 0.5f, 1, 0xffffffff, 0xff000000, 0, 0},
+		{1, 60, 0.5f, 1, 0xffffffff, 0xff000000, 0, 0}};
+	raster_draw_triangle_fan(triangle, 3);
+	raster_finish();
+	raster_set_target(previous ? &kept : nullptr);
+	count_frame();
+}
+}
+
+TEST_F(flight_fixture, the_frame_record_splits_the_drawing_into_its_parts)
+{
+	static const flight_view_functions functions = {nullptr, nullptr, nullptr, work_and_rasterize, nullptr};
+	set_flight_view_functions(&functions);
+	gametype = GAME_TYPE_FREE_FLIGHT;
+	frames_to_fly = 3;
+	frames_drawn = 0;
+	command_line.command_line_max_frame_rate = 0;
+	push_empty_event_set();
+	run_flight_loop();
+	pop_event_sets_to_empty_set();
+
+	ASSERT_EQ(get_flight_frame_count(), 3);
+	for (long long frame = 0; frame < 3; frame++)
+	{
+		flight_frame_time t;
+		ASSERT_TRUE(get_flight_frame_time(frame, &t));
+		// the view's drawing holds its work and the rasterizer's finish, inside the draw
+		EXPECT_GE(t.scene_ms, (float)view_work_ms) << frame;
+		EXPECT_GT(t.finish_ms, 0.0f) << frame;
+		EXPECT_LE(t.finish_ms, t.scene_ms * 1.0001f + 0.001f) << frame;
+		EXPECT_GE(t.flip_ms, 0.0f) << frame;
+		EXPECT_LE(t.scene_ms + t.flip_ms, t.draw_ms * 1.0001f + 0.001f) << frame;
+		// the work is the loop's own thread's processor time, which cannot pass the wall's
+		EXPECT_GE(t.cpu_ms, (float)view_work_ms) << frame;
+		EXPECT_LE(t.cpu_ms, t.frame_ms + 0.5f) << frame;
 	}
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/platform.h"
 #include "engine/platform/raster/raster_internal.h"
 #include "tests/raster/raster_fixture.h"
 #include "tests/support/platform/platform_test_support.h"
@@ -856,6 +857,33 @@ TEST(raster, the_pool_runs_every_item_once_before_a_job_returns)
 			wrong += hits[(size_t)i].load() != (i < count ? 1 : 0);
 		ASSERT_EQ(wrong, 0) << "job " << job << " of " << count << " items";
 	}
+}
+
+TEST(raster, the_caller_waits_asleep_for_an_item_a_worker_holds)
+{
+	// A worker that holds the job's last item may have lost its processor on a loaded
+	// machine: the caller, with nothing left to run, must not keep a processor spinning
+	// for it. Here the items a worker takes sleep 60 ms, the caller's wait for a worker to
+	// take one; the caller's own processor time over the job stays far below the 60 ms.
+	worker_count_guard guard;
+	raster_set_worker_count(4);
+	static std::atomic<int> taken_by_workers;
+	taken_by_workers = 0;
+	auto item = [](void *, int) {
+		if (raster_thread_index() != 0)
+		{
+			taken_by_workers.fetch_add(1);
+			platform_sleep_milliseconds(60);
+			return;
+		}
+		for (int i = 0; i < 1000 && taken_by_workers.load() == 0; i++)
+			platform_sleep_milliseconds(1);
+	};
+	const double cpu_start = platform_get_thread_cpu_milliseconds();
+	raster_parallel_for(4, item, nullptr);
+	const double cpu_ms = platform_get_thread_cpu_milliseconds() - cpu_start;
+	ASSERT_GT(taken_by_workers.load(), 0) << "no worker took an item";
+	EXPECT_LT(cpu_ms, 20.0);
 }
 
 TEST(raster, a_frame_longer_than_the_record_is_drawn_in_parts_in_order)

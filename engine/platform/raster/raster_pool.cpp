@@ -56,6 +56,7 @@ struct worker_pool
 	padded_int done;       // items of the current job finished
 	padded_int signal;     // changes whenever the job word does in a way waiters care about
 	padded_int sleepers;   // workers asleep, to be woken by a notify
+	padded_int caller_asleep;   // the caller waits asleep for done: each item ended wakes it
 	std::atomic<bool> stop{false};
 	bool open = false;     // a job has been started and not closed
 	int limit = 0;         // the caller's copy of the job's limit field
@@ -127,7 +128,9 @@ void run_items(std::uint64_t tag)
 			if (pool.work.value.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire))
 			{
 				pool.job.fn(pool.job.arg, i);
-				pool.done.value.fetch_add(1, std::memory_order_release);
+				pool.done.value.fetch_add(1);
+				if (pool.caller_asleep.value.load())
+					pool.done.value.notify_one();
 				w = pool.work.value.load(std::memory_order_acquire);
 			}
 			continue;
@@ -192,6 +195,36 @@ void stop_threads(void)
 	pool.stop.store(false);
 }
 
+// The caller's wait for the job's last items, which end on the workers within their
+// length: awake for spin_time, then asleep. A worker that holds an item may have lost its
+// processor on a loaded machine; a caller spinning on would keep a processor from it
+// (the threads of one process share its part of the machine), and the frame would wait
+// for the scheduler for tens or hundreds of milliseconds. Workers that found nothing to
+// do are not waited for.
+void wait_for_items_done(int count)
+{
+	const auto start = std::chrono::steady_clock::now();
+	for (int round = 0;; round++)
+	{
+		if (pool.done.value.load(std::memory_order_acquire) == count)
+			return;
+		_mm_pause();
+		if ((round & 255) == 255 && std::chrono::steady_clock::now() - start > spin_time)
+			break;
+	}
+	// Either the worker that ends an item sees the flag and wakes the caller, or the
+	// caller sees the count it left.
+	pool.caller_asleep.value.store(1);
+	for (;;)
+	{
+		const int seen = pool.done.value.load();
+		if (seen == count)
+			break;
+		pool.done.value.wait(seen);
+	}
+	pool.caller_asleep.value.store(0);
+}
+
 void check_count(int count)
 {
 	if (count > max_items)
@@ -236,10 +269,7 @@ void raster_close_job(int count)
 	check_count(count);
 	set_limit(count * 2 + 1);
 	run_items(tag_of(pool.work.value.load(std::memory_order_relaxed)));
-	// The last items end on the workers within their length: wait awake. Workers that
-	// found nothing to do are not waited for.
-	while (pool.done.value.load(std::memory_order_acquire) != count)
-		_mm_pause();
+	wait_for_items_done(count);
 }
 
 void raster_parallel_for(int count, void (*fn)(void *arg, int index), void *arg)
