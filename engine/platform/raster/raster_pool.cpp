@@ -76,20 +76,28 @@ thread_local int thread_index = 0;
 // of microseconds on the caller and more before the worker runs.
 constexpr std::chrono::microseconds spin_time{300};
 
-// Waits until ready(); awake for spin_time, then asleep until the signal changes.
+// Spins until ready() for at most spin_time; false when it is still not.
 template <typename Ready>
-void wait_for(Ready ready)
+bool spin_for(Ready ready)
 {
 	const auto start = std::chrono::steady_clock::now();
 	for (int round = 0;; round++)
 	{
 		if (ready())
-			return;
+			return true;
 		_mm_pause();
 		// The clock is read rarely: it costs more than a pause.
 		if ((round & 255) == 255 && std::chrono::steady_clock::now() - start > spin_time)
-			break;
+			return false;
 	}
+}
+
+// Waits until ready(); awake for spin_time, then asleep until the signal changes.
+template <typename Ready>
+void wait_for(Ready ready)
+{
+	if (spin_for(ready))
+		return;
 	for (;;)
 	{
 		pool.sleepers.value.fetch_add(1);
@@ -203,15 +211,8 @@ void stop_threads(void)
 // do are not waited for.
 void wait_for_items_done(int count)
 {
-	const auto start = std::chrono::steady_clock::now();
-	for (int round = 0;; round++)
-	{
-		if (pool.done.value.load(std::memory_order_acquire) == count)
-			return;
-		_mm_pause();
-		if ((round & 255) == 255 && std::chrono::steady_clock::now() - start > spin_time)
-			break;
-	}
+	if (spin_for([count] { return pool.done.value.load(std::memory_order_acquire) == count; }))
+		return;
 	// Either the worker that ends an item sees the flag and wakes the caller, or the
 	// caller sees the count it left.
 	pool.caller_asleep.value.store(1);

@@ -289,13 +289,20 @@ void play_weapon_out_speech(entity *en, int weapon_type)
 		say_weapon_phrase(en, weapon_type, weapon_database[weapon_type].weapon_out_speech, 18, -1.0f);
 }
 
+namespace
+{
+// The weapon's launch sound; ENTITY_SUB_TYPE_EFFECT_SOUND_MISC where it has none or is no weapon.
+int get_launch_sound_sub_type(int weapon_type)
+{
+	return check_weapon_sub_type(weapon_type) ? weapon_database[weapon_type].launch_sound_effect_sub_type : ENTITY_SUB_TYPE_EFFECT_SOUND_MISC;
+}
+}
+
 void pause_local_weapon_sound_type(entity *en, int weapon_type)
 {
 	if (get_comms_model() == COMMS_MODEL_SERVER)
 		set_local_entity_float_value(en, FLOAT_TYPE_WEAPON_BURST_TIMER, 0.0f);
-	if (!check_weapon_sub_type(weapon_type))
-		return;
-	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
+	const int sub_type = get_launch_sound_sub_type(weapon_type);
 	if (sub_type != ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
 		pause_local_entity_sound_type(en, sub_type, 0.5f);
 }
@@ -308,20 +315,12 @@ void pause_client_server_weapon_sound_type(entity *en, int weapon_type)
 
 int resume_client_server_weapon_sound_type(entity *en, int weapon_type)
 {
-	if (!check_weapon_sub_type(weapon_type))
-		return 0;
-	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
-	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
-		return 0;
-	return resume_client_server_entity_sound_type(en, sub_type);
+	const int sub_type = get_launch_sound_sub_type(weapon_type);
+	return sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC ? 0 : resume_client_server_entity_sound_type(en, sub_type);
 }
 
 int get_weapon_launch_sound_sustained(entity *launcher, int weapon_type)
 {
-	if (!check_weapon_sub_type(weapon_type))
-		return 0;
-	const int sub_type = weapon_database[weapon_type].launch_sound_effect_sub_type;
-	if (sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC)
-		return 0;
-	return get_local_entity_sound_type_valid(launcher, sub_type);
+	const int sub_type = get_launch_sound_sub_type(weapon_type);
+	return sub_type == ENTITY_SUB_TYPE_EFFECT_SOUND_MISC ? 0 : get_local_entity_sound_type_valid(launcher, sub_type);
 }
