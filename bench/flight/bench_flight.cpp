@@ -104,7 +104,8 @@ void fly(void)
 		set_flight_display_mode(FLIGHT_DISPLAY_MODE_3D_VIEW);
 	harvest_frames();
 	const char *picture_folder = std::getenv("FX_BENCH_PICTURES");
-	if (picture_folder && !run.picture_kept && run.flown >= 30.0f)
+	const char *picture_at = std::getenv("FX_BENCH_PICTURE_AT");
+	if (picture_folder && !run.picture_kept && run.flown >= (picture_at ? std::strtof(picture_at, nullptr) : 30.0f))
 	{
 		keep_picture(picture_folder);
 		run.picture_kept = true;

@@ -823,6 +823,65 @@ TEST(raster, tiles_drawn_before_every_chunk_is_set_up_keep_the_pixels)
 	raster_destroy_texture(texture);
 }
 
+// With several workers each tile is drawn part way while the frame is recorded, and the
+// rest at the finish: a tile drawn twice, or a part left out, shows in blended and
+// depth-tested triangles of a few layers a pixel, and in the depth clears among them.
+TEST(raster, tiles_drawn_part_way_during_the_recording_keep_the_pixels)
+{
+	worker_count_guard guard;
+	raster_texture *texture = make_noise_texture(13);
+	const int width = 400, height = 300, count = 14000;
+	auto draw_layers = [&](unsigned seed) {
+		std::mt19937 r(seed);
+		std::uniform_real_distribution<float> x_coordinate(0.0f, (float)width), y_coordinate(0.0f, (float)height), near(-12.0f, 12.0f), unit(0.0f, 1.0f);
+		for (int i = 0; i < count; i++)
+		{
+			if (i % 5000 == 4000)
+				raster_clear(false, 0, true, 0xFFFF);
+			raster_state s = plain_state();
+			s.texture = (i % 3) ? texture : nullptr;
+			s.colour_op = RASTER_TEXTURE_OP_MODULATE;
+			s.alpha_op = RASTER_TEXTURE_OP_MODULATE;
+			s.blend = (std::uint8_t)(i % 4 == 0 ? RASTER_BLEND_ONE_ONE : i % 4 == 1 ? RASTER_BLEND_OFF : RASTER_BLEND_SRCALPHA_INVSRCALPHA);
+			s.z_enable = 1;
+			s.z_write = (std::uint8_t)(i % 2);
+			s.z_compare = (std::uint8_t)(i % 3);
+			raster_set_state(&s);
+			const float x = x_coordinate(r), y = y_coordinate(r);
+			raster_vertex v[3];
+			for (auto &corner : v)
+				corner = make_vertex(x + near(r), y + near(r), (std::uint32_t)r() & (i % 4 == 0 ? 0xFF1F1F1Fu : 0xFFFFFFFFu), unit(r), unit(r), unit(r));
+			raster_draw_triangle_fan(v, 3);
+		}
+		raster_finish();
+	};
+	std::vector<std::vector<std::uint16_t>> pictures, depths;
+	raster_set_worker_count(1);
+	{
+		test_target t(width, height);
+		for (unsigned frame = 0; frame < 3; frame++)
+		{
+			draw_layers(20 + frame);
+			pictures.push_back(t.colour);
+			depths.push_back(t.depth);
+		}
+	}
+	for (int workers : {2, 3, 8})
+	{
+		raster_set_worker_count(workers);
+		test_target t(width, height);
+		const std::uint64_t early = raster_get_statistics()->tiles_drawn_early;
+		for (unsigned frame = 0; frame < 3; frame++)
+		{
+			draw_layers(20 + frame);
+			EXPECT_TRUE(t.colour == pictures[frame]) << workers << " workers, frame " << frame;
+			EXPECT_TRUE(t.depth == depths[frame]) << workers << " workers, frame " << frame;
+		}
+		EXPECT_GT(raster_get_statistics()->tiles_drawn_early, early) << workers << " workers drew no tile before the finish";
+	}
+	raster_destroy_texture(texture);
+}
+
 TEST(raster, tile_rows_outside_the_range_are_fatal)
 {
 	for (int rows : {8, 24, 256})

@@ -136,10 +136,51 @@ struct alignas(64) frame_words
 {
 	// The frame part being recorded, never 0 (a chunk not yet set up holds an older one).
 	std::uint32_t part = 1;
-	// The chunks of the part once it is closed: items of its job from there on draw tiles.
-	std::atomic<int> chunks{INT_MAX};
 };
 frame_words frame;
+
+// The items of a part's job, in the order the caller makes them: a chunk's set-up, an
+// early pass's share, and at the finish one item a thread that draws the tiles. Each is
+// written before it is made available, and read only by the thread that claims it.
+enum frame_item_kind : std::uint8_t
+{
+	ITEM_SETUP,
+	ITEM_EARLY_PASS,
+	ITEM_TILES,
+};
+struct frame_item_entry
+{
+	frame_item_kind kind;
+	int value;   // the chunk, or the early pass
+};
+
+// With several workers the tiles are drawn part way while the caller still records: every
+// chunks_a_pass chunks an early pass draws each tile's primitives of the chunks up to
+// then, the workers sharing its tiles, and the finish draws the rest. A tile still draws
+// its primitives in submission order, a range of chunks after the other: the pixels are
+// the same. A tile's progress is the chunks it has drawn, twice, plus one while a thread
+// draws it: a tile another thread holds is left to the next pass or the finish.
+constexpr int chunks_a_pass = 16;
+constexpr int max_early_passes = max_chunks / chunks_a_pass;
+struct alignas(64) early_pass
+{
+	std::atomic<int> next_tile{0};
+	std::atomic<int> items_left{0};   // the pass's items not yet ended
+	int chunks = 0;   // drawn up to this chunk
+};
+early_pass early_passes[max_early_passes];
+int early_pass_count = 0;
+// Each thread first draws, in a pass, the tiles it drew in the frame before (their pixels
+// are in its caches): thread k's are early_tiles[early_starts[k]] up to
+// early_tiles[early_starts[k + 1]], made at the start of the frame from the owners.
+std::vector<int> early_tiles;
+int early_starts[RASTER_MAX_WORKERS + 1];
+std::unique_ptr<std::atomic<std::uint32_t>[]> tile_progress;
+std::atomic<std::uint64_t> tiles_drawn_early{0};
+// Room for every item a part can make, so that the table never moves under a worker.
+frame_item_entry items[max_chunks + max_early_passes * (RASTER_MAX_WORKERS - 1) + RASTER_MAX_WORKERS];
+int item_count = 0;
+size_t tile_progress_size = 0;
 chunk *filling = nullptr;
 // The busiest tiles first, so that no worker starts a long one last. With several workers
 // the order is the last part's, since tiles start before every chunk is binned.
@@ -230,11 +271,34 @@ void choose_tiles(void)
 	tile_row_shift = __builtin_ctz((unsigned)rows);
 	tiles_y = (target.height + rows - 1) >> tile_row_shift;
 	tile_load.assign((size_t)tiles_x * tiles_y, 0);
+	// No job is open: the workers have let go of every tile.
+	if (tile_progress_size < tile_load.size())
+	{
+		tile_progress.reset(new std::atomic<std::uint32_t>[tile_load.size()]);
+		tile_progress_size = tile_load.size();
+	}
+	for (size_t t = 0; t < tile_load.size(); t++)
+		tile_progress[t].store(0, std::memory_order_relaxed);
+	const int workers = raster_get_worker_count();
+	early_tiles.clear();
+	for (int k = 0; k < workers; k++)
+	{
+		early_starts[k] = (int)early_tiles.size();
+		for (size_t t = 0; t < tile_owner.size(); t++)
+			if (tile_owner[t] == k)
+				early_tiles.push_back((int)t);
+	}
+	early_starts[workers] = (int)early_tiles.size();
 	tiles_chosen = true;
 }
 
 void setup_chunk(void *, int index);
 void draw_chunks_now(void);
+
+void add_item(frame_item_kind kind, int value)
+{
+	items[item_count++] = frame_item_entry{kind, value};
+}
 
 // One thread: the chunks whose set-up is done, each as soon as it is full, while its
 // primitives and vertices are still in the caches.
@@ -272,10 +336,31 @@ void start_chunk(void)
 	{
 		if (!tiles_chosen)
 			choose_tiles();
+		item_count = 0;
+		early_pass_count = 0;
 		raster_open_job(frame_item, nullptr);
 	}
 	else
-		raster_make_available(chunk_count);
+	{
+		add_item(ITEM_SETUP, chunk_count - 1);
+		const int workers = raster_get_worker_count();
+		// A pass starts once the last one has ended: passes queued behind a busy pass would
+		// only split the tiles' drawing into more parts (each part fetches the tile again).
+		const int last = early_pass_count ? early_passes[early_pass_count - 1].chunks : 0;
+		if (workers > 1 && chunk_count - last >= chunks_a_pass && early_pass_count < max_early_passes &&
+			(early_pass_count == 0 || early_passes[early_pass_count - 1].items_left.load(std::memory_order_relaxed) == 0))
+		{
+			early_pass &e = early_passes[early_pass_count];
+			e.next_tile.store(0, std::memory_order_relaxed);
+			e.items_left.store(workers - 1, std::memory_order_relaxed);
+			e.chunks = chunk_count;
+			// The caller records on: the other threads share the pass.
+			for (int k = 1; k < workers; k++)
+				add_item(ITEM_EARLY_PASS, early_pass_count);
+			early_pass_count++;
+		}
+		raster_make_available(item_count);
+	}
 	if (!chunks[chunk_count])
 		chunks[chunk_count].reset(new chunk);   // not value-initialised: its records are written before use
 	filling = chunks[chunk_count++].get();
@@ -841,7 +926,8 @@ void draw_primitive(const raster_tile_context &tile, const chunk &c, int i)
 	}
 }
 
-void draw_tile(int index)
+// Draws a tile's primitives of the chunks [first, end).
+void draw_tile(int index, int first, int end_chunk)
 {
 	raster_tile_context tile;
 	tile.target = &target;
@@ -856,13 +942,13 @@ void draw_tile(int index)
 	const std::uint32_t part = frame.part;
 	auto ready = [&](int n) { return chunks[n]->ready.load(std::memory_order_acquire) == part; };
 	constexpr int ahead = 16;
-	for (int n = 0; n < std::min(ahead, chunk_count); n++)
+	for (int n = first; n < std::min(first + ahead, end_chunk); n++)
 		if (ready(n))
 			__builtin_prefetch(chunk_offsets[n] + index);
 	std::uint32_t load = 0;
-	for (int n = 0; n < chunk_count; n++)
+	for (int n = first; n < end_chunk; n++)
 	{
-		if (n + ahead < chunk_count && ready(n + ahead))
+		if (n + ahead < end_chunk && ready(n + ahead))
 			__builtin_prefetch(chunk_offsets[n + ahead] + index);
 		// A chunk is set up in microseconds, unless its thread lost its core: then this
 		// one sleeps and leaves its core to it.
@@ -899,7 +985,55 @@ void draw_tile(int index)
 			k++;
 		}
 	}
-	tile_load[(size_t)index] = load;
+	tile_load[(size_t)index] += load;
+}
+
+// A thread's share of an early pass: the tiles no other thread holds, each up to the
+// pass's chunk.
+void draw_early_pass(int pass)
+{
+	early_pass &e = early_passes[pass];
+	const int tile_count = tiles_x * tiles_y;
+	const std::uint32_t upto = (std::uint32_t)e.chunks;
+	const int me = raster_thread_index();
+	int own = early_starts[me];
+	for (;;)
+	{
+		int t;
+		if (own < early_starts[me + 1])
+			t = early_tiles[(size_t)own++];
+		else if ((t = e.next_tile.fetch_add(1, std::memory_order_relaxed)) >= tile_count)
+			break;
+		std::atomic<std::uint32_t> &progress = tile_progress[(size_t)t];
+		std::uint32_t seen = progress.load(std::memory_order_acquire);
+		if ((seen & 1) || (seen >> 1) >= upto || !progress.compare_exchange_strong(seen, seen | 1, std::memory_order_acquire))
+			continue;
+		draw_tile(t, (int)(seen >> 1), (int)upto);
+		progress.store(upto << 1, std::memory_order_release);
+		tiles_drawn_early.fetch_add(1, std::memory_order_relaxed);
+		progress.notify_all();
+	}
+	e.items_left.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// The finish's drawing of a tile: the chunks the early passes left. It holds the tile
+// like a pass does, so that a pass's thread that starts late leaves it alone.
+void finish_tile(int t)
+{
+	std::atomic<std::uint32_t> &progress = tile_progress[(size_t)t];
+	std::uint32_t seen = progress.load(std::memory_order_acquire);
+	for (int round = 0; (seen & 1) || !progress.compare_exchange_weak(seen, seen | 1, std::memory_order_acquire); round++)
+	{
+		if (!(seen & 1))
+			continue;
+		if (round < 2048)
+			_mm_pause();
+		else
+			progress.wait(seen, std::memory_order_acquire);
+		seen = progress.load(std::memory_order_acquire);
+	}
+	draw_tile(t, (int)(seen >> 1), chunk_count);
+	progress.store((std::uint32_t)chunk_count << 1, std::memory_order_relaxed);
 }
 
 // One thread: the chunks recorded set up and drawn tile by tile now, and filled again
@@ -911,7 +1045,7 @@ void draw_chunks_now(void)
 		setup_chunk(nullptr, chunks_set_up++);
 	const int tile_count = tiles_x * tiles_y;
 	for (int t = 0; t < tile_count; t++)
-		draw_tile(t);
+		draw_tile(t, 0, chunk_count);
 	chunk_count = chunks_set_up = 0;
 	filling = nullptr;
 	drawn_early = true;
@@ -973,24 +1107,27 @@ void draw_owned_tiles(void *, int)
 	const int workers = raster_get_worker_count();
 	const int me = raster_thread_index();
 	for (int t; (t = take_tile(me, true)) >= 0;)
-		draw_tile(t);
+		finish_tile(t);
 	for (int k = 1; k < workers; k++)
 	{
 		const int other = (me + k) % workers;
 		for (int t; (t = take_tile(other, false)) >= 0;)
 		{
-			draw_tile(t);
+			finish_tile(t);
 			tile_owner[(size_t)t] = (std::uint8_t)me;
 		}
 	}
 }
 
-// The items of a frame's job: its chunks' set-up, then, with several workers, one item a
-// thread that draws tiles (see raster_finish).
+// The items of a frame's job: its chunks' set-up, with several workers the early passes,
+// then one item a thread that draws tiles (see raster_finish).
 void frame_item(void *, int index)
 {
-	if (index < frame.chunks.load(std::memory_order_relaxed))
-		setup_chunk(nullptr, index);
+	const frame_item_entry item = items[index];
+	if (item.kind == ITEM_SETUP)
+		setup_chunk(nullptr, item.value);
+	else if (item.kind == ITEM_EARLY_PASS)
+		draw_early_pass(item.value);
 	else
 		draw_owned_tiles(nullptr, index);
 }
@@ -1252,15 +1389,17 @@ void raster_finish(void)
 				tile_order[(size_t)t] = t;
 		}
 		share_tiles(workers);
-		frame.chunks.store(chunk_count, std::memory_order_relaxed);
-		raster_close_job(chunk_count + workers);
-		frame.chunks.store(INT_MAX, std::memory_order_relaxed);
+		add_item(ITEM_SETUP, chunk_count - 1);
+		for (int k = 0; k < workers; k++)
+			add_item(ITEM_TILES, k);
+		raster_close_job(item_count);
 		order_tiles();
 	}
 	frame.part = frame.part == UINT32_MAX ? 1 : frame.part + 1;
 	chunk_count = 0;
 	filling = nullptr;
 	// The current state stays; its block is made again for the next primitive.
+	statistics.tiles_drawn_early = tiles_drawn_early.load(std::memory_order_relaxed);
 	statistics.finish_nanoseconds += (std::uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
 	state_dirty = true;
 }

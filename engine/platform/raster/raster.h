@@ -11,7 +11,9 @@
 // (edges, with their exact integer steps, and planes are worked out once there).
 // raster_finish does the last chunk, then draws tile by tile, the busiest tiles first,
 // each tile its primitives in submission order, so the pixels never depend on the number
-// of workers.
+// of workers. With several workers the tiles are also drawn part way while the caller
+// records: every few chunks the workers draw each tile up to the chunks binned so far, and
+// the finish draws what came after.
 // Where 1/w hardly changes across a triangle its values are stepped in fixed point
 // straight across it (affine); otherwise each row is divided at the ends of segments
 // aligned to the screen: 16 pixels, 8 where 1/w changes fast along rows, up to a tile's
@@ -209,6 +211,7 @@ struct raster_statistics
 	std::uint64_t points_submitted;
 	std::uint64_t finishes;
 	std::uint64_t finish_nanoseconds;   // wall-clock time spent in raster_finish
+	std::uint64_t tiles_drawn_early;    // tiles drawn part way before a finish (several workers)
 };
 const raster_statistics *raster_get_statistics(void);
 
