@@ -279,21 +279,30 @@ void choose_tiles(void)
 	}
 	for (size_t t = 0; t < tile_load.size(); t++)
 		tile_progress[t].store(0, std::memory_order_relaxed);
-	const int workers = raster_get_worker_count();
-	early_tiles.clear();
-	for (int k = 0; k < workers; k++)
-	{
-		early_starts[k] = (int)early_tiles.size();
-		for (size_t t = 0; t < tile_owner.size(); t++)
-			if (tile_owner[t] == k)
-				early_tiles.push_back((int)t);
-	}
-	early_starts[workers] = (int)early_tiles.size();
 	tiles_chosen = true;
 }
 
 void setup_chunk(void *, int index);
 void draw_chunks_now(void);
+
+// Each thread's tiles of the frame before, for the early passes: made before the first
+// pass's items, while no thread draws (the owners change only in the finish).
+void list_early_tiles(int workers)
+{
+	int counts[RASTER_MAX_WORKERS + 1] = {};
+	for (std::uint8_t owner : tile_owner)
+		if (owner < workers)
+			counts[owner + 1]++;
+	early_starts[0] = 0;
+	for (int k = 0; k < workers; k++)
+		early_starts[k + 1] = early_starts[k] + counts[k + 1];
+	early_tiles.resize((size_t)early_starts[workers]);
+	int fill[RASTER_MAX_WORKERS];
+	std::copy(early_starts, early_starts + workers, fill);
+	for (size_t t = 0; t < tile_owner.size(); t++)
+		if (tile_owner[t] < workers)
+			early_tiles[(size_t)fill[tile_owner[t]]++] = (int)t;
+}
 
 void add_item(frame_item_kind kind, int value)
 {
@@ -350,6 +359,8 @@ void start_chunk(void)
 		if (workers > 1 && chunk_count - last >= chunks_a_pass && early_pass_count < max_early_passes &&
 			(early_pass_count == 0 || early_passes[early_pass_count - 1].items_left.load(std::memory_order_relaxed) == 0))
 		{
+			if (early_pass_count == 0)
+				list_early_tiles(workers);
 			early_pass &e = early_passes[early_pass_count];
 			e.next_tile.store(0, std::memory_order_relaxed);
 			e.items_left.store(workers - 1, std::memory_order_relaxed);
