@@ -17,6 +17,9 @@
 
 namespace {
 
+// After input on the editor's screens the script waits for the program's loop to have
+// handled it ("handled"), not for more frames: the editor draws only when something
+// changes, and on a loaded machine its last frame may come before the count is read.
 #define CLICK "settle\nbutton 0 1\nbutton 0 0\nsettle\n"
 #define TYPE(NAME) "key " NAME " 1\nkey " NAME " 0\n"
 
@@ -32,30 +35,30 @@ const char *const editor_script =
 	"save file_screen.ppm\n"
 	"move 50 60\n"
 	CLICK
-	"frames +1\n"
+	"handled\n"
 	"save campaign_chosen.ppm\n"
 	"move 145 171\n"
 	CLICK
-	"frames +2\n"
+	"handled\n"
 	"wait 1500\n"
 	"save editor_map.ppm\n"
 	"move 40 2\n"
 	CLICK
-	"frames +2\n"
+	"handled\n"
 	"wait 600\n"
 	"save zoomed.ppm\n"
 	TYPE("KEY_TAB")
 	"settle\n"
-	"frames +2\n"
+	"handled\n"
 	"wait 600\n"
 	"save bridge.ppm\n"
 	"move -35 -4\n"
 	CLICK
-	"frames +2\n"
+	"handled\n"
 	"wait 1500\n"
 	"save map_3d.ppm\n"
 	CLICK
-	"frames +2\n"
+	"handled\n"
 	"wait 600\n"
 	"save map_2d_again.ppm\n"
 	TYPE("KEY_F12")
@@ -67,7 +70,7 @@ const char *const editor_script =
 	"frames +3\n"
 	TYPE("KEY_Y")
 	"settle\n"
-	"frames +3\n"
+	"handled\n"
 	"wait 2000\n"
 	"save back_from_flight.ppm\n"
 	"move -193 0\n"
@@ -76,13 +79,13 @@ const char *const editor_script =
 	"save file_screen_again.ppm\n"
 	"move 222 2\n"
 	CLICK
-	"frames +1\n"
+	"handled\n"
 	"move 6 -171\n"
 	CLICK
-	"frames +1\n"
+	"handled\n"
 	TYPE("KEY_R") TYPE("KEY_I") TYPE("KEY_D") TYPE("KEY_G") TYPE("KEY_E") TYPE("KEY_ENTER")
 	"settle\n"
-	"frames +1\n"
+	"handled\n"
 	"wait 600\n"
 	"save new_campaign.ppm\n"
 	"move 64 171\n"
@@ -97,10 +100,10 @@ const char *const bridge_question_script =
 	"part 440 100 190 300 GRAPHICS/UI/FALXON/AITOOL.RGB\n"
 	"move 50 60\n"
 	CLICK
-	"frames +1\n"
+	"handled\n"
 	"move 145 171\n"
 	CLICK
-	"frames +2\n"
+	"handled\n"
 	"wait 1500\n"
 	"save before_question.ppm\n"
 	"move -27 -2\n"
