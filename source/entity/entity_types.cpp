@@ -8,6 +8,7 @@
 #include "source/entity/fixed/fixed.h"
 #include "source/entity/fixed/pylon.h"
 #include "source/entity/fixed/structure_damage.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/bridge/bridge.h"
 #include "source/entity/special/camera/camera.h"
 #include "source/entity/special/effect/effect.h"
@@ -68,6 +69,14 @@ void deinitialise_entity_type_tables(void)
 	deinitialise_speech_tables();
 }
 
+// The radio calls choose each variant after the side's last one: each session starts
+// from the first, as its world does, so that a campaign started again says what it said.
+void reset_radio_call_variants(void)
+{
+	reset_speech_message_variants();
+	reset_aircraft_speech_variants();
+}
+
 }  // namespace
 
 void initialise_entity_system(int count)
@@ -75,12 +84,14 @@ void initialise_entity_system(int count)
 	register_standing_entity_types();
 	initialise_entity_type_tables();
 	initialise_entity_core(count);
+	reset_radio_call_variants();
 }
 
 void reinitialise_entity_system(void)
 {
 	register_standing_entity_types();
 	reinitialise_entity_core();
+	reset_radio_call_variants();
 }
 
 void deinitialise_entity_system(void)

@@ -8,10 +8,13 @@
 #include "engine/maths/maths.h"
 #include "engine/system/fatal.h"
 #include "engine/system/timing.h"
+#include "source/entity/entity_types.h"
+#include "source/entity/mobile/aircraft/aircraft.h"
 #include "source/entity/special/effect/soundeff/speech.h"
 #include "source/global/comms_model.h"
 #include "tests/effect/sound_world.h"
 #include "tests/support/test_support.h"
+#include "tests/weapon/weapon_world.h"
 
 namespace {
 
@@ -222,6 +225,66 @@ TEST_F(SpeechTest, TheCoPilotAndTheWarningsSpeakOnThePlayersGunshipAndAClientAsk
 	EXPECT_EQ(transmitted[0].message, ENTITY_COMMS_PLAY_CPG_MESSAGE);
 	EXPECT_EQ(transmitted[1].message, ENTITY_COMMS_PLAY_WARNING_MESSAGE);
 	set_comms_model(COMMS_MODEL_SERVER);
+}
+
+// The radio calls of a stretch of war from one seed: the samples of each combat call
+// and structure destroyed call of blue's AI, every voice free before each.
+std::vector<std::vector<int>> say_radio_calls(entity *speaker)
+{
+	set_random_seed(21);
+	std::vector<std::vector<int>> said;
+	for (int i = 0; i < 16; i++)
+	{
+		reset_speech_silence_timers();
+		transmitted.clear();
+		if (i % 4 == 0)
+			play_structure_destroyed_speech(nullptr, speaker);
+		else
+			play_member_radio_speech_variant(speaker, SIDE_BLUE_FORCE, 2, 8, -1.0f, 0, i % 4);
+		said.push_back(transmitted.empty() ? std::vector<int>{} : transmitted.back().samples);
+	}
+	return said;
+}
+
+void make_speaker_an_aircraft(void)
+{
+	fn_get_local_entity_int_value[TEST_ARMED_TYPE][INT_TYPE_IDENTIFY_AIRCRAFT] = [](entity *, int) { return 1; };
+	fn_get_local_entity_int_value[TEST_ARMED_TYPE][INT_TYPE_SIDE] = [](entity *, int) { return (int)SIDE_BLUE_FORCE; };
+}
+
+// Each call draws its variant after the side's last one: a session started again in the
+// same process says what the first said, as the war it speaks over is the same.
+TEST_F(SpeechTest, ASessionStartedAgainSaysTheRadioCallsOfTheFirst)
+{
+	for (int group : {5, 7})
+	{
+		const speech_table_entry &entry = speech_table[group][2][SIDE_BLUE_FORCE];
+		for (int phrase = 0; phrase < entry.count; phrase++)
+			if (entry.samples[phrase])
+				sound_sample_info[entry.samples[phrase]] = {"speech.pcm", SAMPLE_RATE, SAMPLE_RATE / 10, 255, 0.0f};
+	}
+	make_speaker_an_aircraft();
+	const std::vector<std::vector<int>> first = say_radio_calls(speaker);
+	int spoken = 0;
+	for (const auto &call : first)
+		spoken += !call.empty();
+	ASSERT_GE(spoken, 12) << "the calls are heard";
+
+	// the session left and the next started: the world made again
+	destroy_all_local_entities();
+	destroy_local_only_entities();
+	reinitialise_entity_system();
+	install_weapon_world_types();
+	overload_weapon_functions();
+	overload_weapon_message_responses();
+	create_local_only_entities(0);
+	create_mobile_world_sectors(1);
+	session_entity = create_local_entity(BAG_SESSION, -1, ENTITY_ATTR_END);
+	ASSERT_NE(session_entity, nullptr);
+	make_speaker_an_aircraft();
+	speaker = create_test_armed({1000.0f, 0.0f, 1000.0f}, 0.0f, 0);
+	set_entity_comms_packer(log_transmission);
+	EXPECT_EQ(say_radio_calls(speaker), first);
 }
 
 }  // namespace

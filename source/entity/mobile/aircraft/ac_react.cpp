@@ -218,6 +218,13 @@ void announce_aircraft_sector_side_change(entity *en, entity *, entity *new_sect
 		play_player_variant(en, &border, 20, -1.0f);
 }
 
+void reset_aircraft_speech_variants(void)
+{
+	for (speech_variant_table *table : {&player_kill, &ai_kill, &player_hit, &ai_hit, &player_attack, &ai_attack, &targeting_warning, &border})
+		for (int &last : table->last)
+			last = 0;
+}
+
 void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,
 	int variant_table)
 {

@@ -177,6 +177,8 @@ entity *create_local_campaign_aircraft(int type, int index, int sub_type, entity
 // 1 a hit on the enemy, 2 the player's kill, 3 an enemy destroyed by another.
 void play_member_radio_speech_variant(entity *speaker, int side, int originator, int category, float category_silence, int use_callsign,
 	int variant_table);
+// Every table's last choice of each side back to the first, as a session starts with.
+void reset_aircraft_speech_variants(void);
 // 1 when the weapon would strike within 10 s at its speed (at least 1 m/s).
 int get_decoy_release_due(entity *en, entity *weapon);
 void react_to_aircraft_hit(entity *victim, entity *attacker);

@@ -418,6 +418,11 @@ int structure_destroyed_last_variant[3];
 
 }  // namespace
 
+void reset_speech_message_variants(void)
+{
+	std::memset(structure_destroyed_last_variant, 0, sizeof(structure_destroyed_last_variant));
+}
+
 void play_structure_destroyed_speech(entity *, entity *attacker)
 {
 	if (!get_local_entity_int_value(attacker, INT_TYPE_IDENTIFY_AIRCRAFT))

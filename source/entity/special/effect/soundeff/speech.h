@@ -69,6 +69,8 @@ int get_speech_sample(int group, int originator, int side, int phrase);
 // The timers count down in simulation updates only; a reset silences nothing.
 void update_speech_silence_timers(void);
 void reset_speech_silence_timers(void);
+// The last variant of each side's calls back to the first, as a session starts with.
+void reset_speech_message_variants(void);
 float get_speech_originator_silence(int originator, int side);
 float get_speech_category_silence(int category, int side);
 
