@@ -583,9 +583,6 @@ void set_campaign_loader_state_reset_function(int slot, void (*reset)(void))
 
 void reset_campaign_loader_state(void)
 {
-	// each campaign's placements count from its own start, so that a campaign started
-	// again in the same process reconnoitres the same sectors
-	frontline_placement_counter = 0;
 	for (void (*reset)(void) : loader_state_resets)
 		if (reset)
 			reset();

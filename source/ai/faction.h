@@ -34,7 +34,7 @@ entity *create_mobile_formation_group(entity *force, int group_type, int formati
 void place_frontline_forces(entity *force, int maximum_group_size);
 void reset_campaign_loader_state(void);
 
-// The count of level-1 frontline nodes placed since the campaign's read began.
+// The count of level-1 frontline nodes placed by every placement of the process.
 extern int frontline_placement_counter;
 
 // The readers' state that reset_campaign_loader_state clears: the campaign, keysite

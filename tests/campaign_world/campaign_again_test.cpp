@@ -1,6 +1,7 @@
 // The generated campaign started, flown and left, then started again in the same process,
-// as a player does who leaves a campaign for the menus and starts it again: the session
-// screen seeds the random numbers alike, so the second war is the first, update for update.
+// as a player does who leaves a campaign for the menus and starts it again: with the
+// random numbers seeded alike and the process-wide placement count set back, the second
+// war is the first, update for update.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/platform/paths.h"
 #include "engine/system/timing.h"
 #include "engine/terrain/terrain_3d.h"
+#include "source/ai/faction.h"
 #include "source/ai/high_level.h"
 #include "source/entity/entity_types.h"
 #include "source/entity/mobile/weapon/weapon.h"
@@ -86,8 +88,12 @@ std::vector<world_digest> fly_the_campaign(int updates)
 		ADD_FAILURE() << "no campaign to choose";
 		return war;
 	}
-	// the session list's choice seeds the random numbers; the start button makes the world
+	// the session list's choice seeds the random numbers; the start button makes the world.
+	// The frontline placements are counted over the whole process on purpose: each flight
+	// here starts as a program's first, so that only what a session leaves behind can part
+	// the two wars.
 	set_random_seed(7);
+	frontline_placement_counter = 0;
 	EXPECT_EQ(start_chosen_campaign(), 1);
 	register_ai_update_functions();
 	set_game_status(GAME_STATUS_INITIALISED);

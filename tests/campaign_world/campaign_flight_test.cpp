@@ -105,8 +105,8 @@ struct CampaignFlight : ::testing::Test
 		reset_campaign_file_state();
 		global_options.player_side = SIDE_BLUE_FORCE;
 		set_random_seed(7);
-		// a campaign's start counts its frontline placements from 0; the wars here read the
-		// campaign file without that start
+		// the program counts its frontline placements from its start; each war here starts
+		// as a program's first
 		frontline_placement_counter = 0;
 		saved_game_functions = entity_comms_game;
 		entity_comms_game.start_game_exit = record_game_exit;
