@@ -492,21 +492,24 @@ TEST_F(waypoint_test, AtItsTargetAJetAlternatesBetweenTheTargetAndItsNextRunWhil
 	{
 		const char *name;
 		int type;
+		bool point_follows;   // else the point only depends on the target, as a planned route's
 		vec3d target, at, motion, run_start;
 	} cases[] = {
-		{"jet from the south", ENTITY_TYPE_FIXED_WING, {4000, 20, 4000}, {4000, 300, 3700}, {0, 0, 150}, {4000, 20, 7750}},
-		{"jet from the north-east", ENTITY_TYPE_FIXED_WING, {4000, 20, 4000}, {4300, 300, 4400}, {-90, 0, -120}, {1750, 20, 1000}},
-		{"jet over the target, flying east", ENTITY_TYPE_FIXED_WING, {4000, 20, 4000}, {4000, 300, 4000}, {150, 0, 0}, {7750, 20, 4000}},
-		{"jet near the map's edge", ENTITY_TYPE_FIXED_WING, {15000, 20, 4000}, {14700, 300, 4000}, {150, 0, 0}, {maximum_map_x, 20, 4000}},
-		{"helicopter", ENTITY_TYPE_HELICOPTER, {4000, 20, 4000}, {4000, 300, 3900}, {0, 0, 40}, {}},
+		{"jet from the south", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4000, 300, 3700}, {0, 0, 150}, {4000, 20, 7750}},
+		{"jet from the north-east", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4300, 300, 4400}, {-90, 0, -120}, {1750, 20, 1000}},
+		{"jet over the target, flying east", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4000, 300, 4000}, {150, 0, 0}, {7750, 20, 4000}},
+		{"jet near the map's edge", ENTITY_TYPE_FIXED_WING, true, {15000, 20, 4000}, {14700, 300, 4000}, {150, 0, 0}, {maximum_map_x, 20, 4000}},
+		{"jet at a point of a planned route", ENTITY_TYPE_FIXED_WING, false, {4000, 20, 4000}, {4000, 300, 3700}, {0, 0, 150}, {4000, 20, 7750}},
+		{"helicopter", ENTITY_TYPE_HELICOPTER, true, {4000, 20, 4000}, {4000, 300, 3900}, {0, 0, 40}, {}},
 	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		entity *task = make_task();
 		entity *objective = make_mover(nullptr, 0, c.target);
-		entity *wp = add(task, WAYPOINT_TARGET, c.target, 2);
-		set_local_entity_ptr_value(wp, PTR_TYPE_POSITION_ENTITY, objective);
+		entity *wp = add(task, WAYPOINT_TARGET, c.target, c.point_follows ? 2 : 0);
+		if (c.point_follows)
+			set_local_entity_ptr_value(wp, PTR_TYPE_POSITION_ENTITY, objective);
 		insert_local_entity_into_parents_child_list(wp, LIST_TYPE_TASK_DEPENDENT, objective, nullptr);
 		set_local_entity_float_value(wp, FLOAT_TYPE_RADIUS, 500.0f);
 

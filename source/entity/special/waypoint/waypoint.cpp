@@ -500,7 +500,8 @@ void steer_attack(entity *member, waypoint_block *d)
 	if (!internal)
 		return;
 	entity *target = d->dependent_link.parent ? d->dependent_link.parent : d->position_entity;
-	if (get_local_entity_type(member) == ENTITY_TYPE_FIXED_WING && target && get_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE) == 2)
+	const int jet = get_local_entity_type(member) == ENTITY_TYPE_FIXED_WING;
+	if (jet && target && get_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE) == 2)
 	{
 		vec3d p, t;
 		get_local_entity_vec3d(member, VEC3D_TYPE_POSITION, &p);
@@ -511,10 +512,12 @@ void steer_attack(entity *member, waypoint_block *d)
 		set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 1);
 		return;
 	}
-	if (!d->position_entity)
+	// a jet back from its run start makes for the target even where the point follows none
+	entity *followed = d->position_entity ? d->position_entity : jet ? target : nullptr;
+	if (!followed)
 		return;
 	set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 2);
-	set_local_entity_ptr_value(internal, PTR_TYPE_POSITION_ENTITY, d->position_entity);
+	set_local_entity_ptr_value(internal, PTR_TYPE_POSITION_ENTITY, followed);
 	set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 0);
 }
 
