@@ -234,8 +234,8 @@ void fixed_wing_movement(entity *en)
 
 	if (server && !follow_route(en, current, &target))
 	{
-		// A jet cannot hover: held at its waypoint (waiting for its group, or at a target
-		// point where it aims) it flies on round its guide instead of hanging in the air.
+		// A jet cannot hover: held at its waypoint in the air (at the end of its route, at
+		// a target point where it aims) it flies on round its guide instead of hanging there.
 		// The answer may have moved the guide, ended the task or grounded the aircraft.
 		if (!airborne || get_local_entity_type(en) != ENTITY_TYPE_FIXED_WING || !get_local_entity_int_value(en, INT_TYPE_ALIVE) ||
 			!get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
