@@ -259,6 +259,66 @@ TEST_F(FixedWingTest, ATargetJustBehindIsFlownAwayFromFirstAndLowTerrainNeverBri
 	EXPECT_FLOAT_EQ(lowest, 160.0f);
 }
 
+// A route answer that holds the aircraft where it is (the end of the route or a target
+// point, a reached last point, on the ground waiting for its group) stops a jet on the
+// ground; in the air it cannot stop, so it flies on at its speed towards its guide.
+TEST_F(FixedWingTest, HeldByItsRouteAJetStopsOnTheGroundButFliesOnInTheAir)
+{
+	set_delta_time(0.1f);
+	const struct
+	{
+		const char *answer;
+		int result;
+		int state;
+		bool moves;
+	} cases[] = {
+		{"stop here, in the air", 8, OPERATIONAL_STATE_NAVIGATING, true},
+		{"stop here, aiming", 8, OPERATIONAL_STATE_AIMING, true},
+		{"reached the last point, in the air", 7, OPERATIONAL_STATE_NAVIGATING, true},
+		{"waiting for the group, taxiing", 6, OPERATIONAL_STATE_TAXIING, false},
+		{"stop here, taxiing", 8, OPERATIONAL_STATE_TAXIING, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.answer);
+		const vec3d start = {8000.0f, 500.0f, 8000.0f};
+		entity *en = create_jet(AIRCRAFT_F16_FIGHTING_FALCON, start, 1, nullptr, c.state);
+		set_local_entity_float_value(en, FLOAT_TYPE_VELOCITY, 150.0f);
+		// the guide ahead and off to the right: the jet turns as it flies on
+		entity *task = create_test_task(TASK_TAKEOFF, {{9000.0f, 500.0f, 10000.0f}});
+		set_local_entity_float_value(get_local_entity_first_child(task, LIST_TYPE_WAYPOINT), FLOAT_TYPE_VELOCITY, 150.0f);
+		put_on_route(en, task);
+		bag_message_result = c.result;
+		vec3d before = start, after;
+		float first_heading = 0.0f, heading = 0.0f;
+		for (int i = 0; i < 20; i++)
+		{
+			fixed_wing_movement(en);
+			get_local_entity_vec3d(en, VEC3D_TYPE_POSITION, &after);
+			if (c.moves)
+			{
+				ASSERT_NEAR(get_3d_range(&before, &after), 150.0f * 0.1f, 0.01f) << i;
+				ASSERT_GE(get_local_entity_float_value(en, FLOAT_TYPE_VELOCITY), 150.0f) << i;
+			}
+			else
+			{
+				ASSERT_EQ(get_3d_range(&before, &after), 0.0f) << i;
+			}
+			before = after;
+			matrix3x3 m;
+			get_local_entity_attitude_matrix(en, m);
+			heading = std::atan2(m[2][0], m[2][2]);
+			if (i == 0)
+				first_heading = heading;
+		}
+		if (c.moves)
+		{
+			EXPECT_GT(heading, first_heading + 0.1f) << "it turns towards its guide";
+		}
+		EXPECT_EQ(get_local_entity_parent(en, LIST_TYPE_CURRENT_WAYPOINT), get_local_entity_first_child(task, LIST_TYPE_WAYPOINT));
+	}
+}
+
 TEST_F(FixedWingTest, AServerKillEndsItsTasksGivesBackItsLandingAndKillsALoneGroup)
 {
 	connect();

@@ -32,10 +32,11 @@ struct stand_in_task
 struct stand_in_mover
 {
 	list_root waypoint_root;
+	list_root task_dependent_root;
 	list_link member_link;
 	list_link current_waypoint_link;
 	int formation_position, side, player, transmitting;
-	float heading, velocity, ground_distance;
+	float heading, velocity, ground_distance, cruise_velocity;
 	vec3d position, motion;
 };
 
@@ -121,6 +122,7 @@ void destroy_task(entity *en)
 void destroy_mover(entity *en)
 {
 	destroy_children(en, LIST_TYPE_WAYPOINT);
+	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	delete_local_entity_from_parents_child_list(en, LIST_TYPE_MEMBER);
 	free_local_entity(en);
 }
@@ -153,26 +155,33 @@ void install_stand_ins(void)
 	fn_get_local_entity_int_value[t][INT_TYPE_ENTITY_SUB_TYPE] = get_field<stand_in_task, &stand_in_task::sub_type>;
 	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec<stand_in_task, &stand_in_task::position>;
 
-	t = ENTITY_TYPE_ROUTED_VEHICLE;
-	set_entity_type_data_size(t, sizeof(stand_in_mover));
-	fn_create_local_entity[t] = create_plain;
-	fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = destroy_mover;
-	install_list_root<stand_in_mover, &stand_in_mover::waypoint_root>(t, LIST_TYPE_WAYPOINT);
-	install_list_link<stand_in_mover, &stand_in_mover::member_link>(t, LIST_TYPE_MEMBER);
-	install_list_link<stand_in_mover, &stand_in_mover::current_waypoint_link>(t, LIST_TYPE_CURRENT_WAYPOINT);
-	fn_get_local_entity_int_value[t][INT_TYPE_FORMATION_POSITION] = get_field<stand_in_mover, &stand_in_mover::formation_position>;
-	fn_set_local_entity_raw_int_value[t][INT_TYPE_FORMATION_POSITION] = set_field<stand_in_mover, &stand_in_mover::formation_position>;
-	fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_field<stand_in_mover, &stand_in_mover::side>;
-	fn_get_local_entity_int_value[t][INT_TYPE_PLAYER] = get_field<stand_in_mover, &stand_in_mover::player>;
-	fn_get_local_entity_int_value[t][INT_TYPE_TRANSMITTING_DATA] = get_field<stand_in_mover, &stand_in_mover::transmitting>;
-	fn_set_local_entity_int_value[t][INT_TYPE_TRANSMITTING_DATA] = set_field<stand_in_mover, &stand_in_mover::transmitting>;
-	install_client_server_int_value(t, INT_TYPE_TRANSMITTING_DATA);
-	fn_get_local_entity_float_value[t][FLOAT_TYPE_HEADING] = get_float_field<stand_in_mover, &stand_in_mover::heading>;
-	fn_get_local_entity_float_value[t][FLOAT_TYPE_VELOCITY] = get_float_field<stand_in_mover, &stand_in_mover::velocity>;
-	fn_get_local_entity_float_value[t][FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE] =
-		get_float_field<stand_in_mover, &stand_in_mover::ground_distance>;
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec<stand_in_mover, &stand_in_mover::position>;
-	fn_get_local_entity_vec3d[t][VEC3D_TYPE_MOTION_VECTOR] = get_vec<stand_in_mover, &stand_in_mover::motion>;
+	// movers: on the road, and the two kinds of aircraft
+	for (int mover : {ENTITY_TYPE_ROUTED_VEHICLE, ENTITY_TYPE_FIXED_WING, ENTITY_TYPE_HELICOPTER})
+	{
+		t = mover;
+		set_entity_type_data_size(t, sizeof(stand_in_mover));
+		fn_create_local_entity[t] = create_plain;
+		fn_destroy_local_entity[t] = fn_destroy_local_entity_family[t] = destroy_mover;
+		install_list_root<stand_in_mover, &stand_in_mover::waypoint_root>(t, LIST_TYPE_WAYPOINT);
+		install_list_root<stand_in_mover, &stand_in_mover::task_dependent_root>(t, LIST_TYPE_TASK_DEPENDENT);
+		install_list_link<stand_in_mover, &stand_in_mover::member_link>(t, LIST_TYPE_MEMBER);
+		install_list_link<stand_in_mover, &stand_in_mover::current_waypoint_link>(t, LIST_TYPE_CURRENT_WAYPOINT);
+		fn_get_local_entity_int_value[t][INT_TYPE_FORMATION_POSITION] = get_field<stand_in_mover, &stand_in_mover::formation_position>;
+		fn_set_local_entity_raw_int_value[t][INT_TYPE_FORMATION_POSITION] = set_field<stand_in_mover, &stand_in_mover::formation_position>;
+		fn_get_local_entity_int_value[t][INT_TYPE_SIDE] = get_field<stand_in_mover, &stand_in_mover::side>;
+		fn_get_local_entity_int_value[t][INT_TYPE_PLAYER] = get_field<stand_in_mover, &stand_in_mover::player>;
+		fn_get_local_entity_int_value[t][INT_TYPE_TRANSMITTING_DATA] = get_field<stand_in_mover, &stand_in_mover::transmitting>;
+		fn_set_local_entity_int_value[t][INT_TYPE_TRANSMITTING_DATA] = set_field<stand_in_mover, &stand_in_mover::transmitting>;
+		install_client_server_int_value(t, INT_TYPE_TRANSMITTING_DATA);
+		fn_get_local_entity_float_value[t][FLOAT_TYPE_HEADING] = get_float_field<stand_in_mover, &stand_in_mover::heading>;
+		fn_get_local_entity_float_value[t][FLOAT_TYPE_VELOCITY] = get_float_field<stand_in_mover, &stand_in_mover::velocity>;
+		fn_get_local_entity_float_value[t][FLOAT_TYPE_CRUISE_VELOCITY] = get_float_field<stand_in_mover, &stand_in_mover::cruise_velocity>;
+		fn_get_local_entity_float_value[t][FLOAT_TYPE_CENTRE_OF_GRAVITY_TO_GROUND_DISTANCE] =
+			get_float_field<stand_in_mover, &stand_in_mover::ground_distance>;
+		fn_get_local_entity_vec3d[t][VEC3D_TYPE_POSITION] = get_vec<stand_in_mover, &stand_in_mover::position>;
+		fn_get_local_entity_vec3d_ptr[t][VEC3D_TYPE_POSITION] = get_vec_ptr<stand_in_mover, &stand_in_mover::position>;
+		fn_get_local_entity_vec3d[t][VEC3D_TYPE_MOTION_VECTOR] = get_vec<stand_in_mover, &stand_in_mover::motion>;
+	}
 
 	t = ENTITY_TYPE_GROUP;
 	set_entity_type_data_size(t, sizeof(stand_in_group));
@@ -219,9 +228,9 @@ struct waypoint_test : ::testing::Test
 			position_type, ENTITY_ATTR_INT_VALUE, INT_TYPE_TERRAIN_CHECK, 0, ENTITY_ATTR_VEC3D, VEC3D_TYPE_POSITION, p.x, p.y, p.z, ENTITY_ATTR_END);
 	}
 
-	entity *make_mover(entity *group, int formation_position, vec3d p)
+	entity *make_mover(entity *group, int formation_position, vec3d p, int type = ENTITY_TYPE_ROUTED_VEHICLE)
 	{
-		entity *en = create_local_entity(ENTITY_TYPE_ROUTED_VEHICLE, -1, ENTITY_ATTR_END);
+		entity *en = create_local_entity(type, -1, ENTITY_ATTR_END);
 		stand_in_mover *m = static_cast<stand_in_mover *>(en->raw);
 		m->formation_position = formation_position;
 		m->side = SIDE_BLUE_FORCE;
@@ -472,6 +481,77 @@ TEST_F(waypoint_test, TheLastOfFourToReachReleasesTheOthers)
 	EXPECT_EQ(received, std::vector<int>(4, WAYPOINT_DEFEND_REACHED));
 	EXPECT_EQ(get_local_entity_int_value(wp, INT_TYPE_MEMBERS_PURSUING), 0);
 	EXPECT_EQ(get_local_entity_int_value(next, INT_TYPE_MEMBERS_PURSUING), 15);
+}
+
+// An aircraft at the target point of its engage route: a jet alternates between the start
+// of its next run, on past the target the way it came (its cruise speed for 25 s, within
+// the map), and the target itself; a helicopter stays on the target.
+TEST_F(waypoint_test, AtItsTargetAJetAlternatesBetweenTheTargetAndItsNextRunWhileAHelicopterStaysOnIt)
+{
+	const struct
+	{
+		const char *name;
+		int type;
+		bool point_follows;   // else the point only depends on the target, as a planned route's
+		vec3d target, at, motion, run_start;
+	} cases[] = {
+		{"jet from the south", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4000, 300, 3700}, {0, 0, 150}, {4000, 20, 7750}},
+		{"jet from the north-east", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4300, 300, 4400}, {-90, 0, -120}, {1750, 20, 1000}},
+		{"jet over the target, flying east", ENTITY_TYPE_FIXED_WING, true, {4000, 20, 4000}, {4000, 300, 4000}, {150, 0, 0}, {7750, 20, 4000}},
+		{"jet near the map's edge", ENTITY_TYPE_FIXED_WING, true, {15000, 20, 4000}, {14700, 300, 4000}, {150, 0, 0}, {maximum_map_x, 20, 4000}},
+		{"jet at a point of a planned route", ENTITY_TYPE_FIXED_WING, false, {4000, 20, 4000}, {4000, 300, 3700}, {0, 0, 150}, {4000, 20, 7750}},
+		{"helicopter", ENTITY_TYPE_HELICOPTER, true, {4000, 20, 4000}, {4000, 300, 3900}, {0, 0, 40}, {}},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		entity *task = make_task();
+		entity *objective = make_mover(nullptr, 0, c.target);
+		entity *wp = add(task, WAYPOINT_TARGET, c.target, c.point_follows ? 2 : 0);
+		if (c.point_follows)
+			set_local_entity_ptr_value(wp, PTR_TYPE_POSITION_ENTITY, objective);
+		insert_local_entity_into_parents_child_list(wp, LIST_TYPE_TASK_DEPENDENT, objective, nullptr);
+		set_local_entity_float_value(wp, FLOAT_TYPE_RADIUS, 500.0f);
+
+		entity *aircraft = make_mover(nullptr, 0, c.at, c.type);
+		stand_in_mover *m = static_cast<stand_in_mover *>(aircraft->raw);
+		m->motion = c.motion;
+		m->cruise_velocity = 150.0f;
+		// the guide as the route gave it: on the target
+		entity *guide = create_local_entity(ENTITY_TYPE_WAYPOINT, -1, ENTITY_ATTR_PARENT, LIST_TYPE_WAYPOINT, aircraft, ENTITY_ATTR_INT_VALUE,
+			INT_TYPE_POSITION_TYPE, 2, ENTITY_ATTR_PTR_VALUE, PTR_TYPE_POSITION_ENTITY, objective, ENTITY_ATTR_INT_VALUE, INT_TYPE_TERRAIN_CHECK, 1,
+			ENTITY_ATTR_END);
+		insert_local_entity_into_parents_child_list(aircraft, LIST_TYPE_CURRENT_WAYPOINT, wp, nullptr);
+
+		for (int reach = 0; reach < 4; reach++)
+		{
+			EXPECT_EQ(notify_local_entity(WAYPOINT_REACHED, wp, aircraft, 0.0), WAYPOINT_REACHED_ROUTE_END) << reach;
+			vec3d p;
+			get_local_entity_vec3d(guide, VEC3D_TYPE_POSITION, &p);
+			if (c.type == ENTITY_TYPE_FIXED_WING && reach % 2 == 0)
+			{
+				EXPECT_EQ(get_local_entity_int_value(guide, INT_TYPE_POSITION_TYPE), 0) << reach;
+				EXPECT_EQ(get_local_entity_int_value(guide, INT_TYPE_TERRAIN_CHECK), 1) << reach;
+				EXPECT_NEAR(p.x, c.run_start.x, 0.5f) << reach;
+				EXPECT_NEAR(p.y, c.run_start.y, 0.5f) << reach;
+				EXPECT_NEAR(p.z, c.run_start.z, 0.5f) << reach;
+			}
+			else
+			{
+				EXPECT_EQ(get_local_entity_int_value(guide, INT_TYPE_POSITION_TYPE), 2) << reach;
+				EXPECT_EQ(get_local_entity_ptr_value(guide, PTR_TYPE_POSITION_ENTITY), objective) << reach;
+				EXPECT_EQ(get_local_entity_int_value(guide, INT_TYPE_TERRAIN_CHECK), 0) << reach;
+				EXPECT_EQ(p.x, c.target.x) << reach;
+				EXPECT_EQ(p.z, c.target.z) << reach;
+			}
+		}
+		// no message: the aircraft stays on its engage route
+		EXPECT_TRUE(received.empty());
+		delete_local_entity_from_parents_child_list(aircraft, LIST_TYPE_CURRENT_WAYPOINT);
+		destroy_local_entity(aircraft);
+		destroy_local_entity(objective);
+		destroy_local_entity_family(task);
+	}
 }
 
 TEST_F(waypoint_test, ARelativeWaypointMovesAndTurnsWithItsTask)

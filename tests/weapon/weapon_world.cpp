@@ -201,6 +201,7 @@ void destroy_armed(entity *en)
 	unlink_local_entity_children(en, LIST_TYPE_TARGET);
 	unlink_local_entity_children(en, LIST_TYPE_LAUNCHED_WEAPON);
 	unlink_local_entity_children(en, LIST_TYPE_SPECIAL_EFFECT);
+	unlink_local_entity_children(en, LIST_TYPE_TASK_DEPENDENT);
 	for (int lt : {LIST_TYPE_SECTOR, LIST_TYPE_TARGET, LIST_TYPE_UPDATE})
 		delete_local_entity_from_parents_child_list(en, lt);
 	if (get_test_armed(en)->instance)
@@ -246,6 +247,7 @@ void install_weapon_world_types(void)
 		fn_set_local_entity_raw_vec3d[type][t] = set_armed_raw_vec3d;
 	}
 	install_list_root<test_armed, &test_armed::launched_weapon_root>(type, LIST_TYPE_LAUNCHED_WEAPON);
+	install_list_root<test_armed, &test_armed::task_dependent_root>(type, LIST_TYPE_TASK_DEPENDENT);
 	fn_notify_local_entity[type][COLLISION] = response_to_collision;
 }
 

@@ -14,6 +14,7 @@ struct test_armed
 {
 	mobile mob;
 	list_root launched_weapon_root;
+	list_root task_dependent_root;   // the tasks and waypoints that have it as their objective
 	weapon_package_status status[NUM_WEAPON_PACKAGES];
 	int config;
 	int selected;

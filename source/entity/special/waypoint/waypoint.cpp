@@ -464,6 +464,63 @@ bool flies_past(entity *member, float radius)
 	return across < radius;
 }
 
+// A jet that has come up to its target flies on across it to the start of its next run:
+// this far past the target at its cruise speed, room to turn and line up again.
+constexpr float attack_run_out_time = 25.0f;
+
+// Where a jet that reached its target at p starts its next run: on past the target t,
+// the way it came (straight on when over the target), at the target's height.
+vec3d get_attack_run_start(entity *member, const vec3d &p, const vec3d &t)
+{
+	float dx = t.x - p.x, dz = t.z - p.z;
+	float length = std::sqrt(dx * dx + dz * dz);
+	if (length < 1.0f)
+	{
+		vec3d motion;
+		get_local_entity_vec3d(member, VEC3D_TYPE_MOTION_VECTOR, &motion);
+		dx = motion.x, dz = motion.z;
+		length = std::sqrt(dx * dx + dz * dz);
+		if (length <= 0.0f)
+			dx = 0.0f, dz = 1.0f, length = 1.0f;
+	}
+	const float run_out = get_local_entity_float_value(member, FLOAT_TYPE_CRUISE_VELOCITY) * attack_run_out_time;
+	vec3d start = {t.x + dx / length * run_out, t.y, t.z + dz / length * run_out};
+	bound_position_to_map_area(&start);
+	return start;
+}
+
+// An aircraft at its target point turns to attack what the point follows. A helicopter
+// stays on the target, where it hovers and aims; a jet cannot, so it alternates: from
+// following the target it flies on to the start of a new run, and from there it turns
+// back onto the target.
+void steer_attack(entity *member, waypoint_block *d)
+{
+	entity *internal = get_entity_type_list_root_served(get_local_entity_type(member), LIST_TYPE_WAYPOINT)
+		? get_local_entity_first_child(member, LIST_TYPE_WAYPOINT) : nullptr;
+	if (!internal)
+		return;
+	entity *target = d->dependent_link.parent ? d->dependent_link.parent : d->position_entity;
+	const int jet = get_local_entity_type(member) == ENTITY_TYPE_FIXED_WING;
+	if (jet && target && get_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE) == 2)
+	{
+		vec3d p, t;
+		get_local_entity_vec3d(member, VEC3D_TYPE_POSITION, &p);
+		get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &t);
+		const vec3d start = get_attack_run_start(member, p, t);
+		set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 0);
+		set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &start);
+		set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 1);
+		return;
+	}
+	// a jet back from its run start makes for the target even where the point follows none
+	entity *followed = d->position_entity ? d->position_entity : jet ? target : nullptr;
+	if (!followed)
+		return;
+	set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 2);
+	set_local_entity_ptr_value(internal, PTR_TYPE_POSITION_ENTITY, followed);
+	set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 0);
+}
+
 int message_of_sub_type(int sub_type)
 {
 	static const int messages[NUM_ENTITY_SUB_TYPE_WAYPOINTS] = {WAYPOINT_APPROACH_REACHED, WAYPOINT_ATTACK_REACHED, WAYPOINT_CONVOY_REACHED,
@@ -608,14 +665,8 @@ int response_to_waypoint_reached(int, entity *receiver, entity *member, entity_a
 				notify_local_entity(WAYPOINT_END_REACHED, member, receiver);
 				return WAYPOINT_REACHED_ROUTE_END;
 			}
-			// an aircraft turns to attack what the point follows
-			if (entity *internal = get_local_entity_first_child(member, LIST_TYPE_WAYPOINT))
-				if (get_comms_model() == COMMS_MODEL_SERVER && d->position_entity)
-				{
-					set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 2);
-					set_local_entity_ptr_value(internal, PTR_TYPE_POSITION_ENTITY, d->position_entity);
-					set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 0);
-				}
+			if (get_comms_model() == COMMS_MODEL_SERVER)
+				steer_attack(member, d);
 			return WAYPOINT_REACHED_ROUTE_END;
 		case WAYPOINT_LOOP:
 			for (entity *wp = get_local_entity_first_child(d->waypoint_link.parent, LIST_TYPE_WAYPOINT); wp;

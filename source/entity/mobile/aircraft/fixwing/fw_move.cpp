@@ -233,7 +233,19 @@ void fixed_wing_movement(entity *en)
 	const float h = raw->ac.terrain_info.height;
 
 	if (server && !follow_route(en, current, &target))
-		return;
+	{
+		// A jet cannot hover: held at its waypoint in the air (at the end of its route, at
+		// a target point where it aims) it flies on round its guide instead of hanging there.
+		// The answer may have moved the guide, ended the task or grounded the aircraft.
+		if (!airborne || get_local_entity_type(en) != ENTITY_TYPE_FIXED_WING || !get_local_entity_int_value(en, INT_TYPE_ALIVE) ||
+			!get_local_entity_int_value(en, INT_TYPE_AIRBORNE_AIRCRAFT))
+			return;
+		internal = get_local_entity_first_child(en, LIST_TYPE_WAYPOINT);
+		if (!internal)
+			return;
+		desired = get_local_entity_float_value(internal, FLOAT_TYPE_VELOCITY);
+		get_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &target);
+	}
 
 	if (get_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK))
 	{
