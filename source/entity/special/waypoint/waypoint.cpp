@@ -468,10 +468,13 @@ bool flies_past(entity *member, float radius)
 // this far past the target at its cruise speed, room to turn and line up again.
 constexpr float attack_run_out_time = 25.0f;
 
-// Where a jet that reached its target at p starts its next run: on past the target t,
-// the way it came (straight on when over the target), at the target's height.
-vec3d get_attack_run_start(entity *member, const vec3d &p, const vec3d &t)
+// The position from which a jet attacks the target: the start of its next run, on past
+// the target the way it came (straight on when over the target), at the target's height.
+void get_member_attack_position(entity *member, entity *target, vec3d *position)
 {
+	vec3d p, t;
+	get_local_entity_vec3d(member, VEC3D_TYPE_POSITION, &p);
+	get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &t);
 	float dx = t.x - p.x, dz = t.z - p.z;
 	float length = std::sqrt(dx * dx + dz * dz);
 	if (length < 1.0f)
@@ -484,9 +487,8 @@ vec3d get_attack_run_start(entity *member, const vec3d &p, const vec3d &t)
 			dx = 0.0f, dz = 1.0f, length = 1.0f;
 	}
 	const float run_out = get_local_entity_float_value(member, FLOAT_TYPE_CRUISE_VELOCITY) * attack_run_out_time;
-	vec3d start = {t.x + dx / length * run_out, t.y, t.z + dz / length * run_out};
-	bound_position_to_map_area(&start);
-	return start;
+	*position = {t.x + dx / length * run_out, t.y, t.z + dz / length * run_out};
+	bound_position_to_map_area(position);
 }
 
 // An aircraft at its target point turns to attack what the point follows. A helicopter
@@ -503,10 +505,8 @@ void steer_attack(entity *member, waypoint_block *d)
 	const int jet = get_local_entity_type(member) == ENTITY_TYPE_FIXED_WING;
 	if (jet && target && get_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE) == 2)
 	{
-		vec3d p, t;
-		get_local_entity_vec3d(member, VEC3D_TYPE_POSITION, &p);
-		get_local_entity_vec3d(target, VEC3D_TYPE_POSITION, &t);
-		const vec3d start = get_attack_run_start(member, p, t);
+		vec3d start;
+		get_member_attack_position(member, target, &start);
 		set_local_entity_int_value(internal, INT_TYPE_POSITION_TYPE, 0);
 		set_local_entity_vec3d(internal, VEC3D_TYPE_POSITION, &start);
 		set_local_entity_int_value(internal, INT_TYPE_TERRAIN_CHECK, 1);
