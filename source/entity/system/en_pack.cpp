@@ -70,6 +70,7 @@ void open_buffer(pack_buffer *records, int count, pack_buffer **current, unsigne
 	pb->current = memory;
 	pb->size = size;
 	pb->bits_left = 8;
+	pb->discrete_only = 0;
 	// nothing fits in no memory, not even the first bit
 	pb->overflow = size <= 0;
 	*current = pb;
@@ -231,6 +232,12 @@ int close_pack_buffer(void)
 		length = static_cast<int>(pb->current - pb->start) + 1;
 	close_buffer(pack_buffers.pack, NUM_PACK_BUFFERS, &pack_buffers.current_pack);
 	return length;
+}
+
+void set_pack_buffer_discrete_only(void)
+{
+	ASSERT(pack_buffers.current_pack);
+	pack_buffers.current_pack->discrete_only = 1;
 }
 
 int get_pack_buffer_bit_size(void)
@@ -404,6 +411,8 @@ int check_received_int_value(entity *en, int int_type, int value)
 
 void pack_float_value(entity *, int float_type, float value)
 {
+	if (pack_buffers.current_pack && pack_buffers.current_pack->discrete_only)
+		return;
 	ASSERT(float_type >= 0 && float_type < NUM_FLOAT_TYPES);
 	const float_type_data &row = float_type_database[float_type];
 	double scale = static_cast<double>(1 << row.fraction_bits);
@@ -457,6 +466,8 @@ float unpack_float_value(entity *, int float_type)
 
 void pack_vec3d(entity *, int vec3d_type, const vec3d *value)
 {
+	if (pack_buffers.current_pack && pack_buffers.current_pack->discrete_only)
+		return;
 	ASSERT(vec3d_type >= 0 && vec3d_type < NUM_VEC3D_TYPES);
 	int pack_type = vec3d_type_database[vec3d_type].pack_type;
 	if (pack_type < 0 || pack_type >= NUM_VEC3D_PACK_TYPES)

@@ -40,6 +40,7 @@ struct pack_buffer
 	int size;                 // bytes
 	int bits_left;            // bits of the current byte not yet written or read
 	int overflow;
+	int discrete_only;        // floats and vectors left out (a world's digest)
 };
 
 enum
@@ -70,6 +71,11 @@ void open_pack_buffer(unsigned char *memory, int size);
 int close_pack_buffer(void);
 // Bits packed so far into the current pack buffer; 0 when none is open.
 int get_pack_buffer_bit_size(void);
+// The open pack buffer leaves out every float, vector and attitude from now until it is
+// closed: the form a world's digest sums. Those are the values each machine advances
+// itself between the server's updates (clocks, timers, positions, attitudes), and a
+// receiver holds them as the wire rounded them.
+void set_pack_buffer_discrete_only(void);
 int get_pack_buffer_overflow(void);
 
 void open_unpack_buffer(const unsigned char *data, int size);
