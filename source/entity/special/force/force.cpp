@@ -431,6 +431,14 @@ void add_force_landing_capacity(entity *force, int category, int count)
 		get_data(force)->hardware[category].landing_capacity += count;
 }
 
+void clear_force_landing_capacity(entity *force)
+{
+	if (get_local_entity_type(force) != ENTITY_TYPE_FORCE)
+		return;
+	for (force_hardware_counts &h : get_data(force)->hardware)
+		h.landing_capacity = 0;
+}
+
 force_task_generation_row *get_force_task_generation_row(entity *force, int task_type)
 {
 	if (task_type < 0 || task_type >= NUM_ENTITY_SUB_TYPE_TASKS)
