@@ -23,6 +23,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
+#include "source/comms/data_exchange.h"
 #include "source/entity/entity_types.h"
 #include "source/ai/ai_system.h"
 #include "source/ai/ai_warnings.h"
@@ -592,6 +593,7 @@ TEST_P(GeneratedCampaignJoinByType, TheServersWorldUnpacksOnAJoiningClient)
 		types_before[get_local_entity_index(e)] = get_local_entity_type(e);
 	const std::vector<int> capacity_before = landing_capacities();
 	ASSERT_FALSE(capacity_before.empty());
+	const comms_world_digest digest_before = get_comms_world_digest(nullptr, 0);
 
 	empty_world();
 	// a fresh client knows only what the session information told it
@@ -625,6 +627,11 @@ TEST_P(GeneratedCampaignJoinByType, TheServersWorldUnpacksOnAJoiningClient)
 	// the forces' landing capacities arrive with them, and the keysites reloaded after
 	// rebuild the same figures rather than adding theirs again
 	EXPECT_EQ(landing_capacities(), capacity_before);
+	// the client's world passes the check against the server's: lists that arrive in
+	// the other order (the criteria, the vehicles' smoke lists) hold the same members
+	const comms_world_digest digest_after = get_comms_world_digest(nullptr, 0);
+	EXPECT_EQ(digest_after.entities, digest_before.entities);
+	EXPECT_EQ(digest_after.sum, digest_before.sum);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignJoinByType,

@@ -212,8 +212,14 @@ void pack_task_generation_and_criteria(entity *en, force_data *d)
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
 		count++;
 	pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT, count);
+	// the receiver pushes each criterion at the head: the list arrives reversed
+	begin_pack_unordered_run();
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
+	{
+		begin_pack_unordered_member();
 		pack_fields(en, c, criterion_rows);
+	}
+	end_pack_unordered_run();
 	for (const force_hardware_counts &h : d->hardware)
 		pack_fields(en, &h, hardware_rows);
 	pack_fields(en, d, force_rows, FORCE_STREAM_FULL);
