@@ -90,6 +90,11 @@ void reload_campaign_population_and_routes(void)
 	set_comms_model(COMMS_MODEL_SERVER);
 	set_comms_data_flow(0);
 	const std::string folder = get_campaign_folder();
+	// the forces came with their landing capacities, which the landing sites made below
+	// add themselves to: counted from 0, they come to the server's figures again
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+		if (entity *force = get_local_force_entity(side))
+			clear_force_landing_capacity(force);
 	if (get_campaign_population_name()[0])
 		load_population_file((folder + "\\" + get_campaign_population_name()).c_str());
 	if (get_campaign_keysite_route_name()[0])

@@ -1120,6 +1120,10 @@ comms_world_digest get_comms_world_digest(const int *aside, int aside_count)
 		for (;;)
 		{
 			open_pack_buffer(scratch.data(), static_cast<int>(scratch.size()));
+			// each machine advances its clocks, timers, positions and attitudes itself
+			// between the server's updates, and a client holds them as the wire rounded
+			// them: only the discrete part of the form can match byte for byte
+			set_pack_buffer_discrete_only();
 			pack_local_entity_data(en, PACK_MODE_JOIN_TRANSFER);
 			int overflow = get_pack_buffer_overflow();
 			n = close_pack_buffer();

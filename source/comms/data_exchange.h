@@ -146,11 +146,12 @@ int check_comms_received_name(const char *name, int size, int empty_allowed);
 int check_comms_received_map_directory(const char *name, int size);
 
 // The world's digest: every entity's join-transfer form with its index (those listed
-// aside, and those with no such form), summed so that the order does not count. The
-// server sends it in the data record every COMMS_DIGEST_INTERVAL ms, with its clients'
-// gunships and pilots set aside (their own machines are ahead on them); a client
-// compares it at the same point of the stream and asks for the session afresh when it
-// differs.
+// aside, and those with no such form), without the floats, vectors and attitudes each
+// machine advances itself between the server's updates, summed so that the order does
+// not count. The server sends it in the data record every COMMS_DIGEST_INTERVAL ms, with
+// its clients' gunships and pilots set aside (their own machines are ahead on them); a
+// client compares it at the same point of the stream and asks for the session afresh
+// when it differs.
 struct comms_world_digest
 {
 	std::uint64_t sum;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "source/comms/data_exchange.h"
 #include "source/entity/special/task/task.h"
 #include "source/entity/system/en_comms.h"
 #include "source/entity/system/en_funcs.h"
@@ -60,6 +61,8 @@ void report_player_gunships(void)
 		}
 		std::fprintf(report, "%d front %d %d %u\n", report_second, get_local_entity_int_value(force, INT_TYPE_SIDE), count, (unsigned)hash);
 	}
+	// the server's digests this copy compared with its own world, and how many differed
+	std::fprintf(report, "%d world %d %d\n", report_second, get_comms_digests_compared(), get_comms_divergences());
 	// a test may end the program at any moment: what is written stays
 	std::fflush(report);
 }

@@ -8,7 +8,10 @@
 // none. Then a line for each force of the session:
 //   SECOND front SIDE SECTOR_COUNT HASH
 // its frontline list's length and a hash of its sectors' x and z in list order, so that
-// copies can be compared. Idle while the variable is not set.
+// copies can be compared. Then
+//   SECOND world COMPARED DIFFERED
+// the server's world digests this copy compared with its own so far, and how many of
+// them differed (both 0 on a server or alone). Idle while the variable is not set.
 // Application thread only.
 
 void start_flight_report(void);

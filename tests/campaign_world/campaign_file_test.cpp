@@ -23,6 +23,7 @@
 #include "engine/system/fatal.h"
 #include "engine/system/files.h"
 #include "engine/terrain/terrain_3d.h"
+#include "source/comms/data_exchange.h"
 #include "source/entity/entity_types.h"
 #include "source/ai/ai_system.h"
 #include "source/ai/ai_warnings.h"
@@ -503,6 +504,23 @@ TEST_F(GeneratedCampaignFile, ASavedGameLoadsIntoTheSameWorld)
 	EXPECT_EQ(make_saved_game_bytes(global_options.version_number).size(), saved.size());
 }
 
+// Each force's landing capacity by category, blue then red.
+std::vector<int> landing_capacities(void)
+{
+	std::vector<int> capacities;
+	for (int side : {SIDE_BLUE_FORCE, SIDE_RED_FORCE})
+	{
+		entity *force = get_local_force_entity(side);
+		for (int category = 0; force && category < NUM_FORCE_INFO_CATAGORIES; category++)
+		{
+			force_hardware_counts counts;
+			get_force_hardware_counts(force, category, &counts);
+			capacities.push_back(counts.landing_capacity);
+		}
+	}
+	return capacities;
+}
+
 // A saved game of each whole generated campaign (bases, towns, air defences) loads into
 // the same world: the description's files rebuild what they make, the stream the rest.
 class GeneratedCampaignSaveByType : public GeneratedCampaignFile, public ::testing::WithParamInterface<int> {};
@@ -515,6 +533,7 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 	ASSERT_GT(saved.size(), 4u);
 	const std::map<int, entity_fields> before = world_fields();
 	const std::vector<int> registry_before = registry_order();
+	const std::vector<int> capacity_before = landing_capacities();
 	// the keysites' supply boxes of a running flight travel in the stream too
 	int boxes = 0;
 	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
@@ -545,6 +564,7 @@ TEST_P(GeneratedCampaignSaveByType, SavedGameOfTheWholeCampaignLoadsIntoTheSameW
 	}
 	EXPECT_EQ(differ, 0);
 	EXPECT_EQ(registry_order(), registry_before);
+	EXPECT_EQ(landing_capacities(), capacity_before);
 	// headings travel as angles: the stream of the world brought back is as long
 	EXPECT_EQ(make_saved_game_bytes(global_options.version_number).size(), saved.size());
 }
@@ -571,6 +591,9 @@ TEST_P(GeneratedCampaignJoinByType, TheServersWorldUnpacksOnAJoiningClient)
 	std::map<int, int> types_before;
 	for (entity *e = get_local_entity_list(); e; e = get_local_entity_succ(e))
 		types_before[get_local_entity_index(e)] = get_local_entity_type(e);
+	const std::vector<int> capacity_before = landing_capacities();
+	ASSERT_FALSE(capacity_before.empty());
+	const comms_world_digest digest_before = get_comms_world_digest(nullptr, 0);
 
 	empty_world();
 	// a fresh client knows only what the session information told it
@@ -601,6 +624,14 @@ TEST_P(GeneratedCampaignJoinByType, TheServersWorldUnpacksOnAJoiningClient)
 		}
 	}
 	EXPECT_EQ(differ, 0);
+	// the forces' landing capacities arrive with them, and the keysites reloaded after
+	// rebuild the same figures rather than adding theirs again
+	EXPECT_EQ(landing_capacities(), capacity_before);
+	// the client's world passes the check against the server's: lists that arrive in
+	// the other order (the criteria, the vehicles' smoke lists) hold the same members
+	const comms_world_digest digest_after = get_comms_world_digest(nullptr, 0);
+	EXPECT_EQ(digest_after.entities, digest_before.entities);
+	EXPECT_EQ(digest_after.sum, digest_before.sum);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, GeneratedCampaignJoinByType,

@@ -341,7 +341,14 @@ struct front_line
 	unsigned long hash = 0;
 };
 
-std::vector<report_line> read_flight_report(const std::string &path, std::vector<front_line> *fronts = nullptr)
+// The server's world digests one copy had compared with its own by a second of the
+// report, and how many differed.
+struct world_line
+{
+	int second = 0, compared = 0, differed = 0;
+};
+
+std::vector<report_line> read_flight_report(const std::string &path, std::vector<front_line> *fronts = nullptr, std::vector<world_line> *worlds = nullptr)
 {
 	std::vector<report_line> lines;
 	std::ifstream file(path);
@@ -361,6 +368,16 @@ std::vector<report_line> read_flight_report(const std::string &path, std::vector
 				break;
 			if (fronts)
 				fronts->push_back(front);
+			continue;
+		}
+		if (who == "world")
+		{
+			world_line world;
+			world.second = line.second;
+			if (!(words >> world.compared >> world.differed))
+				break;
+			if (worlds)
+				worlds->push_back(world);
 			continue;
 		}
 		if (!(words >> line.index >> line.x >> line.y >> line.z >> line.task_type >> line.waypoint))
@@ -1207,6 +1224,14 @@ TEST(Executable, AClientJoinsTheHostsSpecialSessionAndBothFlyInOneWorld)
 	EXPECT_NE(seen.host_gunship, seen.client_gunship) << reports;
 	EXPECT_GT(seen.client_rise_seen_by_host, 10.0) << "the client's gunship in the host's world\n" << reports;
 	EXPECT_GT(seen.host_rise_seen_by_client, 10.0) << "the host's gunship in the client's world\n" << reports;
+
+	// the client checked the world it was sent against the host's before it flew, and it
+	// matched: nothing was found to differ and sent again
+	std::vector<world_line> worlds;
+	read_flight_report(client.program_folder + "/flight_report.txt", nullptr, &worlds);
+	ASSERT_FALSE(worlds.empty()) << reports;
+	EXPECT_GT(worlds.back().compared, 0) << reports;
+	EXPECT_EQ(worlds.back().differed, 0) << reports;
 }
 
 

@@ -459,3 +459,66 @@ TEST_F(EntityPack, EnumerationsOutsideTheirTablesSpoilTheStream)
 }
 
 }  // namespace
+
+namespace {
+
+// A run of members of uneven widths between a leading and a trailing field, as a list
+// whose receiver reverses it is packed.
+void pack_run(const std::vector<int> &members, bool digest)
+{
+	if (digest)
+		set_pack_buffer_discrete_only();
+	pack_unsigned_data(5, 3);
+	begin_pack_unordered_run();
+	for (int m : members)
+	{
+		begin_pack_unordered_member();
+		pack_unsigned_data(m, 7);
+		pack_signed_data(-m, 13);
+	}
+	end_pack_unordered_run();
+	pack_unsigned_data(0x2A, 6);
+}
+
+}  // namespace
+
+TEST_F(EntityPack, AnOrderFreeRunCountsItsMembersNotTheirOrderInADigestAndLeavesTheWireAlone)
+{
+	struct run_case
+	{
+		const char *what;
+		std::vector<int> members;
+		bool same;   // the digest form equals that of {3, 17, 100}
+	};
+	const run_case cases[] = {
+		{"the same order", {3, 17, 100}, true},
+		{"reversed", {100, 17, 3}, true},
+		{"shuffled", {17, 100, 3}, true},
+		{"a member missing", {3, 17}, false},
+		{"a member changed", {3, 18, 100}, false},
+		{"a member twice", {3, 17, 100, 100}, false},
+		{"a value moved between members", {4, 16, 100}, false},
+		{"no members", {}, false},
+	};
+	const std::vector<unsigned char> reference = pack([] { pack_run({3, 17, 100}, true); });
+	for (const run_case &c : cases)
+	{
+		const std::vector<unsigned char> digest = pack([&] { pack_run(c.members, true); });
+		EXPECT_EQ(digest == reference, c.same) << c.what;
+		// the fields after the run follow its sum: 3 + 64 + 6 bits
+		EXPECT_EQ(digest.size(), 10u) << c.what;
+
+		// the wire: every member in its place, in the order given
+		const std::vector<unsigned char> wire = pack([&] { pack_run(c.members, false); });
+		open_unpack_buffer(wire.data(), (int)wire.size());
+		EXPECT_EQ(unpack_unsigned_data(3), 5) << c.what;
+		for (int m : c.members)
+		{
+			EXPECT_EQ(unpack_unsigned_data(7), m) << c.what;
+			EXPECT_EQ(unpack_signed_data(13), -m) << c.what;
+		}
+		EXPECT_EQ(unpack_unsigned_data(6), 0x2A) << c.what;
+		EXPECT_EQ(get_unpack_buffer_overflow(), 0) << c.what;
+		close_unpack_buffer();
+	}
+}

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -989,6 +990,109 @@ TEST_F(JoinTest, AFlyingClientsWorldIsNotComparedUntilItsFlightEnds)
 	EXPECT_EQ(first.diverged, 1);
 	EXPECT_EQ(first.repaired, 1);
 	EXPECT_TRUE(worlds_agree(peers, &difference)) << difference;
+}
+
+// What the server's game moves itself between its updates, never sending it: the
+// vehicles along their routes, their attitudes, their timers. A client before its
+// flight holds them as the join gave them.
+void advance_server_world_unsent(const std::vector<int> &changeable)
+{
+	for (std::size_t i = 0; i < changeable.size(); i += 3)
+	{
+		test_thing_data *t = get_test_thing(get_local_entity_from_index(changeable[i]));
+		t->position.x = std::fmod(t->position.x + 3.3f, 60000.0f);
+		t->heading = std::fmod(t->heading + 0.01f, 3.0f);
+		t->radius += 0.37f;
+	}
+}
+
+// A client joined through the whole join passes the check while the server runs its
+// world on, and is sent nothing again; a discrete difference of its own is still found.
+TEST_F(JoinTest, AFreshlyJoinedClientPassesTheCheckWhileTheServerMovesItsWorld)
+{
+	std::vector<game_peer *> peers = {&server, &first};
+	start_join(first);
+	bool joined = false;
+	for (int n = 0; n < 30 * 15 && !joined; n++)
+	{
+		tick(peers, n, false);
+		select_game_peer(first);
+		joined = get_comms_join_state() == COMMS_JOIN_IN_SESSION;
+	}
+	ASSERT_TRUE(joined);
+	for (int n = 0; n < 6 * 15; n++)
+	{
+		select_game_peer(server);
+		advance_server_world_unsent(changeable);
+		tick(peers, n, false);
+	}
+	select_game_peer(first);
+	EXPECT_GE(get_comms_digests_compared(), 4);
+	EXPECT_EQ(first.diverged, 0) << (first.messages.empty() ? "" : first.messages.back());
+	EXPECT_EQ(get_comms_repairs(), 0);
+	EXPECT_EQ(get_comms_join_state(), COMMS_JOIN_IN_SESSION);
+
+	ASSERT_TRUE(change_the_world_here_alone(changeable, owners));
+	for (int n = 0; n < 5 * 15 && !first.repaired; n++)
+		tick(peers, n, false);
+	EXPECT_EQ(first.diverged, 1);
+	EXPECT_EQ(first.repaired, 1);
+	// the world sent again is the server's (its moved values as the wire rounds them)
+	select_game_peer(server);
+	const comms_world_digest theirs = get_comms_world_digest(nullptr, 0);
+	const int side = get_test_thing(get_local_entity_from_index(changeable[5]))->side;
+	select_game_peer(first);
+	const comms_world_digest ours = get_comms_world_digest(nullptr, 0);
+	EXPECT_EQ(ours.sum, theirs.sum);
+	EXPECT_EQ(ours.entities, theirs.entities);
+	EXPECT_EQ(get_test_thing(get_local_entity_from_index(changeable[5]))->side, side);
+}
+
+// The digest's form: what each machine advances itself leaves it as it was; an entity,
+// a link, an order or a discrete value that differs changes it.
+TEST_F(JoinTest, TheDigestSumsWhatTheStreamKeepsInStepAndNotWhatEachMachineAdvances)
+{
+	struct change_case
+	{
+		const char *what;
+		bool counts;
+		void (*change)(entity *thing, entity *owner);
+	};
+	const change_case cases[] = {
+		{"position", false, [](entity *t, entity *) { get_test_thing(t)->position.x += 16.0f; }},
+		{"attitude", false, [](entity *t, entity *) { get_test_thing(t)->heading += 0.5f; get_test_thing(t)->roll -= 0.25f; }},
+		{"float value", false, [](entity *t, entity *) { get_test_thing(t)->radius *= 3.0f; }},
+		{"side", true, [](entity *t, entity *) { get_test_thing(t)->side = (get_test_thing(t)->side + 1) % 4; }},
+		{"alive", true, [](entity *t, entity *) { get_test_thing(t)->alive = !get_test_thing(t)->alive; }},
+		{"parent", true, [](entity *t, entity *o) { set_client_server_entity_parent(t, LIST_TYPE_MEMBER, o); }},
+		{"member order", true, [](entity *, entity *o) {
+			entity *m = get_local_entity_first_child(o, LIST_TYPE_MEMBER);
+			entity *last = m;
+			while (get_local_entity_child_succ(last, LIST_TYPE_MEMBER))
+				last = get_local_entity_child_succ(last, LIST_TYPE_MEMBER);
+			delete_local_entity_from_parents_child_list(m, LIST_TYPE_MEMBER);
+			insert_local_entity_into_parents_child_list(m, LIST_TYPE_MEMBER, o, last);
+		}},
+		{"entity destroyed", true, [](entity *t, entity *) { destroy_local_entity(t); }},
+	};
+	select_game_peer(server);
+	set_comms_model(COMMS_MODEL_SERVER);
+	for (const change_case &c : cases)
+	{
+		entity *thing = get_local_entity_from_index(changeable[10]);
+		// an owner other than the thing's own, with more than one member
+		entity *owner = get_local_entity_from_index(owners[3]);
+		ASSERT_NE(get_local_entity_parent(thing, LIST_TYPE_MEMBER), owner) << c.what;
+		const comms_world_digest before = get_comms_world_digest(nullptr, 0);
+		c.change(thing, owner);
+		const comms_world_digest after = get_comms_world_digest(nullptr, 0);
+		EXPECT_EQ(after.sum != before.sum || after.entities != before.entities, c.counts) << c.what;
+		// the next case starts from a world with the thing where it was
+		if (std::string(c.what) == "entity destroyed")
+			break;
+		if (std::string(c.what) == "parent")
+			set_client_server_entity_parent(thing, LIST_TYPE_MEMBER, get_local_entity_from_index(owners[10 % owners.size()]));
+	}
 }
 
 // A client that holds back more of the server's packets than the history may keep is

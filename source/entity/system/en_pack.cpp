@@ -70,6 +70,10 @@ void open_buffer(pack_buffer *records, int count, pack_buffer **current, unsigne
 	pb->current = memory;
 	pb->size = size;
 	pb->bits_left = 8;
+	pb->discrete_only = 0;
+	pb->unordered_run = 0;
+	pb->unordered_member = -1;
+	pb->unordered_sum = 0;
 	// nothing fits in no memory, not even the first bit
 	pb->overflow = size <= 0;
 	*current = pb;
@@ -231,6 +235,86 @@ int close_pack_buffer(void)
 		length = static_cast<int>(pb->current - pb->start) + 1;
 	close_buffer(pack_buffers.pack, NUM_PACK_BUFFERS, &pack_buffers.current_pack);
 	return length;
+}
+
+void set_pack_buffer_discrete_only(void)
+{
+	ASSERT(pack_buffers.current_pack);
+	pack_buffers.current_pack->discrete_only = 1;
+}
+
+namespace
+{
+// The pack buffer's write position set back to a bit it has passed; the bits after it
+// are cleared for the fields that follow.
+void rewind_pack_buffer(pack_buffer *pb, int bit)
+{
+	if (bit <= 0)
+	{
+		pb->current = pb->start;
+		pb->bits_left = 8;
+		return;
+	}
+	pb->current = pb->start + (bit - 1) / 8;
+	pb->bits_left = 8 - ((bit - 1) % 8 + 1);
+	*pb->current = static_cast<unsigned char>(*pb->current & ~((1u << pb->bits_left) - 1u));
+}
+
+// The open member's bits leave the stream and join the run's sum.
+void close_unordered_member(pack_buffer *pb)
+{
+	const int from = pb->unordered_member;
+	pb->unordered_member = -1;
+	if (from < 0 || pb->overflow)
+		return;
+	const int to = get_pack_buffer_bit_size();
+	// FNV-1a over the member's length and its bits, eight to a byte
+	std::uint64_t h = 14695981039346656037ull;
+	auto mix = [&h](unsigned b) { h = (h ^ (b & 0xffu)) * 1099511628211ull; };
+	for (int i = 0; i < 4; i++)
+		mix(static_cast<unsigned>(to - from) >> (8 * i));
+	unsigned byte = 0;
+	for (int bit = from; bit < to; bit++)
+	{
+		byte = (byte << 1) | ((pb->start[bit / 8] >> (7 - bit % 8)) & 1u);
+		if ((bit - from) % 8 == 7)
+			mix(byte), byte = 0;
+	}
+	mix(byte);
+	pb->unordered_sum += h;
+	rewind_pack_buffer(pb, from);
+}
+}
+
+void begin_pack_unordered_run(void)
+{
+	pack_buffer *pb = pack_buffers.current_pack;
+	if (!pb || !pb->discrete_only)
+		return;
+	ASSERT(!pb->unordered_run);
+	pb->unordered_run = 1;
+	pb->unordered_member = -1;
+	pb->unordered_sum = 0;
+}
+
+void begin_pack_unordered_member(void)
+{
+	pack_buffer *pb = pack_buffers.current_pack;
+	if (!pb || !pb->unordered_run)
+		return;
+	close_unordered_member(pb);
+	pb->unordered_member = get_pack_buffer_bit_size();
+}
+
+void end_pack_unordered_run(void)
+{
+	pack_buffer *pb = pack_buffers.current_pack;
+	if (!pb || !pb->unordered_run)
+		return;
+	close_unordered_member(pb);
+	pb->unordered_run = 0;
+	pack_field(static_cast<unsigned>(pb->unordered_sum), 32);
+	pack_field(static_cast<unsigned>(pb->unordered_sum >> 32), 32);
 }
 
 int get_pack_buffer_bit_size(void)
@@ -404,6 +488,8 @@ int check_received_int_value(entity *en, int int_type, int value)
 
 void pack_float_value(entity *, int float_type, float value)
 {
+	if (pack_buffers.current_pack && pack_buffers.current_pack->discrete_only)
+		return;
 	ASSERT(float_type >= 0 && float_type < NUM_FLOAT_TYPES);
 	const float_type_data &row = float_type_database[float_type];
 	double scale = static_cast<double>(1 << row.fraction_bits);
@@ -457,6 +543,8 @@ float unpack_float_value(entity *, int float_type)
 
 void pack_vec3d(entity *, int vec3d_type, const vec3d *value)
 {
+	if (pack_buffers.current_pack && pack_buffers.current_pack->discrete_only)
+		return;
 	ASSERT(vec3d_type >= 0 && vec3d_type < NUM_VEC3D_TYPES);
 	int pack_type = vec3d_type_database[vec3d_type].pack_type;
 	if (pack_type < 0 || pack_type >= NUM_VEC3D_PACK_TYPES)

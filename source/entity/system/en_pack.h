@@ -40,6 +40,10 @@ struct pack_buffer
 	int size;                 // bytes
 	int bits_left;            // bits of the current byte not yet written or read
 	int overflow;
+	int discrete_only;        // floats and vectors left out (a world's digest)
+	int unordered_run;        // 1 inside an order-free run of a digest
+	int unordered_member;     // bit where the run's open member starts; -1 none
+	unsigned long long unordered_sum;   // the run's closed members, summed
 };
 
 enum
@@ -70,6 +74,19 @@ void open_pack_buffer(unsigned char *memory, int size);
 int close_pack_buffer(void);
 // Bits packed so far into the current pack buffer; 0 when none is open.
 int get_pack_buffer_bit_size(void);
+// The open pack buffer leaves out every float, vector and attitude from now until it is
+// closed: the form a world's digest sums. Those are the values each machine advances
+// itself between the server's updates (clocks, timers, positions, attitudes), and a
+// receiver holds them as the wire rounded them.
+void set_pack_buffer_discrete_only(void);
+// A list whose receiver keeps its members but not their order (each is pushed at the
+// head as it arrives): in a digest the members count whatever their order. Between
+// begin and end, each member starts with begin_pack_unordered_member; in a digest its
+// bits are taken back out of the stream and summed, and the end packs the sum in their
+// place. Outside a digest these do nothing, so the wire is as it was.
+void begin_pack_unordered_run(void);
+void begin_pack_unordered_member(void);
+void end_pack_unordered_run(void);
 int get_pack_buffer_overflow(void);
 
 void open_unpack_buffer(const unsigned char *data, int size);

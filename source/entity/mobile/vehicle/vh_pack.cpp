@@ -63,6 +63,9 @@ void pack_vehicle_smoke_list_attachments(entity *en, const vehicle_smoke_attachm
 	if (pack_mode != PACK_MODE_JOIN_TRANSFER || !(raw->mob.flags & MOBILE_FLAG_ALIVE) || !raw->inst3d)
 		return;
 	entity *smoke = raw->mob.special_effect_root.first_child;
+	// packed newest first and handed out oldest first: the receiver's list runs the
+	// other way
+	begin_pack_unordered_run();
 	for (int r = 0; r < row_count; r++)
 		for (int id : rows[r].sub_object_types)
 		{
@@ -73,11 +76,13 @@ void pack_vehicle_smoke_list_attachments(entity *en, const vehicle_smoke_attachm
 			{
 				while (smoke && get_local_entity_type(smoke) != ENTITY_TYPE_SMOKE_LIST)
 					smoke = get_local_entity_child_succ(smoke, LIST_TYPE_SPECIAL_EFFECT);
+				begin_pack_unordered_member();
 				pack_entity_index(smoke ? get_local_entity_index(smoke) : -1);
 				if (smoke)
 					smoke = get_local_entity_child_succ(smoke, LIST_TYPE_SPECIAL_EFFECT);
 			}
 		}
+	end_pack_unordered_run();
 }
 
 void unpack_vehicle_smoke_list_attachments(entity *en, const vehicle_smoke_attachment *rows, int row_count, int pack_mode)

@@ -212,8 +212,14 @@ void pack_task_generation_and_criteria(entity *en, force_data *d)
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
 		count++;
 	pack_int_value(en, INT_TYPE_CAMPAIGN_CRITERIA_COUNT, count);
+	// the receiver pushes each criterion at the head: the list arrives reversed
+	begin_pack_unordered_run();
 	for (campaign_criteria_type *c = d->campaign_criteria; c; c = c->next)
+	{
+		begin_pack_unordered_member();
 		pack_fields(en, c, criterion_rows);
+	}
+	end_pack_unordered_run();
 	for (const force_hardware_counts &h : d->hardware)
 		pack_fields(en, &h, hardware_rows);
 	pack_fields(en, d, force_rows, FORCE_STREAM_FULL);
@@ -429,6 +435,14 @@ void add_force_landing_capacity(entity *force, int category, int count)
 {
 	if (valid_category(category))
 		get_data(force)->hardware[category].landing_capacity += count;
+}
+
+void clear_force_landing_capacity(entity *force)
+{
+	if (get_local_entity_type(force) != ENTITY_TYPE_FORCE)
+		return;
+	for (force_hardware_counts &h : get_data(force)->hardware)
+		h.landing_capacity = 0;
 }
 
 force_task_generation_row *get_force_task_generation_row(entity *force, int task_type)

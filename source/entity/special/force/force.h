@@ -76,6 +76,9 @@ int get_force_hardware_counts(entity *force, int category, force_hardware_counts
 int add_force_hardware_destroyed(entity *force, int category);
 void set_force_hardware_reserve(entity *force, int category, int reserve);
 void add_force_landing_capacity(entity *force, int category, int count);
+// Every category's landing capacity to 0, before the landing sites count themselves in
+// again.
+void clear_force_landing_capacity(entity *force);
 
 force_task_generation_row *get_force_task_generation_row(entity *force, int task_type);
 // A TASK_GENERATION item of a campaign: enables the task type with its three values, the

@@ -337,13 +337,22 @@ void pack_fixed_wing_data(entity *en, int pack_mode)
 		pack_float_value(en, FLOAT_TYPE_AFTERBURNER_STATE, raw->afterburner_state);
 	}
 	if (pack_mode == PACK_MODE_JOIN_TRANSFER && (raw->ac.mob.flags & MOBILE_FLAG_ALIVE) && raw->ac.inst3d)
+	{
+		// packed newest first and handed out oldest first: the receiver's list runs the
+		// other way
+		begin_pack_unordered_run();
 		for (const attachment_row &row : read_attachment_rows("FIXWING: Pack meta smoke lists - too many attachment points"))
 			for (int i = 0; i < row.point_count; i++)
 			{
 				const int count = get_sub_object_meta_smoke_list_count(en, row.meta_smoke_list_type, row.points[i]);
 				for (int index : get_row_smoke_list_indices(en, row, count))
+				{
+					begin_pack_unordered_member();
 					pack_entity_index(index);
+				}
 			}
+		end_pack_unordered_run();
+	}
 	pack_mobile_sound_effects(en, pack_mode);
 }
 
