@@ -572,14 +572,7 @@ TEST_F(EffectTest, ASavedBattleReadsBackWithWholeLists)
 	int size = (int)buffer.size();
 	ASSERT_EQ(pack_session(buffer.data(), &size, PACK_MODE_SAVED_GAME), 0);
 	const int effects = count_effects();
-	destroy_all_local_entities();
-	destroy_local_only_entities();
-	reinitialise_entity_system();
-	install_weapon_world_types();
-	overload_weapon_functions();
-	overload_weapon_message_responses();
-	create_local_only_entities(1);
-	create_mobile_world_sectors(1);
+	remake_weapon_world(1);
 	ASSERT_EQ(unpack_session(buffer.data(), size, PACK_MODE_SAVED_GAME), 0) << get_last_entity_data_error();
 	EXPECT_EQ(count_effects(), effects);
 	expect_update_list_whole();

@@ -271,14 +271,7 @@ TEST_F(SpeechTest, ASessionStartedAgainSaysTheRadioCallsOfTheFirst)
 	ASSERT_GE(spoken, 12) << "the calls are heard";
 
 	// the session left and the next started: the world made again
-	destroy_all_local_entities();
-	destroy_local_only_entities();
-	reinitialise_entity_system();
-	install_weapon_world_types();
-	overload_weapon_functions();
-	overload_weapon_message_responses();
-	create_local_only_entities(0);
-	create_mobile_world_sectors(1);
+	remake_weapon_world(0);
 	session_entity = create_local_entity(BAG_SESSION, -1, ENTITY_ATTR_END);
 	ASSERT_NE(session_entity, nullptr);
 	make_speaker_an_aircraft();

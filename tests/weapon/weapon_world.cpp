@@ -290,6 +290,18 @@ void weapon_world_fixture::SetUp()
 	set_random_seed(1);
 }
 
+void remake_weapon_world(int local_only_pass)
+{
+	destroy_all_local_entities();
+	destroy_local_only_entities();
+	reinitialise_entity_system();
+	install_weapon_world_types();
+	overload_weapon_functions();
+	overload_weapon_message_responses();
+	create_local_only_entities(local_only_pass);
+	create_mobile_world_sectors(1);
+}
+
 void weapon_world_fixture::TearDown()
 {
 	set_comms_model(COMMS_MODEL_SERVER);

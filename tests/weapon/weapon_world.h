@@ -49,6 +49,9 @@ void install_weapon_world_types(void);
 entity *create_test_armed(const vec3d &position, float heading, int config);
 // One simulation update of every entity on the update list at the frame time.
 void update_weapon_world(float frame_time);
+// The session left and the next one started: every entity destroyed, the entity system
+// made again with the world's types, local-only entities (creation pass) and sectors.
+void remake_weapon_world(int local_only_pass);
 
 struct weapon_world_fixture : terrain_fixture
 {
