@@ -1133,14 +1133,12 @@ comms_world_digest get_comms_world_digest(const int *aside, int aside_count)
 		}
 		if (n <= 0)
 			continue;
-		// FNV-1a over the index and the entity's bytes
-		std::uint64_t h = 14695981039346656037ull;
-		auto mix = [&h](unsigned char b) { h = (h ^ b) * 1099511628211ull; };
-		for (int i = 0; i < 4; i++)
-			mix(static_cast<unsigned char>(static_cast<std::uint32_t>(index) >> (8 * i)));
+		// the index and the entity's bytes
+		digest_hash h;
+		h.add_word(static_cast<unsigned>(index));
 		for (int i = 0; i < n; i++)
-			mix(scratch[static_cast<std::size_t>(i)]);
-		digest.sum += h;
+			h.add(scratch[static_cast<std::size_t>(i)]);
+		digest.sum += h.value;
 		digest.entities++;
 		std::fill(scratch.begin(), scratch.begin() + n, 0);
 	}

@@ -172,15 +172,15 @@ early_pass early_passes[max_early_passes];
 int early_pass_count = 0;
 // Each thread first draws, in a pass, the tiles it drew in the frame before (their pixels
 // are in its caches): thread k's are early_tiles[early_starts[k]] up to
-// early_tiles[early_starts[k + 1]], made at the start of the frame from the owners.
+// early_tiles[early_starts[k + 1]], made when the frame's first pass starts.
 std::vector<int> early_tiles;
 int early_starts[RASTER_MAX_WORKERS + 1];
 std::unique_ptr<std::atomic<std::uint32_t>[]> tile_progress;
+size_t tile_progress_size = 0;
 std::atomic<std::uint64_t> tiles_drawn_early{0};
 // Room for every item a part can make, so that the table never moves under a worker.
 frame_item_entry items[max_chunks + max_early_passes * (RASTER_MAX_WORKERS - 1) + RASTER_MAX_WORKERS];
 int item_count = 0;
-size_t tile_progress_size = 0;
 chunk *filling = nullptr;
 // The busiest tiles first, so that no worker starts a long one last. With several workers
 // the order is the last part's, since tiles start before every chunk is binned.
@@ -285,23 +285,31 @@ void choose_tiles(void)
 void setup_chunk(void *, int index);
 void draw_chunks_now(void);
 
-// Each thread's tiles of the frame before, for the early passes: made before the first
-// pass's items, while no thread draws (the owners change only in the finish).
-void list_early_tiles(int workers)
+// The tiles in the order given (the tiles' own order when null) grouped by the thread
+// that owns them, each group in that order: thread k's are tiles[starts[k]] up to
+// tiles[starts[k + 1]]. Tiles no present thread owns are left out.
+void group_tiles_by_owner(const int *order, int workers, std::vector<int> &tiles, int *starts)
 {
+	const int tile_count = tiles_x * tiles_y;
 	int counts[RASTER_MAX_WORKERS + 1] = {};
-	for (std::uint8_t owner : tile_owner)
+	for (int i = 0; i < tile_count; i++)
+	{
+		const std::uint8_t owner = tile_owner[(size_t)(order ? order[i] : i)];
 		if (owner < workers)
 			counts[owner + 1]++;
-	early_starts[0] = 0;
+	}
+	starts[0] = 0;
 	for (int k = 0; k < workers; k++)
-		early_starts[k + 1] = early_starts[k] + counts[k + 1];
-	early_tiles.resize((size_t)early_starts[workers]);
+		starts[k + 1] = starts[k] + counts[k + 1];
+	tiles.resize((size_t)starts[workers]);
 	int fill[RASTER_MAX_WORKERS];
-	std::copy(early_starts, early_starts + workers, fill);
-	for (size_t t = 0; t < tile_owner.size(); t++)
-		if (tile_owner[t] < workers)
-			early_tiles[(size_t)fill[tile_owner[t]]++] = (int)t;
+	std::copy(starts, starts + workers, fill);
+	for (int i = 0; i < tile_count; i++)
+	{
+		const int t = order ? order[i] : i;
+		if (tile_owner[(size_t)t] < workers)
+			tiles[(size_t)fill[tile_owner[(size_t)t]]++] = t;
+	}
 }
 
 void add_item(frame_item_kind kind, int value)
@@ -359,8 +367,10 @@ void start_chunk(void)
 		if (workers > 1 && chunk_count - last >= chunks_a_pass && early_pass_count < max_early_passes &&
 			(early_pass_count == 0 || early_passes[early_pass_count - 1].items_left.load(std::memory_order_relaxed) == 0))
 		{
+			// each thread's tiles of the frame before, while no thread draws (the owners
+			// change only in the finish)
 			if (early_pass_count == 0)
-				list_early_tiles(workers);
+				group_tiles_by_owner(nullptr, workers, early_tiles, early_starts);
 			early_pass &e = early_passes[early_pass_count];
 			e.next_tile.store(0, std::memory_order_relaxed);
 			e.items_left.store(workers - 1, std::memory_order_relaxed);
@@ -1067,26 +1077,14 @@ void draw_chunks_now(void)
 void share_tiles(int workers)
 {
 	const int tile_count = tiles_x * tiles_y;
-	int counts[RASTER_MAX_WORKERS] = {};
 	int next_new = 0;
 	for (int i = 0; i < tile_count; i++)
 	{
 		std::uint8_t &owner = tile_owner[(size_t)tile_order[(size_t)i]];
 		if (owner >= workers)
 			owner = (std::uint8_t)(next_new++ % workers);
-		counts[owner]++;
 	}
-	owned_starts[0] = 0;
-	for (int k = 0; k < workers; k++)
-		owned_starts[k + 1] = owned_starts[k] + counts[k];
-	owned_tiles.resize((size_t)tile_count);
-	int fill[RASTER_MAX_WORKERS];
-	std::copy(owned_starts, owned_starts + workers, fill);
-	for (int i = 0; i < tile_count; i++)
-	{
-		const int t = tile_order[(size_t)i];
-		owned_tiles[(size_t)fill[tile_owner[(size_t)t]]++] = t;
-	}
+	group_tiles_by_owner(tile_order.data(), workers, owned_tiles, owned_starts);
 	tiles_reversed = !tiles_reversed;
 	if (tiles_reversed)
 		for (int k = 0; k < workers; k++)

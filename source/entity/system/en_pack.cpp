@@ -268,20 +268,18 @@ void close_unordered_member(pack_buffer *pb)
 	if (from < 0 || pb->overflow)
 		return;
 	const int to = get_pack_buffer_bit_size();
-	// FNV-1a over the member's length and its bits, eight to a byte
-	std::uint64_t h = 14695981039346656037ull;
-	auto mix = [&h](unsigned b) { h = (h ^ (b & 0xffu)) * 1099511628211ull; };
-	for (int i = 0; i < 4; i++)
-		mix(static_cast<unsigned>(to - from) >> (8 * i));
+	// the member's length and its bits, eight to a byte
+	digest_hash h;
+	h.add_word(static_cast<unsigned>(to - from));
 	unsigned byte = 0;
 	for (int bit = from; bit < to; bit++)
 	{
 		byte = (byte << 1) | ((pb->start[bit / 8] >> (7 - bit % 8)) & 1u);
 		if ((bit - from) % 8 == 7)
-			mix(byte), byte = 0;
+			h.add(byte), byte = 0;
 	}
-	mix(byte);
-	pb->unordered_sum += h;
+	h.add(byte);
+	pb->unordered_sum += h.value;
 	rewind_pack_buffer(pb, from);
 }
 }

@@ -33,6 +33,19 @@
 
 struct entity;
 
+// The hash a world's digest sums: FNV-1a, a byte at a time.
+struct digest_hash
+{
+	unsigned long long value = 14695981039346656037ull;
+	void add(unsigned byte) { value = (value ^ (byte & 0xffu)) * 1099511628211ull; }
+	// the four bytes of a 32-bit word, lowest first
+	void add_word(unsigned word)
+	{
+		for (int i = 0; i < 4; i++)
+			add(word >> (8 * i));
+	}
+};
+
 struct pack_buffer
 {
 	unsigned char *start;     // none while the record is free
